@@ -484,6 +484,23 @@ TEST_F(AppInstrumentDialsTest, APedalLineClickAddsANotchAndAClickOnItTakesItOff)
   EXPECT_TRUE(guides.begin()->second.notches.empty()) << "a click on the notch takes it off";
 }
 
+// A click with the Pedal Line on bare paper lays a line only while the rehearsal timeline is closed.
+TEST_F(AppInstrumentDialsTest, APedalLineClickLaysALineOnlyWhileTheTimelineIsClosed) {
+  pick(ToolType::PianoPedalLine);
+  ticks::toggle_rehearsal_timeline(*app);
+  ASSERT_TRUE(app->ticks->timeline.open);
+  h.run_frames_until_idle(*app, 4);
+  h.click(on_page(*app, 0, 0.3f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(stored_piano_guides(*app).empty()) << "the timeline holds the tools";
+  ticks::toggle_rehearsal_timeline(*app);
+  h.run_frames_until_idle(*app, 4);
+  for (int i = 0; i < 30; ++i) h.run_frame(*app);
+  h.click(on_page(*app, 0, 0.3f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored_piano_guides(*app).size(), 1u);
+}
+
 // A double click edits a selected keyboard diagram, but not while the rehearsal timeline is open.
 TEST_F(AppInstrumentDialsTest, ADoubleClickEditsTheSelectedKeyboardOnlyWhileUnlocked) {
   pick(ToolType::PianoKeyboardDiagram);

@@ -351,6 +351,35 @@ TEST_F(AppInstrumentLayersTest, ATapesFlashAndPeekAllStartWhereTheTapesArePainte
   EXPECT_EQ(painted.unveil(id, now).second, 0u);
 }
 
+// A flash a peer starts is first seen by the frame that paints the tape: that frame already asks
+// for the next one within a frame's time, so the tape's flash and fade run under a still pointer.
+TEST_F(AppInstrumentLayersTest, APeersFlashAsksForTheNextFrameFromTheFrameThatSeesIt) {
+  pick(ToolType::MaskingTape);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.8f, 0.35f), 10);
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.front();
+  const auto soon = [](const sh::FrameResult& r) {
+    return r.repaint_requested || (r.repaint_after && *r.repaint_after <= std::chrono::milliseconds(16));
+  };
+  h.run_frames_until_idle(*app, 4);
+  bool idle = false;
+  for (int i = 0; i < 20 && !idle; ++i) idle = !soon(h.run_frame(*app));
+  ASSERT_TRUE(idle) << "the board settles before the peer's flash";
+  {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    const shared::masking_tape::MaskStateData flashed{shared::masking_tape::MaskState::Down, 1, 2000};
+    txn->get_or_insert_map("mask_states_map")
+        .insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode_mask_state(flashed)));
+    txn->commit();
+  }
+  const sh::FrameResult seen = h.run_frame(*app);
+  ASSERT_TRUE(app->overlays->tapes.flash(id, app->overlays->now_ms).has_value()) << "the frame saw the flash";
+  EXPECT_TRUE(soon(seen)) << "and asks for the next frame at once";
+}
+
 // The ruler's armed settings, applied by the options row on each change, are written at once.
 TEST_F(AppInstrumentLayersTest, TheRulersArmingIsSavedAtOnce) {
   notation_tools::RulerContext c = instrument_steps::ruler_context(instrument_calls::deps(*app));

@@ -1,6 +1,8 @@
 // The chord diagram's editor, opened from the magic pen's dial at the hold point and as its own
 // tool, in the headless harness.
 #include "client/tests/app_magic_pen_fixture.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -80,7 +82,8 @@ void open_chord_editor(sh::Harness& h, PdfViewerApp& app) {
 }
 
 // The chord-diagram tool's click opens the editor there; a click well outside it stores the
-// diagram and opens no other; a click on the stored diagram opens it again.
+// diagram and opens no other; a click on the stored diagram only takes it up, and a double click
+// on it, selected, opens it again.
 TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideStoresIt) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});
@@ -100,10 +103,33 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   EXPECT_EQ(diagrams.begin()->second.open_mute[5], 2u);
   EXPECT_EQ(current_tool(*app), tools::ToolType::FretboardDiagram);
   h.advance(std::chrono::seconds(1));
-  click_at(h, *app, on_page(*app, 0, 0.31f, 0.46f), true);
+  const sh::Vec2 on_diagram = on_page(*app, 0, 0.31f, 0.46f);
+  click_at(h, *app, on_diagram, true);
+  EXPECT_FALSE(overlays::frame_state(*app).chord_editor) << "a click on the user's own diagram opens no editor";
+  ASSERT_TRUE(app->board->tools->selection.has_value());
+  EXPECT_EQ(app->board->tools->selection->kind, tools::SelKind::FretboardDiagram) << "it takes the diagram up";
+  h.advance(std::chrono::seconds(1));
+  h.click(on_diagram);
+  h.run_frame(*app);
+  click_at(h, *app, on_diagram, true);
   ASSERT_TRUE(overlays::frame_state(*app).chord_editor);
   EXPECT_EQ(overlays::frame_state(*app).chord_editor->editing_id, std::optional<std::string>(diagrams.begin()->first))
-      << "a click on the user's own diagram re-opens it";
+      << "a double click on the selected diagram re-opens it";
+}
+
+// A click with the chord-diagram tool while a mark is selected only lets go of it: no editor opens.
+TEST_F(AppOverlaysTest, TheChordDiagramToolsClickWithAMarkSelectedOpensNoEditor) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "ann");
+  set_current_tool(*app, tools::ToolType::FretboardDiagram);
+  h.run_frames_until_idle(*app, 6);
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "elsewhere"};
+  frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.45f));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(overlays::frame_state(*app).chord_editor);
 }
 
 // The chord-diagram editor closes on a click of any button outside it: a press held there, or a

@@ -218,6 +218,42 @@ TEST(HitTest, CacheDecodesEachEntryOncePerChange) {
   EXPECT_EQ(hit(doc, at(0.7f, 0.3f), kAll, 0, &cache)->id, "fresh");
 }
 
+// Of two overlapping marks of one kind the map's own order (the order their keys were first made)
+// decides, with or without the decoded-record cache, also after marks are added, removed and set again.
+TEST(HitTest, TheCacheFindsOverlappingMarksInTheMapsOrder) {
+  crdt::Doc doc;
+  put(doc, "strokes_map", stroke("b", "ana", {{0.5f, 0.5f}}));
+  put(doc, "strokes_map", stroke("a", "ana", {{0.5f, 0.5f}}));
+  MarkCache cache(doc);
+  const auto both = [&](const char* step, const std::string& expected) {
+    SCOPED_TRACE(step);
+    const auto plain = hit(doc, at(0.5f, 0.5f));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->id, expected) << "without the cache";
+    const auto cached = hit(doc, at(0.5f, 0.5f), kAll, 0, &cache);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->id, expected) << "with the cache";
+  };
+  both("made b, then a", "b");
+  put(doc, "strokes_map", stroke("0", "ana", {{0.5f, 0.5f}}));
+  both("a later key that sorts first", "b");
+  {
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(doc.get_map("strokes_map")->remove(*txn, "b"));
+  }
+  both("b removed", "a");
+  put(doc, "strokes_map", stroke("b", "ana", {{0.5f, 0.5f}}));
+  both("b set again keeps its first place", "b");
+  MarkCache fresh(doc);
+  {
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(doc.get_map("strokes_map")->remove(*txn, "b"));
+  }
+  EXPECT_EQ(hit(doc, at(0.5f, 0.5f), kAll, 0, &fresh)->id, "a");
+  put(doc, "strokes_map", stroke("b", "ana", {{0.5f, 0.5f}}));
+  EXPECT_EQ(hit(doc, at(0.5f, 0.5f), kAll, 0, &fresh)->id, "b") << "a key set again that the cache never saw";
+}
+
 TEST(HitTest, FinderCandidatesGoThroughTheFilter) {
   crdt::Doc doc;
   shared::hairpin_guide::HairpinGuideData g;

@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <string>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
+#include "base/src/json.hpp"
+#include "base/src/json_codec.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 #include "shared/src/violin_guide/guide_layout.hpp"
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
+
+TESSALINE_JSON_CODEC(shared::violin_guide::ViolinGuideStyle)
+TESSALINE_JSON_CODEC(shared::violin_guide::ViolinGuideData)
+TESSALINE_JSON_CODEC(shared::violin_stamp::ViolinStampData)
 
 namespace {
 
@@ -39,6 +47,78 @@ TEST(BowedRecords, FamiliesAndWidths) {
   EXPECT_EQ(s.subdivisions, 8);
   st.subdivisions = 0;
   EXPECT_EQ(st.sanitized().subdivisions, 1);
+}
+
+// The guide style's JSON: every key may be missing (a missing finger is finger 1, null is none),
+// a short array takes the trailing defaults, and the writer writes all seven keys, none as null.
+TEST(BowedRecords, TheGuideStylesJsonDefaultsAndNulls) {
+  namespace vg = shared::violin_guide;
+  struct Case {
+    const char* text;
+    std::optional<std::uint8_t> start, end;
+    std::uint8_t subdivisions;
+  };
+  for (const Case& c : {Case{"{}", 1, 1, 4}, Case{R"({"start_finger": null})", std::nullopt, 1, 4},
+                        Case{R"(["Solid", 3])", 3, 1, 4}, Case{R"({"subdivisions": 0, "end_finger": 7})", 1, 7, 0}}) {
+    SCOPED_TRACE(c.text);
+    const auto s = base::json::read<vg::ViolinGuideStyle>(c.text);
+    ASSERT_TRUE(s) << s.error();
+    EXPECT_EQ(s->start_finger, c.start);
+    EXPECT_EQ(s->end_finger, c.end);
+    EXPECT_EQ(s->subdivisions, c.subdivisions) << "read without range tests";
+    EXPECT_EQ(s->division, vg::BowDivisionPreset::WholeBow);
+    EXPECT_EQ(s->contact_point, vg::ContactPointZone::Ordinario);
+    EXPECT_FALSE(s->show_guide_note);
+  }
+  EXPECT_EQ(base::json::read<vg::ViolinGuideStyle>("{}")->line_style, vg::ShiftLineStyle::Dashed);
+  vg::ViolinGuideStyle none;
+  none.start_finger.reset();
+  const std::string written = base::json::write_pretty(none);
+  EXPECT_NE(written.find("\"start_finger\": null"), std::string::npos) << written;
+  const auto back = base::json::read<vg::ViolinGuideStyle>(written);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, none);
+  EXPECT_LT(written.find("line_style"), written.find("subdivisions"));
+  vg::ViolinGuideStyle both;
+  both.start_finger = 0;
+  both.end_finger = 4;
+  EXPECT_EQ(base::encode_record(both).size(), 18u);
+  both.start_finger.reset();
+  EXPECT_EQ(base::encode_record(both).size(), 17u);
+  both.end_finger.reset();
+  EXPECT_EQ(base::encode_record(both).size(), 16u);
+}
+
+// The records' JSON: a stamp's colour and size may be missing, every key of a guide is required.
+TEST(BowedRecords, TheRecordsJsonRequiredKeysAndTheSymbolIndex) {
+  namespace vs = shared::violin_stamp;
+  namespace vg = shared::violin_guide;
+  const auto stamp =
+      base::json::read<vs::ViolinStampData>(R"({"id":"violin-1","author":"a","page_index":2,"pos":[0.5,0.25],"symbol":"SulE"})");
+  ASSERT_TRUE(stamp) << stamp.error();
+  EXPECT_EQ(stamp->color, (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(stamp->size, 20.0f);
+  EXPECT_EQ(stamp->symbol, vs::ViolinSymbol::SulE);
+  const auto guide = base::json::read<vg::ViolinGuideData>(
+      R"({"id":"guide-1","author":"a","page_index":0,"kind":"BowRuler","start":[0.1,0.2],"end":[0.3,0.2],"style":{},"color":[1,2,3,4]})");
+  ASSERT_FALSE(guide);
+  EXPECT_NE(guide.error().find("width"), std::string::npos) << guide.error();
+  EXPECT_FALSE(base::json::read<vs::ViolinStampData>(
+      R"({"id":"v","author":"a","page_index":0,"pos":[0,0],"symbol":"Harmonic"})"));
+  EXPECT_FALSE(base::json::read<vs::ViolinStampData>(
+      R"({"id":"v","author":"a","page_index":70000,"pos":[0,0],"symbol":"UpBow"})"));
+  vs::ViolinStampData s;
+  s.id = "v";
+  s.symbol = vs::ViolinSymbol::SenzaSord;
+  std::vector<std::uint8_t> bytes = base::encode_record(s);
+  EXPECT_EQ(bytes.size(), 8 + 1 + 8 + 0 + 2 + 8 + 4 + 4 + 4u);
+  const std::size_t symbol_at = 8 + 1 + 8 + 2 + 8;
+  EXPECT_EQ(bytes[symbol_at], 26);
+  EXPECT_EQ(base::decode_strict<vs::ViolinStampData>(bytes)->symbol, vs::ViolinSymbol::SenzaSord);
+  bytes[symbol_at] = 27;
+  const auto bad = base::decode_strict<vs::ViolinStampData>(bytes);
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().find("0 <= i < 27"), std::string::npos) << bad.error();
 }
 
 TEST(GuideLayout, Bounds) {

@@ -195,6 +195,8 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
     // A click on a pedal line adds or takes off a half-pedal notch; elsewhere, with no guide's dial
     // waiting, it lays a pedal line at the point.
     if (!end && k == pg::PianoGuideKind::PedalLine) {
+      // While the rehearsal timeline holds the tools a click lays nothing.
+      if (in.tools_locked) return false;
       const auto hit =
           instrument_tools::pedal_line_click(target, in.page, start, in.page_rect.w, in.page_rect.h, in.scale);
       if (hit.has_value()) return true;

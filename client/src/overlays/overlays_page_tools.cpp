@@ -1,6 +1,7 @@
 #include "client/src/overlays/overlays_page_tools.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/board/board_tools.hpp"
@@ -41,26 +42,25 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     }
   }
 
-  // The chord-diagram tool's click opens its editor there, or on the user's own diagram under it.
-  // While an editor is open a click outside it only stores and closes it (the editor sees it).
+  // The chord-diagram tool's free click (nothing selected, no diagram the user may take up under
+  // it) opens its editor there on a new diagram; a stored diagram is opened by a double click once
+  // selected. While an editor is open a click outside it only stores and closes it (the editor
+  // sees it).
   if (tool == tools::ToolType::FretboardDiagram && facts.doc != nullptr && press && in.response.any_click() &&
-      !o.chord_editor && !o.chord_close_press && !o.pen.dial_press) {
+      !t.selection && !o.chord_editor && !o.chord_close_press && !o.pen.dial_press) {
     const platform::crdt::Doc& doc = *facts.doc;
     const tools::Vec2 uv = in.normalise(*press);
-    std::optional<std::string> own;
-    if (auto txn = doc.transact()) {
-      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access),
-                                             tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
-      if (hit && hit->kind == tools::SelKind::FretboardDiagram) {
-        const auto author = tools::markup_author(doc, *txn, *hit);
-        if (author && shared::markup_access::is_own(*author, facts.me)) own = hit->id;
+    const tools::HitPoint at{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale};
+    bool over_own_kind = false;
+    if (!tools::tape_down_at(facts.access, doc, in.page, at)) {
+      if (auto txn = doc.transact()) {
+        const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access), at);
+        over_own_kind = hit && hit->kind == tools::SelKind::FretboardDiagram;
       }
     }
-    if (own) {
-      if (auto e = ov::editors::reopen_chord_editor(doc, *own)) o.chord_editor = std::move(*e);
-    } else {
-      calls.open_chord_editor(in.page, {std::clamp(uv[0], 0.0f, 1.0f), std::clamp(uv[1], 0.0f, 1.0f)});
-    }
+    // A coordinate that is not a number counts as 0.
+    const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+    if (!over_own_kind) calls.open_chord_editor(in.page, {unit(uv[0]), unit(uv[1])});
   }
 
   const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||

@@ -52,6 +52,9 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const shared::ro
 // Frame step before the room's messages: the overlays' clock, and outside a room what the last
 // one left dropped.
 void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
+// Asks for the next frame while a tape's flash or unveiling runs: at the frame's start, and again
+// once the pages are painted, where a flash a peer started is first seen.
+void keep_tape_frames(OverlaysState& o, platform::shell::Frame& f);
 // Following that starts or ends, once a frame before the board: the follower's own span read from
 // the room, or dropped with its pending write; a framing of a page the score lacks is dropped.
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out);

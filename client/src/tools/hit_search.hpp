@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,8 +24,26 @@ namespace hit_search {
 struct Slot {
   bool full = false;
   uint8_t turn = 0;
+  std::size_t made = 0;  // the map's keys_made when its new keys were last taken in
   std::set<std::string, std::less<>> dirty;
-  std::shared_ptr<void> records;  // std::map<std::string, R, std::less<>>
+  std::shared_ptr<void> records;  // Table<R>
+};
+
+// The decoded records of one map in the map's own order (the order its keys were first made, which
+// a key keeps when it is removed and set again); an entry that is gone or does not decode holds
+// its place empty.
+template <class R>
+struct Table {
+  std::vector<std::pair<std::string, std::optional<R>>> entries;
+  std::map<std::string, std::size_t, std::less<>> place;
+  void clear() {
+    entries.clear();
+    place.clear();
+  }
+  void add(std::string_view key, std::optional<R> r) {
+    place.emplace(std::string(key), entries.size());
+    entries.emplace_back(std::string(key), std::move(r));
+  }
 };
 
 template <class R>
@@ -55,29 +74,36 @@ struct MarkCache::Impl {
     }
   }
 
-  // The decoded records of a map in the current turn. `pending` lists what the caller's open
-  // write transaction has changed so far.
+  // The decoded records of a map in the current turn, in the map's order. `pending` lists what the
+  // caller's open write transaction has changed so far.
   template <class R>
-  const std::map<std::string, R, std::less<>>& records(const crdt::ReadTxn& txn, std::string_view name,
-                                                       const crdt::ChangeSummary* pending) {
-    using Table = std::map<std::string, R, std::less<>>;
+  const hit_search::Table<R>& records(const crdt::ReadTxn& txn, std::string_view name,
+                                      const crdt::ChangeSummary* pending) {
+    using Table = hit_search::Table<R>;
     hit_search::Slot& slot = slots[std::string(name)];
     if (!slot.records) slot.records = std::make_shared<Table>();
     auto& table = *std::static_pointer_cast<Table>(slot.records);
     const uint8_t turn = view_frame::turn().quarter_turns;
     const auto map = doc->get_map(name);
-    if (!slot.full || slot.turn != turn) {
+    const auto decoded_value = [this](const crdt::Value* v) -> std::optional<R> {
+      R r;
+      if (v) ++decoded;
+      if (v && hit_search::decode_entry(*v, r)) return r;
+      return std::nullopt;
+    };
+    const auto read_all = [&] {
       table.clear();
       slot.dirty.clear();
+      slot.made = 0;
       if (map) {
-        map->for_each(txn, [&](std::string_view key, const crdt::Value& v) {
-          R r;
-          ++decoded;
-          if (hit_search::decode_entry(v, r)) table.emplace(std::string(key), std::move(r));
-        });
+        map->for_each(txn, [&](std::string_view key, const crdt::Value& v) { table.add(key, decoded_value(&v)); });
+        slot.made = map->keys_made(txn);
       }
       slot.full = true;
       slot.turn = turn;
+    };
+    if (!slot.full || slot.turn != turn) {
+      read_all();
       if (!pending) return table;
     }
     std::set<std::string, std::less<>> redo;
@@ -90,14 +116,30 @@ struct MarkCache::Impl {
         slot.dirty.insert(it->second.begin(), it->second.end());
       }
     }
+    // Keys made since the last read take their places at the end, in the order they were made.
+    std::set<std::string, std::less<>> added;
+    if (map && map->keys_made(txn) > slot.made) {
+      map->for_each_since(txn, slot.made, [&](std::string_view key, const crdt::Value& v) {
+        if (table.place.count(key)) return;
+        table.add(key, decoded_value(&v));
+        added.emplace(key);
+      });
+      slot.made = map->keys_made(txn);
+    }
     for (const auto& key : redo) {
+      if (added.count(key)) continue;
       const crdt::Value* v = map ? map->get(txn, key) : nullptr;
-      R r;
-      if (v) ++decoded;
-      if (v && hit_search::decode_entry(*v, r))
-        table.insert_or_assign(key, std::move(r));
-      else
-        table.erase(key);
+      const auto at = table.place.find(key);
+      if (at != table.place.end()) {
+        table.entries[at->second].second = decoded_value(v);
+      } else if (v) {
+        // A key removed before the last full read and set again keeps its first place, which
+        // this table never saw: read the map afresh.
+        const std::set<std::string, std::less<>> later = std::move(slot.dirty);
+        read_all();
+        slot.dirty = later;
+        return table;
+      }
     }
     return table;
   }
@@ -123,8 +165,8 @@ class Search {
   template <class R, class F>
   void each(std::string_view map_name, F&& f) {
     if (cache_) {
-      for (const auto& [id, r] : cache_->impl().records<R>(txn_, map_name, pending_))
-        if (r.page_index == page_ && f(id, r)) return;
+      for (const auto& [id, r] : cache_->impl().records<R>(txn_, map_name, pending_).entries)
+        if (r && r->page_index == page_ && f(id, *r)) return;
       return;
     }
     const auto map = doc_.get_map(map_name);
