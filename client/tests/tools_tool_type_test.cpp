@@ -97,7 +97,7 @@ TEST(ToolIds, MatchingIsExact) {
   const Case cases[] = {{"zorv", true}, {"Zorv", false}, {"zorv ", false}, {" zorv", false},
                         {"", false},    {"ZORV", false}, {"zor", false},   {std::string("zorv\0", 5), false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(desktop_knows(c.id), c.known) << "[" << c.id << "]";
+    EXPECT_EQ(favorite_ids::desktop_knows(c.id), c.known) << "[" << c.id << "]";
     EXPECT_EQ(tool_from_id(c.id).has_value(), c.known);
   }
   EXPECT_EQ(tool_from_id("zorv"), ToolType::ZorvStamp);
@@ -114,7 +114,7 @@ TEST(ToolIds, ToolForIdKeepsOrderAndDuplicatesAndDropsUnknown) {
       {{"Pen", "eraser", "magic_pen"}, {ToolType::Eraser, ToolType::MagicPen}},
       {{"piano_touch", "lh", "zorv"}, {ToolType::PianoTouchStamp, ToolType::LhStamp, ToolType::ZorvStamp}},
   };
-  for (const auto& c : cases) EXPECT_EQ(tool_for_id(c.ids), c.tools);
+  for (const auto& c : cases) EXPECT_EQ(favorite_ids::tool_for_id(c.ids), c.tools);
 }
 
 TEST(ToolCatalogue, RowsInOrderWithLettersAndIcons) {

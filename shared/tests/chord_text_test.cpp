@@ -156,6 +156,12 @@ TEST(ChordFormat, ExamplesInBothStyles) {
   for (const auto& cs : cases) {
     EXPECT_EQ(format(cs.chord, NotationStyle::Standard), cs.standard);
     EXPECT_EQ(format(cs.chord, NotationStyle::Symbolic), cs.symbolic);
+    // A placed stamp's text is its chord in the stamp's own style.
+    ChordStampData stamp;
+    stamp.chord = cs.chord;
+    EXPECT_EQ(stamp.label(), cs.standard);
+    stamp.style = NotationStyle::Symbolic;
+    EXPECT_EQ(stamp.label(), cs.symbolic);
   }
   const auto [kind, mode] =
       format_parts(C(c, K::Dominant7, {A::Alt}, ChordMode::PhrygianDominant), NotationStyle::Standard);

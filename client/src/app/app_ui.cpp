@@ -24,7 +24,7 @@ bool still_offered(ToolType tool, const std::array<bool, 5>& shown, const std::v
   if (!violin && !piano) return true;
   if (violin ? shown[2] : shown[3]) return true;
   if (!shown[4]) return false;
-  const std::vector<ToolType> favourite = tools::tool_for_id(favourites);
+  const std::vector<ToolType> favourite = tools::favorite_ids::tool_for_id(favourites);
   return std::find(favourite.begin(), favourite.end(), tool) != favourite.end();
 }
 

@@ -32,7 +32,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   const auto plain = music ? music_rail_tools(in.experimental) : std::vector<std::string_view>{};
   std::optional<std::size_t> favorite_keys;
   if (in.rail == uint8_t{4} && in.favorites)
-    favorite_keys = in.favorites->visible([](std::string_view id) { return tools::desktop_knows(id); }).size();
+    favorite_keys = in.favorites->visible([](std::string_view id) { return tools::favorite_ids::desktop_knows(id); }).size();
   const float s = rail_key_size({plain.size(), hubs.size(), favorite_keys, in.in_room}, in.free_area.height());
   out.key_size = s;
   out.hub_rects.assign(hubs.size() + 1, Rect{});
@@ -93,9 +93,9 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   };
 
   auto favorites = [&] {
-    const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
+    const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
     const std::vector<std::string> visible = in.favorites->visible(known);
-    const std::vector<tools::ToolType> shown = tools::tool_for_id(std::span<const std::string>(visible));
+    const std::vector<tools::ToolType> shown = tools::favorite_ids::tool_for_id(std::span<const std::string>(visible));
     const bool arranging = in.favorites_state.arranging && !visible.empty();
     for (std::size_t i = 0; i < visible.size() && i < shown.size(); ++i) {
       const tools::ToolType t = shown[i];

@@ -64,7 +64,7 @@ void apply_favorites(ChromeState& s, const Deps& d, FavoriteTools& list, const R
     s.favorites.picker_open = false;
     return;
   }
-  const KnownTool known = [](std::string_view id) { return tools::desktop_knows(id); };
+  const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
   if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) favorites_changed(d, list);
   if (out.favorites.toggle_arranging) s.favorites.arranging = !s.favorites.arranging;
   if (list.visible(known).empty()) s.favorites.arranging = false;

@@ -185,7 +185,7 @@ std::vector<std::string_view> tool_bank(ToolType tool) {
 
 std::vector<ToolType> set_tools(std::string_view rail, std::span<const std::string> favorites) {
   if (rail != "favorites") return fixed_tools(rail);
-  std::vector<ToolType> out = tools::tool_for_id(favorites);
+  std::vector<ToolType> out = tools::favorite_ids::tool_for_id(favorites);
   out.push_back(ToolType::None);
   return out;
 }

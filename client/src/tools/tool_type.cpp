@@ -116,9 +116,9 @@ std::optional<ToolType> tool_from_id(std::string_view id) {
   return std::nullopt;
 }
 
-bool desktop_knows(std::string_view id) { return tool_from_id(id).has_value(); }
+bool favorite_ids::desktop_knows(std::string_view id) { return tool_from_id(id).has_value(); }
 
-std::vector<ToolType> tool_for_id(std::span<const std::string> ids) { return tools_of(ids); }
+std::vector<ToolType> favorite_ids::tool_for_id(std::span<const std::string> ids) { return tools_of(ids); }
 
 std::span<const ToolCatalogueRow> tool_catalogue() { return catalogue(); }
 

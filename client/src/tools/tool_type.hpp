@@ -33,10 +33,13 @@ std::span<const ToolIdRow> tool_id_table();
 std::optional<std::string_view> tool_id(ToolType tool);
 // The tool of an id, matched byte for byte (no case folding, no trimming).
 std::optional<ToolType> tool_from_id(std::string_view id);
+// Stored tool ids (favourites, the tip ledger, the secondary toolbar) read as tools.
+namespace favorite_ids {
 // True when an id names a tool this program knows.
 bool desktop_knows(std::string_view id);
 // The tools of the known ids, in the order given; unknown ids are left out, duplicates stay.
 std::vector<ToolType> tool_for_id(std::span<const std::string> ids);
+}  // namespace favorite_ids
 
 // A tool's icon: a short text drawn in the icon box, or a painter that draws into it.
 struct ToolGlyph {

@@ -158,6 +158,9 @@ struct ChordStampData {
   TESSALINE_FIELD_OPTIONS(base::defaulted("style"))
   bool operator==(const ChordStampData&) const = default;
 
+  // The stamp's text: its chord written in its style (defined beside `format`).
+  std::string label() const;
+
   template <class F>
   void map_points(F&& f) {
     mark_point::map_point(pos, f);

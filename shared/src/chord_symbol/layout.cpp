@@ -74,6 +74,8 @@ std::string format(const Chord& chord, NotationStyle style) {
   return out;
 }
 
+std::string ChordStampData::label() const { return format(chord, style); }
+
 GuideLayout layout(const Chord& chord, NotationStyle style, float x, float y, float s) {
   if (!std::isfinite(s) || !(s > 0)) s = 20.0f;
   const auto [kind, mode] = format_parts(chord, style);

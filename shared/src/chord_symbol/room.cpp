@@ -24,7 +24,7 @@ std::string room_audition_json(const ChordStampData& stamp, std::string_view sen
   a.page_index = stamp.page_index;
   a.midis = voicing(stamp.chord);
   a.instrument = instrument;
-  a.label = format(stamp.chord, stamp.style);
+  a.label = stamp.label();
   return a.to_json();
 }
 
