@@ -252,7 +252,6 @@ LibraryInputs inputs(PdfViewerApp& app) {
   if (in.local_document) in.open_document = app.document_path();
   if (app.board) {
     in.page_count = app.board->pages.page_count();
-    in.pages_settled = canvas::pages_settled(app.board->pages);
     in.textures = app.board->textures.get();
   }
   if (app.documents) {
