@@ -22,6 +22,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -520,6 +521,20 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
     EXPECT_NEAR(drawn.sentence.min.y, drawn.spinner.max.y + 20, 0.5f);
     EXPECT_NEAR(drawn.sentence.min.x + drawn.sentence.width() / 2, screen.x / 2, 0.5f);
     EXPECT_EQ(drawn.sentence_size, client::theme::text_styles().heading);
+    // The frame ends under the screen: nothing but it was drawn, neither the board nor its chrome.
+    std::vector<std::string> drawn_too;
+    for (const ImGuiWindow* w : GImGui->Windows)
+      if (w->LastFrameActive == ImGui::GetFrameCount() && w != panel && std::string_view(w->Name) != "Debug##Default")
+        drawn_too.emplace_back(w->Name);
+    EXPECT_TRUE(drawn_too.empty()) << "also drawn: " << ::testing::PrintToString(drawn_too);
+    if (panel_frames == 0) {
+      // A tool key and a stroke with the pen, which would act on the board, do nothing under it,
+      // then or once the screen lifts.
+      instrument_testing::set_current_tool(*app, tools::ToolType::Pen);
+      h.tap_key(sh::Key::P);
+      h.run_frame(*app);
+      drag_in_frames(h, *app, {300, 300}, {500, 420}, 4);
+    }
     ++panel_frames;
     std::this_thread::sleep_for(10ms);
   }
@@ -528,6 +543,25 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
   h.run_frame(*app);
   const ImGuiWindow* after = ImGui::FindWindowByName("##converting_picture");
   EXPECT_TRUE(after == nullptr || !after->WasActive) << "the panel goes with the conversion";
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen) << "P under the screen did not put the pen down";
+  EXPECT_EQ(strokes_in(*app), 0u) << "no stroke drawn under the screen";
+}
+
+// On the first run the question of what the user plays comes up over a score opened at start,
+// the board drawn under it, as it does over the start page.
+TEST_F(AppDocumentsTest, TheFirstRunsQuestionComesUpOverAScoreOpenedAtStart) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  app->history->config.instrument_onboarding_seen = false;  // a first start, with a file
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(app->account->screens_layout.welcome.cards.size(), 4u) << "the instruments offered";
+  EXPECT_FALSE(app->board->drawn.page_rects.empty()) << "the board is drawn under the question";
+  // Answered, it is not asked again.
+  app->history->config.instrument_onboarding_seen = true;
+  h.run_frame(*app);
+  EXPECT_TRUE(app->account->screens_layout.welcome.cards.empty());
 }
 
 // A picture opened in a room changes nothing until its PDF is there: a picture that cannot be

@@ -289,7 +289,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) {
          ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);
        },
-       {"handed-over documents", "dropped files", "document jobs", "unsaved marks"},
+       {"handed-over documents", "dropped files", "document jobs", "converting screen", "unsaved marks"},
        {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
         frame::commands::Command::Save},
        {frame::commands::Command::OpenLibraryScore},

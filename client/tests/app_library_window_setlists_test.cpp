@@ -454,6 +454,18 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
   ASSERT_TRUE(run_until_pages(h, *app));
   EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 2u; })) << "the bookmark's page is shown";
   EXPECT_FALSE(w().runtime.pending_page.has_value());
+
+  // A start page beyond the score's pages is not turned to its last page: it stays waiting; one
+  // the score has is turned to and let go.
+  const std::size_t pages = app->board->pages.page_count();
+  ASSERT_GT(pages, 1u);
+  w().runtime.pending_page = pages + 3;
+  frames();
+  EXPECT_EQ(w().runtime.pending_page, std::optional<std::uint64_t>(pages + 3));
+  EXPECT_EQ(library_window_testing::board_page(*app), 2u) << "the page shown stays";
+  w().runtime.pending_page = 0;
+  EXPECT_TRUE(frames_until([&] { return library_window_testing::board_page(*app) == 0u; }));
+  EXPECT_FALSE(w().runtime.pending_page.has_value());
 }
 
 }  // namespace

@@ -633,7 +633,8 @@ TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileRead
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
   EXPECT_EQ(shown.bar_number, std::optional<std::uint64_t>(2));
-  EXPECT_EQ(shown.doubt_reason, std::optional<std::string>("its notes do not fill the bar's time"));
+  // The failure is named by its code: 8 is a bar whose notes do not fill its time.
+  EXPECT_EQ(shown.doubt_reason, std::optional<std::string>("does_not_fill"));
   EXPECT_FALSE(shown.padded) << "nothing of the bar was read: nothing was padded";
   const auto tried = [&](const std::string& id) {
     shared::score_patch::ScorePatch p;

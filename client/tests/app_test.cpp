@@ -380,14 +380,19 @@ TEST_F(AppTest, ASaveInsideAFrameIsInTheFileWhenItReturns) {
       for (const auto& item : on_disk->items) ids.push_back(item.id);
     return ids;
   };
-  app->frame_schedule.steps.insert(app->frame_schedule.steps.begin(), [&](platform::shell::Frame&) {
+  frame::Schedule& schedule = app->frame_schedule;
+  schedule.ends.insert(schedule.ends.begin(), nullptr);
+  schedule.kept.insert(schedule.kept.begin(), false);
+  schedule.steps.insert(schedule.steps.begin(), [&](platform::shell::Frame&) {
     for (const char* code : {"ROOM77", "ROOM78"}) {
       app->history->track_item_with_name(code, history::ItemType::RemoteRoom, std::nullopt, std::nullopt, std::nullopt);
       seen.push_back(ids_on_disk());
     }
   });
   h.run_frame(*app);
-  app->frame_schedule.steps.erase(app->frame_schedule.steps.begin());
+  schedule.steps.erase(schedule.steps.begin());
+  schedule.ends.erase(schedule.ends.begin());
+  schedule.kept.erase(schedule.kept.begin());
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_NE(std::find(seen[0].begin(), seen[0].end(), "ROOM77"), seen[0].end());
   EXPECT_NE(std::find(seen[1].begin(), seen[1].end(), "ROOM78"), seen[1].end());

@@ -21,6 +21,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
@@ -534,10 +535,20 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   // Whatever the thread's view turn held before the frame (put back when the test ends).
   const ::client::tools::view_frame::TurnScope before(geometry::Rotation{3});
   int seen_turn = -1;
-  app->board->account_screens_take_window = [&] {
-    seen_turn = ::client::tools::view_frame::turn().quarter_turns;
-    return false;
-  };
+  // The turn as the frame's steps see it, read just before the converting screen's step, which
+  // runs in every frame.
+  {
+    frame::Schedule& schedule = app->frame_schedule;
+    const auto at = std::find(schedule.names.begin(), schedule.names.end(), "converting screen");
+    ASSERT_NE(at, schedule.names.end());
+    const auto i = at - schedule.names.begin();
+    schedule.names.insert(schedule.names.begin() + i, "turn probe");
+    schedule.steps.insert(schedule.steps.begin() + i, [&](platform::shell::Frame&) {
+      seen_turn = ::client::tools::view_frame::turn().quarter_turns;
+    });
+    schedule.ends.insert(schedule.ends.begin() + i, nullptr);
+    schedule.kept.insert(schedule.kept.begin() + i, false);
+  }
   h.run_frame(*app);
   EXPECT_EQ(seen_turn, 1) << "90 degrees is one quarter turn while the frame runs";
   EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
@@ -565,12 +576,11 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
     EXPECT_EQ(top_right->y, 0.0f);
   }
 
-  // The account screens took the window: the board draws nothing, and the turn is put back.
+  // A screen took the window (a picture being converted): the board draws nothing, and the turn
+  // is put back.
   app->board->drawn = {};
-  app->board->account_screens_take_window = [&] {
-    seen_turn = ::client::tools::view_frame::turn().quarter_turns;
-    return true;
-  };
+  seen_turn = -1;
+  app->documents->picture.converting = true;
   sh::Modifiers ctrl;
   ctrl.ctrl = true;
   ctrl.command = true;
@@ -580,6 +590,7 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
   EXPECT_EQ(::client::tools::view_frame::turn().quarter_turns, 3);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
   EXPECT_FLOAT_EQ(app->document->zoom_factor, frame_testing::kOpenedZoom) << "no zoom while the board is not shown";
+  app->documents->picture.converting = false;
 }
 
 // A crop or rotation that changes asks for a scroll to the current page once the pages are laid
@@ -888,29 +899,28 @@ struct BareFrame {
 };
 
 // What the board asks of the others once its frame is done: the room is sent the marks changed
-// this frame, and nothing is asked outside a room, without a change, or of a frame the account
-// screens took.
+// this frame, and nothing is asked outside a room, without a change, or of a frame that ended
+// before the board's (its prologue did not run).
 TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) {
   const struct {
     const char* name;
-    bool account_screens, changed, in_room;
+    bool frame_ended, changed, in_room;
     std::vector<commands::Queued> queued;
   } rows[] = {
       {"marks changed in a room", false, true, true, {{commands::Command::SendDocumentChanges}}},
       {"nothing changed", false, false, true, {}},
       {"marks changed outside a room", false, true, false, {}},
-      {"the account screens took the frame", true, true, true, {}},
+      {"the frame ended before the board's", true, true, true, {}},
   };
   for (const auto& row : rows) {
     frame::OwnedState<BoardState> b = board::make_state();
     canvas::DocumentState document;
     BoardInputs in;
     in.document = &document;
-    in.account_screens_take_window = row.account_screens;
     if (row.in_room) in.room_code = "ROOM42";
     commands::Commands out;
     BareFrame f;
-    board::prologue(*b, in, out, f.frame);
+    if (!row.frame_ended) board::prologue(*b, in, out, f.frame);
     if (b->frame) b->frame->document_changed = row.changed;
     board::epilogue(*b, in, out, f.frame);
     EXPECT_EQ(out.queued, row.queued) << row.name;
@@ -918,7 +928,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
 }
 
 // The wheel with Command held zooms the document the inputs lend, and the overlays hear of the
-// change once; a frame the account screens took drops the wheel without zooming.
+// change once; a frame that ended before the board's drops the wheel without zooming.
 TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
   for (const bool board_shown : {true, false}) {
     SCOPED_TRACE(board_shown);
@@ -944,13 +954,12 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
     const ZoomNotes calls(notes);
     BoardInputs in;
     in.document = &document;
-    in.account_screens_take_window = !board_shown;
     in.calls = &calls;
     commands::Commands out;
     BareFrame f;
     b->command_held = true;
     b->scroll_y = 1;
-    board::prologue(*b, in, out, f.frame);
+    if (board_shown) board::prologue(*b, in, out, f.frame);
     board::zoom(*b, in, out, f.frame);
     EXPECT_EQ(b->scroll_y, 0.0f) << "the wheel is taken either way";
     if (board_shown) {

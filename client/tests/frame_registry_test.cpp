@@ -50,6 +50,38 @@ TEST(FrameRegistry, ASlotRunsWhereItIsListedAndEveryMisfitIsNamed) {
   }
 }
 
+// A step may end the frame: the steps after it are skipped, but for the kept ones, which run in
+// their place in the order; a frame in which the test does not hold runs every step.
+TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
+  struct Case {
+    const char* what;
+    bool ends;
+    std::vector<std::string> ran;
+    bool ended;
+  };
+  const Case cases[] = {
+      {"the screen is up: the frame ends after it", true, {"polls", "screen", "ticks", "end"}, true},
+      {"no screen: every step runs", false, {"polls", "screen", "board", "ticks", "dialogs", "end"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry slots;
+    std::vector<std::string> ran;
+    for (const char* name : {"polls", "screen", "board", "ticks", "dialogs", "end"})
+      slots.fill(name, [&ran, name](platform::shell::Frame&) { ran.emplace_back(name); });
+    bool up = c.ends;
+    slots.end_frame_after("screen", [&up] { return up; });
+    const std::string_view listed[] = {"polls", "screen", "board", "ticks", "dialogs", "end"};
+    // "polls" is kept too: keeping a step before the end changes nothing.
+    const std::string_view kept[] = {"polls", "ticks", "end"};
+    const Schedule s = slots.schedule(listed, kept);
+    platform::shell::FrameRequests requests;
+    platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);
+    EXPECT_EQ(s.run(f), c.ended);
+    EXPECT_EQ(ran, c.ran);
+  }
+}
+
 TEST(FrameRegistry, TheFaultsNameEachMisfitSlot) {
   Registry slots;
   slots.fill("pages", [](platform::shell::Frame&) {});

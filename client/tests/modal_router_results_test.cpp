@@ -61,14 +61,6 @@ TEST(ModalRouterResults, FailureNamesByCode) {
   for (int code = 0; code <= 12; ++code) EXPECT_EQ(reading_failure_name(code), names[code]) << code;
   EXPECT_TRUE(reading_failure_name(13).empty());
   EXPECT_TRUE(reading_failure_name(-1).empty());
-  // What the card says: a sentence for every code, no identifier.
-  for (int code = 0; code <= 12; ++code) {
-    const std::string_view said = reading_failure_sentence(code);
-    EXPECT_FALSE(said.empty()) << code;
-    EXPECT_EQ(said.find('_'), std::string_view::npos) << said;
-  }
-  EXPECT_EQ(reading_failure_sentence(8), "its notes do not fill the bar's time");
-  EXPECT_TRUE(reading_failure_sentence(13).empty());
 }
 
 TEST(ModalRouterResults, TheCardSettlesOverTwoEqualFrames) {

@@ -115,6 +115,9 @@ constexpr std::string_view kFrameSlots[] = {
     // The library's polls and answers, the setlist's start page and the score to host from it.
     "library polls",
     "score to host",
+    // While a picture is converted its screen takes the window and the frame ends there, but for
+    // the steps kept below.
+    "converting screen",
     "frame prologue",
     // A search's answer, before the board paints its matches.
     "search answers",
@@ -191,6 +194,14 @@ constexpr std::string_view kFrameSlots[] = {
     "full glyph set",
 };
 
+// What still runs in a frame that ended early under a screen that takes the window: a search's
+// answer (taken as in any frame), the ticks that go on with the board hidden (hands-free and the
+// listening turn), the end of the frame (the page turn put back, the frame's keys let go), the
+// scripted driver and the glyph set built beside the frames.
+constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
+    "search answers", "ticks", "end of frame", "test driver", "full glyph set",
+};
+
 // The steps that still read the whole application object, each bound to it in its slot.
 struct AppStep {
   std::string_view slot;
@@ -243,7 +254,6 @@ LibraryInputs inputs(PdfViewerApp& app) {
   if (in.local_document) in.open_document = app.document_path();
   if (app.board) {
     in.page_count = app.board->pages.page_count();
-    in.pages_settled = canvas::pages_settled(app.board->pages);
     in.textures = app.board->textures.get();
   }
   if (app.documents) {
@@ -535,7 +545,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       score_play(std::make_unique<practice::score_playback::ScorePlayState>()),
       instrument_views(instrument_calls::make_views(*this)) {
   install_features(*this, frame_slots);
-  frame_schedule = frame_slots.schedule(kFrameSlots);
+  frame_schedule = frame_slots.schedule(kFrameSlots, kKeptAfterAnEarlyEnd);
   if (!frame_schedule.whole())
     throw std::logic_error("The frame's steps do not fit their list: " + frame_schedule.faults());
 }
@@ -574,7 +584,9 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
   if (board) board->frame_time = f.time();
   if (window) window::note_size(*window, f.imgui());
   const std::size_t toasts_before = board ? board->toasts.size() : 0;
-  for (const frame::Step& step : frame_schedule.steps) step(f);
+  // A frame that ended under a screen that takes the window carries out nothing asked in it: the
+  // keys and clicks of that frame were not the board's, and must not act once the screen lifts.
+  if (frame_schedule.run(f) && commands) commands->queued.clear();
   // What a step after the commands step asked for is carried out in the next frame, and so is
   // showing a toast a step after the chrome posted.
   if (commands && !commands->queued.empty()) f.request_repaint();

@@ -87,7 +87,7 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
     }
     if (v.confirm_state != 3) {
       if (const auto* e = std::get_if<score_reader::notation::Err>(&m->music))
-        v.doubt_reason = std::string(mr::reading_failure_sentence(static_cast<int>(e->reason)));
+        v.doubt_reason = std::string(mr::reading_failure_name(static_cast<int>(e->reason)));
       // Only a bar refused for not filling its time, read in part short of it, is padded.
       if (score_reader::staff_reading::read_short(*m)) v.padded = "Partly read: padded with rests to fill the bar";
     }

@@ -137,8 +137,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     asking(deps, [&](Out& out) { pedal(b, in, out, f); });
   });
   slots.fill("frame prologue", [&b, deps](platform::shell::Frame& f) {
-    BoardInputs in = deps->inputs();
-    in.account_screens_take_window = b.account_screens_take_window && b.account_screens_take_window();
+    const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { prologue(b, in, out, f); });
   });
   fill(b, deps, slots, "zoom", zoom);

@@ -90,8 +90,6 @@ struct BoardInputs {
   // The room's messages wait to be taken: the frame's end asks for the next frame, which drains them.
   bool room_messages_waiting = false;
 
-  // The account screens take the whole window this frame: the board draws nothing.
-  bool account_screens_take_window = false;
   // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
   canvas::pedal::KeyGate pedal_gate;
   // Whether the first screen has been shown: written once the board's pages are in view.

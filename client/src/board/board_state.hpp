@@ -58,12 +58,9 @@ struct BoardState {
   // The per-thread view turn the frame found, put back when the frame ends: from the crop's
   // reading to the end of the frame every step reads and writes marks in the page as shown.
   std::optional<geometry::Rotation> turn_before_frame;
-  // The frame context of the running frame (none before the prologue, or when the prologue drew
-  // the whole window itself).
+  // The frame context of the running frame (none before the prologue, or in a frame that ended
+  // before it under a screen that takes the whole window).
   std::optional<FrameCtx> frame;
-  // Whether the account screens take the whole window this frame (they come with the account
-  // flow; until then never).
-  std::function<bool()> account_screens_take_window;
   canvas::PageLoad pages;
   canvas::BoardDrawState canvas;
   std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();

@@ -239,10 +239,9 @@ void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell
   chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }
 
-void prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
-  b.frame.reset();
-  // The account screens, when they take the window, end the board's frame here.
-  if (in.account_screens_take_window) return;
+void prologue(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {
+  // A screen that takes the whole window (a picture being converted) ends the frame before this
+  // step: in a frame that runs it the board is drawn.
   b.frame = FrameCtx{};
 }
 

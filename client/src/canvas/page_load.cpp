@@ -197,10 +197,6 @@ void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<vo
   load.start_at_next_drain = false;
 }
 
-bool pages_settled(const PageLoad& load) {
-  return load.sizes_known && !(load.channel && load.kind == pdf::LoadKind::Document);
-}
-
 LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::shell::Instant now,
                             std::chrono::milliseconds wait) {
   LoadEffects fx;

@@ -161,8 +161,6 @@ inline constexpr std::chrono::milliseconds kPageFirstWait{200};
 // A job drawing the wanted pages at the latest scale, without sizes.
 void start_page_refill(PageLoad& load, base::SharedBytes bytes, std::function<void()> repaint,
                        platform::shell::Instant now);
-// The page sizes are known and the document's first job has ended: the layout is final.
-bool pages_settled(const PageLoad& load);
 
 // The name of a page's texture, and of its placeholder.
 std::string page_texture_name(std::size_t page, bool placeholder);

@@ -512,6 +512,13 @@ bool apply_crop(DocumentsState& st, const Deps& d, const geometry::DocumentCrop&
   return changed;
 }
 
+void show_converting_screen(DocumentsState& st, platform::shell::Frame& f) {
+  if (!st.picture.converting) return;
+  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  st.converting_drawn = chrome::show_converting_panel({screen.x, screen.y});
+  f.request_repaint();
+}
+
 void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   if (st.dialogs) {
     // A dialog answered carries out again the command that opened it.
@@ -541,11 +548,6 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
     } else {
       f.request_repaint_after(std::chrono::milliseconds(100));
     }
-  }
-  if (st.picture.converting) {
-    const ImVec2 screen = ImGui::GetIO().DisplaySize;
-    st.converting_drawn = chrome::show_converting_panel({screen.x, screen.y});
-    f.request_repaint();
   }
   if (st.qr_export.channel && has_document(d)) {
     Lend lend(st, d);

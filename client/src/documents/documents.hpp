@@ -211,6 +211,8 @@ void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf);
 
 // Frame step: the picture conversion and the QR export answers, and the commands' toasts.
 void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f);
+// Frame step: while a picture is converted, the screen that fills the window, with a repaint.
+void show_converting_screen(DocumentsState& st, platform::shell::Frame& f);
 
 // Fills the slots of the documents from outside ("handed-over documents": those other starts
 // and the link handler queued, "dropped files": those dropped on the window; a large PDF is read

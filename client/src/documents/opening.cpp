@@ -250,6 +250,10 @@ void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, fr
              [&st, &opener, d](platform::shell::Frame& f) { take_handed_over(st, opener, d, f); });
   slots.fill("dropped files", [&st, &opener, d](platform::shell::Frame& f) { take_dropped(st, opener, d, f); });
   slots.fill("document jobs", [&st, d](platform::shell::Frame& f) { poll(st, d, f); });
+  // While a picture is converted to a PDF its screen fills the window and the frame ends there:
+  // nothing of the board, its commands, its chrome or its dialogs runs under it.
+  slots.fill("converting screen", [&st](platform::shell::Frame& f) { show_converting_screen(st, f); });
+  slots.end_frame_after("converting screen", [&st] { return st.picture.converting; });
   slots.fill("unsaved marks", [&st, d](platform::shell::Frame& f) { unsaved_question(st, d, f); });
 }
 

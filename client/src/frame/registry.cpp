@@ -59,7 +59,22 @@ void Registry::fill(std::string_view name, Step step) {
   slots_.push_back({std::string(name), std::move(step), 1});
 }
 
-Schedule Registry::schedule(std::span<const std::string_view> order) const {
+void Registry::end_frame_after(std::string_view name, std::function<bool()> ends) {
+  enders_.emplace_back(std::string(name), std::move(ends));
+}
+
+bool Schedule::run(platform::shell::Frame& frame) const {
+  bool ended = false;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (ended && !(i < kept.size() && kept[i])) continue;
+    steps[i](frame);
+    if (!ended && i < ends.size() && ends[i] && ends[i]()) ended = true;
+  }
+  return ended;
+}
+
+Schedule Registry::schedule(std::span<const std::string_view> order,
+                            std::span<const std::string_view> kept) const {
   Schedule out;
   std::vector<bool> listed(slots_.size(), false);
   for (std::string_view name : order) {
@@ -73,6 +88,11 @@ Schedule Registry::schedule(std::span<const std::string_view> order) const {
     listed[index] = true;
     out.names.emplace_back(name);
     out.steps.push_back(it->step);
+    std::function<bool()> ends;
+    for (const auto& [slot, test] : enders_)
+      if (slot == name) ends = test;
+    out.ends.push_back(std::move(ends));
+    out.kept.push_back(std::find(kept.begin(), kept.end(), name) != kept.end());
   }
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!listed[i]) out.unlisted.push_back(slots_[i].name);

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/src/frame/commands.hpp"
@@ -39,6 +40,10 @@ using AtOnce = std::function<void(const commands::Queued& command)>;
 struct Schedule {
   std::vector<std::string> names;
   std::vector<Step> steps;
+  // Beside each step: what tells, once it has run, that the frame ends there (empty when it
+  // never ends the frame), and whether it still runs in a frame that ended before it.
+  std::vector<std::function<bool()>> ends;
+  std::vector<bool> kept;
   std::vector<std::string> unfilled;
   std::vector<std::string> unlisted;
   std::vector<std::string> filled_twice;
@@ -57,6 +62,10 @@ struct Schedule {
   // The faults in one sentence ("listed but never filled: …; filled but never listed: …"),
   // empty when the schedule is whole.
   std::string faults() const;
+  // Runs the steps in order. When a step's end test holds once it has run (a screen that takes
+  // the whole window, drawn by that step), the later steps are skipped but for the kept ones,
+  // which run in their place in the order. True when the frame ended early.
+  bool run(platform::shell::Frame& frame) const;
 };
 
 class Registry {
@@ -64,8 +73,13 @@ class Registry {
   // Fills the slot `name` with `step`. A slot filled again keeps its first step; the schedule
   // names it.
   void fill(std::string_view name, Step step);
-  // The filled slots in the order of `order`.
-  Schedule schedule(std::span<const std::string_view> order) const;
+  // The frame ends after the step of `name` in every frame in which `ends` holds once that step
+  // has run.
+  void end_frame_after(std::string_view name, std::function<bool()> ends);
+  // The filled slots in the order of `order`; those named in `kept` still run in a frame that
+  // ended before them.
+  Schedule schedule(std::span<const std::string_view> order,
+                    std::span<const std::string_view> kept = {}) const;
 
   // Hands in what carries out `command`; a command handed a second handler keeps its first one,
   // and the schedule names it.
@@ -135,6 +149,7 @@ class Registry {
     std::size_t fillings = 0;
   };
   std::vector<Slot> slots_;
+  std::vector<std::pair<std::string, std::function<bool()>>> enders_;
   std::vector<std::string> stack_;
   struct Handled {
     commands::Command command;

@@ -67,12 +67,10 @@ void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, Commands&
 }
 
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
-  // The open score's pages are laid out for good: their sizes are known and its first load has
-  // ended (the pages far from the view are not drawn until the view comes near them).
-  const bool all_pages_in = in.page_count > 0 && in.pages_settled;
-  if (w.runtime.pending_page && in.local_document && all_pages_in) {
-    out.push(commands::Command::ScrollToPage,
-             commands::PageScroll{std::min<std::size_t>(*w.runtime.pending_page, in.page_count - 1)});
+  // A start page the open score has is turned to as soon as the page is there; one beyond its
+  // pages stays waiting (the score is still coming in, or another one opens).
+  if (w.runtime.pending_page && in.local_document && *w.runtime.pending_page < in.page_count) {
+    out.push(commands::Command::ScrollToPage, commands::PageScroll{*w.runtime.pending_page});
     w.runtime.pending_page.reset();
     f.request_repaint();
   } else if (w.runtime.pending_page && in.on_dashboard && !in.converting) {

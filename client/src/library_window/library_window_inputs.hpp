@@ -65,9 +65,8 @@ struct LibraryInputs {
   std::optional<std::filesystem::path> open_document;
   // The PDFs opened since the library last noted them (the opening's list, taken here).
   std::vector<std::filesystem::path>* opened_scores = nullptr;
-  // The open score's pages: how many there are and whether they are all laid out for good.
+  // The open score's pages: how many there are.
   std::size_t page_count = 0;
-  bool pages_settled = false;
   // A picture is being turned into a score (a score picked from the library may still open).
   bool converting = false;
 

@@ -48,24 +48,6 @@ std::string_view reading_failure_name(int code) {
   return kNames[code];
 }
 
-std::string_view reading_failure_sentence(int code) {
-  static constexpr std::string_view kSentences[] = {"a sign on the page was not recognised",
-                                                    "it holds grace or cue notes",
-                                                    "it holds harmonics",
-                                                    "no clef was found before it",
-                                                    "an accidental stands apart from every note",
-                                                    "a note could not be read",
-                                                    "a tuplet could not be read",
-                                                    "an octave line could not be read",
-                                                    "its notes do not fill the bar's time",
-                                                    "its notes can be read more than one way",
-                                                    "no notes were found in it",
-                                                    "the tablature and the notes disagree",
-                                                    "it holds unpitched notes"};
-  if (code < 0 || code >= static_cast<int>(std::size(kSentences))) return {};
-  return kSentences[code];
-}
-
 std::optional<ScreenRect> place_card(CardPlacement& p, bool scroll_pending, const std::optional<ScreenRect>& bar) {
   if (!p.requested || scroll_pending || !bar) return std::nullopt;
   const ScreenRect r = *bar;

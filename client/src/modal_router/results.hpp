@@ -34,9 +34,6 @@ std::string clip_verdict_note(std::string_view note);
 
 // The name of a bar reading's failure by its code; empty for an unknown code.
 std::string_view reading_failure_name(int code);
-// The same failure as a musician reads it ("its notes do not fill the bar's time"); empty for an
-// unknown code.
-std::string_view reading_failure_sentence(int code);
 
 // Placing the bar-fixer card beside its bar: the card follows the bar's rectangle until it is
 // the same in two frames in a row.
