@@ -23,24 +23,10 @@ void share_allocator_arenas() {
   mallopt(M_ARENA_MAX, 2);
 }
 
-// With two arenas the window's thread and the workers allocate side by side, and a large block
-// freed (a page's pixels, a page texture's storage in a software OpenGL) lies among the small records of a
-// long score's reading made after it: its pages stay resident until the next trim, and the C
-// library, which raises its mapping threshold to the largest block freed, then takes every later
-// page from the arena as well. Scrolling a score of 1,000 pages while it was read held some 60 MB
-// of such blocks. A fixed threshold gives each block of half a megabyte or more a mapping of its
-// own, back to the system when it is freed. A user who tunes the allocator keeps that.
-void map_large_blocks_apart() {
-  const char* tunables = std::getenv("GLIBC_TUNABLES");
-  if (std::getenv("MALLOC_MMAP_THRESHOLD_") || (tunables && std::strstr(tunables, "mmap_threshold"))) return;
-  mallopt(M_MMAP_THRESHOLD, 512 * 1024);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   share_allocator_arenas();
-  map_large_blocks_apart();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   auto result = client::app::run_native_app(args);
   if (!result) {
