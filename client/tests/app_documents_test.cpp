@@ -22,7 +22,6 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/library/manager.hpp"
-#include "client/src/account/account.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -545,23 +544,6 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
   EXPECT_TRUE(after == nullptr || !after->WasActive) << "the panel goes with the conversion";
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen) << "P under the screen did not put the pen down";
   EXPECT_EQ(strokes_in(*app), 0u) << "no stroke drawn under the screen";
-}
-
-// On the first run the question of what the user plays comes up over a score opened at start,
-// the board drawn under it, as it does over the start page.
-TEST_F(AppDocumentsTest, TheFirstRunsQuestionComesUpOverAScoreOpenedAtStart) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  app->history->config.instrument_onboarding_seen = false;  // a first start, with a file
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
-  EXPECT_EQ(app->account->screens_layout.welcome.cards.size(), 4u) << "the instruments offered";
-  EXPECT_FALSE(app->board->drawn.page_rects.empty()) << "the board is drawn under the question";
-  // Answered, it is not asked again.
-  app->history->config.instrument_onboarding_seen = true;
-  h.run_frame(*app);
-  EXPECT_TRUE(app->account->screens_layout.welcome.cards.empty());
 }
 
 // A picture opened in a room changes nothing until its PDF is there: a picture that cannot be

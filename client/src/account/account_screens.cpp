@@ -127,10 +127,9 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
   if (!f.imgui()) return;
 
   const bool summary = a.deletion_summary.has_value();
-  // The first run asks what the user plays, over whatever the window shows (the start page or a
-  // score opened at start), unless the sign-in screen, a user-name prompt or a deleted account's
-  // summary is up.
-  if (!summary && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
+  // The first run asks what the user plays, unless the sign-in screen, a user-name prompt or a
+  // deleted account's summary is up.
+  if (!summary && in.on_dashboard && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
       !(signed_in && c.identity()->needs_username)) {
     namespace iw = ui::instrument_welcome;
     const iw::WelcomeChoice choice = iw::render(&layout.welcome);
