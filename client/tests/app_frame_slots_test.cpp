@@ -374,7 +374,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // The board's frame begins with the document's crop and quarter turns, then the join links, the
 // join outcome with the student's notice, then the pedal, one after the other; the account's
 // answers, the room's clock and network, the presenter and the metronome come after them, then the
-// library's polls and the score to host from it, right before the frame prologue; what the library
+// library's polls and the score to host from it, then the converting screen and the frame prologue; what the library
 // card drawn by the start page asked for, and the library's dialogs, come after the prologue.
 TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
@@ -387,7 +387,8 @@ TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) 
     EXPECT_LT(at(later), at("library polls")) << later;
   }
   EXPECT_EQ(at("library polls") + 1, at("score to host"));
-  EXPECT_EQ(at("score to host") + 1, at("frame prologue"));
+  EXPECT_EQ(at("score to host") + 1, at("converting screen"));
+  EXPECT_EQ(at("converting screen") + 1, at("frame prologue"));
   EXPECT_LT(at("frame prologue"), at("start page"));
   EXPECT_LT(at("start page"), at("score library"));
 }
