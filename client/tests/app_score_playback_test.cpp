@@ -394,7 +394,7 @@ TEST_F(ScorePlaybackTest, ADeviceThatCannotOpenLeavesNoRunAndPlayTriesAgain) {
 
 // A host without devices that counts how often it is set up, and notes whether the score's
 // playback was worked out by then (`state`, when given, is the one it is worked out for).
-struct CountingHost final : audio::Host {
+struct CountingHost : audio::Host {
   std::unique_ptr<audio::Device> default_output_device() override { return nullptr; }
   std::unique_ptr<audio::Device> default_input_device() override { return nullptr; }
   void prepare() override {
@@ -406,14 +406,16 @@ struct CountingHost final : audio::Host {
   std::atomic<bool> worked_out_first{false};
 };
 
+// The counting host as the program's default for the test's length.
+struct InstalledCountingHost final : CountingHost {
+  InstalledCountingHost() { audio::set_default_host(this); }
+  ~InstalledCountingHost() override { audio::set_default_host(nullptr); }
+};
+
 // The sound device is set up ahead of Play, once, when a playable score is read, and not while
 // the program plays on no device; Play then finds it ready.
 TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
-  CountingHost host;
-  audio::set_default_host(&host);
-  struct Restore {
-    ~Restore() { audio::set_default_host(nullptr); }
-  } restore;
+  InstalledCountingHost host;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   app->headless_audio = true;
@@ -438,11 +440,7 @@ TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceAPlayableScoreIsRead) {
 // beside that work: the sound output's libraries, loaded for good, would come on top of what the
 // work holds for a moment.
 TEST_F(ScorePlaybackTest, TheSoundDeviceIsSetUpOnceTheScoresPlaybackIsWorkedOut) {
-  CountingHost host;
-  audio::set_default_host(&host);
-  struct Restore {
-    ~Restore() { audio::set_default_host(nullptr); }
-  } restore;
+  InstalledCountingHost host;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   app->headless_audio = false;
