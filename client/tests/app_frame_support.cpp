@@ -112,6 +112,10 @@ void use_own_folders(const std::filesystem::path& home, const std::filesystem::p
   ::unsetenv("XDG_CONFIG_HOME");
 }
 
+void as_a_returning_user(PdfViewerApp& app) {
+  if (app.history) app.history->config.instrument_onboarding_seen = true;
+}
+
 void write_blank_score(const std::filesystem::path& pdf, std::size_t pages) {
   pdf::BlankPdfSpec spec;
   spec.page_count = static_cast<std::uint32_t>(pages);

@@ -66,6 +66,11 @@ start_xvfb() {
 }
 start_xvfb || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
+# A returning user: the first run's question of what the user plays was answered before, so
+# its screen does not come up over the score.
+mkdir -p "$work/settings"
+sed 's/"instrument_onboarding_seen": false/"instrument_onboarding_seen": true/' \
+  "$(dirname "$0")/../../client/tests/fixtures/history/default.json" > "$work/settings/history.json"
 export HOME="$work/home" ZORV_HISTORY_DIR="$work/settings" XDG_RUNTIME_DIR="$work/runtime" LIBGL_ALWAYS_SOFTWARE=1
 # What the program, the dialog and the tools keep for a while goes into the test's own folder.
 export TMPDIR="$work"
