@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/document_actions/score_map.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -202,9 +203,14 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryCh
 TEST_F(AppLibraryWindowTest, ACardsSplitByInstrumentOpensTheScoreAndAsksForItsSplit) {
   const fs::path piece = add_score("Quartet");
   const std::string id = manifest().scores.at(0).id;
-  w().ui.split_offers[id] = true;  // what the library's probe says of an engraved score of several staves
-  frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
+  // The library's own probe of the new score answers first (this fixture's page has no staves);
+  // then the offer is put as the probe would give it for an engraved score of several staves.
+  ASSERT_TRUE(frames_until([&] {
+    return w().ui.split_offers.count(id) > 0 && w().ui.split_probe_queue.empty() && !w().split_probe->answers;
+  }));
+  w().ui.split_offers[id] = true;
+  frames();
   const theme::Rect pill = button_of(w().layout.split, id);
   ASSERT_GT(pill.width(), 0) << "the card offers the split";
   click(pill);
