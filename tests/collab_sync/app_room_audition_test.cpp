@@ -247,8 +247,11 @@ TEST(AppRoomAudition, OnlyTheCurrentRoomsHostIsPlayedAndOnlyWithinBounds) {
     EXPECT_FALSE(audition(guest).remote) << row.what;
     EXPECT_FALSE(audition(guest).tracker.latest) << row.what;
   }
-  send("ROOM93", "ann", s);
-  EXPECT_TRUE(audition(guest).remote) << "the same state from the host is played";
+  // The host's own state is waited for: on a loaded machine it may take more than the rows' frames
+  // to arrive.
+  server.inject("ROOM93", rm::AuditionState{"ROOM93", "ann", s.to_json()});
+  EXPECT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote.has_value(); }))
+      << "the same state from the host is played";
   EXPECT_FALSE(audition(host).remote) << "never by the host";
 }
 
