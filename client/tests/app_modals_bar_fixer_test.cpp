@@ -129,13 +129,28 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   put_reading(*app);
   set_current_tool(*app, tools::ToolType::None);
 
-  // A click outside the menu closes it.
+  // A click of any pointer button outside the menu closes it; one within 2 points of its edge
+  // does not.
+  for (const sh::MouseButton button : {sh::MouseButton::Primary, sh::MouseButton::Secondary, sh::MouseButton::Middle,
+                                       sh::MouseButton::Extra1, sh::MouseButton::Extra2}) {
+    SCOPED_TRACE(static_cast<int>(button));
+    modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
+    for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    ASSERT_TRUE(drawn(*app, mr::Step::BarFixerMenu));
+    h.click({700, 550}, button);
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_FALSE(bar_fixer(*app).menu.has_value());
+  }
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerMenu));
-  h.click({700, 550});
+  {
+    const theme::Rect menu = bar_fixer(*app).menu_drawn.rect;
+    h.click({menu.max.x + 1.5f, menu.min.y + 6});
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_TRUE(bar_fixer(*app).menu.has_value()) << "a click within the 2 points around the menu";
+  }
+  bar_fixer(*app).menu.reset();
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(bar_fixer(*app).menu.has_value());
 
   // "Fix This Bar" at a point of the third bar (x 240 of 300 points, on the staff).
   modals::open_bar_fixer_menu(*app, {200, 200}, 0, 0.8f, 0.3f);

@@ -81,7 +81,17 @@ TEST(ShareActions, PresenterRequestsAreDismissedOneAtATime) {
   PresenterRoom room{&doc, &link, "STUDIO01", true, "ann", {"ann", "bo", "cy"}, nullptr, nullptr};
   f.ctx.presenter = &p;
   f.ctx.presenter_room = &room;
-  apply_share_action(f.ctx, action::DismissRequest{"bo", "bo"});
+  // By position: the row denied goes, whoever else asked; a position past the queue changes nothing.
+  apply_share_action(f.ctx, action::DismissRequest{5});
+  EXPECT_EQ(link.presenter_requests.size(), 3u);
+  link.presenter_requests = {{"bo", "bo"}, {"cy", "cy"}, {"bo", "bo"}, {"dee", "dee"}};
+  apply_share_action(f.ctx, action::DismissRequest{1});
+  using Requests = std::deque<std::pair<std::string, std::string>>;
+  EXPECT_EQ(link.presenter_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}, {"dee", "dee"}}));
+  apply_share_action(f.ctx, action::DismissRequest{2});
+  EXPECT_EQ(link.presenter_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}}));
+  link.presenter_requests.push_back({"cy", "cy"});
+  apply_share_action(f.ctx, action::DismissRequest{0});
   EXPECT_EQ(link.presenter_requests.size(), 2u);
   apply_share_action(f.ctx, action::AcceptRequest{"bo"});
   EXPECT_EQ(link.presenter_requests.size(), 1u);

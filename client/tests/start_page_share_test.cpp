@@ -257,7 +257,7 @@ TEST(RoomShare, OwnerSeesRequestsInvitesAndTheCodeQr) {
   h.click(centre(w.layout.deny[1]), body);
   ASSERT_TRUE(w.got);
   ASSERT_TRUE(std::holds_alternative<sa::DismissRequest>(*w.got));
-  EXPECT_EQ(std::get<sa::DismissRequest>(*w.got).user_id, "u2");
+  EXPECT_EQ(std::get<sa::DismissRequest>(*w.got).position, 1u);
   EXPECT_TRUE(w.has_text("zoe \u2014 invited"));
   EXPECT_TRUE(w.has_text("kim joined"));
   EXPECT_TRUE(w.has_text("Room code"));

@@ -268,7 +268,7 @@ void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, BarF
   if (!item) {
     // A click outside the menu (grown by 2 points) closes it.
     const ImGuiIO& io = ImGui::GetIO();
-    for (int b = 0; b < 3; ++b) {
+    for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) {
       if (!ImGui::IsMouseClicked(b)) continue;
       const ImVec2 p = io.MouseClickedPos[b];
       const theme::Rect& r = bf.menu_drawn.rect;

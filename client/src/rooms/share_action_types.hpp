@@ -1,6 +1,7 @@
 #pragma once
 // The room-share window's actions as the window reports them, apart from what carries them out
 // (share_actions.hpp).
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,8 +39,9 @@ struct ToggleFollow {};
 struct AcceptRequest {
   std::string user_id;
 };
+// The request at this position of the queue, as the window listed it.
 struct DismissRequest {
-  std::string user_id, user_name;
+  std::size_t position = 0;
 };
 struct RequestToPresent {};
 struct AddStudent {

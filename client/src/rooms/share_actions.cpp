@@ -56,8 +56,7 @@ void apply_share_action(ShareContext& c, const ShareAction& a) {
           [&](const action::DismissRequest& x) {
             if (!c.presenter_room || !c.presenter_room->link) return;
             auto& q = c.presenter_room->link->presenter_requests;
-            auto it = std::find(q.begin(), q.end(), std::make_pair(x.user_id, x.user_name));
-            if (it != q.end()) q.erase(it);
+            if (x.position < q.size()) q.erase(q.begin() + static_cast<std::ptrdiff_t>(x.position));
           },
           [&](const action::RequestToPresent&) {
             if (c.presenter && c.presenter_room) c.presenter->trigger_request(*c.presenter_room);

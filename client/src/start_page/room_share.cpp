@@ -132,7 +132,7 @@ void live_body(Frame& f) {
       theme::Rect approve, deny;
       right_buttons(f,
                     {{"Approve", t.success, &approve, [&, id = id] { f.action = sa::AcceptRequest{id}; }},
-                     {"Deny", t.danger, &deny, [&, id = id, name = name] { f.action = sa::DismissRequest{id, name}; }}},
+                     {"Deny", t.danger, &deny, [&, i] { f.action = sa::DismissRequest{i}; }}},
                     12, {6, 2}, ImGui::GetStyle().ItemSpacing.x, right);
       f.layout.approve.push_back(approve);
       f.layout.deny.push_back(deny);
