@@ -61,6 +61,20 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
       json<chord_symbol::ChordStampData>(
           R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":{"root":["C","Sharp"],"kind":"Minor","alterations":[]},"color":[1,2,3,4]})")
           .has_value());
+  // A chord may also be the array of its five values, its pitches arrays of two; its mode and
+  // bass may be left out.
+  auto arrays = json<chord_symbol::ChordStampData>(
+      R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":[["G","Natural"],"Dominant7",["Flat9"],"Phrygian",["B","Flat"]],"color":[1,2,3,4],"size":14})");
+  ASSERT_TRUE(arrays.has_value()) << arrays.error();
+  EXPECT_EQ(arrays->chord, (chord_symbol::Chord{{chord_symbol::Letter::G, chord_symbol::Accidental::Natural},
+                                                chord_symbol::ChordKind::Dominant7,
+                                                {chord_symbol::Alteration::Flat9},
+                                                chord_symbol::ChordMode::Phrygian,
+                                                chord_symbol::Pitch{chord_symbol::Letter::B, chord_symbol::Accidental::Flat}}));
+  auto bare = json<chord_symbol::Chord>(R"({"root":{"letter":"D","accidental":"Sharp"},"kind":"Minor","alterations":[]})");
+  ASSERT_TRUE(bare.has_value()) << bare.error();
+  EXPECT_FALSE(bare->mode || bare->bass);
+  EXPECT_FALSE(json<chord_symbol::Chord>(R"({"root":["D","Sharp"],"alterations":[]})").has_value()) << "no kind";
   auto bar = json<staff_bar::StaffBarData>(
       R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[{"value":"Half","heads":[{"step":3}]}],"color":[1,2,3,4],"zz":7})");
   ASSERT_TRUE(bar.has_value()) << bar.error();
