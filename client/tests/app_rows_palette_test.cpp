@@ -57,6 +57,33 @@ TEST_F(AppRowsPaletteTest, TheFirstClickOnThePageAfterThePaletteClosesIsTaken) {
   EXPECT_TRUE(palette_open(*app)) << "the click opened the palette again";
 }
 
+// The palette's "Recent" section holds only what was stamped: none before the first stamp (the
+// options row's own fallback symbols are not recents), the stamped symbol after it.
+TEST_F(AppRowsPaletteTest, ThePalettesRecentSectionHoldsOnlyStampedSymbols) {
+  namespace ns = shared::notation_stamp;
+  const auto recent_cells = [&] {
+    std::vector<std::string> out;
+    for (const auto& d : h.last_items())
+      if (d.full_label.size() > 7 && d.full_label.ends_with("##cell1"))
+        out.push_back(d.full_label.substr(0, d.full_label.size() - 7));
+    return out;
+  };
+  pick(ToolType::NotationStamp);
+  h.click(on_page(*app, 0, 0.4f, 0.25f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(palette_open(*app));
+  EXPECT_EQ(recent_cells(), std::vector<std::string>{}) << "nothing stamped yet";
+  ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Fermata)));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored_notation_stamps(*app).size(), 1u);
+  clear_selection(*app);
+  h.run_frames_until_idle(*app, 6);
+  h.click(on_page(*app, 0, 0.6f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(palette_open(*app));
+  EXPECT_EQ(recent_cells(), std::vector<std::string>{"Fermata"});
+}
+
 // The notation row's hint says what a click on the score does: open the palette, stamp the held
 // mark as often as one likes, or stamp the toolbar's armed mark once. With no recents stored yet,
 // the row offers Staccato, Natural, Sharp and Flat to hold.

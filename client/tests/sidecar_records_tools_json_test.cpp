@@ -61,12 +61,43 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
       json<chord_symbol::ChordStampData>(
           R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":{"root":["C","Sharp"],"kind":"Minor","alterations":[]},"color":[1,2,3,4]})")
           .has_value());
+  // A chord may also be the array of its five values, its pitches arrays of two; its mode and
+  // bass may be left out.
+  auto arrays = json<chord_symbol::ChordStampData>(
+      R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":[["G","Natural"],"Dominant7",["Flat9"],"Phrygian",["B","Flat"]],"color":[1,2,3,4],"size":14})");
+  ASSERT_TRUE(arrays.has_value()) << arrays.error();
+  EXPECT_EQ(arrays->chord, (chord_symbol::Chord{{chord_symbol::Letter::G, chord_symbol::Accidental::Natural},
+                                                chord_symbol::ChordKind::Dominant7,
+                                                {chord_symbol::Alteration::Flat9},
+                                                chord_symbol::ChordMode::Phrygian,
+                                                chord_symbol::Pitch{chord_symbol::Letter::B, chord_symbol::Accidental::Flat}}));
+  auto bare = json<chord_symbol::Chord>(R"({"root":{"letter":"D","accidental":"Sharp"},"kind":"Minor","alterations":[]})");
+  ASSERT_TRUE(bare.has_value()) << bare.error();
+  EXPECT_FALSE(bare->mode || bare->bass);
+  EXPECT_FALSE(json<chord_symbol::Chord>(R"({"root":["D","Sharp"],"alterations":[]})").has_value()) << "no kind";
   auto bar = json<staff_bar::StaffBarData>(
       R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[{"value":"Half","heads":[{"step":3}]}],"color":[1,2,3,4],"zz":7})");
   ASSERT_TRUE(bar.has_value()) << bar.error();
   EXPECT_TRUE(bar->stems.empty());
   EXPECT_FALSE(bar->time.has_value());
   EXPECT_EQ(bar->events[0].heads[0].accidental, staff_bar::StaffAccidental::None);
+  // The array form: the stems, last, may be missing or unreadable; nothing else may.
+  for (const char* text :
+       {R"(["a","b",0,[0,0],100,6,"Bass",null,[{"value":"Half"}],[1,2,3,4]])",
+        R"(["a","b",0,[0,0],100,6,"Bass",null,[{"value":"Half"}],[1,2,3,4],"sideways"])",
+        R"(["a","b",0,[0,0],100,6,"Bass",null,[{"value":"Half"}],[1,2,3,4],["Up","Sideways"]])"}) {
+    auto array_bar = json<staff_bar::StaffBarData>(text);
+    ASSERT_TRUE(array_bar.has_value()) << text << ": " << array_bar.error();
+    EXPECT_TRUE(array_bar->stems.empty()) << text;
+  }
+  EXPECT_FALSE(json<staff_bar::StaffBarData>(R"(["a","b",0,[0,0],100,6,"Bass",null,[{"value":"Half"}]])").has_value())
+      << "no colour";
+  {
+    const auto stems = json<staff_bar::StaffBarData>(
+        R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[],"color":[1,2,3,4],"stems":"sideways"})");
+    ASSERT_TRUE(stems.has_value()) << stems.error();
+    EXPECT_TRUE(stems->stems.empty());
+  }
   auto patch = json<score_patch::ScorePatch>(
       R"({"patch_id":"p","page_index":0,"bar_number":1,"bounding_box":[0,0,1,1],"operation":{"InsertNote":{"midi":61,"onset":[1,4],"dur":[1,8]}},"glyph_type":{"FingeringDigit":3},"pitch_offset_semitones":0,"staff_space":0,"staff_top":0,"glyph_origin":[0,0],"redraw":[]})");
   ASSERT_TRUE(patch.has_value()) << patch.error();

@@ -29,7 +29,6 @@
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include <cmath>
 #include "client/src/sync/room_session.hpp"
-#include "client/src/document_actions/notation_rails.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -220,7 +219,8 @@ notation_tools::NotationContext notation_context(const Deps& d) {
   c.color = s.zorv_color;
   c.size = s.zorv_size;
   if (d->history()) {
-    c.recent = document_actions::notation_recents(d->history()->config.notation_recent);
+    // The palette shows only what was stamped: no "Recent" section before the first stamp.
+    c.recent = shared::notation_palette::recent_from_string(d->history()->config.notation_recent);
     c.remember_recent = [d](shared::notation_stamp::NotationSymbol s) { d->history()->push_notation_recent(s); };
   }
   c.selection = &d->board()->tools->selection;
