@@ -28,6 +28,10 @@
 #include "shared/src/audition/passage.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
+#include "client/tests/app_room_support.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
+#include "shared/src/audition_room/audition_room.hpp"
 #include "client/tests/frame_ticks_support.hpp"
 
 namespace client::app::documents_test {
@@ -678,6 +682,77 @@ TEST_F(AppDocumentsTest, TheRowsSpeedAndTempoRetimeThePassageWithoutRestartingIt
   ASSERT_TRUE(audition_passage(*app).has_value());
   EXPECT_TRUE(instrument_audition::playing(*app)) << "sounding before, sounding again";
   EXPECT_LT(audition_player_elapsed(*app), 0.1f) << "from the start";
+}
+
+// Another instrument picked in the audition row stops the passage back at its start, and a room
+// that listens is told it stopped, also when it was paused (nothing starts again to tell it).
+// The same pick twice writes the settings once.
+TEST_F(AppDocumentsTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_two_bars(h, *app);
+  ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  ASSERT_TRUE(frames_until(
+      h, *app, [&] { return instrument_audition::playing(*app) && audition_player_elapsed(*app) > 0.3f; }, 5.0));
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(audition_has_player(*app));
+  ASSERT_FALSE(instrument_audition::playing(*app));
+
+  const instrument_steps::Deps deps = instrument_calls::deps(*app);
+  room_testing::HostedRoom room(*app, "ROOM42");
+  client::instrument_steps::instrument_audition::audition_state(deps).audience = shared::audition_room::AuditionAudience::Room;
+  while (room.rx.try_recv()) {
+  }
+  toolbox::AuditionReport violin;
+  violin.instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Violin};
+  instrument_steps::apply_audition_row(deps, violin);
+  EXPECT_FALSE(audition_has_player(*app));
+  EXPECT_EQ(client::instrument_steps::instrument_audition::audition_state(deps).position_secs, 0.0f);
+  int stopped = 0;
+  while (auto m = room.rx.try_recv())
+    if (const auto* st = std::get_if<shared::room_messages::AuditionState>(&*m)) {
+      const auto state = shared::audition_room::RoomAuditionState::from_json(st->state_json);
+      ASSERT_TRUE(state);
+      if (!state->running) ++stopped;
+    }
+  EXPECT_EQ(stopped, 1) << "the room is told the audition stopped";
+  h.run_frame(*app);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  EXPECT_FALSE(instrument_audition::playing(*app)) << "paused before, not started again";
+
+  // The same instrument again: the settings file is not written again.
+  ASSERT_TRUE(app->history->flush_saves());
+  const std::filesystem::path file = app->history->path;
+  std::filesystem::remove(file);
+  instrument_steps::apply_audition_row(deps, violin);
+  ASSERT_TRUE(app->history->flush_saves());
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing saved";
+}
+
+// The row's Doubtful switch changes what the score's own playback plays too: a running playback
+// starts again from where it is, with the new setting.
+TEST_F(AppDocumentsTest, TheRowsDoubtfulSwitchReplaysTheScoresPlaybackFromWhereItIs) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_two_bars(h, *app);
+  ASSERT_TRUE(practice::score_playback::toggle_score_playback(*app->score_play, score_playback::deps(*app)));
+  ASSERT_TRUE(app->score_play->run.has_value());
+  // A mark on the running playback: a playback built again no longer carries it.
+  app->score_play->run->playback.bpm = 1;
+  const bool before = app->history->config.play_doubtful_bars;
+  toolbox::AuditionReport doubtful;
+  doubtful.doubtful = true;
+  instrument_steps::apply_audition_row(instrument_calls::deps(*app), doubtful);
+  EXPECT_EQ(app->history->config.play_doubtful_bars, !before);
+  ASSERT_TRUE(app->score_play->run.has_value()) << "still playing";
+  EXPECT_NE(app->score_play->run->playback.bpm, 1) << "the playback was built again";
+  score_playback::stop_all_playback(*app);
 }
 
 }  // namespace
