@@ -343,6 +343,7 @@ void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ct
   it.staff_time_open = field.open;
   it.staff_time_text = field.text;
   if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = notation_tools::PickKind::Event;
+  if (out.outcome.note_entry) c.staff.note_entry = true;
   // Every pick is written and saved, even one that leaves the armed state as it was.
   if ((out.outcome.saved || !(armed == s.staff_armed)) && c.save_settings) c.save_settings(armed);
   bool changed = out.outcome.document_changed;
