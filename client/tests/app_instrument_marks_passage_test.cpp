@@ -733,6 +733,32 @@ TEST_F(AppDocumentsTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom) 
   EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing saved";
 }
 
+// The row's Stop puts the play position back at the start whether a player is there or not, so
+// that Play starts from the top again.
+TEST_F(AppDocumentsTest, TheRowsStopPutsThePlayPositionBackAtTheStartWithOrWithoutAPlayer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  select_two_bars(h, *app);
+  ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
+  const instrument_steps::Deps deps = instrument_calls::deps(*app);
+  auto& state = client::instrument_steps::instrument_audition::audition_state(deps);
+  toolbox::AuditionReport stop;
+  stop.stop = true;
+  for (const bool with_player : {true, false}) {
+    SCOPED_TRACE(with_player ? "with a player" : "without a player");
+    if (with_player) {
+      h.click(on_page(*app, 0, 0.5f, 0.48f));
+      ASSERT_TRUE(frames_until(h, *app, [&] { return audition_has_player(*app); }, 5.0));
+    }
+    state.position_secs = 2.0f;
+    instrument_steps::apply_audition_row(deps, stop);
+    EXPECT_FALSE(audition_has_player(*app));
+    EXPECT_EQ(state.position_secs, 0.0f);
+  }
+}
+
 // The row's Doubtful switch changes what the score's own playback plays too: a running playback
 // starts again from where it is, with the new setting.
 TEST_F(AppDocumentsTest, TheRowsDoubtfulSwitchReplaysTheScoresPlaybackFromWhereItIs) {
