@@ -684,15 +684,25 @@ TEST_F(AppDocumentsTest, TheRowsSpeedAndTempoRetimeThePassageWithoutRestartingIt
   EXPECT_LT(audition_player_elapsed(*app), 0.1f) << "from the start";
 }
 
+// The score open with its two-bar reading selected whole with the audition tool (the audition
+// row's cases below start there).
+class AppPassageRowTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_two_bars(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    EXPECT_TRUE(app->open_file_path(score()));
+    EXPECT_TRUE(run_until_pages(h, *app));
+    select_two_bars(h, *app);
+    return app;
+  }
+};
+
 // Another instrument picked in the audition row stops the passage back at its start, and a room
 // that listens is told it stopped, also when it was paused (nothing starts again to tell it).
 // The same pick twice writes the settings once.
-TEST_F(AppDocumentsTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom) {
+TEST_F(AppPassageRowTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  select_two_bars(h, *app);
+  PdfViewerApp* app = open_two_bars(h);
   ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
   h.click(on_page(*app, 0, 0.5f, 0.48f));
   ASSERT_TRUE(frames_until(
@@ -712,14 +722,7 @@ TEST_F(AppDocumentsTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom) 
   instrument_steps::apply_audition_row(deps, violin);
   EXPECT_FALSE(audition_has_player(*app));
   EXPECT_EQ(client::instrument_steps::instrument_audition::audition_state(deps).position_secs, 0.0f);
-  int stopped = 0;
-  while (auto m = room.rx.try_recv())
-    if (const auto* st = std::get_if<shared::room_messages::AuditionState>(&*m)) {
-      const auto state = shared::audition_room::RoomAuditionState::from_json(st->state_json);
-      ASSERT_TRUE(state);
-      if (!state->running) ++stopped;
-    }
-  EXPECT_EQ(stopped, 1) << "the room is told the audition stopped";
+  EXPECT_EQ(room.auditions_stopped(), 1) << "the room is told the audition stopped";
   h.run_frame(*app);
   ASSERT_TRUE(audition_passage(*app).has_value());
   EXPECT_FALSE(instrument_audition::playing(*app)) << "paused before, not started again";
@@ -735,12 +738,9 @@ TEST_F(AppDocumentsTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom) 
 
 // The row's Stop puts the play position back at the start whether a player is there or not, so
 // that Play starts from the top again.
-TEST_F(AppDocumentsTest, TheRowsStopPutsThePlayPositionBackAtTheStartWithOrWithoutAPlayer) {
+TEST_F(AppPassageRowTest, TheRowsStopPutsThePlayPositionBackAtTheStartWithOrWithoutAPlayer) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  select_two_bars(h, *app);
+  PdfViewerApp* app = open_two_bars(h);
   ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
   const instrument_steps::Deps deps = instrument_calls::deps(*app);
   auto& state = client::instrument_steps::instrument_audition::audition_state(deps);
@@ -761,12 +761,9 @@ TEST_F(AppDocumentsTest, TheRowsStopPutsThePlayPositionBackAtTheStartWithOrWitho
 
 // The row's Doubtful switch changes what the score's own playback plays too: a running playback
 // starts again from where it is, with the new setting.
-TEST_F(AppDocumentsTest, TheRowsDoubtfulSwitchReplaysTheScoresPlaybackFromWhereItIs) {
+TEST_F(AppPassageRowTest, TheRowsDoubtfulSwitchReplaysTheScoresPlaybackFromWhereItIs) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  select_two_bars(h, *app);
+  PdfViewerApp* app = open_two_bars(h);
   ASSERT_TRUE(practice::score_playback::toggle_score_playback(*app->score_play, score_playback::deps(*app)));
   ASSERT_TRUE(app->score_play->run.has_value());
   // A mark on the running playback: a playback built again no longer carries it.
