@@ -28,6 +28,10 @@
 #include "shared/src/audition/passage.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
+#include "client/tests/app_room_support.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
+#include "shared/src/audition_room/audition_room.hpp"
 #include "client/tests/frame_ticks_support.hpp"
 
 namespace client::app::documents_test {
@@ -678,6 +682,100 @@ TEST_F(AppDocumentsTest, TheRowsSpeedAndTempoRetimeThePassageWithoutRestartingIt
   ASSERT_TRUE(audition_passage(*app).has_value());
   EXPECT_TRUE(instrument_audition::playing(*app)) << "sounding before, sounding again";
   EXPECT_LT(audition_player_elapsed(*app), 0.1f) << "from the start";
+}
+
+// The score open with its two-bar reading selected whole with the audition tool (the audition
+// row's cases below start there).
+class AppPassageRowTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* open_two_bars(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    EXPECT_TRUE(app->open_file_path(score()));
+    EXPECT_TRUE(run_until_pages(h, *app));
+    select_two_bars(h, *app);
+    return app;
+  }
+};
+
+// Another instrument picked in the audition row stops the passage back at its start, and a room
+// that listens is told it stopped, also when it was paused (nothing starts again to tell it).
+// The same pick twice writes the settings once.
+TEST_F(AppPassageRowTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_two_bars(h);
+  ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  ASSERT_TRUE(frames_until(
+      h, *app, [&] { return instrument_audition::playing(*app) && audition_player_elapsed(*app) > 0.3f; }, 5.0));
+  h.click(on_page(*app, 0, 0.5f, 0.48f));
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(audition_has_player(*app));
+  ASSERT_FALSE(instrument_audition::playing(*app));
+
+  const instrument_steps::Deps deps = instrument_calls::deps(*app);
+  room_testing::HostedRoom room(*app, "ROOM42");
+  client::instrument_steps::instrument_audition::audition_state(deps).audience = shared::audition_room::AuditionAudience::Room;
+  while (room.rx.try_recv()) {
+  }
+  toolbox::AuditionReport violin;
+  violin.instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Violin};
+  instrument_steps::apply_audition_row(deps, violin);
+  EXPECT_FALSE(audition_has_player(*app));
+  EXPECT_EQ(client::instrument_steps::instrument_audition::audition_state(deps).position_secs, 0.0f);
+  EXPECT_EQ(room.auditions_stopped(), 1) << "the room is told the audition stopped";
+  h.run_frame(*app);
+  ASSERT_TRUE(audition_passage(*app).has_value());
+  EXPECT_FALSE(instrument_audition::playing(*app)) << "paused before, not started again";
+
+  // The same instrument again: the settings file is not written again.
+  ASSERT_TRUE(app->history->flush_saves());
+  const std::filesystem::path file = app->history->path;
+  std::filesystem::remove(file);
+  instrument_steps::apply_audition_row(deps, violin);
+  ASSERT_TRUE(app->history->flush_saves());
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing changed, nothing saved";
+}
+
+// The row's Stop puts the play position back at the start whether a player is there or not, so
+// that Play starts from the top again.
+TEST_F(AppPassageRowTest, TheRowsStopPutsThePlayPositionBackAtTheStartWithOrWithoutAPlayer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_two_bars(h);
+  ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
+  const instrument_steps::Deps deps = instrument_calls::deps(*app);
+  auto& state = client::instrument_steps::instrument_audition::audition_state(deps);
+  toolbox::AuditionReport stop;
+  stop.stop = true;
+  for (const bool with_player : {true, false}) {
+    SCOPED_TRACE(with_player ? "with a player" : "without a player");
+    if (with_player) {
+      h.click(on_page(*app, 0, 0.5f, 0.48f));
+      ASSERT_TRUE(frames_until(h, *app, [&] { return audition_has_player(*app); }, 5.0));
+    }
+    state.position_secs = 2.0f;
+    instrument_steps::apply_audition_row(deps, stop);
+    EXPECT_FALSE(audition_has_player(*app));
+    EXPECT_EQ(state.position_secs, 0.0f);
+  }
+}
+
+// The row's Doubtful switch changes what the score's own playback plays too: a running playback
+// starts again from where it is, with the new setting.
+TEST_F(AppPassageRowTest, TheRowsDoubtfulSwitchReplaysTheScoresPlaybackFromWhereItIs) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open_two_bars(h);
+  ASSERT_TRUE(practice::score_playback::toggle_score_playback(*app->score_play, score_playback::deps(*app)));
+  ASSERT_TRUE(app->score_play->run.has_value());
+  // A mark on the running playback: a playback built again no longer carries it.
+  app->score_play->run->playback.bpm = 1;
+  const bool before = app->history->config.play_doubtful_bars;
+  toolbox::AuditionReport doubtful;
+  doubtful.doubtful = true;
+  instrument_steps::apply_audition_row(instrument_calls::deps(*app), doubtful);
+  EXPECT_EQ(app->history->config.play_doubtful_bars, !before);
+  ASSERT_TRUE(app->score_play->run.has_value()) << "still playing";
+  EXPECT_NE(app->score_play->run->playback.bpm, 1) << "the playback was built again";
+  score_playback::stop_all_playback(*app);
 }
 
 }  // namespace

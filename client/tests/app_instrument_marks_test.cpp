@@ -303,14 +303,7 @@ TEST_F(AppInstrumentTest, AChordOverTheHostsSharedAuditionPausesItAndTellsTheRoo
   }
   ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, chords.front()));
   EXPECT_TRUE(a.player->is_paused());
-  int stopped = 0;
-  while (auto m = room.rx.try_recv())
-    if (const auto* s = std::get_if<shared::room_messages::AuditionState>(&*m)) {
-      const auto state = shared::audition_room::RoomAuditionState::from_json(s->state_json);
-      ASSERT_TRUE(state);
-      if (!state->running) ++stopped;
-    }
-  EXPECT_EQ(stopped, 1) << "the room is told the audition stopped";
+  EXPECT_EQ(room.auditions_stopped(), 1) << "the room is told the audition stopped";
   // A second chord finds the audition paused already: nothing more is sent about it.
   client::instrument_steps::play_chord_stamp(tools, chords.front());
   client::instrument_steps::play_chord_stamp(tools, chords.front());

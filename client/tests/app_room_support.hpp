@@ -14,6 +14,7 @@
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/audition_room/audition_room.hpp"
 
 namespace client::app::room_testing {
 
@@ -38,6 +39,17 @@ struct HostedRoom {
       if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) {
         ++n;
         EXPECT_TRUE(peer.apply_update_v1(u->crdt_delta));
+      }
+    return n;
+  }
+  // The messages sent since the last look that tell the room the audition stopped.
+  int auditions_stopped() {
+    int n = 0;
+    while (auto m = rx.try_recv())
+      if (const auto* a = std::get_if<shared::room_messages::AuditionState>(&*m)) {
+        const auto state = shared::audition_room::RoomAuditionState::from_json(a->state_json);
+        EXPECT_TRUE(state);
+        if (state && !state->running) ++n;
       }
     return n;
   }

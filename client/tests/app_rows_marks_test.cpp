@@ -24,6 +24,8 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/app/bars_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/bars/bars_styles.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/view_frame.hpp"
@@ -494,6 +496,31 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   EXPECT_EQ(app->tool_styles->staff_armed.time, seven_eight);
   EXPECT_EQ(stored_staff_bars(*app).at(bar.id).time, seven_eight) << "the bar in hand takes it";
   EXPECT_FALSE(h.run_frame(*app).find("##staff_time_text")) << "a valid time closes the field";
+}
+
+// A value or a rest picked in the staff row arms note entry: the pointer then shows the armed
+// glyph anywhere on the page, not only over a bar's writing area, until the tool is put down.
+TEST_F(AppRowsMarksTest, AValueOrRestPickedInTheStaffRowShowsItsGlyphOffAStaffUntilTheToolIsPutDown) {
+  pick(ToolType::Staff);
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 3);
+  const sh::Vec2 off = on_page(*app, 0, 0.5f, 0.8f);
+  auto glyph_at = [&](sh::Vec2 at) {
+    h.move_pointer(at);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    return overlays::frame_state(*app).staff_cursor_drawn;
+  };
+  EXPECT_FALSE(glyph_at(off)) << "no bar under the pointer and nothing picked";
+  for (const char* control : {"Rest", "Dot"}) {
+    SCOPED_TRACE(control);
+    ASSERT_TRUE(click_control(h, *app, control));
+    EXPECT_EQ(glyph_at(off), std::string_view(control) == "Rest") << "a rest picked arms note entry; a dot does not";
+    pick(ToolType::Pen);
+    pick(ToolType::Staff);
+    EXPECT_FALSE(glyph_at(off)) << "the change of tool put the staff tool down";
+  }
+  options_bar::set_trace(false);
 }
 
 TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {

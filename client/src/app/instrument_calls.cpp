@@ -75,6 +75,7 @@ class AppInstruments final : public ifr::Host {
   }
   void stop_score_playback() const override { score_playback::stop_run(app_); }
   void pause_score_playback() const override { score_playback::pause_run(app_); }
+  void replay_score_playback() const override { score_playback::replay_from_here(app_); }
   std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(std::string_view tape_id,
                                                                                std::uint8_t instrument) const override {
     return hidden_bars::hidden_notes_under(app_, tape_id, instrument);

@@ -108,6 +108,9 @@ void stop_run(PdfViewerApp& app) {
 void pause_run(PdfViewerApp& app) {
   if (app.score_play) ps::pause_run(*app.score_play);
 }
+void replay_from_here(PdfViewerApp& app) {
+  if (app.score_play) ps::replay_score_from_here(*app.score_play, deps(app));
+}
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
 bool playhead_holds_pointer(const PdfViewerApp& app) {
   return app.score_play && ps::playhead_holds_pointer(*app.score_play);

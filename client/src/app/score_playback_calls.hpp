@@ -28,6 +28,8 @@ void stop_all_playback(PdfViewerApp& app);
 // Ends the run alone (another player of the application starts).
 void stop_run(PdfViewerApp& app);
 void pause_run(PdfViewerApp& app);
+// The score's playback, when it runs, starts again from where it is (after a change of what it plays).
+void replay_from_here(PdfViewerApp& app);
 // The bar the board follows while the score plays.
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app);
 // Whether the playhead's handle holds the pointer (dragged, or pressed this frame).

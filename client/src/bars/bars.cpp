@@ -256,8 +256,8 @@ class AppBarServices : public options_bar::BarServices {
       }
       case R::VoiceNote: toolbox::show_audio_row(row); break;
       case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
-      case R::MaskingTape: masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
-      case R::Hairpin: hairpin_row(d_, row, ctx, selected); break;
+      case R::MaskingTape: draw_masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
+      case R::Hairpin: draw_hairpin_guide_row(d_, row, ctx, selected); break;
       case R::PianoKeyboard: piano_keyboard_row(d_, row, ctx); break;
       case R::Staff: staff_row(d_, row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;

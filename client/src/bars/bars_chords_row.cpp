@@ -124,7 +124,7 @@ class ChordsRow : public MarkRowEdits {
 
 }  // namespace
 
-bool chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool draw_chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                 const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
   if (which != options_bar::ToolRow::Chords) return false;
   ChordsRow(d, guard).show(row, selected, ctx);

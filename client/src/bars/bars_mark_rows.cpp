@@ -120,7 +120,7 @@ class MarkRows : public MarkRowEdits {
 bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard) {
-  return chords_row(d, guard, row, which, selected, ctx) || MarkRows(d, guard).show(row, which, selected, ctx) ||
+  return draw_chords_row(d, guard, row, which, selected, ctx) || MarkRows(d, guard).show(row, which, selected, ctx) ||
          violin_row(d, guard, row, which, kind, selected, ctx) ||
          piano_row(d, guard, row, which, kind, selected, ctx);
 }

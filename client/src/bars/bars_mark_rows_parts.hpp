@@ -100,7 +100,7 @@ class MarkRowEdits {
 };
 
 // The chords' row shown and carried out; false when `which` is another row.
-bool chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
+bool draw_chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
                 const std::optional<std::string>& selected, options_bar::BarContext& ctx);
 // The violin's rows (stamps, guides, fingerboard, harmonics) and the piano's (stamps, guides,
 // marks) shown and carried out; false when `which` is not one of them.

@@ -67,7 +67,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   store();
 }
 
-void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                       options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
   toolbox::TapeControls armed{s.mask_shape, s.mask_style, s.mask_flash_ms};
@@ -139,7 +139,7 @@ std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const D
   return chosen;
 }
 
-void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                  const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
   // A selected hairpin is customized: its look becomes the tool's, and its kind is the one shown.
@@ -343,6 +343,7 @@ void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ct
   it.staff_time_open = field.open;
   it.staff_time_text = field.text;
   if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = notation_tools::PickKind::Event;
+  if (out.outcome.note_entry) c.staff.note_entry = true;
   // Every pick is written and saved, even one that leaves the armed state as it was.
   if ((out.outcome.saved || !(armed == s.staff_armed)) && c.save_settings) c.save_settings(armed);
   bool changed = out.outcome.document_changed;

@@ -23,12 +23,12 @@ namespace client::bars {
 void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
 // `peek_hold` is the tape row's press held on Peek All between frames; `selected`, the selected
 // tape the row customizes (none: the tool's own row).
-void masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                       options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected);
 // A selected hairpin (`id`) lends the tool its look; its record, or none when `id` is no hairpin.
 std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const Deps& d, const std::string& id);
 // `selected`, the selected hairpin the row customizes (none: the tool's own row).
-void hairpin_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                  const std::optional<std::string>& selected);
 void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
 void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);

@@ -19,10 +19,10 @@ class ViolinRows : public MarkRowEdits {
             options_bar::BarContext& ctx) {
     using R = options_bar::ToolRow;
     switch (which) {
-      case R::ViolinStamp: violin_stamp_row(row, kind, selected, ctx); break;
-      case R::ViolinGuide: violin_guide_row(row, kind, selected, ctx); break;
-      case R::ViolinFingerboard: violin_fingerboard_row(row, selected, ctx); break;
-      case R::ViolinHarmonic: harmonic_row(row, selected, ctx); break;
+      case R::ViolinStamp: draw_violin_stamp_row(row, kind, selected, ctx); break;
+      case R::ViolinGuide: draw_violin_guide_row(row, kind, selected, ctx); break;
+      case R::ViolinFingerboard: draw_violin_fingerboard_row(row, selected, ctx); break;
+      case R::ViolinHarmonic: draw_violin_harmonic_row(row, selected, ctx); break;
       default: return false;
     }
     return true;
@@ -36,7 +36,7 @@ class ViolinRows : public MarkRowEdits {
     options_bar::draw_separator(row);
   }
 
-  void violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+  void draw_violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                         options_bar::BarContext& ctx) {
     namespace vs = shared::violin_stamp;
     tools::ToolStyles& s = *d_.tool_styles;
@@ -66,7 +66,7 @@ class ViolinRows : public MarkRowEdits {
       ctx.document_changed = true;
   }
 
-  void violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+  void draw_violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                         options_bar::BarContext& ctx) {
     namespace vg = shared::violin_guide;
     tools::ToolStyles& s = *d_.tool_styles;
@@ -104,7 +104,7 @@ class ViolinRows : public MarkRowEdits {
       ctx.document_changed = true;
   }
 
-  void violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
+  void draw_violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
                               options_bar::BarContext& ctx) {
     namespace vf = shared::violin_fingerboard;
     tools::ToolStyles& s = *d_.tool_styles;
@@ -177,7 +177,7 @@ class ViolinRows : public MarkRowEdits {
     }
   }
 
-  void harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace vh = shared::violin_harmonic;
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();

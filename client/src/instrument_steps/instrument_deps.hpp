@@ -111,6 +111,8 @@ class Host {
   virtual std::optional<shared::voice_playback::VoiceSolo> voice_solo() const = 0;
   virtual void stop_score_playback() const = 0;
   virtual void pause_score_playback() const = 0;
+  // The score's own playback, when it runs, started again from where it is.
+  virtual void replay_score_playback() const = 0;
   // The notes the score's reading hides under a tape, voiced for an instrument.
   virtual std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(std::string_view tape_id,
                                                                                        std::uint8_t instrument) const = 0;

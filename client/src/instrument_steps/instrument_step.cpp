@@ -537,7 +537,7 @@ std::optional<theme::Rect> ruler_on_screen(const Deps& d, const shared::metric_r
 // The custom rhythm's editor beside the ruler it writes, while the ruler tool is in hand or a
 // ruler is selected and the rehearsal timeline does not hold the board; its edits go to the
 // chosen rail, and "Done" closes it until Custom is chosen again.
-void metric_ruler_rhythm_editor(const Deps& d) {
+void render_metric_ruler_rhythm_editor(const Deps& d) {
   if (!d->doc() || d->timeline_locked()) return;
   const auto& sel = d->board()->tools->selection;
   const bool ruler_selected =
@@ -603,7 +603,7 @@ void step(const Deps& d, platform::shell::Frame& f) {
   if (f.imgui()) {
     notation_palette_window(d, f);
     diagram_inspectors(d, f);
-    metric_ruler_rhythm_editor(d);
+    render_metric_ruler_rhythm_editor(d);
   }
   if (!d->doc() || !d->history()) {
     it.ruler_playback.stop();

@@ -409,7 +409,8 @@ void rebuild_audition(const Deps& d) {
   PassageAudition& a = *t.instruments->audition_passage;
   // What was sounding sounds again from the start, with the new settings.
   a.start_when_built = a.player && !a.player->is_finished() && !a.player->is_paused();
-  a.player.reset();
+  // The player stops back at the start, and a room listening hears that it stopped.
+  stop_passage_player(d);
   a.waiting = *t.page.audition.selection;
 }
 

@@ -53,7 +53,10 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
   bool changed = false;
   if (history::HistoryManager* h = d->history()) {
     history::HistoryConfig& c = h->config;
-    if (r.instrument) changed = true, c.audition_instrument = *r.instrument;
+    if (r.instrument) {
+      changed = changed || *r.instrument != c.audition_instrument;
+      c.audition_instrument = *r.instrument;
+    }
     if (r.speed) {
       const float speed = shared::audition::clamp_speed(*r.speed);
       changed = changed || speed != c.audition_speed;
@@ -82,13 +85,11 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
   // the next frame. Another speed or tempo keeps the passage and the note under the dial.
   if (r.doubtful || r.instrument) instrument_audition::rebuild_audition(d);
   if (r.speed || r.tempo) instrument_audition::retime_audition(d);
+  // The doubtful bars are heard or not in the score's own playback too, from where it is.
+  if (r.doubtful) d->replay_score_playback();
   if (r.play_pause && t.page.audition.selection) instrument_audition::toggle_playback(d);
   // Stop lets go of the player: the passage plays from its start next time.
-  if (r.stop && t.instruments->audition_passage->player) {
-    t.instruments->audition_passage->player.reset();
-    t.instruments->audition_passage->position_secs = 0;
-    audition_room::announce_audition(d);
-  }
+  if (r.stop) instrument_audition::stop_passage_player(d);
   if (r.clear) {
     instrument_audition::clear_audition(d);
     t.page.audition.selection.reset();

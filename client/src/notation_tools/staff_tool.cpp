@@ -21,6 +21,7 @@ void StaffState::put_down() {
   drag.reset();
   preview.reset();
   last_placed.reset();
+  note_entry = false;
 }
 
 std::string place_staff(StaffContext& c, std::uint16_t page, std::optional<sb::Vec2> drag_end, float x, float y,

@@ -49,6 +49,9 @@ struct StaffState {
   std::optional<std::string> playing;
   std::optional<sb::StaffBarData> playing_copy;
   std::uint16_t playing_tempo = 0;
+  // A value or rest was just picked in the row: the pointer shows the armed glyph off a staff
+  // too, until the tool is put down.
+  bool note_entry = false;
 
   // Drops everything but playback and the armed note.
   void put_down();

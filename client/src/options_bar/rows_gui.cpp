@@ -517,7 +517,7 @@ float unit_width() {
 }
 
 // A frameless capsule button: its text at 12 points, at least 18 by 18.
-Response capsule(std::string_view label, bool enabled, const StepperColours& c, float cy) {
+Response capsule_button(std::string_view label, bool enabled, const StepperColours& c, float cy) {
   const Vec2 ts = theme::measure_text(label, 12);
   const Vec2 size{std::max(18.0f, ts.x + 4), 18};
   const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -560,7 +560,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
   ImDrawList* dl = ImGui::GetWindowDrawList();
   theme::paint(dl, theme::RectShape{pill, 10, c.fill, {1, c.outline}});
   ImGui::SetCursorScreenPos(ImVec2(at.x + 3, at.y));
-  if (capsule("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
+  if (capsule_button("\u2212", can_step_down(bpm), c, cy).fancy_tooltip("Slower").clicked) out = stepped_audition_bpm(bpm, -1);
   ImGui::PushID("audition_tempo");
   const Vec2 fat = vv(ImGui::GetCursorScreenPos());
   if (field.editing) {
@@ -621,7 +621,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
   }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(ImVec2(fat.x + field_w, at.y));
-  if (capsule("+", can_step_up(bpm), c, cy).fancy_tooltip("Faster").clicked) out = stepped_audition_bpm(bpm, +1);
+  if (capsule_button("+", can_step_up(bpm), c, cy).fancy_tooltip("Faster").clicked) out = stepped_audition_bpm(bpm, +1);
   // The row goes on after the pill.
   ImGui::SetCursorScreenPos(at);
   ImGui::Dummy(ImVec2(width, height));

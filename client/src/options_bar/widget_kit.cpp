@@ -381,7 +381,7 @@ Rect reserve_audition_badge(Row& row, std::string_view tooltip) {
   return r.rect;
 }
 
-Rect paint_audition_badge(Rect reserved, float cy) {
+Rect paint_audition_badge_compact(Rect reserved, float cy) {
   // The audition green: a dark set for DarkRosewood, a light one for the other themes.
   const bool dark = now() == AppTheme::DarkRosewood;
   const Color32 text = dark ? hex(0xCCE6D2) : hex(0x225438);

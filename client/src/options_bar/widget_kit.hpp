@@ -130,7 +130,7 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
 // taken first; the audition icon and a short text on a rounded plate are painted there last,
 // centred on the row's middle `cy`.
 Rect reserve_audition_badge(Row& row, std::string_view tooltip);
-Rect paint_audition_badge(Rect reserved, float cy);  // the painted plate
+Rect paint_audition_badge_compact(Rect reserved, float cy);  // the painted plate
 // 2 points, a vertical line 6 points wide, then `after` points (2 unless asked otherwise).
 void draw_separator(Row& row, float after = 2);
 bool draw_slider_pct(Row& row, std::string_view label, float& value, float lo, float hi);

@@ -43,8 +43,9 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   if (tool == tools::ToolType::NotationStamp && arrow && area.hovered && in.board_tools) {
     if (armed_mark_cursor(o, in, placement, p)) return;
   }
-  // The staff tool, idle over a bar's writing area: the armed note or rest under the hidden
-  // pointer, as large as the bar's staff, in place of the badge.
+  // The staff tool, idle over a bar's writing area (or anywhere on the page once a value or rest
+  // was picked in its row): the armed note or rest under the hidden pointer, as large as the
+  // bar's staff, in place of the badge.
   if (tool == tools::ToolType::Staff && arrow && writable && area.hovered && in.board_tools && in.doc != nullptr &&
       !o.staff_cursor_drawn) {
     if (staff_note_cursor(o, in, placement, p)) return;

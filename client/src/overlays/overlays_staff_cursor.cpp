@@ -72,7 +72,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
       part = hit->second;
     }
   }
-  const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value());
+  const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value() || staff.note_entry);
   if (!glyph) return std::nullopt;
   if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_note_preview(in, placement, *bar, *part);
   return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};

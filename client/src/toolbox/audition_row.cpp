@@ -150,7 +150,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     options_bar::note_traced("Drag over some music to hear it", hint.rect, false, theme::kTransparent);
   }
   ImGui::PopStyleVar();
-  r.badge = options_bar::paint_audition_badge(badge, badge.center().y);  // the row centres it on its line
+  r.badge = options_bar::paint_audition_badge_compact(badge, badge.center().y);  // the row centres it on its line
   return r;
 }
 
