@@ -651,6 +651,36 @@ TEST_F(AppBarStylesTest, AChangeOfToolClosesWhatTheLastToolHeld) {
   EXPECT_EQ(it.notation_armed, 255);
 }
 
+// A change of tool lets go of the guide laid last (its row restyles it no more), but not of the
+// ruler laid last: that ruler stays the one the rhythm editor and the click track work on until
+// another ruler is laid, so a beat more after Pen and back still reaches it.
+TEST_F(AppBarStylesTest, AChangeOfToolLetsGoOfTheGuideLaidLastButNotOfTheRuler) {
+  InstrumentTools& it = *app->board->tools->instruments;
+  pick(ToolType::PianoPedalLine);
+  instrument_testing::clear_selection(*app);
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.3f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::PianoGuides), 1u);
+  ASSERT_TRUE(it.piano_guides.last_placed.has_value());
+  pick(ToolType::Pen);
+  pick(ToolType::PianoPedalLine);
+  EXPECT_FALSE(it.piano_guides.last_placed.has_value());
+
+  pick(ToolType::MetricRuler);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.5f);
+  drag_in_frames(h, *app, from, {from.x + 120, from.y}, 10);
+  const auto rulers = records().metric_rulers;
+  ASSERT_EQ(rulers.size(), 1u);
+  const std::string ruler = rulers.begin()->first;
+  const auto beats = rulers.begin()->second.config.num_beats;
+  pick(ToolType::Pen);
+  pick(ToolType::MetricRuler);
+  instrument_testing::clear_selection(*app);
+  EXPECT_EQ(it.last_ruler, std::optional<std::string>(ruler));
+  ASSERT_TRUE(click_control("+", true)) << "More beats";
+  EXPECT_EQ(records().metric_rulers.at(ruler).config.num_beats, beats + 1);
+}
+
 // While the ruler's click track plays, the window keeps drawing: each frame asks for the next
 // within 16 ms, so the clicks stay in step with the ruler shown.
 TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
