@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -649,6 +650,77 @@ TEST_F(AppBarStylesTest, AChangeOfToolClosesWhatTheLastToolHeld) {
   EXPECT_EQ(instrument_testing::stored_piano_keyboards(*app).at(edited.id).keys.size(), edited.keys.size());
   EXPECT_FALSE(it.last_placed.has_value());
   EXPECT_EQ(it.notation_armed, 255);
+}
+
+// A change of tool lets go of the guide laid last (its row restyles it no more), but not of the
+// ruler laid last: that ruler stays the one the rhythm editor and the click track work on until
+// another ruler is laid, so a beat more after Pen and back still reaches it.
+TEST_F(AppBarStylesTest, AChangeOfToolLetsGoOfTheGuideLaidLastButNotOfTheRuler) {
+  InstrumentTools& it = *app->board->tools->instruments;
+  pick(ToolType::PianoPedalLine);
+  instrument_testing::clear_selection(*app);
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.3f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::PianoGuides), 1u);
+  ASSERT_TRUE(it.piano_guides.last_placed.has_value());
+  pick(ToolType::Pen);
+  pick(ToolType::PianoPedalLine);
+  EXPECT_FALSE(it.piano_guides.last_placed.has_value());
+
+  pick(ToolType::MetricRuler);
+  const sh::Vec2 from = on_page(*app, 0, 0.2f, 0.5f);
+  drag_in_frames(h, *app, from, {from.x + 120, from.y}, 10);
+  const auto rulers = records().metric_rulers;
+  ASSERT_EQ(rulers.size(), 1u);
+  const std::string ruler = rulers.begin()->first;
+  const auto beats = rulers.begin()->second.config.num_beats;
+  pick(ToolType::Pen);
+  pick(ToolType::MetricRuler);
+  instrument_testing::clear_selection(*app);
+  EXPECT_EQ(it.last_ruler, std::optional<std::string>(ruler));
+  ASSERT_TRUE(click_control("+", true)) << "More beats";
+  EXPECT_EQ(records().metric_rulers.at(ruler).config.num_beats, beats + 1);
+}
+
+// With the foot of page 0 and the head of page 1 on screen, a drag let go over the other page
+// lays nothing, whichever drag tool is in hand; the same drag within page 0 lays one mark.
+TEST_F(AppBarStylesTest, ADragLetGoOverAnotherPageLaysNothing) {
+  using instrument_testing::Stored;
+  for (int i = 0; i < 30 && on_page(*app, 1, 0.5f, 0.05f).y > 500; ++i) {
+    h.scroll({0, -1});
+    h.run_frames_until_idle(*app, 4);
+  }
+  const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.97f);
+  ASSERT_LT(on_page(*app, 1, 0.6f, 0.05f).y, ImGui::GetIO().DisplaySize.y - 20) << "the head of page 1 is on screen";
+  ASSERT_GT(from.y, 60) << "the foot of page 0 is on screen";
+  struct Case {
+    ToolType tool;
+    std::function<std::size_t()> count;
+  };
+  auto stored = [&](Stored kind) { return [this, kind] { return instrument_testing::stored_count(*app, kind); }; };
+  const Case cases[] = {
+      {ToolType::Ligado, stored(Stored::Ligados)},
+      {ToolType::MaskingTape, stored(Stored::Masks)},
+      {ToolType::MetricRuler, stored(Stored::MetricRulers)},
+      {ToolType::HairpinGuide, stored(Stored::HairpinGuides)},
+      {ToolType::ShiftGuide, stored(Stored::ViolinGuides)},
+      {ToolType::PianoPedalLine, stored(Stored::PianoGuides)},
+      {ToolType::VoiceHighlighter, [this] { return records().voice_highlights.size(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    pick(c.tool);
+    instrument_testing::clear_selection(*app);
+    const std::size_t before = c.count();
+    drag_in_frames(h, *app, from, on_page(*app, 1, 0.6f, 0.05f), 12);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_EQ(c.count(), before) << "let go over page 1";
+    instrument_testing::clear_selection(*app);
+    drag_in_frames(h, *app, from, on_page(*app, 0, 0.6f, 0.9f), 12);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_EQ(c.count(), before + 1) << "let go over page 0";
+    instrument_testing::clear_selection(*app);
+  }
 }
 
 // While the ruler's click track plays, the window keeps drawing: each frame asks for the next

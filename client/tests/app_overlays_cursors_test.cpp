@@ -19,6 +19,8 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/tests/record_write_support.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
@@ -158,6 +160,18 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
     EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
+  }
+  // The notation tool with a mark armed shows no badge, also where the mark itself is not drawn
+  // (the past moment writes nothing); with none armed its badge names the tool.
+  app->chrome->current_tool = tools::ToolType::NotationStamp;
+  h.run_frame(*app);  // the change of tool lets go of a held mark: arm it after
+  for (const auto& [armed, badge] : {std::pair{std::uint8_t{3}, false}, std::pair{std::uint8_t{255}, true}}) {
+    SCOPED_TRACE(testing::Message() << "notation armed " << int(armed));
+    app->board->tools->instruments->notation_armed = armed;
+    h.move_pointer(on_page(*app, 0, 0.5f, 0.5f));
+    h.run_frame(*app);
+    h.run_frame(*app);
+    EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), badge);
   }
   // With the timeline open the tools are locked: no badge names one, whatever the setting.
   app->ticks->timeline.scrubber.cutoff.reset();

@@ -260,8 +260,7 @@ class AppPenHost final : public mp::PenHost {
     board_tools().page.pins.text_buffer.clear();
   }
   void open_comment(std::uint16_t page, std::array<float, 2> at) const override {
-    board_tools().page.pins.comment_entry = tools::PagePoint{page, at};
-    board_tools().page.pins.comment_buffer.clear();
+    tools::open_new_comment(board_tools().page.pins, tools::PagePoint{page, at});
   }
   void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const override {
     open_chord_editor(app_, page, at);

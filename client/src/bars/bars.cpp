@@ -351,8 +351,11 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
 // edited, a drag begun and the staff tool's working bar. The chord diagram's editor is stored and
 // closed by the overlays' own step, which knows a tool the magic pen lends with the editor already
 // open; the text being typed is the overlays' too, closed by their own step when its tool goes.
-// The last step of a change, `clear_last_pending`, keeps its empty default: the mark placed last
-// is the one record of that kind this program keeps, and it is cleared above.
+// The last step of a change, `clear_last_pending`, keeps its empty default: every tool's own mark
+// placed last (a stroke, chord, staff bar, diagram, harmonic or guide) is let go with the dials, before the
+// fingerboard's and the keyboard's editors are committed, so a diagram committed by the change is
+// the one placed last. The ruler laid last is kept: it stays the rhythm editor's and the click
+// track's ruler until the next ruler is laid.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:
   explicit AppPendingEditors(const Deps& d) : d_(d) {}
@@ -387,6 +390,11 @@ class AppPendingEditors final : public options_bar::PendingEditors {
     it->last_placed.reset();
     // The tape laid last is restyled by its row only while its tool stays in hand.
     it->last_tape.reset();
+    if (d_.board->tools) d_.board->tools->page.ink.last_placed.reset();
+    for (std::optional<std::string>* id :
+         {&it->last_chord, &it->staff.last_placed, &it->fingerboard.last_placed, &it->dials.harmonic.last_placed,
+          &it->dials.keyboard.last_placed, &it->violin_guides.last_placed, &it->piano_guides.last_placed})
+      id->reset();
     // The chord stamp the builder edited is let go: the next tool's picks rewrite no stamp.
     it->edited_chord.reset();
     it->dials.dial = {};

@@ -97,6 +97,8 @@ bool hairpin_drag(const Deps& d, const tools::PageToolInput& in, instrument_tool
   namespace hg = shared::hairpin_guide;
   const tools::Vec2 start = it.drag_from->second;
   it.drag_from.reset();
+  // Let go over another page: nothing is laid.
+  if (r.on_other_page) return false;
   // The same end the preview drew: none until the pointer lies 6 page points from the press.
   const float zoom = std::max(in.scale, 0.01f);
   const auto end = hg::placement_end(start, in.normalise(*r.interact_pos), in.page_rect.w / zoom,
@@ -159,6 +161,8 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
   if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) || !it.drag_from || it.drag_from->first != in.page) return false;
   const tools::Vec2 start = it.drag_from->second;
   it.drag_from.reset();
+  // Let go over another page: nothing is laid.
+  if (r.on_other_page) return false;
   const float threshold = io.MouseDragThreshold;
   // A bowed-string guide ends where the pointer is let go however short the drag, as its preview
   // did: its own rule of 6 page points tells a click from a drag at every zoom. A piano guide

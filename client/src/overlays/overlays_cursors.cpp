@@ -43,6 +43,11 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   if (tool == tools::ToolType::NotationStamp && arrow && area.hovered && in.board_tools) {
     if (armed_mark_cursor(o, in, placement, p)) return;
   }
+  // A mark armed is never hidden behind the tool's badge, even where it is not drawn itself (a
+  // board that writes nothing): the badge would name a tool that does not place what it says.
+  if (tool == tools::ToolType::NotationStamp &&
+      (in.toolbar_mark || in.notation_armed < shared::notation_stamp::kSymbolCount))
+    return;
   // The staff tool, idle over a bar's writing area (or anywhere on the page once a value or rest
   // was picked in its row): the armed note or rest under the hidden pointer, as large as the
   // bar's staff, in place of the badge.

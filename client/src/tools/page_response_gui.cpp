@@ -21,6 +21,15 @@ PageResponse page_response(uint16_t page, const std::string& id, const ScreenRec
   ImGui::SetCursorScreenPos(cursor);
 
   const Vec2 mouse{io.MousePos.x, io.MousePos.y};
+  // Which page the pointer is on, this frame or the one before (a page drawn later this frame
+  // has not looked yet): a drag let go over another page than its own lays nothing.
+  const int frame = ImGui::GetFrameCount();
+  if (rect.contains(mouse)) {
+    m.under_pointer = page;
+    m.under_pointer_frame = frame;
+  } else {
+    r.on_other_page = m.under_pointer && *m.under_pointer != page && m.under_pointer_frame >= frame - 1;
+  }
   r.hovered = ImGui::IsItemHovered();
   const bool active = ImGui::IsItemActive();
   if (ImGui::IsItemActivated() && io.MouseDown[0]) {

@@ -15,6 +15,9 @@ namespace client::tools {
 struct PageGestureMemory {
   std::optional<uint16_t> pressed;  // the page the primary button was pressed on
   bool dragging = false;            // that press has moved past the drag threshold
+  // The page the pointer lay on when a page last looked, and the toolkit's frame it looked in.
+  std::optional<uint16_t> under_pointer;
+  int under_pointer_frame = -2;
 };
 
 // Call inside the window the page is drawn in, once a frame for each page shown. The cursor is

@@ -89,6 +89,13 @@ void begin_comment_edit(PinState& pins, PinTarget& t, const std::string& id, con
 
 }  // namespace
 
+void open_new_comment(PinState& pins, PagePoint at) {
+  pins.comment_entry = std::move(at);
+  pins.comment_buffer.clear();
+  pins.comment_private = false;
+  pins.comment_sign = {};
+}
+
 void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState& pins, PinTarget& t) {
   const auto& r = in.response;
   const auto press = in.press_point();
@@ -104,12 +111,7 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
     if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
   }
   // A new comment.
-  if (tool == ToolType::Comment && free_click && press) {
-    pins.comment_entry = PagePoint{in.page, in.normalise(*press)};
-    pins.comment_buffer.clear();
-    pins.comment_private = false;
-    pins.comment_sign = {};
-  }
+  if (tool == ToolType::Comment && free_click && press) open_new_comment(pins, PagePoint{in.page, in.normalise(*press)});
   // A new audio pin: recording starts at the point. A recording that cannot start changes nothing
   // and says nothing.
   if (tool == ToolType::Audio && free_click && press && !audio_of(t).recording()) {

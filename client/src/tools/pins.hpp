@@ -74,6 +74,9 @@ struct ErasedRefs {
 };
 void forget_erased(const ErasedRefs& refs, const SelectedItem& erased);
 
+// Opens a new comment's entry at a page point: an empty text, not private, the sign's defaults.
+void open_new_comment(PinState& pins, PagePoint at);
+
 // Opens a stored text mark in the editor; false when it is not a readable text.
 bool begin_text_edit(PinState& pins, PinTarget& target, const std::string& id);
 

@@ -85,6 +85,11 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
     slots->end = PagePoint{in.page, e};
   }
   if (!r.drag_stopped || !slots->start || slots->start->first != in.page) return false;
+  // Let go over another page: the band lays nothing (a barre's dial does not open).
+  if (r.on_other_page) {
+    slots->clear();
+    return false;
+  }
   const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
   const model::Point start = slots->start->second;
   const std::optional<model::Point> end = slots->end ? std::optional(slots->end->second) : std::nullopt;

@@ -90,7 +90,7 @@ void page_voice(const PageToolInput& in, bool free_click, bool may_start, VoiceT
   if (r.drag_stopped && trace) {
     auto [page, points] = std::move(*trace);
     trace.reset();
-    if (page == in.page) flag(place_voice_mark(t, page, points));
+    if (page == in.page && !r.on_other_page) flag(place_voice_mark(t, page, points));
   }
 }
 
