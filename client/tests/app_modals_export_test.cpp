@@ -152,8 +152,6 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   ASSERT_NE(available, nullptr);
   EXPECT_EQ(available->version, "0.2.0");
   EXPECT_EQ(modal_router::update_title(m.windows.update_status), "Update Available: v0.2.0");
-  // This build is updated by the package manager: the window says so in place of "Update Now".
-  EXPECT_EQ(m.installer.updated_elsewhere(), std::optional<std::string>(modal_router::kPackageManagerUpdates));
   h.run_frame(*app);
   EXPECT_NE(std::find(m.drawn.begin(), m.drawn.end(), modal_router::Step::UpdateWindow), m.drawn.end());
   EXPECT_EQ(asked->load(), 1);

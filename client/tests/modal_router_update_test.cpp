@@ -327,35 +327,23 @@ TEST(ModalRouterUpdate, AMessageOfOnlyWhiteSpaceShowsNoLine) {
   EXPECT_GT(words.height, none.height);
 }
 
-// Where the build is updated by the system's package manager, an offered update says so in one
-// line in place of "Update Now", a button that could only fail; "Later" stays.
-TEST(ModalRouterUpdate, AnUpdateOfferedToAPackageManagedBuildSaysWhereItIsUpdated) {
-  struct PackageManaged final : SelfUpdate {
-    int started = 0;
-    void perform_self_update(UpdateSender, std::string) override { ++started; }
-    bool restart_into_update() override { return false; }
-    std::optional<std::string> updated_elsewhere() const override { return std::string(kPackageManagerUpdates); }
-  };
+// An offered update always has its "Update Now", a package manager's build too: there the
+// self-update it starts answers with the reason it cannot update this build (the installer's own
+// test reads that answer), shown by the window's Failed state.
+TEST(ModalRouterUpdate, AnOfferedUpdateHasItsUpdateNowButton) {
   theme::testing::Harness h;
   const theme::Tokens tk = theme::tokens();
   Launches l;
   const UpdateStatus s = update::Available{"9.9.9", "https://tessaline.app/d", ""};
-  auto draw = [&](SelfUpdate& su, theme::Color32 c) {
-    bool close = false;
-    for (int i = 0; i < 2; ++i) h.frame([&] { render_update_window(s, std::nullopt, su, l.launch(), close); });
-    ImGuiWindow* window = ImGui::FindWindowByName("update_modal");
-    EXPECT_NE(window, nullptr);
-    if (!window) return -1;
-    return theme::testing::vertices_in(c, window->Pos,
-                                       ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y));
-  };
   RecordingSelfUpdate offered;
-  PackageManaged managed;
-  const theme::Color32 text = palette_entry(tk, kBodyText);
-  EXPECT_GT(draw(offered, tk.on_accent), 0) << "the \"Update Now\" label";
-  EXPECT_EQ(draw(managed, tk.on_accent), 0) << "no primary button";
-  EXPECT_GT(draw(managed, text) - draw(offered, text), 100) << "the package manager's line";
-  EXPECT_EQ(managed.started, 0);
+  bool close = false;
+  for (int i = 0; i < 2; ++i) h.frame([&] { render_update_window(s, std::nullopt, offered, l.launch(), close); });
+  ImGuiWindow* window = ImGui::FindWindowByName("update_modal");
+  ASSERT_NE(window, nullptr);
+  EXPECT_GT(theme::testing::vertices_in(tk.on_accent, window->Pos,
+                                        ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y)),
+            0)
+      << "the \"Update Now\" label";
   EXPECT_EQ(std::string(kPackageManagerUpdates), "Tessaline on Linux is updated through your system package manager.");
 }
 

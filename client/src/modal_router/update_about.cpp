@@ -197,13 +197,10 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    gap(8);
                    body(kRoomNote, note, kWidth);
                    gap(24);
-                   if (const auto elsewhere = self_update.updated_elsewhere()) {
-                     body(*elsewhere, text, kWidth);
-                     gap(12);
-                   } else {
-                     if (primary("Update Now")) pressed = UpdateButton::UpdateNow;
-                     ImGui::SameLine(0, 8);
-                   }
+                   // Offered on every platform: where this build cannot update itself (a package
+                   // manager's Linux build) the self-update answers Failed with the reason.
+                   if (primary("Update Now")) pressed = UpdateButton::UpdateNow;
+                   ImGui::SameLine(0, 8);
                    if (chip("Later")) pressed = UpdateButton::Later;
                  },
                  [&](const update::Progress& d) {

@@ -59,9 +59,6 @@ class SelfUpdate {
   virtual void perform_self_update(UpdateSender sender, std::string download_url) = 0;
   // Hands over to the prepared, verified update. Returns false when there is none to run.
   virtual bool restart_into_update() = 0;
-  // The sentence that says where this build is updated, when it is not updated from the window
-  // (the update window shows it in place of a button that could only fail).
-  virtual std::optional<std::string> updated_elsewhere() const { return std::nullopt; }
 };
 inline constexpr const char* kPackageManagerUpdates = "Tessaline on Linux is updated through your system package manager.";
 inline constexpr const char* kSelfUpdateUnavailable = "Self-update is not available on this platform.";

@@ -383,11 +383,6 @@ void Installer::perform_self_update_with(std::string check_url, UpdateSender sen
   });
 }
 
-std::optional<std::string> Installer::updated_elsewhere() const {
-  if (install_plan(platform_, "") == InstallPlan::LinuxPackageManager) return std::string(kPackageManagerUpdates);
-  return std::nullopt;
-}
-
 bool Installer::restart_into_update() {
   const auto staged = take_prepared();
   if (!staged) return false;

@@ -130,7 +130,6 @@ class Installer final : public SelfUpdate {
   std::function<void()> before_exit;
   void perform_self_update(UpdateSender sender, std::string download_url) override;
   bool restart_into_update() override;
-  std::optional<std::string> updated_elsewhere() const override;
   // The same with the check address given (perform_self_update takes update_check_url()).
   void perform_self_update_with(std::string check_url, UpdateSender sender, std::string link);
 
