@@ -10,6 +10,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/widgets/controls.hpp"
+#include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "client/src/theme/fonts.hpp"
@@ -500,6 +501,29 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   EXPECT_FLOAT_EQ(widgets::style_fields().rounding, 12);
   EXPECT_FLOAT_EQ(widgets::vertical_text_margin(20, 18), 2);
   EXPECT_FLOAT_EQ(widgets::vertical_text_margin(44, 18), 13);
+}
+
+// A one-line field's text stands its vertical margin below the field's top: centred in a field of
+// any height, and never closer to the top than 2 points, even in a field lower than its line.
+TEST(ThemeFields, OneLineTextStandsAtTheVerticalMargin) {
+  Harness h;
+  for (const float height : {12.0f, 16.0f, 18.0f, 19.0f, 28.0f, 44.0f}) {
+    SCOPED_TRACE(height);
+    const float margin = widgets::vertical_text_margin(height, 15);
+    text_edit::EditorOptions o;
+    o.font_size = 15;
+    o.width = 200;
+    o.height = height;
+    o.margin = {12, margin};
+    std::string text = "Sonata";
+    text_edit::EditorOutput out;
+    h.frame([&] {
+      ImGui::SetCursorScreenPos(ImVec2(40, 40));
+      out = text_edit::text_editor("##margin", text, o);
+    });
+    EXPECT_FLOAT_EQ(out.galley_pos.y - out.rect.min.y, margin);
+    EXPECT_FLOAT_EQ(out.galley_pos.x - out.rect.min.x, 12);
+  }
 }
 
 // Selected text in a field lies on the theme's selection fill, left-to-right and right-to-left

@@ -180,7 +180,10 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   bidi::Galley g = lay(text);
   auto place = [&](const bidi::Galley& gal) {
     float gx = o.align_right ? bb.Max.x - o.margin.x - gal.width + st.scroll_x : bb.Min.x + o.margin.x - st.scroll_x;
-    float gy = o.multiline ? bb.Min.y + o.margin.y - st.scroll_y : bb.Min.y + (height - row_h) * 0.5f;
+    // One line is centred in the field, but never closer to its top than the vertical margin (a
+    // field lower than its line shows the line's top, not text pushed up out of it).
+    float gy = o.multiline ? bb.Min.y + o.margin.y - st.scroll_y
+                           : bb.Min.y + std::max((height - row_h) * 0.5f, o.margin.y);
     return Vec2{gx, gy};
   };
   Vec2 gpos = place(g);
