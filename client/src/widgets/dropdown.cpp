@@ -398,6 +398,9 @@ bool begin_bar_menu(const char* title) {
   const bool over = top && ImGui::IsWindowHovered() &&
                     ImGui::IsMouseHoveringRect(at, ImVec2(at.x + label.x + 2 * pad.x, at.y + label.y + 2 * pad.y));
   const bool was_open = ImGui::IsPopupOpen(title);
+  // Where the title stood while its menu was closed, kept in the bar's own memory: once the menu
+  // is begun, its window has taken the place of the last item, title and all.
+  const ImGuiID title_id = bar->GetID(title);
   if (top) ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(over || was_open ? t.text_strong : t.text));
   bool open = ImGui::BeginMenu(title);
   // The popup's window is current now when open; paint beneath the title in the bar's list.
@@ -408,9 +411,20 @@ bool begin_bar_menu(const char* title) {
   }
   ImRect title_rect = g.LastItemData.Rect;
   bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
+  ImGuiStorage& kept = bar->StateStorage;
+  if (!open) {
+    kept.SetFloat(title_id + 1, title_rect.Min.x);
+    kept.SetFloat(title_id + 2, title_rect.Min.y);
+    kept.SetFloat(title_id + 3, title_rect.Max.x);
+    kept.SetFloat(title_id + 4, title_rect.Max.y);
+  } else {
+    title_rect = ImRect(kept.GetFloat(title_id + 1), kept.GetFloat(title_id + 2), kept.GetFloat(title_id + 3),
+                        kept.GetFloat(title_id + 4));
+  }
   if (top) ImGui::PopStyleColor();
   sp.SetCurrentChannel(d, 0);
-  if (top && (open || hovered))
+  // Open (the pointer on the title or in its menu) or hovered, the title lies on the tint.
+  if (top && (open || hovered) && title_rect.GetArea() > 0)
     theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
   sp.Merge(d);
   if (open) menu_style();
