@@ -398,6 +398,30 @@ TEST(MarkdownComposer, TheDwellSlidersRailIsTheDarkenedSignColour) {
   }
 }
 
+// Inside the composer the sign picker's three columns share the composer's width: a click just
+// inside its right edge picks a sign of the third column, one beyond it picks nothing.
+TEST(MarkdownComposer, TheSignTilesKeepToTheComposersWidth) {
+  Harness h;
+  std::string text;
+  markdown::CommentSignDraft sign;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    (void)markdown::render_comment_composer_with_sign("comment", text, &sign, nullptr, "Add a comment...", 320);
+  };
+  h.frame(body);
+  const auto picked_at = [&](float x) {
+    std::vector<int> kinds;
+    for (int y = 20; y < 420; y += 4) {
+      sign.kind = 1;  // Eyes, of the middle column: the clicks test for a change away from it
+      h.click({x, static_cast<float>(y)}, body);
+      if (sign.kind != 1 && std::find(kinds.begin(), kinds.end(), sign.kind) == kinds.end()) kinds.push_back(sign.kind);
+    }
+    return kinds;
+  };
+  EXPECT_EQ(picked_at(20 + 10 + 320 - 5), (std::vector<int>{2, 5})) << "Caution and Breath";
+  EXPECT_EQ(picked_at(20 + 10 + 320 + 30), std::vector<int>{}) << "beyond the composer";
+}
+
 // The tiles stand in rows of three, 32 points high, 4 points apart across a row; each row is
 // followed by 4 points of space on top of the usual spacing between items. A click down the first
 // column finds which sign each height picks.

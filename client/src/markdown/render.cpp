@@ -441,14 +441,18 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   out.response.changed = ed.changed;
   ImGui::Dummy(ImVec2(0, 6));
   bool changed = false;
+  // The picker's tiles and the switch's label take the composer's width, not the window's.
+  const float content_right = p.x + 10 + width;
   if (sign) {
-    changed |= sign_picker(*sign);
+    widgets::with_right_edge(content_right, [&] { changed |= sign_picker(*sign); });
     ImGui::Dummy(ImVec2(0, 4));
   }
   if (private_flag) {
-    changed |= widgets::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
-                   .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
-                   .changed;
+    widgets::with_right_edge(content_right, [&] {
+      changed |= widgets::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
+                     .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
+                     .changed;
+    });
     ImGui::Dummy(ImVec2(0, 4));
   }
   ImVec2 row = ImGui::GetCursorScreenPos();
