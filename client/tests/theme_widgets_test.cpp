@@ -937,6 +937,36 @@ TEST(ThemeMenu, AnOpenTitleKeepsItsTint) {
   EXPECT_GT(tinted(), 0) << "open, the pointer in its menu";
 }
 
+// A submenu's row under the pointer, or whose submenu is open, lies on the rows' `surface_alt`
+// plate with 6-point corners (many vertices), not the toolkit's square highlight (four).
+TEST(ThemeMenu, ASubmenusRowIsHighlightedWithRoundedCorners) {
+  Harness h;
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  Rect row;
+  auto menu = [&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    widgets::menu_style();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+    if (widgets::begin_submenu("Voice Layers")) {
+      widgets::add_menu_item(widgets::MenuItem{.label = "Show All"});
+      widgets::end_submenu();
+    }
+    widgets::pop_menu_style();
+    ImGui::EndChild();
+  };
+  const auto plate = [&] {
+    return testing::vertices_in(t.surface_alt, {row.min.x - 1, row.min.y - 2}, {row.max.x + 1, row.max.y + 2});
+  };
+  h.move({900, 700});
+  h.frame(menu);
+  h.frame(menu);
+  EXPECT_EQ(plate(), 0) << "no plate away from the pointer";
+  h.move(centre(row));
+  for (int i = 0; i < 30; ++i) h.frame(menu);  // the toolkit opens a submenu after a short rest
+  EXPECT_GT(plate(), 8) << "a rounded plate under the pointer";
+}
+
 // A submenu's label is drawn in `text` whether or not the pointer is on its row, and in
 // `text_faint` in a disabled menu.
 TEST(ThemeMenu, ASubmenusLabelKeepsItsOwnColour) {

@@ -473,13 +473,20 @@ bool begin_submenu(std::string_view label) {
   theme::paint(d, theme::LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
   theme::paint(d, theme::LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
   layers.SetCurrentChannel(d, 0);
+  // The pointer on the row, asked while the menu is still the current window.
+  const bool over = !disabled && ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(theme::iv(row.min), theme::iv(row.max));
   const float scale = menu->FontWindowScale;
   ImGui::SetWindowFontScale(scale * 28.0f / std::max(ImGui::GetFontSize(), 1.0f));  // a row 28 high
+  // The toolkit's own highlight of the row is square: it is hidden, and the row's highlight is
+  // painted with the rows' rounded corners.
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  for (ImGuiCol c : {ImGuiCol_Header, ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive})
+    ImGui::PushStyleColor(c, IM_COL32(0, 0, 0, 0));
   const bool open = ImGui::BeginMenu(id.c_str());
-  ImGui::PopStyleColor();
+  ImGui::PopStyleColor(4);
   menu->FontWindowScale = scale;
   if (!open) ImGui::SetWindowFontScale(scale);
+  if (open || over) theme::paint(d, theme::RectShape{row, 6, t.surface_alt, {}});
   layers.Merge(d);
   if (open) menu_style();
   return open;
