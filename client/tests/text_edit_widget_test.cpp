@@ -367,6 +367,61 @@ TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
   EXPECT_GT(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
 }
 
+// A dwell sign's alarm card takes the sign's colour and its darkened form (each channel times 2/3,
+// rounded down); the slider's rail is filled with the darkened colour and its knob with the sign's.
+TEST(MarkdownComposer, TheDwellSlidersRailIsTheDarkenedSignColour) {
+  struct Case {
+    uint8_t kind;
+    theme::Color32 sign, darkened;
+  };
+  for (const Case& c : {Case{2, theme::rgb(245, 165, 35), theme::rgb(163, 110, 23)},
+                        Case{3, theme::rgb(205, 45, 45), theme::rgb(136, 30, 30)}}) {
+    const markdown::DwellColors d = markdown::dwell_colors(c.kind);
+    EXPECT_EQ(d.sign, c.sign) << int(c.kind);
+    EXPECT_EQ(d.darkened, c.darkened) << int(c.kind);
+    EXPECT_EQ(d.rail, c.darkened) << int(c.kind);
+    EXPECT_EQ(d.knob, c.sign) << int(c.kind);
+    // Left of the dwell pill the darkened colour outlines the card; with the alarm on, the
+    // slider's rail adds its own.
+    const auto darkened_left_of_pill = [&](bool alarm) {
+      Harness h;
+      markdown::CommentSignDraft sign;
+      sign.kind = c.kind;
+      sign.alarm = alarm;
+      sign.dwell_ms = 2500;
+      const auto body = picker_at_20(sign);
+      h.frame(body);
+      h.frame(body);
+      return theme::testing::vertices_in(c.darkened, {0, 0}, {1100, 800});
+    };
+    EXPECT_GT(darkened_left_of_pill(true), darkened_left_of_pill(false)) << int(c.kind);
+  }
+}
+
+// Inside the composer the sign picker's three columns share the composer's width: a click just
+// inside its right edge picks a sign of the third column, one beyond it picks nothing.
+TEST(MarkdownComposer, TheSignTilesKeepToTheComposersWidth) {
+  Harness h;
+  std::string text;
+  markdown::CommentSignDraft sign;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    (void)markdown::render_comment_composer_with_sign("comment", text, &sign, nullptr, "Add a comment...", 320);
+  };
+  h.frame(body);
+  const auto picked_at = [&](float x) {
+    std::vector<int> kinds;
+    for (int y = 20; y < 420; y += 4) {
+      sign.kind = 1;  // Eyes, of the middle column: the clicks test for a change away from it
+      h.click({x, static_cast<float>(y)}, body);
+      if (sign.kind != 1 && std::find(kinds.begin(), kinds.end(), sign.kind) == kinds.end()) kinds.push_back(sign.kind);
+    }
+    return kinds;
+  };
+  EXPECT_EQ(picked_at(20 + 10 + 320 - 5), (std::vector<int>{2, 5})) << "Caution and Breath";
+  EXPECT_EQ(picked_at(20 + 10 + 320 + 30), std::vector<int>{}) << "beyond the composer";
+}
+
 // The tiles stand in rows of three, 32 points high, 4 points apart across a row; each row is
 // followed by 4 points of space on top of the usual spacing between items. A click down the first
 // column finds which sign each height picks.

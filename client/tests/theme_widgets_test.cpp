@@ -921,6 +921,76 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   EXPECT_EQ(testing::vertices_in(t.text, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
 }
 
+// An open title of the menu bar lies on an `accent_wash` plate, under the pointer and while the
+// pointer is inside its menu; a closed title that is not hovered has none.
+TEST(ThemeMenu, AnOpenTitleKeepsItsTint) {
+  // Ivory White's tint is one the test can find among the vertices (it adds no light).
+  Harness h(AppTheme::IvoryWhite);
+  const Tokens t = tokens_for(AppTheme::IvoryWhite);
+  ASSERT_FALSE(adds_light(t.accent_wash));
+  Rect title;
+  Rect popup;
+  auto bar = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    widgets::menu_bar_style();
+    const bool open = widgets::begin_bar_menu("File");
+    if (open) {
+      widgets::add_menu_item(widgets::MenuItem{.label = "Open File..."});
+      const ImGuiWindow* w = ImGui::GetCurrentWindow();
+      popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+      widgets::end_bar_menu();
+    }
+    // (taken while the menu is closed: an open menu's window is the last item then)
+    if (!open)
+      title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    widgets::pop_menu_bar_style();
+  };
+  const auto tinted = [&] {
+    return testing::vertices_in(t.accent_wash, {title.min.x, title.min.y}, {title.max.x + 1, title.max.y + 1});
+  };
+  h.move({900, 700});
+  h.frame(bar);
+  h.frame(bar);
+  EXPECT_EQ(tinted(), 0) << "closed and not hovered";
+  h.click(centre(title), bar);
+  h.frame(bar);
+  EXPECT_GT(tinted(), 0) << "open under the pointer";
+  h.move({popup.min.x + 20, popup.max.y - 10});
+  h.frame(bar);
+  h.frame(bar);
+  EXPECT_GT(tinted(), 0) << "open, the pointer in its menu";
+}
+
+// A submenu's row under the pointer, or whose submenu is open, lies on the rows' `surface_alt`
+// plate with 6-point corners (many vertices), not the toolkit's square highlight (four).
+TEST(ThemeMenu, ASubmenusRowIsHighlightedWithRoundedCorners) {
+  Harness h;
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  Rect row;
+  auto menu = [&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    widgets::menu_style();
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+    if (widgets::begin_submenu("Voice Layers")) {
+      widgets::add_menu_item(widgets::MenuItem{.label = "Show All"});
+      widgets::end_submenu();
+    }
+    widgets::pop_menu_style();
+    ImGui::EndChild();
+  };
+  const auto plate = [&] {
+    return testing::vertices_in(t.surface_alt, {row.min.x - 1, row.min.y - 2}, {row.max.x + 1, row.max.y + 2});
+  };
+  h.move({900, 700});
+  h.frame(menu);
+  h.frame(menu);
+  EXPECT_EQ(plate(), 0) << "no plate away from the pointer";
+  h.move(centre(row));
+  for (int i = 0; i < 30; ++i) h.frame(menu);  // the toolkit opens a submenu after a short rest
+  EXPECT_GT(plate(), 8) << "a rounded plate under the pointer";
+}
+
 // A submenu's label is drawn in `text` whether or not the pointer is on its row, and in
 // `text_faint` in a disabled menu.
 TEST(ThemeMenu, ASubmenusLabelKeepsItsOwnColour) {

@@ -237,6 +237,13 @@ const SignChoice kSigns[] = {
 
 }  // namespace
 
+DwellColors dwell_colors(uint8_t kind) {
+  const Color32 sign = kind == 3 ? rgb(205, 45, 45) : rgb(245, 165, 35);
+  const auto third_off = [](uint8_t c) { return static_cast<uint8_t>(c * 2 / 3); };
+  const Color32 darkened = rgb(third_off(sign.r), third_off(sign.g), third_off(sign.b));
+  return {sign, darkened, darkened, sign};
+}
+
 bool sign_picker(CommentSignDraft& d) {
   const CommentSignDraft before = d;
   Tokens t = tokens();
@@ -274,8 +281,8 @@ bool sign_picker(CommentSignDraft& d) {
   }
   ImGui::PopStyleVar();
   if (d.kind == 2 || d.kind == 3) {
-    Color32 k = d.kind == 3 ? rgb(205, 45, 45) : rgb(245, 165, 35);
-    Color32 edge = d.kind == 3 ? rgb(136, 30, 30) : rgb(163, 110, 23);
+    const DwellColors dc = dwell_colors(d.kind);
+    const Color32 k = dc.sign, edge = dc.darkened;
     ImVec2 p = ImGui::GetCursorScreenPos();
     float avail = ImGui::GetContentRegionAvail().x;
     ImDrawListSplitter sp;
@@ -296,11 +303,13 @@ bool sign_picker(CommentSignDraft& d) {
       draw_text_anchored(dl(), pr.center(), {0.5f, 0.5f}, pill, 11.5f, d.kind == 3 ? kWhite : rgb(40, 30, 18));
       ImGui::Dummy(ImVec2(0, 4));
       float s = d.dwell_ms / 1000.0f;
-      ImGui::PushStyleColor(ImGuiCol_SliderGrab, to_toolkit(k));
-      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, to_toolkit(k));
-      ImGui::PushStyleColor(ImGuiCol_FrameBg, to_toolkit(scale_linear(k, 0.35f)));
-      ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(scale_linear(k, 0.5f)));
-      ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(scale_linear(k, 0.5f)));
+      // The rail keeps the idle fill in every state and the knob takes the sign's colour: this
+      // toolkit's knob has no outline of its own, so a knob in the rail's colour would vanish.
+      ImGui::PushStyleColor(ImGuiCol_SliderGrab, to_toolkit(dc.knob));
+      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, to_toolkit(dc.knob));
+      ImGui::PushStyleColor(ImGuiCol_FrameBg, to_toolkit(dc.rail));
+      ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(dc.rail));
+      ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(dc.rail));
       ImGui::SetNextItemWidth(avail - 16);
       if (ImGui::SliderFloat("##dwell", &s, 1.0f, 10.0f, "%.1f s")) {
         s = std::round(s * 2) / 2;  // steps of 0.5 s
@@ -432,14 +441,18 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   out.response.changed = ed.changed;
   ImGui::Dummy(ImVec2(0, 6));
   bool changed = false;
+  // The picker's tiles and the switch's label take the composer's width, not the window's.
+  const float content_right = p.x + 10 + width;
   if (sign) {
-    changed |= sign_picker(*sign);
+    widgets::with_right_edge(content_right, [&] { changed |= sign_picker(*sign); });
     ImGui::Dummy(ImVec2(0, 4));
   }
   if (private_flag) {
-    changed |= widgets::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
-                   .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
-                   .changed;
+    widgets::with_right_edge(content_right, [&] {
+      changed |= widgets::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
+                     .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
+                     .changed;
+    });
     ImGui::Dummy(ImVec2(0, 4));
   }
   ImVec2 row = ImGui::GetCursorScreenPos();

@@ -25,6 +25,13 @@ using shared::comment_sign::CommentSignDraft;
 // "2.5 s"
 std::string dwell_text(uint32_t ms);
 bool sign_picker(CommentSignDraft& d);
+// The colours of a dwell sign's alarm card (kind 2 Caution, 3 Stop): the sign's own colour, its
+// darkened form (each channel times 2/3, rounded down), which outlines the card and the dwell pill
+// and fills the dwell slider's rail, and the slider's knob, in the sign's colour.
+struct DwellColors {
+  theme::Color32 sign, darkened, rail, knob;
+};
+DwellColors dwell_colors(uint8_t kind);
 
 struct ComposerOutput {
   widgets::Response response;

@@ -114,7 +114,8 @@ void show_tooltip_for(const Response& r, float width, const std::function<void()
 
 bool hover_help(const Response& r) { return r.hovered && theme::hover_help_ready(); }
 
-// Runs `content` with the current window's available width ending at `right` (or sooner).
+}  // namespace
+
 void with_right_edge(float right, const std::function<void()>& content) {
   ImGuiWindow* win = ImGui::GetCurrentWindow();
   const float saved_content = win->ContentRegionRect.Max.x, saved_work = win->WorkRect.Max.x;
@@ -124,8 +125,6 @@ void with_right_edge(float right, const std::function<void()>& content) {
   win->ContentRegionRect.Max.x = saved_content;
   win->WorkRect.Max.x = saved_work;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Hover help

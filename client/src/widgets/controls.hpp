@@ -149,6 +149,8 @@ struct ContentColumn {
   int size_class;
   float column_width, left_gap;
 };
+// Runs `content` with the current window's available width ending at `right` (or sooner).
+void with_right_edge(float right, const std::function<void()>& content);
 ContentColumn content_column_layout(float available_width);
 void content_column(const std::function<void(int size_class)>& body);
 // A sign-in provider's button, 320 x 44, its label centred with the icon (17 x 17, tinted with

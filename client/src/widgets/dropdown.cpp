@@ -398,6 +398,9 @@ bool begin_bar_menu(const char* title) {
   const bool over = top && ImGui::IsWindowHovered() &&
                     ImGui::IsMouseHoveringRect(at, ImVec2(at.x + label.x + 2 * pad.x, at.y + label.y + 2 * pad.y));
   const bool was_open = ImGui::IsPopupOpen(title);
+  // Where the title stood while its menu was closed, kept in the bar's own memory: once the menu
+  // is begun, its window has taken the place of the last item, title and all.
+  const ImGuiID title_id = bar->GetID(title);
   if (top) ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(over || was_open ? t.text_strong : t.text));
   bool open = ImGui::BeginMenu(title);
   // The popup's window is current now when open; paint beneath the title in the bar's list.
@@ -408,9 +411,20 @@ bool begin_bar_menu(const char* title) {
   }
   ImRect title_rect = g.LastItemData.Rect;
   bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
+  ImGuiStorage& kept = bar->StateStorage;
+  if (!open) {
+    kept.SetFloat(title_id + 1, title_rect.Min.x);
+    kept.SetFloat(title_id + 2, title_rect.Min.y);
+    kept.SetFloat(title_id + 3, title_rect.Max.x);
+    kept.SetFloat(title_id + 4, title_rect.Max.y);
+  } else {
+    title_rect = ImRect(kept.GetFloat(title_id + 1), kept.GetFloat(title_id + 2), kept.GetFloat(title_id + 3),
+                        kept.GetFloat(title_id + 4));
+  }
   if (top) ImGui::PopStyleColor();
   sp.SetCurrentChannel(d, 0);
-  if (top && (open || hovered))
+  // Open (the pointer on the title or in its menu) or hovered, the title lies on the tint.
+  if (top && (open || hovered) && title_rect.GetArea() > 0)
     theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
   sp.Merge(d);
   if (open) menu_style();
@@ -459,13 +473,20 @@ bool begin_submenu(std::string_view label) {
   theme::paint(d, theme::LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
   theme::paint(d, theme::LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
   layers.SetCurrentChannel(d, 0);
+  // The pointer on the row, asked while the menu is still the current window.
+  const bool over = !disabled && ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(theme::iv(row.min), theme::iv(row.max));
   const float scale = menu->FontWindowScale;
   ImGui::SetWindowFontScale(scale * 28.0f / std::max(ImGui::GetFontSize(), 1.0f));  // a row 28 high
+  // The toolkit's own highlight of the row is square: it is hidden, and the row's highlight is
+  // painted with the rows' rounded corners.
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  for (ImGuiCol c : {ImGuiCol_Header, ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive})
+    ImGui::PushStyleColor(c, IM_COL32(0, 0, 0, 0));
   const bool open = ImGui::BeginMenu(id.c_str());
-  ImGui::PopStyleColor();
+  ImGui::PopStyleColor(4);
   menu->FontWindowScale = scale;
   if (!open) ImGui::SetWindowFontScale(scale);
+  if (open || over) theme::paint(d, theme::RectShape{row, 6, t.surface_alt, {}});
   layers.Merge(d);
   if (open) menu_style();
   return open;
