@@ -181,17 +181,19 @@ struct Acted {
   bool scrolled = false;    // the down arrow scrolled the board
   bool turned = false;      // Page Down turned the page
   bool crop_asked = false;  // Ctrl+Shift+M opened the crop dialog
+  bool comments = false;    // the same Ctrl+Shift+M toggled the comments panel
   friend bool operator==(const Acted&, const Acted&) = default;
 };
 
 std::ostream& operator<<(std::ostream& o, const Acted& a) {
   return o << "{deleted " << a.deleted << ", tool " << a.tool << ", scrolled " << a.scrolled << ", turned "
-           << a.turned << ", crop " << a.crop_asked << "}";
+           << a.turned << ", crop " << a.crop_asked << ", comments " << a.comments << "}";
 }
 
 Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   Acted a;
   const bool crop_before = app.modals->crop.has_value();
+  const bool comments_before = app.modals->comments_panel;
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(app, 3);
   a.deleted = stroke_ids(app).empty();
@@ -211,17 +213,18 @@ Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   h.tap_key(sh::Key::M, ctrl_shift);
   h.run_frames_until_idle(app, 3);
   a.crop_asked = !crop_before && app.modals->crop.has_value();
+  a.comments = app.modals->comments_panel != comments_before;
   return a;
 }
 
 // Every window that stays open over frames × every family of keys: behind a modal window no key
 // of the board acts (P picks no pen, Delete leaves the selected mark, the arrows and Page Down do
-// not move the board, Ctrl+Shift+M opens no crop); beside a modeless one, and with nothing open,
-// each acts.
+// not move the board, Ctrl+Shift+M opens no crop but, left untaken, toggles the comments panel as
+// Ctrl+M does); beside a modeless one, and with nothing open, each acts.
 TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   sh::Harness& h = shared_harness();
-  const Acted all{true, true, true, true, true};
-  const Acted none{};
+  const Acted all{true, true, true, true, true, false};
+  const Acted none{.comments = true};
   const Acted chords_only{.crop_asked = true};
   struct Case {
     const char* name;
