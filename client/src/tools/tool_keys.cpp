@@ -66,8 +66,8 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
     if (k.key == Key::Space && ruler_has_space) out.toggle_ruler_playback = true;
     if (k.key == Key::Escape && out.tool == ToolType::Staff) out.put_staff_down = true;
     if (k.key == Key::G) toggle(ToolType::FretboardDiagram);
-    // The bar fixer's own use of these keys (choosing "delete" for the bar in hand) comes with the
-    // bar fixer; until then they delete the selected mark with every tool.
+    // The deletion asked here is the bar fixer's "erase" choice while it is engaged on its bar,
+    // else the selected mark's (client/src/app/board_calls.cpp, delete_picked_or_selected).
     if (k.key == Key::Delete || k.key == Key::Backspace) out.delete_selected = true;
   }
   return out;
