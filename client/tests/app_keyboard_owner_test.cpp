@@ -261,6 +261,32 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   }
 }
 
+// Ctrl+R takes up the tool in hand before the last change of tool, and pressed again gives the
+// other back. With no tool before it, with Shift held (the room's Ctrl+Shift+R), or behind a modal
+// window it changes nothing.
+TEST_F(AppDocumentsTest, CtrlRGoesBackToTheToolUsedBefore) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto press = [&](sh::Key k, sh::Modifiers m) {
+    h.tap_key(k, m);
+    h.run_frames_until_idle(*app, 3);
+    return app->chrome->current_tool;
+  };
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::None) << "no tool in hand before";
+  ASSERT_EQ(press(sh::Key::P, {}), tools::ToolType::Pen);
+  ASSERT_EQ(press(sh::Key::E, {}), tools::ToolType::Eraser);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Eraser) << "and back";
+  EXPECT_EQ(press(sh::Key::R, ctrl(true)), tools::ToolType::Eraser) << "Ctrl+Shift+R is not it";
+  app->modals->windows.show_about_window = true;
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Eraser) << "behind a modal window";
+  app->modals->windows.show_about_window = false;
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
+}
+
 // Ctrl+S saves while a text field has the keyboard: the search bar's query field gets no "s".
 TEST_F(AppDocumentsTest, CtrlSSavesFromATextField) {
   sh::Harness& h = shared_harness();

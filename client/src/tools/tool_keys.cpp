@@ -62,6 +62,16 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
     for (const KeyEvent& k : keys)
       if (k.pressed && !any_modifier(k) && k.key == Key::Space) out.toggle_metronome = true;
   if (g.timeline_shown) return out;
+  // Ctrl+R (neither Alt nor Shift held) takes up the tool in hand before the last change; pressed
+  // again, that change was Ctrl+R's own, so the other tool comes back.
+  for (const KeyEvent& k : keys) {
+    const auto& m = k.modifiers;
+    if (!k.pressed || k.key != Key::R || !(m.command || m.ctrl || m.mac_cmd) || m.alt || m.shift) continue;
+    if (g.previous_tool && *g.previous_tool != ToolType::None && *g.previous_tool != out.tool) {
+      out.tool = *g.previous_tool;
+      out.changed = true;
+    }
+  }
   auto toggle = [&](ToolType tool) {
     out.tool = out.tool == tool ? ToolType::None : tool;
     out.changed = true;
