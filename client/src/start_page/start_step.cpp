@@ -247,6 +247,12 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   view.presence = &s.presence;
   view.join_text = &s.join_text;
   view.identity = in.identity;
+  // The logo: the program's own icon, uploaded once (a picture that does not decode is tried
+  // again in the next frame).
+  view.logo = widgets::dashboard_logo([&calls](const std::string& name, std::uint32_t w, std::uint32_t h,
+                                               std::vector<std::uint8_t> rgba, bool linear) {
+    return calls.upload_picture(name, w, h, std::move(rgba), linear);
+  });
   // A scripted run without an account service to reach offers no rooms.
   view.rooms_available = !in.offline;
   view.now = unix_now();
