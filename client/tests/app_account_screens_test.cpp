@@ -25,6 +25,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/model/connected_user_record.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/os/notifications.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -224,6 +225,35 @@ TEST(AppAccountScreens, TheStartPagesLogoIsTheProgramsIconUploadedOnce) {
   ASSERT_EQ(drawn.size(), 1u) << "the logo square";
   EXPECT_FLOAT_EQ(drawn[0].width(), drawn[0].height());
   EXPECT_TRUE(drawn[0].width() == 68.0f || drawn[0].width() == 56.0f) << drawn[0].width();
+}
+
+// Signed in, the start page's recent people are the first five people the settings remember
+// having met in rooms, in the order kept there, each with its shared rooms.
+TEST(AppAccountScreens, TheStartPageShowsTheFirstFivePeopleMet) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.sign_in();
+  std::vector<model::ConnectedUserRecord>& met = w.app->history->config.connected_users;
+  met.clear();
+  for (const char* name : {"kim", "lou", "ada", "bo", "cy", "dee"}) {
+    model::ConnectedUserRecord r;
+    r.username = name;
+    r.last_connected = 100;
+    r.shared_rooms = {"ROOM01", "ROOM02"};
+    met.push_back(r);
+  }
+  met[1].shared_rooms = {"ROOM01"};
+  w.frames(3);
+  std::vector<std::string> shown;
+  std::vector<std::string> lines;
+  for (const auto& p : w.app->start->layout.people) {
+    shown.push_back(p.username);
+    lines.push_back(p.sub_line);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"kim", "lou", "ada", "bo", "cy"}));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "2 shared rooms");
+  EXPECT_EQ(lines[1], "1 shared room");
 }
 
 TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {

@@ -8,6 +8,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/model/connected_user_record.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -232,6 +233,9 @@ void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& ca
   calls.host_open_score();
 }
 
+// How many of the people met in rooms the start page shows.
+constexpr std::size_t kRecentPeopleShown = 5;
+
 void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                 platform::shell::Frame& f) {
   if (!in.on_dashboard || !in.history || !f.imgui()) return;
@@ -243,6 +247,12 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   start_page::StartView view;
   view.invitations = in.account_invitations ? in.account_invitations : &s.invitations;
   view.history_items = &history::items(*in.history);
+  // The people met in rooms: the first five the settings remember, in the order kept there.
+  s.people.clear();
+  for (const model::ConnectedUserRecord& met : history::connected_users(*in.history)) {
+    if (s.people.size() == kRecentPeopleShown) break;
+    s.people.push_back({met.username, met.shared_rooms});
+  }
   view.recent_people = &s.people;
   view.presence = &s.presence;
   view.join_text = &s.join_text;
