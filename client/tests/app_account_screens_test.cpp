@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <tuple>
+#include <variant>
+#include <vector>
 
 #include "client/src/account/account.hpp"
 #include "client/src/ui/onboarding/instrument_welcome.hpp"
@@ -21,6 +25,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/model/connected_user_record.hpp"
 #include "client/src/app/services.hpp"
 #include "platform/src/os/notifications.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -141,33 +146,17 @@ TEST(AppAccountScreens, TheSignInPanelsFollowTheStateAndTheirRules) {
   c.state = auth::state::SignedOut{};
 }
 
-// The Apple button carries the apple picture compiled into the program: uploaded once, with
-// linear filtering, and drawn in the button as a 17-point square tinted with the label's colour.
-TEST(AppAccountScreens, TheAppleButtonShowsTheApplePictureUploadedOnce) {
-  AccountWindow w;
-  open_screen(w);
-  w.frames(4);
-  const auto* store = dynamic_cast<const canvas::RecordingTextureStore*>(w.app->board->textures.get());
-  ASSERT_NE(store, nullptr);
-  std::vector<canvas::RecordingTextureStore::Upload> logos;
-  for (const auto& u : store->uploads)
-    if (u.name == "zorv_apple_logo") logos.push_back(u);
-  ASSERT_EQ(logos.size(), 1u) << "uploaded in the first frame, kept for the next ones";
-  EXPECT_EQ(logos[0].width, 128u);
-  EXPECT_EQ(logos[0].height, 128u);
-  EXPECT_TRUE(logos[0].linear);
-
+// The rectangles where the last frame drew the whole of texture `handle` (quad by quad: the glyphs
+// of a label, drawn from the same texture without a GPU, take small parts of it).
+std::vector<theme::Rect> whole_picture_quads(ImGuiContext* imgui, std::uint64_t handle) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(w.h.imgui());
+  ImGui::SetCurrentContext(imgui);
   const ImDrawData* drawn = ImGui::GetDrawData();
-  std::optional<ImVec2> icon_size;
-  const theme::Rect button = w.app->account->sign_in_layout.apple;
+  std::vector<theme::Rect> out;
   for (int l = 0; drawn && l < drawn->CmdListsCount; ++l) {
     const ImDrawList& list = *drawn->CmdLists[l];
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
-      if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != logos[0].handle) continue;
-      // Quad by quad: the picture is the one over the whole texture (the label's glyphs, drawn
-      // from the same texture without a GPU, take small parts of it).
+      if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != handle) continue;
       for (unsigned q = 0; q + 6 <= cmd.ElemCount; q += 6) {
         ImVec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f}, uv_lo{1e9f, 1e9f}, uv_hi{-1e9f, -1e9f};
         for (unsigned i = q; i < q + 6; ++i) {
@@ -178,16 +167,93 @@ TEST(AppAccountScreens, TheAppleButtonShowsTheApplePictureUploadedOnce) {
           uv_hi = {std::max(uv_hi.x, v.uv.x), std::max(uv_hi.y, v.uv.y)};
         }
         if (uv_lo.x != 0 || uv_lo.y != 0 || uv_hi.x != 1 || uv_hi.y != 1) continue;
-        if (!button.contains({lo.x, lo.y}) || !button.contains({hi.x, hi.y})) continue;
-        icon_size = ImVec2{hi.x - lo.x, hi.y - lo.y};
-        EXPECT_NEAR(lo.y, button.center().y - 9.5f, 0.01f);
+        out.push_back({{lo.x, lo.y}, {hi.x, hi.y}});
       }
     }
   }
   ImGui::SetCurrentContext(previous);
+  return out;
+}
+
+// The uploads of one name to the window's recording texture store.
+std::vector<canvas::RecordingTextureStore::Upload> uploads_named(const AccountWindow& w, std::string_view name) {
+  const auto* store = dynamic_cast<const canvas::RecordingTextureStore*>(w.app->board->textures.get());
+  std::vector<canvas::RecordingTextureStore::Upload> out;
+  if (store)
+    for (const auto& u : store->uploads)
+      if (u.name == name) out.push_back(u);
+  return out;
+}
+
+// The Apple button carries the apple picture compiled into the program: uploaded once, with
+// linear filtering, and drawn in the button as a 17-point square tinted with the label's colour.
+TEST(AppAccountScreens, TheAppleButtonShowsTheApplePictureUploadedOnce) {
+  AccountWindow w;
+  open_screen(w);
+  w.frames(4);
+  const std::vector<canvas::RecordingTextureStore::Upload> logos = uploads_named(w, "zorv_apple_logo");
+  ASSERT_EQ(logos.size(), 1u) << "uploaded in the first frame, kept for the next ones";
+  EXPECT_EQ(logos[0].width, 128u);
+  EXPECT_EQ(logos[0].height, 128u);
+  EXPECT_TRUE(logos[0].linear);
+
+  std::optional<ImVec2> icon_size;
+  const theme::Rect button = w.app->account->sign_in_layout.apple;
+  for (const theme::Rect& q : whole_picture_quads(w.h.imgui(), logos[0].handle)) {
+    if (!button.contains(q.min) || !button.contains(q.max)) continue;
+    icon_size = ImVec2{q.width(), q.height()};
+    EXPECT_NEAR(q.min.y, button.center().y - 9.5f, 0.01f);
+  }
   ASSERT_TRUE(icon_size.has_value()) << "the picture is drawn in the button";
   EXPECT_FLOAT_EQ(icon_size->x, 17.0f);
   EXPECT_FLOAT_EQ(icon_size->y, 17.0f);
+}
+
+// The start page's hero shows the program's own icon in its logo square: the icon compiled into
+// the program, 512 by 512, uploaded once as "dashboard_logo" with linear filtering, drawn filling
+// the square (68 points, 56 in a narrow column) instead of the theme's rosette.
+TEST(AppAccountScreens, TheStartPagesLogoIsTheProgramsIconUploadedOnce) {
+  AccountWindow w;
+  w.frames(4);
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(w.app->mode));
+  const std::vector<canvas::RecordingTextureStore::Upload> logos = uploads_named(w, "dashboard_logo");
+  ASSERT_EQ(logos.size(), 1u) << "uploaded in the first frame, kept for the next ones";
+  EXPECT_EQ(logos[0].width, 512u);
+  EXPECT_EQ(logos[0].height, 512u);
+  EXPECT_TRUE(logos[0].linear);
+  const std::vector<theme::Rect> drawn = whole_picture_quads(w.h.imgui(), logos[0].handle);
+  ASSERT_EQ(drawn.size(), 1u) << "the logo square";
+  EXPECT_FLOAT_EQ(drawn[0].width(), drawn[0].height());
+  EXPECT_TRUE(drawn[0].width() == 68.0f || drawn[0].width() == 56.0f) << drawn[0].width();
+}
+
+// Signed in, the start page's recent people are the first five people the settings remember
+// having met in rooms, in the order kept there, each with its shared rooms.
+TEST(AppAccountScreens, TheStartPageShowsTheFirstFivePeopleMet) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.sign_in();
+  std::vector<model::ConnectedUserRecord>& met = w.app->history->config.connected_users;
+  met.clear();
+  for (const char* name : {"kim", "lou", "ada", "bo", "cy", "dee"}) {
+    model::ConnectedUserRecord r;
+    r.username = name;
+    r.last_connected = 100;
+    r.shared_rooms = {"ROOM01", "ROOM02"};
+    met.push_back(r);
+  }
+  met[1].shared_rooms = {"ROOM01"};
+  w.frames(3);
+  std::vector<std::string> shown;
+  std::vector<std::string> lines;
+  for (const auto& p : w.app->start->layout.people) {
+    shown.push_back(p.username);
+    lines.push_back(p.sub_line);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"kim", "lou", "ada", "bo", "cy"}));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "2 shared rooms");
+  EXPECT_EQ(lines[1], "1 shared room");
 }
 
 TEST(AppAccountScreens, SignUpAsksForTheCodeAndTheCodeSignsIn) {

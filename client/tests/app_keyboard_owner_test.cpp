@@ -181,17 +181,19 @@ struct Acted {
   bool scrolled = false;    // the down arrow scrolled the board
   bool turned = false;      // Page Down turned the page
   bool crop_asked = false;  // Ctrl+Shift+M opened the crop dialog
+  bool comments = false;    // the same Ctrl+Shift+M toggled the comments panel
   friend bool operator==(const Acted&, const Acted&) = default;
 };
 
 std::ostream& operator<<(std::ostream& o, const Acted& a) {
   return o << "{deleted " << a.deleted << ", tool " << a.tool << ", scrolled " << a.scrolled << ", turned "
-           << a.turned << ", crop " << a.crop_asked << "}";
+           << a.turned << ", crop " << a.crop_asked << ", comments " << a.comments << "}";
 }
 
 Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   Acted a;
   const bool crop_before = app.modals->crop.has_value();
+  const bool comments_before = app.modals->comments_panel;
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(app, 3);
   a.deleted = stroke_ids(app).empty();
@@ -211,17 +213,18 @@ Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   h.tap_key(sh::Key::M, ctrl_shift);
   h.run_frames_until_idle(app, 3);
   a.crop_asked = !crop_before && app.modals->crop.has_value();
+  a.comments = app.modals->comments_panel != comments_before;
   return a;
 }
 
 // Every window that stays open over frames × every family of keys: behind a modal window no key
 // of the board acts (P picks no pen, Delete leaves the selected mark, the arrows and Page Down do
-// not move the board, Ctrl+Shift+M opens no crop); beside a modeless one, and with nothing open,
-// each acts.
+// not move the board, Ctrl+Shift+M opens no crop but, left untaken, toggles the comments panel as
+// Ctrl+M does); beside a modeless one, and with nothing open, each acts.
 TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   sh::Harness& h = shared_harness();
-  const Acted all{true, true, true, true, true};
-  const Acted none{};
+  const Acted all{true, true, true, true, true, false};
+  const Acted none{.comments = true};
   const Acted chords_only{.crop_asked = true};
   struct Case {
     const char* name;
@@ -256,6 +259,32 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
     }
     EXPECT_EQ(press_each_family(h, *app), c.expected);
   }
+}
+
+// Ctrl+R takes up the tool in hand before the last change of tool, and pressed again gives the
+// other back. With no tool before it, with Shift held (the room's Ctrl+Shift+R), or behind a modal
+// window it changes nothing.
+TEST_F(AppDocumentsTest, CtrlRGoesBackToTheToolUsedBefore) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto press = [&](sh::Key k, sh::Modifiers m) {
+    h.tap_key(k, m);
+    h.run_frames_until_idle(*app, 3);
+    return app->chrome->current_tool;
+  };
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::None) << "no tool in hand before";
+  ASSERT_EQ(press(sh::Key::P, {}), tools::ToolType::Pen);
+  ASSERT_EQ(press(sh::Key::E, {}), tools::ToolType::Eraser);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Eraser) << "and back";
+  EXPECT_EQ(press(sh::Key::R, ctrl(true)), tools::ToolType::Eraser) << "Ctrl+Shift+R is not it";
+  app->modals->windows.show_about_window = true;
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Eraser) << "behind a modal window";
+  app->modals->windows.show_about_window = false;
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
 }
 
 // Ctrl+S saves while a text field has the keyboard: the search bar's query field gets no "s".

@@ -9,6 +9,9 @@
 #include <functional>
 #include <thread>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
@@ -255,6 +258,47 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedIsNotedOrAddedByTheLibrary) {
   fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", unknown);
   ASSERT_TRUE(app->open_file_path(unknown));
   EXPECT_TRUE(frames_until([&] { return record(unknown) != nullptr; })) << "added to the library";
+}
+
+// While the room's connection is down, the banner stands 130 points left of the window's centre
+// and 8 below its top, in the theme's menu frame (its popup rounding, edge and shadow around the
+// banner's dark red fill); in a local document it never shows.
+TEST_F(AppDocumentsTest, TheDisconnectedBannerStandsInTheThemesMenuFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto banner = [] {
+    ImGuiWindow* w = ImGui::FindWindowByName("##disconnected_banner");
+    return w && w->Active ? w : nullptr;
+  };
+  {
+    HostedRoom room(*app, "DOWN01");
+    sync::RoomLink& link = *app->room->link;
+    link.net = sync::NetHandle{};
+    link.net->connected->store(false);
+    link.net->connects->store(link.seen_connects);
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+    ImGuiWindow* w = banner();
+    ASSERT_NE(w, nullptr);
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    EXPECT_FLOAT_EQ(w->Pos.x, screen.x / 2 - 130);
+    EXPECT_FLOAT_EQ(w->Pos.y, 8);
+    const ImU32 fill = IM_COL32(90, 40, 40, 255);
+    bool filled = false, shadow = false;
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) {
+      filled = filled || v.col == fill;
+      const bool outside = v.pos.x < w->Pos.x - 0.5f || v.pos.y < w->Pos.y - 0.5f ||
+                           v.pos.x > w->Pos.x + w->Size.x + 0.5f || v.pos.y > w->Pos.y + w->Size.y + 0.5f;
+      shadow = shadow || (outside && (v.col >> IM_COL32_A_SHIFT) != 0 && (v.col & 0x00FFFFFF) == 0);
+    }
+    EXPECT_TRUE(filled) << "the banner's fill";
+    EXPECT_TRUE(shadow) << "the menu frame's shadow falls outside the banner";
+    link.net.reset();
+    link.net_tx.reset();
+  }
+  app->mode = mode::LocalDocument{score()};
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  EXPECT_EQ(banner(), nullptr) << "never in a local document";
 }
 
 }  // namespace

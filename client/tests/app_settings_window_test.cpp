@@ -3,6 +3,8 @@
 // copying, closing by click and Escape, and deleting the account through the danger zone by code
 // and by the typed address, with the service's refusals and summaries.
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <map>
@@ -116,6 +118,33 @@ TEST(AppSettingsWindow, ClicksOutsideAndEscapeCloseItAndSignedOutItIsNeverShown)
   f.frames();
   ::client::account::settings_window::open(*f.app->account);
   EXPECT_FALSE(f.w().open) << "signed out, the window does not open";
+}
+
+// The window stands in the theme's modal frame made opaque at its own hue: the frame's
+// premultiplied fill divided by its alpha in linear light (values worked out apart from the
+// program), not the same bytes with the alpha forced up.
+TEST(AppSettingsWindow, ItsFillIsTheModalFramesFillUnmultipliedAndOpaque) {
+  struct Case {
+    theme::AppTheme theme;
+    ImU32 fill;
+  };
+  const Case cases[] = {
+      {theme::AppTheme::SonataGold, IM_COL32(250, 245, 237, 255)},  // from (248, 243, 235) at 250
+      {theme::AppTheme::IvoryWhite, IM_COL32(255, 255, 255, 255)},  // from (253, 253, 253) at 250
+      {theme::AppTheme::DarkRosewood, IM_COL32(26, 24, 22, 255)},   // from (25, 23, 21) at 245
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(c.theme)));
+    SettingsFixture f;
+    f.app->history->config.theme = c.theme;
+    f.open_window();
+    f.frames(2);
+    const ImGuiWindow* w = ImGui::FindWindowByName("Account settings");
+    ASSERT_TRUE(w && w->Active);
+    bool found = false;
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) found = found || v.col == c.fill;
+    EXPECT_TRUE(found);
+  }
 }
 
 // Deletion by code: the danger zone asks the service, the code typed with a space is sent as the

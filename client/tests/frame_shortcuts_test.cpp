@@ -118,8 +118,9 @@ TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
 }
 
 // Some rows take their press even when they may not act, so that no later row (nor the tool keys)
-// sees it: Ctrl+Shift+M under a dialog opens no comments panel. Every row of the board's keys
-// whose condition is shut takes its press too, except those a text field keeps.
+// sees it. Every row of the board's keys whose condition is shut takes its press too, except those
+// a text field keeps. The crop's Ctrl+Shift+M under a dialog is left to the comments panel's row,
+// which toggles the panel.
 TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
   KeyGate modal;
   modal.modal_open = true;
@@ -134,7 +135,7 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
   };
   const Case cases[] = {
       {"open a file under a dialog", press(Key::O), modal, {}, 0},
-      {"crop under a dialog", press(Key::M, true, true), modal, {}, 0},
+      {"crop under a dialog", press(Key::M, true, true), modal, {Command::ToggleComments}, 0},
       {"hands-free pause under a dialog", press(Key::A, true, true), modal, {}, 0},
       {"transposition without a reading", press(Key::T), {}, {}, 0},
       {"share on the dashboard", press(Key::H, true, true), {}, {}, 0},
@@ -484,6 +485,48 @@ TEST(ToolKeys, TheBarFixerStepsThroughProblemsAndFlipsThePrintedView) {
     EXPECT_EQ(o.fixer_flip_original, c.flip) << c.name;
     EXPECT_EQ(o.tool, c.tool) << c.name;
   }
+}
+
+// The rehearsal timeline shown puts the letters, Escape and Delete aside, not the bar fixer's N and
+// O nor the metronome's Space: those are read before the timeline's test.
+TEST(ToolKeys, TheTimelineShownLeavesTheBarFixerAndTheMetronomeTheirKeys) {
+  Gate timeline;
+  timeline.timeline_shown = true;
+  timeline.has_pages = true;
+  Gate timeline_bar = timeline;
+  timeline_bar.metronome_bar_open = true;
+  KeyEvent shift_n = bare(Key::N);
+  shift_n.modifiers.shift = true;
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    ToolType current;
+    Gate gate;
+    bool next, previous, flip, metronome;
+    ToolType tool;
+  };
+  const Case cases[] = {
+      {"N with the fixer", bare(Key::N), ToolType::BarFixer, timeline, true, false, false, false, ToolType::BarFixer},
+      {"Shift+N with the fixer", shift_n, ToolType::BarFixer, timeline, false, true, false, false, ToolType::BarFixer},
+      {"O with the fixer", bare(Key::O), ToolType::BarFixer, timeline, false, false, true, false, ToolType::BarFixer},
+      {"Space with the bar open", bare(Key::Space), ToolType::Pen, timeline_bar, false, false, false, true,
+       ToolType::Pen},
+      {"Space with the bar closed", bare(Key::Space), ToolType::Pen, timeline, false, false, false, false,
+       ToolType::Pen},
+      {"P", bare(Key::P), ToolType::Mover, timeline_bar, false, false, false, false, ToolType::Mover},
+      {"N with the pen", bare(Key::N), ToolType::Pen, timeline, false, false, false, false, ToolType::Pen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = read_tool_keys({c.key}, c.current, c.gate);
+    EXPECT_EQ(o.fixer_next, c.next);
+    EXPECT_EQ(o.fixer_previous, c.previous);
+    EXPECT_EQ(o.fixer_flip_original, c.flip);
+    EXPECT_EQ(o.toggle_metronome, c.metronome);
+    EXPECT_EQ(o.tool, c.tool);
+  }
+  // In one input the metronome is asked before a letter changes the tool in hand.
+  EXPECT_TRUE(read_tool_keys({bare(Key::R), bare(Key::Space)}, ToolType::Pen, timeline_bar).toggle_metronome);
 }
 
 TEST(ToolKeys, UTakesUpThePassageAuditionAndSpacePlaysItsPassage) {

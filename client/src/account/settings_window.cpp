@@ -522,7 +522,7 @@ void window_step(AccountState& acc, const SettingsWindowInputs& inputs, platform
     dl->PushClipRectFullScreen();
     th::paint(dl, th::ShadowShape{w.layout.window, frame.rounding, frame.shadow_offset, frame.shadow_blur,
                                   frame.shadow_spread, frame.shadow_color});
-    th::paint(dl, th::RectShape{w.layout.window, frame.rounding, th::opaque(frame.fill), frame.outline});
+    th::paint(dl, th::RectShape{w.layout.window, frame.rounding, th::unmultiplied_opaque(frame.fill), frame.outline});
     dl->PopClipRect();
   }
   SettingsInputs in;

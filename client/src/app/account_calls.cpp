@@ -6,6 +6,7 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/app/account_calls.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
@@ -64,12 +65,7 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
   }
   std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba, bool linear) const override {
-    if (!app_.board || !app_.board->textures) return std::nullopt;
-    pdf::RgbaImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels = std::move(rgba);
-    return app_.board->textures->upload(name, image, linear);
+    return board_calls::upload_picture(app_, name, width, height, std::move(rgba), linear);
   }
 
  private:

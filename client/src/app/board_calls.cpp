@@ -410,6 +410,16 @@ void seed(PdfViewerApp& app) {
   board::seed(*app.board, app.history->config);
 }
 
+std::optional<std::uint64_t> upload_picture(PdfViewerApp& app, const std::string& name, std::uint32_t width,
+                                            std::uint32_t height, std::vector<std::uint8_t> rgba, bool linear) {
+  if (!app.board || !app.board->textures) return std::nullopt;
+  pdf::RgbaImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = std::move(rgba);
+  return app.board->textures->upload(name, image, linear);
+}
+
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen) {
   return app.audio->metronome && app.audio->metronome->bar_open && app.history->config.show_metronome && !fullscreen;
 }

@@ -4,7 +4,11 @@
 // among them those over the board's tools (board/board_tools.hpp), gathering what the tools read of
 // the rest of the application (who the user is to the marks, and the deletes and erases that other
 // modules remember marks for).
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "client/src/board/board_tools.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
@@ -27,6 +31,11 @@ void seed(PdfViewerApp& app);
 bool metronome_takes_space(const PdfViewerApp& app, bool fullscreen);
 // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
 canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Frame& f);
+
+// A picture a screen draws (RGBA rows, not premultiplied) uploaded under `name` to the board's
+// texture store; none without a store.
+std::optional<std::uint64_t> upload_picture(PdfViewerApp& app, const std::string& name, std::uint32_t width,
+                                            std::uint32_t height, std::vector<std::uint8_t> rgba, bool linear);
 
 // What the board's steps are bound to when the board is installed (board_step.hpp).
 board::Deps deps(PdfViewerApp& app);

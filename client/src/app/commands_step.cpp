@@ -19,9 +19,11 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
@@ -68,6 +70,7 @@ tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgu
   gate.metric_ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
   gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
   gate.experimental_audition = app.history->config.enable_experimental_audition;
+  if (app.bars && app.bars->options) gate.previous_tool = app.bars->options->bar.tool_change.before_last_change;
   return gate;
 }
 

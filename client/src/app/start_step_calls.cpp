@@ -8,6 +8,7 @@
 #include "client/src/app/account_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/documents_calls.hpp"
@@ -64,6 +65,10 @@ class AppStartCalls final : public StartCalls {
   void delete_room_for_everyone(const std::string& code) override { account::delete_room_for_everyone(app_, code); }
   void host_open_score() override {
     room_share::confirm_share_room(app_, {::client::rooms_frame::room_share::default_room_name(app_.document_path()), true, false, {}, {}});
+  }
+  std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                              std::vector<std::uint8_t> rgba, bool linear) override {
+    return board_calls::upload_picture(app_, name, width, height, std::move(rgba), linear);
   }
 
  private:

@@ -196,14 +196,25 @@ void rail_divider(AppTheme theme, float width) {
 
 void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   ImGui::SetNextWindowPos(iv(disconnected_banner_origin(screen)));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, theme::to_toolkit(kDisconnectedFill));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6);
+  // The theme's menu frame (the popup's rounding, edge and shadow) with the banner's own fill: the
+  // window itself draws no background or edge.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float rounding = style.PopupRounding;
+  const float edge = style.PopupBorderSize;
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin("##disconnected_banner", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  widgets::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-  note_rect(reg, "disconnected banner", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}});
+  const Rect r{{at.x, at.y}, {at.x + size.x, at.y + size.y}};
+  ImDrawList* d = ImGui::GetWindowDrawList();
+  d->PushClipRectFullScreen();
+  theme::paint(d, theme::popup_shadow(theme::active_theme(), r, rounding));
+  theme::paint(d, theme::RectShape{r, rounding, kDisconnectedFill, {edge, theme::tokens().border}});
+  d->PopClipRect();
+  widgets::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
+  note_rect(reg, "disconnected banner", r);
   ImGui::End();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();

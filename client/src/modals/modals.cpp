@@ -202,12 +202,13 @@ namespace {
 using platform::shell::Key;
 namespace keys = frame::commands;
 
-// The dialogs' keys: search and the comments panel under a dialog too, the crop not over one
-// (the press is still taken).
+// The dialogs' keys: search and the comments panel under a dialog too, the crop not over one.
+// Under a dialog the crop's press is left to the comments panel's row, which a press holding
+// Shift matches too: there the same press toggles the panel.
 constexpr keys::Row kKeys[] = {
     {keys::Command::ToggleSearch, {keys::cmd(Key::F)}, 1, TESSALINE_COMMAND_KEY "+F", nullptr, true},
     {keys::Command::OpenCrop, {keys::cmd(Key::M, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+M",
-     keys::gates::not_modal, true, true},
+     keys::gates::not_modal, true, false},
     {keys::Command::ToggleComments, {keys::cmd(Key::M)}, 1, TESSALINE_COMMAND_KEY "+M", nullptr, true},
 };
 

@@ -110,11 +110,16 @@ void account_controls(Frame& f) {
 }
 
 void hero(Frame& f, bool narrow, bool wide) {
-  // The logo square: the theme's rosette at full strength, as no logo picture is shipped.
+  // The logo square: the application's logo filling it, or, without one, the theme's rosette at
+  // full strength.
   const float side = narrow ? 56.0f : 68.0f;
   ImGui::Dummy({side, side});
   const theme::Rect logo = last_rect();
-  widgets::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
+  if (f.view.logo && *f.view.logo != 0)
+    ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*f.view.logo)),
+                                         ImVec2(logo.min.x, logo.min.y), ImVec2(logo.max.x, logo.max.y));
+  else
+    widgets::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
   const theme::Tokens t = theme::tokens();

@@ -36,6 +36,8 @@ struct StartView {
   const Presence* presence = nullptr;
   std::string* join_text = nullptr;  // edited by the join card
   const api::Identity* identity = nullptr;
+  // The application's logo ("dashboard_logo"); none until it is uploaded.
+  std::optional<std::uint64_t> logo;
   // Rooms need the account service; false when no server is configured.
   bool rooms_available = true;
   std::optional<std::pair<std::string, std::string>> undo;  // (room code, label)

@@ -8,6 +8,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/model/connected_user_record.hpp"
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -232,6 +233,9 @@ void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& ca
   calls.host_open_score();
 }
 
+// How many of the people met in rooms the start page shows.
+constexpr std::size_t kRecentPeopleShown = 5;
+
 void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                 platform::shell::Frame& f) {
   if (!in.on_dashboard || !in.history || !f.imgui()) return;
@@ -243,10 +247,22 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   start_page::StartView view;
   view.invitations = in.account_invitations ? in.account_invitations : &s.invitations;
   view.history_items = &history::items(*in.history);
+  // The people met in rooms: the first five the settings remember, in the order kept there.
+  s.people.clear();
+  for (const model::ConnectedUserRecord& met : history::connected_users(*in.history)) {
+    if (s.people.size() == kRecentPeopleShown) break;
+    s.people.push_back({met.username, met.shared_rooms});
+  }
   view.recent_people = &s.people;
   view.presence = &s.presence;
   view.join_text = &s.join_text;
   view.identity = in.identity;
+  // The logo: the program's own icon, uploaded once (a picture that does not decode is tried
+  // again in the next frame).
+  view.logo = widgets::dashboard_logo([&calls](const std::string& name, std::uint32_t w, std::uint32_t h,
+                                               std::vector<std::uint8_t> rgba, bool linear) {
+    return calls.upload_picture(name, w, h, std::move(rgba), linear);
+  });
   // A scripted run without an account service to reach offers no rooms.
   view.rooms_available = !in.offline;
   view.now = unix_now();

@@ -127,6 +127,11 @@ class StartCalls {
   virtual void delete_room_for_everyone(const std::string& code) = 0;
   // The open score hosted as a room open to anyone with its code.
   virtual void host_open_score() = 0;
+  // A picture the page draws, uploaded to the program's texture store (RGBA rows, not
+  // premultiplied); none without a store.
+  virtual std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width,
+                                                      std::uint32_t height, std::vector<std::uint8_t> rgba,
+                                                      bool linear) = 0;
 };
 
 namespace start {

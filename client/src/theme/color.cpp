@@ -45,6 +45,16 @@ uint8_t srgb_from_linear(float l) {
   return round_channel(s * 255.0);
 }
 
+Color32 unmultiplied_opaque(Color32 c) {
+  const float a = c.a / 255.0f;
+  auto channel = [&](uint8_t v) {
+    float l = linear_from_srgb(v);
+    if (c.a != 0) l /= a;
+    return srgb_from_linear(l);
+  };
+  return {channel(c.r), channel(c.g), channel(c.b), 255};
+}
+
 Color32 scale_linear(Color32 c, float f) {
   return {srgb_from_linear(linear_from_srgb(c.r) * f), srgb_from_linear(linear_from_srgb(c.g) * f),
           srgb_from_linear(linear_from_srgb(c.b) * f), round_channel(c.a * double(f))};

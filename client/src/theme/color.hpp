@@ -46,6 +46,9 @@ Color32 at_opacity(Color32 c, float share);
 Color32 premultiply_bytes(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 // The same colour fully opaque.
 constexpr Color32 opaque(Color32 c) { return {c.r, c.g, c.b, 255}; }
+// A premultiplied colour made opaque at its own hue: each channel in linear light divided by the
+// alpha (none when the alpha is 0), back in 8-bit sRGB, alpha 255.
+Color32 unmultiplied_opaque(Color32 c);
 
 // A colour whose channel exceeds its alpha adds light; it cannot be drawn with ordinary
 // (unmultiplied) blending and needs the premultiplied blend.

@@ -33,7 +33,18 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
   Outcome out;
   out.tool = current;
   if (g.blocked || g.text_entry_active) return out;
-  // The passage audition's keys come first, whatever else hides the tools.
+  // With the bar fixer in hand, N and O are its keys (N does not take up the string numbers), also
+  // while the rehearsal timeline is shown.
+  const bool fixer_in_hand = out.tool == ToolType::BarFixer;
+  if (fixer_in_hand)
+    for (const KeyEvent& k : keys) {
+      if (!k.pressed || (k.key != Key::N && k.key != Key::O)) continue;
+      const auto& m = k.modifiers;
+      if (m.command || m.ctrl || m.mac_cmd || m.alt) continue;
+      if (k.key == Key::O && !m.shift) out.fixer_flip_original = true;
+      if (k.key == Key::N) (m.shift ? out.fixer_previous : out.fixer_next) = true;
+    }
+  // The passage audition's keys, whatever else hides the tools.
   if (g.experimental_audition)
     for (const KeyEvent& k : keys) {
       if (!k.pressed || any_modifier(k)) continue;
@@ -43,31 +54,39 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
       }
       if (k.key == Key::Space && out.tool == ToolType::PassageAudition) out.toggle_audition_playback = true;
     }
+  // Space starts and stops the metronome while its bar is open, unless the ruler or the passage
+  // audition has the key; the timeline shown does not take it.
+  const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
+  if (g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&
+      out.tool != ToolType::PassageAudition)
+    for (const KeyEvent& k : keys)
+      if (k.pressed && !any_modifier(k) && k.key == Key::Space) out.toggle_metronome = true;
   if (g.timeline_shown) return out;
+  // Ctrl+R (neither Alt nor Shift held) takes up the tool in hand before the last change; pressed
+  // again, that change was Ctrl+R's own, so the other tool comes back.
+  for (const KeyEvent& k : keys) {
+    const auto& m = k.modifiers;
+    if (!k.pressed || k.key != Key::R || !(m.command || m.ctrl || m.mac_cmd) || m.alt || m.shift) continue;
+    if (g.previous_tool && *g.previous_tool != ToolType::None && *g.previous_tool != out.tool) {
+      out.tool = *g.previous_tool;
+      out.changed = true;
+    }
+  }
   auto toggle = [&](ToolType tool) {
     out.tool = out.tool == tool ? ToolType::None : tool;
     out.changed = true;
   };
   for (const KeyEvent& k : keys) {
-    if (k.pressed && out.tool == ToolType::BarFixer && (k.key == Key::N || k.key == Key::O)) {
-      const auto& m = k.modifiers;
-      if (m.command || m.ctrl || m.mac_cmd || m.alt) continue;
-      if (k.key == Key::O && !m.shift) out.fixer_flip_original = true;
-      if (k.key == Key::N) (m.shift ? out.fixer_previous : out.fixer_next) = true;
-      continue;
-    }
+    if (fixer_in_hand && (k.key == Key::N || k.key == Key::O)) continue;
     if (!k.pressed || any_modifier(k)) continue;
-    const bool ruler_has_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
-    if (k.key == Key::Space && g.metronome_bar_open && !ruler_has_space && out.tool != ToolType::MetricRuler &&
-        out.tool != ToolType::PassageAudition)
-      out.toggle_metronome = true;
+    const bool ruler_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
     for (const auto& [key, tool] : kLetters)
       if (k.key == key) toggle(tool);
-    if (k.key == Key::Space && ruler_has_space) out.toggle_ruler_playback = true;
+    if (k.key == Key::Space && ruler_space) out.toggle_ruler_playback = true;
     if (k.key == Key::Escape && out.tool == ToolType::Staff) out.put_staff_down = true;
     if (k.key == Key::G) toggle(ToolType::FretboardDiagram);
-    // The bar fixer's own use of these keys (choosing "delete" for the bar in hand) comes with the
-    // bar fixer; until then they delete the selected mark with every tool.
+    // The deletion asked here is the bar fixer's "erase" choice while it is engaged on its bar,
+    // else the selected mark's (client/src/app/board_calls.cpp, delete_picked_or_selected).
     if (k.key == Key::Delete || k.key == Key::Backspace) out.delete_selected = true;
   }
   return out;

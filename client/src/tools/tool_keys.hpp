@@ -4,7 +4,9 @@
 // stops the metronome while its bar is open (unless the ruler or the passage audition has it) and
 // plays the metric ruler, U takes up or puts down the passage audition (when it is switched on)
 // and Space then plays or pauses its passage, Escape puts the staff tool's placing down, Delete and Backspace delete the
-// selected mark. Read over the presses of one input before the frame, without consuming them.
+// selected mark, Ctrl+R goes back to the tool in hand before the last change. Read over the presses
+// of one input before the frame, without consuming them.
+#include <optional>
 #include <vector>
 
 #include "client/src/tools/tool_type.hpp"
@@ -20,6 +22,8 @@ struct Gate {
   bool metric_ruler_selected = false;  // the selected mark is a metric ruler or one of its ends
   bool metronome_bar_open = false;  // the metronome's bar is shown
   bool experimental_audition = false;  // the passage audition is switched on in the settings
+  // The tool in hand before the last change of tool, once one was recorded (never None).
+  std::optional<tools::ToolType> previous_tool;
 };
 
 struct Outcome {

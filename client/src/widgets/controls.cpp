@@ -16,6 +16,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "embedded/app_icon_png.hpp"
 #include "embedded/apple_logo_png.hpp"
 #include "platform/src/shell/icon.hpp"
 
@@ -665,19 +666,33 @@ void content_column(const std::function<void(int)>& body) {
 ChipStyle google_provider_style() { return {theme::rgb(20, 17, 16), theme::rgb(237, 228, 214), theme::rgb(90, 74, 56), 15}; }
 ChipStyle apple_provider_style() { return {theme::rgb(38, 26, 14), theme::rgb(237, 228, 214), theme::rgb(90, 74, 56), 15}; }
 
-std::optional<std::uint64_t> apple_logo(const PictureUpload& upload) {
-  // Kept in the context's temporary memory under one key, whichever window draws the button.
-  // (A texture number below 2^53, as every handle of the store is, is exact as a double.)
-  const std::uint32_t key = ImHashStr("zorv_apple_logo");
+namespace {
+
+// A picture compiled into the program, uploaded under `name` with linear filtering on the first
+// call that can and kept in the context's temporary memory under that name for the calls after,
+// whichever window draws it. A picture that does not decode is tried again on the next call.
+// (A texture number below 2^53, as every handle of the store is, is exact as a double.)
+std::optional<std::uint64_t> kept_picture(const char* name, std::span<const std::uint8_t> bytes,
+                                          const PictureUpload& upload) {
+  const std::uint32_t key = ImHashStr(name);
   if (const std::optional<double> held = theme::temp_get(key)) return static_cast<std::uint64_t>(*held);
   if (!upload) return std::nullopt;
-  std::optional<platform::shell::IconData> picture = platform::shell::decode_icon(embedded::apple_logo_png());
+  std::optional<platform::shell::IconData> picture = platform::shell::decode_icon(bytes);
   if (!picture) return std::nullopt;
-  const std::optional<std::uint64_t> texture =
-      upload("zorv_apple_logo", picture->width, picture->height, std::move(picture->rgba), true);
+  const std::optional<std::uint64_t> texture = upload(name, picture->width, picture->height, std::move(picture->rgba), true);
   if (!texture || *texture == 0) return std::nullopt;
   theme::temp_set(key, static_cast<double>(*texture));
   return texture;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> apple_logo(const PictureUpload& upload) {
+  return kept_picture("zorv_apple_logo", embedded::apple_logo_png(), upload);
+}
+
+std::optional<std::uint64_t> dashboard_logo(const PictureUpload& upload) {
+  return kept_picture("dashboard_logo", embedded::app_icon_png(), upload);
 }
 
 Response provider_button(std::string_view l, const ChipStyle& s, std::optional<std::uint64_t> icon) {

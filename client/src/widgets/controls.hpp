@@ -165,6 +165,9 @@ using PictureUpload = std::function<std::optional<std::uint64_t>(const std::stri
 // filtering on the first call and kept in the context's temporary memory (not saved) for the
 // calls after; none when the picture does not decode or nothing takes it.
 std::optional<std::uint64_t> apple_logo(const PictureUpload& upload);
+// Tessaline's own icon compiled into the program, the start page's logo, uploaded as
+// "dashboard_logo" in the same way; none when it does not decode (tried again on the next call).
+std::optional<std::uint64_t> dashboard_logo(const PictureUpload& upload);
 ChipStyle google_provider_style();
 ChipStyle apple_provider_style();
 // Begins a modal window in the theme's frame (after its shield); pair with end_modal.
