@@ -154,6 +154,27 @@ TEST(OptionsBarChordBuilder, ChipsBassAndAlterations) {
   EXPECT_FALSE(state.open);
 }
 
+// The "Chord" row holds 29 kinds: it wraps, and each line it wraps to starts in its content cell,
+// beside the row's label, as its first line does.
+TEST(OptionsBarChordBuilder, WrappedChipsStayBesideTheLabel) {
+  Frames f;
+  ChordBuilderState state{true, "", std::nullopt};
+  f.body = [&] { draw_chord_builder(state, cs::Chord{}, {20, 80}, nullptr, false); };
+  f.frame();
+  f.frame();
+  const TracedItem* first = traced("maj");
+  ASSERT_NE(first, nullptr);
+  float lowest = first->rect.min.y;
+  for (std::size_t i = 0; i < base::enum_count<cs::ChordKind>(); ++i) {
+    const std::string label(cs::chip_label(cs::ChordKind(i)));
+    const TracedItem* t = traced(label);
+    ASSERT_NE(t, nullptr) << label;
+    EXPECT_GE(t->rect.min.x, first->rect.min.x - 0.5f) << label;
+    lowest = std::max(lowest, t->rect.min.y);
+  }
+  EXPECT_GT(lowest, first->rect.max.y) << "the row no longer wraps: the case shows nothing";
+}
+
 TEST(OptionsBarChordBuilder, ReaderErrorsAreShown) {
   Frames f;
   ChordBuilderState state{true, "H7", std::nullopt};

@@ -255,10 +255,12 @@ void builder_label(std::string_view text) {
   ImGui::SameLine(0, 0);
 }
 
+// The content cell beside a row's label: its lines wrap back to the cell's own left edge.
 Row content_row(float right) {
   Row r;
   r.spacing = 3;
   r.wrap_at = right;
+  r.wrap_from = ImGui::GetCursorScreenPos().x;
   return r;
 }
 

@@ -194,6 +194,7 @@ void Row::place(float width, float item_height) {
     if (wrap_at > 0 && ImGui::GetCursorScreenPos().x + std::max(width, 1.0f) > wrap_at) {
       close_line();
       ImGui::NewLine();
+      if (wrap_from > 0) ImGui::GetCurrentWindow()->DC.CursorPos.x = wrap_from;
       open_line();
     }
   } else {

@@ -38,6 +38,7 @@ struct Row {
   float pending = 0;   // extra space before the next control
   int count = 0;       // tells apart controls that share a label
   float wrap_at = 0;   // when above zero: a control that would pass this x starts a new line
+  float wrap_from = 0; // when above zero: the x at which a new line starts (else the window's margin)
   theme::Vec2 padding{6, 3};  // a segment's margin around its label
   // Places the next control of the given width (when known) and height on the line, its top at
   // the line's top plus half of what the line has beyond the control's height. Height 0: a
