@@ -513,6 +513,31 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);  // the tool out before comes back
 }
 
+// In a window too low for a full bar beside the rail, the docked toolbar is raised off the
+// window's foot but stays 12 points below the top of the board's free area, under the toolbox
+// strip, where no pill or key stands above it.
+TEST(ChromeInApp, AFullDockedToolbarInALowWindowStaysBelowTheStrip) {
+  const BlankScore score("chrome_nt_low_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  app.history->config.notation_toolbar_items =
+      "Staccato,Natural,Sharp,Flat,Fermata,Accent,Marcato,Tenuto,DoubleSharp";
+  // No metronome key and no tip pill above it to stand below.
+  app.history->config.show_metronome = false;
+  app.history->config.show_tip_bar = false;
+  ASSERT_TRUE(app.open_file_path(score.pdf));
+  app.rails->tip_bar_shown = false;
+  ASSERT_TRUE(client::app::frame_testing::run_until_pages(h, app));
+  h.resize({1280, 480});
+  for (int i = 0; i < 8; ++i) h.run_frame(app);
+  const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
+  ASSERT_TRUE(bar);
+  ASSERT_TRUE(rect_of(app.chrome->registry, "notation_toolbar:item:DoubleSharp"));
+  EXPECT_GE(bar->min.y, options_bar::kStripHeight + 12 - 0.5f);
+}
+
 // Arming a mark brings the notation row under the options bar, which moves the tip pill down: in
 // every frame the docked toolbar stands 6 points below the pills of that same frame wherever it
 // would stand under them, never where last frame's pills were.

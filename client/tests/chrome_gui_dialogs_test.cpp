@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "platform/src/shell/layers.hpp"
 #include <algorithm>
 
 #include "imgui.h"
@@ -476,6 +478,54 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
 
 namespace client::chrome {
 namespace {
+
+// The toast fades as one sheet: at a tenth of a second, half opacity, its green dot shows at half
+// its alpha like the card, not at a quarter. And it stands where it is placed: one that reaches
+// past the screen's right edge is not moved back inside.
+TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
+  Harness h;
+  ChromeRegistry reg;
+  std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::nullopt, 10.0};
+  double now = 10.1;
+  Vec2 anchor{1268, 732};
+  auto body = [&] {
+    begin_frame(reg);
+    const Rect pill{{anchor.x - 200, anchor.y + 8}, {anchor.x, anchor.y + 56}};
+    const ParticipantFrame f = participant_toast_frame(toast, true, false, now, pill, Rect{{0, 20}, {1280, 800}});
+    if (toast) show_participant_toast(reg, *toast, f, AppTheme::IvoryWhite);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  platform::shell::apply_fades(*ImGui::GetDrawData());
+  const ImGuiWindow* island = ImGui::FindWindowByName("participant_toast");
+  ASSERT_NE(island, nullptr);
+  // The green at alpha lo..hi, its channels straight or premultiplied by that alpha.
+  const auto at_alpha = [&](int lo, int hi) {
+    return std::count_if(island->DrawList->VtxBuffer.begin(), island->DrawList->VtxBuffer.end(),
+                         [&](const ImDrawVert& v) {
+                           const int a = int(v.col >> IM_COL32_A_SHIFT & 0xFF);
+                           if (a < lo || a > hi) return false;
+                           const int rgb[3] = {0x3D, 0x78, 0x28};
+                           const int got[3] = {int(v.col >> IM_COL32_R_SHIFT & 0xFF), int(v.col >> IM_COL32_G_SHIFT & 0xFF),
+                                               int(v.col >> IM_COL32_B_SHIFT & 0xFF)};
+                           bool straight = true, premultiplied = true;
+                           for (int i = 0; i < 3; ++i) {
+                             straight = straight && std::abs(got[i] - rgb[i]) <= 1;
+                             premultiplied = premultiplied && std::abs(got[i] - rgb[i] * a / 255) <= 2;
+                           }
+                           return straight || premultiplied;
+                         });
+  };
+  EXPECT_GT(at_alpha(126, 129), 0);
+  EXPECT_EQ(at_alpha(60, 68), 0);
+
+  now = 11.0;
+  anchor = {1400, 500};
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto card = rect_of(reg, "participant_toast");
+  ASSERT_TRUE(card);
+  EXPECT_NEAR(card->max.x, 1400, 0.5);
+  EXPECT_NEAR(card->max.y, 500, 0.5);
+}
 
 TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   Harness h;

@@ -127,6 +127,38 @@ TEST(ChromeGui, IslandsAreKeptInsideTheScreen) {
   EXPECT_NEAR(bare->max.y, 800, 0.5);
 }
 
+// Islands lie under ordinary windows: one first shown while a window is open stays under it, and
+// a click on the island's own part does not lift it over the window. Where both lie, the window
+// takes the pointer.
+TEST(ChromeGui, IslandsStayUnderOrdinaryWindows) {
+  Harness h;
+  ChromeRegistry reg;
+  bool island_shown = false;
+  auto body = [&] {
+    begin_frame(reg);
+    ImGui::SetNextWindowPos({100, 100});
+    ImGui::SetNextWindowSize({300, 200});
+    ImGui::Begin("Notes", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::End();
+    if (island_shown)
+      show_island(reg, "late", Pivot::LeftTop, {350, 250}, 1, AppTheme::SonataGold,
+                  [] { ImGui::Dummy(ImVec2(100, 100)); });
+  };
+  const auto hovered_at = [&](ImVec2 p) {
+    h.move(p);
+    h.frame(body);
+    h.frame(body);
+    return std::string(GImGui->HoveredWindow ? GImGui->HoveredWindow->Name : "");
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  island_shown = true;
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  EXPECT_EQ(hovered_at({430, 330}), "late");
+  EXPECT_EQ(hovered_at({375, 275}), "Notes");
+  h.click({430, 330}, body);
+  EXPECT_EQ(hovered_at({375, 275}), "Notes");
+}
+
 TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   Harness h;
   ChromeRegistry reg;

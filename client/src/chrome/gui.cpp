@@ -71,7 +71,7 @@ namespace {
 constexpr ImGuiWindowFlags kIslandFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                           ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                          ImGuiWindowFlags_NoBackground;
+                                          ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
 Rect window_rect() {
   const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
@@ -85,6 +85,31 @@ Rect window_rect() {
 // an edge is moved back inside whole, and one larger than the screen keeps its top-left corner on
 // it (the toolkit holds an auto-sized window to the screen's size).
 constexpr ImGuiID kShiftX = 0x6b656578u, kShiftY = 0x6b656579u;
+
+// Islands lie above the board and under every ordinary window, popup, menu and tooltip. A click
+// never lifts one (the flag above), and the toolkit puts a window it creates with that flag under
+// all others, the board's too: called just inside the island's window, this moves it right under
+// the lowest window of the upper layers, above the windows that are never lifted (the board, the
+// toolbox strip, the start page). Islands keep the order they are shown in, the last on top.
+void keep_under_windows() {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* self = ImGui::GetCurrentWindow();
+  ImVector<ImGuiWindow*>& windows = g.Windows;
+  ImGuiWindow** at = windows.find(self);
+  if (at == windows.end()) return;
+  windows.erase(at);
+  int to = windows.Size;
+  for (int i = 0; i < windows.Size; ++i) {
+    const ImGuiWindow* o = windows[i];
+    // (a window not shown in the last frame, such as the toolkit's unused fallback window, counts
+    // for nothing)
+    if (o->WasActive && !(o->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoBringToFrontOnFocus))) {
+      to = i;
+      break;
+    }
+  }
+  windows.insert(windows.Data + to, self);
+}
 
 Vec2 island_shift(const std::string& id) {
   const ImGuiWindow* w = ImGui::FindWindowByName(id.c_str());
@@ -122,15 +147,16 @@ Rect island_body(AppTheme theme, const std::function<void()>& content) {
 
 namespace {
 Rect island_window(std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme, ImGuiWindowFlags flags,
-                   const std::function<void()>& content) {
+                   const std::function<void()>& content, bool kept_on_screen = true) {
   const std::string id(name);
-  const Vec2 shift = island_shift(id);
+  const Vec2 shift = kept_on_screen ? island_shift(id) : Vec2{0, 0};
   ImGui::SetNextWindowPos(iv(at + shift), ImGuiCond_Always, pivot_fraction(pivot));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kIslandPadding, kIslandPadding));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
   ImGui::Begin(id.c_str(), nullptr, flags);
-  keep_on_screen(shift);
+  keep_under_windows();
+  if (kept_on_screen) keep_on_screen(shift);
   // The card and its content fade as one sheet.
   platform::shell::fade_list(*ImGui::GetWindowDrawList(), fade);
   const Rect card = island_body(theme, content);
@@ -149,7 +175,8 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
 
 Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
                          AppTheme theme, const std::function<void()>& content) {
-  const Rect card = island_window(name, pivot, at, fade, theme, kIslandFlags | ImGuiWindowFlags_NoInputs, content);
+  const Rect card =
+      island_window(name, pivot, at, fade, theme, kIslandFlags | ImGuiWindowFlags_NoInputs, content, false);
   note_rect(reg, name, card);
   return card;
 }
@@ -172,6 +199,7 @@ Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
+  keep_under_windows();
   keep_on_screen(shift);
   // Nothing of its own lies under the content: a press where it has no control goes to the page.
   platform::shell::pass_pointer_through_empty_parts();

@@ -34,7 +34,8 @@ Rect island_body(AppTheme theme, const std::function<void()>& content);
 Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
                  const std::function<void()>& content);
 // The same island for a notice that takes no input: the pointer passes through it to the board,
-// and its rectangle is recorded under `name` only, not among the islands that cover the board.
+// its rectangle is recorded under `name` only, not among the islands that cover the board, and it
+// stands where it is placed, not kept inside the screen.
 Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
                          AppTheme theme, const std::function<void()>& content);
 // An island at (x, y), opaque.

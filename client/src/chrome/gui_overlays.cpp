@@ -41,10 +41,8 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
   // The green dot, 13 points in from the card's left edge, at its middle, on the card's own layer.
   const ImGuiWindow* island = ImGui::FindWindowByName("participant_toast");
   ImDrawList* dl = island ? island->DrawList : ImGui::GetForegroundDrawList();
-  theme::Color32 dot = c.dot;
-  dot = {theme::round_channel(dot.r * f.opacity), theme::round_channel(dot.g * f.opacity),
-         theme::round_channel(dot.b * f.opacity), theme::round_channel(dot.a * f.opacity)};
-  theme::paint(dl, theme::CircleShape{{card.min.x + 13, card.center().y}, 4, dot, {}});
+  // The card's list fades as a whole at the toast's opacity, the dot with it.
+  theme::paint(dl, theme::CircleShape{{card.min.x + 13, card.center().y}, 4, c.dot, {}});
 }
 
 }  // namespace client::chrome

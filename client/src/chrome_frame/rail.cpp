@@ -136,8 +136,9 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
     return;
   }
   NotationToolbarItems items = NotationToolbarItems::decode(config.notation_toolbar_items);
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const Rect fa{{0, 0}, {display.x, display.y}};
+  // The board's free area: below the toolbox strip, so that a full bar raised off the foot of a
+  // low window never climbs into the strip.
+  const Rect fa = board_area(f);
   // The rail and the metronome key of this frame, and the settings, tip and page pills the
   // option rows drew before this step.
   const Vec2 docked = docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width,
