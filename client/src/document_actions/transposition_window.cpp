@@ -153,7 +153,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   ImGui::PopStyleVar(2);
 
   // Header: the title and the close button at the right end.
-  widgets::label({"Transpose", 22, tk.text_strong, widgets::serif_font(22)});
+  widgets::label({"Transpose", 22, tk.text, widgets::serif_font(22)});
   // The close button ends where the content ends (the line's start plus its width).
   ImGui::SameLine(kPadX + kWidth - 34);
   if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
