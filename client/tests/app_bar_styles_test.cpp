@@ -178,6 +178,20 @@ TEST_F(AppBarStylesTest, ARecolouredStrokeArmsItsToolAcrossARestart) {
   }
 }
 
+// The Text tool's row arms the next text mark and writes nothing to the settings: a colour
+// picked there is the tool's for this run only.
+TEST_F(AppBarStylesTest, TheTextRowArmsTheNextTextWithoutSavingIt) {
+  pick(ToolType::Text);
+  ASSERT_TRUE(drawn("T Text Tool"));
+  // The settings as the next save writes them.
+  const history::HistoryConfig before = app->history->config;
+  ASSERT_NE(before.last_text_color, kInkBlue);
+  ASSERT_TRUE(click_control("swatch1c4296"));
+  EXPECT_EQ(app->tool_styles->text_color, kInkBlue) << "the next text takes it";
+  EXPECT_EQ(app->history->config.last_text_color, before.last_text_color);
+  EXPECT_EQ(app->history->config.last_text_size, before.last_text_size);
+}
+
 // Every tool's row begins the same distance after its badge and separator; the notation row too,
 // though it closes its recent symbols up to 2 points apart.
 TEST_F(AppBarStylesTest, TheNotationRowBeginsWhereEveryRowBegins) {

@@ -278,6 +278,12 @@ TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {
   EXPECT_EQ(changes, 3);
   f.click("5", body);  // the frets shown already: no change
   EXPECT_EQ(changes, 3);
+  f.click("Drop D", body);
+  f.frame(body);
+  EXPECT_EQ(changes, 4);
+  f.click("Drop D", body);  // the tuning shown already: no change
+  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(armed.tuning, (std::vector<std::string>{"E", "B", "G", "D", "A", "D"}));
 }
 
 }  // namespace

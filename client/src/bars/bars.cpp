@@ -220,12 +220,11 @@ class AppBarServices : public options_bar::BarServices {
     switch (which) {
       case R::Text: {
         const toolbox::TextReport r = toolbox::show_text_row(row, {s.text_color, s.text_size});
+        // The next text mark takes them; the tool's row keeps them for this run only (a selected
+        // text's own row is what writes them to the settings).
         if (r.changed) {
           s.text_color = r.values.color;
           s.text_size = r.values.size;
-          d_->history()->config.last_text_color = s.text_color;
-          d_->history()->config.last_text_size = s.text_size;
-          d_->history()->save_soon();
         }
         break;
       }

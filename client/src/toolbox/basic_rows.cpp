@@ -298,7 +298,7 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   const std::optional<std::string> shown = gf::preset_name(v.tuning);
   const auto presets = gf::tuning_presets();
   for (const gf::TuningPreset& t : presets) {
-    if (options_bar::draw_segment(row, t.name, shown == t.name).clicked) {
+    if (options_bar::draw_segment(row, t.name, shown == t.name).clicked && shown != t.name) {
       // The standard tuning is stored as no list.
       v.tuning = &t == &presets.front() ? std::vector<std::string>{} : gf::preset_tuning(t.strings);
       r.changed = true;
