@@ -22,18 +22,15 @@ TEST(Tips, KeysDropTheBulbAndTheSpace) {
   EXPECT_EQ(fresh.front(), tip_text(15));  // the Eraser leads the main rail
 }
 
-// A tip names the command key of the platform it runs on, and only that one.
-TEST(Tips, TheyNameThisPlatformsCommandKey) {
-  const std::string other = std::string(TESSALINE_COMMAND_KEY) == "Cmd" ? "Ctrl" : "Cmd";
-  int naming = 0;
-  for (int n = 1; n <= 66; ++n) {
-    const std::string tip(tip_text(n));
-    EXPECT_EQ(tip.find(other + "+"), std::string::npos) << tip;
-    EXPECT_EQ(tip.find("(or " + other), std::string::npos) << tip;
-    naming += tip.find(TESSALINE_COMMAND_KEY) != std::string::npos;
-  }
-  EXPECT_GE(naming, 4);
-  EXPECT_EQ(std::string(tip_text(3)), "\U0001F4A1 Press " TESSALINE_COMMAND_KEY "+0 to reset the document zoom to 100%.");
+// The tips that name the command key name both platforms' keys, in the words every platform shows.
+TEST(Tips, TheCommandKeyTipsNameBothKeys) {
+  const char* const both[][2] = {
+      {"2", "\U0001F4A1 Hold Ctrl (or Cmd) and scroll the mouse wheel to zoom in and out smoothly."},
+      {"3", "\U0001F4A1 Press Ctrl+0 (or Cmd+0) to reset the document zoom to 100%."},
+      {"12", "\U0001F4A1 Ctrl+Z (or Cmd+Z) undoes the last mark; Ctrl+Shift+Z (or Cmd+Shift+Z) brings it back."},
+      {"17", "\U0001F4A1 Erased the wrong thing? Ctrl+Z (or Cmd+Z) puts it straight back."},
+  };
+  for (const auto& [n, text] : both) EXPECT_EQ(std::string(tip_text(std::stoi(n))), text) << n;
 }
 
 TEST(Tips, RailsJoinTheirToolsBanksOnce) {

@@ -1,5 +1,4 @@
 #include "client/src/document_actions/tips.hpp"
-#include "base/src/platform_words.hpp"
 
 #include "client/src/options_bar/tips.hpp"
 
@@ -15,8 +14,8 @@ using tools::ToolType;
 // The tips exactly as the pill shows them, numbered from 1 in this order.
 constexpr std::string_view kTips[66] = {
     "💡 Scroll with the mouse wheel or trackpad to move through the score.",
-    "💡 Hold " TESSALINE_COMMAND_KEY " and scroll the mouse wheel to zoom in and out smoothly.",
-    "💡 Press " TESSALINE_COMMAND_KEY "+0 to reset the document zoom to 100%.",
+    "💡 Hold Ctrl (or Cmd) and scroll the mouse wheel to zoom in and out smoothly.",
+    "💡 Press Ctrl+0 (or Cmd+0) to reset the document zoom to 100%.",
     "💡 Moving your mouse across the score broadcasts your live cursor position and name to everyone in the room.",
     "💡 Use 'Mine Only' in the View menu to focus on your own annotations during rehearsals.",
     "💡 Pick a tool from the toolbox above to start annotating the score.",
@@ -25,12 +24,12 @@ constexpr std::string_view kTips[66] = {
     "💡 Click once without dragging to place a round dot: a staccato, a fingering dot or a dab on a note.",
     "💡 A dot is as wide as the stroke: pick a thicker width for a bolder dot.",
     "💡 Turn on Straight Line in this bar to rule a straight stroke; hold Shift to snap it to 45°.",
-    "💡 " TESSALINE_COMMAND_KEY "+Z undoes the last mark; " TESSALINE_COMMAND_KEY "+Shift+Z brings it back.",
+    "💡 Ctrl+Z (or Cmd+Z) undoes the last mark; Ctrl+Shift+Z (or Cmd+Shift+Z) brings it back.",
     "💡 Press 1 to 9 to pick a notation from the Notation Toolbar, then click the score to stamp it.",
     "💡 Closed the Notation Toolbar? Middle-click the page to bring it back.",
     "💡 Click and drag across drawn ink strokes to erase them cleanly as you go.",
     "💡 Click a stamp, a text box or a diagram to delete it outright.",
-    "💡 Erased the wrong thing? " TESSALINE_COMMAND_KEY "+Z puts it straight back.",
+    "💡 Erased the wrong thing? Ctrl+Z (or Cmd+Z) puts it straight back.",
     "💡 Click any annotation to select it, then drag it to move it or drag a handle to resize it.",
     "💡 Select an annotation and its colour, size and notation settings appear in this bar, ready to change.",
     "💡 Double-click any fretboard diagram to re-open the interactive chord grid editor.",

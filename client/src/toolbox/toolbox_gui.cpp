@@ -1,5 +1,4 @@
 #include "client/src/toolbox/toolbox_gui.hpp"
-#include "base/src/platform_words.hpp"
 
 #include <algorithm>
 #include <string>
@@ -283,7 +282,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   row.place(key);
   r.zoom_in = chrome::show_key(reg,
                                strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
-                                         "Hold " TESSALINE_COMMAND_KEY " and scroll to zoom smoothly."),
+                                         "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
                                th)
                   .clicked;
   row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
@@ -293,7 +292,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   const float zoom_out_left = row.place(key);
   r.zoom_out = chrome::show_key(reg,
                                 strip_key(theme::icon_minus, "zoom_out", "Zoom out", "",
-                                          TESSALINE_COMMAND_KEY "+0 goes back to 100%."),
+                                          "Ctrl+0 (or Cmd+0) goes back to 100%."),
                                 th)
                    .clicked;
 
