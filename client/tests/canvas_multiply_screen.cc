@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "client/src/canvas/highlighter/multiply_gl.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "platform/src/shell/gl.hpp"
 #include "platform/src/shell/paint_callback.hpp"
@@ -53,6 +55,34 @@ client::canvas::paint::PagePaint ink_paint(float x0, std::uint32_t key) {
   return p;
 }
 
+// The page's settled ink as the application keeps it: multiplied into a picture of the page (a
+// texture with a stencil of its own) rather than into the window. Two crossing strokes of one
+// half-transparent yellow, read back from the picture.
+constexpr int kPictureW = 120, kPictureH = 100;
+struct PictureInk : shell::PaintCallback {
+  std::vector<unsigned char>* out;
+  explicit PictureInk(std::vector<unsigned char>* o) : out(o) {}
+  void paint(shell::GpuResources&, const shell::PaintInfo&) override {
+    const client::canvas::paint::RecordColor half_yellow = {255, 230, 0, 128};
+    const std::vector<HighlighterEntry> ink = {{{{10, 50}, {110, 50}}, half_yellow, 24},
+                                               {{{60, 0}, {60, 100}}, half_yellow, 24}};
+    auto pictures = client::canvas::make_gl_marks_pictures();
+    const std::uintptr_t picture = pictures->make_multiplier(kPictureW, kPictureH);
+    if (!picture) return;
+    pictures->multiply(picture, client::canvas::highlighter_layer::mesh(ink, {}, 1), 1);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, GLuint(picture));
+    out->assign(std::size_t(kPictureW) * kPictureH * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out->data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    pictures->release(picture);
+  }
+};
+
+std::vector<unsigned char> g_picture_ink;
+
 struct ScreenApp : shell::App {
   Readback* page_only;
   Readback* final_frame;
@@ -75,6 +105,7 @@ struct ScreenApp : shell::App {
     dl->PopClipRect();
     if (frames >= 3) {
       shell::add_paint_callback(dl, {0, 0, 0, 0}, std::make_shared<Read>(final_frame));
+      shell::add_paint_callback(dl, {0, 0, 0, 0}, std::make_shared<PictureInk>(&g_picture_ink));
       frame.close_window();
     } else {
       frame.request_repaint();
@@ -145,6 +176,17 @@ int run_inside(const fs::path& dir) {
         "two yellow strokes over each other are no darker than one (" + rgb(crossing) + ")");
   check(near(f.at(120, 170), 120, 180, 0), "yellow over blue multiplies the two (" + rgb(f.at(120, 170)) + ")");
   check(near(f.at(250, 130), 255, 255, 255, 0), "paper outside the ink is untouched");
+
+  // The settled ink's picture: the crossing no darker than one stroke of the same colour.
+  check(g_picture_ink.size() == std::size_t(kPictureW) * kPictureH * 4, "the ink's picture was read back");
+  if (g_picture_ink.size() == std::size_t(kPictureW) * kPictureH * 4) {
+    const auto px = [](int x, int y) { return &g_picture_ink[(std::size_t(y) * kPictureW + x) * 4]; };
+    const unsigned char* one = px(20, 50);
+    check(near(one, 255, 242, 127), "half-transparent yellow in the picture is blended into white (" + rgb(one) + ")");
+    check(near(px(60, 50), one[0], one[1], one[2], 1),
+          "two strokes of one colour crossing in the picture are no darker than one (" + rgb(px(60, 50)) + ")");
+    check(near(px(110, 90), 255, 255, 255, 0), "the picture is white where no ink lies");
+  }
 
   // The composite against ImageMagick's Multiply of the page alone and the ink alone.
   write_ppm(dir / "page.ppm", page_only, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <string>
@@ -454,6 +455,39 @@ TEST(ThemeControls, ACardAtThePointerIsNeverTurnedAbove) {
   ASSERT_GT(card_size.y, 20);
   EXPECT_FLOAT_EQ(card.x, 116);
   EXPECT_FLOAT_EQ(card.y, 600 - 4 - card_size.y) << "moved up just inside, not turned above the pointer";
+}
+
+// A card at the pointer is a tooltip of its own id: shown in the frame in which a widget under
+// the pointer shows its hover card (a toolbar cell and its remove badge), the two are two
+// windows, each where it belongs, not one window holding both cards over each other.
+TEST(ThemeControls, ACardAtThePointerIsATooltipOfItsOwnBesideAWidgetsHoverCard) {
+  Harness h(AppTheme::SonataGold, {800, 600});
+  widgets::Response r;
+  auto body = [&] {
+    ImGui::SetNextWindowPos({100, 100});
+    ImGui::Begin("island", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
+    r = widgets::secondary_compact("Sharp");
+    r.fancy_hover_card("Sharp", "3", "Click, then click the score to stamp it.");
+    widgets::fancy_tooltip_at_pointer("##remove_help", "Remove", "Take Sharp off the bar.");
+    ImGui::End();
+  };
+  rest_for_tooltip(h, r, body);
+  std::vector<const ImGuiWindow*> tips;
+  for (ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip)) tips.push_back(w);
+  ASSERT_EQ(tips.size(), 2u) << "one tooltip window for each id";
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  const ImGuiWindow* at_pointer = tips[0]->Pos.x == pointer.x + 16 ? tips[0] : tips[1];
+  const ImGuiWindow* below = at_pointer == tips[0] ? tips[1] : tips[0];
+  EXPECT_FLOAT_EQ(at_pointer->Pos.x, pointer.x + 16);
+  EXPECT_FLOAT_EQ(at_pointer->Pos.y, pointer.y + 16);
+  EXPECT_FLOAT_EQ(below->Pos.x, r.rect.min.x - 2) << "the hover card below its widget, from its left edge";
+  EXPECT_FLOAT_EQ(below->Pos.y, r.rect.max.y + 4);
+  const auto order = [](const ImGuiWindow* w) {
+    return std::find(GImGui->Windows.begin(), GImGui->Windows.end(), w) - GImGui->Windows.begin();
+  };
+  EXPECT_GT(order(at_pointer), order(below)) << "the card shown later in the frame lies on top";
 }
 
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {

@@ -67,13 +67,23 @@ theme::Vec2 text_size(const StyledText& t, float wrap = 0) {
 
 // The size the toolkit's tooltip window takes this frame for what it held the frame before; none
 // when it was not open then, as it is then laid out unseen and its place does not matter.
-std::optional<theme::Vec2> tooltip_size_this_frame() {
-  char name[16];
-  ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%02d", GImGui->TooltipOverrideCount);
+std::optional<theme::Vec2> window_size_this_frame(const char* name) {
   ImGuiWindow* w = ImGui::FindWindowByName(name);
   if (!w || !w->WasActive) return std::nullopt;
   return theme::vv(ImGui::CalcWindowNextAutoFitSize(w));
 }
+
+std::optional<theme::Vec2> tooltip_size_this_frame() {
+  char name[16];
+  ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%02d", GImGui->TooltipOverrideCount);
+  return window_size_this_frame(name);
+}
+
+// The flags of the toolkit's own tooltip window, for a tooltip in a window of its own name.
+constexpr ImGuiWindowFlags kTooltipWindow = ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoInputs |
+                                            ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                            ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                            ImGuiWindowFlags_AlwaysAutoResize;
 
 // Opens the tooltip window beside `anchor`, inside the window; `width` bounds its text (FLT_MAX: no
 // bound).
@@ -183,14 +193,18 @@ Response& Response::fancy_hover_card(std::string_view t, std::string_view shortc
 }
 
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::string_view body) {
-  (void)id;
+  // A tooltip window of this id's own: a widget's hover help shown in the same frame keeps the
+  // toolkit's shared one.
+  const std::string name = "##PointerTooltip_" + std::string(id);
   const BaseStyleScope base;
   const ImVec2 m = ImGui::GetIO().MousePos;
-  const theme::Vec2 size = tooltip_size_this_frame().value_or(theme::Vec2{0, 0});
+  const theme::Vec2 size = window_size_this_frame(name.c_str()).value_or(theme::Vec2{0, 0});
   ImGui::SetNextWindowPos(theme::iv(pointer_tooltip_position({m.x, m.y}, size, theme::vv(ImGui::GetIO().DisplaySize))));
-  ImGui::BeginTooltip();
+  ImGui::Begin(name.c_str(), nullptr, kTooltipWindow);
+  // Over a hover card shown before it in the frame (a badge's help over its cell's card).
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   hover_card(t, "", body);
-  ImGui::EndTooltip();
+  ImGui::End();
 }
 
 void hover_card(std::string_view t, std::string_view shortcut, std::string_view body) {

@@ -74,9 +74,20 @@ void upload(GLuint buffer, GLenum target, std::size_t& capacity, const void* dat
   if (bytes) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
+// Whether the framebuffer drawn into has stencil bits: the window's own names its stencil
+// GL_STENCIL, a framebuffer object (a page's picture) its stencil attachment.
 bool has_stencil() {
+  // An error left by earlier calls would read as this query's.
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+  GLint bound = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  const GLenum attachment = bound == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+  GLint type = GL_NONE;
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+  if (glGetError() != GL_NO_ERROR || type == GL_NONE) return false;
   GLint bits = 0;
-  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits);
+  glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &bits);
   if (glGetError() != GL_NO_ERROR) return false;
   return bits > 0;
 }
