@@ -20,7 +20,11 @@ struct Recorder final : AuditionOps {
   void toggle_playback() override { calls.push_back("toggle"); }
   bool click_note(uint16_t, Vec2, float) override { return false; }
   void fixer_click(uint16_t, Vec2) override { calls.push_back("fixer_click"); }
-  void fixer_drag_start(uint16_t, Vec2) override { calls.push_back("fixer_start"); }
+  bool note_taken_up = true;
+  bool fixer_drag_start(uint16_t, Vec2) override {
+    calls.push_back("fixer_start");
+    return note_taken_up;
+  }
   void fixer_drag_to(float) override { calls.push_back("fixer_to"); }
   bool fixer_hit(uint16_t, Vec2) override { return note_under; }
   bool fix_opens = true;
@@ -158,6 +162,38 @@ TEST(AuditionInput, FixerMenuNotWithFingerStamps) {
   in.response.interact_pos = Vec2{300, 300};
   page_audition(ToolType::Pen, in, true, s, audition_not_available());
   EXPECT_FALSE(s.fixer_menu);
+}
+
+// While the bar fixer drags a note up or down the pointer is the vertical arrow, from the drag's
+// start to its end; a drag that took up no note leaves the pointer alone.
+TEST(AuditionInput, AFixerDragShowsTheVerticalArrowUntilItEnds) {
+  for (const bool taken : {true, false}) {
+    Recorder ops;
+    ops.note_taken_up = taken;
+    AuditionInput s;
+    auto in = page();
+    in.response.drag_started = true;
+    in.response.press_origin = Vec2{300, 300};
+    page_audition(ToolType::BarFixer, in, true, s, ops);
+    EXPECT_EQ(s.fixer_dragging, taken);
+    const auto vertical = [&] {
+      return s.resize_pointer && s.resize_pointer->top && !s.resize_pointer->left && !s.resize_pointer->right;
+    };
+    EXPECT_EQ(vertical(), taken);
+    s.resize_pointer.reset();
+    in.response = {};
+    in.response.dragged = true;
+    in.response.interact_pos = Vec2{300, 340};
+    page_audition(ToolType::BarFixer, in, true, s, ops);
+    EXPECT_EQ(vertical(), taken);
+    s.resize_pointer.reset();
+    in.response = {};
+    in.response.drag_stopped = true;
+    page_audition(ToolType::BarFixer, in, true, s, ops);
+    EXPECT_FALSE(s.fixer_dragging);
+    EXPECT_FALSE(s.resize_pointer);
+    EXPECT_EQ(ops.calls, (std::vector<std::string>{"fixer_start", "fixer_to"}));
+  }
 }
 
 }  // namespace

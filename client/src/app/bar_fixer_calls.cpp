@@ -1,8 +1,6 @@
 // The bar fixer's views of the application, and the calls the other steps make of it.
 #include "client/src/app/bar_fixer_calls.hpp"
 
-#include <imgui.h>
-
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -130,15 +128,12 @@ void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::Ba
 namespace client::app::instrument_audition {
 
 void Ops::fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::click(app_, page, point[0], point[1]); }
-// While the fixer drags a note the pointer is the closed hand.
-void Ops::fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
+// Whether the fixer took up a note: the page input then shows the vertical arrow until the drag ends.
+bool Ops::fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
   bar_fixer::drag_start(app_, page, point[0], point[1]);
-  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+  return bar_fixer::state(app_).session.drag.active;
 }
-void Ops::fixer_drag_to(float v) {
-  bar_fixer::drag_to(app_, v);
-  if (bar_fixer::state(app_).session.drag.active) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
-}
+void Ops::fixer_drag_to(float v) { bar_fixer::drag_to(app_, v); }
 bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
   if (bar_fixer::read_only(app_)) return false;
   // The menu needs the score's reading: asked for the first time with no other tool in hand, it

@@ -51,7 +51,7 @@ class Ops final : public tools::AuditionOps {
   void audition_click(std::uint16_t page, tools::Vec2 point) override;
   bool click_note(std::uint16_t page, tools::Vec2 point, float tolerance) override;
   void fixer_click(std::uint16_t page, tools::Vec2 point) override;
-  void fixer_drag_start(std::uint16_t page, tools::Vec2 point) override;
+  bool fixer_drag_start(std::uint16_t page, tools::Vec2 point) override;
   void fixer_drag_to(float v) override;
   bool fixer_hit(std::uint16_t page, tools::Vec2 point) override;
   bool fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) override;

@@ -14,7 +14,7 @@ class NotAvailable final : public AuditionOps {
   void toggle_playback() override {}
   bool click_note(uint16_t, Vec2, float) override { return false; }
   void fixer_click(uint16_t, Vec2) override {}
-  void fixer_drag_start(uint16_t, Vec2) override {}
+  bool fixer_drag_start(uint16_t, Vec2) override { return false; }
   void fixer_drag_to(float) override {}
   bool fixer_hit(uint16_t, Vec2) override { return false; }
 };
@@ -46,9 +46,12 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
   // The bar fixer.
   if (tool == ToolType::BarFixer) {
     if (r.any_click() && press) ops.fixer_click(in.page, in.normalise(*press));
-    if (r.drag_started && press) ops.fixer_drag_start(in.page, in.normalise(*press));
+    if (r.drag_started && press) s.fixer_dragging = ops.fixer_drag_start(in.page, in.normalise(*press));
     if (r.dragged && r.interact_pos) ops.fixer_drag_to(in.normalise(*r.interact_pos)[1]);
-    if (r.drag_stopped) s.fixer_dragging = false;
+    if (r.drag_stopped)
+      s.fixer_dragging = false;
+    else if (s.fixer_dragging)
+      s.resize_pointer = EdgeMode{.top = true};
   }
   // The fixer's note menu.
   if ((r.long_touched || r.secondary_clicked) && press && menu_allowed && tool != ToolType::ZorvStamp &&

@@ -33,7 +33,8 @@ class AuditionOps {
   virtual void toggle_playback() = 0;
   virtual bool click_note(uint16_t page, Vec2 point, float tolerance) = 0;
   virtual void fixer_click(uint16_t page, Vec2 point) = 0;
-  virtual void fixer_drag_start(uint16_t page, Vec2 point) = 0;
+  // Whether the fixer took up a note to drag up or down.
+  virtual bool fixer_drag_start(uint16_t page, Vec2 point) = 0;
   virtual void fixer_drag_to(float v) = 0;
   // Whether a note of the bar under repair lies under the point.
   virtual bool fixer_hit(uint16_t page, Vec2 point) = 0;
@@ -75,7 +76,7 @@ struct AuditionInput {
     NormRect4 fixed{};  // the selection when a resize started
   };
   std::optional<Drag> drag;
-  bool fixer_dragging = false;
+  bool fixer_dragging = false;  // the bar fixer drags a note up or down: the pointer is the vertical arrow
   struct MenuRequest {
     uint16_t page;
     Vec2 point;
