@@ -1186,5 +1186,37 @@ TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
   }
 }
 
+// The selected fill is dressed in dark wood where an outline follows it (a selected segment of an
+// option row), and left flat where none does (it is also the fill of selected text).
+TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
+  struct Case {
+    const char* what;
+    float outline;
+    bool dressed;
+  };
+  for (const Case& c : {Case{"outlined", 1.0f, true}, Case{"no outline", 0.0f, false}}) {
+    SCOPED_TRACE(c.what);
+    Harness h(AppTheme::Spruce);
+    h.frame([] {});
+    ImGui::NewFrame();
+    begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("wood test");
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const Stroke outline = c.outline > 0 ? Stroke{c.outline, rgb(98, 55, 14)} : Stroke{};
+    paint(dl, Shapes{RectShape{{{20, 20}, {140, 48}}, 4, rgb(147, 86, 24), outline}});
+    ImGui::End();
+    const int before = dl->VtxBuffer.Size;
+    woodwork(h.context());
+    const int after = dl->VtxBuffer.Size;
+    ImGui::Render();
+    if (c.dressed) {
+      EXPECT_GT(after, before);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace client::theme
