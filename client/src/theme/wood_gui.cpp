@@ -43,7 +43,8 @@ struct Run {
 };
 
 // Whether the triangles right after a fill are an outline around it: one colour of their own (its
-// transparent fringe included) whose extent meets the fill's on every side.
+// transparent fringe included) reaching past the fill on every side, by 3 points at the most. The
+// glyphs of a selected text, drawn over their selection, stay inside it from top to bottom.
 bool outlined(const ImDrawList& dl, const Run& run) {
   constexpr int kMostIndices = 1 << 14;
   constexpr float kSlack = 3;
@@ -55,7 +56,8 @@ bool outlined(const ImDrawList& dl, const Run& run) {
   for (int i = static_cast<int>(run.idx_end); i + 2 < end; i += 3) {
     bool same = true;
     for (int k = 0; k < 3 && same; ++k) {
-      const uint32_t c = vtx[idx[i + k]].col & ~IM_COL32_A_MASK;
+      const ImDrawVert& v = vtx[idx[i + k]];
+      const uint32_t c = v.col & ~IM_COL32_A_MASK;
       if (!color) color = c;
       same = c == *color && c != (run.fill->packed & ~IM_COL32_A_MASK);
     }
@@ -68,8 +70,8 @@ bool outlined(const ImDrawList& dl, const Run& run) {
     }
   }
   if (hi.x < lo.x) return false;
-  return std::fabs(lo.x - run.min.x) <= kSlack && std::fabs(lo.y - run.min.y) <= kSlack &&
-         std::fabs(hi.x - run.max.x) <= kSlack && std::fabs(hi.y - run.max.y) <= kSlack;
+  const auto exceeds = [](float further, float nearer) { return further > nearer && further - nearer <= kSlack; };
+  return exceeds(run.min.x, lo.x) && exceeds(run.min.y, lo.y) && exceeds(hi.x, run.max.x) && exceeds(hi.y, run.max.y);
 }
 
 }  // namespace
