@@ -410,6 +410,89 @@ TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {
   EXPECT_EQ(all_of<theme::RectShape>(playing).size(), 1u);  // the stop square
 }
 
+// A staff bar's drawing: every point at origin + point × scale, lines no thinner than 0.6, and
+// the colour of a note event's line or glyph by what sounds and what is auditioned.
+TEST(CanvasStringPainters, StaffLayoutColoursAnEventBySoundingThenAudition) {
+  namespace sb = shared::staff_bar;
+  sb::StaffLayout l;
+  l.staff_lines.push_back(sb::StaffLine{std::nullopt, {0, 0}, {40, 0}, 1.0f});
+  l.marks.push_back(sb::StaffLine{std::size_t{0}, {10, 2}, {10, 12}, 0.2f});
+  l.marks.push_back(sb::StaffLine{std::size_t{1}, {20, 2}, {20, 12}, 1.0f});
+  sb::StaffGlyph head;
+  head.event = std::size_t{1};
+  head.text = "\uE0A4";
+  head.x = 20;
+  head.y = 12;
+  head.size = 8;
+  l.glyphs.push_back(head);
+  const theme::Color32 base = theme::rgb(10, 20, 30), accent = theme::rgb(200, 100, 0);
+  struct Case {
+    const char* what;
+    bool sounding;
+    std::size_t sounding_event;
+    bool audition;
+    std::size_t auditioned;
+    theme::Color32 event0, event1;
+  };
+  for (const Case& c : {
+           Case{"nothing sounds or is auditioned", false, 0, false, 0, base, base},
+           Case{"event 1 sounds", true, 1, false, 0, base, accent},
+           Case{"event 1 auditioned", false, 0, true, 1, base, kSelectionBlue},
+           Case{"event 1 sounds and is auditioned: sounding wins", true, 1, true, 1, base, accent},
+           Case{"event 0 sounds, event 1 auditioned", true, 0, true, 1, accent, kSelectionBlue},
+       }) {
+    SCOPED_TRACE(c.what);
+    theme::Shapes out;
+    paint_staff_layout(out, l, base, c.sounding, c.sounding_event, c.audition, c.auditioned, accent, {100, 50}, 2);
+    const auto lines = all_of<theme::LineShape>(out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].stroke.color, base);  // a staff line belongs to no event
+    EXPECT_EQ(lines[1].stroke.color, c.event0);
+    EXPECT_EQ(lines[2].stroke.color, c.event1);
+    const auto glyphs = all_of<theme::TextShape>(out);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].color, c.event1);
+  }
+  theme::Shapes out;
+  paint_staff_layout(out, l, base, false, 0, false, 0, accent, {100, 50}, 2);
+  const auto lines = all_of<theme::LineShape>(out);
+  EXPECT_EQ(lines[0].a, (Vec2{100, 50}));
+  EXPECT_EQ(lines[0].b, (Vec2{180, 50}));
+  EXPECT_EQ(lines[0].stroke.width, 2.0f);
+  EXPECT_EQ(lines[1].stroke.width, 0.6f);  // 0.2 × 2 is raised to the floor
+  const auto glyph = all_of<theme::TextShape>(out)[0];
+  EXPECT_EQ(glyph.pos, (Vec2{140, 74}));
+  EXPECT_EQ(glyph.size, 16.0f);
+  EXPECT_EQ(glyph.family, theme::Family::Smufl);
+  EXPECT_EQ(glyph.anchor, (Vec2{0.5f, 1.0f}));  // held by the ink's bottom
+}
+
+TEST(CanvasStringPainters, GripsFromTheLayoutLieAtOriginPlusPointTimesScale) {
+  shared::staff_bar::StaffLayout l;
+  l.grips = {{{0, 0}, {10, 0}, {20, 0}, {30, 5}}};
+  l.grip_radius = 4;
+  theme::Shapes out;
+  paint_grips(out, l, false, theme::kBlack, {100, 50}, 2);
+  const auto discs = all_of<theme::CircleShape>(out);
+  ASSERT_EQ(discs.size(), 4u);
+  EXPECT_EQ(discs[0].center, (Vec2{100, 50}));
+  EXPECT_EQ(discs[2].center, (Vec2{140, 50}));
+  EXPECT_EQ(discs[3].center, (Vec2{160, 60}));  // the play button
+  EXPECT_EQ(discs[0].radius, 8.0f);
+}
+
+TEST(CanvasStringPainters, SelectionBoxIsTheRectangleGrownByTheMargin) {
+  theme::Shapes out;
+  paint_selection_box(out, Rect{{10, 20}, {30, 40}}, 3);
+  ASSERT_EQ(out.size(), 1u);
+  const auto box = std::get<theme::RectShape>(out[0]);
+  EXPECT_EQ(box.rect, (Rect{{7, 17}, {33, 43}}));
+  EXPECT_EQ(box.rounding, 2.0f);
+  EXPECT_EQ(box.fill, theme::kTransparent);
+  EXPECT_EQ(box.stroke.width, 1.5f);
+  EXPECT_EQ(box.stroke.color, theme::rgb(30, 144, 255));
+}
+
 TEST(CanvasStringPainters, TakeBadge) {
   theme::Shapes out;
   paint_take_badge(out, 12, false, {100, 100}, 20, {18, 12});

@@ -1314,5 +1314,46 @@ TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
   }
 }
 
+// The selected fill is dressed in dark wood where an outline follows it (a selected segment of an
+// option row), and left flat where none does (it is also the fill of selected text).
+TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
+  struct Case {
+    const char* what;
+    float outline;
+    bool text;
+    bool dressed;
+  };
+  for (const Case& c : {Case{"outlined", 1.0f, false, true}, Case{"no outline", 0.0f, false, false},
+                        Case{"selected text: its ink follows the fill", 0.0f, true, false}}) {
+    SCOPED_TRACE(c.what);
+    Harness h(AppTheme::Spruce);
+    h.frame([] {});
+    ImGui::NewFrame();
+    begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("wood test");
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const Stroke outline = c.outline > 0 ? Stroke{c.outline, rgb(98, 55, 14)} : Stroke{};
+    if (c.text) {
+      // What a selected word puts right after its selection: ink of one colour that stays inside it
+      // (here one block standing for the glyphs, a point in from every side).
+      paint(dl, Shapes{RectShape{{{20, 20}, {84, 44}}, 0, rgb(147, 86, 24), {}},
+                       RectShape{{{21, 21}, {83, 43}}, 0, rgb(255, 250, 240), {}}});
+    } else {
+      paint(dl, Shapes{RectShape{{{20, 20}, {140, 48}}, 4, rgb(147, 86, 24), outline}});
+    }
+    ImGui::End();
+    const int before = dl->VtxBuffer.Size;
+    woodwork(h.context());
+    const int after = dl->VtxBuffer.Size;
+    ImGui::Render();
+    if (c.dressed) {
+      EXPECT_GT(after, before);
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace client::theme

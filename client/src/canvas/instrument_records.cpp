@@ -109,29 +109,10 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
     const theme::Color32 base = paint::record_color(bar.color);
     const std::optional<std::size_t> sounding = shown.played == bar.id ? shown.sounding : std::nullopt;
     const std::optional<std::size_t> picked = shown.picked_bar == bar.id ? shown.picked : std::nullopt;
-    const auto color_of = [&](const std::optional<std::size_t>& event) {
-      if (sounding && event == sounding) return shown.accent;
-      return picked && event == picked ? paint::kSelectionBlue : base;
-    };
     const float scale = ctx.frame.scale();
-    for (const auto* lines : {&l.staff_lines, &l.marks})
-      for (const auto& seg : *lines)
-        ctx.out.shapes.push_back(theme::LineShape{
-            ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
-            ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
-            {std::max(seg.width * scale, 0.6f), color_of(seg.event)}});
-    for (const auto& g : l.glyphs) {
-      if (g.text.empty() || g.size <= 0) continue;
-      theme::TextShape text;
-      text.pos = ctx.frame.page_point(origin + theme::Vec2{g.x, g.y});
-      text.anchor = {0.5f, g.top_anchored ? 0.0f : 1.0f};
-      text.text = g.text;
-      text.size = g.size * scale;
-      text.family = theme::Family::Smufl;
-      text.color = color_of(g.event);
-      text.ink_aligned = true;
-      ctx.out.shapes.push_back(std::move(text));
-    }
+    const theme::Vec2 at = ctx.frame.page_point(origin);
+    paint::paint_staff_layout(ctx.out.shapes, l, base, sounding.has_value(), sounding.value_or(0), picked.has_value(),
+                              picked.value_or(0), shown.accent, at, scale);
     // The bar the staff tool works on (or the one selected) is framed; the tool's bar gets its
     // grips and its play button.
     const bool active = shown.active == bar.id;
@@ -142,12 +123,7 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
       ctx.out.shapes.push_back(theme::RectShape{box.expand(3, 3), 3, {}, {1.0f, theme::rgba(18, 86, 153, 153)}});
     }
     if (!active) return;
-    paint::GripPoints at;
-    for (std::size_t i = 0; i < 3; ++i)
-      at.grips[i] = ctx.frame.page_point(origin + theme::Vec2{l.grips[i][0], l.grips[i][1]});
-    at.play = ctx.frame.page_point(origin + theme::Vec2{l.grips[3][0], l.grips[3][1]});
-    at.radius = l.grip_radius * scale;
-    paint::paint_grips(ctx.out.shapes, at, shown.playing, shown.accent);
+    paint::paint_grips(ctx.out.shapes, l, shown.playing, shown.accent, at, scale);
   };
   // The stored bars in map order, the one being moved where its live copy stands (the rest of it
   // as stored); then a new bar being drawn on this page.

@@ -1,6 +1,9 @@
 // The end-of-frame pass that dresses the toolkit's own buttons and window sheets in wood.
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "imgui.h"
@@ -18,6 +21,7 @@ struct Fill {
   Color32 color;
   uint32_t packed;
   bool sheet;
+  bool selected = false;  // dressed only when an outline follows it
 };
 
 // Index ranges of this frame's draw lists that hold grain painted by paint_grain: they can never
@@ -38,6 +42,38 @@ struct Run {
   ImVec2 min, max;
 };
 
+// Whether the triangles right after a fill are an outline around it: one colour of their own (its
+// transparent fringe included) reaching past the fill on every side, by 3 points at the most. The
+// glyphs of a selected text, drawn over their selection, stay inside it from top to bottom.
+bool outlined(const ImDrawList& dl, const Run& run) {
+  constexpr int kMostIndices = 1 << 14;
+  constexpr float kSlack = 3;
+  const ImDrawVert* vtx = dl.VtxBuffer.Data;
+  const ImDrawIdx* idx = dl.IdxBuffer.Data;
+  const int end = std::min(dl.IdxBuffer.Size, static_cast<int>(run.idx_end) + kMostIndices);
+  std::optional<uint32_t> color;
+  ImVec2 lo(FLT_MAX, FLT_MAX), hi(-FLT_MAX, -FLT_MAX);
+  for (int i = static_cast<int>(run.idx_end); i + 2 < end; i += 3) {
+    bool same = true;
+    for (int k = 0; k < 3 && same; ++k) {
+      const ImDrawVert& v = vtx[idx[i + k]];
+      const uint32_t c = v.col & ~IM_COL32_A_MASK;
+      if (!color) color = c;
+      same = c == *color && c != (run.fill->packed & ~IM_COL32_A_MASK);
+    }
+    if (!same) break;
+    for (int k = 0; k < 3; ++k) {
+      const ImDrawVert& v = vtx[idx[i + k]];
+      if ((v.col & IM_COL32_A_MASK) == 0) continue;
+      lo = ImMin(lo, v.pos);
+      hi = ImMax(hi, v.pos);
+    }
+  }
+  if (hi.x < lo.x) return false;
+  const auto exceeds = [](float further, float nearer) { return further > nearer && further - nearer <= kSlack; };
+  return exceeds(run.min.x, lo.x) && exceeds(run.min.y, lo.y) && exceeds(hi.x, run.max.x) && exceeds(hi.y, run.max.y);
+}
+
 }  // namespace
 
 void woodwork(ImGuiContext* ctx) {
@@ -48,7 +84,8 @@ void woodwork(ImGuiContext* ctx) {
                                    {rgb(240, 227, 203), to_toolkit(rgb(240, 227, 203)), false},
                                    {rgb(222, 204, 172), to_toolkit(rgb(222, 204, 172)), false},
                                    {rgb(250, 245, 236), to_toolkit(rgb(250, 245, 236)), true},
-                                   {rgba(248, 243, 234, 250), to_toolkit(rgba(248, 243, 234, 250)), true}};
+                                   {rgba(248, 243, 234, 250), to_toolkit(rgba(248, 243, 234, 250)), true},
+                                   {rgb(147, 86, 24), to_toolkit(rgb(147, 86, 24)), false, true}};
   auto fill_of = [&](uint32_t col) -> const Fill* {
     for (const Fill& f : fills)
       if (col == f.packed || col == (f.packed & ~IM_COL32_A_MASK)) return &f;
@@ -123,8 +160,10 @@ void woodwork(ImGuiContext* ctx) {
     scratch->PushTextureID(ctx->IO.Fonts->TexID);
     for (const Run& run : runs) {
       Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
-      RectShape shape{
-          r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color, {1, kWhite}};
+      // The selected fill is a button's only with its outline (the same fill marks selected text).
+      const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
+      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color,
+                      {outline, kWhite}};
       auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
       if (!wood || wood->size() < 2) continue;
       wood->erase(wood->begin());  // the toolkit's own rectangle stays where it is

@@ -82,6 +82,6 @@ void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, 
 Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMark& mark, RecordColor color, Vec2 c, float px);
 
 // The blue frame around a chosen markup, `margin` outside its rectangle.
-theme::RectShape selection_box(const Rect& r, float margin);
+void paint_selection_box(Shapes& out, const Rect& r, float margin);
 
 }  // namespace client::canvas::paint

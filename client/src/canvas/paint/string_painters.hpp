@@ -7,6 +7,7 @@
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::canvas::paint {
@@ -34,6 +35,17 @@ struct GripPoints {
   float radius = 0;  // screen points before the floor of 5
 };
 void paint_grips(Shapes& out, const GripPoints& at, bool playing, Color32 play_color);
+// The same from a staff bar's layout, whose points lie at origin + point × scale on the screen.
+void paint_grips(Shapes& out, const shared::staff_bar::StaffLayout& l, bool playing, Color32 play_color, Vec2 origin,
+                 float scale);
+
+// A hand-written staff bar's drawing, its points at origin + point × scale: both lists of lines
+// (at least 0.6 wide), then its glyphs in the music font, centred across by their ink and held by
+// the ink's top or bottom as each glyph says. A line or glyph of a note event is in the sounding
+// colour while that event sounds, else in the selection blue while it is the one auditioned.
+void paint_staff_layout(Shapes& out, const shared::staff_bar::StaffLayout& l, Color32 base, bool sounding,
+                        std::size_t sounding_event, bool audition, std::size_t auditioned_event,
+                        Color32 sounding_color, Vec2 origin, float scale);
 
 // "♪12" beside an audio pin; a dot when a take is new. The text's size is measured by the
 // caller's toolkit (a stand-in gives 6 points a character at size 10).
