@@ -410,6 +410,59 @@ TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {
   EXPECT_EQ(all_of<theme::RectShape>(playing).size(), 1u);  // the stop square
 }
 
+// A staff bar's layout painted at its origin: the sounding event in the sounding colour, the one
+// the staff tool holds in the selection blue, every other part in the base colour; glyphs in the
+// music font by their ink, lines never thinner than 0.6.
+TEST(CanvasStringPainters, StaffLayoutColoursItsEvents) {
+  namespace sb = shared::staff_bar;
+  sb::StaffBarData bar;
+  bar.id = "s1";
+  for (std::int8_t step : {0, 2}) {
+    sb::StaffEvent e;
+    e.heads.push_back({step, sb::StaffAccidental::None});
+    bar.events.push_back(e);
+  }
+  const sb::StaffLayout layout = sb::layout(bar);
+  const Color32 base = theme::rgb(10, 20, 30), sounding = theme::rgb(148, 85, 23);
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> sounding, held;
+    Color32 first, second;  // the colours of the two events' heads
+  };
+  const Case cases[] = {
+      {"nothing sounding or held", std::nullopt, std::nullopt, base, base},
+      {"the first sounding", 0, std::nullopt, sounding, base},
+      {"the second held", std::nullopt, 1, base, kSelectionBlue},
+      {"sounding wins over held", 1, 1, base, sounding},
+  };
+  const Vec2 origin{100, 200};
+  const float scale = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theme::Shapes out;
+    paint_staff_layout(out, layout, base, c.sounding, c.held, sounding, origin, scale);
+    const auto texts = all_of<theme::TextShape>(out);
+    const auto lines = all_of<theme::LineShape>(out);
+    ASSERT_FALSE(texts.empty());
+    std::size_t glyph = 0;
+    for (const sb::StaffGlyph& g : layout.glyphs) {
+      if (g.text.empty() || g.size <= 0) continue;
+      ASSERT_LT(glyph, texts.size());
+      const theme::TextShape& t = texts[glyph++];
+      EXPECT_EQ(t.pos, (origin + Vec2{g.x, g.y} * scale));
+      EXPECT_EQ(t.size, g.size * scale);
+      EXPECT_EQ(t.family, theme::Family::Smufl);
+      EXPECT_TRUE(t.ink_aligned);
+      const Color32 want = g.event == std::optional<std::size_t>(0)   ? c.first
+                           : g.event == std::optional<std::size_t>(1) ? c.second
+                                                                      : base;
+      EXPECT_EQ(t.color, want) << g.text;
+    }
+    EXPECT_EQ(glyph, texts.size());
+    for (const auto& l : lines) EXPECT_GE(l.stroke.width, 0.6f);
+  }
+}
+
 TEST(CanvasStringPainters, TakeBadge) {
   theme::Shapes out;
   paint_take_badge(out, 12, false, {100, 100}, 20, {18, 12});

@@ -99,8 +99,7 @@ void piano_guide_marks(paint::LayerContext& ctx, const shared::piano_guide::Pian
     ctx.out.shapes.push_back(paint::small_handle_ring({lo + f * (hi - lo), s.y - 4 * ctx.frame.scale()}));
 }
 
-// A staff bar: its lines, ledger lines, stems and bar lines, then its clef, time digits, heads,
-// flags, accidentals, dots and rests in the music font, each centred on its column by its ink.
+// The staff bars of the page, each painted from its layout.
 void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
   const auto pages = ctx.frame.page_points();
   const auto paint_bar = [&](const shared::staff_bar::StaffBarData& bar) {
@@ -109,29 +108,9 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
     const theme::Color32 base = paint::record_color(bar.color);
     const std::optional<std::size_t> sounding = shown.played == bar.id ? shown.sounding : std::nullopt;
     const std::optional<std::size_t> picked = shown.picked_bar == bar.id ? shown.picked : std::nullopt;
-    const auto color_of = [&](const std::optional<std::size_t>& event) {
-      if (sounding && event == sounding) return shown.accent;
-      return picked && event == picked ? paint::kSelectionBlue : base;
-    };
     const float scale = ctx.frame.scale();
-    for (const auto* lines : {&l.staff_lines, &l.marks})
-      for (const auto& seg : *lines)
-        ctx.out.shapes.push_back(theme::LineShape{
-            ctx.frame.page_point(origin + theme::Vec2{seg.from[0], seg.from[1]}),
-            ctx.frame.page_point(origin + theme::Vec2{seg.to[0], seg.to[1]}),
-            {std::max(seg.width * scale, 0.6f), color_of(seg.event)}});
-    for (const auto& g : l.glyphs) {
-      if (g.text.empty() || g.size <= 0) continue;
-      theme::TextShape text;
-      text.pos = ctx.frame.page_point(origin + theme::Vec2{g.x, g.y});
-      text.anchor = {0.5f, g.top_anchored ? 0.0f : 1.0f};
-      text.text = g.text;
-      text.size = g.size * scale;
-      text.family = theme::Family::Smufl;
-      text.color = color_of(g.event);
-      text.ink_aligned = true;
-      ctx.out.shapes.push_back(std::move(text));
-    }
+    paint::paint_staff_layout(ctx.out.shapes, l, base, sounding, picked, shown.accent, ctx.frame.page_point(origin),
+                              scale);
     // The bar the staff tool works on (or the one selected) is framed; the tool's bar gets its
     // grips and its play button.
     const bool active = shown.active == bar.id;

@@ -37,7 +37,7 @@ void paint_piano_marks(const RecordPass& p, Shapes& out) {
       [&](const shared::piano_keyboard::PianoMarkData& m, bool selected) {
         // The guide-layout painter converts the stored bytes itself.
         const Rect r = paint_piano_mark(out, m.mark, m.color, frame.norm(m.pos), m.size * frame.scale());
-        if (selected) out.push_back(selection_box(r, 0));
+        if (selected) paint_selection_box(out, r, 0);
       });
 }
 

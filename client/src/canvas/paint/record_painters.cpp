@@ -109,8 +109,9 @@ std::string stamp_text(model::LhFinger f) { return std::string(model::label(f));
 std::string stamp_text(model::StringNumber n) { return std::string(model::label(n)); }
 std::string stamp_text(model::Accidental a) { return std::string(model::label(a)); }
 
-theme::RectShape selection_box(const Rect& r, float margin) {
-  return theme::RectShape{r.expand(margin, margin), 2, theme::kTransparent, theme::Stroke{1.5f, kSelectionBlue}};
+void paint_selection_box(Shapes& out, const Rect& r, float margin) {
+  out.push_back(
+      theme::RectShape{r.expand(margin, margin), 2, theme::kTransparent, theme::Stroke{1.5f, kSelectionBlue}});
 }
 
 Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_px, Color32 color,
@@ -138,7 +139,7 @@ Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_p
     r = Rect{{std::min(r.min.x, c.x - k), std::min(r.min.y, c.y - k)},
              {std::max(r.max.x, c.x + k), std::max(r.max.y, c.y + k)}};
   }
-  if (selected) out.push_back(selection_box(r, 0));
+  if (selected) paint_selection_box(out, r, 0);
   return r;
 }
 

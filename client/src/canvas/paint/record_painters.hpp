@@ -94,7 +94,7 @@ void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, 
 // A piano touch or harmony mark laid out around `c` at size `px`; returns the rectangle it covers.
 Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMark& mark, RecordColor color, Vec2 c, float px);
 
-// The blue frame around a chosen markup, `margin` outside its rectangle.
-theme::RectShape selection_box(const Rect& r, float margin);
+// The blue frame around a chosen markup, `margin` outside its rectangle, added to the painter.
+void paint_selection_box(Shapes& out, const Rect& r, float margin);
 
 }  // namespace client::canvas::paint

@@ -63,7 +63,7 @@ Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, floa
 
 void paint_stamp(const PageFrame& f, const shared::violin_stamp::ViolinStampData& s, bool selected, Shapes& out) {
   const Rect r = paint_violin_stamp(out, s.symbol, record_color(s.color), f.norm(s.pos), s.size * f.scale());
-  if (selected) out.push_back(selection_box(r, 0));
+  if (selected) paint_selection_box(out, r, 0);
 }
 
 Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s, Color32 color, Vec2 c, float size) {
@@ -79,7 +79,7 @@ Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s
 
 void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out) {
   const Rect r = paint_piano_stamp(out, s, record_color(s.color), f.norm(s.pos), s.size * f.scale());
-  if (selected) out.push_back(selection_box(r, 0));
+  if (selected) paint_selection_box(out, r, 0);
 }
 
 Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s, Color32 color, Vec2 c, float size) {
@@ -94,7 +94,33 @@ Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s,
 
 void paint_stamp(const PageFrame& f, const shared::notation_stamp::NotationStampData& s, bool selected, Shapes& out) {
   const Rect r = paint_notation_stamp(out, s.symbol, record_color(s.color), f.norm(s.pos), s.size * f.scale());
-  if (selected) out.push_back(selection_box(r, 0));
+  if (selected) paint_selection_box(out, r, 0);
+}
+
+void paint_staff_layout(Shapes& out, const shared::staff_bar::StaffLayout& l, Color32 base,
+                        std::optional<std::size_t> sounding, std::optional<std::size_t> auditioned,
+                        Color32 sounding_color, Vec2 origin, float scale) {
+  const auto color_of = [&](const std::optional<std::size_t>& event) {
+    if (sounding && event == sounding) return sounding_color;
+    return auditioned && event == auditioned ? kSelectionBlue : base;
+  };
+  const auto at = [&](float x, float y) { return origin + Vec2{x, y} * scale; };
+  for (const auto* lines : {&l.staff_lines, &l.marks})
+    for (const auto& seg : *lines)
+      out.push_back(theme::LineShape{at(seg.from[0], seg.from[1]), at(seg.to[0], seg.to[1]),
+                                     {std::max(seg.width * scale, 0.6f), color_of(seg.event)}});
+  for (const auto& g : l.glyphs) {
+    if (g.text.empty() || g.size <= 0) continue;
+    theme::TextShape text;
+    text.pos = at(g.x, g.y);
+    text.anchor = {0.5f, g.top_anchored ? 0.0f : 1.0f};
+    text.text = g.text;
+    text.size = g.size * scale;
+    text.family = theme::Family::Smufl;
+    text.color = color_of(g.event);
+    text.ink_aligned = true;
+    out.push_back(std::move(text));
+  }
 }
 
 void paint_grips(Shapes& out, const GripPoints& at, bool playing, Color32 play_color) {

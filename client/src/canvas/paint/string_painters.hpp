@@ -3,10 +3,12 @@
 // badge of an audio pin. All return shapes in screen points.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::canvas::paint {
@@ -26,6 +28,15 @@ void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& 
 // centred on its point; the rectangle is the glyph's measured box.
 Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s, Color32 color, Vec2 c, float size);
 void paint_stamp(const PageFrame& f, const shared::notation_stamp::NotationStampData& s, bool selected, Shapes& out);
+
+// A staff bar's layout with its origin at `origin` (screen points), a layout point p standing at
+// origin + p × scale: its lines, ledger lines, stems and bar lines, then its clef, time digits,
+// heads, flags, accidentals, dots and rests in the music font, each centred on its column by its
+// ink. The event sounding now is drawn in the sounding colour, the one the staff tool holds in the
+// selection blue, the rest in the base colour.
+void paint_staff_layout(Shapes& out, const shared::staff_bar::StaffLayout& layout, Color32 base,
+                        std::optional<std::size_t> sounding, std::optional<std::size_t> auditioned,
+                        Color32 sounding_color, Vec2 origin, float scale);
 
 // The three grips of a staff bar (add, stretch, resize) and its play button, at screen points.
 struct GripPoints {
