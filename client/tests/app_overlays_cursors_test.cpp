@@ -123,7 +123,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
   }
   // The frame keeps where the face went: with the Pen, its tip (the hot spot) sits on the
-  // pointer's upper right, 2 points beyond the ink the nib lays (scale × width × 0.5) at 45°. Two
+  // pointer's upper right, 2 points beyond the ring (scale × width × 0.5 + 0.5) at 45°. Two
   // widths 4 points apart tell the page's scale.
   {
     app->chrome->current_tool = tools::ToolType::Pen;
@@ -144,13 +144,14 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     const float d2 = tip_distance(2), d6 = tip_distance(6);
     const float scale = (d6 - d2) / 2;
     ASSERT_GT(scale, 0.1f);
-    EXPECT_NEAR(d2 - scale * 2 * 0.5f, 2, 1e-3);
+    EXPECT_NEAR(d2 - scale * 2 * 0.5f, 2.5f, 1e-3);
   }
-  // While the timeline shows a past moment nothing is written, but the ink tool in hand still
-  // shows its ring under the hidden pointer (and the badge still names the tool).
+  // While the timeline shows a past moment nothing is written, so no ring shows where ink would
+  // go: the system pointer stays, or the badge names the tool in hand (and hides the pointer).
   app->ticks->timeline.scrubber.cutoff = 1;
-  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_None, false},
-                        Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true}}) {
+  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_Arrow, false},
+                        Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true},
+                        Case{tools::ToolType::Highlighter, false, ImGuiMouseCursor_Arrow, false}}) {
     SCOPED_TRACE(testing::Message() << "timeline " << c.setting);
     app->chrome->current_tool = c.tool;
     app->history->config.tool_cursor = c.setting;

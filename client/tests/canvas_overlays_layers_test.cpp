@@ -267,11 +267,11 @@ TEST(CanvasOverlaysTapes, HoverTopmostAndPlayBadge) {
     return t.id == "b";
   };
   theme::Shapes out;
-  EXPECT_EQ(paint_tapes(out, frame, in), std::optional<std::size_t>(1));
+  EXPECT_EQ(paint_masking_tapes(out, frame, in), std::optional<std::size_t>(1));
   EXPECT_EQ(asked, 1);  // only the hovered tape is asked for its notes
   in.hover = Vec2{0.9f, 0.9f};
   theme::Shapes none;
-  EXPECT_EQ(paint_tapes(none, frame, in), std::nullopt);
+  EXPECT_EQ(paint_masking_tapes(none, frame, in), std::nullopt);
   // A tape 20 points wide and 40 high gets the smallest badge, 12.
   const Rect badge = tape_play_badge({{100, 100}, {120, 140}}, 1);
   EXPECT_FLOAT_EQ(badge.width(), 12);
@@ -293,7 +293,7 @@ TEST(CanvasOverlaysTapes, HoverTopmostAndPlayBadge) {
   };
   in.hover = Vec2{0.4f, 0.25f};
   theme::Shapes idle;
-  paint_tapes(idle, frame, in);
+  paint_masking_tapes(idle, frame, in);
   ASSERT_EQ(disc_of(idle).size(), 1u);
   EXPECT_EQ(disc_of(idle)[0].center, c);
   EXPECT_FLOAT_EQ(disc_of(idle)[0].radius, r);
@@ -306,7 +306,7 @@ TEST(CanvasOverlaysTapes, HoverTopmostAndPlayBadge) {
   EXPECT_EQ(marks[0].points, corners);
   in.playing_id = "b";
   theme::Shapes playing;
-  paint_tapes(playing, frame, in);
+  paint_masking_tapes(playing, frame, in);
   ASSERT_EQ(disc_of(playing).size(), 1u);
   std::vector<theme::RectShape> stops;
   for (const auto& q : all<theme::RectShape>(playing))

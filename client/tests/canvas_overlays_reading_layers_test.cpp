@@ -306,7 +306,7 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
       const notation_tools::audition::Measure measure = [](const std::string& text, float size) {
         return notation_tools::audition::Vec2{0.55f * size * static_cast<float>(text.size()), size};
       };
-      (void)paint_passage(ctx, pp, measure);
+      (void)paint_audition(ctx, pp, measure);
     };
     (void)paint::paint_page_markups(in);
     return tip;

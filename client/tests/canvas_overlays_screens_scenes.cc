@@ -131,7 +131,7 @@ Shapes tapes_and_dial(const ov::PageFrame& frame, AppTheme theme) {
   in.hover = Vec2{0.8f, 0.84f};
   in.has_hidden_notes = [](const mt::MaskingTapeData&) { return true; };
   Shapes out;
-  ov::paint_tapes(out, frame, in);
+  ov::paint_masking_tapes(out, frame, in);
   const Shapes dial = client::canvas::painter::barre_dial_shapes(client::canvas::painter::dial_palette(theme),
                                                                  frame.norm({0.3f, 0.85f}), {40, -10});
   out.insert(out.end(), dial.begin(), dial.end());

@@ -253,15 +253,15 @@ TEST(CanvasRulerPainter, ACustomRhythmShowsItsGlyphsInTheMusicFont) {
   r.end = {0.6f, 0.5f};
   r.config.num_beats = 2;
   const mr::CustomRhythm rhythm{{{mr::NoteValue::Half, false, mr::Tuplet::None, false}}, std::nullopt};
-  const auto plain = metric_ruler_layout(r, std::nullopt, mr::BeamOverrides{}, 300, 12);
+  const auto plain = metric_ruler_painter::metric_ruler_layout(r, std::nullopt, mr::BeamOverrides{}, 300, 12);
   EXPECT_TRUE(plain.glyphs.empty());  // overrides without a rhythm change nothing
-  const auto custom = metric_ruler_layout(r, rhythm, std::nullopt, 300, 12);
+  const auto custom = metric_ruler_painter::metric_ruler_layout(r, rhythm, std::nullopt, 300, 12);
   ASSERT_EQ(custom.glyphs.size(), 1u + 2u);
   theme::Shapes out;
   const PageFrame f(PagePlacement{0, {{100, 50}, {400, 450}}, {{0, 0}, {1000, 1000}}, 0.5f});
   float length = 0;
   const auto at = ruler_placement(f, geometry::Rotation{0}, r.start, r.end, &length);
-  const Rect covered = paint_metric_ruler(out, custom, r.color, at, length);
+  const Rect covered = metric_ruler_painter::paint_metric_ruler(out, custom, r.color, at, length);
   const auto texts = all_of<theme::TextShape>(out);
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].family, theme::Family::Smufl);

@@ -960,7 +960,7 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
     b->command_held = true;
     b->scroll_y = 1;
     if (board_shown) board::prologue(*b, in, out, f.frame);
-    board::zoom(*b, in, out, f.frame);
+    board::capture_zoom_input(*b, in, out, f.frame);
     EXPECT_EQ(b->scroll_y, 0.0f) << "the wheel is taken either way";
     if (board_shown) {
       EXPECT_GT(document.zoom_factor, 1.0f);

@@ -92,20 +92,36 @@ TEST(ToolCursor, OneFaceForTwoPages) {
 }
 
 TEST(ToolCursor, InkRing) {
-  theme::Shapes out;
-  paint_ink_ring(out, {10, 10}, ink_ring_radius(2, 6), {255, 230, 0, 80});
-  ASSERT_EQ(out.size(), 2u);
-  const auto& inner = std::get<theme::CircleShape>(out[0]);
-  // A 6-point nib at scale 2 lays ink of radius 6: the ring at 6.5, its halo at 6 + 1.75, and an
-  // ink tool's face 2 points beyond the ink at 45 degrees.
-  EXPECT_FLOAT_EQ(ink_ring_radius(2, 6), 6);
-  EXPECT_FLOAT_EQ(inner.radius, 6.5f);
-  EXPECT_EQ(inner.stroke.color, (theme::Color32{255, 230, 0, 255}));
-  EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(out[1]).radius, 7.75f);
-  const auto pen = cursor_face(ToolType::Pen);
-  const auto t = face_box_origin(pen, {100, 100}, ink_ring_radius(2, 6));
-  EXPECT_FLOAT_EQ(t.x, 100 + 8 * 0.70710677f - 20 * pen.hot_x);
-  EXPECT_FLOAT_EQ(t.y, 100 - 8 * 0.70710677f - 20 * pen.hot_y);
+  // The ring stands half a point outside the ink the nib lays, its halo 1.75 beyond the ring, and
+  // an ink tool's face 2 points beyond the ring at 45 degrees.
+  struct Case {
+    ToolType tool;
+    float scale, pen, highlighter;
+    float ring, halo;
+  };
+  const Case cases[] = {
+      {ToolType::Highlighter, 1, 2, 4, 3.5f, 5.25f},  // a highlighter of width 4 is drawn as 6 wide
+      {ToolType::Pen, 2, 6, 9, 6.5f, 8.25f},
+      {ToolType::MagicPen, 1.5f, 2, 9, 2.0f, 3.75f},  // the pen's width
+  };
+  for (const Case& c : cases) {
+    theme::Shapes out;
+    const float r = ink_ring_radius(c.scale, nib_width(c.tool, c.pen, c.highlighter));
+    paint_ink_ring(out, {10, 10}, r, {255, 230, 0, 80});
+    ASSERT_EQ(out.size(), 2u);
+    const auto& inner = std::get<theme::CircleShape>(out[0]);
+    const auto& halo = std::get<theme::CircleShape>(out[1]);
+    EXPECT_FLOAT_EQ(inner.radius, c.ring) << tool_name(c.tool);
+    EXPECT_EQ(inner.stroke.width, 1);
+    EXPECT_EQ(inner.stroke.color, (theme::Color32{255, 230, 0, 255}));
+    EXPECT_FLOAT_EQ(halo.radius, c.halo) << tool_name(c.tool);
+    EXPECT_EQ(halo.stroke.width, 1.5f);
+    EXPECT_EQ(halo.stroke.color, (theme::Color32{239, 239, 239, 220}));
+    const auto face = cursor_face(c.tool);
+    const auto t = face_box_origin(face, {100, 100}, r);
+    EXPECT_FLOAT_EQ(t.x, 100 + (c.ring + 2) * 0.70710677f - 20 * face.hot_x) << tool_name(c.tool);
+    EXPECT_FLOAT_EQ(t.y, 100 - (c.ring + 2) * 0.70710677f - 20 * face.hot_y) << tool_name(c.tool);
+  }
 }
 
 }  // namespace

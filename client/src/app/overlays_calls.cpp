@@ -225,7 +225,6 @@ OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   in.styles = app.tool_styles.get();
   in.in_room = room_of(app) != nullptr;
   in.me = app.local_participant_name();
-  in.app_theme = app.history->config.theme;
   return in;
 }
 

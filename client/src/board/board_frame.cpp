@@ -140,7 +140,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { prologue(b, in, out, f); });
   });
-  fill(b, deps, slots, "zoom", zoom);
+  fill(b, deps, slots, "zoom", capture_zoom_input);
   fill(b, deps, slots, "page loader", drain_pages);
   slots.fill("canvas", [&b, deps](platform::shell::Frame& f) {
     const BoardInputs in = deps->inputs();

@@ -328,7 +328,7 @@ void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, fl
   f.request_repaint();
 }
 
-void zoom(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
+void capture_zoom_input(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) {
     b.scroll_y = 0;
     return;

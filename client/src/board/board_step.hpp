@@ -83,7 +83,7 @@ void prologue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::F
 void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void end_of_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void drain_pages(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
-void zoom(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void capture_zoom_input(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 // Whether this frame draws the board at all (the board's frame runs and there are pages or a
 // document on its way); only then are the canvas's own inputs gathered.
 bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f);

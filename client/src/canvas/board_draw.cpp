@@ -121,9 +121,9 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
 
 // One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
 // with `full` the rectangle its normalised points map to.
-void paint_page(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page, const Rect& shown,
-                const Rect& full, const Rect& visible, paint::PagePaint& page_paint, BoardDrawn& drawn,
-                const paint::PageFold* fold = nullptr) {
+void board_page_body(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page,
+                     const Rect& shown, const Rect& full, const Rect& visible, paint::PagePaint& page_paint,
+                     BoardDrawn& drawn, const paint::PageFold* fold = nullptr) {
   if (in.doc == nullptr || in.seams == nullptr) return;
   const std::optional<geometry::PageSize> size = reported_size(in.load->sizes, page);
   paint::MarkupInput markup;
@@ -238,7 +238,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
                     {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
     dl->PushClipRect(im(clip.min), im(clip.max), true);
     paint_search(dl, in, b.page, b.full_page, drawn);
-    paint_page(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
+    board_page_body(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
     dl->PopClipRect();
   }
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(content_height, 1.0f)));
@@ -454,7 +454,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
           centre_on = current;
           drawn.search_jumped = true;
         }
-        paint_page(dl, state, in, page, r, full, visible, page_paint, drawn, fold && !lit ? &*fold : nullptr);
+        board_page_body(dl, state, in, page, r, full, visible, page_paint, drawn, fold && !lit ? &*fold : nullptr);
       }
       // The content's size gives the window its scroll range.
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));

@@ -99,8 +99,7 @@ void piano_guide_marks(paint::LayerContext& ctx, const shared::piano_guide::Pian
     ctx.out.shapes.push_back(paint::small_handle_ring({lo + f * (hi - lo), s.y - 4 * ctx.frame.scale()}));
 }
 
-// A staff bar: its lines, ledger lines, stems and bar lines, then its clef, time digits, heads,
-// flags, accidentals, dots and rests in the music font, each centred on its column by its ink.
+// The staff bars of the page, each painted from its layout.
 void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
   const auto pages = ctx.frame.page_points();
   const auto paint_bar = [&](const shared::staff_bar::StaffBarData& bar) {

@@ -105,7 +105,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   };
   std::optional<au::Tooltip> tip;
   pp.unverified_tip = &tip;
-  const canvas::overlays::PassagePainted painted = canvas::overlays::paint_passage(ctx, pp, measure);
+  const canvas::overlays::PassagePainted painted = canvas::overlays::paint_audition(ctx, pp, measure);
   // A row button's tooltip wins over the unverified bar's under it.
   if (painted.tooltip) tip = painted.tooltip;
   if (tip) widgets::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);

@@ -39,26 +39,20 @@ void paint_stamp_dial(const Deps& d, const InstrumentTools& it) {
   const instrument_tools::StampDials& dials = it.dials;
   if (!dials.paint) return;
   namespace pt = canvas::painter;
-  const pt::DialPalette palette =
-      pt::dial_palette(d->history() ? std::optional<theme::AppTheme>(d->history()->config.theme) : std::nullopt);
   const theme::Vec2 centre{dials.paint->centre[0], dials.paint->centre[1]};
   const theme::Vec2 drag{dials.paint->offset[0], dials.paint->offset[1]};
   theme::Shapes shapes;
   switch (dials.paint->tool) {
-    case ToolType::PianoPedalStamp: shapes = pt::stamp_dial_shapes(palette, pt::pedal_slots(), centre, drag); break;
-    case ToolType::PianoTouchStamp: shapes = pt::stamp_dial_shapes(palette, pt::touch_slots(), centre, drag); break;
-    case ToolType::PianoKeyboardDiagram:
-      shapes = pt::stamp_dial_shapes(palette, pt::keyboard_slots(), centre, drag);
-      break;
-    case ToolType::PianoFingeringStamp:
-      shapes = pt::stamp_dial_shapes(palette, pt::fingering_slots(dials.piano.editorial), centre, drag);
-      break;
+    case ToolType::PianoPedalStamp: pt::paint_pedal_dial(shapes, centre, drag); break;
+    case ToolType::PianoTouchStamp: pt::paint_touch_dial(shapes, centre, drag); break;
+    case ToolType::PianoKeyboardDiagram: pt::paint_keyboard_dial(shapes, centre, drag); break;
+    case ToolType::PianoFingeringStamp: pt::paint_fingering_dial(shapes, dials.piano.editorial, centre, drag); break;
     case ToolType::PianoHarmonicVoicing:
-      shapes = pt::harmony_dial_shapes(palette, dials.harmony_track, dials.marks.harmony, centre);
+      pt::paint_harmony_dial(shapes, dials.harmony_track, dials.marks.harmony, centre);
       break;
-    case ToolType::ZorvStamp: shapes = pt::zorv_pie_shapes(palette, centre, drag); break;
-    case ToolType::LhStamp: shapes = pt::lh_pie_shapes(palette, centre, drag); break;
-    case ToolType::StringStamp: shapes = pt::string_pie_shapes(palette, centre, drag); break;
+    case ToolType::ZorvStamp: pt::paint_zorv_pie_menu(shapes, centre, drag); break;
+    case ToolType::LhStamp: pt::paint_lh_pie_menu(shapes, centre, drag); break;
+    case ToolType::StringStamp: pt::paint_string_pie_menu(shapes, centre, drag); break;
     default: return;
   }
   theme::paint(ImGui::GetForegroundDrawList(), shapes);
@@ -122,11 +116,7 @@ bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
     theme::Shapes shapes;
     canvas::paint::paint_guide_layout(shapes, pg::layout(shown, {in.page_rect.w / zoom, in.page_rect.h / zoom}),
                                       shown.color, {in.page_rect.x, in.page_rect.y}, zoom);
-    const auto palette = canvas::painter::dial_palette(
-        d->history() ? std::optional<theme::AppTheme>(d->history()->config.theme) : std::nullopt);
-    for (auto& shape :
-         canvas::painter::stamp_dial_shapes(palette, canvas::painter::piano_guide_slots(pending.kind), centre, delta))
-      shapes.push_back(std::move(shape));
+    canvas::painter::paint_piano_guide_dial(shapes, pending.kind, centre, delta);
     theme::paint(ImGui::GetForegroundDrawList(), shapes);
     mark_repaint(d);
     return false;

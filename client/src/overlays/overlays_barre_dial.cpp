@@ -60,9 +60,9 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   bf.fresh.color = styles.barre_color;
   if (styles.barre_thickness > 0) bf.fresh.thickness = styles.barre_thickness;
   const ov::editors::BarreDialResult r = ov::editors::barre_dial_frame(target, bf);
-  theme::paint(
-      ImGui::GetForegroundDrawList(),
-      canvas::painter::barre_dial_shapes(canvas::painter::dial_palette(in.app_theme), centre, bf.delta));
+  theme::Shapes face;
+  canvas::painter::paint_barre_dial(face, centre, bf.delta);
+  theme::paint(ImGui::GetForegroundDrawList(), face);
   o.pen_repaint = true;
   if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
   close_barre_dial(o, t);

@@ -29,7 +29,7 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   if (!area.hovered && !area.dragged) return;
   // A window of the chrome over the pointer keeps the system's pointer; so does the hand of
   // something being panned or dragged. Any other shape another part of the frame chose wins over
-  // the faces below, but not over the ink ring.
+  // the ring and the faces below.
   if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
   const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
   if (shape == platform::shell::kCursorGrab || shape == platform::shell::kCursorGrabbing) return;
@@ -57,8 +57,11 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   }
   std::optional<float> ring;
   const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
-  const bool ink = tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
-                   (tool == tools::ToolType::MagicPen && pen_idle);
+  // The ring shows where ink would go: not on a read-only board or while the timeline shows a
+  // past moment.
+  const bool ink = arrow && writable &&
+                   (tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
+                    (tool == tools::ToolType::MagicPen && pen_idle));
   if (ink) {
     const bool highlighter = tool == tools::ToolType::Highlighter;
     const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;

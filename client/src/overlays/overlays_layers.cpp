@@ -79,7 +79,7 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
     if (jump.page < room.page_count) {
       const geometry::NormPoint v =
           geometry::Rotation::from_degrees(room.crop.rotation_degrees).to_view_point(jump.x, jump.y);
-      if (o.flashes.trigger_comment_jump(room.settings_user, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
+      if (o.flashes.trigger_comment_jump_flash(room.settings_user, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
     }
   }
   o.comments.open_id = in.popup;
@@ -99,7 +99,7 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   const std::string& me = room.me;
   for (const auto& [name, c] : o.room_view.cursors)
     if (name != me) o.cursors.push_back(ov::RemoteCursor{name, c.page, c.pos});
-  if (o.flashes.prune(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  if (o.flashes.prune_presenter_flashes(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
 
   ov::PageLayers& l = o.layers;
   l = {};

@@ -210,9 +210,9 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   if (r.centre) {
     theme::Shapes shapes;
     if (in.stage == ov::PenStage::ToolDial)
-      shapes = canvas::painter::tool_dial_shapes(tool_names(tools_on_dial), r.lit_slot, *r.centre);
+      canvas::page_magic_pen::paint_tool_dial(shapes, tool_names(tools_on_dial), r.lit_slot, *r.centre);
     else if (const auto* ring = std::get_if<mp::StampDial>(&o.pen.phase))
-      shapes = canvas::painter::stamp_ring_shapes(ring_labels(ring->kind), r.lit_slot, *r.centre);
+      canvas::page_magic_pen::paint_stamp_ring(shapes, ring_labels(ring->kind), r.lit_slot, *r.centre);
     theme::paint(ImGui::GetForegroundDrawList(), shapes);
   }
   if (r.repaint) o.pen_repaint = true;

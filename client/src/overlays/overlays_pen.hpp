@@ -55,7 +55,6 @@ struct OverlaysPenInputs {
   bool in_room = false;
   std::string me;
   // The theme the dials are painted in.
-  theme::AppTheme app_theme = theme::AppTheme::DarkRosewood;
 };
 
 namespace pen {

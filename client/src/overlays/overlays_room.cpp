@@ -69,7 +69,7 @@ void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
 void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::PresenterFlash& fl) {
   const bool shown = shared::markup_access::shows(in.markup_view, fl.user, in.me) && !in.is_blocked(fl.user);
   ov::FlashSender from{fl.user, in.active_presenter(), shown};
-  o.flashes.ingest(from, fl.page_index, o.now_ms, fl.pos.x, fl.pos.y, fl.radius_pts);
+  o.flashes.ingest_presenter_flash(from, fl.page_index, o.now_ms, fl.pos.x, fl.pos.y, fl.radius_pts);
   if (in.repaint) in.repaint.request_repaint();
 }
 
@@ -362,11 +362,11 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
   if (!in.board_frame || !in.in_room() || !in.session) return;
   // The vignette lies over the pages the board drew in this frame, under the floating bars; over
   // the screen until the board has a rectangle.
-  const float level = in.session->arrival_flash.vignette_level(o.arrival_now);
   const ImVec2 screen = ImGui::GetIO().DisplaySize;
   const Rect board = in.viewport.value_or(Rect{{0, 0}, {screen.x, screen.y}});
-  if (level > 0)
-    on_board(f, board, [&](ImDrawList* dl) { theme::paint(dl, theme::Shape{ov::vignette_mesh(board, in.dark_rosewood, level)}); });
+  theme::Shapes vignette;
+  if (ov::render_markup_arrival_vignette(in.session->arrival_flash, board, in.dark_rosewood, o.arrival_now, vignette))
+    on_board(f, board, [&](ImDrawList* dl) { theme::paint(dl, vignette); });
 }
 
 }  // namespace room

@@ -49,7 +49,7 @@ CursorFace cursor_face(ToolType tool) {
   }
 }
 
-float ink_ring_radius(float scale, float nib) { return scale * nib * 0.5f; }
+float ink_ring_radius(float scale, float nib) { return scale * nib * 0.5f + 0.5f; }
 
 float nib_width(ToolType tool, float pen_width, float highlighter_width) {
   if (tool != ToolType::Highlighter) return pen_width;
@@ -93,7 +93,7 @@ void paint_face(theme::Shapes& out, const CursorFace& face, theme::Rect box, the
 
 void paint_ink_ring(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color) {
   tool_color.a = 255;
-  out.push_back(theme::CircleShape{p, r + 0.5f, theme::kTransparent, {1.0f, tool_color}});
+  out.push_back(theme::CircleShape{p, r, theme::kTransparent, {1.0f, tool_color}});
   out.push_back(theme::CircleShape{p, r + 1.75f, theme::kTransparent, {1.5f, theme::Color32{239, 239, 239, 220}}});
 }
 

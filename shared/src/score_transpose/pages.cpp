@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "base/src/ascii.hpp"
-#include "shared/src/page_view/page_selection.hpp"
+#include "shared/src/page_selection/page_selection.hpp"
 
 namespace shared::score_transpose {
 
 namespace {
 
-namespace pv = shared::page_view;
+namespace pv = shared::page_selection;
 
 constexpr std::string_view kGrammar = "Use page numbers and ranges, like 1, 3-5.";
 

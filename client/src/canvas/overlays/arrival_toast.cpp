@@ -99,4 +99,12 @@ std::optional<std::uint16_t> render_markup_arrival_toast(sync::markup_flash::Arr
   return event->page_index;
 }
 
+bool render_markup_arrival_vignette(const sync::markup_flash::ArrivalFlashState& state, const theme::Rect& board,
+                                    bool dark, std::uint64_t now, theme::Shapes& painter) {
+  const float level = state.vignette_level(now);
+  if (!(level > 0)) return false;
+  painter.push_back(vignette_mesh(board, dark, level));
+  return true;
+}
+
 }  // namespace client::canvas::overlays

@@ -46,4 +46,9 @@ std::optional<std::uint16_t> render_markup_arrival_toast(sync::markup_flash::Arr
                                                          const theme::Rect& board, bool dark_rosewood,
                                                          std::uint64_t now, const IslandFrame& island);
 
+// The frame step of the vignette: the amber edges of the board while an arrival's pulse lasts,
+// added to the painter (nothing while the level is 0). True when it painted.
+bool render_markup_arrival_vignette(const sync::markup_flash::ArrivalFlashState& state, const theme::Rect& board,
+                                    bool dark_rosewood, std::uint64_t now, theme::Shapes& painter);
+
 }  // namespace client::canvas::overlays

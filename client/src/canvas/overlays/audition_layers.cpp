@@ -158,7 +158,7 @@ std::optional<Rect> paint_playback(paint::LayerContext& ctx, int layer, const Pl
   return playhead;
 }
 
-PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& pp, const au::Measure& measure) {
+PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, const au::Measure& measure) {
   const au::Measure m = measure_or_estimate(measure);
   const au::Rect page = au_rect(ctx.frame.placement.page_rect);
   const au::Rgba accent = rgba(pp.accent);

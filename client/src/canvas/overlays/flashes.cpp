@@ -15,8 +15,8 @@ theme::Color32 red_at(float strength) {
 
 }  // namespace
 
-bool PresenterFlashes::ingest(const FlashSender& from, std::uint64_t page, std::uint64_t now, float x, float y,
-                              float radius) {
+bool PresenterFlashes::ingest_presenter_flash(const FlashSender& from, std::uint64_t page, std::uint64_t now, float x,
+                                              float y, float radius) {
   if (!from.active_presenter || *from.active_presenter != from.user) return false;
   if (!from.shown) return false;
   const auto clean = sync::markup_flash::presenter_flash::sanitize(x, y, radius);
@@ -26,7 +26,7 @@ bool PresenterFlashes::ingest(const FlashSender& from, std::uint64_t page, std::
   return true;
 }
 
-bool PresenterFlashes::trigger_comment_jump(std::string author, std::uint64_t page, std::uint64_t now, float x,
+bool PresenterFlashes::trigger_comment_jump_flash(std::string author, std::uint64_t page, std::uint64_t now, float x,
                                             float y) {
   const auto clean = sync::markup_flash::presenter_flash::sanitize(x, y, kFlashDefaultRadius);
   if (!clean) return false;
@@ -35,7 +35,7 @@ bool PresenterFlashes::trigger_comment_jump(std::string author, std::uint64_t pa
   return true;
 }
 
-bool PresenterFlashes::prune(std::uint64_t now) {
+bool PresenterFlashes::prune_presenter_flashes(std::uint64_t now) {
   std::erase_if(live, [&](const FlashIndicator& f) {
     const std::uint64_t age = now > f.started ? now - f.started : 0;
     return age >= (f.comment_jump ? kCommentJumpLife : kPresenterFlashLife);

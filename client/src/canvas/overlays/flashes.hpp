@@ -47,13 +47,14 @@ struct PresenterFlashes {
   std::vector<FlashIndicator> live;  // arrival order
 
   // True when a flash was added (the caller asks for a repaint).
-  bool ingest(const FlashSender& from, std::uint64_t page, std::uint64_t now, float x, float y, float radius);
+  bool ingest_presenter_flash(const FlashSender& from, std::uint64_t page, std::uint64_t now, float x, float y,
+                              float radius);
   // After a jump to a comment; the position is already in the view frame. False when x or y is
   // not finite.
-  bool trigger_comment_jump(std::string author, std::uint64_t page, std::uint64_t now, float x, float y);
+  bool trigger_comment_jump_flash(std::string author, std::uint64_t page, std::uint64_t now, float x, float y);
   // Drops the flashes whose life is over, keeping the order; true while any is left (the caller
   // asks for a repaint 16 ms later).
-  bool prune(std::uint64_t now);
+  bool prune_presenter_flashes(std::uint64_t now);
   void clear() { live.clear(); }
 };
 

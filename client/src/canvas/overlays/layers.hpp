@@ -133,7 +133,7 @@ struct TapeLayerInput {
   std::function<bool(const shared::masking_tape::MaskingTapeData&)> has_hidden_notes;
 };
 // Returns the hovered tape's index.
-std::optional<std::size_t> paint_tapes(Shapes& out, const PageFrame& frame, const TapeLayerInput& in);
+std::optional<std::size_t> paint_masking_tapes(Shapes& out, const PageFrame& frame, const TapeLayerInput& in);
 
 // ---- pointers, flashes, part lines, beacons ---------------------------------------------------
 

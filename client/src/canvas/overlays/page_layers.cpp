@@ -42,7 +42,7 @@ void paint_comments(paint::LayerContext& ctx, const CommentLayerState& st) {
   for (const model::CommentData& c : st.own_private) paint_one(c);
 }
 
-void paint_pins(paint::LayerContext& ctx, const PageLayers& l) {
+void paint_audios(paint::LayerContext& ctx, const PageLayers& l) {
   for (const PinPlace& p : l.pins->pins()) {
     if (p.page != ctx.frame.placement.page_index) continue;
     if (!ctx.seams.shows_markup(p.id, p.author)) continue;
@@ -93,10 +93,10 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
 void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.comments != nullptr)
     in.hooks[kCommentLayer] = [&l](paint::LayerContext& ctx) { paint_comments(ctx, *l.comments); };
-  if (l.pins != nullptr) in.hooks[kAudioLayer] = [&l](paint::LayerContext& ctx) { paint_pins(ctx, l); };
+  if (l.pins != nullptr) in.hooks[kAudioLayer] = [&l](paint::LayerContext& ctx) { paint_audios(ctx, l); };
   if (l.tapes)
     in.hooks[kTapeLayer] = [&l](paint::LayerContext& ctx) {
-      paint_tapes(ctx.out.shapes, ctx.frame, l.tapes(ctx.frame.placement.page_index));
+      paint_masking_tapes(ctx.out.shapes, ctx.frame, l.tapes(ctx.frame.placement.page_index));
     };
   if (l.fingering_masks)
     in.hooks[kFingeringMaskLayer] = [&l](paint::LayerContext& ctx) {
@@ -136,7 +136,7 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
   if (l.passage)
     in.hooks[kPassageLayer] = [&l](paint::LayerContext& ctx) {
       if (auto pp = l.passage(ctx.frame.placement.page_index)) {
-        const PassagePainted painted = paint_passage(ctx, *pp, l.measure);
+        const PassagePainted painted = paint_audition(ctx, *pp, l.measure);
         if (l.passage_painted) l.passage_painted(painted);
       }
     };

@@ -260,8 +260,8 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
 // playhead's rectangle when it drew one.
 std::optional<Rect> paint_playback(paint::LayerContext& ctx, int layer, const PlaybackPage& playback,
                                    const notation_tools::audition::Measure& measure);
-PassagePainted paint_passage(paint::LayerContext& ctx, const PassagePage& passage,
-                             const notation_tools::audition::Measure& measure);
+PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& passage,
+                              const notation_tools::audition::Measure& measure);
 void paint_listener(paint::LayerContext& ctx, const ListenerPage& listener);
 
 // Fills the hooks of layers 29, 30, 40 and 42 to 52 of one page; a layer without its input is

@@ -34,7 +34,7 @@ void paint_play_badge(Shapes& out, const Rect& b, bool playing) {
 }
 }  // namespace
 
-std::optional<std::size_t> paint_tapes(Shapes& out, const PageFrame& frame, const TapeLayerInput& in) {
+std::optional<std::size_t> paint_masking_tapes(Shapes& out, const PageFrame& frame, const TapeLayerInput& in) {
   namespace mt = shared::masking_tape;
   const Vec2 pp = frame.page_points();
   std::optional<std::size_t> hovered;

@@ -71,11 +71,6 @@ Color32 ruler_tone_color(mr::LineTone tone, RecordColor ruler) {
   }
 }
 
-mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
-                                    const std::optional<mr::BeamOverrides>& beams, float length, float size) {
-  return shared::metric_ruler_beams::ruler_layout(ruler.config, rhythm, beams, length, size);
-}
-
 Vec2 RulerPlacement::map(Vec2 p) const {
   const Vec2 q = origin + p;
   const geometry::NormPoint v = turn.to_view_point(q.x / page_size.x, q.y / page_size.y);
@@ -90,44 +85,13 @@ RulerPlacement ruler_placement(const PageFrame& f, geometry::Rotation turn, Reco
   return RulerPlacement{f, turn, {std::min(start[0], end[0]) * size.x, start[1] * size.y}, size};
 }
 
-Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor color, const RulerPlacement& at,
-                        float length) {
-  const float scale = at.frame.scale();
-  for (const auto& l : layout.lines) {
-    out.push_back(theme::LineShape{at.map({l.from[0], l.from[1]}), at.map({l.to[0], l.to[1]}),
-                                   theme::Stroke{l.width * scale, ruler_tone_color(l.tone, color)}});
-  }
-  // Texts and glyphs are placed by their ink, so a digit or a note head stands on its rail
-  // whatever the font's line box around it.
-  for (const auto& t : layout.texts) {
-    theme::TextShape text{at.map({t.pos[0], t.pos[1]}), t.anchor_left ? Vec2{0, 1} : Vec2{0.5f, 0}, t.text,
-                          t.size * scale, theme::Family::Proportional, ruler_tone_color(t.tone, color)};
-    text.ink_aligned = true;
-    out.push_back(std::move(text));
-  }
-  for (const auto& g : layout.glyphs) {
-    theme::TextShape glyph{at.map({g.pos[0], g.pos[1]}), g.anchor_left ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
-                           g.size * scale, theme::Family::Smufl, ruler_tone_color(g.tone, color)};
-    glyph.ink_aligned = true;
-    out.push_back(std::move(glyph));
-  }
-  const Vec2 corners[] = {at.map({0, layout.top}), at.map({length, layout.top}), at.map({length, layout.bottom}),
-                          at.map({0, layout.bottom})};
-  Rect r{corners[0], corners[0]};
-  for (const Vec2& c : corners) {
-    r.min = {std::min(r.min.x, c.x), std::min(r.min.y, c.y)};
-    r.max = {std::max(r.max.x, c.x), std::max(r.max.y, c.y)};
-  }
-  return r;
-}
-
 Rect paint_ruler(const PageFrame& f, geometry::Rotation turn, const mr::MetricRulerData& ruler,
                  const std::optional<mr::CustomRhythm>& rhythm, const std::optional<mr::BeamOverrides>& beams,
                  const RulerPaint& how, Shapes& out) {
   float length = 0;
   const RulerPlacement at = ruler_placement(f, turn, ruler.start, ruler.end, &length);
-  const mr::RulerLayout layout = metric_ruler_layout(ruler, rhythm, beams, length, ruler.size);
-  const Rect covered = paint_metric_ruler(out, layout, ruler.color, at, length);
+  const mr::RulerLayout layout = metric_ruler_painter::metric_ruler_layout(ruler, rhythm, beams, length, ruler.size);
+  const Rect covered = metric_ruler_painter::paint_metric_ruler(out, layout, ruler.color, at, length);
   if (how.playhead_phase) {
     const float p = std::clamp(*how.playhead_phase, 0.0f, 1.0f);
     out.push_back(theme::LineShape{at.map({p * length, layout.top}), at.map({p * length, layout.bottom}),
@@ -269,3 +233,47 @@ Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMark& mark
 }
 
 }  // namespace client::canvas::paint
+
+namespace client::canvas::metric_ruler_painter {
+
+namespace mr = shared::metric_ruler;
+using paint::ruler_tone_color;
+using theme::Vec2;
+
+mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
+                                    const std::optional<mr::BeamOverrides>& beams, float length, float size) {
+  return shared::metric_ruler_beams::ruler_layout(ruler.config, rhythm, beams, length, size);
+}
+
+Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor color, const RulerPlacement& at,
+                        float length) {
+  const float scale = at.frame.scale();
+  for (const auto& l : layout.lines) {
+    out.push_back(theme::LineShape{at.map({l.from[0], l.from[1]}), at.map({l.to[0], l.to[1]}),
+                                   theme::Stroke{l.width * scale, ruler_tone_color(l.tone, color)}});
+  }
+  // Texts and glyphs are placed by their ink, so a digit or a note head stands on its rail
+  // whatever the font's line box around it.
+  for (const auto& t : layout.texts) {
+    theme::TextShape text{at.map({t.pos[0], t.pos[1]}), t.anchor_left ? Vec2{0, 1} : Vec2{0.5f, 0}, t.text,
+                          t.size * scale, theme::Family::Proportional, ruler_tone_color(t.tone, color)};
+    text.ink_aligned = true;
+    out.push_back(std::move(text));
+  }
+  for (const auto& g : layout.glyphs) {
+    theme::TextShape glyph{at.map({g.pos[0], g.pos[1]}), g.anchor_left ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
+                           g.size * scale, theme::Family::Smufl, ruler_tone_color(g.tone, color)};
+    glyph.ink_aligned = true;
+    out.push_back(std::move(glyph));
+  }
+  const Vec2 corners[] = {at.map({0, layout.top}), at.map({length, layout.top}), at.map({length, layout.bottom}),
+                          at.map({0, layout.bottom})};
+  Rect r{corners[0], corners[0]};
+  for (const Vec2& c : corners) {
+    r.min = {std::min(r.min.x, c.x), std::min(r.min.y, c.y)};
+    r.max = {std::max(r.max.x, c.x), std::max(r.max.y, c.y)};
+  }
+  return r;
+}
+
+}  // namespace client::canvas::metric_ruler_painter

@@ -24,13 +24,6 @@ void paint_guide_layout(Shapes& out, const shared::violin_guide::GuideLayout& la
 // The colour of a ruler part by its tone: the ruler's own for ink, fixed ones for the others.
 Color32 ruler_tone_color(shared::metric_ruler::LineTone tone, RecordColor ruler);
 
-// The ruler's layout: the plain ruler, or with a custom rhythm its two rhythm rails with their
-// beams (the stored overrides, or none, applied).
-shared::metric_ruler::RulerLayout metric_ruler_layout(const shared::metric_ruler::MetricRulerData& ruler,
-                                                      const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
-                                                      const std::optional<shared::metric_ruler::BeamOverrides>& beams,
-                                                      float length, float size);
-
 // Maps a point of the ruler's layout (page points from its origin, in the page's own frame) to
 // the screen of the turned view.
 struct RulerPlacement {
@@ -43,9 +36,29 @@ struct RulerPlacement {
 RulerPlacement ruler_placement(const PageFrame& frame, geometry::Rotation turn, RecordPoint start, RecordPoint end,
                                float* length);
 
+}  // namespace client::canvas::paint
+
+namespace client::canvas::metric_ruler_painter {
+
+using paint::Rect;
+using paint::RecordColor;
+using paint::RulerPlacement;
+using paint::Shapes;
+
+// The ruler's layout: the plain ruler, or with a custom rhythm its two rhythm rails with their
+// beams (the stored overrides, or none, applied).
+shared::metric_ruler::RulerLayout metric_ruler_layout(const shared::metric_ruler::MetricRulerData& ruler,
+                                                      const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
+                                                      const std::optional<shared::metric_ruler::BeamOverrides>& beams,
+                                                      float length, float size);
+
 // Paints the layout; returns the screen rectangle it covers.
 Rect paint_metric_ruler(Shapes& out, const shared::metric_ruler::RulerLayout& layout, RecordColor color,
                         const RulerPlacement& at, float length);
+
+}  // namespace client::canvas::metric_ruler_painter
+
+namespace client::canvas::paint {
 
 // A stored ruler (canonical points) with its playhead phase when the click track plays it.
 struct RulerPaint {

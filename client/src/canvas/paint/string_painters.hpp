@@ -3,6 +3,7 @@
 // badge of an audio pin. All return shapes in screen points.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"

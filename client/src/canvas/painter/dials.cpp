@@ -5,6 +5,7 @@
 
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/theme/icons.hpp"
+#include "client/src/theme/style.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
@@ -319,4 +320,60 @@ Shapes stamp_ring_shapes(const std::vector<std::string>& labels, std::optional<s
   return out;
 }
 
+namespace {
+
+void add(Shapes& painter, Shapes shapes) {
+  painter.insert(painter.end(), std::make_move_iterator(shapes.begin()), std::make_move_iterator(shapes.end()));
+}
+DialPalette active_palette() { return dial_palette(theme::active_theme()); }
+
+}  // namespace
+
+void paint_barre_dial(Shapes& painter, Vec2 centre, Vec2 drag) {
+  add(painter, barre_dial_shapes(active_palette(), centre, drag));
+}
+void paint_pedal_dial(Shapes& painter, Vec2 centre, Vec2 drag) {
+  add(painter, stamp_dial_shapes(active_palette(), pedal_slots(), centre, drag));
+}
+void paint_touch_dial(Shapes& painter, Vec2 centre, Vec2 drag) {
+  add(painter, stamp_dial_shapes(active_palette(), touch_slots(), centre, drag));
+}
+void paint_keyboard_dial(Shapes& painter, Vec2 centre, Vec2 drag) {
+  add(painter, stamp_dial_shapes(active_palette(), keyboard_slots(), centre, drag));
+}
+void paint_fingering_dial(Shapes& painter, bool editorial, Vec2 centre, Vec2 drag) {
+  add(painter, stamp_dial_shapes(active_palette(), fingering_slots(editorial), centre, drag));
+}
+void paint_piano_guide_dial(Shapes& painter, shared::piano_guide::PianoGuideKind kind, Vec2 centre, Vec2 drag) {
+  add(painter, stamp_dial_shapes(active_palette(), piano_guide_slots(kind), centre, drag));
+}
+void paint_harmony_dial(Shapes& painter, const shared::piano_keyboard::HarmonyDialTrack& track,
+                        const shared::piano_keyboard::HarmonyMark& current, Vec2 centre) {
+  add(painter, harmony_dial_shapes(active_palette(), track, current, centre));
+}
+void paint_zorv_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag) {
+  add(painter, zorv_pie_shapes(active_palette(), centre, drag));
+}
+void paint_lh_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag) {
+  add(painter, lh_pie_shapes(active_palette(), centre, drag));
+}
+void paint_string_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag) {
+  add(painter, string_pie_shapes(active_palette(), centre, drag));
+}
+
 }  // namespace client::canvas::painter
+
+namespace client::canvas::page_magic_pen {
+
+void paint_tool_dial(theme::Shapes& painter, const std::vector<std::string>& tools, std::optional<std::size_t> lit,
+                     theme::Vec2 centre) {
+  theme::Shapes shapes = painter::tool_dial_shapes(tools, lit, centre);
+  painter.insert(painter.end(), std::make_move_iterator(shapes.begin()), std::make_move_iterator(shapes.end()));
+}
+void paint_stamp_ring(theme::Shapes& painter, const std::vector<std::string>& labels, std::optional<std::size_t> lit,
+                      theme::Vec2 centre) {
+  theme::Shapes shapes = painter::stamp_ring_shapes(labels, lit, centre);
+  painter.insert(painter.end(), std::make_move_iterator(shapes.begin()), std::make_move_iterator(shapes.end()));
+}
+
+}  // namespace client::canvas::page_magic_pen

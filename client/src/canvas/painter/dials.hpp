@@ -76,4 +76,28 @@ Shapes stamp_ring_shapes(const std::vector<std::string>& labels, std::optional<s
 // The cancel cross at a dial's centre.
 void cancel_cross(Shapes& out, Vec2 c, Color32 color);
 
+// The painters the dials are drawn with: each adds its dial to the painter (the list of shapes
+// the caller paints), in the palette of the active theme, read once per call.
+void paint_barre_dial(Shapes& painter, Vec2 centre, Vec2 drag);
+void paint_pedal_dial(Shapes& painter, Vec2 centre, Vec2 drag);
+void paint_touch_dial(Shapes& painter, Vec2 centre, Vec2 drag);
+void paint_keyboard_dial(Shapes& painter, Vec2 centre, Vec2 drag);
+void paint_fingering_dial(Shapes& painter, bool editorial, Vec2 centre, Vec2 drag);
+void paint_piano_guide_dial(Shapes& painter, shared::piano_guide::PianoGuideKind kind, Vec2 centre, Vec2 drag);
+void paint_harmony_dial(Shapes& painter, const shared::piano_keyboard::HarmonyDialTrack& track,
+                        const shared::piano_keyboard::HarmonyMark& current, Vec2 centre);
+void paint_zorv_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag);
+void paint_lh_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag);
+void paint_string_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag);
+
 }  // namespace client::canvas::painter
+
+namespace client::canvas::page_magic_pen {
+
+// The magic pen's tool dial and stamp ring, added to the painter in their own fixed colours.
+void paint_tool_dial(theme::Shapes& painter, const std::vector<std::string>& tools, std::optional<std::size_t> lit,
+                     theme::Vec2 centre);
+void paint_stamp_ring(theme::Shapes& painter, const std::vector<std::string>& labels, std::optional<std::size_t> lit,
+                      theme::Vec2 centre);
+
+}  // namespace client::canvas::page_magic_pen

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace shared::page_view {
+namespace shared::page_selection {
 
 struct SelectionEmpty {};
 struct SelectionNotANumber {
@@ -33,4 +33,4 @@ std::variant<std::vector<std::size_t>, SelectionError> parse_page_selection(std:
                                                                             std::size_t page_count);
 std::variant<std::size_t, SelectionError> parse_one(std::string_view text, std::size_t page_count);
 
-}  // namespace shared::page_view
+}  // namespace shared::page_selection

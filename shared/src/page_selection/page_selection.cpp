@@ -1,11 +1,11 @@
-#include "shared/src/page_view/page_selection.hpp"
+#include "shared/src/page_selection/page_selection.hpp"
 
 #include <fmt/format.h>
 
 #include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
 
-namespace shared::page_view {
+namespace shared::page_selection {
 namespace {
 
 using base::ascii_lower;
@@ -84,4 +84,4 @@ std::variant<std::vector<std::size_t>, SelectionError> parse_page_selection(std:
   return pages;
 }
 
-}  // namespace shared::page_view
+}  // namespace shared::page_selection

@@ -1,11 +1,12 @@
-#include "client/src/canvas/page_view.hpp"
+#include "shared/src/page_view/spreads.hpp"
+
 #include "base/src/ascii.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <fmt/format.h>
 
-namespace client::canvas {
+namespace shared::page_view {
 namespace {
 
 using base::ascii_lower;
@@ -119,4 +120,4 @@ uint64_t monotonic_ms() {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin).count());
 }
 
-}  // namespace client::canvas
+}  // namespace shared::page_view

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "client/src/canvas/page_view.hpp"
+#include "shared/src/page_selection/page_selection.hpp"
+#include "shared/src/page_view/spreads.hpp"
 
-using namespace client::canvas;
+using namespace shared::page_view;
+using namespace shared::page_selection;
 
-TEST(CanvasSpreads, PairsWithAndWithoutCover) {
+TEST(PageViewSpreads, PairsWithAndWithoutCover) {
   using S = Spread;
   EXPECT_EQ(spread_pairs(5, false), (std::vector<S>{{0, 1}, {2, 3}, {4, std::nullopt}}));
   EXPECT_EQ(spread_pairs(5, true), (std::vector<S>{{0, std::nullopt}, {1, 2}, {3, 4}}));
@@ -13,7 +15,7 @@ TEST(CanvasSpreads, PairsWithAndWithoutCover) {
   EXPECT_TRUE(spread_pairs(0, false).empty());
 }
 
-TEST(CanvasSpreads, Steps) {
+TEST(PageViewSpreads, Steps) {
   struct Case {
     std::size_t current;
     bool forward;
@@ -36,7 +38,7 @@ TEST(CanvasSpreads, Steps) {
         << c.current << (c.forward ? " forward" : " back") << " n=" << c.n;
 }
 
-TEST(CanvasTwoPageGate, BlockersWaitsAndOwnName) {
+TEST(PageViewTwoPageGate, BlockersWaitsAndOwnName) {
   RoomPageLayouts room;
   EXPECT_TRUE(room.retain_roster({"Teacher", "Anna", "Ben"}, 10'000));
   EXPECT_FALSE(room.retain_roster({"Teacher", "Anna", "Ben"}, 10'500));
@@ -56,7 +58,7 @@ TEST(CanvasTwoPageGate, BlockersWaitsAndOwnName) {
   EXPECT_TRUE(std::holds_alternative<TwoPageAllow>(room.gate("Teacher", 11'000)));
 }
 
-TEST(CanvasTwoPageGate, ThreeSecondWaitAndLeaving) {
+TEST(PageViewTwoPageGate, ThreeSecondWaitAndLeaving) {
   RoomPageLayouts room;
   room.retain_roster({"Me", "Cleo"}, 10'000);
   EXPECT_TRUE(std::holds_alternative<TwoPageWait>(room.gate("Me", 12'999)));
@@ -77,7 +79,7 @@ TEST(CanvasTwoPageGate, ThreeSecondWaitAndLeaving) {
   EXPECT_TRUE(std::holds_alternative<TwoPageAllow>(room.gate("Me", 23'000)));
 }
 
-TEST(CanvasTwoPageGate, BookModeSurvivesPlainLayouts) {
+TEST(PageViewTwoPageGate, BookModeSurvivesPlainLayouts) {
   RoomPageLayouts room;
   room.record("Dana", PageLayout{true, true, true, true});
   room.record("DANA", PageLayout{true, false, false, false});
@@ -89,7 +91,7 @@ TEST(CanvasTwoPageGate, BookModeSurvivesPlainLayouts) {
   EXPECT_FALSE(room.layout_of(""));
 }
 
-TEST(CanvasPageSelection, Table) {
+TEST(PageSelection, Table) {
   using Pages = std::vector<std::size_t>;
   struct Case {
     const char* text;
