@@ -165,6 +165,7 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
   // The notation tool with a mark armed shows no badge, also where the mark itself is not drawn
   // (the past moment writes nothing); with none armed its badge names the tool.
   app->chrome->current_tool = tools::ToolType::NotationStamp;
+  app->history->config.tool_cursor = true;
   h.run_frame(*app);  // the change of tool lets go of a held mark: arm it after
   for (const auto& [armed, badge] : {std::pair{std::uint8_t{3}, false}, std::pair{std::uint8_t{255}, true}}) {
     SCOPED_TRACE(testing::Message() << "notation armed " << int(armed));
