@@ -62,7 +62,9 @@ SyncPlan plan_sync(const LocalFavorites& local, const std::string& account_in,
                    const std::optional<RemoteFavorites>& remote) {
   if (!remote) return SyncPlan::Nothing;
   const std::string account = lowercase(account_in);
-  if (local.account && *local.account != account) return SyncPlan::Adopt;
+  // The account the settings name is compared in lower case too: a hand-edited or older settings
+  // file may keep the address as typed.
+  if (local.account && lowercase(*local.account) != account) return SyncPlan::Adopt;
   if (local.dirty && remote->changed_at_ms < local.changed_at_ms) return SyncPlan::Upload;
   if (effective_ids(local.ids, local.changed_at_ms) == effective_ids(remote->tools, remote->changed_at_ms))
     return SyncPlan::Nothing;
