@@ -52,6 +52,12 @@ std::vector<std::string> effective_ids(const std::vector<std::string>& ids, std:
   return ids;
 }
 
+FavoriteTools stored_favorites(const std::vector<std::string>& ids, std::int64_t changed_at_ms) {
+  FavoriteTools list;
+  for (const auto& id : effective_ids(ids, changed_at_ms)) list.add(id);
+  return list;
+}
+
 std::string lowercase(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
