@@ -295,7 +295,7 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
       {lonely, false, "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file."},
       {docs / "notes.txt", true, "notes.txt is not a PDF file."},
       {docs / "short.pdf", true, "short.pdf is not a PDF file."},
-      {docs / "gone.pdf", true, "Could not read " + (docs / "gone.pdf").string() + "."},
+      {docs / "gone.pdf", true, "Could not open gone.zorv: PDF sheet music not found. Please locate the PDF file."},
       {docs / "cut.pdf", true, damaged},
       {docs / "header-only.pdf", true, damaged},
   };

@@ -887,5 +887,46 @@ TEST_F(AppDocumentsTest, TheFixersViewsReadTheApplicationsOwnStates) {
   app->ticks->timeline.scrubber.cutoff.reset();
 }
 
+// The note being added is named by its sharp name, whatever the key; the picked note of the bar
+// is the one spelled in the bar's key.
+TEST_F(AppDocumentsTest, TheCardNamesTheNoteBeingAddedByItsSharpName) {
+  namespace nt = score_reader::notation;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  corrections::CardView shown;
+  std::optional<corrections::CardActions> next;
+  answer_card(*app, shown, next);
+  put_reading(*app);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  const auto target = bar_fixer(*app).session.target;
+  ASSERT_TRUE(target.has_value());
+  // F major: the key spells the B a semitone down as B flat.
+  auto pages = read_pages(*app);
+  for (nt::Measure& m : pages[target->page].measures) {
+    if (nt::MeasureMusic* music = const_cast<nt::MeasureMusic*>(nt::reading_of(m.music)))
+      music->written.key = nt::Key{0, 0, 0, 0, 0, 0, -1};
+    else if (m.partial)
+      m.partial->written.key = nt::Key{0, 0, 0, 0, 0, 0, -1};
+  }
+  put_pages(*app, pages);
+  h.run_frame(*app);
+  bar_fixer(*app).session.target = target;
+  h.run_frame(*app);
+  ASSERT_TRUE(bar_fixer(*app).session.key().has_value()) << "the bar's key is read";
+  shared::score_patch::ScorePatch added;
+  added.patch_id = "new-note";
+  added.bar_number = target->number;
+  added.operation = shared::score_patch::InsertNote{70, {0, 1}, {1, 4}};
+  bar_fixer(*app).session.in_hand = added;
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
+  EXPECT_EQ(shown.new_note_name, std::optional<std::string>("A#4"));
+  bar_fixer(*app).session.in_hand.reset();
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 2);
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

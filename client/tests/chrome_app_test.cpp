@@ -390,6 +390,25 @@ TEST(ChromeInApp, TheStartPageOpensARecentScore) {
   EXPECT_EQ(app.document_path(), score.pdf);
 }
 
+// A fresh installation has never set its favourites: the rail shows the nine defaults, and the
+// list stored stays empty until the user changes it.
+TEST(ChromeInApp, AFreshFavouritesRailShowsTheDefaults) {
+  const BlankScore score("chrome_fav_fresh_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(score.pdf));
+  app.rails->shown = {false, false, false, false, true};
+  app.history->config.favorite_tools.clear();
+  app.history->config.favorite_tools_changed_at_ms = 0;
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  for (const char* tool : {"MagicPen", "Pen", "Highlighter", "Eraser", "BarFixer", "Text", "Comment", "Audio", "Mover"})
+    EXPECT_TRUE(rect_of(app.chrome->registry, std::string("favorites:tool:") + tool)) << tool;
+  EXPECT_FALSE(rect_of(app.chrome->registry, "favorites:tool:Chords"));
+  EXPECT_TRUE(app.history->config.favorite_tools.empty()) << "showing the defaults stores nothing";
+}
+
 TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   const BlankScore score("chrome_fav_");
   const auto& pdf = score.pdf;

@@ -24,6 +24,8 @@ TEST(FavoritesPlan, Table) {
   } cases[] = {
       {"no remote copy", {mine, "ana@x.org", 10, true}, std::nullopt, SyncPlan::Nothing},
       {"another account's list", {mine, "bo@x.org", 10, true}, RemoteFavoritesCopy{mine, 99}, SyncPlan::Adopt},
+      {"the same account stored in capitals", {mine, "Ana@X.Org", 10, true}, RemoteFavoritesCopy{theirs, 9},
+       SyncPlan::Upload},
       {"dirty and newer", {mine, "ana@x.org", 10, true}, RemoteFavoritesCopy{theirs, 9}, SyncPlan::Upload},
       {"fresh install, fresh account", {{}, std::nullopt, 0, false}, RemoteFavoritesCopy{{}, 0}, SyncPlan::Nothing},
       {"defaults equal the service's defaults", {{}, std::nullopt, 0, false},

@@ -9,6 +9,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/ui/rails.hpp"
+#include "shared/src/favorites/favorites.hpp"
 
 namespace client::app {
 
@@ -38,7 +39,10 @@ base::Result<void> PdfViewerApp::set_secondary_toolbar(std::size_t index, bool s
   if (!ui::show_secondary_rail(*rails, index, shown))
     return base::err(fmt::format("There is no tool rail number {}.", index));
   // A violin or piano tool whose rail went and that is no favourite shown is put down.
-  if (chrome && !still_offered(chrome->current_tool, rails->shown, history->config.favorite_tools))
+  if (chrome && !still_offered(chrome->current_tool, rails->shown,
+                                          shared::favorites::stored_favorites(history->config.favorite_tools,
+                                                                              history->config.favorite_tools_changed_at_ms)
+                                              .ids))
     chrome->current_tool = ToolType::None;
   ui::write_secondary_rails(*rails, history->config);
   return history->try_save();

@@ -143,9 +143,10 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
       v.length_place = sb::length_dial::place_of(*length);
     }
   }
+  // The note being added is named by its sharp name; the picked note above is spelled in the key.
   if (s.in_hand)
     if (const auto* n = std::get_if<sp::InsertNote>(&s.in_hand->operation))
-      v.new_note_name = shared::note_name::format_midi_pitch_in_key(n->midi, solfege, true, s.key());
+      v.new_note_name = shared::note_name::format_midi_pitch(n->midi, solfege, true);
   v.pitch_text = bf.text;
   if (auto at = mr::place_card(bf.placement, in.scrolling, bf.bar_rect))
     v.rect = theme::Rect{{at->x0, at->y0}, {at->x1, at->y1}};

@@ -340,7 +340,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   in.open_flyout = s.open_flyout;
   in.positions = &config.rail_positions;
   in.last_size = s.rail_size;
-  FavoriteTools favorites{config.favorite_tools};
+  FavoriteTools favorites = shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
   in.favorites = &favorites;
   in.favorites_state = s.favorites;
   const RailOutput out = show_tool_rail(s.registry, in, th);

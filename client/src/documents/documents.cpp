@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/src/diag.hpp"
+#include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/document_actions/autosave.hpp"
@@ -236,7 +237,14 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   const da::FileKind kind = da::file_kind(path);
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
   if (kind == da::FileKind::Pdf && !read)
-    if (auto checked = canvas::check_pdf_file(path); !checked) return base::err(checked.error());
+    if (auto checked = canvas::check_pdf_file(path); !checked) {
+      // A PDF that is not there (or cannot be read) is the sheet music not found, named by the
+      // marks' file beside it, as a sidecar whose PDF is missing is.
+      std::error_code ec;
+      if (!fs::is_regular_file(path, ec) || !base::read_file_head(path, 5))
+        return base::err(da::not_found_toast(sidecar::sidecar_path(path)));
+      return base::err(checked.error());
+    }
   // A picture changes nothing until its PDF is there: the room is left when it opens.
   if (kind == da::FileKind::Picture) {
     da::start_picture_open(st.picture, path);

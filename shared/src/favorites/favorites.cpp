@@ -52,6 +52,12 @@ std::vector<std::string> effective_ids(const std::vector<std::string>& ids, std:
   return ids;
 }
 
+FavoriteTools stored_favorites(const std::vector<std::string>& ids, std::int64_t changed_at_ms) {
+  FavoriteTools list;
+  for (const auto& id : effective_ids(ids, changed_at_ms)) list.add(id);
+  return list;
+}
+
 std::string lowercase(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -62,7 +68,9 @@ SyncPlan plan_sync(const LocalFavorites& local, const std::string& account_in,
                    const std::optional<RemoteFavorites>& remote) {
   if (!remote) return SyncPlan::Nothing;
   const std::string account = lowercase(account_in);
-  if (local.account && *local.account != account) return SyncPlan::Adopt;
+  // The account the settings name is compared in lower case too: a hand-edited or older settings
+  // file may keep the address as typed.
+  if (local.account && lowercase(*local.account) != account) return SyncPlan::Adopt;
   if (local.dirty && remote->changed_at_ms < local.changed_at_ms) return SyncPlan::Upload;
   if (effective_ids(local.ids, local.changed_at_ms) == effective_ids(remote->tools, remote->changed_at_ms))
     return SyncPlan::Nothing;

@@ -52,6 +52,9 @@ struct RemoteFavorites {
 const std::vector<std::string>& default_favorites();
 // The defaults for a list never set (empty, never changed); else the list.
 std::vector<std::string> effective_ids(const std::vector<std::string>& ids, std::int64_t changed_at_ms);
+// The list the rail shows of the stored one: the defaults while none was ever set, each id once
+// and at most kMaxFavorites of them.
+FavoriteTools stored_favorites(const std::vector<std::string>& ids, std::int64_t changed_at_ms);
 std::string lowercase(std::string text);
 
 SyncPlan plan_sync(const LocalFavorites& local, const std::string& account,
