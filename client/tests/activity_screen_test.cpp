@@ -22,7 +22,7 @@ TEST(ActivityScreen, TextsAndSizes) {
   EXPECT_EQ(comment_count_text(3), "3 comments");
   EXPECT_EQ(room_count_text(0), "No comments yet");
   {
-    // Comment times are on the user's clock.
+    // Comment times are in UTC, whatever the machine's zone.
     const char* old = std::getenv("TZ");
     const std::string saved = old ? old : "";
     ::setenv("TZ", "UTC0", 1);
@@ -31,8 +31,8 @@ TEST(ActivityScreen, TextsAndSizes) {
     EXPECT_EQ(comment_time_text(1'700'000'000'000), "22:13 Nov 14");
     ::setenv("TZ", "JST-9", 1);
     ::tzset();
-    EXPECT_EQ(comment_time_text(0), "09:00 Jan 01");
-    EXPECT_EQ(comment_time_text(1'700'000'000'000), "07:13 Nov 15");
+    EXPECT_EQ(comment_time_text(0), "00:00 Jan 01");
+    EXPECT_EQ(comment_time_text(1'700'000'000'000), "22:13 Nov 14");
     EXPECT_EQ(comment_time_text(INT64_MAX), "");
     if (old)
       ::setenv("TZ", saved.c_str(), 1);

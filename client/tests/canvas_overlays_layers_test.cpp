@@ -98,7 +98,7 @@ TEST(CanvasOverlaysComments, BadgeShapesAtEveryZoom) {
 }
 
 std::string date_reference(std::int64_t seconds) {
-  const std::string cmd = "LC_ALL=C date -d @" + std::to_string(seconds) + " +'%H:%M %b %d' 2>/dev/null";
+  const std::string cmd = "LC_ALL=C date -u -d @" + std::to_string(seconds) + " +'%H:%M %b %d' 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (p == nullptr) return "(no date)";
   char buf[64] = {};
@@ -109,8 +109,8 @@ std::string date_reference(std::int64_t seconds) {
   return s;
 }
 
-// The comment times against GNU date in the C locale, on the user's clock (the zone in TZ, which
-// date reads too), milliseconds rounding down.
+// The comment times against GNU date in the C locale and in UTC, milliseconds rounding down: the
+// same in every zone the machine may be set to (TZ, which date would read too without -u).
 TEST(CanvasOverlaysComments, TimesMatchDate) {
   const char* old = std::getenv("TZ");
   const std::string saved = old ? old : "";

@@ -126,12 +126,13 @@ TEST(CommentsPanel, InARoomAnEditMadePrivateLeavesTheRoomsDocument) {
   EXPECT_TRUE(mine.comments.empty());
 }
 
-TEST(CommentsPanel, CardTimesAreLocal) {
+// A card's time is in UTC, whatever the zone the machine is set to.
+TEST(CommentsPanel, CardTimesAreInUtc) {
   const char* old = std::getenv("TZ");
   std::string saved = old ? old : "";
   ::setenv("TZ", "JST-9", 1);
   ::tzset();
-  EXPECT_EQ(card_time(1765962300000), "18:05 Dec 17");
+  EXPECT_EQ(card_time(1765962300000), "09:05 Dec 17");
   ::setenv("TZ", "UTC0", 1);
   ::tzset();
   EXPECT_EQ(card_time(1765962300000), "09:05 Dec 17");

@@ -18,7 +18,7 @@ std::string_view sort_label(SortOrder o) {
 }
 
 std::string card_time(std::optional<std::int64_t> unix_ms) {
-  return unix_ms ? model::comment_time_local(*unix_ms) : std::string();
+  return unix_ms ? model::comment_time_utc(*unix_ms) : std::string();
 }
 
 std::vector<CommentData> CommentsPanel::order(std::vector<CommentData> list) const {

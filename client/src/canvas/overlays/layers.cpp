@@ -74,6 +74,6 @@ void paint_comment_badge(Shapes& out, const CommentBadge& in) {
   if (in.is_private) page_paint::paint_private_lock(out, {b.max.x, b.min.y});
 }
 
-std::string comment_time_text(std::int64_t ms) { return model::comment_time_local(ms); }
+std::string comment_time_text(std::int64_t ms) { return model::comment_time_utc(ms); }
 
 }  // namespace client::canvas::overlays

@@ -28,7 +28,7 @@ std::string comment_time_text(int64_t unix_ms) {
   // Years 1 to 9999 only.
   const int64_t secs = unix_ms / 1000 - (unix_ms % 1000 < 0 ? 1 : 0);
   if (secs < -62135596800LL || secs > 253402300799LL) return "";
-  return model::comment_time_local(unix_ms);
+  return model::comment_time_utc(unix_ms);
 }
 
 float rooms_column_width(float available_width) { return std::min(0.38f * (available_width - 24), 380.0f); }
