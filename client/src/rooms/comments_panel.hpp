@@ -18,7 +18,7 @@ namespace client::rooms::comments {
 enum class SortOrder : std::uint8_t { Newest = 0, Oldest = 1, Position = 2 };
 std::string_view sort_label(SortOrder o);
 
-// A comment's time on its card: "09:05 Dec 17" on the user's own clock; empty without one.
+// A comment's time on its card: "09:05 Dec 17" in UTC; empty without one.
 std::string card_time(std::optional<std::int64_t> unix_ms);
 
 struct PageJump {

@@ -1,7 +1,7 @@
 #pragma once
 // The comments panel's content for one frame: the header with its close button, "Hide Read" and
-// the sort order, then one card a visible comment (author, the private tag, the time on the
-// user's clock, the text, and its buttons), or the editor in place of the text of the comment
+// the sort order, then one card a visible comment (author, the private tag, the time in UTC,
+// the text, and its buttons), or the editor in place of the text of the comment
 // being edited. It keeps nothing of its own and gives at most one action, which the application
 // carries out after drawing.
 #include <array>

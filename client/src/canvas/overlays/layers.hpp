@@ -56,7 +56,7 @@ struct CommentBadge {
 };
 void paint_comment_badge(Shapes& out, const CommentBadge& badge);
 
-// "%H:%M %b %d" of unix milliseconds on the user's clock with English month names; empty when the
+// "%H:%M %b %d" of unix milliseconds in UTC with English month names; empty when the
 // time lies outside the dates a calendar can show.
 std::string comment_time_text(std::int64_t unix_ms);
 
