@@ -7,12 +7,12 @@
 #include "client/src/app/commands_step.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
-#include "client/src/frame/ime.hpp"
+#include "client/src/app/ime.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/tests/chrome_app_support.hpp"
 
-namespace client::frame::ime {
+namespace client::app::ime {
 namespace {
 
 namespace sh = platform::shell;
@@ -78,7 +78,7 @@ TEST(ImeFilter, PlainBatchIsUnchanged) {
 }
 
 }  // namespace
-}  // namespace client::frame::ime
+}  // namespace client::app::ime
 
 namespace client::app {
 namespace {

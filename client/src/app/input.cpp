@@ -10,7 +10,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/frame/ime.hpp"
+#include "client/src/app/ime.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
@@ -37,8 +37,8 @@ bool text_input_asked(ImGuiContext* imgui) {
 void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput& input) {
   window::apply_theme(*this, imgui);
   // A composition ends in the first batch after its field gave the keyboard up.
-  const frame::ime::FilterState s =
-      frame::ime::filter_events(input.events, ime_composing, ime_committed, text_input_asked(imgui));
+  const ime::FilterState s =
+      ime::filter_events(input.events, ime_composing, ime_committed, text_input_asked(imgui));
   ime_composing = s.composing;
   ime_committed = s.committed;
   // Several Backspace or Delete presses can arrive within one frame; the text editors take them

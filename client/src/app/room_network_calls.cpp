@@ -7,6 +7,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/adding_pages/pages.hpp"

@@ -5,7 +5,7 @@
 
 #include "platform/src/shell/input.hpp"
 
-namespace client::frame::ime {
+namespace client::app::ime {
 
 struct FilterState {
   bool composing = false;  // a composition is in progress
@@ -17,4 +17,4 @@ struct FilterState {
 FilterState filter_events(std::vector<platform::shell::Event>& events, bool prev_composing, bool prev_committed,
                           bool wants_keyboard);
 
-}  // namespace client::frame::ime
+}  // namespace client::app::ime

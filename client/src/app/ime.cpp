@@ -1,10 +1,10 @@
-#include "client/src/frame/ime.hpp"
+#include "client/src/app/ime.hpp"
 
 #include <algorithm>
 #include <string>
 #include <type_traits>
 
-namespace client::frame::ime {
+namespace client::app::ime {
 
 namespace sh = platform::shell;
 
@@ -44,4 +44,4 @@ FilterState filter_events(std::vector<sh::Event>& events, bool prev_composing, b
   return FilterState{composing, !commits.empty()};
 }
 
-}  // namespace client::frame::ime
+}  // namespace client::app::ime
