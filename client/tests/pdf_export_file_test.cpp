@@ -136,10 +136,10 @@ TEST(AnnotatedExport, QrCodesInGrownMarginsReadBack) {
   pdf_test::TempDir dir;
   const auto out = dir / "qr.pdf";
   const std::string url = "https://example.test/Listen/aB3xYz";
-  std::vector<QrPin> pins{
-      QrPin{"a1", url, 65.4f, 0.5f, 0.25f, 0},
-      QrPin{"a2", "ftp://example.test/x", 3.0f, 0.5f, 0.75f, 0},  // not a web link: left out
-      QrPin{"a3", url + "/two", std::nullopt, 0.2f, 0.5f, 1},
+  std::vector<shared::qr_export::QrPin> pins{
+      shared::qr_export::QrPin{"a1", url, 65.4f, 0.5f, 0.25f, 0},
+      shared::qr_export::QrPin{"a2", "ftp://example.test/x", 3.0f, 0.5f, 0.75f, 0},  // not a web link: left out
+      shared::qr_export::QrPin{"a3", url + "/two", std::nullopt, 0.2f, 0.5f, 1},
   };
   auto r = export_pdf_with_audio_qr(white_pages(2, 600, 800), {}, out, pins, default_qr_options(), 1);
   ASSERT_TRUE(r) << r.error();
@@ -242,7 +242,7 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
   const auto out = dir / "turned-qr.pdf";
   const std::string url = "https://example.test/Listen/aB3xYz";
   auto r = export_pdf_with_audio_qr(one_page("/MediaBox [0 0 600 800] /Rotate 90"), s, out,
-                                    {QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
+                                    {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
   ASSERT_TRUE(r) << r.error();
   auto img = render(out, 1, 72, dir / "qr.ppm");
   ASSERT_TRUE(img);
@@ -254,7 +254,7 @@ TEST(AnnotatedExport, TurnedAndBoxlessPagesShowTheMarksWhereTheyWereDrawn) {
   EXPECT_EQ(run_tool({"zbarimg", "-q", "--raw", png.string()}).out, url + "\n");
   // A code asked for on a page without a media box: there is no box to grow.
   auto boxless = export_pdf_with_audio_qr(one_page(""), s, dir / "boxless-qr.pdf",
-                                          {QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
+                                          {shared::qr_export::QrPin{"a1", url, 5.0f, 0.5f, 0.25f, 0}}, default_qr_options(), 1);
   ASSERT_FALSE(boxless);
   EXPECT_EQ(boxless.error(), "page 1 has no media box");
 }

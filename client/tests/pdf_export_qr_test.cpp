@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "client/src/pdf_export/qr_drawing.hpp"
-#include "client/src/pdf_export/qr_layout.hpp"
+#include "shared/src/qr_export/qr_layout.hpp"
 
 using namespace client::pdf_export;
+using namespace shared::qr_export;
 
 namespace {
 

@@ -126,7 +126,7 @@ sidecar::SidecarState export_annotations(const DocumentSession& s, bool include_
 
 base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<const std::uint8_t> pdf,
                                        const sidecar::SidecarState& annotations, const fs::path& target,
-                                       const std::vector<pdf_export::QrPin>& pins, float zoom) {
+                                       const std::vector<shared::qr_export::QrPin>& pins, float zoom) {
   // The exporter writes a file of its own; it goes to a private temporary and reaches the target
   // through the one atomic replacement every file of these commands takes.
   std::string scratch = (fs::temp_directory_path() / "tessaline-export-XXXXXX").string();

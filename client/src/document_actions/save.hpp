@@ -11,7 +11,7 @@
 #include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/pdf_export/audio_qr.hpp"
-#include "client/src/pdf_export/qr_layout.hpp"
+#include "shared/src/qr_export/qr_layout.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/theme/app_theme.hpp"
 
@@ -38,7 +38,7 @@ sidecar::SidecarState export_annotations(const DocumentSession& s, bool include_
 // Writes the annotated PDF at `target` through the atomic replacement; the error is a sentence.
 base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<const std::uint8_t> pdf,
                                        const sidecar::SidecarState& annotations, const fs::path& target,
-                                       const std::vector<pdf_export::QrPin>& pins, float zoom);
+                                       const std::vector<shared::qr_export::QrPin>& pins, float zoom);
 
 // The plain export: asks for the file, writes it, and says how it went. True when written.
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e);

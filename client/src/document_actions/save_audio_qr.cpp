@@ -60,7 +60,7 @@ bool url_on_origin(std::string_view url, std::string_view service_base) {
 
 bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
                            const MintResult& mint, std::string_view service_base) {
-  std::vector<pdf_export::QrPin> pins;
+  std::vector<shared::qr_export::QrPin> pins;
   if (const auto* urls = std::get_if<0>(&mint)) {
     std::map<std::string, std::string> kept;
     for (const auto& [id, url] : *urls)

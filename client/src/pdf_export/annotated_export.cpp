@@ -347,8 +347,8 @@ base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_
 }
 
 base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, const sidecar::SidecarState& sidecar,
-                                            const std::filesystem::path& out_path, const std::vector<QrPin>& pins,
-                                            const QrLayoutOptions& qr_options, float ink_scale) {
+                                            const std::filesystem::path& out_path, const std::vector<shared::qr_export::QrPin>& pins,
+                                            const shared::qr_export::QrLayoutOptions& qr_options, float ink_scale) {
   auto engine = pdf::bind_pdfium();
   if (!engine) return base::err(engine.error());
   std::vector<shared::score_patch::ScorePatch> patches;
@@ -368,15 +368,15 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   const float scale = effective_ink_scale(ink_scale);
 
   std::vector<PageFrame> frames(static_cast<std::size_t>(count));
-  std::vector<QrPoint> sizes(static_cast<std::size_t>(count));
+  std::vector<shared::qr_export::QrPoint> sizes(static_cast<std::size_t>(count));
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
     if (page_boxes(c.ctx, c.doc, p, &frames[i])) return base::err(caught(c.ctx));
     sizes[i] = {frames[i].width, frames[i].height};
   }
-  std::vector<const QrPagePlan*> plan_of(static_cast<std::size_t>(count), nullptr);
-  std::vector<QrPagePlan> plans;
-  if (!pins.empty()) plans = layout_qr_pages(sizes, pins, qr_options);
+  std::vector<const shared::qr_export::QrPagePlan*> plan_of(static_cast<std::size_t>(count), nullptr);
+  std::vector<shared::qr_export::QrPagePlan> plans;
+  if (!pins.empty()) plans = shared::qr_export::layout_qr_pages(sizes, pins, qr_options);
   for (const auto& plan : plans) {
     if (plan.page >= count) continue;
     // A page's box is grown only from the box it has.
@@ -416,7 +416,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     staff_bars(content, ink);
     masking_tapes(content, ink);  // last: tape covers every other mark
     Written& w = written[i];
-    if (const QrPagePlan* plan = plan_of[i]) {
+    if (const shared::qr_export::QrPagePlan* plan = plan_of[i]) {
       // The media box as shown (for an unturned page, the box itself), grown there and turned back.
       const fz_rect shown_media = fz_transform_rect(frame.media, fz_invert_matrix(frame.to_page));
       const float left = shown_media.x0, top = shown_media.y1;
@@ -449,7 +449,7 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   for (int p = 0; p < count; ++p) {
     const auto i = static_cast<std::size_t>(p);
     const Written& w = written[i];
-    const QrPagePlan* plan = plan_of[i];
+    const shared::qr_export::QrPagePlan* plan = plan_of[i];
     std::vector<float> rects;
     std::vector<const char*> urls;
     for (const auto& l : w.links) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/pdf_export/qr_layout.hpp"
+#include "shared/src/qr_export/qr_layout.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 
 namespace shared::score_patch {
@@ -24,10 +24,10 @@ base::Result<std::vector<uint8_t>> flatten_patches(std::span<const uint8_t> pdf_
                                                    const std::vector<shared::score_patch::ScorePatch>& patches);
 
 base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, const sidecar::SidecarState& sidecar,
-                                            const std::filesystem::path& out_path, const std::vector<QrPin>& pins,
-                                            const QrLayoutOptions& qr_options, float ink_scale);
+                                            const std::filesystem::path& out_path, const std::vector<shared::qr_export::QrPin>& pins,
+                                            const shared::qr_export::QrLayoutOptions& qr_options, float ink_scale);
 
 // The options every caller passes: codes of 36 points, the margin side chosen per page, captions.
-inline QrLayoutOptions default_qr_options() { return QrLayoutOptions{36, QrMarginSide::Auto, true}; }
+inline shared::qr_export::QrLayoutOptions default_qr_options() { return shared::qr_export::QrLayoutOptions{36, shared::qr_export::QrMarginSide::Auto, true}; }
 
 }  // namespace client::pdf_export

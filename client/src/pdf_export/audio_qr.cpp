@@ -53,12 +53,12 @@ std::vector<AudioClip> clips_from_sidecar(const sidecar::SidecarState& state, co
   return clips;
 }
 
-std::vector<QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls) {
-  std::vector<QrPin> pins;
+std::vector<shared::qr_export::QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls) {
+  std::vector<shared::qr_export::QrPin> pins;
   for (const auto& c : clips) {
     auto it = urls.find(c.audio_id);
     if (it == urls.end()) continue;
-    pins.push_back(QrPin{c.audio_id, it->second, c.duration_secs, c.x, c.y, c.page});
+    pins.push_back(shared::qr_export::QrPin{c.audio_id, it->second, c.duration_secs, c.x, c.y, c.page});
   }
   return pins;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/pdf_export/qr_layout.hpp"
+#include "shared/src/qr_export/qr_layout.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 
 namespace client::api {
@@ -43,7 +43,7 @@ std::string mint_request_body(const std::string& room_code, const std::string& s
 base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
                                                             std::string_view base_url, std::string_view token,
                                                             std::string_view body);
-std::vector<QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls);
+std::vector<shared::qr_export::QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls);
 
 // Standard Base64 with padding.
 std::string base64(std::span<const uint8_t> bytes);

@@ -16,7 +16,7 @@ std::string mint_request_body(const std::string& room_code, const std::string& s
   for (const auto& c : clips) {
     list.push_back({{"audio_base64", base64(c.wav)},
                     {"audio_id", c.audio_id},
-                    {"measure_label", timestamp_label(c.page, c.duration_secs)}});
+                    {"measure_label", shared::qr_export::timestamp_label(c.page, c.duration_secs)}});
   }
   nlohmann::json body{{"clips", std::move(list)}, {"room_code", room_code}, {"score_title", score_title}};
   return base::json::write_value(body);

@@ -29,15 +29,15 @@ bool is_web_link(const std::string& url) {
   return (starts_with_ci(url, "http://") && url.size() > 7) || (starts_with_ci(url, "https://") && url.size() > 8);
 }
 
-std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float box_left, float box_top) {
+std::vector<QrLink> draw_qr_plan(PageContent& out, const shared::qr_export::QrPagePlan& plan, float box_left, float box_top) {
   std::vector<QrLink> links;
   const float w = plan.new_size.first, h = plan.new_size.second;
-  const auto map = [&](QrPoint p) { return Xy{box_left + p.first, box_top - p.second}; };
+  const auto map = [&](shared::qr_export::QrPoint p) { return Xy{box_left + p.first, box_top - p.second}; };
   const std::size_t n = std::min({plan.placements.size(), plan.leaders.size(), plan.badges.size()});
   for (std::size_t i = 0; i < n; ++i) {
-    const QrAudioPlacement& place = plan.placements[i];
+    const shared::qr_export::QrAudioPlacement& place = plan.placements[i];
     if (!is_web_link(place.url)) continue;
-    auto matrix = qr_matrix(place.url);
+    auto matrix = shared::qr_export::qr_matrix(place.url);
     if (!matrix || matrix->width == 0) continue;
     const float x0 = w * place.x, y0 = h * place.y, s = place.size;
     const float left = box_left + x0, top = box_top - y0;
@@ -49,7 +49,7 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float
 
     const float m = s / static_cast<float>(matrix->width);
     out.begin(kDark, Paint::Fill);
-    for (const QrRect& r : qr_dark_rects(*matrix)) {
+    for (const shared::qr_export::QrRect& r : shared::qr_export::qr_dark_rects(*matrix)) {
       const float rh = m * static_cast<float>(r.h);
       out.rect(left + m * static_cast<float>(r.x), top - m * static_cast<float>(r.y) - rh, m * static_cast<float>(r.w),
                rh);
@@ -57,7 +57,7 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float
     out.paint(Paint::Fill);
     out.end();
 
-    const QrLeader& leader = plan.leaders[i];
+    const shared::qr_export::QrLeader& leader = plan.leaders[i];
     out.begin(kLeader, Paint::Stroke, 0.25f);
     out.dash(1.0f, 2.5f);
     out.move(map(leader.from));
@@ -65,7 +65,7 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float
     out.paint(Paint::Stroke);
     out.end();
 
-    const QrPinBadge& badge = plan.badges[i];
+    const shared::qr_export::QrPinBadge& badge = plan.badges[i];
     const Xy c = map(badge.center);
     out.begin(kBadge, Paint::Fill);
     out.disc_path(c.first, c.second, badge.radius);

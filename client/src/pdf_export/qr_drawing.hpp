@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/src/pdf_export/page_content.hpp"
-#include "client/src/pdf_export/qr_layout.hpp"
+#include "shared/src/qr_export/qr_layout.hpp"
 
 namespace client::pdf_export {
 
@@ -25,6 +25,6 @@ bool is_web_link(const std::string& url);
 // (box_left, box_top) in PDF space, and returns the codes' link rectangles in the same order.
 // A code whose URL cannot be encoded is skipped whole. The URL is encoded as given: case matters
 // in the paths of links.
-std::vector<QrLink> draw_qr_plan(PageContent& out, const QrPagePlan& plan, float box_left, float box_top);
+std::vector<QrLink> draw_qr_plan(PageContent& out, const shared::qr_export::QrPagePlan& plan, float box_left, float box_top);
 
 }  // namespace client::pdf_export

@@ -54,7 +54,7 @@ void draw_qr(const std::string& url, float size) {
   ImVec2 at = ImGui::GetCursorScreenPos();
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, {at.x + size, at.y + size}, IM_COL32(255, 255, 255, 255));
-  for (const auto& r : pdf_export::qr_dark_rects(*m)) {
+  for (const auto& r : shared::qr_export::qr_dark_rects(*m)) {
     ImVec2 a{at.x + (quiet + r.x) * cell, at.y + (quiet + r.y) * cell};
     dl->AddRectFilled(a, {a.x + r.w * cell, a.y + r.h * cell}, IM_COL32(0, 0, 0, 255));
   }
@@ -122,7 +122,7 @@ std::string lesson_line(const roster::LessonRecord& l) {
                      voice_notes(l.audio_pins_count));
 }
 
-base::Result<pdf_export::QrMatrix> join_link_qr(const std::string& url) { return pdf_export::qr_matrix(url); }
+base::Result<shared::qr_export::QrMatrix> join_link_qr(const std::string& url) { return shared::qr_export::qr_matrix(url); }
 
 namespace {
 

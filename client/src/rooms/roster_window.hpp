@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/pdf_export/qr_layout.hpp"
+#include "shared/src/qr_export/qr_layout.hpp"
 #include "client/src/rooms/layouts.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -71,6 +71,6 @@ void apply_roster_action(StudentController& c, const RosterAction& action, const
                          const RosterEffects& fx, Repaint repaint);
 
 // The QR code the window draws for a join link.
-base::Result<pdf_export::QrMatrix> join_link_qr(const std::string& url);
+base::Result<shared::qr_export::QrMatrix> join_link_qr(const std::string& url);
 
 }  // namespace client::rooms::roster_ui

@@ -1,13 +1,13 @@
 #include "client/src/start_page/qr.hpp"
 
-#include "client/src/pdf_export/qrencode.hpp"
+#include "shared/src/qr_export/qrencode.hpp"
 
 #include <fmt/format.h>
 
 namespace client::start_page {
 
 std::optional<QrImage> qr_image(const std::string& text) {
-  const auto& qr = pdf_export::qrencode();
+  const auto& qr = shared::qr_export::qrencode();
   QRcode* code = !qr.ready ? nullptr : qr.QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
   if (!code) return std::nullopt;
   QrImage img;

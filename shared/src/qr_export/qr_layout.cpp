@@ -1,6 +1,6 @@
-#include "client/src/pdf_export/qr_layout.hpp"
+#include "shared/src/qr_export/qr_layout.hpp"
 
-#include "client/src/pdf_export/qrencode.hpp"
+#include "shared/src/qr_export/qrencode.hpp"
 #include "base/src/shared_library.hpp"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-namespace client::pdf_export {
+namespace shared::qr_export {
 namespace {
 
 float code_side(float size) { return size > 0 && std::isfinite(size) ? size : 36.0f; }
@@ -207,4 +207,4 @@ std::vector<QrRect> qr_dark_rects(const QrMatrix& matrix) {
   return out;
 }
 
-}  // namespace client::pdf_export
+}  // namespace shared::qr_export

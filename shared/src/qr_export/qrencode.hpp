@@ -3,7 +3,7 @@
 // start. Its calls are there only when `ready`; without it no text can be encoded.
 #include <qrencode.h>
 
-namespace client::pdf_export {
+namespace shared::qr_export {
 
 struct QrencodeCalls {
   decltype(&::QRcode_encodeData) QRcode_encodeData = nullptr;
@@ -14,4 +14,4 @@ struct QrencodeCalls {
 
 const QrencodeCalls& qrencode();
 
-}  // namespace client::pdf_export
+}  // namespace shared::qr_export

@@ -12,7 +12,7 @@
 
 #include "base/src/result.hpp"
 
-namespace client::pdf_export {
+namespace shared::qr_export {
 
 struct QrPin {
   std::string audio_id;
@@ -91,4 +91,4 @@ base::Result<QrMatrix> qr_matrix(const std::string& text);
 // One rectangle per horizontal run of dark modules, rows top to bottom, runs left to right.
 std::vector<QrRect> qr_dark_rects(const QrMatrix& matrix);
 
-}  // namespace client::pdf_export
+}  // namespace shared::qr_export
