@@ -189,5 +189,6 @@ bool piano_guide_pending(const PdfViewerApp& app);
 bool chord_player_running(const PdfViewerApp& app);
 bool chord_player_muted(PdfViewerApp& app);
 void set_chord_audience(PdfViewerApp& app, std::uint8_t audience);
+void stop_chord(PdfViewerApp& app);
 
 }  // namespace client::app::instrument_testing

@@ -19,6 +19,7 @@
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_room_support.hpp"
+#include "shared/src/chord_symbol/room.hpp"
 
 namespace client::app {
 namespace {
@@ -250,22 +251,90 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   EXPECT_FALSE(chord_player_muted(*app));
   EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, id)) << "a second Play stops it";
   EXPECT_FALSE(chord_player_running(*app));
-  // A host playing to the room alone keeps this device silent.
-  app->mode = mode::Room{"ROOM42", std::nullopt, true};
-  set_chord_audience(*app, 1);
-  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
-  EXPECT_TRUE(chord_player_muted(*app));
-  set_chord_audience(*app, 2);
-  client::instrument_steps::play_chord_stamp(tools, id);
-  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
-  EXPECT_FALSE(chord_player_muted(*app)) << "the room and this device";
-  // A guest whose audience was left at "Room" hears the chord here and sends nothing.
-  client::instrument_steps::play_chord_stamp(tools, id);
-  app->mode = mode::Room{"ROOM42", std::nullopt, false};
-  set_chord_audience(*app, 1);
-  ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
-  EXPECT_FALSE(chord_player_muted(*app)) << "a guest's stale audience";
   EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, "chord-gone"));
+}
+
+// Play in a room: the chord goes to the room from any participant whose connection is up and
+// whose audience holds the room; "Room" keeps this device silent, sent or not.
+TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStaysSilentHere) {
+  pick(ToolType::Chords);
+  h.click(on_page(*app, 0, 0.5f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  const auto chords = stored_ids(*app, Stored::ChordStamps);
+  ASSERT_EQ(chords.size(), 1u);
+  const std::string id = chords.front();
+  const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
+  client::app::room_testing::HostedRoom room(*app, "ROOM42");
+  app->room->link->net = client::sync::NetHandle{};
+  struct Case {
+    bool hosts, connected;
+    std::uint8_t audience;  // Just me 0, Room 1, Both 2
+    bool sent, muted;
+  };
+  const Case cases[] = {
+      {true, true, 0, false, false}, {true, true, 1, true, true},    {true, true, 2, true, false},
+      {false, true, 1, true, true},  {false, true, 2, true, false},  {false, true, 0, false, false},
+      {true, false, 1, false, true}, {false, false, 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.hosts ? "host" : "guest") << (c.connected ? ", up" : ", down")
+                                      << ", audience " << int(c.audience));
+    app->mode = mode::Room{"ROOM42", std::nullopt, c.hosts};
+    app->room->link->net->connected->store(c.connected);
+    set_chord_audience(*app, c.audience);
+    if (client::instrument_steps::chord_sounding(tools, id)) client::instrument_steps::play_chord_stamp(tools, id);
+    while (room.rx.try_recv()) {
+    }
+    ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
+    int sent = 0;
+    while (auto m = room.rx.try_recv())
+      if (const auto* a = std::get_if<shared::room_messages::ChordAudition>(&*m)) {
+        ++sent;
+        EXPECT_EQ(a->room_code, "ROOM42");
+        const auto heard = shared::chord_symbol::RoomChordAudition::from_json(a->chord_json);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->chord_id, id);
+      }
+    EXPECT_EQ(sent, c.sent ? 1 : 0);
+    EXPECT_EQ(chord_player_muted(*app), c.muted);
+  }
+}
+
+// A chord played to the room by any participant sounds on a guest's device; the host's device,
+// and the sender's own, play none.
+TEST_F(AppInstrumentTest, ARoomChordFromAnyParticipantSoundsOnAGuestsDevice) {
+  auto [tx, rx] = base::channel<client::sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  app->history->config.username = "ana";
+  const std::string me = app->local_participant_name();
+  ASSERT_EQ(me, "ana");
+  // The room's host is known here: "teacher".
+  history::HistoryItem listed;
+  listed.id = "ROOM42";
+  listed.item_type = history::ItemType::RemoteRoom;
+  listed.owner_name = "teacher";
+  app->history->config.items.push_back(listed);
+  struct Case {
+    const char* sender;
+    bool hosts;
+    bool plays;
+  };
+  const Case cases[] = {{"pupil", false, true}, {"teacher", false, true}, {"pupil", true, false}, {nullptr, false, false}};
+  for (const Case& c : cases) {
+    const std::string sender = c.sender ? c.sender : me;
+    SCOPED_TRACE(sender + (c.hosts ? " to the host" : " to a guest"));
+    app->mode = mode::Room{"ROOM42", std::nullopt, c.hosts};
+    h.run_frame(*app);
+    stop_chord(*app);
+    shared::chord_symbol::RoomChordAudition a;
+    a.sender = sender;
+    a.midis = {60, 64, 67};
+    a.label = "C";
+    ASSERT_TRUE(tx.send(shared::room_messages::MessagePayload{
+        shared::room_messages::ChordAudition{"ROOM42", sender, a.to_json()}}));
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+    EXPECT_EQ(chord_player_running(*app), c.plays);
+  }
 }
 
 // While the rehearsal timeline is open a click with the Chords tool places nothing.

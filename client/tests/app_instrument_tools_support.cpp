@@ -50,5 +50,6 @@ bool piano_guide_pending(const PdfViewerApp& app) { return instruments(app).pian
 bool chord_player_running(const PdfViewerApp& app) { return instruments(app).chord_player != nullptr; }
 bool chord_player_muted(PdfViewerApp& app) { return instruments(app).chord_player->snapshot().muted; }
 void set_chord_audience(PdfViewerApp& app, std::uint8_t audience) { instruments(app).chord_audience = audience; }
+void stop_chord(PdfViewerApp& app) { instruments(app).chord_player.reset(); }
 
 }  // namespace client::app::instrument_testing

@@ -99,22 +99,30 @@ TEST(ChordTool, RoomAuditions) {
     bool is_host, muted;
     bool plays;
   };
+  // Any participant's chord plays, except one's own, on the host's device, or with the room's
+  // auditions muted here.
   const Case cases[] = {
-      {&from_host, false, false, true},  {&from_guest, false, false, false}, {&own, false, false, false},
-      {&from_host, true, false, false},  {&from_host, false, true, false},
+      {&from_host, false, false, true},  {&from_guest, false, false, true}, {&own, false, false, false},
+      {&from_host, true, false, false},  {&from_guest, true, false, false}, {&from_host, false, true, false},
   };
   for (const auto& k : cases) {
     std::unique_ptr<client::audio::ScorePlayer> player;
     nt::ChordSound sound{1, &player};
-    const nt::AuditionRoom room{"ana", true, k.is_host, "teacher", k.message->sender, k.muted};
+    const nt::AuditionRoom room{"ana", true, k.is_host, k.message->sender, k.muted};
     EXPECT_EQ(nt::ingest_chord_audition(sound, room, *k.message), k.plays) << k.message->sender;
     EXPECT_EQ(player != nullptr, k.plays);
+  }
+  // The server names another sender than the message does: dropped.
+  {
+    std::unique_ptr<client::audio::ScorePlayer> player;
+    nt::ChordSound sound{1, &player};
+    EXPECT_FALSE(nt::ingest_chord_audition(sound, {"ana", true, false, "teacher", false}, from_guest));
   }
   // No output device: the toast says so and nothing plays.
   std::unique_ptr<client::audio::ScorePlayer> player;
   std::vector<std::string> toasts;
   nt::ChordSound sound{7, &player, nullptr, [&](const std::string& t) { toasts.push_back(t); }};
-  EXPECT_FALSE(nt::ingest_chord_audition(sound, {"ana", true, false, "teacher", "teacher", false}, from_host));
+  EXPECT_FALSE(nt::ingest_chord_audition(sound, {"ana", true, false, "teacher", false}, from_host));
   ASSERT_EQ(toasts.size(), 1u);
   EXPECT_EQ(toasts[0].rfind("⚠️ ", 0), 0u) << toasts[0];
 }

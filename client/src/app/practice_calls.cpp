@@ -26,7 +26,6 @@
 #include "client/src/history/history.hpp"
 #include "client/src/practice/metronome.hpp"
 #include "client/src/practice/speed_trap.hpp"
-#include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 
 namespace client::app::practice_calls {
@@ -53,10 +52,7 @@ class AppMetronomeHost : public audio::MetronomeHost {
     return r && r->hosted;
   }
   std::optional<std::string> room_host_user() override { return rooms::room_host(app_); }
-  bool room_connected() override {
-    const auto& link = *app_.room->link;
-    return link.net && link.net->connected->load();
-  }
+  bool room_connected() override { return sync::connected(*app_.room); }
   void send(const rm::MetronomePulse& m) override { send_message(m); }
   void send(const rm::MetronomeState& m) override { send_message(m); }
   void send(const rm::MetronomeMute& m) override { send_message(m); }

@@ -120,17 +120,20 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r);
 // Whether the chord of this stamp is the one sounding and has not finished.
 bool chord_sounding(const Deps& d, std::string_view id);
 // The chords row's Play on a stamp: stops its chord while it sounds; else sounds its voiced notes
-// with the audition instrument, a room host with the room among the audience sending it to the
-// room first (with the room alone, this device stays silent). True when a chord sounds after.
+// with the audition instrument, sending it first to a connected room when the room is among the
+// audience (with the room alone, this device stays silent, sent or not). True when a chord
+// sounds after.
 bool play_chord_stamp(const Deps& d, std::string_view id);
+// The room a chord is played to: the one open, while its connection reports itself up.
+const model::mode::Room* chord_room(const Deps& d);
 
 // Every other player goes quiet before one starts: the tape's notes (and which tape), the
 // passage's, the chord's (and which chord), and the staff bar's unless `keep_staff`.
 void silence_players(const Deps& d, bool keep_staff);
 // The chord sounding and the staff bar playing stop (another player starts).
 void stop_tool_players(const Deps& d);
-// A chord the room's host played to the room, played here (not by the host, not one's own);
-// true when it sounds.
+// A chord a participant played to the room, played here (not one's own, not on the host's
+// device); true when it sounds.
 bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message);
 
 // The players the board's tools own, moved on by a frame: the staff tool's bar (at its end the

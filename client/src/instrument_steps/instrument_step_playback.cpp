@@ -109,6 +109,11 @@ notation_tools::ChordSound chord_sound(const Deps& d) {
 
 }  // namespace
 
+const mode::Room* chord_room(const Deps& d) {
+  const mode::Room* room = room_of(d->mode());
+  return room && !room->code.empty() && d->room() && sync::connected(*d->room()) ? room : nullptr;
+}
+
 bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message) {
   const auto* room = std::get_if<mode::Room>(&d->mode());
   if (!d->board()->tools || !room || message.room_code != room->code) return false;
@@ -116,10 +121,6 @@ bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAuditi
   heard.local_user = d->local_name();
   heard.in_room = true;
   heard.is_host = room->hosted;
-  heard.host = d->room_host();
-  // Without a host this client knows of, the sender is taken for it: the room's own rule is
-  // then that of the message's (not this user's own, not the host's device).
-  if (!heard.host) heard.host = message.sender;
   // Muting the host's audition here silences the host's chords too.
   heard.auditions_muted = audition_room::peer_muted(d);
   notation_tools::ChordSound sound = chord_sound(d);
@@ -132,7 +133,10 @@ bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAuditi
 bool chord_sounding(const Deps& d, std::string_view id) {
   if (!d->board()->tools) return false;
   InstrumentTools& it = *d->board()->tools->instruments;
-  return it.chord_player && it.sounding_chord == id && !it.chord_player->is_finished();
+  if (!it.chord_player || it.sounding_chord != id) return false;
+  // A player without a device keeps time only when asked: its position is brought up to now first.
+  it.chord_player->advance_synthetic();
+  return !it.chord_player->is_finished();
 }
 
 bool play_chord_stamp(const Deps& d, std::string_view id) {
@@ -155,18 +159,19 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
   const auto instrument = toolbox::instrument_in_use(c.audition_instrument, rails);
-  const auto* room = std::get_if<mode::Room>(&d->mode());
   const auto audience = static_cast<shared::audition_room::AuditionAudience>(it.chord_audience);
-  const bool to_room = audition_room::sends_to_room(d, audience);
-  if (to_room) {
+  // Any participant of a connected room may play a chord to it; a message that cannot be built
+  // sends nothing, and the chord still sounds here.
+  if (const mode::Room* room = chord_room(d); room && audience != shared::audition_room::AuditionAudience::JustMe) {
     const std::string json = cs::room_audition_json(*stamp, d->local_name(), instrument);
     if (auto message = cs::room_audition_message(room->code, json))
       sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{std::move(*message)});
   }
   notation_tools::ChordSound sound = chord_sound(d);
-  const bool room_only = to_room && options_bar::plays_muted_here(audience, true);
+  // "Room" keeps this device silent, also when nothing could be sent.
+  const bool muted = audience == shared::audition_room::AuditionAudience::Room;
   if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
-                                   room_only)) {
+                                   muted)) {
     it.sounding_chord.reset();
     return false;
   }

@@ -145,8 +145,6 @@ bool ingest_chord_audition(ChordSound& s, const AuditionRoom& room, const shared
                            std::optional<std::string>* sounding_stamp) {
   if (m.sender == room.local_user) return false;
   if (room.in_room && room.is_host) return false;
-  // Only the host may make every device in the room play.
-  if (!room.host || m.sender != *room.host) return false;
   const auto a = cs::received_audition(m, room.attested_sender);
   if (!a) return false;
   if (room.auditions_muted) return false;

@@ -2,7 +2,7 @@
 // Chord symbols above the staff: the click that places one (lifted onto the staff it belongs
 // to), the editor on a stored symbol, arming a chord (which rewrites the symbol being edited),
 // the hit test, moving, sounding a chord, and a room peer's audition. A symbol someone else owns
-// is rewritten only when the local user may move it; a room plays only its host's auditions.
+// is rewritten only when the local user may move it; the room's host plays no peer's audition.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -83,11 +83,11 @@ struct AuditionRoom {
   std::string local_user;
   bool in_room = false;
   bool is_host = false;
-  std::optional<std::string> host;             // the room's host as the room state names it
   std::optional<std::string> attested_sender;  // who the server says sent the message
   bool auditions_muted = false;
 };
-// Plays a peer's chord audition when it comes from the room's host; returns whether it played.
+// Plays a peer's chord audition, unless it is one's own or this device hosts the room; returns
+// whether it played.
 bool ingest_chord_audition(ChordSound& s, const AuditionRoom& room, const shared::room_messages::ChordAudition& m,
                            std::optional<std::string>* sounding_stamp = nullptr);
 

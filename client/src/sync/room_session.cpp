@@ -30,6 +30,11 @@ bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayl
   return session.link->net_tx && session.link->net_tx->send(std::move(message));
 }
 
+bool connected(const RoomSession& session) {
+  const RoomLink& link = *session.link;
+  return link.net && link.net->connected->load();
+}
+
 void disconnect(RoomSession& session) { detach(*session.link); }
 
 void watch_local_changes(RoomSession& session, platform::crdt::Doc& doc) {

@@ -67,6 +67,8 @@ struct RoomSession {
 // Hands a message to the network thread when the link is connected; false when it is not, or the
 // thread has gone.
 bool send_to_room(const RoomSession& session, shared::room_messages::MessagePayload message);
+// Whether the network thread reports its connection up (a message sent now goes out at once).
+bool connected(const RoomSession& session);
 
 // The network side of a room, for the files that start one without the network thread's header,
 // after the earlier connection was let go (disconnect, room_people.hpp): the document's own edits
