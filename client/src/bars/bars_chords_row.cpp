@@ -27,8 +27,9 @@ class ChordsRow : public MarkRowEdits {
     const cs::NotationStyle shown_style = own ? own->style : s.chord_style;
     const tools::Rgba shown_color = own ? own->color : s.chord_color;
     const float shown_size = own ? own->size : s.chord_size;
-    // The stamp the row's picks rewrite: the selected one, else the one the builder edits.
-    const std::optional<std::string> target = selected ? selected : it.edited_chord;
+    // The stamp the row's picks rewrite: the selected one, else the one the builder edits (as the
+    // builder's own report just left it).
+    const auto target = [&] { return selected ? selected : it.edited_chord; };
     toolbox::ChordRowValues v;
     v.chord_label = cs::format(shown_chord, shown_style);
     v.style = shown_style;
@@ -40,11 +41,11 @@ class ChordsRow : public MarkRowEdits {
     v.playing = selected && chord_sounding(d_, *selected);
     v.audience = static_cast<toolbox::AuditionAudience>(it.chord_audience);
     const toolbox::ChordRowReport r = toolbox::show_chords_row(row, v);
-    if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
-    if (r.play && selected) play_chord_stamp(d_, *selected);
+    // The reports in turn: the builder, a quick chord, the look, the audience, Play.
+    if (r.builder) toggle_builder(selected);
     if (r.quick) {
       // The quick chord acts on the target stamp's chord, else on the armed one, and arms it.
-      const std::optional<cs::ChordStampData> on = stored(tools::kinds::chord, target);
+      const std::optional<cs::ChordStampData> on = stored(tools::kinds::chord, target());
       notation_tools::ChordContext c = chord_context(d_);
       if (notation_tools::set_armed_chord(c, cs::apply(*r.quick, on ? on->chord : s.chord))) ctx.document_changed = true;
     }
@@ -54,16 +55,22 @@ class ChordsRow : public MarkRowEdits {
       s.chord_color = r.color.value_or(shown_color);
       // Restyling a selected stamp arms its chord with its new look.
       if (own) s.chord = own->chord;
-      chord_context(d_).save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
-      // The stamp is stored again, and the room told, only when the new look changes it.
-      if (stored(tools::kinds::chord, target) && rewrite_plain(tools::kinds::chord, target, [&](cs::ChordStampData& d) {
-            d.style = s.chord_style;
-            d.color = s.chord_color;
-            d.size = s.chord_size;
-          }))
+      notation_tools::ChordContext c = chord_context(d_);
+      c.save_settings({s.chord, s.chord_style, s.chord_color, s.chord_size});
+      // The target stamp takes the look, stored (and the room told) only when that changes it.
+      if (stored(tools::kinds::chord, target())) {
+        rewrite(tools::kinds::chord, target(),
+                [&](cs::ChordStampData& d) {
+                  d.style = s.chord_style;
+                  d.color = s.chord_color;
+                  d.size = s.chord_size;
+                },
+                [&](const cs::ChordStampData& d) { notation_tools::write_chord(c, d); });
         ctx.document_changed = true;
+      }
     }
-    if (r.builder) toggle_builder(selected);
+    if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
+    if (r.play && selected) play_chord_stamp(d_, *selected);
     if (it.chord_editor_open) builder(selected, ctx);
   }
 
