@@ -175,6 +175,32 @@ TEST(OptionsBarChordBuilder, WrappedChipsStayBesideTheLabel) {
   EXPECT_GT(lowest, first->rect.max.y) << "the row no longer wraps: the case shows nothing";
 }
 
+// Each row's label cell is 84 points wide and one row tall: a line of 11-point text and a
+// segment's margins, at least 19 points; the chips start beside it.
+TEST(OptionsBarChordBuilder, LabelCellsAreOneRowTall) {
+  Frames f;
+  ChordBuilderState state{true, "", std::nullopt};
+  f.body = [&] { draw_chord_builder(state, cs::Chord{}, {20, 80}, nullptr, false); };
+  f.frame();
+  f.frame();
+  const float row = std::max(chip_row_height() + 2 * Row{}.padding.y, 19.0f);
+  EXPECT_GT(chip_row_height(), 10.0f);
+  struct Case {
+    const char* label;
+    const char* chip;  // a chip of the row
+  };
+  for (const Case c : {Case{"Root", "C"}, Case{"Chord", "maj"}, Case{"Alter", "\u266d5"}, Case{"Mode", "Phrygian"}}) {
+    const TracedItem* cell = traced(c.label);
+    const TracedItem* chip = traced(c.chip);
+    ASSERT_NE(cell, nullptr) << c.label;
+    ASSERT_NE(chip, nullptr) << c.chip;
+    EXPECT_NEAR(cell->rect.width(), 84, 0.5f) << c.label;
+    EXPECT_NEAR(cell->rect.height(), row, 0.5f) << c.label;
+    EXPECT_NEAR(cell->rect.min.y, chip->rect.min.y, 0.5f) << c.label << ": top-aligned";
+    EXPECT_GE(chip->rect.min.x, cell->rect.max.x - 0.5f) << c.label;
+  }
+}
+
 TEST(OptionsBarChordBuilder, ReaderErrorsAreShown) {
   Frames f;
   ChordBuilderState state{true, "H7", std::nullopt};

@@ -229,6 +229,8 @@ cs::Chord with_bass_letter(const cs::Chord& chord, cs::Letter letter) {
   return c;
 }
 
+float chip_row_height() { return theme::measure_text("Ag", 11).y; }
+
 namespace {
 
 Color32 glyph_colour(AppTheme t, bool marked, bool enabled) {
@@ -248,10 +250,19 @@ Response glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabl
   return r;
 }
 
+// One line of the builder: a line of chip text and a segment's margins above and below it, never
+// less than a segment's least height.
+float builder_row_height() { return std::max(chip_row_height() + 2 * Row{}.padding.y, 19.0f); }
+
+// The label cell of a builder row: 84 points wide and one row tall, its caption centred on it.
 void builder_label(std::string_view text) {
   const Vec2 at = vv(ImGui::GetCursorScreenPos());
-  ImGui::Dummy(ImVec2(84, 20));
-  theme::draw_text(ImGui::GetWindowDrawList(), {at.x, at.y + 3}, text, 12, caption_color(theme::active_theme()));
+  const float h = builder_row_height();
+  ImGui::Dummy(ImVec2(84, h));
+  const Vec2 ts = theme::measure_text(text, 12);
+  theme::draw_text(ImGui::GetWindowDrawList(), {at.x, at.y + (h - ts.y) / 2}, text, 12,
+                   caption_color(theme::active_theme()));
+  note_traced(text, Rect::from_size(at, {84, h}), false, theme::kTransparent);
   ImGui::SameLine(0, 0);
 }
 

@@ -63,6 +63,8 @@ using ChordReader = std::function<std::optional<cs::Chord>(std::string_view text
 ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord& chord, theme::Vec2 at,
                                       const ChordReader& reader, bool editing_a_stamp);
 std::string chord_kind_tooltip(cs::ChordKind kind);
+// The height of one line of 11-point proportional text in the current fonts.
+float chip_row_height();
 // The alteration chip's tooltip and whether it is enabled.
 std::pair<std::string_view, bool> alteration_chip(const cs::Chord& chord, cs::Alteration a);
 // The bass a "/X" chip gives: the letter, keeping the accidental (natural without a bass).
