@@ -165,6 +165,16 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
                       ImWchar(0x2139)}) {
       EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
     }
+    // The circled string numbers "①–⑥" of the View menu's fingering filter are drawn as
+    // themselves, not as the plain digits that stand in for them where no face has them.
+    for (ImWchar c = 0x2460; c <= 0x2465; ++c) {
+      const ImFontGlyph* circled = fs->proportional->FindGlyphNoFallback(c);
+      const ImFontGlyph* digit = fs->proportional->FindGlyphNoFallback(ImWchar('1' + (c - 0x2460)));
+      ASSERT_NE(circled, nullptr) << std::hex << int(c);
+      ASSERT_NE(digit, nullptr);
+      EXPECT_NE(circled->U0, digit->U0) << std::hex << int(c) << " is its digit's glyph";
+      EXPECT_GT(circled->AdvanceX, digit->AdvanceX) << std::hex << int(c);
+    }
   }
   // The media signs of the players' keys come from the technical signs' face: the audition
   // row's "⏸ Pause", "⏹" and "⏺", in body and small text.

@@ -313,9 +313,10 @@ const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
 const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // Greek, Cyrillic, and the symbols that tool faces and hover texts use and the compiled-in text
-// faces lack (letterlike "ℹ", arrows, box drawing, geometric shapes "◎ ◊ ▸", "☰", "⬇").
-const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF,
-                          0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
+// faces lack (letterlike "ℹ", arrows, the circled digits "①–⑨" of string numbers, box drawing,
+// geometric shapes "◎ ◊ ▸", "☰", "⬇").
+const ImWchar kBroad[] = {0x0370, 0x03FF, 0x0400, 0x04FF, 0x2100, 0x214F, 0x2190, 0x21FF, 0x2460,
+                          0x2468, 0x2500, 0x25FF, 0x2600, 0x26FF, 0x2B00, 0x2BFF, 0};
 // Miscellaneous technical signs, the media keys' "⏵ ⏸ ⏹ ⏺" among them, and the thumbs "👍 👎"
 // of the audition verdicts, which are drawn in their text's colour (a colour emoji keeps its own).
 const ImWchar kTechnical[] = {0x2300, 0x23FF, 0x1F44D, 0x1F44E, 0};
