@@ -109,7 +109,7 @@ TEST(ToolboxGui, PlayIsShownButDisabledWhileThePagesAreRead) {
   s.state.reading_job_running = true;
   s.settle();
   ASSERT_TRUE(chrome::rect_of(s.reg, "score_play"));
-  ASSERT_TRUE(chrome::rect_of(s.reg, "score_play_menu"));
+  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play_menu")) << "no options before a playable reading";
   int toggled = 0;
   ToolboxCalls calls = unavailable_calls();
   calls.toggle_score_playback = [&]() -> base::Result<void> {
@@ -128,6 +128,26 @@ TEST(ToolboxGui, PlayIsShownButDisabledWhileThePagesAreRead) {
   s.settle();
   EXPECT_FALSE(chrome::rect_of(s.reg, "score_play"));
   EXPECT_TRUE(chrome::rect_of(s.reg, "score_pause"));
+}
+
+// While the notes under a masking tape play, the options key is offered without a playable
+// reading (the play key is not), and its menu opens.
+TEST(ToolboxGui, ThePlaybackOptionsKeyIsOfferedWhileHiddenBarsPlay) {
+  Strip s;
+  s.state.hidden_bars_playing = true;
+  s.settle();
+  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play"));
+  ASSERT_TRUE(chrome::rect_of(s.reg, "score_play_menu"));
+  s.click("score_play_menu");
+  EXPECT_TRUE(s.state.playback_menu_open);
+  s.frame();
+  EXPECT_TRUE(s.last.strip.play_menu_result);
+  // The tape stops: the key goes and the menu closes.
+  s.state.hidden_bars_playing = false;
+  s.frame();
+  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play_menu"));
+  apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);
+  EXPECT_FALSE(s.state.playback_menu_open);
 }
 
 TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {

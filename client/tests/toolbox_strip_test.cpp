@@ -218,6 +218,19 @@ TEST(ToolboxStrip, RoomForThePlaybackKeysAndTheBadge) {
   EXPECT_TRUE(playback_keys_shown(61, false, true, 1));
   EXPECT_FALSE(playback_keys_shown(500, false, true, 2));  // not yet known
   EXPECT_FALSE(playback_keys_shown(500, false, false, 1));
+  // The options key: a playable reading, or the notes under a tape playing; not a reading job.
+  struct Offer {
+    float free;
+    bool pdf;
+    uint8_t playable;
+    bool hidden_bars;
+    bool offered;
+  };
+  for (const Offer o : {Offer{61, true, 1, false, true}, Offer{61, false, 2, true, true},
+                        Offer{61, true, 0, true, true}, Offer{60, true, 1, true, false},
+                        Offer{500, true, 2, false, false}, Offer{500, false, 1, false, false}})
+    EXPECT_EQ(playback_menu_offered(o.free, o.pdf, o.playable, o.hidden_bars), o.offered)
+        << o.free << " " << o.pdf << " " << int(o.playable) << " " << o.hidden_bars;
   EXPECT_FALSE(zoom_badge(150, true, 1.0f, 2.0f).shown);
   EXPECT_TRUE(zoom_badge(151, true, 1.0f, 2.0f).shown);
   EXPECT_FALSE(zoom_badge(500, false, 1.0f, 2.0f).shown);
@@ -297,13 +310,13 @@ TEST(ToolboxStrip, PlaybackMenuOpensClosesAndForwardsItsChoices) {
   calls.set_score_tempo = [&](uint16_t t) { log.push_back("tempo " + std::to_string(t)); };
   calls.jump_score_to_beginning = [&] { log.push_back("jump"); };
   StripReport r;
-  r.playback_shown = true;
+  r.play_menu_shown = true;
   r.play_menu = true;
   apply_strip_report(s, r, hf, hub, calls, 0);
   EXPECT_TRUE(s.playback_menu_open);
   // A jump with a click outside keeps it open.
   r = {};
-  r.playback_shown = true;
+  r.play_menu_shown = true;
   r.play_menu_result = PlayMenuResult{false, uint16_t{105}, true, true};
   apply_strip_report(s, r, hf, hub, calls, 0);
   EXPECT_TRUE(s.playback_menu_open);
@@ -311,9 +324,13 @@ TEST(ToolboxStrip, PlaybackMenuOpensClosesAndForwardsItsChoices) {
   r.play_menu_result = PlayMenuResult{std::nullopt, std::nullopt, false, true};
   apply_strip_report(s, r, hf, hub, calls, 0);
   EXPECT_FALSE(s.playback_menu_open);
-  // Hidden keys close it.
+  // Hidden keys close it; so does a menu key no longer offered beside a play key that is.
   s.playback_menu_open = true;
   r = {};
+  apply_strip_report(s, r, hf, hub, calls, 0);
+  EXPECT_FALSE(s.playback_menu_open);
+  s.playback_menu_open = true;
+  r.playback_shown = true;
   apply_strip_report(s, r, hf, hub, calls, 0);
   EXPECT_FALSE(s.playback_menu_open);
 }

@@ -68,6 +68,10 @@ class AppStrip final : public toolbox::Host {
     if (!app_.score_play) return std::nullopt;
     return app_.score_play->playable;
   }
+  bool hidden_bars_playing() const override {
+    return app_.board && app_.board->tools &&
+           instrument_steps::instrument_audition::playing_tape(instrument_calls::deps(app_)).has_value();
+  }
   toolbox::ZoomBadge zoom_badge() const override {
     toolbox::ZoomBadge z;
     if (!app_.board || !app_.overlays) return z;

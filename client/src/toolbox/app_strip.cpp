@@ -41,6 +41,7 @@ void read_others(const Deps& d, StripState& s) {
   s.reading_job_running = d->reading_running();
   s.reading_playable = 2;
   if (const std::optional<bool> playable = d->playable()) s.reading_playable = *playable ? 1 : 0;
+  s.hidden_bars_playing = d->hidden_bars_playing();
   if (d.playback_menu_open) s.playback_menu_open = *d.playback_menu_open;
 }
 

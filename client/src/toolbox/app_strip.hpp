@@ -59,6 +59,8 @@ class Host {
   virtual bool paused() const = 0;
   virtual bool reading_running() const = 0;
   virtual std::optional<bool> playable() const = 0;
+  // The notes hidden under a masking tape are playing.
+  virtual bool hidden_bars_playing() const = 0;
   // The zoom badge and the menu bar's View menus (with the window in full screen or not).
   virtual ZoomBadge zoom_badge() const = 0;
   virtual void fill_view_menus(chrome::MenuBarInput& bar, bool fullscreen) const = 0;

@@ -120,6 +120,10 @@ bool playback_keys_shown(float free_width, bool reading_job_running, bool pdf_lo
   return free_width > 60 && (reading_job_running || (pdf_loaded && reading_playable == 1));
 }
 
+bool playback_menu_offered(float free_width, bool pdf_loaded, uint8_t reading_playable, bool hidden_bars_playing) {
+  return free_width > 60 && ((pdf_loaded && reading_playable == 1) || hidden_bars_playing);
+}
+
 namespace {
 bool positive_normal(std::optional<float> v) { return v && std::isnormal(*v) && *v > 0; }
 }  // namespace

@@ -100,6 +100,9 @@ EyeFace eye_face(bool paused);
 // The playback keys need more than 60 points between the menu bar and the zoom-out key, and
 // either a reading for playback running or a loaded PDF whose reading is playable (1).
 bool playback_keys_shown(float free_width, bool reading_job_running, bool pdf_loaded, uint8_t reading_playable);
+// The playback options key needs the same room, and either a loaded PDF whose reading is playable
+// or the notes under a masking tape playing.
+bool playback_menu_offered(float free_width, bool pdf_loaded, uint8_t reading_playable, bool hidden_bars_playing);
 
 // The presenter-zoom badge.
 struct BadgeFace {

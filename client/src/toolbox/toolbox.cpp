@@ -68,14 +68,14 @@ std::optional<std::string> apply_strip_report(StripState& s, const StripReport& 
     s.last_zoom_change = now;
     call(calls.note_user_zoom_change, *zoom);
   }
-  if (!r.playback_shown) {
+  if (r.playback_shown && r.play && calls.toggle_score_playback) {
+    auto done = calls.toggle_score_playback();
+    if (!done) error = done.error();
+  }
+  if (!r.play_menu_shown) {
     s.playback_menu_open = false;
   } else {
     if (r.play_menu) s.playback_menu_open = !s.playback_menu_open;
-    if (r.play && calls.toggle_score_playback) {
-      auto done = calls.toggle_score_playback();
-      if (!done) error = done.error();
-    }
     if (r.play_menu_result && !r.play_menu) {
       const PlayMenuResult& m = *r.play_menu_result;
       if (m.doubtful_bars) call(calls.set_play_doubtful_bars, *m.doubtful_bars);

@@ -72,6 +72,7 @@ struct StripState {
   bool player_paused = false;
   bool reading_job_running = false;
   uint8_t reading_playable = 2;
+  bool hidden_bars_playing = false;  // the notes under a masking tape are playing
   bool playback_menu_open = false;
   bool play_doubtful_bars = true;
   uint16_t audition_bpm = 100;
@@ -100,7 +101,9 @@ struct StripReport {
   std::optional<PlayMenuResult> play_menu_result;
   // Layout.
   float menu_right = 0, cluster_left = 0;
-  bool playback_shown = false, badge_shown = false;
+  bool playback_shown = false;   // the play key
+  bool play_menu_shown = false;  // the playback options key
+  bool badge_shown = false;
   std::optional<std::string> title;  // as painted (shortened)
 };
 

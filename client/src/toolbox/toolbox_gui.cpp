@@ -125,14 +125,12 @@ JumpColours jump_colours(AppTheme th) {
 }
 
 // A 20-point key of the tempo row, with its tooltip shown also while disabled; true when clicked.
-bool tempo_key(chrome::ChromeRegistry& reg, const char* text, const char* id, bool enabled, const char* tooltip) {
-  ImGui::BeginDisabled(!enabled);
-  const std::string label = std::string(text) + "##" + id;
-  const bool clicked = ImGui::Button(label.c_str(), ImVec2(20, 20));
-  ImGui::EndDisabled();
-  chrome::note_rect(reg, id, {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
-  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", tooltip);
-  return clicked && enabled;
+// The tempo row's "−" and "+": 20-point chrome keys with the sign as their face and the tooltip
+// as their title.
+bool tempo_key(chrome::ChromeRegistry& reg, std::string_view sign, const char* id, bool enabled, const char* tooltip,
+               AppTheme th) {
+  const chrome::Key k{{sign}, id, tooltip, "", "", 20, false, enabled};
+  return chrome::show_key(reg, k, th).clicked && enabled;
 }
 
 }  // namespace
@@ -194,12 +192,12 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     const float bpm_width = theme::measure_text(bpm, 13.5f, widgets::serif_font(13.5f)).x;
     ImGui::SameLine(0, 0);
     ImGui::SetCursorScreenPos({right - 20 - 4 - bpm_width - 4 - 20, ImGui::GetCursorScreenPos().y});
-    if (tempo_key(reg, "\u2212", "score_tempo_down", base_bpm > 30, "Slower"))
+    if (tempo_key(reg, "\u2212", "score_tempo_down", base_bpm > 30, "Slower", th))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
     ImGui::SameLine(0, 4);
     widgets::label({bpm, 13.5f, t.text, widgets::serif_font(13.5f)});
     ImGui::SameLine(0, 4);
-    if (tempo_key(reg, "+", "score_tempo_up", base_bpm < 240, "Faster")) out.tempo = uint16_t(base_bpm + 5);
+    if (tempo_key(reg, "+", "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
     ImGui::Dummy(ImVec2(0, 6));
     if (jump_start_row(reg, th).clicked) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
@@ -298,8 +296,10 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
 
   r.playback_shown = playback_keys_shown(zoom_out_left - r.menu_right, s.reading_job_running,
                                          s.loaded_pdf_path.has_value(), s.reading_playable);
+  r.play_menu_shown = playback_menu_offered(zoom_out_left - r.menu_right, s.loaded_pdf_path.has_value(),
+                                            s.reading_playable, s.hidden_bars_playing);
   std::optional<Rect> menu_key;
-  if (r.playback_shown) {
+  if (r.play_menu_shown) {
     row.place(key);
     const chrome::KeyResult k =
         chrome::show_key(reg,
@@ -310,6 +310,8 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
                          th);
     r.play_menu = k.clicked;
     menu_key = k.rect;
+  }
+  if (r.playback_shown) {
     const bool playing = s.player_exists && !s.player_paused;
     row.place(key);
     const chrome::Key play = playing ? strip_key(theme::icon_pause, "score_pause", "Pause", "", "Pause the score.")
@@ -347,7 +349,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   }
 
   // The playback pop-up below the "Playback options" key.
-  if (r.playback_shown && s.playback_menu_open && menu_key) {
+  if (r.play_menu_shown && s.playback_menu_open && menu_key) {
     out.repaint = true;
     r.play_menu_result = show_score_play_menu(reg, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme.value_or(th),
                                               s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
