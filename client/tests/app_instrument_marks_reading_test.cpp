@@ -17,6 +17,8 @@
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "shared/src/glyph_overrides/kept_overrides.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
@@ -193,6 +195,17 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   ASSERT_TRUE(ia::toggle_tape_playback(tools, "tape-bar"));
   EXPECT_FALSE(app->score_play->run.has_value()) << "the score's playback stopped for the tape";
   EXPECT_TRUE(tape_has_player(*app));
+  // While the tape's notes play, the strip offers the playback options even without a playable
+  // reading; the play key is not offered then.
+  app->score_play->playable = false;
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_TRUE(chrome::rect_of(app->chrome->registry, "score_play_menu"));
+  EXPECT_FALSE(chrome::rect_of(app->chrome->registry, "score_play"));
+  EXPECT_FALSE(ia::toggle_tape_playback(tools, "tape-bar")) << "a second toggle stops it";
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(chrome::rect_of(app->chrome->registry, "score_play_menu")) << "nothing left to offer it for";
 }
 
 }  // namespace
