@@ -125,11 +125,11 @@ JumpColours jump_colours(AppTheme th) {
 }
 
 // A 20-point key of the tempo row, with its tooltip shown also while disabled; true when clicked.
-// The tempo row's "−" and "+": 20-point chrome keys with the sign as their face and the tooltip
-// as their title.
-bool tempo_key(chrome::ChromeRegistry& reg, std::string_view sign, const char* id, bool enabled, const char* tooltip,
+// The tempo row's "−" and "+": 20-point chrome keys with the painted sign the zoom keys carry as
+// their face and the tooltip as their title.
+bool tempo_key(chrome::ChromeRegistry& reg, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip,
                AppTheme th) {
-  const chrome::Key k{{sign}, id, tooltip, "", "", 20, false, enabled};
+  const chrome::Key k{{"", sign}, id, tooltip, "", "", 20, false, enabled};
   return chrome::show_key(reg, k, th).clicked && enabled;
 }
 
@@ -185,19 +185,26 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     widgets::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, widgets::serif_font(13.5f)});
     if (doubtful != doubtful_bars) out.doubtful_bars = doubtful;
     ImGui::Dummy(ImVec2(0, 6));
-    // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards.
-    const float left = ImGui::GetCursorScreenPos().x, right = left + 180;
-    widgets::label({"Tempo", 13.5f, t.text, widgets::serif_font(13.5f)});
+    // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards, all centred on the
+    // row's middle.
+    const theme::Family serif = widgets::serif_font(13.5f);
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    const float left = top.x, right = left + 180;
     const std::string bpm = std::to_string(base_bpm) + " BPM";
-    const float bpm_width = theme::measure_text(bpm, 13.5f, widgets::serif_font(13.5f)).x;
-    ImGui::SameLine(0, 0);
-    ImGui::SetCursorScreenPos({right - 20 - 4 - bpm_width - 4 - 20, ImGui::GetCursorScreenPos().y});
-    if (tempo_key(reg, "\u2212", "score_tempo_down", base_bpm > 30, "Slower", th))
+    const Vec2 bpm_size = theme::measure_text(bpm, 13.5f, serif);
+    const float text_h = std::max(theme::measure_text("Tempo", 13.5f, serif).y, bpm_size.y);
+    const float row_h = std::max(20.0f, text_h), text_y = top.y + (row_h - text_h) / 2, key_y = top.y + (row_h - 20) / 2;
+    ImGui::SetCursorScreenPos({left, text_y});
+    widgets::label({"Tempo", 13.5f, t.text, serif});
+    const float minus_x = right - 20 - 4 - bpm_size.x - 4 - 20;
+    ImGui::SetCursorScreenPos({minus_x, key_y});
+    if (tempo_key(reg, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower", th))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
-    ImGui::SameLine(0, 4);
-    widgets::label({bpm, 13.5f, t.text, widgets::serif_font(13.5f)});
-    ImGui::SameLine(0, 4);
-    if (tempo_key(reg, "+", "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
+    ImGui::SetCursorScreenPos({minus_x + 20 + 4, text_y});
+    widgets::label({bpm, 13.5f, t.text, serif});
+    ImGui::SetCursorScreenPos({right - 20, key_y});
+    if (tempo_key(reg, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
+    ImGui::SetCursorScreenPos({left, top.y + row_h});
     ImGui::Dummy(ImVec2(0, 6));
     if (jump_start_row(reg, th).clicked) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
