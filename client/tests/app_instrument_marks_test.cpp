@@ -44,6 +44,16 @@ class AppInstrumentTest : public InstrumentApp {
  protected:
   AppInstrumentTest() : InstrumentApp(shared_harness(), 2) {}
 
+  // The Chords tool in hand and one chord stamp placed in the middle of the first page: its id.
+  std::string place_chord() {
+    pick(ToolType::Chords);
+    h.click(on_page(*app, 0, 0.5f, 0.5f));
+    h.run_frames_until_idle(*app, 6);
+    const auto chords = stored_ids(*app, Stored::ChordStamps);
+    EXPECT_EQ(chords.size(), 1u);
+    return chords.empty() ? std::string() : chords.front();
+  }
+
   // The primary button pressed at the pointer and dragged to `to` in eight frames, still held.
   void press_and_drag(sh::Vec2 from, sh::Vec2 to) {
     h.press();
@@ -236,12 +246,8 @@ TEST_F(AppInstrumentTest, ThePassageBeingAuditionedIsDrawnWhileDraggedAndOnceSel
 }
 
 TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
-  pick(ToolType::Chords);
-  h.click(on_page(*app, 0, 0.5f, 0.5f));
-  h.run_frames_until_idle(*app, 6);
-  const auto chords = stored_ids(*app, Stored::ChordStamps);
-  ASSERT_EQ(chords.size(), 1u);
-  const std::string id = chords.front();
+  const std::string id = place_chord();
+  ASSERT_FALSE(id.empty());
   // The chords row's calls over the tools' views of the real application.
   const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
   EXPECT_FALSE(client::instrument_steps::chord_sounding(tools, id));
@@ -257,12 +263,8 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
 // Play in a room: the chord goes to the room from any participant whose connection is up and
 // whose audience holds the room; "Room" keeps this device silent, sent or not.
 TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStaysSilentHere) {
-  pick(ToolType::Chords);
-  h.click(on_page(*app, 0, 0.5f, 0.5f));
-  h.run_frames_until_idle(*app, 6);
-  const auto chords = stored_ids(*app, Stored::ChordStamps);
-  ASSERT_EQ(chords.size(), 1u);
-  const std::string id = chords.front();
+  const std::string id = place_chord();
+  ASSERT_FALSE(id.empty());
   const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
   client::app::room_testing::HostedRoom room(*app, "ROOM42");
   app->room->link->net = client::sync::NetHandle{};
