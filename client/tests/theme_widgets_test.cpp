@@ -1229,6 +1229,75 @@ TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {
   EXPECT_TRUE(clicked_beneath);
 }
 
+// Where a window lies in the toolkit's one order of windows (for drawing and the pointer alike):
+// its index, or -1 when it is not there.
+int order_of(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  const ImVector<ImGuiWindow*>& all = ImGui::GetCurrentContext()->Windows;
+  for (int i = 0; i < all.Size; ++i)
+    if (all[i] == w) return i;
+  return -1;
+}
+
+// The shield lies above the board (the harness's window, which a click never lifts) and beneath
+// every floating window: a card shown before it in the frame, raised or not, stays above it
+// undimmed and takes clicks; the dialog drawn after it lies above it too. A second shield shown
+// later lies on top of the first, beneath the same windows; a click on a shield lifts it over none.
+TEST(ThemeFrames, TheShieldLiesBeneathEveryFloatingWindow) {
+  Harness h;
+  bool clicked_card = false, clicked_search = false, clicked_beneath = false;
+  bool second = false;
+  auto floating = [](const char* name, ImVec2 at, bool raise, bool& clicked) {
+    ImGui::SetNextWindowPos(at);
+    ImGui::SetNextWindowSize(ImVec2(160, 80));
+    ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    if (raise) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (ImGui::Button("press", ImVec2(100, 40))) clicked = true;
+    ImGui::End();
+  };
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(10, 10));
+    if (ImGui::Button("beneath", ImVec2(100, 40))) clicked_beneath = true;
+    floating("search", {300, 10}, false, clicked_search);
+    floating("card", {600, 10}, true, clicked_card);
+    widgets::shield("first_modal_shield");
+    if (second) widgets::shield("second_modal_shield");
+    ImGui::SetNextWindowPos(ImVec2(500, 400));
+    ImGui::SetNextWindowSize(ImVec2(200, 100));
+    ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::End();
+  };
+  for (const bool two : {false, true}) {
+    second = two;
+    h.frame(body);
+    h.frame(body);
+    const int shield = order_of("first_modal_shield");
+    EXPECT_LT(order_of("harness"), shield);
+    for (const char* above : {"search", "card", "dialog"}) EXPECT_GT(order_of(above), shield) << above;
+    if (two) {
+      const int later = order_of("second_modal_shield");
+      EXPECT_GT(later, shield) << "the shield shown later lies on top";
+      for (const char* above : {"search", "card", "dialog"}) EXPECT_GT(order_of(above), later) << above;
+    }
+    clicked_card = clicked_search = clicked_beneath = false;
+    h.click({350, 30}, body);
+    h.click({650, 30}, body);
+    h.click({50, 30}, body);
+    EXPECT_TRUE(clicked_search) << "a floating window over the shield takes its clicks";
+    EXPECT_TRUE(clicked_card);
+    EXPECT_FALSE(clicked_beneath);
+    // The press on the shield itself, in the frame it lands: still beneath the dialog.
+    h.move({50, 300});
+    h.press(true);
+    h.frame(body);
+    EXPECT_LT(order_of("first_modal_shield"), order_of("dialog"));
+    EXPECT_LT(order_of("first_modal_shield"), order_of("search"));
+    h.press(false);
+    h.frame(body);
+  }
+}
+
 TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   Harness h;
   Color32 a = rgba(74, 42, 11, 128), b = rgb(1, 2, 3);

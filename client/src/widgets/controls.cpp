@@ -16,6 +16,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/theme/windows.hpp"
 #include "embedded/app_icon_png.hpp"
 #include "embedded/apple_logo_png.hpp"
 #include "platform/src/shell/icon.hpp"
@@ -577,10 +578,14 @@ void shield(std::string_view name) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // A click on the shield does not lift it: it stays where it is laid, on top of the shields and
+  // beneath every floating window (the dialog it stands behind, a card or the search window shown
+  // before it), above the board and its chrome.
   ImGui::Begin(n.c_str(), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  theme::lay_current_window_as_shield();
   // Swallows clicks, drags and scrolls on the dimmed part.
   ImGui::InvisibleButton("##shield", io.DisplaySize);
   theme::paint(theme::dl(), theme::RectShape{{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, 0, theme::rgba(0, 0, 0, 160), {}});
