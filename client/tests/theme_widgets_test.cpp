@@ -493,6 +493,31 @@ TEST(ThemeControls, ACardAtThePointerIsATooltipOfItsOwnBesideAWidgetsHoverCard) 
   EXPECT_GT(order(at_pointer), order(below)) << "the card shown later in the frame lies on top";
 }
 
+// A widget's hover help is a tooltip window of the widget's own id: two widgets show two windows,
+// and the same widget shown again the same one.
+TEST(ThemeControls, AWidgetsTooltipIsAWindowOfItsOwnId) {
+  Harness h(AppTheme::SonataGold, {800, 600});
+  widgets::Response a, b;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(100, 100));
+    a = widgets::secondary_compact("Pencil");
+    a.fancy_tooltip("Draw freehand on the score.");
+    ImGui::SetCursorScreenPos(ImVec2(400, 100));
+    b = widgets::secondary_compact("Eraser");
+    b.compact_tooltip("Erase marks.");
+  };
+  const ImGuiWindow* first = rest_for_tooltip(h, a, body);
+  ASSERT_NE(first, nullptr);
+  h.move({5, 5});
+  for (int i = 0; i < 10; ++i) h.frame(body);
+  const ImGuiWindow* second = rest_for_tooltip(h, b, body);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second) << "each widget its own tooltip window";
+  h.move({5, 5});
+  for (int i = 0; i < 10; ++i) h.frame(body);
+  EXPECT_EQ(rest_for_tooltip(h, a, body), first);
+}
+
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   EXPECT_EQ(widgets::tracked(""), "");
   EXPECT_EQ(widgets::tracked("a"), "A");
