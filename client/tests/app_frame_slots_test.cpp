@@ -336,7 +336,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"network"}},
       {"ticks",
        [&](frame::Registry& r) { ::client::ticks::install(*app->ticks, ticks::deps(*app), r); },
-       {"ticks"},
+       {"hands-free", "ticks"},
        {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
         frame::commands::Command::ToggleHandsFreePause},
        {},
@@ -372,25 +372,28 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 }
 
 // The board's frame begins with the document's crop and quarter turns, then the join links, the
-// join outcome with the student's notice, then the pedal, one after the other; the account's
-// answers, the room's clock and network, the presenter and the metronome come after them, then the
-// library's polls and the score to host from it, then the converting screen and the frame prologue; what the library
-// card drawn by the start page asked for, and the library's dialogs, come after the prologue.
+// join outcome with the student's notice, then the pedal, one after the other; then the library's
+// polls and the score to host from it, the converting screen and the frame prologue with its
+// search answer and the account's answers; then the timed features in their order (hands-free,
+// the room's clock and messages with the presenter, the metronome, the other ticks) before the
+// commands. What the library card drawn by the start page asked for, and the library's dialogs,
+// come after the prologue. A frame ended by a screen that takes the window still runs hands-free,
+// the metronome and the ticks with the board hidden, and nothing of the room.
 TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
-  const std::string_view in_a_row[] = {"bring to front", "crop and rotation", "join links", "student answers", "pedal"};
+  const std::string_view in_a_row[] = {"bring to front",   "crop and rotation", "join links",     "student answers",
+                                       "pedal",            "library polls",     "score to host",  "converting screen",
+                                       "frame prologue",   "search answers",    "account",        "hands-free",
+                                       "overlay clock",    "network",           "presenter",      "metronome",
+                                       "ticks",            "commands"};
   for (std::size_t i = 1; i < std::size(in_a_row); ++i)
     EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
-  for (std::string_view later : {"account", "overlay clock", "network", "presenter", "metronome"}) {
-    EXPECT_LT(at("pedal"), at(later)) << later;
-    EXPECT_LT(at(later), at("library polls")) << later;
-  }
-  EXPECT_EQ(at("library polls") + 1, at("score to host"));
-  EXPECT_EQ(at("score to host") + 1, at("converting screen"));
-  EXPECT_EQ(at("converting screen") + 1, at("frame prologue"));
   EXPECT_LT(at("frame prologue"), at("start page"));
   EXPECT_LT(at("start page"), at("score library"));
+  const auto kept = [&](std::string_view slot) { return bool(app->frame_schedule.kept[at(slot)]); };
+  for (std::string_view slot : {"hands-free", "metronome", "ticks"}) EXPECT_TRUE(kept(slot)) << slot;
+  for (std::string_view slot : {"account", "overlay clock", "network", "presenter"}) EXPECT_FALSE(kept(slot)) << slot;
 }
 
 }  // namespace

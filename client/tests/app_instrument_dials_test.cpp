@@ -655,6 +655,13 @@ TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorWithItsEdit) {
   EXPECT_EQ(keyboards.begin()->second.keys, (std::vector<pk::KeyDot>{{0, 1}}));
 }
 
+// The tooltip window shown in the last frame, if any.
+const ImGuiWindow* shown_tooltip() {
+  for (const ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) return w;
+  return nullptr;
+}
+
 // While the pointer rests on the keyboard inspector its hint shows in the theme's tooltip style:
 // the tooltip keeps the theme's inner margin round its wrapped text, though the inspector's own
 // window is drawn without one.
@@ -669,12 +676,12 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorsHintShowsInTheThemesTooltipS
   const ImGuiWindow* tip = nullptr;
   for (int i = 0; i < 60 && !(tip && tip->Active); ++i) {
     h.run_frame(*app);
-    tip = ImGui::FindWindowByName("##Tooltip_00");
+    tip = shown_tooltip();
   }
   ASSERT_TRUE(tip && tip->Active) << "the hint shows while the pointer rests on the window";
   // A new tooltip is laid out unseen in its first frame; the next ones show it at its size.
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  tip = ImGui::FindWindowByName("##Tooltip_00");
+  tip = shown_tooltip();
   ASSERT_TRUE(tip && tip->Active);
   ASSERT_TRUE(keyboard_editor_id(*app).has_value());
   const ImVec2 margin = ImGui::GetStyle().WindowPadding;

@@ -476,7 +476,8 @@ std::ptrdiff_t display_place(const char* name) {
 }
 
 // Each dialog is drawn at its own step: the open-file question before the end-of-lesson question,
-// and the update window after it, so that the update window's shield lies over the question.
+// and the update window after it, so that the update window lies over the question; the shields
+// lie beneath every dialog, above the board.
 TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuestionsAndTheLessons) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -491,13 +492,19 @@ TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuest
   const std::vector<mr::Step> order = {mr::Step::OpenFileQuestion, mr::Step::EndOfLessonQuestion,
                                        mr::Step::UpdateWindow};
   EXPECT_EQ(app->modals->drawn, order);
-  const auto question = display_place("Open Score?"), lesson = display_place("recap_close_prompt_shield"),
-             update = display_place("update_modal_shield");
+  const auto question = display_place("Open Score?"), lesson = display_place("recap_close_prompt"),
+             update = display_place("update_modal");
   ASSERT_GE(question, 0);
   ASSERT_GE(lesson, 0);
   ASSERT_GE(update, 0);
   EXPECT_LT(question, lesson);
   EXPECT_LT(lesson, update) << "the update window lies over the end-of-lesson question";
+  for (const char* shield : {"recap_close_prompt_shield", "update_modal_shield"}) {
+    ASSERT_GE(display_place(shield), 0) << shield;
+    EXPECT_LT(display_place("##board"), display_place(shield)) << shield;
+    EXPECT_LT(display_place(shield), question) << shield;
+  }
+  EXPECT_LT(display_place("recap_close_prompt_shield"), display_place("update_modal_shield"));
   app->os_open->pending_os_open.reset();
   app->modals->windows.pending_os_open.reset();
   app->rooms->students->recap_prompt = false;

@@ -90,6 +90,7 @@ TEST_F(FrameTicksTest, EachFrameRunsTheTimedFeaturesInOrderUnderTheirConditions)
     calls.clear();
     h.run_ui([&](sh::Frame& f) {
       if (board_drawn) app->board->frame = board::FrameCtx{};
+      tk::hands_free_step(d, f);
       tk::step(*app->ticks, d, f);
       app->board->frame.reset();
     });

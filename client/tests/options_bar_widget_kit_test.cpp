@@ -60,8 +60,9 @@ bool painted(Color32 c) {
 }
 
 bool tooltip_shown() {
-  ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
-  return w && w->Active;
+  for (const ImGuiWindow* w : GImGui->Windows)
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) return true;
+  return false;
 }
 
 TEST(WidgetKitColours, RowPaletteMatchesTheOptionRowTable) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include <string>
@@ -13,6 +15,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/widgets/color_picker.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/icons.hpp"
@@ -488,6 +491,31 @@ TEST(ThemeControls, ACardAtThePointerIsATooltipOfItsOwnBesideAWidgetsHoverCard) 
     return std::find(GImGui->Windows.begin(), GImGui->Windows.end(), w) - GImGui->Windows.begin();
   };
   EXPECT_GT(order(at_pointer), order(below)) << "the card shown later in the frame lies on top";
+}
+
+// A widget's hover help is a tooltip window of the widget's own id: two widgets show two windows,
+// and the same widget shown again the same one.
+TEST(ThemeControls, AWidgetsTooltipIsAWindowOfItsOwnId) {
+  Harness h(AppTheme::SonataGold, {800, 600});
+  widgets::Response a, b;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(100, 100));
+    a = widgets::secondary_compact("Pencil");
+    a.fancy_tooltip("Draw freehand on the score.");
+    ImGui::SetCursorScreenPos(ImVec2(400, 100));
+    b = widgets::secondary_compact("Eraser");
+    b.compact_tooltip("Erase marks.");
+  };
+  const ImGuiWindow* first = rest_for_tooltip(h, a, body);
+  ASSERT_NE(first, nullptr);
+  h.move({5, 5});
+  for (int i = 0; i < 10; ++i) h.frame(body);
+  const ImGuiWindow* second = rest_for_tooltip(h, b, body);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second) << "each widget its own tooltip window";
+  h.move({5, 5});
+  for (int i = 0; i < 10; ++i) h.frame(body);
+  EXPECT_EQ(rest_for_tooltip(h, a, body), first);
 }
 
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
@@ -1229,6 +1257,75 @@ TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {
   EXPECT_TRUE(clicked_beneath);
 }
 
+// Where a window lies in the toolkit's one order of windows (for drawing and the pointer alike):
+// its index, or -1 when it is not there.
+int order_of(const char* name) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  const ImVector<ImGuiWindow*>& all = ImGui::GetCurrentContext()->Windows;
+  for (int i = 0; i < all.Size; ++i)
+    if (all[i] == w) return i;
+  return -1;
+}
+
+// The shield lies above the board (the harness's window, which a click never lifts) and beneath
+// every floating window: a card shown before it in the frame, raised or not, stays above it
+// undimmed and takes clicks; the dialog drawn after it lies above it too. A second shield shown
+// later lies on top of the first, beneath the same windows; a click on a shield lifts it over none.
+TEST(ThemeFrames, TheShieldLiesBeneathEveryFloatingWindow) {
+  Harness h;
+  bool clicked_card = false, clicked_search = false, clicked_beneath = false;
+  bool second = false;
+  auto floating = [](const char* name, ImVec2 at, bool raise, bool& clicked) {
+    ImGui::SetNextWindowPos(at);
+    ImGui::SetNextWindowSize(ImVec2(160, 80));
+    ImGui::Begin(name, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    if (raise) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (ImGui::Button("press", ImVec2(100, 40))) clicked = true;
+    ImGui::End();
+  };
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(10, 10));
+    if (ImGui::Button("beneath", ImVec2(100, 40))) clicked_beneath = true;
+    floating("search", {300, 10}, false, clicked_search);
+    floating("card", {600, 10}, true, clicked_card);
+    widgets::shield("first_modal_shield");
+    if (second) widgets::shield("second_modal_shield");
+    ImGui::SetNextWindowPos(ImVec2(500, 400));
+    ImGui::SetNextWindowSize(ImVec2(200, 100));
+    ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::End();
+  };
+  for (const bool two : {false, true}) {
+    second = two;
+    h.frame(body);
+    h.frame(body);
+    const int shield = order_of("first_modal_shield");
+    EXPECT_LT(order_of("harness"), shield);
+    for (const char* above : {"search", "card", "dialog"}) EXPECT_GT(order_of(above), shield) << above;
+    if (two) {
+      const int later = order_of("second_modal_shield");
+      EXPECT_GT(later, shield) << "the shield shown later lies on top";
+      for (const char* above : {"search", "card", "dialog"}) EXPECT_GT(order_of(above), later) << above;
+    }
+    clicked_card = clicked_search = clicked_beneath = false;
+    h.click({350, 30}, body);
+    h.click({650, 30}, body);
+    h.click({50, 30}, body);
+    EXPECT_TRUE(clicked_search) << "a floating window over the shield takes its clicks";
+    EXPECT_TRUE(clicked_card);
+    EXPECT_FALSE(clicked_beneath);
+    // The press on the shield itself, in the frame it lands: still beneath the dialog.
+    h.move({50, 300});
+    h.press(true);
+    h.frame(body);
+    EXPECT_LT(order_of("first_modal_shield"), order_of("dialog"));
+    EXPECT_LT(order_of("first_modal_shield"), order_of("search"));
+    h.press(false);
+    h.frame(body);
+  }
+}
+
 TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   Harness h;
   Color32 a = rgba(74, 42, 11, 128), b = rgb(1, 2, 3);
@@ -1255,9 +1352,140 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_EQ(b, rgb(1, 2, 3));
 }
 
-// The picker's fields take the palette's text colour, not the base style's label colour (which
-// differs from it under Dark Rosewood), and a hovered field the palette's `surface_alt`.
-TEST(ThemeColourPicker, ThePopupsFieldsTakeThePalettesColours) {
+// The picker's style: the library fields' field background and editing outline, the picker's
+// own type, spacing, sizes and window, and a look for still, idle, hovered and pressed widgets.
+TEST(ThemeColourPicker, TheStyleIsTheLibraryFieldsWithThePickersOwnLooks) {
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                      AppTheme::Nocturn}) {
+    Harness h(th);
+    const Tokens t = tokens_for(th);
+    widgets::PickerStyle s;
+    h.frame([&] { s = widgets::picker_style_for_theme(); });
+    SCOPED_TRACE(static_cast<int>(th));
+    EXPECT_EQ(s.field_background, t.field);
+    EXPECT_EQ(s.selection_outline, (Stroke{1, t.accent}));
+    EXPECT_EQ((std::vector<float>{s.body_size, s.monospace_size, s.small_size, s.slider_width, s.window_margin,
+                                  s.window_rounding}),
+              (std::vector<float>{12, 12, 10.5f, 150, 12, 24}));
+    EXPECT_EQ(s.item_spacing, (Vec2{6, 6}));
+    EXPECT_EQ(s.button_padding, (Vec2{6, 3}));
+    EXPECT_EQ(s.interact_size, (Vec2{28, 22}));
+    EXPECT_EQ(s.window_fill, t.surface);
+    EXPECT_EQ(s.window_outline, (Stroke{1, t.border}));
+    EXPECT_EQ(s.still.fill, t.surface);
+    EXPECT_EQ(s.still.outline, (Stroke{1, t.border}));
+    EXPECT_EQ(s.still.text, t.text_muted);
+    EXPECT_EQ(s.idle, (widgets::PickerLook{t.field, {1, t.border}, t.text, 4}));
+    EXPECT_EQ(s.hovered, (widgets::PickerLook{t.surface_alt, {1, t.accent}, t.text_strong, 4}));
+    EXPECT_EQ(s.pressed, (widgets::PickerLook{t.surface_alt, {1.5f, t.accent}, t.text_strong, 4}));
+  }
+}
+
+// One picker under its style, at (40, 40), and where it laid its widgets out.
+struct OnePicker {
+  Harness h{AppTheme::DarkRosewood};
+  float rgba[4] = {100 / 255.0f, 0.5f, 0.25f, 1};
+  widgets::PickerLayout at;
+  bool changed = false;
+  std::function<void()> body = [this] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    widgets::style_color_picker_popup();
+    if (widgets::color_picker("p", rgba, widgets::AlphaMode::Editable, &at)) changed = true;
+    widgets::pop_color_picker_popup_style();
+  };
+  OnePicker() { h.frame(body); }
+  std::array<int, 4> bytes() const {
+    std::array<int, 4> b{};
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<int>(std::lround(rgba[i] * 255));
+    return b;
+  }
+};
+
+// The square is a slider's width on each side and the sliders an interactive widget's height;
+// a press on the square sets saturation across and value downwards at the slider's hue, the hue
+// slider runs from red round to red, the alpha slider from clear to opaque, and a channel's field
+// dragged sideways moves its value a step a point.
+TEST(ThemeColourPicker, ThePickersSquareSlidersAndFieldsEditTheColour) {
+  OnePicker p;
+  EXPECT_FLOAT_EQ(p.at.square.width(), 150);
+  EXPECT_FLOAT_EQ(p.at.square.height(), 150);
+  for (const Rect& r : {p.at.hue, p.at.alpha}) {
+    EXPECT_FLOAT_EQ(r.width(), 150);
+    EXPECT_FLOAT_EQ(r.height(), 22);
+  }
+  for (const Rect& r : p.at.fields) {
+    EXPECT_FLOAT_EQ(r.width(), 28);
+    EXPECT_FLOAT_EQ(r.height(), 22);
+  }
+  const Rect sq = p.at.square, hue = p.at.hue;
+  struct Case {
+    const char* what;
+    float hue_x;              // where the hue slider is pressed first, a fraction of its width
+    ImVec2 on_square;         // then the square, fractions across and down
+    std::array<int, 3> want;  // red, green, blue
+  };
+  const Case cases[] = {
+      {"full saturation and value at red", 0, {1, 0}, {255, 0, 0}},
+      {"no saturation is white", 0, {0, 0}, {255, 255, 255}},
+      {"no value is black", 0, {0.5f, 1}, {0, 0, 0}},
+      {"half way round is cyan", 0.5f, {1, 0}, {0, 255, 255}},
+      {"a third of the way round is green", 1 / 3.0f, {1, 0}, {0, 255, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // (the pointer stands on whole points: the last one inside is the slider's end)
+    const auto point = [](float from, float extent, float fraction) { return std::ceil(from) + fraction * (extent - 1); };
+    p.h.click({point(hue.min.x, hue.width(), c.hue_x), hue.center().y}, p.body);
+    p.h.click({point(sq.min.x, sq.width(), c.on_square.x), point(sq.min.y, sq.height(), c.on_square.y)}, p.body);
+    const auto b = p.bytes();
+    // A point of the hue slider is 2.4 degrees of hue: within a few steps of the colour.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i], c.want[i], c.hue_x > 0 ? 8 : 0) << i;
+  }
+  // The alpha at the slider's middle, then the red field dragged 10 points to the right.
+  p.h.click({p.at.alpha.center().x, p.at.alpha.center().y}, p.body);
+  EXPECT_NEAR(p.bytes()[3], 128, 1);
+  const auto before = p.bytes();
+  const ImVec2 red = {p.at.fields[0].center().x, p.at.fields[0].center().y};
+  p.h.move(red);
+  p.h.press(true);
+  p.h.frame(p.body);
+  p.h.move({red.x + 10, red.y});
+  p.h.frame(p.body);
+  p.h.press(false);
+  p.h.frame(p.body);
+  EXPECT_EQ(p.bytes()[0], std::min(before[0] + 10, 255));
+  EXPECT_EQ(p.bytes()[1], before[1]);
+}
+
+// A widget's text and outline follow its state: the palette's `text` and `border` at rest,
+// `text_strong` and `accent` when hovered, in `surface_alt`; the channels' letters, still, in
+// `text_muted`.
+TEST(ThemeColourPicker, ThePickersWidgetsTakeTheirLookByState) {
+  OnePicker p;
+  const Tokens t = tokens_for(AppTheme::DarkRosewood);
+  const Rect f = p.at.fields[1];
+  const ImVec2 lo{f.min.x - 1, f.min.y - 1}, hi{f.max.x + 2, f.max.y + 2};
+  p.h.move({5, 5});
+  p.h.frame(p.body);
+  EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "the value at rest in `text`";
+  EXPECT_GT(testing::vertices_in(t.border, lo, hi), 0);
+  EXPECT_EQ(testing::vertices_in(t.text_strong, lo, hi), 0);
+  EXPECT_EQ(testing::vertices_in(t.accent, lo, hi), 0);
+  const ImVec2 letters_lo{p.at.fields[0].min.x - 20, f.min.y}, letters_hi{p.at.fields[0].min.x, f.max.y};
+  EXPECT_GT(testing::vertices_in(t.text_muted, letters_lo, letters_hi), 0) << "the letter R";
+  p.h.move({f.center().x, f.center().y});
+  p.h.frame(p.body);
+  p.h.frame(p.body);
+  EXPECT_GT(testing::vertices_in(t.text_strong, lo, hi), 0) << "hovered: `text_strong`";
+  EXPECT_GT(testing::vertices_in(t.accent, lo, hi), 0);
+  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0);
+  EXPECT_EQ(testing::vertices_in(t.text, lo, hi), 0);
+  EXPECT_FALSE(p.changed) << "looking changes nothing";
+}
+
+// The any-colour button's popup holds the picker, whose fields take the palette's colours (not
+// the base style's label colour, which differs from them under Dark Rosewood).
+TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
   Harness h(AppTheme::DarkRosewood);
   const Tokens t = tokens_for(AppTheme::DarkRosewood);
   ASSERT_NE(t.text, label_text(AppTheme::DarkRosewood));
@@ -1274,15 +1502,7 @@ TEST(ThemeColourPicker, ThePopupsFieldsTakeThePalettesColours) {
   const ImVec2 lo = popup->Pos, hi{popup->Pos.x + popup->Size.x, popup->Pos.y + popup->Size.y};
   EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "the fields' numbers in `text`";
   EXPECT_EQ(testing::vertices_in(label_text(AppTheme::DarkRosewood), lo, hi), 0);
-  // The picker's last rows: the text field of the hex code, above it the H, S, V, A values, above
-  // them R, G, B, A (each row a field's height and a spacing). The first value hovered is
-  // `surface_alt`.
-  const ImVec2 field{lo.x + 30, hi.y - 6 - 9 - 2 * (18 + 6)};
-  h.move(field);
-  h.frame(body);
-  h.frame(body);
-  EXPECT_GT(testing::vertices_in(t.surface_alt, lo, hi), 0);
-  EXPECT_EQ(testing::vertices_in(rgb(65, 58, 50), lo, hi), 0) << "not the base style's hovered fill";
+  EXPECT_GE(popup->Size.x, 210 + 2 * 6);
   EXPECT_EQ(c, rgb(148, 85, 23)) << "looking changes nothing";
 }
 

@@ -106,12 +106,6 @@ constexpr std::string_view kFrameSlots[] = {
     "join links",
     "student answers",
     "pedal",
-    // The account's answers, the room's clock and messages, the presenter and the metronome.
-    "account",
-    "overlay clock",
-    "network",
-    "presenter",
-    "metronome",
     // The library's polls and answers, the setlist's start page and the score to host from it.
     "library polls",
     "score to host",
@@ -121,6 +115,15 @@ constexpr std::string_view kFrameSlots[] = {
     "frame prologue",
     // A search's answer, before the board paints its matches.
     "search answers",
+    // The account's answers, after the screen that may have taken the window.
+    "account",
+    // The timed features: hands-free, the room's clock and messages with the presenter they
+    // name, the metronome, then the other ticks.
+    "hands-free",
+    "overlay clock",
+    "network",
+    "presenter",
+    "metronome",
     "ticks",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
@@ -195,11 +198,11 @@ constexpr std::string_view kFrameSlots[] = {
 };
 
 // What still runs in a frame that ended early under a screen that takes the window: a search's
-// answer (taken as in any frame), the ticks that go on with the board hidden (hands-free and the
-// listening turn), the end of the frame (the page turn put back, the frame's keys let go), the
-// scripted driver and the glyph set built beside the frames.
+// answer (taken as in any frame), the ticks that go on with the board hidden (hands-free, the
+// metronome and the listening turn), the end of the frame (the page turn put back, the frame's
+// keys let go), the scripted driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
-    "search answers", "ticks", "end of frame", "test driver", "full glyph set",
+    "search answers", "hands-free", "metronome", "ticks", "end of frame", "test driver", "full glyph set",
 };
 
 // The steps that still read the whole application object, each bound to it in its slot.

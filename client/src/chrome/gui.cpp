@@ -17,6 +17,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "client/src/widgets/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/theme/windows.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "platform/src/shell/layers.hpp"
@@ -86,7 +87,7 @@ Rect window_rect() {
 // it (the toolkit holds an auto-sized window to the screen's size).
 constexpr ImGuiID kShiftX = 0x6b656578u, kShiftY = 0x6b656579u;
 
-// Islands lie above the board and under every ordinary window, popup, menu and tooltip. A click
+// Islands lie above the board and under every shield, ordinary window, popup, menu and tooltip. A click
 // never lifts one (the flag above), and the toolkit puts a window it creates with that flag under
 // all others, the board's too: called just inside the island's window, this moves it right under
 // the lowest window of the upper layers, above the windows that are never lifted (the board, the
@@ -100,10 +101,8 @@ void keep_under_windows() {
   windows.erase(at);
   int to = windows.Size;
   for (int i = 0; i < windows.Size; ++i) {
-    const ImGuiWindow* o = windows[i];
-    // (a window not shown in the last frame, such as the toolkit's unused fallback window, counts
-    // for nothing)
-    if (o->WasActive && !(o->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoBringToFrontOnFocus))) {
+    // (a window not shown, such as the toolkit's unused fallback window, counts for nothing)
+    if (theme::above_the_chrome(*windows[i])) {
       to = i;
       break;
     }

@@ -95,9 +95,10 @@ void follow_forscore_start(LibraryWindowState& w) {
 
 void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
                  const std::optional<std::string>& account) {
+  // The account that was signed in leaves its roster; the next one asks for its own. (None is
+  // asked for while no one is signed in, and the account just signed in may have asked already.)
+  if (w.account && w.account != account) out.push(commands::Command::ForgetRoster);
   w.account = account;
-  // The next account to sign in asks for its own roster.
-  out.push(commands::Command::ForgetRoster);
   if (!manager(w, in)) return;
   bool switched = false;
   in->with_session([&](da::DocumentSession&, da::DocumentWorld& world) {

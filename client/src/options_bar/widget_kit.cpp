@@ -657,10 +657,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     presets.end();
     widgets::render_color_picker_popup_header(drawing_from_bytes(colour));
     float f[4] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
-    ImGui::SetNextItemWidth(210);
-    if (ImGui::ColorPicker4("##picker", f,
-                            ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoSmallPreview |
-                                ImGuiColorEditFlags_AlphaBar)) {
+    if (widgets::color_picker("##picker", f, widgets::AlphaMode::Editable)) {
       auto b = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       Rgba8 next{b(f[0]), b(f[1]), b(f[2]), b(f[3])};
       if (!(next == colour)) {

@@ -5,9 +5,44 @@
 
 namespace client::theme {
 
+namespace {
+// Kept in the shield window's own storage: it marks the window a shield.
+constexpr ImGuiID kShieldMark = 0x73686c64u;
+}  // namespace
+
 bool window_drawn_this_frame(const char* name) {
   const ImGuiWindow* w = ImGui::FindWindowByName(name);
   return w && w->LastFrameActive == ImGui::GetFrameCount();
+}
+
+bool is_shield(const ImGuiWindow& w) { return w.StateStorage.GetBool(kShieldMark, false); }
+
+bool in_floating_layer(const ImGuiWindow& w) {
+  // (the toolkit's fallback window is begun in every frame and drawn in none)
+  const bool counts = w.WasActive || (w.Active && !w.IsFallbackWindow);
+  return counts && !(w.Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoBringToFrontOnFocus)) &&
+         !is_shield(w);
+}
+
+bool above_the_chrome(const ImGuiWindow& w) {
+  return in_floating_layer(w) || (is_shield(w) && (w.WasActive || w.Active));
+}
+
+void lay_current_window_as_shield() {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* self = ImGui::GetCurrentWindow();
+  self->StateStorage.SetBool(kShieldMark, true);
+  ImVector<ImGuiWindow*>& windows = g.Windows;
+  ImGuiWindow** at = windows.find(self);
+  if (at == windows.end()) return;
+  windows.erase(at);
+  int to = windows.Size;
+  for (int i = 0; i < windows.Size; ++i)
+    if (in_floating_layer(*windows[i])) {
+      to = i;
+      break;
+    }
+  windows.insert(windows.Data + to, self);
 }
 
 }  // namespace client::theme

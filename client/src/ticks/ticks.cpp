@@ -114,15 +114,14 @@ bool timeline_locked(const TicksState& t) { return t.timeline.scrubber.cutoff.ha
 
 bool full_score_shown(const TicksState& t) { return t.score_map.parts.empty(); }
 
+void hands_free_step(const Deps& d, platform::shell::Frame& f) { d->hands_free_frame(f, d.board->frame.has_value()); }
+
 void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   if (!d.board->frame) {
-    d->hands_free_frame(f, false);
     d->acoustic_turn_frame(f, false);
     return;
   }
   const double now_s = seconds_of(f.now());
-
-  d->hands_free_frame(f, true);
 
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   // The probe reads the whole file: it waits for the first screen, which does not show it.
@@ -173,6 +172,9 @@ void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   slots.window("Part map", frame::Modality::Modal, [&t] { return t.score_map.editor.has_value(); });
   slots.window("Score map job", frame::Modality::Modal, [&t] { return t.score_map.job.has_value(); });
   slots.keys(kKeys);
+  // Hands-free listens first, before the room's messages and the metronome; with the board
+  // hidden (a screen took the window) it listens with the board hidden.
+  slots.fill("hands-free", [d](platform::shell::Frame& f) { hands_free_step(d, f); });
   slots.fill("ticks", [&t, d](platform::shell::Frame& f) { step(t, d, f); });
   slots.handle(Command::ToggleTimeline, [&t, d](const Queued&, platform::shell::Frame&) {
     // The timeline walks the annotation document's history: without one there is none.

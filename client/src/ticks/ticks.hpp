@@ -108,7 +108,10 @@ struct Deps {
 // The state at start, freed by StateFree<TicksState> (ticks/ticks.cpp).
 frame::OwnedState<TicksState> make_state();
 
-// Frame step: the timed features, in their order (only the camera's and the listener's frames
+// Frame step before the room's messages and the metronome: hands-free, with the board shown or,
+// when the prologue drew the window, hidden.
+void hands_free_step(const Deps& d, platform::shell::Frame& f);
+// Frame step after them: the other timed features, in their order (only the listener's frame
 // when the prologue drew the window).
 void step(TicksState& t, const Deps& d, platform::shell::Frame& f);
 // Whether a PDF is open with its pages on the board.

@@ -16,6 +16,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/theme/windows.hpp"
 #include "embedded/app_icon_png.hpp"
 #include "embedded/apple_logo_png.hpp"
 #include "platform/src/shell/icon.hpp"
@@ -73,10 +74,12 @@ std::optional<theme::Vec2> window_size_this_frame(const char* name) {
   return theme::vv(ImGui::CalcWindowNextAutoFitSize(w));
 }
 
-std::optional<theme::Vec2> tooltip_size_this_frame() {
-  char name[16];
-  ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%02d", GImGui->TooltipOverrideCount);
-  return window_size_this_frame(name);
+// The tooltip window of a widget, named by the widget's id: a widget has one tooltip, and two
+// shown in one frame (a badge's help inside its cell's) are two windows, not one holding both.
+std::string tooltip_window_name(uint32_t widget) {
+  char name[24];
+  ImFormatString(name, IM_ARRAYSIZE(name), "##Tooltip_%08x", widget);
+  return name;
 }
 
 // The flags of the toolkit's own tooltip window, for a tooltip in a window of its own name.
@@ -85,14 +88,17 @@ constexpr ImGuiWindowFlags kTooltipWindow = ImGuiWindowFlags_Tooltip | ImGuiWind
                                             ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                                             ImGuiWindowFlags_AlwaysAutoResize;
 
-// Opens the tooltip window beside `anchor`, inside the window; `width` bounds its text (FLT_MAX: no
-// bound).
-void begin_tooltip_beside(theme::Rect anchor, float width, bool above) {
+// Opens the tooltip window of the widget `widget` beside `anchor`, inside the window; `width`
+// bounds its text (FLT_MAX: no bound). Pair with ImGui::End.
+void begin_tooltip_beside(uint32_t widget, theme::Rect anchor, float width, bool above) {
+  const std::string name = tooltip_window_name(widget);
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(width + 12, FLT_MAX));
-  const theme::Vec2 size = tooltip_size_this_frame().value_or(theme::Vec2{0, 0});
+  const theme::Vec2 size = window_size_this_frame(name.c_str()).value_or(theme::Vec2{0, 0});
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(theme::iv(tooltip_position(anchor, size, theme::vv(display), above)));
-  ImGui::BeginTooltip();
+  ImGui::Begin(name.c_str(), nullptr, kTooltipWindow);
+  // Over a tooltip shown before it in the frame.
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
 }
 
 // Hover help is framed in the base visuals: the window a widget sits in may have pushed its own
@@ -118,9 +124,9 @@ class BaseStyleScope {
 
 void show_tooltip_for(const Response& r, float width, const std::function<void()>& content, bool above = false) {
   const BaseStyleScope base;
-  begin_tooltip_beside(r.rect.expand(2, 4), width, above);
+  begin_tooltip_beside(r.id, r.rect.expand(2, 4), width, above);
   content();
-  ImGui::EndTooltip();
+  ImGui::End();
 }
 
 bool hover_help(const Response& r) { return r.hovered && theme::hover_help_ready(); }
@@ -577,10 +583,14 @@ void shield(std::string_view name) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // A click on the shield does not lift it: it stays where it is laid, on top of the shields and
+  // beneath every floating window (the dialog it stands behind, a card or the search window shown
+  // before it), above the board and its chrome.
   ImGui::Begin(n.c_str(), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  theme::lay_current_window_as_shield();
   // Swallows clicks, drags and scrolls on the dimmed part.
   ImGui::InvisibleButton("##shield", io.DisplaySize);
   theme::paint(theme::dl(), theme::RectShape{{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, 0, theme::rgba(0, 0, 0, 160), {}});

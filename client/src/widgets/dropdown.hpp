@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/src/widgets/color_picker.hpp"
 #include "client/src/widgets/controls.hpp"
 
 namespace client::widgets {
@@ -148,18 +149,6 @@ void end_bar_menu();
 bool begin_submenu(std::string_view label);
 void end_submenu();
 
-// Colour picker ---------------------------------------------------------------------------------
-
-enum class AlphaMode { Opaque, Editable };
-// The any-colour button: a swatch of this size that opens the picker.
-inline constexpr theme::Vec2 kColorButtonSize{26, 18};
-bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode alpha);
-// Themes the toolkit's widgets that follow, and the windows they open, until
-// pop_color_picker_popup_style: 12-point type, the picker's spacing, and the palette's colours
-// for text fields and for idle, hovered and pressed widgets. Called inside the popup's window.
-void style_color_picker_popup();
-void pop_color_picker_popup_style();
-void render_color_picker_popup_header(theme::Color32 color);
 // The theme's popup frame around `r`: the shadow, the popup fill and a 1-point border.
 void draw_popup_frame(theme::Rect r, float rounding);
 

@@ -10,4 +10,8 @@ namespace client::widgets {
 // `click`, else hovering only; a disabled item is sensed as disabled.
 Response allocate_item(uint32_t id, theme::Vec2 size, bool click = true);
 
+// Escape pressed in this frame for an open popup: it closes the popup, and the window around it
+// leaves the key (as an open dropdown takes it).
+bool take_popup_escape();
+
 }  // namespace client::widgets
