@@ -515,29 +515,6 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
 
 namespace {
 
-// The ruler's rectangle on screen, from its two ends and its height, grown to the rails of its
-// custom rhythm (so that the editor beside it leaves the notes to click free): none when its page
-// is not laid out this frame.
-std::optional<theme::Rect> ruler_on_screen(const Deps& d, const shared::metric_ruler::MetricRulerData& ruler,
-                                           const shared::metric_ruler::CustomRhythm& rhythm) {
-  const BoardState& b = *d->board();
-  if (ruler.page_index >= b.drawn.page_rects.size()) return std::nullopt;
-  const auto& visible = b.drawn.visible_pages;
-  if (std::find(visible.begin(), visible.end(), ruler.page_index) == visible.end()) return std::nullopt;
-  const theme::Rect full = canvas::full_page_rect(b.drawn.page_rects[ruler.page_index], b.crop);
-  const geometry::Rotation turn = geometry::Rotation::from_degrees(b.crop.rotation_degrees);
-  const auto screen = [&](const std::array<float, 2>& p) {
-    return canvas::page_point_to_screen(full, turn.to_view_point(p[0], p[1]));
-  };
-  const theme::Vec2 a = screen(ruler.start), e = screen(ruler.end);
-  const float zoom = d->document()->zoom_factor;
-  const float half = 0.5f * ruler.size * zoom;
-  const float length = zoom > 0 ? std::hypot(e.x - a.x, e.y - a.y) / zoom : 0.0f;
-  const auto rails = shared::metric_ruler::custom_layout(ruler.config, rhythm, length, ruler.size);
-  const float up = std::max(half, -rails.top * zoom), down = std::max(half, rails.bottom * zoom);
-  return theme::Rect{{std::min(a.x, e.x), std::min(a.y, e.y) - up}, {std::max(a.x, e.x), std::max(a.y, e.y) + down}};
-}
-
 // The custom rhythm's editor beside the ruler it writes, while the ruler tool is in hand or a
 // ruler is selected and the rehearsal timeline does not hold the board; its edits go to the
 // chosen rail, and "Done" closes it until Custom is chosen again.
@@ -554,7 +531,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   const auto stored = c.state.metric_rulers.find(target->first);
   if (stored == c.state.metric_rulers.end()) return;
   const shared::metric_ruler::MetricRulerData& ruler = stored->second;
-  const std::optional<theme::Rect> at = ruler_on_screen(d, ruler, target->second);
+  // Where the board painted the ruler this frame, its custom rails with it; none when its page
+  // is not on screen.
+  const std::optional<theme::Rect> at = d->board()->drawn.rhythm_anchor;
   if (!at) return;
   InstrumentTools& it = *d->board()->tools->instruments;
   options_bar::RhythmEditorState state{it.rhythm_rail, it.rhythm_rests};

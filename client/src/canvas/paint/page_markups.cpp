@@ -205,6 +205,7 @@ void paint_guide_preview(const MarkupInput& in, const PageFrame& frame, const Dr
 void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   const PageFrame frame(in.placement);
   result.shapes.clear();
+  result.rhythm_anchor.reset();
   result.highlighter_at = 0;
   result.highlighter = std::monostate{};
   result.unreadable = 0;
@@ -257,10 +258,13 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   auto records = [&](int layer) {
     if (!txn) return;
     const std::optional<int> r = run_of_layer(layer);
-    // A playing ruler's playhead moves every frame: the rulers are painted as they are then.
-    if (!cached || !r || (layer == 11 && d.playing_ruler)) {
+    // A playing ruler's playhead moves every frame, and the rhythm editor is placed where its
+    // ruler is painted: the rulers are painted as they are then.
+    if (!cached || !r || (layer == 11 && (d.playing_ruler || d.rhythm_editor_ruler))) {
       if (cached && r) cached->runs[std::size_t(*r)].valid = false;
-      markup_records::paint_records({*in.doc, *txn, frame, in, result.unreadable}, layer, out);
+      markup_records::RecordPass pass{*in.doc, *txn, frame, in, result.unreadable};
+      pass.rhythm_anchor = &result.rhythm_anchor;
+      markup_records::paint_records(pass, layer, out);
       return;
     }
     CachedRun& run = cached->runs[std::size_t(*r)];

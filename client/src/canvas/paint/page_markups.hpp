@@ -61,6 +61,9 @@ struct MarksInProgress {
   // The ruler the click track plays, with its phase (0 at the left end, 1 at the right).
   std::optional<std::string> playing_ruler;
   float ruler_phase = 0;
+  // The ruler the rhythm editor stands beside (the selected ruler, else the one placed last):
+  // where it is painted, with a custom rhythm, is the editor's anchor.
+  std::optional<std::string> rhythm_editor_ruler;
   // A ruler being dragged out with the ruler tool's armed settings (points in the view frame).
   std::optional<DragInProgress> ruler_drag;
   shared::metric_ruler::MetricRulerConfig ruler_config;
@@ -118,6 +121,9 @@ struct MarkupInput {
 
 struct PagePaint {
   theme::Shapes shapes;
+  // The screen rectangle the rhythm editor's ruler was painted in, when it is on this page and
+  // holds a custom rhythm.
+  std::optional<Rect> rhythm_anchor;
   // The highlighter ink is drawn after shapes[0 .. highlighter_at) and before the rest.
   std::size_t highlighter_at = 0;
   canvas::highlighter_layer::PageShape highlighter;
