@@ -365,6 +365,11 @@ class AppPageCalls final : public OverlaysPageCalls {
       if (shown.comment.id == id) return shown.comment;
     return std::nullopt;
   }
+  void instrument_overlay(canvas::overlays::editors::Overlay which,
+                          const canvas::paint::PagePlacement& placement) const override {
+    if (!app_.board->tools) return;
+    instrument_steps::page_overlay(app::instrument_calls::deps(app_), which, placement);
+  }
 
  private:
   PdfViewerApp& app_;

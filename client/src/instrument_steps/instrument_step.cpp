@@ -17,6 +17,7 @@
 #include "client/src/canvas/instrument_records.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "client/src/instrument_steps/instrument_step_parts.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -390,10 +391,8 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   forget_taken_press(it);
-  const bool guide_stored = it.piano_guides.pending && piano_guide_dial_page(d, in);
-  if (!instrument_tool(tool)) return guide_stored;
+  if (!instrument_tool(tool)) return false;
   instrument_tools::StampTarget target = stamp_target(d);
-  if (guide_stored) return true;
   if (tool == ToolType::HairpinGuide) return hairpin_drag(d, in, target);
   if (guide_tool(tool)) {
     // While the piano guide dial waits, or a press it took is still down, no new guide starts.
@@ -568,6 +567,18 @@ void put_staff_down(const Deps& d) {
   d->board()->tools->instruments->staff.put_down();
 }
 
+void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const canvas::paint::PagePlacement& p) {
+  using O = canvas::overlays::editors::Overlay;
+  if (!d->board()->tools) return;
+  switch (which) {
+    case O::Fingerboard: fingerboard_editor_page(d, p); break;
+    case O::Keyboard: keyboard_editor_page(d, p); break;
+    case O::PianoGuideDial: (void)piano_guide_dial_page(d, p); break;
+    case O::NotationPalette: notation_palette_page(d, p); break;
+    default: break;
+  }
+}
+
 void step(const Deps& d, platform::shell::Frame& f) {
   BoardState& b = *d->board();
   if (!b.tools) return;
@@ -584,7 +595,6 @@ void step(const Deps& d, platform::shell::Frame& f) {
   it.guide_dial_escape = false;
   if (!d->overlays()->chord_editor) d->overlays()->chord_editor_tool.reset();
   if (f.imgui()) {
-    notation_palette_window(d, f);
     diagram_inspectors(d, f);
     render_metric_ruler_rhythm_editor(d);
   }

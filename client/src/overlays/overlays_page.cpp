@@ -121,6 +121,12 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   ov::editors::OverlaySteps steps{};
   if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
   steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, &t, page_index, full, visible); };
+  // The instrument tools' editors, dial and palette, in their places in the pass.
+  using Ov = ov::editors::Overlay;
+  steps[1] = [&] { calls->instrument_overlay(Ov::Fingerboard, m.placement); };
+  steps[2] = [&] { calls->instrument_overlay(Ov::Keyboard, m.placement); };
+  steps[6] = [&] { calls->instrument_overlay(Ov::PianoGuideDial, m.placement); };
+  steps[7] = [&] { calls->instrument_overlay(Ov::NotationPalette, m.placement); };
   steps[3] = [&] {
     ov::TextInputContext cx;
     // The tool in hand now: an input in place before this one may have handed the pen back.

@@ -22,6 +22,7 @@
 namespace client::canvas::paint {
 struct MarkupInput;
 struct MarkupSeams;
+struct PagePlacement;
 }  // namespace client::canvas::paint
 namespace client::frame::commands {
 struct Commands;
@@ -71,6 +72,11 @@ class OverlaysPageCalls {
   virtual bool edit_comment(const std::string& id, std::string_view text, bool is_private,
                             const canvas::overlays::CommentContext::Sign& sign) const = 0;
   virtual std::optional<model::CommentData> find_comment(std::string_view id) const = 0;
+  // The pass's steps that belong to the instrument tools (the fingerboard's and the keyboard's
+  // inspectors, the piano guide dial, the notation palette), each over the page `placement` lays
+  // out.
+  virtual void instrument_overlay(canvas::overlays::editors::Overlay which,
+                                  const canvas::paint::PagePlacement& placement) const = 0;
 };
 using PageCalls = std::shared_ptr<const OverlaysPageCalls>;
 
