@@ -2,17 +2,21 @@
 // the presenter's framing followed into it.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <string>
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -123,6 +127,43 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
   }
   EXPECT_FLOAT_EQ(app->document->zoom_factor, 3.0f) << "no span given: the zoom stays";
   app->mode = before;
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
+}
+
+// In the part view a page's overlay pass runs for each of its bands: an editor over the page is
+// shown once a frame, by the band that holds its diagram, at the diagram's corner there.
+TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(store_score_map(*app, 0.9,
+                              R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
+                              R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})"));
+  app->ticks->score_map.parts = {2};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_GE(app->board->drawn.bands.size(), 2u);
+  ASSERT_EQ(app->board->drawn.bands[1].page, 0u) << "the first page's second band";
+  // A chord diagram's editor with its corner in the first page's second band (0.7 to 0.9).
+  auto& o = overlays::state(*app);
+  app->chrome->current_tool = tools::ToolType::FretboardDiagram;
+  o.chord_editor = canvas::overlays::editors::new_chord_editor("chord-1", "me", 0, {0.1f, 0.75f}, {});
+  h.run_frame(*app);
+  h.run_frame(*app);
+  ImGuiWindow* editor = nullptr;
+  for (ImGuiWindow* w : h.imgui()->Windows)
+    if (w->Active && std::string_view(w->Name) == "fretboard_editor") editor = w;
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->BeginCount, 1) << "begun once a frame, not once a band";
+  // At the corner as its band shows it, kept inside the whole board (not the band).
+  const theme::Rect full = app->board->drawn.bands[1].full_page;
+  const theme::Vec2 at = canvas::overlays::editors::place_editor(
+      {full.min.x + 0.1f * full.width(), full.min.y + 0.75f * full.height()}, {editor->Size.x, editor->Size.y},
+      *app->board->canvas.viewport);
+  EXPECT_NEAR(editor->Pos.x, at.x, 1.0f);
+  EXPECT_NEAR(editor->Pos.y, at.y, 1.0f);
+  o.chord_editor.reset();
+  app->chrome->current_tool = tools::ToolType::Mover;
   app->ticks->score_map.parts.clear();
   h.run_frame(*app);
 }

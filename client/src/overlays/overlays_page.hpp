@@ -49,6 +49,9 @@ struct OverlaysPageInputs {
   geometry::NormRect crop{0, 0, 1, 1};
   bool viewport_debug = false;
   float zoom = 1;
+  // In the part view, where a page is drawn in bands and its pass runs for each: the board's whole
+  // visible area, inside which an editor over the page stays.
+  std::optional<theme::Rect> bands_area;
 };
 
 // What the page's overlays read or write of other modules; the application implements every

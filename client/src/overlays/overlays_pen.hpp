@@ -95,9 +95,11 @@ void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::
                        std::array<float, 2> at);
 bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* t,
                          const notation_tools::magic_pen::PenHost& host);
+// In the part view (`bands_area`, the board's whole visible area) the page's pass runs once for
+// each of its bands: the band holding the diagram's corner shows the editor, kept inside the board.
 void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
-                       BoardTools* t, std::uint16_t page_index,
-                       const theme::Rect& full, const theme::Rect& visible);
+                       BoardTools* t, std::uint16_t page_index, const theme::Rect& full, const theme::Rect& visible,
+                       const std::optional<theme::Rect>& bands_area = std::nullopt);
 
 }  // namespace pen
 
