@@ -131,8 +131,8 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
   h.run_frame(*app);
 }
 
-// In the part view a page's overlay pass runs for each of its bands: an editor over the page is
-// shown once a frame, by the band that holds its diagram, at the diagram's corner there.
+// In the part view a page's overlay pass runs for each of its bands: an editor or dial over the
+// page is shown once a frame, by the band that holds its diagram, at the diagram's corner there.
 TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -164,6 +164,18 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   EXPECT_NEAR(editor->Pos.y, at.y, 1.0f);
   o.chord_editor.reset();
   app->chrome->current_tool = tools::ToolType::Mover;
+
+  // The barre dial in that band takes a click in one of its sectors there (the first band's pass,
+  // where the pointer lies outside its own clip, does not cancel it first).
+  const auto barres = [&] { return sidecar::from_doc(*app->annotations->doc).barres.size(); };
+  const std::size_t before = barres();
+  o.barre_dial = overlays::OpenBarreDial{0, {0.4f, 0.8f}, 0.6f, std::nullopt};
+  h.run_frame(*app);
+  const sh::Vec2 centre{full.min.x + 0.4f * full.width(), full.min.y + 0.8f * full.height()};
+  h.click({centre.x + 70, centre.y});
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  EXPECT_FALSE(o.barre_dial.has_value());
+  EXPECT_EQ(barres(), before + 1) << "the pick stored a barre";
   app->ticks->score_map.parts.clear();
   h.run_frame(*app);
 }

@@ -163,7 +163,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
       mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
     }
   };
-  steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, t, m.placement, target); };
+  steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, t, m.placement, target, in.bands_area); };
   steps[8] = [&] {
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) host.mark_changed();
   };
