@@ -47,6 +47,14 @@ bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands)
   return true;
 }
 
+// The score map of three pages whose system holds the two parts twice: 1 at 0.1–0.3 and 0.5–0.7,
+// 2 at 0.3–0.5 and 0.7–0.9.
+bool store_two_parts_twice_a_page(PdfViewerApp& app) {
+  return store_score_map(app, 0.9,
+                         R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
+                         R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})");
+}
+
 namespace sh = platform::shell;
 using frame_testing::run_until_pages;
 using frame_testing::BoardFrameTest;
@@ -96,9 +104,7 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_score_map(*app, 0.9,
-                              R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
-                              R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})"));
+  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
   // Part 2 has two bands a page, at 0.3–0.5 and 0.7–0.9; at zoom 3 the strip is far taller than
   // the board.
   app->ticks->score_map.parts = {2};
@@ -137,9 +143,7 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_score_map(*app, 0.9,
-                              R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
-                              R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})"));
+  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
   app->ticks->score_map.parts = {2};
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_GE(app->board->drawn.bands.size(), 2u);
