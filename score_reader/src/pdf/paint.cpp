@@ -150,7 +150,9 @@ void segment_pair_hooks(Interpreter& in, const Path& path) {
     const Segment& vt = a_horizontal ? b : a;
     const float side = side_of(hz);
     if (!(dy_of(hz) < tol_of(hz) && dx_of(hz) > 0.6f * bw && dx_of(vt) < 0.25f && dy_of(vt) > 0.6f * side)) continue;
-    if (!(bw > 3 && bw > 2 * bh && bh > 1)) continue;
+    // Over two close notes (a quarter and an eighth under a 3) each half of a tuplet's bracket is
+    // hardly longer than its hook.
+    if (!(bw > 3 && bw > 0.5f * bh && bh > 1)) continue;
     float y = (hz.a.y + hz.b.y) / 2;
     float free_end = std::fabs(vt.a.y - y) > std::fabs(vt.b.y - y) ? vt.a.y : vt.b.y;
     // A slanted hook stands at the height of its open end, where the number it brackets is; its

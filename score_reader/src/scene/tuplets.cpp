@@ -271,11 +271,20 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
       const float t = prims->producer.find("Dorico") != std::string::npos ? 1.0f : 0.5f;
       const primitives::Hook* right = nullptr;
       float right_d = 0;
+      // The halves of a bracket sloped with its notes stand at the heights of their open ends,
+      // which differ by the slope across the number's gap (no steeper than one in two); the
+      // number is set on the line between them.
+      auto level = [&](const primitives::Hook& k) {
+        const float rise = std::fabs(h * (k.y - left->y)), gap = w * (k.x0 - left->x1);
+        if (rise < t * sp) return true;
+        if (!(gap > 0 && rise <= 0.5f * gap)) return false;
+        const float on_line = line_y(w * left->x1, h * left->y, w * k.x0, h * k.y, ax);
+        return std::fabs(on_line - ay) < 0.3f * sp;
+      };
       for (const auto& k : prims->hooks) {
         if (!(std::fabs(h * k.y - ay) < sp)) continue;
         const float x0 = w * k.x0, d = x0 - ax;
-        if (x0 > ax && d < 2.5f * sp && std::fabs(h * (k.y - left->y)) < t * sp && (!right || d < right_d))
-          right = &k, right_d = d;
+        if (x0 > ax && d < 2.5f * sp && level(k) && (!right || d < right_d)) right = &k, right_d = d;
       }
       if (right) {
         const bool ldown = left->tip_y > left->y, rdown = right->tip_y > right->y;
