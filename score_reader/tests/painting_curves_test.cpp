@@ -75,6 +75,21 @@ TEST(PathPainting, HooksFromStrokesAndFilledOutlines) {
   // abcm2ps brackets: two hooks when the ends point the same way, none otherwise.
   EXPECT_EQ(page("1 w 10 95 m 10 100 l 50 100 l 50 95 l S", "abcm2ps-8.14").hooks.size(), 2u);
   EXPECT_TRUE(page("1 w 10 95 m 10 100 l 50 100 l 50 105 l S", "abcm2ps-8.14").hooks.empty());
+  // A bracket slanted with its notes (rising 4 over 30): both halves stand at the long side's
+  // middle height, each tip as far from it as from its own corner; steeper than one in two, none.
+  p = page("1 w 10 97 m 10 100 l 40 104 l 40 101 l S", "abcm2ps-8.14");
+  ASSERT_EQ(p.hooks.size(), 2u);
+  for (const auto& hook : p.hooks) {
+    EXPECT_NEAR(hook.y, (792 - 102.0f) / 792, 1e-6);
+    EXPECT_NEAR(hook.tip_y, (792 - 99.0f) / 792, 1e-6);
+  }
+  EXPECT_NEAR(p.hooks[0].tip_x, 10.0f / 612, 1e-6);
+  EXPECT_NEAR(p.hooks[1].tip_x, 40.0f / 612, 1e-6);
+  EXPECT_TRUE(page("1 w 10 97 m 10 100 l 40 120 l 40 117 l S", "abcm2ps-8.14").hooks.empty());
+  // MuseScore's half of a bracket over two close notes: 5 long with a hook of 5, one hook; a
+  // stroke 2 long is still none.
+  EXPECT_EQ(page("1 w 10 95 m 10 100 l 15 100 l S", "MuseScore Version: 3.2.3").hooks.size(), 1u);
+  EXPECT_TRUE(page("1 w 10 95 m 10 100 l 12 100 l S", "MuseScore Version: 3.2.3").hooks.empty());
   // A filled L-shaped outline of six segments.
   p = page("10 100 m 40 100 l 40 94 l 39.5 94 l 39.5 99.5 l 10 99.5 l h f");
   EXPECT_EQ(p.hooks.size(), 1u);

@@ -710,6 +710,42 @@ TEST(Tuplets, TripletBeginningWithARest) {
   EXPECT_TRUE(PageScene::build(p).tuplets.empty());
 }
 
+TEST(Tuplets, TripletBeamedOverTheRestInItsMiddle) {
+  auto rest = [](float cx) {
+    auto g = glyph("Bravura", "", cx - 4, 120, 40, 8);
+    g.name.reset();
+    g.unicode = 0xE4E6;  // the eighth rest
+    return g;
+  };
+  struct Case {
+    const char* what;
+    std::vector<float> rests;  // centre x of eighth rests on the staff
+    bool found;
+  };
+  const std::vector<Case> cases = {
+      {"a rest between the two stems", {320}, true},
+      {"no rest", {}, false},
+      {"the rest at a stem", {341}, false},
+      {"the rest right of the beam", {360}, false},
+      {"two rests between the stems", {313, 327}, false},
+  };
+  for (const Case& c : cases) {
+    auto p = blank();
+    staff(p, 100, 10);
+    // A beam from 300 to 340 over two stems, a "3" over its middle.
+    p.beams.push_back({{{300 / W, 59 / H}, {300 / W, 61 / H}, {340 / W, 59 / H}, {340 / W, 61 / H}}});
+    for (float x : {300.f, 340.f}) plumb(p, x, 60, 120);
+    for (float x : c.rests) p.glyphs.push_back(rest(x));
+    p.glyphs.push_back(tuplet_three(320, 50));
+    auto s = PageScene::build(p);
+    ASSERT_EQ(s.tuplets.size(), c.found ? 1u : 0u) << c.what;
+    if (!c.found) continue;
+    EXPECT_EQ(s.tuplets[0].beam, 0u) << c.what;
+    EXPECT_FLOAT_EQ(s.tuplets[0].from, 300) << c.what;
+    EXPECT_FLOAT_EQ(s.tuplets[0].to, 340) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -303,6 +303,15 @@ TEST(VoiceTimeline, ColumnsOnATimeLine) {
   ASSERT_EQ(got.size(), 1u);
   std::vector<Ev> joined{{72, F(0, 1), F(1, 4), 0}, {74, F(1, 4), F(1, 2), 0}, {76, F(3, 4), F(1, 4), 0}};
   EXPECT_EQ(events(got[0]), joined);
+  // An eighth rest between two beamed eighths, then a quarter, in a half bar (a triplet printed
+  // without its number): laid beside the second eighth the bar fills, the rest dropped into a
+  // voice of its own; kept between them, as under their beam, there is no reading.
+  Bar beamed;
+  beamed.chord(0, true, 72, F(1, 8)).rest(10, F(1, 8)).chord(18, true, 76, F(1, 8)).chord(40, true, 72, F(1, 4));
+  refs = beamed.refs();
+  EXPECT_EQ(timeline(refs, F(1, 2), beamed.pitch, 5).size(), 1u);
+  const std::vector<const Item*> under_beam{refs[1]};
+  EXPECT_TRUE(timeline(refs, F(1, 2), beamed.pitch, 5, under_beam).empty());
 }
 
 TEST(VoiceSeparation, ColumnVoiceSumsAndDots) {

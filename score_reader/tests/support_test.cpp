@@ -120,6 +120,12 @@ TEST(PageJoins, LilyPondHooks) {
   EXPECT_FLOAT_EQ(hooks[0].tip_y, 0.55f);
   std::vector<Segment> tall = {{{10, 50}, {50, 50}}, {{10, 50}, {10, 38}}};
   EXPECT_TRUE(lilypond_hooks(tall, P{0, 100}, P{100, 100}).empty());
+  // Over a quarter and an eighth under a 3 the half is shorter than its hook: 2.6 against 3.5
+  // makes a hook, 1.5 against 3.5 does not.
+  std::vector<Segment> short_half = {{{10, 50}, {12.6f, 50}}, {{10, 50}, {10, 46.5f}}};
+  EXPECT_EQ(lilypond_hooks(short_half, P{0, 100}, P{100, 100}).size(), 1u);
+  std::vector<Segment> stub = {{{10, 50}, {11.5f, 50}}, {{10, 50}, {10, 46.5f}}};
+  EXPECT_TRUE(lilypond_hooks(stub, P{0, 100}, P{100, 100}).empty());
 }
 
 // A tuplet bracket sloped with its notes: each half is a hook at the height of its open end, where

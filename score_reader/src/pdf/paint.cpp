@@ -150,7 +150,9 @@ void segment_pair_hooks(Interpreter& in, const Path& path) {
     const Segment& vt = a_horizontal ? b : a;
     const float side = side_of(hz);
     if (!(dy_of(hz) < tol_of(hz) && dx_of(hz) > 0.6f * bw && dx_of(vt) < 0.25f && dy_of(vt) > 0.6f * side)) continue;
-    if (!(bw > 3 && bw > 2 * bh && bh > 1)) continue;
+    // Over two close notes (a quarter and an eighth under a 3) each half of a tuplet's bracket is
+    // hardly longer than its hook.
+    if (!(bw > 3 && bw > 0.5f * bh && bh > 1)) continue;
     float y = (hz.a.y + hz.b.y) / 2;
     float free_end = std::fabs(vt.a.y - y) > std::fabs(vt.b.y - y) ? vt.a.y : vt.b.y;
     // A slanted hook stands at the height of its open end, where the number it brackets is; its
@@ -171,19 +173,29 @@ void abcm2ps_brackets(Interpreter& in, const Path& path) {
   const Segment& s0 = path.segments[0];
   const Segment& s1 = path.segments[1];
   const Segment& s2 = path.segments[2];
-  if (!(dy_of(s1) < 0.25f && dx_of(s1) > 6)) return;
+  // abcm2ps slants a tuplet's bracket with its notes: the long side may rise or fall, never
+  // steeper than one in two.
+  if (!(dx_of(s1) > 6 && dy_of(s1) <= 0.5f * dx_of(s1))) return;
   if (!(dx_of(s0) < 0.25f && dy_of(s0) > 1.0f && dx_of(s2) < 0.25f && dy_of(s2) > 1.0f)) return;
-  float base = s1.a.y;
-  auto far_end = [&](const Segment& v) { return std::fabs(v.a.y - base) > std::fabs(v.b.y - base) ? v.a.y : v.b.y; };
-  float e0 = far_end(s0), e2 = far_end(s2);
-  if ((e0 > base) != (e2 > base)) return;
+  // Each end's corner is the long side's end beside it; the end points away from its corner.
+  auto corner = [&](const Segment& v) {
+    return std::fabs(s1.a.x - v.a.x) < std::fabs(s1.b.x - v.a.x) ? s1.a.y : s1.b.y;
+  };
+  auto reach = [&](const Segment& v) {
+    const float c = corner(v);
+    return (std::fabs(v.a.y - c) > std::fabs(v.b.y - c) ? v.a.y : v.b.y) - c;
+  };
+  float r0 = reach(s0), r2 = reach(s2);
+  if ((r0 > 0) != (r2 > 0)) return;
   const Segment& lv = s0.a.x <= s2.a.x ? s0 : s2;
   const Segment& rv = s0.a.x <= s2.a.x ? s2 : s0;
   float left = std::min(s1.a.x, s1.b.x), right = std::max(s1.a.x, s1.b.x);
   float c = (left + right) / 2;
+  // Both halves stand at the long side's height at its middle, where the number is set.
+  float base = (s1.a.y + s1.b.y) / 2;
   Norm n = norm_of(in);
-  in.prims.hooks.push_back(Hook{n.y(base), n.x(left), n.x(c - 1), n.x(lv.a.x), n.y(far_end(lv))});
-  in.prims.hooks.push_back(Hook{n.y(base), n.x(c + 1), n.x(right), n.x(rv.a.x), n.y(far_end(rv))});
+  in.prims.hooks.push_back(Hook{n.y(base), n.x(left), n.x(c - 1), n.x(lv.a.x), n.y(base + reach(lv))});
+  in.prims.hooks.push_back(Hook{n.y(base), n.x(c + 1), n.x(right), n.x(rv.a.x), n.y(base + reach(rv))});
 }
 
 void two_segment_wedge(Interpreter& in, const Path& path) {

@@ -137,7 +137,9 @@ std::vector<primitives::Hook> lilypond_hooks(const std::vector<Segment>& strokes
   for (const Segment& a : strokes) {
     float a_len = std::fabs(a.a.x - a.b.x), rise = std::fabs(a.a.y - a.b.y);
     // LilyPond slopes a tuplet bracket with its notes; a stroke steeper than one in two is none.
-    if (!(a_len > 3.0f && rise <= 0.5f * a_len)) continue;
+    // Over two close notes (a quarter and an eighth under a 3) each half of the bracket is
+    // hardly longer than its hook, or shorter.
+    if (!(a_len > 1.0f && rise <= 0.5f * a_len)) continue;
     P left = a.a.x <= a.b.x ? a.a : a.b;
     P right = a.a.x <= a.b.x ? a.b : a.a;
     for (const Segment& b : strokes) {
@@ -148,7 +150,7 @@ std::vector<primitives::Hook> lilypond_hooks(const std::vector<Segment>& strokes
       for (int k = 0; k < 4; ++k) {
         P bp = tests[k].first, end = tests[k].second;
         if (std::fabs(bp.x - end.x) < 0.6f && std::fabs(bp.y - end.y) < 0.6f) {
-          if (a_len > 2.0f * b_len) {
+          if (a_len > 0.5f * b_len) {
             P other = k < 2 ? b.b : b.a;
             P open = k % 2 == 0 ? right : left;
             out.push_back(primitives::Hook{(origin.y - open.y) / scale.y, (left.x - origin.x) / scale.x,

@@ -126,6 +126,15 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
   scene.voltas = scene.read_voltas();
   scene.follow_heads();
   scene.tuplets = scene.read_tuplets();
+  // A tuplet's bracket above the staff looks like an ending's opening hook with its label: an
+  // ending whose hook is where a tuplet's bracket begins and whose label is that tuplet's
+  // number is the tuplet's.
+  std::erase_if(scene.voltas, [&](const Volta& v) {
+    return std::any_of(scene.tuplets.begin(), scene.tuplets.end(), [&](const Tuplet& t) {
+      return !t.beam && t.staff == v.staff && std::fabs(t.from - v.x0) < 0.3f * v.space &&
+             t.bbox.left > v.x0 - 0.2f * v.space && t.bbox.right < v.x0 + 4 * v.space;
+    });
+  });
   scene.ottavas = scene.read_ottavas();
   return scene;
 }

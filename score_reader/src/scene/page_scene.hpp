@@ -165,6 +165,7 @@ class PageScene {
   std::vector<Ottava> read_ottavas() const;
   std::vector<Tuplet> read_tuplets() const;
   std::optional<std::size_t> beam_by_stems(const tuplets::Candidate& c, float sp, bool second_form) const;
+  std::size_t rests_between(const std::vector<float>& stems, std::optional<std::size_t> staff, float sp) const;
   std::optional<std::size_t> italic_beam(const tuplets::Candidate& c, float sp) const;
   std::optional<Tuplet> on_beam(const tuplets::Candidate& c, std::size_t beam, std::size_t s0, float sp) const;
 

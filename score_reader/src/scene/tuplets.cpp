@@ -187,6 +187,21 @@ float PageScene::number_reach(const Beam& b, float ax, float ay, float sp) const
   return edge;
 }
 
+// The rests of the beam's staff standing between the first and the last of its stems, clear of
+// every stem.
+std::size_t PageScene::rests_between(const std::vector<float>& stems, std::optional<std::size_t> staff,
+                                     float sp) const {
+  std::size_t n = 0;
+  for (const Mark& m : marks) {
+    if (!m.symbol.is(SymbolKind::Rest) || !staff || m.staff != staff) continue;
+    const Box g = glyph_box(m.glyph);
+    const float cx = (g.left + g.right) / 2;
+    if (!(stems.front() < cx && cx < stems.back())) continue;
+    if (std::none_of(stems.begin(), stems.end(), [&](float x) { return std::fabs(x - cx) < 0.5f * sp; })) ++n;
+  }
+  return n;
+}
+
 // The beam whose stems count the number's notes, nearest to the number.
 std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp, bool second_form) const {
   const float ax = c.at.first, ay = c.at.second;
@@ -202,7 +217,11 @@ std::optional<std::size_t> PageScene::beam_by_stems(const Candidate& c, float sp
       continue;
     auto stems = stems_under(b, c.actual % 3 == 0 ? std::optional<float>(ax) : std::nullopt, ay, sp);
     if (!second_form) {
-      if (stems.size() != c.actual) continue;
+      // A rest under the beam between its stems is one of the number's notes (abcm2ps beams a
+      // triplet over the rest in its middle).
+      if (stems.size() != c.actual &&
+          !(stems.size() >= 2 && stems.size() + rests_between(stems, heads_staff(b, ay, sp), sp) == c.actual))
+        continue;
     } else {
       if (stems.size() != 2u * c.actual || stems.size() < 2) continue;
       const float step = 0.25f * (stems.back() - stems.front()) / float(stems.size() - 1);
@@ -271,11 +290,20 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
       const float t = prims->producer.find("Dorico") != std::string::npos ? 1.0f : 0.5f;
       const primitives::Hook* right = nullptr;
       float right_d = 0;
+      // The halves of a bracket sloped with its notes stand at the heights of their open ends,
+      // which differ by the slope across the number's gap (no steeper than one in two); the
+      // number is set on the line between them.
+      auto level = [&](const primitives::Hook& k) {
+        const float rise = std::fabs(h * (k.y - left->y)), gap = w * (k.x0 - left->x1);
+        if (rise < t * sp) return true;
+        if (!(gap > 0 && rise <= 0.5f * gap)) return false;
+        const float on_line = line_y(w * left->x1, h * left->y, w * k.x0, h * k.y, ax);
+        return std::fabs(on_line - ay) < 0.3f * sp;
+      };
       for (const auto& k : prims->hooks) {
         if (!(std::fabs(h * k.y - ay) < sp)) continue;
         const float x0 = w * k.x0, d = x0 - ax;
-        if (x0 > ax && d < 2.5f * sp && std::fabs(h * (k.y - left->y)) < t * sp && (!right || d < right_d))
-          right = &k, right_d = d;
+        if (x0 > ax && d < 2.5f * sp && level(k) && (!right || d < right_d)) right = &k, right_d = d;
       }
       if (right) {
         const bool ldown = left->tip_y > left->y, rdown = right->tip_y > right->y;

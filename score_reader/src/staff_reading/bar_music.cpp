@@ -249,7 +249,25 @@ Music bar_music(const BarMusicInput& b, std::vector<Reading>& alternatives_found
   if (notation::is_refusal(music, Unplayable::DoesNotFill) && E) {
     std::vector<const Item*> refs;
     for (const Item& it : bar_items) refs.push_back(&it);
-    auto lined = timeline(refs, *E, bp.midi, sp / 2);
+    // A rest about the middle line under a beam, between two of its notes, is the beamed
+    // voice's, in its place between them: it is laid beside neither.
+    std::vector<const Item*> between_beamed;
+    for (const Item& rest : bar_items) {
+      if (rest.is_chord() || rest.side || rest.whole_rest()) continue;
+      for (auto [i, beam] : chord_beams) {
+        bool before = false, after = false;
+        for (auto [j, other] : chord_beams) {
+          if (other != beam || !in_bar[j]) continue;
+          before |= items[j].x < rest.x - sp / 2;
+          after |= items[j].x > rest.x + sp / 2;
+        }
+        if (in_bar[i] && before && after) {
+          between_beamed.push_back(&rest);
+          break;
+        }
+      }
+    }
+    auto lined = timeline(refs, *E, bp.midi, sp / 2, between_beamed);
     if (lined.size() == 1) {
       Music m2 = finished(lined[0]);
       if (one_voice(m2)) music = std::move(m2);

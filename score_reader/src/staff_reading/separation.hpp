@@ -108,8 +108,10 @@ inline constexpr std::size_t silent_layer_most = 10;
 std::optional<Reading> silent_layer(Items items, std::optional<Frac> expected, const PitchMap& pitch, float sp);
 
 // Columns laid on a time line (each starting where the earliest sounding note ends), then dealt
-// to voices by continuity; neighbouring columns that may be one are tried both ways.
-std::vector<Reading> timeline(Items items, Frac length, const PitchMap& pitch, float tol);
+// to voices by continuity; neighbouring columns that may be one are tried both ways, except a
+// column of one of the `between_beamed` rests (rests under a beam between two of its notes),
+// which stands apart from its neighbours.
+std::vector<Reading> timeline(Items items, Frac length, const PitchMap& pitch, float tol, Items between_beamed = {});
 
 // Writes the bar's items to standard error when SCORE_READER_DEBUG is set.
 void debug_items(Items items, std::optional<Frac> expected, const PitchMap& pitch);

@@ -66,7 +66,7 @@ std::optional<Reading> silent_layer(Items items, std::optional<Frac> expected, c
   return only(std::move(common));
 }
 
-std::vector<Reading> timeline(Items items, Frac L, const PitchMap& pitch, float tol) {
+std::vector<Reading> timeline(Items items, Frac L, const PitchMap& pitch, float tol, Items between_beamed) {
   std::vector<Reading> out;
   if (items.empty() || items.size() > 48) return out;
   auto sorted = sorted_copy(items);
@@ -90,7 +90,12 @@ std::vector<Reading> timeline(Items items, Frac L, const PitchMap& pitch, float 
     bool twin = false;
     for (const Item* a : columns[c])
       for (const Item* b : columns[c + 1]) twin |= twins(a, b);
-    if (columns[c + 1][0]->x - right < 3.2f * tol && !twin) gaps.push_back(c);
+    auto apart = [&](const std::vector<const Item*>& col) {
+      return col.size() == 1 &&
+             std::find(between_beamed.begin(), between_beamed.end(), col[0]) != between_beamed.end();
+    };
+    if (columns[c + 1][0]->x - right < 3.2f * tol && !twin && !apart(columns[c]) && !apart(columns[c + 1]))
+      gaps.push_back(c);
   }
   if (gaps.size() > 8) return out;
   for (uint32_t mask = 0; mask < (1u << gaps.size()); ++mask) {
