@@ -79,24 +79,30 @@ TEST(ReadingChecks, StemsOfCueSizedHeads) {
   for (float x : {50.f, 150.f, 250.f}) s.head(x, 2);
   s.add(G{200, 8, y_of(4), 7, 0, Symbol::head(Head::Black)});  // a cue head, right edge at 208
   const std::vector<float> bars{300};
+  // A beam sloping over a run of cue notes, its middle line 15 above the cue head at x 208.
+  const std::vector<Beam> beams{{190, y_of(4) - 17, 230, y_of(4) - 13, 2}};
   struct Case {
     const char* what;
     Stroke line;
-    bool taken, want;
+    bool taken, beamed, want;
   };
   const Case cases[] = {
-      {"at the cue head's stem side", {208, y_of(4) - 25, y_of(4)}, false, true},
-      {"at the cue head's left", {200, y_of(4), y_of(4) + 25}, false, true},
-      {"too short", {208, y_of(4) - 20, y_of(4)}, false, false},
-      {"too long", {208, y_of(4) - 38, y_of(4)}, false, false},
-      {"at a full-size head", {162, y_of(2) - 25, y_of(2)}, false, false},
-      {"at the bar line", {300, y_of(4) - 25, y_of(4)}, false, false},
-      {"taken already", {208, y_of(4) - 25, y_of(4)}, true, false},
+      {"at the cue head's stem side", {208, y_of(4) - 25, y_of(4)}, false, false, true},
+      {"at the cue head's left", {200, y_of(4), y_of(4) + 25}, false, false, true},
+      {"too short", {208, y_of(4) - 20, y_of(4)}, false, false, false},
+      {"as short, a beam at its far end", {208, y_of(4) - 15, y_of(4)}, false, true, true},
+      {"shorter than half, a beam at its far end", {208, y_of(4) - 12, y_of(4)}, false, true, false},
+      {"short, a beam off its far end", {208, y_of(4) - 22, y_of(4)}, false, true, false},
+      {"too long", {208, y_of(4) - 38, y_of(4)}, false, false, false},
+      {"at a full-size head", {162, y_of(2) - 25, y_of(2)}, false, false, false},
+      {"at the bar line", {300, y_of(4) - 25, y_of(4)}, false, false, false},
+      {"taken already", {208, y_of(4) - 25, y_of(4)}, true, false, false},
   };
   for (const Case& c : cases) {
     std::vector<Stroke> taken;
     if (c.taken) taken.push_back(c.line);
-    auto got = cue_stems(std::vector<Stroke>{c.line}, frame(), bars, s.in.glyphs, 25, taken);
+    auto got = cue_stems(std::vector<Stroke>{c.line}, frame(), bars, s.in.glyphs, 25, taken,
+                         c.beamed ? std::span<const Beam>(beams) : std::span<const Beam>{});
     EXPECT_EQ(got.size(), c.want ? 1u : 0u) << c.what;
   }
 }

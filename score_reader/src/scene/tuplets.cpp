@@ -427,6 +427,11 @@ std::optional<Tuplet> PageScene::tuplet_at(const Candidate& c) const {
   }
   auto b = beam_by_stems(c, sp, false);
   if (!b) b = beam_by_stems(c, sp, true);
+  // A bracket that runs on past the beam's ends covers more than the beam's notes: a tuplet
+  // holding a beamed tuplet of its own, whose number is the bracket's.
+  if (b && bracket &&
+      (beams[*b].x0 - bracket->from >= 1.5f * sp || bracket->to - beams[*b].x1 >= 1.5f * sp))
+    b.reset();
   if (b) return attach(*b);
   auto centre_x = [&](std::size_t glyph) { return w * (prims->glyphs[glyph].x + prims->glyphs[glyph].width / 2); };
   if (!bracket && c.italic)

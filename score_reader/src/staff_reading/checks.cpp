@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "score_reader/src/scene/page_scene.hpp"
+
 namespace score_reader::staff_reading {
 
 bool triplet_set_fits(std::span<const std::size_t> set, std::span<const Item> items, float left, float right,
@@ -86,28 +88,35 @@ std::optional<std::pair<std::size_t, std::size_t>> parenthesised(std::span<const
 }
 
 std::vector<Stroke> cue_stems(std::span<const Stroke> lines, const Frame& f, std::span<const float> bar_lines,
-                              std::span<const G> glyphs, float reference_length, std::span<const Stroke> taken) {
+                              std::span<const G> glyphs, float reference_length, std::span<const Stroke> taken,
+                              std::span<const Beam> beams) {
   const float sp = f.sp;
   std::vector<float> sizes;
   for (const G& g : glyphs)
     if (is_head_glyph(g)) sizes.push_back(g.height);
-  std::sort(sizes.begin(), sizes.end());
-  const float median = sizes.empty() ? 0 : sizes[sizes.size() / 2];
+  const float full = full_size(std::move(sizes));
   auto stem_x = [](const G& g) { return g.width2 > 0 ? g.x + g.width2 : g.x + g.width; };
   std::vector<Stroke> out;
   for (const Stroke& s : lines) {
     const float len = s.bottom - s.top;
-    if (!(len >= 0.9f * reference_length && len < 1.5f * reference_length)) continue;
+    // A beam sloping over a run of cue notes shortens the stems it meets, down to about half the
+    // usual length; a line that short is a stem only with a beam at its far end.
+    if (!(len >= 0.5f * reference_length && len < 1.5f * reference_length)) continue;
     if (!(s.x > f.left && s.x < f.right + 1)) continue;
     if (std::any_of(bar_lines.begin(), bar_lines.end(), [&](float b) { return std::fabs(b - s.x) <= 0.2f; })) continue;
     auto small_at = [&](float end) -> const G* {
       for (const G& g : glyphs)
-        if (is_head_glyph(g) && g.height < 0.8f * median && std::fabs(g.y - end) < 0.4f * sp) return &g;
+        if (is_head_glyph(g) && g.height < 0.8f * full && std::fabs(g.y - end) < 0.4f * sp) return &g;
       return nullptr;
     };
     const G* head = small_at(s.top);
+    const float far_end = head ? s.bottom : s.top;
     if (!head) head = small_at(s.bottom);
     if (!head) continue;
+    if (len < 0.9f * reference_length && std::none_of(beams.begin(), beams.end(), [&](const Beam& b) {
+          return beam_over(b, s.x, 0.5f) && std::fabs(beam_y(b, s.x) - far_end) <= 0.5f * sp;
+        }))
+      continue;
     if (!(std::fabs(s.x - stem_x(*head)) < 0.3f * sp || std::fabs(s.x - right_edge(*head)) < 0.3f * sp ||
           std::fabs(s.x - head->x) < 0.3f * sp))
       continue;

@@ -37,9 +37,10 @@ std::vector<std::size_t> items_by(std::span<const Item> items, std::span<const s
 std::optional<std::pair<std::size_t, std::size_t>> parenthesised(std::span<const G> glyphs, std::size_t head, float sp);
 
 // The stems of cue-sized heads: lines of about the reference length ending at a small head,
-// beside no bar line and not taken already.
+// beside no bar line and not taken already; down to half of it where a beam meets the far end.
 std::vector<Stroke> cue_stems(std::span<const Stroke> lines, const Frame& f, std::span<const float> bar_lines,
-                              std::span<const G> glyphs, float reference_length, std::span<const Stroke> taken);
+                              std::span<const G> glyphs, float reference_length, std::span<const Stroke> taken,
+                              std::span<const Beam> beams);
 
 // The accidentals without those an ornament owns that stand after music in their bar: a head
 // between the bar's start and half a space before the accidental.

@@ -61,7 +61,9 @@ float cue_stem_length(std::span<const G> glyphs, std::span<const Stroke> stems, 
     if (is_head_glyph(g)) sizes.push_back(g.height);
   if (sizes.empty()) return 0;
   std::sort(sizes.begin(), sizes.end());
-  const float usual = sizes[sizes.size() / 2];
+  // The full-size heads' size, not the middle one of all: on a line of few notes and a long cue,
+  // the small heads are the most.
+  const float usual = full_size(sizes);
   for (float h : sizes)
     if (h < 0.8f * usual) small.push_back(h);
   if (small.empty() || !(usual > 0)) return 0;
@@ -120,7 +122,7 @@ StaffContent gather_staff(const StaffInput& in, StaffRead& out) {
   // Stems.
   auto stems = stem_lines(strokes, f, in.beams, in.bar_lines, sw.opus);
   if (const float cue = cue_stem_length(glyphs, stems, sp); cue > 0) {
-    const auto small = cue_stems(strokes, f, in.bar_lines, glyphs, cue, stems);
+    const auto small = cue_stems(strokes, f, in.bar_lines, glyphs, cue, stems, in.beams);
     stems.insert(stems.end(), small.begin(), small.end());
   }
   stems = join_split_stems(std::move(stems), glyphs, in.beams, sp);

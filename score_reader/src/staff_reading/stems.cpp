@@ -58,15 +58,24 @@ std::vector<Stroke> join_split_stems(std::vector<Stroke> stems, std::span<const 
         bool head_in_gap = false;
         int ends = 0;
         bool top_end = false, bottom_end = false;
+        float gap_head = 0, end_head = 0;
         for (const G& g : glyphs) {
           if (!is_head_glyph(g) || !head_at_stem(g, l.x, sp)) continue;
-          if (g.y > u.bottom - 0.2f * sp && g.y < l.top + 0.5f * sp) head_in_gap = true;
-          if (std::fabs(g.y - u.top) <= 0.7f * sp) top_end = true;
-          if (std::fabs(g.y - l.bottom) <= 0.7f * sp) bottom_end = true;
+          if (g.y > u.bottom - 0.2f * sp && g.y < l.top + 0.5f * sp) {
+            head_in_gap = true;
+            gap_head = g.height;
+          }
+          const bool at_top = std::fabs(g.y - u.top) <= 0.7f * sp, at_bottom = std::fabs(g.y - l.bottom) <= 0.7f * sp;
+          top_end |= at_top;
+          bottom_end |= at_bottom;
+          if (at_top || at_bottom) end_head = g.height;
         }
         ends = int(top_end) + int(bottom_end);
         bool beam_in_gap = beam_meets(beams, l.x, u.bottom, sp) || beam_meets(beams, l.x, l.top, sp);
-        if (head_in_gap && !beam_in_gap && ends == 1) {
+        // A chord's stem drawn in two pieces around one of its heads has heads of one size; a
+        // small note whose stem runs on in line with a full-size note's is a second voice.
+        const bool sizes_differ = std::min(gap_head, end_head) < 0.8f * std::max(gap_head, end_head);
+        if (head_in_gap && !beam_in_gap && ends == 1 && !sizes_differ) {
           u.bottom = l.bottom;
           continue;
         }
