@@ -182,7 +182,9 @@ struct ScreensApp : platform::shell::App {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
-    ImGui::Begin("library_screens", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    // The page the library stands on is a panel, as the start page's is: a dialog's shield covers it.
+    ImGui::Begin("library_screens", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
     client::library_window::RoomsOnline online{&room_library, true, &live, nullptr, {}};
     (void)client::library_window::render_library(manifest, ui, 0, layout, online);
     ImGui::End();
