@@ -149,8 +149,6 @@ constexpr std::string_view kFrameSlots[] = {
     "menu choices",
     "options bar",
     "bottom bar",
-    // Beside the rail, below the settings and tip pills and above the page pill drawn in this frame.
-    "notation toolbar",
     // Below the settings and tip pills the options bar drew in this frame.
     "metronome bar",
     // The board comes after the chrome, its bars and its rows, and lays out in the room they
@@ -161,6 +159,12 @@ constexpr std::string_view kFrameSlots[] = {
     // just before it, hung over the board as the last frame laid it out, so that its "Jump" is carried
     // out by the board in this frame.
     "arrival toast",
+    // The tool rail after the bars, the pills and the toasts, with its room and metronome keys,
+    // its favourites and its flyout; the options bar drawn before it placed its pills where the
+    // chrome step laid the rail out.
+    "tool rail",
+    // Beside the rail, below the settings and tip pills and above the page pill drawn in this frame.
+    "notation toolbar",
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
     "magic pen",
     "canvas",
