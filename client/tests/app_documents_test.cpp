@@ -726,6 +726,26 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   EXPECT_EQ(*app->document->pdf_bytes, *base::read_file_bytes(score())) << "the file's bytes, when asked for";
 }
 
+// The library is open once the application is built, before any frame; a score it knows is
+// marked opened by the opening itself (its record, else its sidecar's), and seeding is left to a
+// window's build: a test run's library has no starter scores.
+TEST_F(AppDocumentsTest, TheLibraryIsOpenFromTheStartAndTheOpeningMarksAKnownScoreOpened) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(app->library->manager) << "opened with the application";
+  library::LibraryManager& lib = *app->library->manager;
+  EXPECT_TRUE(lib.manifest().scores.empty()) << "no starter scores in a test run";
+  lib.add_file_async(score().string(), std::nullopt);
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return lib.manifest().scores.size() == 1;
+  }));
+  const auto opened_at = [&] { return lib.manifest().scores.front().last_opened; };
+  ASSERT_EQ(opened_at(), 0u);
+  ASSERT_TRUE(app->open_file_path(score()));
+  EXPECT_NE(opened_at(), 0u) << "marked by the opening, before the next frame";
+}
+
 // The document the opening checks is the one the page in view is drawn from: the file's
 // cross-reference table (megabytes of text on a long score) is read once before the first screen.
 TEST_F(AppDocumentsTest, TheDocumentCheckedOnOpeningIsTheOneThePageIsDrawnFrom) {

@@ -261,7 +261,6 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.textures = app.board->textures.get();
   }
   if (app.documents) {
-    in.opened_scores = &app.documents->opened_for_library;
     in.converting = app.documents->picture.converting;
     in.dialogs = app.documents->dialogs.get();
     in.queued_save_path = &app.documents->session.queued_save_path;
@@ -381,6 +380,20 @@ void show(PdfViewerApp& app) {
 
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
   if (app.library) library_window::follow_focus(*app.library, input);
+}
+
+void note_opened(PdfViewerApp& app, const std::filesystem::path& pdf) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::note_opened(w, in, pdf);
+  });
+}
+
+void enable_seeding(PdfViewerApp& app) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::enable_seeding(w, in);
+  });
 }
 
 void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar) {

@@ -255,6 +255,7 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   d->autosave();
   da::OpenOutcome outcome;
   std::string refused;
+  std::optional<fs::path> opened;  // the PDF opened, for the library to note
   {
     Lend lend(st, d);
     if (!remember) {
@@ -265,8 +266,9 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
     if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path && remember)
-      st.opened_for_library.push_back(*lend.session().current_pdf_path);
+      opened = *lend.session().current_pdf_path;
   }
+  if (opened) d->library_note_opened(*opened);
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
   return base::ok();
