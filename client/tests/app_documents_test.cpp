@@ -570,6 +570,39 @@ TEST_F(AppDocumentsTest, APictureThatCannotBeConvertedLeavesTheRoomAsItWas) {
   EXPECT_EQ(app->document_path(), score());
 }
 
+// A sidecar opened in a room whose score has not come yet: its PDF is searched for while the room
+// is still joined, so one whose PDF is nowhere says so and leaves the room as it was, and one
+// whose PDF lies beside it opens it and leaves the room.
+TEST_F(AppDocumentsTest, ASidecarOpenedInARoomLeavesItOnlyWhenItsPdfIsFound) {
+  history::testing::TempDir empty;
+  const fs::path lonely = empty / "lonely.zorv";
+  history::testing::spit(lonely, "not a sidecar that reads");
+  const fs::path beside = docs / "beside.pdf";
+  fs::copy_file(score(), beside);
+  history::testing::spit(docs / "beside.zorv", "not a sidecar that reads either");
+  struct Case {
+    fs::path sidecar;
+    bool opens;
+  };
+  for (const Case& c : {Case{lonely, false}, Case{docs / "beside.zorv", true}}) {
+    SCOPED_TRACE(c.sidecar.string());
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h);
+    h.run_frame(*app);
+    app->mode = mode::Room{"QRT-221", std::nullopt, false};
+    const auto opened = app->open_file_path(c.sidecar);
+    EXPECT_EQ(bool(opened), c.opens);
+    if (c.opens) {
+      EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "the room left";
+      EXPECT_EQ(app->document_path(), beside);
+    } else {
+      EXPECT_EQ(opened.error(), "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file.");
+      ASSERT_TRUE(std::holds_alternative<mode::Room>(app->mode)) << "still in the room";
+      EXPECT_EQ(std::get<mode::Room>(app->mode).code, "QRT-221");
+    }
+  }
+}
+
 // The File menu's open of a sidecar whose PDF is nowhere says so in the open's own sentence.
 TEST_F(AppDocumentsTest, TheFileMenusOpenOfASidecarWithoutItsPdfSaysSoInItsOwnWords) {
   const fs::path alone = docs / "alone";
