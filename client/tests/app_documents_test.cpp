@@ -570,6 +570,39 @@ TEST_F(AppDocumentsTest, APictureThatCannotBeConvertedLeavesTheRoomAsItWas) {
   EXPECT_EQ(app->document_path(), score());
 }
 
+// A sidecar opened in a room whose score has not come yet: its PDF is searched for while the room
+// is still joined, so one whose PDF is nowhere says so and leaves the room as it was, and one
+// whose PDF lies beside it opens it and leaves the room.
+TEST_F(AppDocumentsTest, ASidecarOpenedInARoomLeavesItOnlyWhenItsPdfIsFound) {
+  history::testing::TempDir empty;
+  const fs::path lonely = empty / "lonely.zorv";
+  history::testing::spit(lonely, "not a sidecar that reads");
+  const fs::path beside = docs / "beside.pdf";
+  fs::copy_file(score(), beside);
+  history::testing::spit(docs / "beside.zorv", "not a sidecar that reads either");
+  struct Case {
+    fs::path sidecar;
+    bool opens;
+  };
+  for (const Case& c : {Case{lonely, false}, Case{docs / "beside.zorv", true}}) {
+    SCOPED_TRACE(c.sidecar.string());
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h);
+    h.run_frame(*app);
+    app->mode = mode::Room{"QRT-221", std::nullopt, false};
+    const auto opened = app->open_file_path(c.sidecar);
+    EXPECT_EQ(bool(opened), c.opens);
+    if (c.opens) {
+      EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "the room left";
+      EXPECT_EQ(app->document_path(), beside);
+    } else {
+      EXPECT_EQ(opened.error(), "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file.");
+      ASSERT_TRUE(std::holds_alternative<mode::Room>(app->mode)) << "still in the room";
+      EXPECT_EQ(std::get<mode::Room>(app->mode).code, "QRT-221");
+    }
+  }
+}
+
 // The File menu's open of a sidecar whose PDF is nowhere says so in the open's own sentence.
 TEST_F(AppDocumentsTest, TheFileMenusOpenOfASidecarWithoutItsPdfSaysSoInItsOwnWords) {
   const fs::path alone = docs / "alone";
@@ -724,6 +757,26 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   // The reading, the score map's probe and the page sizes read the file where they need.
   EXPECT_FALSE(app->document->pdf_bytes.ready()) << "the file read whole after the first screen";
   EXPECT_EQ(*app->document->pdf_bytes, *base::read_file_bytes(score())) << "the file's bytes, when asked for";
+}
+
+// The library is open once the application is built, before any frame; a score it knows is
+// marked opened by the opening itself (its record, else its sidecar's), and seeding is left to a
+// window's build: a test run's library has no starter scores.
+TEST_F(AppDocumentsTest, TheLibraryIsOpenFromTheStartAndTheOpeningMarksAKnownScoreOpened) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(app->library->manager) << "opened with the application";
+  library::LibraryManager& lib = *app->library->manager;
+  EXPECT_TRUE(lib.manifest().scores.empty()) << "no starter scores in a test run";
+  lib.add_file_async(score().string(), std::nullopt);
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return lib.manifest().scores.size() == 1;
+  }));
+  const auto opened_at = [&] { return lib.manifest().scores.front().last_opened; };
+  ASSERT_EQ(opened_at(), 0u);
+  ASSERT_TRUE(app->open_file_path(score()));
+  EXPECT_NE(opened_at(), 0u) << "marked by the opening, before the next frame";
 }
 
 // The document the opening checks is the one the page in view is drawn from: the file's

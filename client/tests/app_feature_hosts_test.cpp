@@ -142,7 +142,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::chrome_frame::install(chrome, with ? chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
-       {"chrome", "notation toolbar", "metronome bar"}},
+       {"chrome", "tool rail", "notation toolbar", "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {
          ::client::bars::install(*bars, with ? bars_calls::deps(a) : ::client::bars::Deps{}, r);

@@ -6,6 +6,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/document_actions/library_port.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"
@@ -167,7 +168,11 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
     EXPECT_EQ(app->document->zoom_factor, 1.0f);
     EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).strokes.size(), 1u);
     EXPECT_EQ(slurp(docs / "linked.zorv"), std::string(bytes.begin(), bytes.end()));
-    EXPECT_TRUE(app->documents->opened_for_library.empty());
+    ASSERT_TRUE(app->library->port);
+    EXPECT_TRUE(app->library->port->held_adds().empty()) << "no file added";
+    const auto& scores = app->library->manager->manifest().scores;
+    EXPECT_TRUE(std::none_of(scores.begin(), scores.end(), [&](const auto& r) { return r.file_path == linked && r.last_opened; }))
+        << "no record marked opened";
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c));
   }
 }

@@ -158,4 +158,43 @@ TEST(ChromeIslandsInApp, TheMetronomeBarFollowsThePillsOfItsOwnFrame) {
 }
 
 }  // namespace
+// The frame draws the options bar and the metronome bar before the tool rail
+// with its keys, and the notation toolbar after it; the pills drawn before the rail stand beside
+// where the rail stands in that same frame, wherever it is moved to.
+TEST(ChromeIslandsInApp, TheRailIsDrawnAfterTheBarsAndThePillsBeforeItKnowItsPlace) {
+  OpenScore o("chrome_rail_order_");
+  o.app->headless_audio = true;
+  o.app->history->config.show_metronome = true;
+  o.app->rails->shown = {false, false, false, false, false};  // the main rail
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);  // a tool in hand, for its settings pill
+  app::practice_calls::metronome(*o.app).bar_open = true;
+  o.frames(4);
+  const auto drawn_at = [&](std::string_view name) -> std::optional<std::size_t> {
+    const auto& rects = o.app->chrome->registry.rects;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      if (rects[i].name == name) return i;
+    return std::nullopt;
+  };
+  const std::pair<std::string_view, std::string_view> order[] = {
+      {"settings_pill", "tool_rail"}, {"tip_pill", "tool_rail"}, {"metronome_bar", "tool_rail"},
+      {"tool_rail", "metronome_key"}, {"tool_rail", "notation_toolbar"}};
+  for (const auto& [first, then] : order) {
+    const auto a = drawn_at(first), b = drawn_at(then);
+    ASSERT_TRUE(a && b) << first << " and " << then;
+    EXPECT_LT(*a, *b) << first << " before " << then;
+  }
+  // The rail moved at the top left, a little further each frame: the pills keep 6 points right of
+  // it in every frame.
+  for (int step = 0; step < 5; ++step) {
+    o.app->history->config.rail_positions["main"] = {4.0f + 4.0f * static_cast<float>(step),
+                                                     options_bar::kStripHeight + 8};
+    o.frames(1);
+    const auto rail = o.rect("tool_rail"), settings = o.rect("settings_pill"), tip = o.rect("tip_pill");
+    ASSERT_TRUE(rail && settings && tip) << "step " << step;
+    EXPECT_FLOAT_EQ(settings->min.x, rail->max.x + 6) << "step " << step;
+    EXPECT_FLOAT_EQ(tip->min.x, rail->max.x + 6) << "step " << step;
+  }
+}
+
 }  // namespace client::chrome

@@ -233,6 +233,8 @@ TEST(ChromeInApp, TheBoardTakesTheRoomTheChromeLeavesInTheFrameOfTheChange) {
     ASSERT_TRUE(key);
     o.h.click({key->center().x, key->center().y});
     o.h.run_frames_until_idle(*o.app, 6);
+    // The key is drawn after the bar: the bar opens or closes in the next frame.
+    o.frames(1);
     // What this frame's chrome drew and what this frame's board laid out.
     const auto bar = o.rect("metronome_bar");
     ASSERT_EQ(bar.has_value(), opens);

@@ -9,6 +9,7 @@
 #include "client/src/canvas/paint/transposed_glyphs.hpp"
 #include "client/src/document_actions/transposition_window.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "score_reader/src/notation/page.hpp"
 
 namespace client::document_actions {
 namespace {
@@ -214,42 +215,44 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_FALSE(v.printed_key.has_value());
 }
 
-// The bars left as printed are the whole score's: a frame draws the pages not drawn yet for a
-// few milliseconds (one at least) and the count is shown once every page is drawn; none of it, nor
-// the bars in doubt, is counted from the pages read so far.
-TEST(TranspositionWindow, TheBarsLeftAsPrintedAreCountedOverFramesOnceTheReadingIsWhole) {
+// The bars in doubt and those left as printed are counted over the reading's pages as they are,
+// the pages read so far while the score is read. A frame draws the pages not drawn yet for a few
+// milliseconds (one at least) and shows the sum of those drawn; each page is drawn once.
+TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesReadSoFar) {
   SlowEngine engine;
   engine.doubt = {{3}, 10};
   Transposition t;
   const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
   TranspositionInputs in;
   in.pdf = &pdf;
-  Reading so_far{3, true, nullptr, {}};
+  // Two pages read of a score of four: the other two cannot be drawn yet.
+  Reading so_far{4, true, std::make_shared<const std::vector<score_reader::notation::PageNotation>>(2), {}};
   so_far.complete = false;
   in.reading = std::make_shared<Reading>(so_far);
   refresh_transposition(t, engine, in);
   t.interval = {false, 2};
   TranspositionView v = transposition_view(t, engine, in);
-  EXPECT_TRUE(v.reading_has_pages);
-  EXPECT_EQ(engine.drawn, 0);
-  EXPECT_FALSE(v.counting);
-  EXPECT_EQ(v.left_as_printed, 0u);
-  EXPECT_TRUE(v.doubts.bars.empty());
+  EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3}) << "the doubts of the pages read so far";
+  EXPECT_EQ(engine.drawn, 1) << "one page a frame";
+  EXPECT_TRUE(v.counting);
+  EXPECT_EQ(v.left_as_printed, 0u) << "page 0 has no bar left as printed";
+  v = transposition_view(t, engine, in);
+  EXPECT_EQ(engine.drawn, 2);
+  EXPECT_FALSE(v.counting) << "the pages not read yet are not waited for";
+  EXPECT_EQ(v.left_as_printed, 2u);
 
-  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, {}});
-  for (int frame = 1; frame <= 2; ++frame) {
+  // The whole reading: every page drawn again, the sum shown as it grows.
+  in.reading = std::make_shared<Reading>(Reading{4, true, nullptr, {}});
+  const std::vector<std::pair<bool, std::size_t>> frames = {{true, 0}, {true, 2}, {true, 2}, {false, 2}};
+  for (std::size_t frame = 0; frame < frames.size(); ++frame) {
     v = transposition_view(t, engine, in);
-    EXPECT_EQ(engine.drawn, frame) << "one page a frame";
-    EXPECT_TRUE(v.counting);
-    EXPECT_EQ(v.left_as_printed, 0u);
+    EXPECT_EQ(engine.drawn, static_cast<int>(3 + frame)) << "frame " << frame;
+    EXPECT_EQ(v.counting, frames[frame].first) << "frame " << frame;
+    EXPECT_EQ(v.left_as_printed, frames[frame].second) << "frame " << frame;
   }
   v = transposition_view(t, engine, in);
-  EXPECT_EQ(engine.drawn, 3);
-  EXPECT_FALSE(v.counting);
+  EXPECT_EQ(engine.drawn, 6) << "each page drawn once";
   EXPECT_EQ(v.left_as_printed, 2u);
-  EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3});
-  v = transposition_view(t, engine, in);
-  EXPECT_EQ(engine.drawn, 3) << "each page drawn once";
 }
 
 }  // namespace

@@ -201,6 +201,36 @@ TEST(SidecarLayouts, ArchiveImportGivesPortableBytesThatNameNoLocalFile) {
   EXPECT_FALSE(sc::parse_zorv_layout("ios").has_value());
 }
 
+// An archive's file that names no PDF is stored as it came, in its own layout (here a past one),
+// once an "android" archive's authorship-log block is taken from it; a file that reads as it is
+// loses nothing, though the bytes after its prefix may walk as a block.
+TEST(SidecarLayouts, AnArchivesFileNamingNoPdfIsStoredInItsOwnLayoutWithoutItsBlock) {
+  const Bytes v20 = layout_fixture(20);
+  ASSERT_EQ(v20[0], 1);  // the fixture names its PDF: a 1, an 8-byte length, the path
+  std::uint64_t named = 0;
+  for (int i = 8; i >= 1; --i) named = (named << 8) | v20[static_cast<std::size_t>(i)];
+  Bytes pathless{0};
+  pathless.insert(pathless.end(), v20.begin() + static_cast<std::ptrdiff_t>(9 + named), v20.end());
+  ASSERT_TRUE(sc::zorv_layout::read(sc::sidecar_layouts()[28 - 20], pathless, true).has_value());
+  const auto p = *sc::prefix_len(pathless);
+  struct Case {
+    const char* what;
+    Bytes in;
+    sc::ZorvLayout layout;
+    std::optional<Bytes> want;
+  };
+  const Case cases[] = {
+      {"a block of two entries", with_block(pathless, p, {Bytes{4, 5}, Bytes{6}}), sc::ZorvLayout::Android, pathless},
+      {"an empty block", with_block(pathless, p, {}), sc::ZorvLayout::Android, pathless},
+      {"no block", pathless, sc::ZorvLayout::Android, pathless},
+      {"the empty state, whose next 8 bytes would walk as an empty block", zeros(275), sc::ZorvLayout::Android,
+       zeros(275)},
+      {"a desktop archive's file", pathless, sc::ZorvLayout::DesktopIos, pathless},
+      {"no sidecar", Bytes{0x7b}, sc::ZorvLayout::Android, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sc::transcode(c.in, c.layout), c.want) << c.what;
+}
+
 TEST(SidecarLayouts, ArchiveExportDropsThePathAndThePdf) {
   auto v3 = sc::portable_sidecar_bytes(layout_fixture(3));
   ASSERT_TRUE(v3.has_value());

@@ -239,6 +239,7 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.timeline_open = &app.chrome->timeline_open;
   d.dim = &app.chrome->dim;
   d.rail_rect = &app.chrome->rail_rect;
+  d.metronome_key_place = &app.chrome->metronome_key_place;
   d.registry = &app.chrome->registry;
   d.notation = &app.chrome->notation;
   d.magic_pen_tool_ids = &app.magic_pen_tool_ids;

@@ -7,6 +7,7 @@
 #include "base/src/diag.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/archives/forscore_sniffer.hpp"
 #include "client/src/archives/tspak.hpp"
@@ -31,6 +32,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   crash::set_crash_user(app->history->config.username);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
+  // The profile's library (no account is known yet); a test run's seeds no starter scores.
+  library_calls::manager(*app);
   // A score given at start opens before the first frame, fitted to the window as it was created
   // (a harness's display).
   if (app->window) window::note_size(*app->window, ImGui::GetCurrentContext());
@@ -54,6 +57,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   app->restore_rails_for_window();
   app->migrate_tip_ledger();
+  // The starter scores go into a library that never had them; a test run (a harness's display,
+  // no GPU) seeds none.
+  if (ctx.gpu) library_calls::enable_seeding(*app);
 
   os_open::OpenQueue& queue = *app->services.open_queue;
   queue.set_context(ctx.repaint);

@@ -39,6 +39,9 @@ class AppDocuments final : public docs::Host {
   void library_annotations_saved(const std::filesystem::path& sidecar) const override {
     library_calls::note_annotations_saved(app_, sidecar);
   }
+  void library_note_opened(const std::filesystem::path& pdf) const override {
+    library_calls::note_opened(app_, pdf);
+  }
   void stop_playback() const override { score_playback::stop_all_playback(app_); }
   void clear_undo() const override { app_.clear_annotation_undo(); }
   void leave_room() const override { app_.leave_room(); }

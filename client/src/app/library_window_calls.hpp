@@ -29,12 +29,16 @@ namespace client::app::library_calls {
 // What the library reads of the application now.
 library_window::LibraryInputs inputs(PdfViewerApp& app);
 
-// The library of the settings' folder, opened at the first call (or at once when asked).
+// The library of the settings' folder, opened when the application is built.
 library::LibraryManager* manager(PdfViewerApp& app);
 // Brings the library into view on the start page.
 void show(PdfViewerApp& app);
 // Whether the window has the focus once this input's events are taken.
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
+// A PDF was opened (its load has started): its record is marked opened, or the file added.
+void note_opened(PdfViewerApp& app, const std::filesystem::path& pdf);
+// Lets the starter scores be seeded into a library that never had them, and seeds them.
+void enable_seeding(PdfViewerApp& app);
 // The marks of a score were written beside it, in the sidecar at `sidecar`.
 void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar);
 // The playing setlist's controls, and this frame's presses of them.

@@ -152,8 +152,6 @@ constexpr std::string_view kFrameSlots[] = {
     "menu choices",
     "options bar",
     "bottom bar",
-    // Beside the rail, below the settings and tip pills and above the page pill drawn in this frame.
-    "notation toolbar",
     // Below the settings and tip pills the options bar drew in this frame.
     "metronome bar",
     // The board comes after the chrome, its bars and its rows, and lays out in the room they
@@ -164,6 +162,12 @@ constexpr std::string_view kFrameSlots[] = {
     // just before it, hung over the board as the last frame laid it out, so that its "Jump" is carried
     // out by the board in this frame.
     "arrival toast",
+    // The tool rail after the bars, the pills and the toasts, with its room and metronome keys,
+    // its favourites and its flyout; the options bar drawn before it placed its pills where the
+    // chrome step laid the rail out.
+    "tool rail",
+    // Beside the rail, below the settings and tip pills and above the page pill drawn in this frame.
+    "notation toolbar",
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
     "magic pen",
     "canvas",
@@ -260,7 +264,6 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.textures = app.board->textures.get();
   }
   if (app.documents) {
-    in.opened_scores = &app.documents->opened_for_library;
     in.converting = app.documents->picture.converting;
     in.dialogs = app.documents->dialogs.get();
     in.queued_save_path = &app.documents->session.queued_save_path;
@@ -380,6 +383,20 @@ void show(PdfViewerApp& app) {
 
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
   if (app.library) library_window::follow_focus(*app.library, input);
+}
+
+void note_opened(PdfViewerApp& app, const std::filesystem::path& pdf) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::note_opened(w, in, pdf);
+  });
+}
+
+void enable_seeding(PdfViewerApp& app) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::enable_seeding(w, in);
+  });
 }
 
 void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& sidecar) {

@@ -337,6 +337,7 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
   ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
   ctx.registry = &(*d.registry);
   ctx.last_tool_rail = (*d.rail_rect);
+  if (d.metronome_key_place) ctx.metronome_key_place = *d.metronome_key_place;
   // The islands that follow the board's motion fade while it scrolls.
   ctx.scroll_dim = chrome::scroll_dim_or_one((*d.dim));
   ctx.doc = (*d.doc).get();

@@ -133,6 +133,7 @@ struct Deps {
   const bool* timeline_open = nullptr;
   const chrome::ScrollDim* dim = nullptr;
   const std::optional<chrome::Rect>* rail_rect = nullptr;
+  const std::optional<chrome::Rect>* metronome_key_place = nullptr;
   chrome::ChromeRegistry* registry = nullptr;
   chrome::NotationToolbarState* notation = nullptr;
   // The magic pen: the ids of its dial's tools (kept under "magic_pen_tools" in the settings when

@@ -56,6 +56,7 @@ struct ChromeState {
   std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::optional<Rect> rail_rect;            // and its rectangle, for islands drawn before it
+  std::optional<Rect> metronome_key_place;  // the metronome key's place this frame, before it is drawn
   HubMemory remembered;  // each instrument hub's last used tool, under its caption
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   FavoritesState favorites;

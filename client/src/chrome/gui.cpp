@@ -180,6 +180,17 @@ Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot
   return card;
 }
 
+std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at) {
+  if (!ImGui::GetCurrentContext()) return std::nullopt;
+  const std::string id(name);
+  const ImGuiWindow* w = ImGui::FindWindowByName(id.c_str());
+  if (!w || !w->WasActive) return std::nullopt;
+  const ImVec2 f = pivot_fraction(pivot);
+  const Vec2 size{w->Size.x, w->Size.y};
+  const Vec2 min = at + island_shift(id) - Vec2{size.x * f.x, size.y * f.y};
+  return Rect{min, min + size};
+}
+
 Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
                float y, AppTheme theme) {
   return show_island(reg, name, pivot, {x, y}, 1.0f, theme, content);

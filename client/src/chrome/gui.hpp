@@ -38,6 +38,10 @@ Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 a
 // stands where it is placed, not kept inside the screen.
 Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
                          AppTheme theme, const std::function<void()>& content);
+// Where an island that keeps itself on screen will stand when it is shown this frame with its
+// pivot at `at`: its size and its shift onto the screen as the last frame left them. None when it
+// was not shown in the last frame.
+std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at);
 // An island at (x, y), opaque.
 Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
                float y, AppTheme theme);

@@ -25,21 +25,49 @@ Key face_key(tools::ToolType t, std::string name, std::string body, float size, 
 }
 }  // namespace
 
-RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
-  RailOutput out;
-  const auto hubs = rail_hubs(in.rail, false, in.experimental, in.profile);
+namespace {
+
+// The rail's keys: the music rail's plain keys, the hubs, and the favourites shown.
+struct RailKeys {
+  std::vector<RailHub> hubs;
+  std::vector<std::string_view> plain;
+  float size = 36;
+  RailPlacement place;
+};
+
+RailKeys rail_keys(const RailInput& in) {
+  RailKeys k;
+  k.hubs = rail_hubs(in.rail, false, in.experimental, in.profile);
   const bool music = in.rail == uint8_t{1};
-  const auto plain = music ? music_rail_tools(in.experimental) : std::vector<std::string_view>{};
+  if (music) k.plain = music_rail_tools(in.experimental);
   std::optional<std::size_t> favorite_keys;
   if (in.rail == uint8_t{4} && in.favorites)
     favorite_keys = in.favorites->visible([](std::string_view id) { return tools::favorite_ids::desktop_knows(id); }).size();
-  const float s = rail_key_size({plain.size(), hubs.size(), favorite_keys, in.in_room}, in.free_area.height());
+  k.size = rail_key_size({k.plain.size(), k.hubs.size(), favorite_keys, in.in_room}, in.free_area.height());
+  static const RailPositions kNone;
+  k.place = rail_placement(in.positions ? *in.positions : kNone, rail_name(in.rail), in.free_area, in.in_room, k.size,
+                           in.screen, in.last_size);
+  return k;
+}
+
+Pivot rail_pivot(const RailPlacement& place) { return place.docked ? Pivot::LeftCenter : Pivot::LeftTop; }
+
+}  // namespace
+
+RailLayout lay_out_tool_rail(const RailInput& in) {
+  const RailKeys k = rail_keys(in);
+  return {k.size, island_place("tool_rail", rail_pivot(k.place), k.place.at)};
+}
+
+RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
+  RailOutput out;
+  const RailKeys keys = rail_keys(in);
+  const auto& hubs = keys.hubs;
+  const auto& plain = keys.plain;
+  const float s = keys.size;
   out.key_size = s;
   out.hub_rects.assign(hubs.size() + 1, Rect{});
-  const std::string_view name = rail_name(in.rail);
-  static const RailPositions kNone;
-  const RailPlacement place =
-      rail_placement(in.positions ? *in.positions : kNone, name, in.free_area, in.in_room, s, in.screen, in.last_size);
+  const RailPlacement place = keys.place;
   const std::size_t h = hubs.size();
 
   auto hub_key = [&](std::size_t index, const RailHub& hub, tools::ToolType remembered, std::string key_name,
@@ -187,7 +215,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
             .clicked;
   };
 
-  const Pivot pivot = place.docked ? Pivot::LeftCenter : Pivot::LeftTop;
+  const Pivot pivot = rail_pivot(place);
   out.rail = island_at(reg, "tool_rail", pivot, [&] {
     out.grip = show_grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;

@@ -58,6 +58,14 @@ struct RailOutput {
 GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
                      float width, float height, AppTheme theme);
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme theme);
+// Where the rail stands this frame, worked out before it is drawn (for the islands drawn before
+// it, which place themselves beside it): its key size and its rectangle, none before the rail was
+// ever shown.
+struct RailLayout {
+  float key_size = 36;
+  std::optional<Rect> rail;
+};
+RailLayout lay_out_tool_rail(const RailInput& in);
 
 // The favourites' round "Add a tool" key: it glows while hovered or while the picker is open,
 // and pulses while the list is empty and the picker closed.

@@ -78,17 +78,25 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
     draw_part_pill(s, d, f);
     run_timeline(s, d, f);
-    // The rail comes before the options bar, which places itself beside it, and so before the
-    // metronome bar that stands below the bar's pills (the frame's "metronome bar" slot). The
-    // toast drawn after it is a window of the toolkit's tooltip layer, in front of every island
-    // whatever the order.
-    draw_rail(s, d, f);
-    draw_page_turn_overlays(s, d, f);
   }
+  // The rail is drawn later in the frame, after the metronome bar and the toasts; the options
+  // bar, drawn before it, places its pills beside the rail and the metronome key, so their places
+  // in this frame are worked out now.
+  lay_out_rail(s, d, f);
   if (!std::holds_alternative<model::mode::Room>(*d.mode)) {
     // A room entered later starts from its own first list.
     s.roster.reset();
     s.room_pulse_start.reset();
+  }
+}
+
+// The tool rail with its companions, its favourites and its flyout; then the room's banners and
+// pills, the pending toast and the page turners' overlays.
+void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  const double now = f.time();
+  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
+    draw_rail(s, d, f);
+    draw_page_turn_overlays(s, d, f);
   }
   if (std::holds_alternative<model::mode::Room>(*d.mode)) draw_disconnected_banner(s, d, f);
   draw_markup_loading_pill(s, d, f);
@@ -176,6 +184,7 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
 void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("chrome", d.host.get());
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
+  slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
   slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { draw_notation_bar(s, d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) {

@@ -154,6 +154,9 @@ Rect board_area(platform::shell::Frame& f);
 // The Part pill while the document holds a part map and has pages: choosing parts from it shows
 // their bands alone on the board.
 void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// Where the rail and the metronome key stand this frame, worked out before either is drawn
+// (`rail_rect`, `metronome_key_place`), for the options bar drawn before them.
+void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The notation toolbar and its picker, beside the rail and below the settings and tip pills of
 // this frame, which are drawn before it; hidden with the rail's companions.

@@ -212,7 +212,10 @@ void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot 
                        th)
                   .clicked;
   }, at.x, at.y, th);
-  if (clicked) driver.bar_open = !driver.bar_open;
+  if (!clicked) return;
+  driver.bar_open = !driver.bar_open;
+  // The bar is drawn before the rail: it opens or closes in the next frame, which comes at once.
+  theme::request_repaint();
 }
 
 // The room key: the room's name, lit while the room's window is open; a click closes the window
@@ -302,31 +305,87 @@ void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (pick) d->carry_out_score_map(f, *pick);
 }
 
-void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
-  history::HistoryManager& history = *d->history();
-  history::HistoryConfig& config = history.config;
-  const AppTheme th = theme::active_theme();
-  const Rect screen = board_area(f);
+namespace {
+
+// What the rail is drawn from this frame: its place, its keys and the hubs they show.
+struct RailFrame {
   RailInput in;
+  std::vector<RailHub> hubs;
+  bool reduced = false;
+};
+
+RailFrame rail_frame(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  history::HistoryConfig& config = d->history()->config;
+  RailFrame r;
+  RailInput& in = r.in;
+  const Rect screen = board_area(f);
   in.screen = screen;
   in.free_area = rail_free_area(screen, config.show_bottom_bar, f.fullscreen());
   in.rail = selected_rail(d);
   const bool joined = std::holds_alternative<model::mode::Room>(*d.mode);
   in.in_room = joined && !f.fullscreen();
-  if (!in.in_room) s.room_key_rect.reset();
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
-  in.undo_keys = d->undo_keys(true);
-  in.redo_keys = d->undo_keys(false);
-  const auto hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
-  remember_hub_tools(s);
+  r.hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
   if (d.rails) {
     const std::array<bool, 5>& shown = d.rails->shown;
     in.leads_with_instrument = document_actions::rail_leads_with_instrument(
-        {shown[0], shown[1], shown[2], shown[3], shown[4]}, in.profile, f.fullscreen(), !hubs.empty());
+        {shown[0], shown[1], shown[2], shown[3], shown[4]}, in.profile, f.fullscreen(), !r.hubs.empty());
   }
+  r.reduced = rail_reduced(f.fullscreen(), annotating_locked(s));
+  in.positions = &config.rail_positions;
+  in.last_size = s.rail_size;
+  return r;
+}
 
-  if (rail_reduced(f.fullscreen(), annotating_locked(s))) {
+}  // namespace
+
+void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  s.metronome_key_place.reset();
+  if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
+  const history::HistoryConfig& config = d->history()->config;
+  RailFrame r = rail_frame(s, d, f);
+  const bool metronome = config.show_metronome && !f.fullscreen();
+  if (r.reduced) {
+    // The lone keys stand at fixed places at the free area's left edge.
+    if (!metronome) return;
+    const ReducedPlaces at = reduced_places(r.in.free_area);
+    if (!r.in.in_room) {
+      s.metronome_key_place = island_place("metronome_key", Pivot::LeftCenter, at.metronome);
+    } else if (const auto room = island_place("room_key", Pivot::LeftCenter, at.room)) {
+      s.metronome_key_place =
+          island_place("metronome_key", Pivot::LeftTop, reduced_metronome_beside_room(*room, r.in.free_area));
+    }
+    return;
+  }
+  FavoriteTools favorites =
+      shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
+  r.in.favorites = &favorites;
+  const RailLayout laid = lay_out_tool_rail(r.in);
+  if (!laid.rail) return;
+  s.rail_rect = laid.rail;
+  if (!metronome) return;
+  std::optional<Rect> anchor = laid.rail;
+  if (r.in.in_room) anchor = island_place("room_key", Pivot::LeftTop, {laid.rail->min.x, laid.rail->max.y + 6});
+  if (anchor)
+    s.metronome_key_place =
+        island_place("metronome_key", Pivot::LeftTop, metronome_key_anchor(*anchor, laid.key_size, r.in.free_area));
+}
+
+void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
+  history::HistoryManager& history = *d->history();
+  history::HistoryConfig& config = history.config;
+  const AppTheme th = theme::active_theme();
+  RailFrame frame = rail_frame(s, d, f);
+  RailInput& in = frame.in;
+  const auto& hubs = frame.hubs;
+  if (!in.in_room) s.room_key_rect.reset();
+  in.undo_keys = d->undo_keys(true);
+  in.redo_keys = d->undo_keys(false);
+  remember_hub_tools(s);
+
+  if (frame.reduced) {
     s.open_flyout.reset();
     s.favorites.picker_open = false;
     s.notation.picker_open = false;
@@ -338,8 +397,6 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   in.remembered = s.remembered;
   in.erase_fix_remembered = s.erase_fix_remembered;
   in.open_flyout = s.open_flyout;
-  in.positions = &config.rail_positions;
-  in.last_size = s.rail_size;
   FavoriteTools favorites = shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
   in.favorites = &favorites;
   in.favorites_state = s.favorites;
@@ -349,6 +406,8 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   apply_favorites(s, d, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   s.rail_rect = out.rail;
+  // The rows drawn before the rail show a tool picked on it in the next frame: it comes at once.
+  if (out.chosen && *out.chosen != s.current_tool) f.request_repaint();
   if (out.chosen) s.current_tool = *out.chosen;
   // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
   // Fixer's while it is in hand.
@@ -370,6 +429,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     const RailHub hub = *shown < hubs.size() ? hubs[*shown] : erase_and_fix_hub();
     picked = show_flyout(s.registry, hub, flyout_anchor(rect_of(s.registry, "tool_rail"), out.hub_rects[*shown]),
                          s.current_tool, th);
+    if (picked && *picked != s.current_tool) f.request_repaint();
     if (picked) s.current_tool = *picked;
   }
   remember_hub_tools(s);

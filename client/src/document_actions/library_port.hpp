@@ -3,6 +3,10 @@
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/library/manager.hpp"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace client::document_actions {
 
 // The archive and forScore importers and the forScore exports are not in this library yet: those
@@ -15,7 +19,20 @@ class ManagerPort final : public LibraryPort {
   std::uint64_t in_flight() const override { return m_.in_flight(); }
   bool switch_user(const std::optional<std::string>& account) override { return m_.switch_user(account); }
   void note_opened(const std::string& path) override { m_.note_opened(path); }
-  void add_file_async(const std::string& path) override { m_.add_file_async(path, std::nullopt); }
+  // A file's card reads the whole file on the library's thread: while `hold_adds` is set (before
+  // the first screen is up) the files asked to be added wait, and `release_adds` hands them over.
+  void add_file_async(const std::string& path) override {
+    if (hold_adds)
+      held_.push_back(path);
+    else
+      m_.add_file_async(path, std::nullopt);
+  }
+  void release_adds() {
+    hold_adds = false;
+    for (const std::string& path : std::exchange(held_, {})) m_.add_file_async(path, std::nullopt);
+  }
+  const std::vector<std::string>& held_adds() const { return held_; }
+  bool hold_adds = false;
   void import_zip_async(const std::string& path) override { m_.import_zip_async(path); }
   void resync_all() override { m_.resync_all(); }
   void resync(std::string_view root_id) override { m_.resync(root_id); }
@@ -39,6 +56,7 @@ class ManagerPort final : public LibraryPort {
 
  private:
   library::LibraryManager& m_;
+  std::vector<std::string> held_;
 };
 
 }  // namespace client::document_actions

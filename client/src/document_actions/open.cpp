@@ -237,7 +237,10 @@ float open_zoom(const DocumentWorld& world, const std::string& display_name) {
   return std::min(zoom, 5.0f);
 }
 
-OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path, std::optional<Bytes> read) {
+bool pdf_found(const FoundPdf& found) { return found.bytes || base::LateFileBytes::open(found.pdf_path) != nullptr; }
+
+OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path, std::optional<Bytes> read,
+                           std::optional<FoundPdf> searched) {
   const FileKind kind = file_kind(path);
   if (kind == FileKind::Picture) return OpenOutcome::Converting;
   // What the document being left holds is saved before anything else.
@@ -250,7 +253,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   if (checked) bytes = std::move(read);
   if (kind == FileKind::Sidecar) {
     sidecar_file = path;
-    FoundPdf found = find_pdf_for_sidecar(s, world, path);
+    FoundPdf found = searched ? std::move(*searched) : find_pdf_for_sidecar(s, world, path);
     pdf_path = std::move(found.pdf_path);
     bytes = std::move(found.bytes);
     decoded = std::move(found.decoded);

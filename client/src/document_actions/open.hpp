@@ -41,8 +41,12 @@ enum class OpenOutcome : std::uint8_t { Opened, Converting, NotFound, Unreadable
 // The one road every open takes. A picture only starts its conversion (see PictureOpen).
 // `read`: the PDF's bytes when they were read and found to open already (a large file is read
 // on a worker, off the frame); the file is then not read again.
+// `found`: for a sidecar, its PDF as a search made just before found it (the search is then not
+// made again, nor its dialog shown twice).
 OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path,
-                           std::optional<Bytes> read = std::nullopt);
+                           std::optional<Bytes> read = std::nullopt, std::optional<FoundPdf> found = std::nullopt);
+// Whether the search found a PDF the open can take: its bytes, or a file it can read.
+bool pdf_found(const FoundPdf& found);
 
 // The sentence shown when the PDF cannot be read: names the sidecar of the PDF.
 std::string not_found_toast(const fs::path& sidecar_file);

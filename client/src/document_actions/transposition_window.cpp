@@ -100,27 +100,29 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
   if (v.reading_has_pages) {
     v.printed_key = engine.printed_key(*in.reading);
     if (v.printed_key) v.shown_key = key_moved_by(*v.printed_key, t.interval);
-    // The bars in doubt and those left as printed are the whole score's: none are counted from
-    // the pages read so far.
-    const bool complete = in.reading->complete && t.reading && t.reading->complete;
-    if (complete) v.doubts = engine.doubts(*in.reading, t.pages);
-    if (complete && t.interval.semitones != 0 && t.reading->page_count > 0) {
-      // Each page is drawn in the new key once; a frame draws those not drawn yet for as long as
-      // the budget lasts (at least one), so that the window never holds a frame for the whole
-      // score. The count is shown once every page is drawn.
+    // The bars in doubt and those left as printed are counted over the reading's pages as they
+    // are: while the score is still read, over the pages read so far.
+    v.doubts = engine.doubts(*in.reading, t.pages);
+    if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
+      // Each page is drawn in the new key once and kept; a frame draws those not drawn yet for as
+      // long as the budget lasts (at least one), so that the window never holds a frame for the
+      // whole score. The sum is shown every frame, a page not drawn yet counting 0 until it is.
       const auto until = std::chrono::steady_clock::now() + kCountingBudget;
-      std::size_t counted = 0;
+      const auto* read = t.reading->pages.get();
       bool drew = false;
       for (std::size_t page = 0; page < t.reading->page_count; ++page) {
-        const bool kept = t.page_cache.contains({page, t.interval});
-        if (!kept && drew && std::chrono::steady_clock::now() >= until) {
-          v.counting = true;
-          break;
+        if (!t.page_cache.contains({page, t.interval})) {
+          // Only a page of the choice that has been read can be drawn.
+          const bool drawable = t.pages.contains(page) && (!read || page < read->size());
+          if (!drawable) continue;
+          if (drew && std::chrono::steady_clock::now() >= until) {
+            v.counting = true;
+            continue;
+          }
+          drew = true;
         }
-        drew = drew || !kept;
-        if (auto drawn = transposed_page(t, engine, in, page)) counted += drawn->tints.size();
+        if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->tints.size();
       }
-      if (!v.counting) v.left_as_printed = counted;
     }
   }
   v.pages_text = t.pages_text;

@@ -250,23 +250,35 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     da::start_picture_open(st.picture, path);
     return base::ok();
   }
-  if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
+  std::optional<da::FoundPdf> found;
+  if (std::holds_alternative<mode::Room>(*d.mode)) {
+    // A sidecar's PDF is searched for while the room is still joined (the room's own PDF is among
+    // the places searched): a sidecar whose PDF is found nowhere leaves the room as it was.
+    if (kind == da::FileKind::Sidecar) {
+      Lend lend(st, d, false);
+      found = da::find_pdf_for_sidecar(lend.session(), lend.world, path);
+      if (!da::pdf_found(*found)) return base::err(da::not_found_toast(path));
+    }
+    d->leave_room();
+  }
   // What the document being left holds is saved before it goes.
   d->autosave();
   da::OpenOutcome outcome;
   std::string refused;
+  std::optional<fs::path> opened;  // the PDF opened, for the library to note
   {
     Lend lend(st, d);
     if (!remember) {
       lend.world.history_track = nullptr;
       lend.world.reopening = true;
     }
-    outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read));
+    outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read), std::move(found));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
     if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path && remember)
-      st.opened_for_library.push_back(*lend.session().current_pdf_path);
+      opened = *lend.session().current_pdf_path;
   }
+  if (opened) d->library_note_opened(*opened);
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
   return base::ok();

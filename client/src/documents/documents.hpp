@@ -68,9 +68,6 @@ struct DocumentsState {
   std::unique_ptr<document_actions::Dialogs> dialogs;
   // Counts the documents put on the board, so that what is kept of one is known to be its.
   std::uint64_t generation = 0;
-  // The PDFs the opening road opened (a converted picture's is not among them), each time, for
-  // the library to note; the library takes them.
-  std::vector<std::filesystem::path> opened_for_library;
   // Asked when the marks could not be saved and the document was about to go: what was being
   // done (closing the score, or quitting), why the save failed, and the score's path when asked
   // (a Save As moves it, and the marks are then tried at the new place).
@@ -110,6 +107,8 @@ class Host {
   virtual platform::shell::RepaintHandle wake() const = 0;
   // The library told that a score's marks were written beside it.
   virtual void library_annotations_saved(const std::filesystem::path& sidecar) const = 0;
+  // The library told that a PDF was opened, once its load has started.
+  virtual void library_note_opened(const std::filesystem::path& pdf) const = 0;
   // Every player of the score stopped (a document goes).
   virtual void stop_playback() const = 0;
   // What was loaded cannot be undone.

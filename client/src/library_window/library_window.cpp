@@ -37,20 +37,27 @@ using library::LibraryCategory;
 library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in) {
   if (w.manager || w.open_error || !in.settings_folder) return w.manager.get();
   library::ManagerServices services;
-  services.wake = [repaint = in.repaint] {
-    if (repaint) repaint.request_repaint();
+  services.wake = [hook = w.repaint_hook] {
+    std::lock_guard<std::mutex> lock(hook->mutex);
+    if (hook->handle) hook->handle.request_repaint();
   };
   w.manager = std::make_unique<library::LibraryManager>(library::LibraryManager::open(
       *in.settings_folder, w.account, da::profile_from_env(std::getenv("ZORV_PROFILE")), services));
   w.port = std::make_unique<da::ManagerPort>(*w.manager);
+  w.port->hold_adds = !in.first_screen_up;
   // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
   w.ui.view = library::HubView::Recent;
-  w.runtime.seeding_enabled = !in.headless;
-  if (in.first_screen_up)
-    seed_starter_scores(w, in);
-  else
-    w.seed_after_first_screen = true;
   return w.manager.get();
+}
+
+void enable_seeding(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!manager(w, in)) return;
+  w.runtime.seeding_enabled = true;
+  seed_starter_scores(w, in);
+}
+
+void note_opened(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& pdf) {
+  if (manager(w, in)) da::library_note_opened(*w.port, pdf);
 }
 
 void show(LibraryWindowState& w) {
@@ -159,12 +166,6 @@ void follow_account(LibraryWindowState& w, const LibraryInputs& in, Commands& ou
   if (who) out.push(commands::Command::LoadRoster);
 }
 
-// Every opening of a PDF, in turn: its record marked opened, or the file added.
-void note_opened_documents(LibraryWindowState& w, const LibraryInputs& in) {
-  if (!in.opened_scores || in.opened_scores->empty()) return;
-  for (const fs::path& pdf : std::exchange(*in.opened_scores, {})) da::library_note_opened(*w.port, pdf);
-}
-
 }  // namespace
 
 namespace {
@@ -247,13 +248,14 @@ void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input)
 void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   follow_account(w, in, out);
   if (!manager(w, in)) return;
+  if (!w.repaint_hooked && in.repaint) {
+    std::lock_guard<std::mutex> lock(w.repaint_hook->mutex);
+    w.repaint_hook->handle = in.repaint;
+    w.repaint_hooked = true;
+  }
   // The owed rescan is looked at before the library's answers are taken: a job whose answer is
   // still untaken counts as running.
   if (da::rescan_if_due(w.runtime, *w.port, in.on_dashboard, w.window_focused, f.now())) f.request_repaint();
-  if (w.seed_after_first_screen && in.first_screen_up) {
-    w.seed_after_first_screen = false;
-    seed_starter_scores(w, in);
-  }
   follow_thumbnails(w, in);
   // Thumbnails still being drawn are looked for again in 150 ms.
   if (w.thumbnails->poll(*w.thumbnail_sink))
@@ -262,9 +264,9 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
     f.request_repaint_after(std::chrono::milliseconds(150));
   follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
   take_answers(w, out, f, in.on_dashboard && w.ui.view == library::HubView::Library);
-  // The library's card of the score opened reads the whole file on the library's thread: it
-  // waits for the first screen, which does not show it.
-  if (in.first_screen_up) note_opened_documents(w, in);
+  // The card of a score added on opening reads the whole file on the library's thread: it waits
+  // for the first screen, which does not show it.
+  if (in.first_screen_up && w.port->hold_adds) w.port->release_adds();
   follow_pending_page(w, in, out, f);
   const bool on_dashboard = in.on_dashboard;
   if (on_dashboard) ask_for_rooms_once(w, in, out);

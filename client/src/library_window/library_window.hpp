@@ -47,8 +47,13 @@ using frame::OwnedState;
 // The window's state, made and freed in this module's files (library_window_state.hpp).
 OwnedState<LibraryWindowState> make_state();
 
-// The library of the settings' folder, opened at the first call that needs it.
+// The library of the settings' folder, opened at the first call (the application's building).
 library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in);
+// Lets the starter scores be seeded (the application built for a window, not a test run) and
+// seeds them into a library that never had them.
+void enable_seeding(LibraryWindowState& w, const LibraryInputs& in);
+// A PDF opened: the record of its file (or of its sidecar) marked opened, else the PDF added.
+void note_opened(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& pdf);
 
 // Brings the library into view on the start page (the entries that open the library).
 void show(LibraryWindowState& w);

@@ -63,8 +63,6 @@ struct LibraryInputs {
   bool on_dashboard = false;
   bool local_document = false;
   std::optional<std::filesystem::path> open_document;
-  // The PDFs opened since the library last noted them (the opening's list, taken here).
-  std::vector<std::filesystem::path>* opened_scores = nullptr;
   // The open score's pages: how many there are.
   std::size_t page_count = 0;
   // A picture is being turned into a score (a score picked from the library may still open).

@@ -3,6 +3,7 @@
 // the screens' own state, the dialogs, the thumbnails, and where each window drew its controls.
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
+#include "platform/src/shell/app.hpp"
 #include "client/src/start_page/start_action.hpp"
 
 namespace client::library {
@@ -28,6 +30,14 @@ namespace client::library_window {
 
 struct LibraryWindowState {
   std::unique_ptr<library::LibraryManager> manager;
+  // How the library's worker asks for a frame: the library is opened when the application is
+  // built, before the window's repaint handle is known; the first step hands it over.
+  struct RepaintHook {
+    std::mutex mutex;
+    platform::shell::RepaintHandle handle;
+  };
+  std::shared_ptr<RepaintHook> repaint_hook = std::make_shared<RepaintHook>();
+  bool repaint_hooked = false;
   std::unique_ptr<document_actions::ManagerPort> port;
   document_actions::LibraryRuntime runtime;
   library::LibraryUiState ui;
@@ -39,9 +49,6 @@ struct LibraryWindowState {
   std::optional<std::string> open_error;
   // The signed-in account the last frame saw; unset before the first frame.
   std::optional<std::optional<std::string>> followed;
-  // The starter scores are written (a few files, each synced to the disk) once the first screen
-  // is up, when the library was opened before it.
-  bool seed_after_first_screen = false;
   // The start page scrolls to the library at the next frame.
   bool scroll_to_card = false;
   // Whether the window holds the keyboard focus, as this frame's input left it.

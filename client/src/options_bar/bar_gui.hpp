@@ -66,8 +66,10 @@ struct BarContext {
   bool timeline_locked = false;
   theme::Rect board;                   // the board area (below the toolbox strip)
   chrome::ChromeRegistry* registry = nullptr;
-  // The tool rail's rectangle of the previous frame: the rail is drawn after the bar.
+  // The tool rail's rectangle and the metronome key's as the chrome laid them out for this frame
+  // (the rail's last rectangle before it was laid out): both are drawn after the bar.
   std::optional<theme::Rect> last_tool_rail;
+  std::optional<theme::Rect> metronome_key_place;
   float scroll_dim = 1;
   platform::crdt::Doc* doc = nullptr;  // the room document
   sidecar::SidecarState* cache = nullptr;  // the records of the document, by kind

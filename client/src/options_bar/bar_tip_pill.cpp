@@ -53,6 +53,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     metronome_key = chrome::rect_of(*ctx.registry, "metronome_key");
   }
   if (!rail) rail = ctx.last_tool_rail;
+  if (!metronome_key) metronome_key = ctx.metronome_key_place;
   const TipPlacement place = tip_placement(ctx.board, settings, rail, metronome_key);
   const AppTheme th = theme::active_theme();
   const PillColors c = pill_colors(th);

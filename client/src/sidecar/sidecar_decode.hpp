@@ -64,9 +64,10 @@ inline std::optional<ZorvLayout> parse_zorv_layout(std::string_view text) {
   return std::nullopt;
 }
 
-// An annotation file taken from an archive being imported: the decoded state in the current
-// layout with `pdf_path` cleared, so the stored bytes name no file of the machine they came from;
-// none when it does not decode. The authorship-log block goes only where it is found.
+// An annotation file taken from an archive being imported: the bytes to store, none when it does
+// not decode. For "android" an authorship-log block goes where the file reads without it and not
+// with it. The file keeps its own bytes and layout, unless it names a PDF path (a file of the
+// machine it came from): it is then written in the current layout without it.
 std::optional<Bytes> transcode(std::span<const std::uint8_t> bytes, ZorvLayout layout);
 
 // The copy of a sidecar that an archive export stores: current layout, no path, no PDF.
