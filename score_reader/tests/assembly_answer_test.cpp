@@ -57,8 +57,9 @@ struct Tally {
 // check's own reason against the full assembly's.
 void compare(const Pages& read, const std::string& name, Tally& tally) {
   SCOPED_TRACE(name);
-  Pages pages = read;
-  sa::join_ties(pages);
+  score_reader::notation::EditedPages joined(read);
+  sa::join_ties(joined);
+  const Pages pages = joined.view().copied();
   std::optional<Pages> now = score_reader::musicxml::cleaned(pages);
   const Pages& base = now ? *now : pages;
   std::optional<Pages> hidden = sa::with_hidden_staves(base);

@@ -51,7 +51,7 @@ TEST(AssemblyParts, KeysAndTimeSignatures) {
   auto odd = attrs(f_on_c, {F(1, 1), std::nullopt, false}, F(1, 1));
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->key, std::optional<int32_t>(0));
-  EXPECT_EQ(odd->key_alters, (std::optional<std::array<int32_t, 7>>(f_on_c)));
+  EXPECT_EQ(odd->key_alters, (std::optional<std::array<int8_t, 7>>(f_on_c)));
   EXPECT_FALSE(attrs(fc, {F(1, 1), std::nullopt, false}, F(1, 1))->key_alters);
   struct Case {
     WrittenMeter w;

@@ -43,7 +43,7 @@ TEST(ExportMeasure, AttributesOnlyWhenSomethingChanges) {
       {"a key of flats with a sharp, written step by step; its plain E and F take naturals",
        [](PartBar& b) {
          b.key = 0;
-         b.key_alters = std::array<int32_t, 7>{0, 0, -1, 1, 0, 0, -1};
+         b.key_alters = std::array<int8_t, 7>{0, 0, -1, 1, 0, 0, -1};
        },
        {"        <key>\n          <key-step>B</key-step>\n          <key-alter>-1</key-alter>\n"
         "          <key-step>E</key-step>\n          <key-alter>-1</key-alter>\n"

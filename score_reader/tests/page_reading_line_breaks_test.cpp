@@ -135,7 +135,7 @@ TEST(PageReadingLineBreaks, AccidentalsLeftInForceCarryIntoTheSecondPiece) {
   struct Case {
     const char* what;
     std::map<int32_t, int32_t> in_force;
-    std::array<int32_t, 7> key;
+    std::array<int8_t, 7> key;
     std::vector<std::pair<int32_t, float>> accidentals;  // of the second piece
     uint8_t printed;                                     // the F as read on the new line
     int32_t step;

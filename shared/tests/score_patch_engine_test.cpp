@@ -34,11 +34,11 @@ TEST(ScorePatchGlyphs, FingeringDigitsSixToNineAreTheFontsDigitsNotItsLetters) {
 }
 
 TEST(PatchGeometry, MovedHeadsChangePitchByTheirNewLetterInTheKey) {
-  const std::array<int32_t, 7> none{}, g_major{0, 0, 0, 1, 0, 0, 0};
+  const std::array<int8_t, 7> none{}, g_major{0, 0, 0, 1, 0, 0, 0};
   struct Row {
     const char* what;
     int32_t step, delta;
-    std::array<int32_t, 7> key;
+    std::array<int8_t, 7> key;
     int32_t alteration, semitones;
   };
   const Row rows[] = {

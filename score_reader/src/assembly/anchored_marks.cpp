@@ -14,7 +14,7 @@ using notation::MeasureMusic;
 using notation::PageNotation;
 using notation::SlurEngraver;
 
-std::optional<NoteKey> key_of_ref(const Pages& pages, std::size_t page, const std::optional<notation::NoteRef>& ref) {
+std::optional<NoteKey> key_of_ref(PagesView pages, std::size_t page, const std::optional<notation::NoteRef>& ref) {
   if (!ref || page >= pages.size()) return std::nullopt;
   const PageNotation& p = pages[page];
   if (ref->measure >= p.measures.size()) return std::nullopt;
@@ -53,7 +53,7 @@ musicxml::Syllabic syllabic_of(notation::Syllabic s) {
 
 }  // namespace
 
-Anchored anchored(const Pages& pages) {
+Anchored anchored(PagesView pages) {
   Anchored out;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const PageNotation& page = pages[p];

@@ -25,11 +25,11 @@ void remap_ref(std::optional<notation::NoteRef>& r, const std::vector<std::optio
   r->measure = *to[r->measure];
 }
 
-// Every note reference the page's marks hold.
-template <typename F>
-void each_ref(PageNotation& page, F&& f) {
+// Every note reference the page's marks hold (a const page gives them to read).
+template <typename Page, typename F>
+void each_ref(Page& page, F&& f) {
   for (auto* list : {&page.slurs, &page.edge_slurs})
-    for (notation::Slur& s : *list) {
+    for (auto& s : *list) {
       f(s.from);
       f(s.to);
     }
@@ -136,23 +136,18 @@ void drop_measures(PageNotation& page, const std::set<std::size_t>& gone) {
 }  // namespace
 
 std::optional<Pages> without_slivers(const Pages& pages) {
-  std::optional<Pages> out;
+  EditedPages out(pages);
+  if (!drop_slivers(out)) return std::nullopt;
+  return out.view().copied();
+}
+
+bool drop_slivers(EditedPages& pages) {
+  bool any = false;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const std::set<std::size_t> gone = slivers(pages[p]);
     if (gone.empty()) continue;
-    if (!out) out = pages;
-    drop_measures((*out)[p], gone);
-  }
-  return out;
-}
-
-bool drop_slivers(Pages& pages) {
-  bool any = false;
-  for (PageNotation& page : pages) {
-    const std::set<std::size_t> gone = slivers(page);
-    if (gone.empty()) continue;
     any = true;
-    drop_measures(page, gone);
+    drop_measures(pages.edit(p), gone);
   }
   return any;
 }
@@ -284,7 +279,7 @@ std::vector<std::pair<std::size_t, std::size_t>> cut_pairs(const PageNotation& p
 }
 
 // Across a page turn: the last system of page p and the first of page p + 1.
-std::vector<std::pair<std::size_t, std::size_t>> turn_pairs(const Pages& pages, std::size_t p, const Starts& starts) {
+std::vector<std::pair<std::size_t, std::size_t>> turn_pairs(PagesView pages, std::size_t p, const Starts& starts) {
   if (p + 1 >= pages.size()) return {};
   const Systems a = systems_of(pages[p]), b = systems_of(pages[p + 1]);
   if (a.empty() || b.empty()) return {};
@@ -333,9 +328,9 @@ void remove_measures(PageNotation& page, const std::vector<bool>& gone) {
 }
 
 // Whether a mark of the page names one of the measures.
-bool marked(PageNotation& page, const std::vector<bool>& measures) {
+bool marked(const PageNotation& page, const std::vector<bool>& measures) {
   bool any = false;
-  each_ref(page, [&](std::optional<notation::NoteRef>& r) {
+  each_ref(page, [&](const std::optional<notation::NoteRef>& r) {
     any = any || (r && r->measure < measures.size() && measures[r->measure]);
   });
   for (const auto& h : page.hairpins) any = any || (h.stop && h.stop->measure < measures.size() && measures[h.stop->measure]);
@@ -361,7 +356,7 @@ PageNotation joined_on(const PageNotation& page, const std::vector<std::pair<std
   return out;
 }
 
-Starts starts_of(const Pages& pages) {
+Starts starts_of(PagesView pages) {
   Starts out;
   for (const movements::MovementStart& m : movements::movement_starts(pages)) out.insert({m.page, m.top_staff});
   return out;
@@ -371,7 +366,7 @@ Starts starts_of(const Pages& pages) {
 
 namespace {
 
-bool any_cut_bar(const Pages& pages) {
+bool any_cut_bar(PagesView pages) {
   const Starts none;
   bool any = false;
   for (std::size_t p = 0; p < pages.size() && !any; ++p)
@@ -381,11 +376,11 @@ bool any_cut_bar(const Pages& pages) {
 
 // The cut bars joined in `out` itself; each page's own pairs and the movements' starts are found
 // before the page changes, as on the pages given.
-void join_cut_bars_in(Pages& out) {
+void join_cut_bars_in(EditedPages& out) {
   const Starts starts = starts_of(out);
   for (std::size_t p = 0; p < out.size(); ++p) {
     auto pairs = cut_pairs(out[p], p, starts);
-    if (!pairs.empty()) out[p] = joined_on(out[p], pairs);
+    if (!pairs.empty()) out.set(p, joined_on(out[p], pairs));
   }
   // Over a page turn the second piece joins the first on its page, when no mark of its own page
   // names it (a mark cannot name a note of another page).
@@ -395,10 +390,11 @@ void join_cut_bars_in(Pages& out) {
     std::vector<bool> heads(out[p + 1].measures.size(), false);
     for (const auto& pr : pairs) heads[pr.second] = true;
     if (marked(out[p + 1], heads)) continue;
+    PageNotation& page = out.edit(p);
     for (const auto& [first, second] : pairs)
-      append_piece(std::get<notation::Ok>(out[p].measures[first].music).music,
+      append_piece(std::get<notation::Ok>(page.measures[first].music).music,
                    std::get<notation::Ok>(out[p + 1].measures[second].music).music);
-    remove_measures(out[p + 1], heads);
+    remove_measures(out.edit(p + 1), heads);
   }
 }
 
@@ -410,30 +406,28 @@ bool any_multirest(const PageNotation& page) {
 }  // namespace
 
 std::optional<Pages> cut_bars_joined(const Pages& pages) {
-  if (!any_cut_bar(pages)) return std::nullopt;
-  Pages out = pages;
-  join_cut_bars_in(out);
-  return out;
+  EditedPages out(pages);
+  if (!join_cut_bars(out)) return std::nullopt;
+  return out.view().copied();
 }
 
-bool join_cut_bars(Pages& pages) {
+bool join_cut_bars(EditedPages& pages) {
   if (!any_cut_bar(pages)) return false;
   join_cut_bars_in(pages);
   return true;
 }
 
 std::optional<Pages> expanded(const Pages& pages) {
-  if (std::none_of(pages.begin(), pages.end(), any_multirest)) return std::nullopt;
-  Pages out = pages;
-  expand_multirests(out);
-  return out;
+  EditedPages out(pages);
+  if (!expand_multirests(out)) return std::nullopt;
+  return out.view().copied();
 }
 
-bool expand_multirests(Pages& pages) {
+bool expand_multirests(EditedPages& pages) {
   bool any = false;
-  for (PageNotation& page : pages)
-    if (any_multirest(page)) {
-      page = expand_page(page);
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    if (any_multirest(pages[p])) {
+      pages.set(p, expand_page(pages[p]));
       any = true;
     }
   return any;

@@ -10,17 +10,20 @@
 #include <vector>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/notation/pages_view.hpp"
 
 namespace score_reader::assembly {
 
 using Pages = std::vector<notation::PageNotation>;
+using notation::EditedPages;
+using notation::PagesView;
 
 // Indexes of the sliver measures of a page.
 std::set<std::size_t> slivers(const notation::PageNotation& page);
 // The pages without their slivers, or nothing when no page has one.
 std::optional<Pages> without_slivers(const Pages& pages);
-// The same in `pages` themselves (only the pages that change are written); false when none has one.
-bool drop_slivers(Pages& pages);
+// The same in `pages` themselves (only the pages that change are copied); false when none has one.
+bool drop_slivers(EditedPages& pages);
 
 // A multi-bar rest expands to at most this many bars; a longer count is read as one bar.
 inline constexpr uint32_t kMaxRestBars = 1000;
@@ -29,7 +32,7 @@ std::optional<uint32_t> multirest_count(const notation::Measure& m);
 notation::PageNotation expand_page(const notation::PageNotation& page);
 // Every page expanded, or nothing when no measure is a multi-bar rest.
 std::optional<Pages> expanded(const Pages& pages);
-bool expand_multirests(Pages& pages);
+bool expand_multirests(EditedPages& pages);
 
 // A bar cut by a line's end, its first piece ending a system and its second opening the next
 // system (on the same page or over a page turn), on every staff of the two systems: both pieces
@@ -37,7 +40,7 @@ bool expand_multirests(Pages& pages);
 // from one to the other, the second system starting no movement. Such bars become one bar each,
 // the second piece's notes after the first's; nothing when no bar is cut.
 std::optional<Pages> cut_bars_joined(const Pages& pages);
-bool join_cut_bars(Pages& pages);
+bool join_cut_bars(EditedPages& pages);
 // Whether a repeat sign or an ending stands between the first piece (the last measure of its
 // line, on page `pa`) and the second (the first of the next, on page `pb`): a repeat's end at the
 // first's right edge, a repeat's start at the second's left edge, or an ending over either. Two

@@ -24,7 +24,7 @@ std::optional<uint8_t> string_number(std::string_view t) {
   return std::nullopt;
 }
 
-void placing::place_fingerings(const Pages& pages, const std::vector<std::vector<At>>& bars,
+void placing::place_fingerings(PagesView pages, const std::vector<std::vector<At>>& bars,
                                const std::set<Position>& dropped, const std::set<Position>& blocked, PlacedMarks& out) {
   struct Head {
     std::size_t part, bar, note;

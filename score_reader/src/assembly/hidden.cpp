@@ -13,7 +13,7 @@ namespace score_reader::assembly {
 using notation::Measure;
 using notation::PageNotation;
 
-std::vector<Sys> hidden_systems(const Pages& pages) {
+std::vector<Sys> hidden_systems(PagesView pages) {
   std::vector<Sys> out;
   for (std::size_t p = 0; p < pages.size(); ++p)
     for (auto& staves : page_systems(pages[p])) out.push_back({std::move(staves), p});
@@ -62,7 +62,7 @@ bool key_word(std::string_view w) {
 }
 
 struct Matcher {
-  const Pages& pages;
+  PagesView pages;
   const std::vector<Sys>& systems;
   std::size_t k;
   std::vector<std::vector<std::string>> names;  // per main position
@@ -115,7 +115,7 @@ struct Matcher {
   }
 };
 
-std::vector<float> barlines_of(const Pages& pages, const Sys& s) {
+std::vector<float> barlines_of(PagesView pages, const Sys& s) {
   std::vector<float> out;
   auto bars = staff_bars(pages[s.page], s.page, s.staves.front());
   for (const At& a : bars) out.push_back(a.measure->x0);
@@ -142,7 +142,7 @@ std::string key_first(std::string_view name) {
   return std::string(name);
 }
 
-std::vector<Matched> matchings(const Pages& pages, const std::vector<Sys>& systems, std::size_t k) {
+std::vector<Matched> matchings(PagesView pages, const std::vector<Sys>& systems, std::size_t k) {
   std::vector<std::size_t> full, shortened;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     const Sys& s = systems[i];
@@ -222,7 +222,7 @@ std::vector<Matched> matchings(const Pages& pages, const std::vector<Sys>& syste
   return out;
 }
 
-std::size_t hidden_matched_bars(const Pages& pages, std::size_t k) {
+std::size_t hidden_matched_bars(PagesView pages, std::size_t k) {
   auto systems = hidden_systems(pages);
   std::size_t n = 0;
   for (const Matched& m : matchings(pages, systems, k)) {

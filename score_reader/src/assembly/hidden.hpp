@@ -24,15 +24,15 @@ struct Matched {
   std::size_t full_system = 0;
 };
 
-std::vector<Sys> hidden_systems(const Pages& pages);
-std::vector<Matched> matchings(const Pages& pages, const std::vector<Sys>& systems, std::size_t k);
-std::size_t hidden_matched_bars(const Pages& pages, std::size_t k);
+std::vector<Sys> hidden_systems(PagesView pages);
+std::vector<Matched> matchings(PagesView pages, const std::vector<Sys>& systems, std::size_t k);
+std::size_t hidden_matched_bars(PagesView pages, std::size_t k);
 // "Clarinet in Bb 2" -> "Bb Clarinet 2".
 std::string key_first(std::string_view name);
 std::optional<symbols::Clef> clef_of(const notation::PageNotation& page, std::size_t staff);
 // The pages with hidden staves written in, or nothing when no shortened system can be matched.
-std::optional<Pages> with_hidden_staves(const Pages& pages);
+std::optional<Pages> with_hidden_staves(PagesView pages);
 // The same written into `pages` themselves; false when no shortened system can be matched.
-bool add_hidden_staves(Pages& pages);
+bool add_hidden_staves(EditedPages& pages);
 
 }  // namespace score_reader::assembly

@@ -39,7 +39,7 @@ bool cut_by_page_edge(const PageNotation& full_page, const std::vector<std::size
 // The pages holding a matched shortened system, each copied once from `pages` and the hidden
 // staves written into the copy; what is read stays the pages given. Only these pages are copied:
 // a long score is not held twice for the few pages that change.
-std::map<std::size_t, PageNotation> hidden_written(const Pages& pages) {
+std::map<std::size_t, PageNotation> hidden_written(PagesView pages) {
   std::map<std::size_t, PageNotation> out;
   auto k = main_layout(pages);
   if (!k) return out;
@@ -156,18 +156,16 @@ std::map<std::size_t, PageNotation> hidden_written(const Pages& pages) {
 
 }  // namespace
 
-bool add_hidden_staves(Pages& pages) {
+bool add_hidden_staves(EditedPages& pages) {
   std::map<std::size_t, PageNotation> changed = hidden_written(pages);
-  for (auto& [p, page] : changed) pages[p] = std::move(page);
+  for (auto& [p, page] : changed) pages.set(p, std::move(page));
   return !changed.empty();
 }
 
-std::optional<Pages> with_hidden_staves(const Pages& pages) {
-  std::map<std::size_t, PageNotation> changed = hidden_written(pages);
-  if (changed.empty()) return std::nullopt;
-  Pages out = pages;
-  for (auto& [p, page] : changed) out[p] = std::move(page);
-  return out;
+std::optional<Pages> with_hidden_staves(PagesView pages) {
+  EditedPages out(pages);
+  if (!add_hidden_staves(out)) return std::nullopt;
+  return out.view().copied();
 }
 
 }  // namespace score_reader::assembly

@@ -39,7 +39,7 @@ inline bool before(const Located& a, std::size_t bar, Frac onset) {
 
 // Gives each fingering of the pages to the nearest note head of the bars, unless another head is
 // nearly as near; two of one kind on a note cancel each other.
-void place_fingerings(const Pages& pages, const std::vector<std::vector<At>>& bars, const std::set<Position>& dropped,
+void place_fingerings(PagesView pages, const std::vector<std::vector<At>>& bars, const std::set<Position>& dropped,
                       const std::set<Position>& blocked, PlacedMarks& out);
 // Slurs: numbers 1 and 2 per part, a stop releasing its number before a start at the same place.
 void place_slurs(const Anchored& a, const Locator& locate, PlacedMarks& out);

@@ -29,7 +29,7 @@ std::optional<placing::Located> placing::Locator::operator()(const NoteKey& k) c
   return Located{part, bar, *found, k.onset};
 }
 
-PlacedMarks place_marks(const Pages& pages, const std::vector<std::vector<At>>& bars, const std::set<Position>& dropped,
+PlacedMarks place_marks(PagesView pages, const std::vector<std::vector<At>>& bars, const std::set<Position>& dropped,
                         const std::set<Position>& blocked, const Marks& marks) {
   PlacedMarks out;
   if (marks.fingerings) placing::place_fingerings(pages, bars, dropped, blocked, out);

@@ -69,8 +69,8 @@ struct Anchored {
 };
 
 // The key of the note a page mark names, when the bar and the note exist.
-std::optional<NoteKey> key_of_ref(const Pages& pages, std::size_t page, const std::optional<notation::NoteRef>& ref);
-Anchored anchored(const Pages& pages);
+std::optional<NoteKey> key_of_ref(PagesView pages, std::size_t page, const std::optional<notation::NoteRef>& ref);
+Anchored anchored(PagesView pages);
 
 // The text of a string-number fingering as its number 1 to 9.
 std::optional<uint8_t> string_number(std::string_view text);
@@ -88,7 +88,7 @@ struct PlacedMarks {
 
 // Places the marks on the bars of the parts (`bars` per position); bars left out or blocked
 // take none.
-PlacedMarks place_marks(const Pages& pages, const std::vector<std::vector<At>>& bars, const std::set<Position>& dropped,
+PlacedMarks place_marks(PagesView pages, const std::vector<std::vector<At>>& bars, const std::set<Position>& dropped,
                         const std::set<Position>& blocked, const Marks& marks);
 
 }  // namespace score_reader::assembly

@@ -24,7 +24,7 @@ std::optional<std::uint64_t> BarNumbers::number_of(std::size_t page, std::size_t
   return it->second;
 }
 
-BarNumbers number_bars(const std::vector<notation::PageNotation>& pages) {
+BarNumbers number_bars(notation::PagesView pages) {
   BarNumbers out;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const notation::PageNotation& page = pages[p];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/notation/pages_view.hpp"
 
 namespace score_reader::assembly {
 
@@ -21,6 +22,6 @@ struct BarNumbers {
   std::optional<std::uint64_t> number_of(std::size_t page, std::size_t measure) const;
 };
 
-BarNumbers number_bars(const std::vector<notation::PageNotation>& pages);
+BarNumbers number_bars(notation::PagesView pages);
 
 }  // namespace score_reader::assembly

@@ -33,7 +33,7 @@ Checked checkpoint(Run& run) {
   return Checked::Again;
 }
 
-std::variant<Built, std::vector<Blocker>> assembled(const Pages& pages, const std::vector<std::size_t>& original_staves,
+std::variant<Built, std::vector<Blocker>> assembled(PagesView pages, const std::vector<std::size_t>& original_staves,
                                                     const Filter* filter, const Marks& marks, bool answer_only,
                                                     bool keep_parts = false) {
   std::optional<std::size_t> main = filter ? main_layout(pages) : std::nullopt;
@@ -125,17 +125,17 @@ std::variant<Built, std::vector<Blocker>> assembled(const Pages& pages, const st
 
 }  // namespace
 
-std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std::vector<std::size_t>& original_staves,
+std::variant<Built, std::vector<Blocker>> assemble(PagesView pages, const std::vector<std::size_t>& original_staves,
                                                    const Filter* filter, const Marks& marks) {
   return assembled(pages, original_staves, filter, marks, false);
 }
 
-std::variant<Built, std::vector<Blocker>> parts_of(const Pages& pages, const std::vector<std::size_t>& original_staves,
+std::variant<Built, std::vector<Blocker>> parts_of(PagesView pages, const std::vector<std::size_t>& original_staves,
                                                    const Filter* filter, const Marks& marks) {
   return assembled(pages, original_staves, filter, marks, true, true);
 }
 
-std::optional<std::vector<Blocker>> blockers(const Pages& pages, const std::vector<std::size_t>& original_staves,
+std::optional<std::vector<Blocker>> blockers(PagesView pages, const std::vector<std::size_t>& original_staves,
                                              const Filter* filter, const Marks& marks) {
   auto r = assembled(pages, original_staves, filter, marks, true);
   if (r.index() == 0) return std::nullopt;

@@ -79,7 +79,7 @@ struct Systems {
   std::vector<std::optional<std::string>> names;
   std::vector<Blocker> blockers;
 };
-Systems systems(const Pages& pages, std::optional<std::size_t> main);
+Systems systems(PagesView pages, std::optional<std::size_t> main);
 
 // Bar lengths of a score without printed time signatures: those of more than a quarter of the bars.
 std::vector<Frac> unprinted_meters(const std::vector<System>& systems);
@@ -87,27 +87,27 @@ std::vector<Frac> unprinted_meters(const std::vector<System>& systems);
 std::vector<std::pair<bool, std::size_t>> ties_into(const notation::MeasureMusic& previous,
                                                     const notation::NoteEvent& held);
 
-std::map<std::size_t, std::size_t> bars_by_staff_count(const Pages& pages);
+std::map<std::size_t, std::size_t> bars_by_staff_count(PagesView pages);
 std::optional<std::size_t> main_of(const std::map<std::size_t, std::size_t>& totals);
-std::optional<std::size_t> main_layout(const Pages& pages);
+std::optional<std::size_t> main_layout(PagesView pages);
 
 // The fifths of a key signature given as seven alterations, when it is a standard one.
 std::optional<int32_t> fifths_of(const notation::Key& key);
 
 // The systems whose staff count is not the main one.
-musicxml::StaffLayout layout(const Pages& prepared);
+musicxml::StaffLayout layout(PagesView prepared);
 
 // Assembles the prepared pages. `original_staves` holds each page's staff count before hidden
 // staves were added (empty: none were).
-std::variant<Built, std::vector<Blocker>> assemble(const Pages& pages, const std::vector<std::size_t>& original_staves,
+std::variant<Built, std::vector<Blocker>> assemble(PagesView pages, const std::vector<std::size_t>& original_staves,
                                                    const Filter* filter, const Marks& marks);
 // The parts `assemble` finds (names, transpositions) and their staff places, or its blockers,
 // holding no written bar: the model's parts have none, and nothing else of the model is made.
-std::variant<Built, std::vector<Blocker>> parts_of(const Pages& pages, const std::vector<std::size_t>& original_staves,
+std::variant<Built, std::vector<Blocker>> parts_of(PagesView pages, const std::vector<std::size_t>& original_staves,
                                                    const Filter* filter, const Marks& marks);
 // What `assemble` answers of whether the pages can be written (nothing when they can, else the
 // same places), without holding the written score: each bar's voices go once their lengths are known.
-std::optional<std::vector<Blocker>> blockers(const Pages& pages, const std::vector<std::size_t>& original_staves,
+std::optional<std::vector<Blocker>> blockers(PagesView pages, const std::vector<std::size_t>& original_staves,
                                              const Filter* filter, const Marks& marks);
 
 }  // namespace score_reader::assembly

@@ -28,7 +28,7 @@ void merge(play_order::Signs& into, const play_order::Signs& s) {
 
 }  // namespace
 
-std::vector<std::size_t> played_columns(const std::vector<notation::PageNotation>& pages,
+std::vector<std::size_t> played_columns(notation::PagesView pages,
                                         const std::vector<Column>& columns) {
   std::vector<std::size_t> out;
   if (columns.empty()) return out;

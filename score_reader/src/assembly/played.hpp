@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/notation/pages_view.hpp"
 
 namespace score_reader::assembly {
 
@@ -15,7 +16,7 @@ namespace score_reader::assembly {
 using Column = std::vector<std::pair<std::size_t, std::size_t>>;
 
 // The column indexes in the order they sound.
-std::vector<std::size_t> played_columns(const std::vector<notation::PageNotation>& pages,
+std::vector<std::size_t> played_columns(notation::PagesView pages,
                                         const std::vector<Column>& columns);
 
 }  // namespace score_reader::assembly

@@ -41,7 +41,7 @@ struct Attrs {
 
 // The state of one assembly call.
 struct Run {
-  const Pages& pages;
+  PagesView pages;
   const Filter* filter;
   const Marks& marks;
   // Only whether the score can be written is asked: each bar's written voices are let go once

@@ -75,7 +75,7 @@ std::vector<std::vector<std::size_t>> page_systems(const PageNotation& page) {
   return out;
 }
 
-Systems systems(const Pages& pages, std::optional<std::size_t> main) {
+Systems systems(PagesView pages, std::optional<std::size_t> main) {
   Systems out;
   bool named = false;
   for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -148,7 +148,7 @@ std::vector<std::pair<bool, std::size_t>> ties_into(const MeasureMusic& prev, co
   return out;
 }
 
-std::map<std::size_t, std::size_t> bars_by_staff_count(const Pages& pages) {
+std::map<std::size_t, std::size_t> bars_by_staff_count(PagesView pages) {
   std::map<std::size_t, std::size_t> out;
   for (std::size_t p = 0; p < pages.size(); ++p)
     for (const auto& staves : page_systems(pages[p])) {
@@ -166,7 +166,7 @@ std::optional<std::size_t> main_of(const std::map<std::size_t, std::size_t>& tot
   return best;
 }
 
-std::optional<std::size_t> main_layout(const Pages& pages) {
+std::optional<std::size_t> main_layout(PagesView pages) {
   auto totals = bars_by_staff_count(pages);
   auto main = main_of(totals);
   if (!main) return std::nullopt;
@@ -207,7 +207,7 @@ std::optional<int32_t> fifths_of(const notation::Key& key) {
   return std::nullopt;
 }
 
-musicxml::StaffLayout layout(const Pages& pages) {
+musicxml::StaffLayout layout(PagesView pages) {
   musicxml::StaffLayout out;
   out.staves = main_of(bars_by_staff_count(pages));
   for (std::size_t p = 0; p < pages.size(); ++p)

@@ -132,15 +132,15 @@ std::optional<notation::MeasureMusic> ties_joined(const notation::MeasureMusic& 
   return out;
 }
 
-bool join_ties(std::vector<notation::PageNotation>& pages) {
+bool join_ties(notation::EditedPages& pages) {
   bool any = false;
-  for (notation::PageNotation& page : pages)
-    for (notation::Measure& m : page.measures) {
-      const notation::MeasureMusic* r = notation::reading_of(m.music);
+  for (std::size_t p = 0; p < pages.size(); ++p)
+    for (std::size_t i = 0; i < pages[p].measures.size(); ++i) {
+      const notation::MeasureMusic* r = notation::reading_of(pages[p].measures[i].music);
       if (!r) continue;
       auto joined = ties_joined(*r);
       if (!joined) continue;
-      m.music = notation::Ok{std::move(*joined)};
+      pages.edit(p).measures[i].music = notation::Ok{std::move(*joined)};
       any = true;
     }
   return any;

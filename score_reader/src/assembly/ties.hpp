@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/notation/pages_view.hpp"
 
 namespace score_reader::assembly {
 
 // The bar with its ties in the assembly's form; nothing when it is in that form already.
 std::optional<notation::MeasureMusic> ties_joined(const notation::MeasureMusic& music);
 
-// Every bar's ties of `pages` brought to that form, in place; false when no bar changed.
-bool join_ties(std::vector<notation::PageNotation>& pages);
+// Every bar's ties of `pages` brought to that form (only the pages that change are copied); false
+// when no bar changed.
+bool join_ties(notation::EditedPages& pages);
 
 }  // namespace score_reader::assembly

@@ -14,7 +14,7 @@
 
 namespace score_reader::movements {
 
-std::vector<std::pair<std::uint64_t, SystemCues>> systems(const std::vector<PageNotation>& pages) {
+std::vector<std::pair<std::uint64_t, SystemCues>> systems(PagesView pages) {
   std::map<std::string, std::set<std::uint64_t>> seen;
   for (std::uint64_t k = 0; k < pages.size(); ++k)
     for (const SystemCues& s : pages[k].systems)
@@ -48,13 +48,13 @@ float usual_x0(const std::vector<std::pair<std::uint64_t, SystemCues>>& systems)
   return float(double(best.first) / 1000.0);
 }
 
-std::optional<std::string> first_title(const std::vector<PageNotation>& pages) {
+std::optional<std::string> first_title(PagesView pages) {
   auto all = systems(pages);
   if (all.empty()) return std::nullopt;
   return all.front().second.heading;
 }
 
-std::vector<MovementStart> movement_starts(const std::vector<PageNotation>& pages) {
+std::vector<MovementStart> movement_starts(PagesView pages) {
   const auto all = systems(pages);
   std::vector<MovementStart> out;
   if (all.size() < 2) return out;
@@ -86,7 +86,7 @@ std::vector<MovementStart> movement_starts(const std::vector<PageNotation>& page
   return out;
 }
 
-std::vector<play_order::SectionStart> section_starts(const std::vector<PageNotation>& pages) {
+std::vector<play_order::SectionStart> section_starts(PagesView pages) {
   std::vector<play_order::SectionStart> out;
   for (const MovementStart& m : movement_starts(pages)) {
     if (m.page >= pages.size()) continue;
@@ -100,7 +100,7 @@ std::vector<play_order::SectionStart> section_starts(const std::vector<PageNotat
   return out;
 }
 
-play_order::PlayedOrder played_order(const std::vector<PageNotation>& pages,
+play_order::PlayedOrder played_order(PagesView pages,
                                      const std::vector<play_order::SystemBar>& bars) {
   return play_order::play_order_of(pages, bars, section_starts(pages));
 }

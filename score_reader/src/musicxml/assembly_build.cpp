@@ -13,9 +13,11 @@
 
 namespace score_reader::musicxml {
 
+using notation::EditedPages;
+
 namespace {
 
-std::vector<std::size_t> staff_counts(const Pages& pages) {
+std::vector<std::size_t> staff_counts(notation::PagesView pages) {
   std::vector<std::size_t> out;
   for (const notation::PageNotation& p : pages) out.push_back(p.staves.size());
   return out;
@@ -47,9 +49,9 @@ std::variant<Assembled, AssemblyFailure> assembled_of(std::variant<assembly::Bui
   return out;
 }
 
-// The steps of `cleaned` on `pages` themselves, one by one: only the pages a step changes are
-// written, so that a long score is held once beside the reading, not once a step.
-void clean_in_place(Pages& pages) {
+// The steps of `cleaned`, one by one: only the pages a step changes are copied, so that a long
+// score is not held twice for the few pages that change.
+void clean_in_place(EditedPages& pages) {
   assembly::drop_slivers(pages);
   assembly::expand_multirests(pages);
   assembly::join_cut_bars(pages);
@@ -59,16 +61,15 @@ void clean_in_place(Pages& pages) {
 
 namespace reading {
 
-Pages Reader::ready_pages(const Pages& given) const {
-  // One copy of the reading, each step working in it: a long score is held once beside the
-  // reading given.
-  Pages ready = given;
+EditedPages Reader::ready_pages(const Pages& given) const {
+  // The reading given, read in place: each step copies only the pages it changes.
+  EditedPages ready(given);
   assembly::join_ties(ready);
   clean_in_place(ready);
-  for (notation::PageNotation& page : ready)
-    if (auto a = aligned_page(page)) {
-      assembly::follow_measures(page, *a);
-      page = std::move(*a);
+  for (std::size_t p = 0; p < ready.size(); ++p)
+    if (auto a = aligned_page(ready[p])) {
+      assembly::follow_measures(ready[p], *a);
+      ready.set(p, std::move(*a));
     }
   assembly::add_hidden_staves(ready);
   return ready;
@@ -76,7 +77,7 @@ Pages Reader::ready_pages(const Pages& given) const {
 
 std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bool fingerings, const KeepFilter& keep,
                                                           const AnchoredMarks& marks) const {
-  Pages ready = ready_pages(pages);
+  const EditedPages ready = ready_pages(pages);
   assembly::Filter filter = keep ? assembly::Filter(keep) : assembly::Filter([](const BarKey&) { return true; });
   bool any_marks = !marks.slurs.empty() || !marks.lyrics.empty() || !marks.articulations.empty() ||
                    !marks.dynamics.empty() || !marks.chords.empty() || !marks.hairpins.empty();
@@ -85,13 +86,13 @@ std::variant<Assembled, AssemblyFailure> Reader::assemble(const Pages& pages, bo
 
 std::variant<Assembled, AssemblyFailure> Reader::parts_only(const Pages& pages) const {
   const assembly::Filter withheld([](const BarKey&) { return false; });
-  return assembled_of(
-      assembly::parts_of(ready_pages(pages), staff_counts(pages), &withheld, assembly::Marks{false, false}));
+  const EditedPages ready = ready_pages(pages);
+  return assembled_of(assembly::parts_of(ready, staff_counts(pages), &withheld, assembly::Marks{false, false}));
 }
 
 std::optional<std::string> Reader::build_failure(const Pages& given) const {
-  // One copy of the reading, each step working in it, as for the ready pages.
-  Pages held = given;
+  // The reading given, read in place, as for the ready pages.
+  EditedPages held(given);
   assembly::join_ties(held);
   const std::vector<std::size_t> staves = staff_counts(held);
   clean_in_place(held);
@@ -102,7 +103,10 @@ std::optional<std::string> Reader::build_failure(const Pages& given) const {
   return fmt::format("the score cannot be written ({} places)", blockers->size());
 }
 
-StaffLayout Reader::layout(const Pages& pages) const { return assembly::layout(ready_pages(pages)); }
+StaffLayout Reader::layout(const Pages& pages) const {
+  const EditedPages ready = ready_pages(pages);
+  return assembly::layout(ready);
+}
 
 }  // namespace reading
 

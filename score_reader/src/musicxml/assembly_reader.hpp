@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "score_reader/src/musicxml/assembly.hpp"
+#include "score_reader/src/notation/pages_view.hpp"
 
 namespace score_reader::musicxml::reading {
 
@@ -42,7 +43,8 @@ class Reader final : public Assembly {
  private:
   // The pages as the export prepares them (cleaned, bars aligned, hidden staves written in), the
   // marks of each page following the bars the alignment keeps.
-  Pages ready_pages(const Pages& given) const;
+  // Only the pages a step changes are copied; the rest are the reading given, which must outlive them.
+  notation::EditedPages ready_pages(const Pages& given) const;
 };
 
 }  // namespace score_reader::musicxml::reading

@@ -168,7 +168,7 @@ struct PartBar {
   std::vector<std::string> endings_read;
   std::optional<int32_t> key;
   // A key of no standard fifths: the alteration of each letter, C first (`key` holds 0).
-  std::optional<std::array<int32_t, 7>> key_alters;
+  std::optional<std::array<int8_t, 7>> key_alters;
   uint32_t beats = 4;
   uint32_t beat_type = 4;
   bool cut_time = false;

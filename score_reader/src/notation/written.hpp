@@ -20,8 +20,9 @@ using symbols::Notehead;
 
 // A clef with the staff line it sits on (1 bottom to 5 top).
 using ClefOnLine = std::pair<Clef, uint8_t>;
-// Seven alterations in semitones, for C D E F G A B.
-using Key = std::array<int32_t, 7>;
+// Seven alterations in semitones, for C D E F G A B (a key signature alters a letter by a
+// semitone or two: bytes keep the key that every bar holds small).
+using Key = std::array<int8_t, 7>;
 
 struct WrittenMeter {
   Frac len;
@@ -41,7 +42,8 @@ struct Written {
   base::SlimList<int32_t> held_steps;
   base::SlimList<int32_t> tied_steps;
   std::optional<Key> key;
-  std::optional<WrittenMeter> meter;
+  // Written where a time signature is printed, a few bars in a hundred: kept out of line.
+  base::Boxed<WrittenMeter> meter;
   std::optional<ClefOnLine> clef;
   base::SlimList<std::pair<Frac, ClefOnLine>> clef_changes;
   bool unbarred = false;

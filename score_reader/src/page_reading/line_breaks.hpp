@@ -22,7 +22,7 @@ struct Edge {
   notation::MeasureMusic music;                        // the bar as far as it reads
   std::vector<std::pair<int32_t, float>> accidentals;  // (step altered, x) of the accidentals written in it
   std::map<int32_t, int32_t> in_force;                 // step -> alteration its accidentals leave at its end
-  std::array<int32_t, 7> key{};                        // the key's alteration per letter, C first
+  notation::Key key{};                                // the key's alteration per letter, C first
   friend bool operator==(const Edge&, const Edge&) = default;
 };
 

@@ -48,7 +48,7 @@ double value_of(Frac f) { return static_cast<double>(f.num) / static_cast<double
 
 // The written bars of each page, in written order: what follows looks a page's bars up here
 // rather than walking every bar of the score for each sign it places.
-std::vector<std::vector<std::uint64_t>> bars_by_page(const std::vector<PageNotation>& pages,
+std::vector<std::vector<std::uint64_t>> bars_by_page(PagesView pages,
                                                      const std::vector<SystemBar>& bars) {
   std::vector<std::vector<std::uint64_t>> out(pages.size());
   for (std::uint64_t b = 0; b < bars.size(); ++b)
@@ -57,7 +57,7 @@ std::vector<std::vector<std::uint64_t>> bars_by_page(const std::vector<PageNotat
 }
 
 // The written bars of page p's system with the system of staff t, in written order.
-std::vector<std::uint64_t> bars_of_system(const std::vector<PageNotation>& pages, const std::vector<SystemBar>& bars,
+std::vector<std::uint64_t> bars_of_system(PagesView pages, const std::vector<SystemBar>& bars,
                                           const std::vector<std::vector<std::uint64_t>>& by_page, std::uint64_t p,
                                           std::uint64_t t) {
   std::vector<std::uint64_t> out;
@@ -106,7 +106,7 @@ std::optional<Frac> SystemBar::length(const PageNotation& page) const {
   return best;
 }
 
-std::vector<SystemBar> written_bars(const std::vector<PageNotation>& pages) {
+std::vector<SystemBar> written_bars(PagesView pages) {
   std::vector<SystemBar> bars;
   for (std::uint64_t p = 0; p < pages.size(); ++p) {
     const PageNotation& page = pages[p];
@@ -156,7 +156,7 @@ std::vector<SystemBar> written_bars(const std::vector<PageNotation>& pages) {
   return bars;
 }
 
-std::vector<Signs> signs_of(const std::vector<PageNotation>& pages, const std::vector<SystemBar>& bars,
+std::vector<Signs> signs_of(PagesView pages, const std::vector<SystemBar>& bars,
                             const std::vector<SectionStart>& section_starts) {
   std::vector<Signs> signs(bars.size());
   const auto by_page = bars_by_page(pages, bars);
@@ -238,7 +238,7 @@ std::vector<Signs> signs_of(const std::vector<PageNotation>& pages, const std::v
   return signs;
 }
 
-PlayedOrder play_order_of(const std::vector<PageNotation>& pages, const std::vector<SystemBar>& bars,
+PlayedOrder play_order_of(PagesView pages, const std::vector<SystemBar>& bars,
                           const std::vector<SectionStart>& section_starts) {
   return unroll(signs_of(pages, bars, section_starts));
 }

@@ -10,10 +10,12 @@
 
 #include "score_reader/src/frac.hpp"
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/notation/pages_view.hpp"
 
 namespace score_reader::play_order {
 
 using notation::PageNotation;
+using notation::PagesView;
 
 // One written bar. `measures` index the page's measures, the lead measure first, then the match
 // of each other staff of the system (in staff order) that has one. `system` is the system's
@@ -75,15 +77,15 @@ struct PlayedOrder {
 };
 
 // The written bars of the score in reading order: page by page, system by system, left to right.
-std::vector<SystemBar> written_bars(const std::vector<PageNotation>& pages);
+std::vector<SystemBar> written_bars(PagesView pages);
 
 // The form signs of every page and the section starts attached to the written bars (one Signs
 // per bar).
-std::vector<Signs> signs_of(const std::vector<PageNotation>& pages, const std::vector<SystemBar>& bars,
+std::vector<Signs> signs_of(PagesView pages, const std::vector<SystemBar>& bars,
                             const std::vector<SectionStart>& section_starts = {});
 
 // `unroll` of the signs of the pages' bars.
-PlayedOrder play_order_of(const std::vector<PageNotation>& pages, const std::vector<SystemBar>& bars,
+PlayedOrder play_order_of(PagesView pages, const std::vector<SystemBar>& bars,
                           const std::vector<SectionStart>& section_starts = {});
 
 // The played order of bars with these signs, in written order. The order holds at most

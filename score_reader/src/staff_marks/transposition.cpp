@@ -38,13 +38,13 @@ std::vector<std::pair<int, int>> KeySignature::signs() const {
   return out;
 }
 
-std::array<int32_t, 7> KeySignature::alters() const {
-  std::array<int32_t, 7> a{};
+notation::Key KeySignature::alters() const {
+  notation::Key a{};
   for (auto [letter, alt] : signs()) a[letter] = alt;
   return a;
 }
 
-std::optional<KeySignature> KeySignature::from_alters(const std::array<int32_t, 7>& alters) {
+std::optional<KeySignature> KeySignature::from_alters(const notation::Key& alters) {
   for (int f = -7; f <= 7; ++f) {
     KeySignature k{static_cast<int8_t>(f)};
     if (k.alters() == alters) return k;
@@ -108,7 +108,7 @@ notation::Chord Transposer::chord(const notation::Chord& c) const {
 }
 
 std::vector<std::optional<int>> bar_signs(const std::vector<std::pair<int, int>>& notes,
-                                          const std::array<int32_t, 7>& key_alters) {
+                                          const notation::Key& key_alters) {
   std::map<int, int> memory;
   std::vector<std::optional<int>> out;
   for (auto [step, alt] : notes) {

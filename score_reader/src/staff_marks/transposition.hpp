@@ -25,8 +25,8 @@ struct KeySignature {
 
   // (letter 0..6 from C, alteration) in signature order.
   std::vector<std::pair<int, int>> signs() const;
-  std::array<int32_t, 7> alters() const;
-  static std::optional<KeySignature> from_alters(const std::array<int32_t, 7>& alters);
+  notation::Key alters() const;
+  static std::optional<KeySignature> from_alters(const notation::Key& alters);
   TranspositionInterval interval_to(KeySignature target) const;
   KeySignature transposed_by(TranspositionInterval interval) const;
   // "Eb major / C minor"; counts outside -7..7 are clamped.
@@ -52,7 +52,7 @@ struct Transposer {
 
 // For the notes of one bar in reading order, the alteration sign each must print, or none.
 std::vector<std::optional<int>> bar_signs(const std::vector<std::pair<int, int>>& notes,
-                                          const std::array<int32_t, 7>& key_alters);
+                                          const notation::Key& key_alters);
 
 }  // namespace score_reader::transposition
 

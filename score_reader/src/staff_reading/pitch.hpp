@@ -13,7 +13,7 @@
 
 namespace score_reader::staff_reading {
 
-using Key = std::array<int32_t, 7>;
+using Key = notation::Key;
 
 // Semitones of an accidental.
 int32_t alteration(symbols::Accidental a);

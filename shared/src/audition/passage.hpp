@@ -38,7 +38,7 @@ struct AuditionWaypoint {
   std::uint8_t midi = 0;                // written
   std::uint8_t voice = 0;
   // The key signature of the bar it stands in, which spells its name (B\u266d3 in F major).
-  std::optional<std::array<std::int32_t, 7>> key;
+  std::optional<std::array<std::int8_t, 7>> key;
   bool operator==(const AuditionWaypoint&) const = default;
 };
 

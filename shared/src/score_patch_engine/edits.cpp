@@ -201,7 +201,7 @@ std::optional<ScorePatch> patch_for(const PageNotation& page, const Pick& pick, 
         break;
       }
     if (!from) from = read_step(page, pick);
-    const std::array<int32_t, 7> key = frame ? frame->key : std::array<int32_t, 7>{};
+    const std::array<int8_t, 7> key = frame ? frame->key : std::array<int8_t, 7>{};
     const int32_t h = moved_semitones(from.has_value(), from ? from->step : 0, mv->steps, key,
                                       from ? from->alteration : 0);
     if (std::abs(h) > 24) return std::nullopt;

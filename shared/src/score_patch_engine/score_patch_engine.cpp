@@ -37,7 +37,7 @@ Frac reduced(const score_patch::Fraction& f) { return Frac::make(f.first, f.seco
 
 }  // namespace
 
-int32_t moved_semitones(bool known, int32_t s, int32_t n, const std::array<int32_t, 7>& key, int32_t cur) {
+int32_t moved_semitones(bool known, int32_t s, int32_t n, const std::array<int8_t, 7>& key, int32_t cur) {
   if (!known) return 0;
   static constexpr int32_t kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
   const int64_t t = int64_t(s) + n;

@@ -47,7 +47,7 @@ struct HeardSlur {
 // The pitch change of a head moved `delta` staff steps from step `s` (step 0 a C), with the key
 // signature's alteration of each letter C..B and the alteration the note has; 0 when the step
 // is not known.
-int32_t moved_semitones(bool known, int32_t s, int32_t delta, const std::array<int32_t, 7>& key, int32_t alteration);
+int32_t moved_semitones(bool known, int32_t s, int32_t delta, const std::array<int8_t, 7>& key, int32_t alteration);
 
 // Ledger lines for a head at page y: above the top line or below the bottom one, each a
 // horizontal segment 0.3 staff space wider than the head on each side.

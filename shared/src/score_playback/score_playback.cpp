@@ -257,7 +257,7 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
     const Pages& pages, std::uint64_t first_bar, std::optional<std::uint64_t> last_bar,
     const std::vector<score_patch::ScorePatch>& patches, PlaybackInstrument instrument, std::uint16_t base_bpm,
     float speed, bool play_doubtful, const std::optional<voice_playback::VoiceSolo>& solo, bool solfege) {
-  const auto index = score_reader::patch_engine::BarIndex::of(pages);
+  auto index = score_reader::patch_engine::BarIndex::of(pages);
   const std::uint64_t last = last_bar ? std::min<std::uint64_t>(index.count, *last_bar) : index.count;
   if (first_bar == 0 || first_bar > last) return Unplayable::Empty;
   // A transposing part's staves sound away from their written notes.
@@ -297,6 +297,9 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   // Every printed tempo mark in force: the notes, the moments and the length on the clock of
   // the user's tempo.
   const TempoMap tempo(pages, index, first_bar, m.notes);
+  // A long score's index of bars (megabytes) is not needed past here, while the moments and the
+  // voiced notes are made beside the notes.
+  index = {};
   for (hd::HiddenNote& n : m.notes) {
     const Frac start = tempo.at(n.onset);
     n.dur = tempo.at(n.onset + n.dur) - start;
