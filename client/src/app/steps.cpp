@@ -387,8 +387,8 @@ void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
 
 void note_opened(PdfViewerApp& app, const std::filesystem::path& pdf) {
   if (!app.library) return;
-  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
-    library_window::note_opened(w, in, pdf);
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+    library_window::note_opened(w, in, out, pdf);
   });
 }
 

@@ -56,7 +56,14 @@ void enable_seeding(LibraryWindowState& w, const LibraryInputs& in) {
   seed_starter_scores(w, in);
 }
 
-void note_opened(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& pdf) {
+namespace {
+void follow_account(LibraryWindowState& w, const LibraryInputs& in, Commands& out);
+}  // namespace
+
+void note_opened(LibraryWindowState& w, const LibraryInputs& in, Commands& out, const std::filesystem::path& pdf) {
+  // The opening is noted in the library of the account signed in now: one that signed in since
+  // the library's last step is followed first, so the record does not go to the library left.
+  follow_account(w, in, out);
   if (manager(w, in)) da::library_note_opened(*w.port, pdf);
 }
 

@@ -53,7 +53,7 @@ library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in)
 // seeds them into a library that never had them.
 void enable_seeding(LibraryWindowState& w, const LibraryInputs& in);
 // A PDF opened: the record of its file (or of its sidecar) marked opened, else the PDF added.
-void note_opened(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& pdf);
+void note_opened(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, const std::filesystem::path& pdf);
 
 // Brings the library into view on the start page (the entries that open the library).
 void show(LibraryWindowState& w);
