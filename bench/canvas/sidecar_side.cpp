@@ -124,7 +124,7 @@ std::size_t reference(const platform::crdt::Doc& doc) {
       if (m.page_index == page) canvas::paint::paint_stamp(frame, m, false, out);
     for (const auto& [k, m] : s.accidental_stamps)
       if (m.page_index == page) canvas::paint::paint_stamp(frame, m, false, out);
-    const auto hl = canvas::highlighter_layer::shape(lists.strokes, lists.voices, f.rects[page], false, 0, 1);
+    const auto hl = highlighter_layer::shape(lists.strokes, lists.voices, f.rects[page], false, 0, 1);
     shapes += out.size() + (std::holds_alternative<std::monostate>(hl) ? 0 : 1);
   }
   return shapes;

@@ -757,5 +757,37 @@ TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
   EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
 }
 
+// The click track's ruler shows where it plays: a green line across it in the window, gone once
+// the clicks stop. The rhythm editor of a ruler with a custom rhythm stands where the board
+// painted that ruler, its two ends inside.
+TEST_F(AppBarStylesTest, ThePlayingRulerShowsItsPlayheadAndItsEditorStandsWhereItWasPainted) {
+  pick(ToolType::MetricRuler);
+  app->board->tools->instruments->ruler_arming.custom = true;
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers), 1u);
+  h.run_frames_until_idle(*app, 4);
+  h.run_frame(*app);
+  const std::optional<theme::Rect> anchor = app->board->drawn.rhythm_anchor;
+  ASSERT_TRUE(anchor.has_value()) << "the editor's ruler was painted";
+  EXPECT_TRUE(anchor->contains({at.x + 2, at.y}) && anchor->contains({at.x + 118, at.y}))
+      << anchor->min.x << "," << anchor->min.y << " " << anchor->max.x << "," << anchor->max.y;
+  const ImU32 green = theme::to_toolkit(theme::rgba(43, 162, 86, 230));
+  auto playhead_drawn = [&] {
+    h.run_frame(*app);
+    for (ImGuiWindow* w : h.imgui()->Windows) {
+      if (!w->Active) continue;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.col == green && v.pos.x >= at.x - 1 && v.pos.x <= at.x + 121) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(playhead_drawn()) << "no clicks, no playhead";
+  ASSERT_TRUE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app)));
+  EXPECT_TRUE(playhead_drawn());
+  EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
+  EXPECT_FALSE(playhead_drawn());
+}
+
 }  // namespace
 }  // namespace client::app

@@ -135,6 +135,56 @@ std::optional<sh::Vec2> beside_palette(const PdfViewerApp& app) {
   return std::nullopt;
 }
 
+// The keyboard's and the fingerboard's inspectors and the notation palette are steps of their
+// page's overlay pass: each window is begun while the board draws that page, inside the board's
+// window, not after the board.
+TEST_F(AppInstrumentDialsTest, TheInspectorsAndThePaletteAreShownByTheirPagesOverlayPass) {
+  auto window = [&](std::string_view name) -> ImGuiWindow* {
+    for (ImGuiWindow* w : h.imgui()->Windows)
+      if (w->Active && std::string_view(w->Name) == name) return w;
+    return nullptr;
+  };
+  auto inside_board = [&](std::string_view name) {
+    h.run_frame(*app);
+    const ImGuiWindow* shown = window(name);
+    const ImGuiWindow* board = window("##board");
+    EXPECT_NE(board, nullptr);
+    if (!shown || !board) return false;
+    return shown->ParentWindowInBeginStack == board;
+  };
+  {
+    SCOPED_TRACE("the keyboard's inspector");
+    shared::piano_keyboard::PianoKeyboardData placed;
+    place_and_inspect_keyboard(0.3f, 0.3f, placed);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(inside_board(instrument_inspectors::kKeyboardArea));
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_FALSE(keyboard_editor_id(*app).has_value());
+  }
+  {
+    SCOPED_TRACE("the fingerboard's inspector");
+    pick(ToolType::ViolinFingerboardDiagram);
+    h.click(on_page(*app, 0, 0.25f, 0.5f));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(fingerboard_panel_open(*app));
+    EXPECT_TRUE(inside_board(instrument_inspectors::kFingerboardArea));
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_FALSE(fingerboard_panel_open(*app));
+  }
+  {
+    SCOPED_TRACE("the notation palette");
+    pick(ToolType::NotationStamp);
+    h.click(on_page(*app, 0, 0.4f, 0.25f));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(palette_open(*app));
+    EXPECT_TRUE(inside_board("##notation palette"));
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+  }
+}
+
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
   namespace ns = shared::notation_stamp;
   pick(ToolType::NotationStamp);

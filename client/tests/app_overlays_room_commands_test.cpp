@@ -258,6 +258,7 @@ class NoPageCalls final : public overlays::OverlaysPageCalls {
     return false;
   }
   std::optional<model::CommentData> find_comment(std::string_view) const override { return std::nullopt; }
+  void instrument_overlay(canvas::overlays::editors::Overlay, const canvas::paint::PagePlacement&) const override {}
 };
 
 TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard) {

@@ -20,7 +20,6 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/frame/commands.hpp"
-#include "client/src/pdf/merge_previews.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -82,12 +81,20 @@ bool run_until_blank_dialog_settles(sh::Harness& h, PdfViewerApp& app) {
 
 // A second score of four grey pages of the score's size, written beside it.
 // Add Pages chosen with `source` waiting in the file dialog; whether its dialog opened.
+// The dialog waits for its source's page count (or the sentence of why it cannot be read), which
+// the preview's worker sends.
 bool open_add_pages(sh::Harness& h, PdfViewerApp& app, const fs::path& source) {
   queue_import(app, source);
   choose(app, chrome::MenuAction::AddPages);
   h.run_frames_until_idle(app, 3);
-  return app.adding_pages->merge.has_value();
+  if (!app.adding_pages->merge) return false;
+  return run_until(h, app, [&] {
+    return app.adding_pages->merge && (app.adding_pages->merge->source_page_count || app.adding_pages->merge->error);
+  });
 }
+
+// Every page of the preview has come: its worker has said it is done.
+bool previews_done(const PdfViewerApp& app) { return app.adding_pages->merge && !app.adding_pages->previews; }
 
 fs::path grey_source(const fs::path& folder) {
   pdf::BlankPdfSpec spec{4, 300, 400, pdf::PageColor{128, 128, 128}};
@@ -456,27 +463,75 @@ TEST_F(AppDocumentsTest, AddingPagesClearsTheUndoHistory) {
   }
 }
 
-// When the source's page pictures cannot be made, the dialog says why above its tiles and leaves
-// the strip empty instead of waiting on.
-TEST_F(AppDocumentsTest, AFailedPreviewLeavesTheStripEmptyAndTellsWhyInTheDialog) {
+// The source's pages stream in: its page sizes give the count and a white 1 x 1 placeholder a
+// page, then each page's picture (drawn at 0.35 pixels a point) takes its placeholder's place,
+// which is given back. A long source gets a tile for every page.
+TEST_F(AppDocumentsTest, ThePreviewShowsPlaceholdersThatThePagesReplaceAsTheyCome) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  queue_import(*app, grey_source(docs.path()));
-  choose(*app, chrome::MenuAction::AddPages);
-  h.run_frame(*app);
-  ASSERT_TRUE(app->adding_pages->merge.has_value());
-  // The pictures are drawn from bytes that are no PDF at all.
-  app->adding_pages->previews = std::make_unique<pdf::MergePreviewJob>(std::vector<std::uint8_t>{'n', 'o'}, 286);
-  app->adding_pages->merge->previews.reset();
-  ASSERT_TRUE(run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->error; }));
-  EXPECT_EQ(app->adding_pages->merge->error->rfind("Could not read that PDF: ", 0), 0u) << *app->adding_pages->merge->error;
-  ASSERT_TRUE(app->adding_pages->merge->previews.has_value()) << "the strip still waits for pictures";
-  EXPECT_TRUE(app->adding_pages->merge->previews->empty());
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(app->adding_pages->merge.has_value());
+  canvas::RecordingTextureStore& store = recorded_textures(*app);
+  struct Case {
+    std::uint32_t pages;
+    float width, height;
+    std::uint32_t picture_w, picture_h;
+  };
+  for (const Case c : {Case{4, 300, 400, 105, 140}, Case{230, 200, 100, 70, 35}}) {
+    SCOPED_TRACE(c.pages);
+    const std::size_t from = store.uploads.size();
+    // Blank pages are made at most a hundred at a time: a longer source is merged from pieces.
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t made = 0; made < c.pages;) {
+      const std::uint32_t n = std::min<std::uint32_t>(c.pages - made, 100);
+      auto piece = std::get<std::vector<std::uint8_t>>(
+          pdf::generate_blank_pdf(pdf::BlankPdfSpec{n, c.width, c.height, pdf::PageColor{128, 128, 128}}));
+      if (bytes.empty()) {
+        bytes = std::move(piece);
+      } else {
+        std::vector<std::uint32_t> all(n);
+        for (std::uint32_t i = 0; i < n; ++i) all[i] = i;
+        bytes = std::get<std::vector<std::uint8_t>>(pdf::merge_pdf(bytes, piece, all, true));
+      }
+      made += n;
+    }
+    const fs::path source = docs / fmt::format("long{}.pdf", c.pages);
+    history::testing::spit(source, std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(open_add_pages(h, *app, source));
+    EXPECT_EQ(app->adding_pages->merge->source_page_count, c.pages);
+    ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
+    ASSERT_TRUE(app->adding_pages->merge->previews.has_value());
+    const std::vector<std::uint64_t> shown = *app->adding_pages->merge->previews;
+    ASSERT_EQ(shown.size(), c.pages);
+    // Per page: its placeholder first, then its picture, shown in its tile.
+    std::vector<std::uint64_t> placeholder(c.pages, 0), picture(c.pages, 0);
+    for (std::size_t u = from; u < store.uploads.size(); ++u) {
+      const auto& up = store.uploads[u];
+      for (std::uint32_t i = 0; i < c.pages; ++i) {
+        if (up.name == fmt::format("merge_preview_{}_ph", i)) {
+          EXPECT_EQ(picture[i], 0u) << "the placeholder comes first: page " << i;
+          EXPECT_EQ(up.width, 1u);
+          EXPECT_EQ(up.height, 1u);
+          placeholder[i] = up.handle;
+        } else if (up.name == fmt::format("merge_preview_{}", i)) {
+          EXPECT_EQ(up.width, c.picture_w);
+          EXPECT_EQ(up.height, c.picture_h);
+          picture[i] = up.handle;
+        }
+      }
+    }
+    for (std::uint32_t i = 0; i < c.pages; ++i) {
+      ASSERT_NE(placeholder[i], 0u) << i;
+      ASSERT_NE(picture[i], 0u) << i;
+      EXPECT_EQ(shown[i], picture[i]) << i;
+      EXPECT_NE(std::find(store.released.begin(), store.released.end(), placeholder[i]), store.released.end()) << i;
+    }
+    EXPECT_EQ(chrome::merge_selection(*app->adding_pages->merge).status(c.pages),
+              fmt::format("{} of {} pages selected", c.pages, c.pages));
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(app->adding_pages->merge.has_value());
+  }
 }
 
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {
@@ -509,17 +564,16 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   }
   EXPECT_EQ(npages(score()), "3\n");
 
-  // The tiles are pictures of the chosen file's pages, drawn off the frame: four of them, as
-  // tall as a tile and as wide as the pages' shape gives (300 x 400 points).
+  // The tiles are pictures of the chosen file's pages, drawn off the frame at 0.35 pixels a
+  // point: four of them (300 x 400 points).
   queue_import(*app, source);
   choose(*app, chrome::MenuAction::AddPages);
-  ASSERT_TRUE(
-      run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->previews.has_value(); }));
+  ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
   int pictures = 0;
   for (const auto& u : store.uploads)
     if (u.name.rfind("merge_preview_", 0) == 0 && u.handle >= app->adding_pages->merge->previews->front()) {
-      EXPECT_EQ(u.height, 286u);
-      EXPECT_EQ(u.width, 215u);
+      EXPECT_EQ(u.height, 140u);
+      EXPECT_EQ(u.width, 105u);
       ++pictures;
     }
   EXPECT_EQ(pictures, 4);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/canvas/highlighter/multiply_gl.hpp"
+#include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
@@ -207,7 +207,7 @@ struct ScreenApp : shell::App {
     paint::PagePaint p = paint::paint_page_markups(input(x, pictured));
     p.framebuffer_scale = ImGui::GetIO().DisplayFramebufferScale.y;
     // The highlighter's pass keeps its mesh by page: the two halves show one page twice.
-    if (auto* cb = std::get_if<client::canvas::highlighter_layer::MultiplyCallback>(&p.highlighter); cb && !pictured)
+    if (auto* cb = std::get_if<client::highlighter_layer::MultiplyCallback>(&p.highlighter); cb && !pictured)
       cb->page_key = 1;
     const int before = dl->VtxBuffer.Size;
     // As the board does: folded only while the search lays nothing between.
@@ -216,7 +216,7 @@ struct ScreenApp : shell::App {
       folded = p.page && p.page->folded_texture && fold &&
                dl->CmdBuffer[fold->command].TextureId == ImTextureID(p.page->folded_texture);
       left_vertices = std::size_t(dl->VtxBuffer.Size - before);
-      if (const auto* cb = std::get_if<client::canvas::highlighter_layer::MultiplyCallback>(&p.highlighter))
+      if (const auto* cb = std::get_if<client::highlighter_layer::MultiplyCallback>(&p.highlighter))
         left_vertices += cb->mesh.vertices.size();
     }
     dl->PopClipRect();
@@ -294,7 +294,7 @@ int run_inside(const fs::path& dir) {
   int index = 0;
   auto result = shell::run("Tessaline marks pictures", std::move(options), [&](shell::CreationContext& cc) {
     // The live page's multiply pass, built as the application builds it when its window is made.
-    if (cc.gpu && cc.gpu->resources) client::canvas::highlighter_layer::install(*cc.gpu->resources);
+    if (cc.gpu && cc.gpu->resources) client::highlighter_layer::install(*cc.gpu->resources);
     auto made = std::make_unique<ScreenApp>();
     app = made.get();
     ScreenApp& a = *made;

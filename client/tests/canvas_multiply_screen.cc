@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/canvas/highlighter/multiply_gl.hpp"
+#include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
@@ -51,7 +51,7 @@ std::vector<HighlighterEntry> strokes(float x0) {
 
 client::canvas::paint::PagePaint ink_paint(float x0, std::uint32_t key) {
   client::canvas::paint::PagePaint p;
-  p.highlighter = client::canvas::highlighter_layer::shape(strokes(x0), {}, {{x0, 0}, {x0 + kPageW, kPageH}}, false, key, 1);
+  p.highlighter = client::highlighter_layer::shape(strokes(x0), {}, {{x0, 0}, {x0 + kPageW, kPageH}}, false, key, 1);
   return p;
 }
 
@@ -69,7 +69,7 @@ struct PictureInk : shell::PaintCallback {
     auto pictures = client::canvas::make_gl_marks_pictures();
     const std::uintptr_t picture = pictures->make_multiplier(kPictureW, kPictureH);
     if (!picture) return;
-    pictures->multiply(picture, client::canvas::highlighter_layer::mesh(ink, {}, 1), 1);
+    pictures->multiply(picture, client::highlighter_layer::mesh(ink, {}, 1), 1);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, GLuint(picture));
@@ -149,7 +149,7 @@ bool run_window(const fs::path& dir, bool install, Readback& page_only, Readback
   options.persist_window = false;
   options.vsync = false;
   auto result = shell::run("Tessaline highlighter", std::move(options), [&](shell::CreationContext& cc) {
-    if (install && cc.gpu && cc.gpu->resources) client::canvas::highlighter_layer::install(*cc.gpu->resources);
+    if (install && cc.gpu && cc.gpu->resources) client::highlighter_layer::install(*cc.gpu->resources);
     return std::make_unique<ScreenApp>(&page_only, &final_frame);
   });
   check(result.has_value(), "the window ran");

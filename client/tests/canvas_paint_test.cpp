@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+#include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/bidi/bidi.hpp"
@@ -458,7 +458,7 @@ TEST(CanvasPrivateLock, PadlockAroundTheNudgedPoint) {
 }  // namespace
 }  // namespace client::canvas
 
-namespace client::canvas::highlighter_layer {
+namespace client::highlighter_layer {
 namespace {
 
 using theme::Vec2;
@@ -510,4 +510,4 @@ TEST(CanvasHighlighter, OneGroupPerColour) {
 }
 
 }  // namespace
-}  // namespace client::canvas::highlighter_layer
+}  // namespace client::highlighter_layer

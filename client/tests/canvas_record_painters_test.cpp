@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/instrument_records.hpp"
+#include "base/src/codec.hpp"
+#include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/masking_tape_painter.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -239,6 +241,55 @@ TEST(CanvasPageMarkups, RulersAndStampsFromTheDocument) {
   EXPECT_EQ(texts[0].text, "m");
   const geometry::NormPoint v = geometry::Rotation{1}.to_view_point(0.2f, 0.2f);
   EXPECT_EQ(texts[0].pos, PageFrame(in.placement).norm({v.x, v.y}));
+}
+
+// The rhythm editor stands where its ruler was painted: the rectangle the ruler's painter gave,
+// for the editor's ruler with a custom rhythm only, painted afresh (not replayed) through a cache.
+TEST(CanvasPageMarkups, TheRhythmEditorsRulerLeavesWhereItWasPaintedAsItsAnchor) {
+  platform::crdt::Doc doc;
+  const mr::MetricRulerData r = ruler();
+  paint_testing::put(doc, "metric_rulers_map", r);
+  const mr::CustomRhythm rhythm{{{mr::NoteValue::Half, false, mr::Tuplet::None, false}}, std::nullopt};
+  {
+    auto m = doc.get_or_insert_map("metric_ruler_rhythms_map");
+    auto txn = doc.transact_mut();
+    m.insert(*txn, r.id, platform::crdt::Value::bytes(base::encode_record(rhythm)));
+  }
+  MarkupInput in;
+  in.placement = placement();
+  in.doc = &doc;
+  theme::Shapes painted;
+  const Rect expected = paint_ruler(PageFrame(in.placement), geometry::Rotation{0}, r, rhythm, std::nullopt, {}, painted);
+  struct Case {
+    const char* name;
+    std::optional<std::string> target;
+    bool cached;
+    bool anchored;
+  };
+  MarksCache cache;
+  for (const Case& c : {Case{"the editor's ruler", "r", false, true}, Case{"through the cache", "r", true, true},
+                        Case{"another ruler's editor", "other", false, false},
+                        Case{"no editor", std::nullopt, true, false}}) {
+    SCOPED_TRACE(c.name);
+    in.drawing.rhythm_editor_ruler = c.target;
+    in.cache = c.cached ? &cache : nullptr;
+    for (int frame = 0; frame < 2; ++frame) {
+      const PagePaint p = paint_page_markups(in);
+      ASSERT_EQ(p.rhythm_anchor.has_value(), c.anchored) << "frame " << frame;
+      if (c.anchored) {
+        EXPECT_EQ(*p.rhythm_anchor, expected) << "frame " << frame;
+      }
+    }
+  }
+  // A ruler without a custom rhythm gives the editor no anchor.
+  {
+    auto m = doc.get_or_insert_map("metric_ruler_rhythms_map");
+    auto txn = doc.transact_mut();
+    m.remove(*txn, r.id);
+  }
+  in.drawing.rhythm_editor_ruler = "r";
+  in.cache = nullptr;
+  EXPECT_FALSE(paint_page_markups(in).rhythm_anchor.has_value());
 }
 
 }  // namespace

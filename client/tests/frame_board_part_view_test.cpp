@@ -2,17 +2,21 @@
 // the presenter's framing followed into it.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <chrono>
 #include <string>
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -41,6 +45,14 @@ bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands)
   if (!txn) return false;
   root.insert(*txn, "map", platform::crdt::Value(map));
   return true;
+}
+
+// The score map of three pages whose system holds the two parts twice: 1 at 0.1–0.3 and 0.5–0.7,
+// 2 at 0.3–0.5 and 0.7–0.9.
+bool store_two_parts_twice_a_page(PdfViewerApp& app) {
+  return store_score_map(app, 0.9,
+                         R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
+                         R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})");
 }
 
 namespace sh = platform::shell;
@@ -92,9 +104,7 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  ASSERT_TRUE(store_score_map(*app, 0.9,
-                              R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5},)"
-                              R"({"instrument_id":1,"top":0.5,"bottom":0.7},{"instrument_id":2,"top":0.7,"bottom":0.9})"));
+  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
   // Part 2 has two bands a page, at 0.3–0.5 and 0.7–0.9; at zoom 3 the strip is far taller than
   // the board.
   app->ticks->score_map.parts = {2};
@@ -123,6 +133,53 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
   }
   EXPECT_FLOAT_EQ(app->document->zoom_factor, 3.0f) << "no span given: the zoom stays";
   app->mode = before;
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
+}
+
+// In the part view a page's overlay pass runs for each of its bands: an editor or dial over the
+// page is shown once a frame, by the band that holds its diagram, at the diagram's corner there.
+TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(store_two_parts_twice_a_page(*app));
+  app->ticks->score_map.parts = {2};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_GE(app->board->drawn.bands.size(), 2u);
+  ASSERT_EQ(app->board->drawn.bands[1].page, 0u) << "the first page's second band";
+  // A chord diagram's editor with its corner in the first page's second band (0.7 to 0.9).
+  auto& o = overlays::state(*app);
+  app->chrome->current_tool = tools::ToolType::FretboardDiagram;
+  o.chord_editor = canvas::overlays::editors::new_chord_editor("chord-1", "me", 0, {0.1f, 0.75f}, {});
+  h.run_frame(*app);
+  h.run_frame(*app);
+  ImGuiWindow* editor = nullptr;
+  for (ImGuiWindow* w : h.imgui()->Windows)
+    if (w->Active && std::string_view(w->Name) == "fretboard_editor") editor = w;
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->BeginCount, 1) << "begun once a frame, not once a band";
+  // At the corner as its band shows it, kept inside the whole board (not the band).
+  const theme::Rect full = app->board->drawn.bands[1].full_page;
+  const theme::Vec2 at = canvas::overlays::editors::place_editor(
+      {full.min.x + 0.1f * full.width(), full.min.y + 0.75f * full.height()}, {editor->Size.x, editor->Size.y},
+      *app->board->canvas.viewport);
+  EXPECT_NEAR(editor->Pos.x, at.x, 1.0f);
+  EXPECT_NEAR(editor->Pos.y, at.y, 1.0f);
+  o.chord_editor.reset();
+  app->chrome->current_tool = tools::ToolType::Mover;
+
+  // The barre dial in that band takes a click in one of its sectors there (the first band's pass,
+  // where the pointer lies outside its own clip, does not cancel it first).
+  const auto barres = [&] { return sidecar::from_doc(*app->annotations->doc).barres.size(); };
+  const std::size_t before = barres();
+  o.barre_dial = overlays::OpenBarreDial{0, {0.4f, 0.8f}, 0.6f, std::nullopt};
+  h.run_frame(*app);
+  const sh::Vec2 centre{full.min.x + 0.4f * full.width(), full.min.y + 0.8f * full.height()};
+  h.click({centre.x + 70, centre.y});
+  for (int i = 0; i < 4; ++i) h.run_frame(*app);
+  EXPECT_FALSE(o.barre_dial.has_value());
+  EXPECT_EQ(barres(), before + 1) << "the pick stored a barre";
   app->ticks->score_map.parts.clear();
   h.run_frame(*app);
 }

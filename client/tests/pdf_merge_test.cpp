@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/pdf/merge_previews.hpp"
 #include "client/src/pdf/page_merge.hpp"
 #include "pdf_test_support.hpp"
 
@@ -45,12 +44,6 @@ TEST(PageMerge, ErrorsAndBackupNames) {
   const std::vector<uint32_t> beyond{7};
   auto far = merge_pdf(pages_of(1, 612, 792, {}), pages_of(2, 612, 792, {}), beyond, false);
   EXPECT_TRUE(std::holds_alternative<MergeError>(far));
-  // The pages to add that cannot be drawn say the file could not be read (the merge's own
-  // failures say "PDF error: ").
-  const std::atomic<bool> go{false};
-  const MergePreviewResult unread = render_merge_previews(junk, 100, go);
-  ASSERT_TRUE(std::holds_alternative<std::string>(unread));
-  EXPECT_EQ(std::get<std::string>(unread).rfind("Could not read that PDF: ", 0), 0u) << std::get<std::string>(unread);
 }
 
 TEST(PageMerge, MatchesQpdfPageSelection) {

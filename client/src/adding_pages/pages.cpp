@@ -1,6 +1,7 @@
 #include "client/src/adding_pages/pages.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -116,13 +117,19 @@ base::Result<std::vector<std::uint8_t>> read_file(const fs::path& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The page pictures are made for tiles of this height (the tallest the dialog draws).
-constexpr std::uint32_t kPreviewHeight = 286;
+// The source's pages are drawn for the tiles at this many pixels a point.
+constexpr float kPreviewScale = 0.35f;
+// What the dialog says above its tiles when the source's pages cannot be read.
+constexpr const char* kPreviewErrorPrefix = "Could not read that PDF: ";
+
+void drop_preview_textures(PagesState& p, const Deps& d) {
+  for (const std::uint64_t t : p.preview_textures) d.board->textures->release(t);
+  p.preview_textures.clear();
+}
 
 void drop_previews(PagesState& p, const Deps& d) {
   p.previews.reset();
-  for (const std::uint64_t t : p.preview_textures) d.board->textures->release(t);
-  p.preview_textures.clear();
+  drop_preview_textures(p, d);
 }
 
 void close_merge(PagesState& p, const Deps& d) {
@@ -132,24 +139,41 @@ void close_merge(PagesState& p, const Deps& d) {
   p.merge_source.clear();
 }
 
-// The pictures arrive from their worker: each becomes a texture, and the dialog shows the tiles.
-// When they could not be made the dialog keeps its placeholder and says why.
+// What the preview's worker sent since the last frame: the page sizes give the source's page
+// count and one white placeholder tile a page; each page's picture then takes its placeholder's
+// place as it comes. When the source cannot be read the dialog says why and its strip stays empty.
 void take_previews(PagesState& p, const Deps& d) {
-  if (!p.previews || !p.merge) return;
-  auto done = p.previews->take();
-  if (!done) return;
-  p.previews.reset();
-  if (auto* why = std::get_if<std::string>(&*done)) {
-    p.merge->error = *why;
-    p.merge->previews.emplace();  // the strip is left empty: no pictures are coming
-    return;
+  if (!p.merge) return;
+  while (p.previews) {
+    base::Received<pdf::PdfLoadMessage> got = p.previews->try_recv();
+    if (!got) {
+      // The worker has ended without a last word: nothing more comes.
+      if (got.is_disconnected()) p.previews.reset();
+      break;
+    }
+    pdf::PdfLoadMessage& m = *got;
+    if (auto* sizes = std::get_if<pdf::PageSizes>(&m)) {
+      p.merge->source_page_count = static_cast<std::uint32_t>(sizes->sizes.size());
+      drop_preview_textures(p, d);
+      const pdf::RgbaImage white{1, 1, {255, 255, 255, 255}};
+      for (std::size_t i = 0; i < sizes->sizes.size(); ++i)
+        p.preview_textures.push_back(d.board->textures->upload(fmt::format("merge_preview_{}_ph", i), white, true));
+      p.merge->previews = p.preview_textures;
+    } else if (auto* page = std::get_if<pdf::PageImage>(&m)) {
+      if (page->page >= p.preview_textures.size()) continue;
+      const std::uint64_t picture =
+          d.board->textures->upload(fmt::format("merge_preview_{}", page->page), page->image, true);
+      d.board->textures->release(p.preview_textures[page->page]);
+      p.preview_textures[page->page] = picture;
+      p.merge->previews = p.preview_textures;
+    } else if (std::holds_alternative<pdf::Done>(m)) {
+      p.previews.reset();
+    } else if (auto* error = std::get_if<pdf::Error>(&m)) {
+      p.previews.reset();
+      p.merge->error = kPreviewErrorPrefix + error->text;
+      if (!p.merge->previews) p.merge->previews.emplace();  // no pictures are coming: no spinner
+    }
   }
-  std::vector<std::uint64_t> handles;
-  auto& images = std::get<std::vector<pdf::RgbaImage>>(*done);
-  for (std::size_t i = 0; i < images.size(); ++i)
-    handles.push_back(d.board->textures->upload(fmt::format("merge_preview_{}", i), images[i], true));
-  p.preview_textures = handles;
-  p.merge->previews = std::move(handles);
 }
 
 // A new score of blank Letter pages: written where the user says (through a temporary file
@@ -233,7 +257,7 @@ void draw_blank(PagesState& p, const Deps& d) {
 
 }  // namespace
 
-void open_add_pages_dialog(PagesState& p, const Deps& d) {
+void open_add_pages_dialog(PagesState& p, const Deps& d, pdf::RepaintFn repaint) {
   if (auto why = refusal(d)) {
     board::show_toast(*d.board, *why);
     return;
@@ -252,30 +276,18 @@ void open_add_pages_dialog(PagesState& p, const Deps& d) {
     board::show_toast(*d.board, source.error());
     return;
   }
+  // A source picked while the dialog is open takes its place, and its preview starts afresh.
+  drop_previews(p, d);
   chrome::MergeDialogState state;
   state.source_path = chosen->string();
   state.has_source_bytes = true;
-  state.at_bottom = p.merge_at_bottom;
-  // The count shows at once; a source the engine cannot read opens the dialog without pictures,
-  // saying why, as a failed preview does.
-  base::Result<std::size_t> pages = base::err(std::string());
-  if (auto engine = pdf::bind_pdfium(); !engine) {
-    pages = base::err(engine.error());
-  } else if (auto doc = (*engine)->open_document(*source); !doc) {
-    pages = base::err(doc.error());
-  } else {
-    pages = (*doc)->page_count();
-  }
-  drop_previews(p, d);
-  if (pages) {
-    state.source_page_count = static_cast<std::uint32_t>(std::min<std::size_t>(*pages, UINT32_MAX));
-  } else {
-    state.previews.emplace();
-    state.error = std::string(pdf::kPreviewErrorPrefix) + pages.error();
-  }
+  state.at_bottom = p.merge ? p.merge->at_bottom : p.merge_at_bottom;
   p.merge = std::move(state);
   p.merge_source = std::move(*source);
-  if (pages) p.previews = std::make_unique<pdf::MergePreviewJob>(p.merge_source, kPreviewHeight);
+  // The pages are drawn nearest the first first, each sent as it is done.
+  p.previews = pdf::start_pdf_load(base::SharedBytes(p.merge_source), std::move(repaint), true,
+                                   std::make_shared<std::atomic<std::uint32_t>>(0), kPreviewScale,
+                                   pdf::LoadKind::MergePreview);
 }
 
 void open_blank_page(PagesState& p, const Deps& d) {
@@ -306,8 +318,6 @@ void add_chosen_pages(PagesState& p, const Deps& d) {
   std::vector<std::uint32_t> list;
   for (std::size_t page : *chosen) list.push_back(static_cast<std::uint32_t>(page));
   const bool at_bottom = p.merge->at_bottom;
-  // The picture worker holds the engine while it draws; the merge needs it now.
-  p.previews.reset();
   auto merged = pdf::merge_pdf(*d.document->pdf_bytes, p.merge_source, list, at_bottom);
   if (auto* error = std::get_if<pdf::MergeError>(&merged)) {
     // The dialog stays open with the sentence, so that another choice can be made.
@@ -346,7 +356,10 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
   slots.fill("adding pages", [&p, deps](platform::shell::Frame& f) { step(p, deps, f); });
   namespace commands = frame::commands;
   slots.handle(commands::Command::AddPages,
-               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_add_pages_dialog(p, deps); });
+               [&p, deps](const commands::Queued&, platform::shell::Frame& f) {
+                 platform::shell::RepaintHandle wake = f.repaint_handle();
+                 open_add_pages_dialog(p, deps, [wake] { wake.request_repaint(); });
+               });
   slots.handle(commands::Command::InsertBlankPage,
                [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_blank_page(p, deps); });
   slots.handle(commands::Command::NewBlankScore,

@@ -21,7 +21,7 @@
 #include "client/src/chrome/page_dialogs.hpp"
 #include "client/src/chrome/blank_actions.hpp"
 #include "client/src/chrome/merge_dialog.hpp"
-#include "client/src/pdf/merge_previews.hpp"
+#include "client/src/pdf/loader.hpp"
 
 namespace client::documents {
 struct DocumentsState;
@@ -36,8 +36,10 @@ struct PagesState {
   // The Add Pages dialog while it is open, and the source's pages as a PDF.
   std::optional<chrome::MergeDialogState> merge;
   std::vector<std::uint8_t> merge_source;
-  // The source's page pictures being drawn off the frame, and their textures once made.
-  std::unique_ptr<pdf::MergePreviewJob> previews;
+  // The receiving end of the source's page pictures, streamed from a worker while the dialog is
+  // open (dropping it stops the worker), and one texture per source page: a white placeholder
+  // until that page's picture comes.
+  std::optional<pdf::LoadReceiver> previews;
   std::vector<std::uint64_t> preview_textures;
   // Where the dialog drew its Add Pages button last (for pointer scripts).
   theme::Rect merge_add_button;
@@ -96,7 +98,7 @@ struct Deps {
 
 // The File menu's dialogs, opened now: Add Pages asks for its source first; the blank-page dialog
 // for the open score, or for a new score.
-void open_add_pages_dialog(PagesState& p, const Deps& deps);
+void open_add_pages_dialog(PagesState& p, const Deps& deps, pdf::RepaintFn repaint = {});
 void open_blank_page(PagesState& p, const Deps& deps);
 void open_new_blank_score(PagesState& p, const Deps& deps);
 

@@ -11,7 +11,7 @@
 #include "client/src/archives/forscore_sniffer.hpp"
 #include "client/src/archives/tspak.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/canvas/highlighter/multiply_gl.hpp"
+#include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -44,7 +44,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
   // With a window, the highlighter's multiply pass is built once, as the window is created.
-  if (ctx.gpu && ctx.gpu->resources) canvas::highlighter_layer::install(*ctx.gpu->resources);
+  if (ctx.gpu && ctx.gpu->resources) highlighter_layer::install(*ctx.gpu->resources);
   // With a window, a page's settled marks are drawn once into pictures on its GPU.
   if (ctx.gpu) app->board->canvas.marks->use_pictures(canvas::make_gl_marks_pictures());
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.

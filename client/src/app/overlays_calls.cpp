@@ -4,6 +4,9 @@
 // that it lands in the frame that asked; what a part reads or writes of another module at a moment
 // of its own comes as a function object made here.
 #include "client/src/app/app.hpp"
+
+#include <imgui.h>
+
 #include "client/src/ui/rails.hpp"
 
 #include "client/src/app/practice_calls.hpp"
@@ -365,6 +368,11 @@ class AppPageCalls final : public OverlaysPageCalls {
       if (shown.comment.id == id) return shown.comment;
     return std::nullopt;
   }
+  void instrument_overlay(canvas::overlays::editors::Overlay which,
+                          const canvas::paint::PagePlacement& placement) const override {
+    if (!app_.board->tools) return;
+    instrument_steps::page_overlay(app::instrument_calls::deps(app_), which, placement);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -414,6 +422,10 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   in.crop = app.board->crop.rect();
   in.viewport_debug = app::viewport_debug_enabled();
   if (app.document) in.zoom = app.document->zoom_factor;
+  if (app.board->part_plan) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    in.bands_area = app.board->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
+  }
   const PageCalls calls = std::make_shared<AppPageCalls>(app);
   parts::AppPenHost host(app);
   app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {

@@ -290,6 +290,18 @@ void marks_in_progress(tools::ToolType tool, const tools::PageToolInput& in, Boa
     drawing.ruler_size = shared::metric_ruler::clamp_size(styles.metric_ruler_size);
     drawing.ruler_color = styles.metric_ruler_color;
   }
+  // The click track's ruler shows where it plays; the rhythm editor, while it may show, stands
+  // where its ruler is painted.
+  drawing.playing_ruler.reset();
+  if (audio::RulerPlayer* player = t.instruments->ruler_playback.player.get()) {
+    drawing.playing_ruler = it.ruler_playback.playing_ruler;
+    drawing.ruler_phase = player->phase();
+  }
+  const bool ruler_selected = t.selection && notation_tools::is_ruler_selection(*t.selection);
+  drawing.rhythm_editor_ruler =
+      tool == T::MetricRuler || ruler_selected
+          ? notation_tools::rhythm_editor_ruler(t.selection, it.last_ruler, it.closed_ruler_editor)
+          : std::nullopt;
   drawing.tape_drag = band(T::MaskingTape, bands.tape);
   drawing.tape_shape = styles.mask_shape;
   drawing.tape_style = styles.mask_style;

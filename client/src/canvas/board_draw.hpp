@@ -186,6 +186,8 @@ struct BoardDrawn {
   // The search highlights painted, on screen, and the current match's last rectangle among them.
   std::vector<Rect> match_rects;
   std::optional<Rect> current_match;
+  // Where the rhythm editor's ruler was painted on screen (its anchor), when it was.
+  std::optional<Rect> rhythm_anchor;
   // The current match was brought into view: the search's request is done.
   bool search_jumped = false;
   // The board's background when it is opaque: the board leaves it to the window's clear colour

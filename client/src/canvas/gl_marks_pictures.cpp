@@ -13,7 +13,7 @@
 #include <vector>
 #include <memory>
 
-#include "client/src/canvas/highlighter/multiply_gl.hpp"
+#include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "platform/src/shell/gl.hpp"
@@ -150,7 +150,7 @@ class GlMarksPictures : public paint::MarksPictures {
     return picture;
   }
 
-  void multiply(std::uintptr_t picture, const canvas::highlighter_layer::Mesh& mesh, float pixels_per_point) override {
+  void multiply(std::uintptr_t picture, const highlighter_layer::Mesh& mesh, float pixels_per_point) override {
     const auto it = framebuffers_.find(picture);
     if (it == framebuffers_.end()) return;
     const auto [w, h] = sizes_[picture];
@@ -167,7 +167,7 @@ class GlMarksPictures : public paint::MarksPictures {
     glClearColor(1, 1, 1, 1);  // multiplies by one where no ink lies
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
-    canvas::highlighter_layer::multiply_mesh(resources_, mesh, {float(w) / pixels_per_point, float(h) / pixels_per_point});
+    highlighter_layer::multiply_mesh(resources_, mesh, {float(w) / pixels_per_point, float(h) / pixels_per_point});
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous_framebuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (scissor) glEnable(GL_SCISSOR_TEST);

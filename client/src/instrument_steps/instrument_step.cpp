@@ -17,6 +17,7 @@
 #include "client/src/canvas/instrument_records.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "client/src/instrument_steps/instrument_step_parts.hpp"
+#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -390,10 +391,8 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   forget_taken_press(it);
-  const bool guide_stored = it.piano_guides.pending && piano_guide_dial_page(d, in);
-  if (!instrument_tool(tool)) return guide_stored;
+  if (!instrument_tool(tool)) return false;
   instrument_tools::StampTarget target = stamp_target(d);
-  if (guide_stored) return true;
   if (tool == ToolType::HairpinGuide) return hairpin_drag(d, in, target);
   if (guide_tool(tool)) {
     // While the piano guide dial waits, or a press it took is still down, no new guide starts.
@@ -515,29 +514,6 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
 
 namespace {
 
-// The ruler's rectangle on screen, from its two ends and its height, grown to the rails of its
-// custom rhythm (so that the editor beside it leaves the notes to click free): none when its page
-// is not laid out this frame.
-std::optional<theme::Rect> ruler_on_screen(const Deps& d, const shared::metric_ruler::MetricRulerData& ruler,
-                                           const shared::metric_ruler::CustomRhythm& rhythm) {
-  const BoardState& b = *d->board();
-  if (ruler.page_index >= b.drawn.page_rects.size()) return std::nullopt;
-  const auto& visible = b.drawn.visible_pages;
-  if (std::find(visible.begin(), visible.end(), ruler.page_index) == visible.end()) return std::nullopt;
-  const theme::Rect full = canvas::full_page_rect(b.drawn.page_rects[ruler.page_index], b.crop);
-  const geometry::Rotation turn = geometry::Rotation::from_degrees(b.crop.rotation_degrees);
-  const auto screen = [&](const std::array<float, 2>& p) {
-    return canvas::page_point_to_screen(full, turn.to_view_point(p[0], p[1]));
-  };
-  const theme::Vec2 a = screen(ruler.start), e = screen(ruler.end);
-  const float zoom = d->document()->zoom_factor;
-  const float half = 0.5f * ruler.size * zoom;
-  const float length = zoom > 0 ? std::hypot(e.x - a.x, e.y - a.y) / zoom : 0.0f;
-  const auto rails = shared::metric_ruler::custom_layout(ruler.config, rhythm, length, ruler.size);
-  const float up = std::max(half, -rails.top * zoom), down = std::max(half, rails.bottom * zoom);
-  return theme::Rect{{std::min(a.x, e.x), std::min(a.y, e.y) - up}, {std::max(a.x, e.x), std::max(a.y, e.y) + down}};
-}
-
 // The custom rhythm's editor beside the ruler it writes, while the ruler tool is in hand or a
 // ruler is selected and the rehearsal timeline does not hold the board; its edits go to the
 // chosen rail, and "Done" closes it until Custom is chosen again.
@@ -554,7 +530,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   const auto stored = c.state.metric_rulers.find(target->first);
   if (stored == c.state.metric_rulers.end()) return;
   const shared::metric_ruler::MetricRulerData& ruler = stored->second;
-  const std::optional<theme::Rect> at = ruler_on_screen(d, ruler, target->second);
+  // Where the board painted the ruler this frame, its custom rails with it; none when its page
+  // is not on screen.
+  const std::optional<theme::Rect> at = d->board()->drawn.rhythm_anchor;
   if (!at) return;
   InstrumentTools& it = *d->board()->tools->instruments;
   options_bar::RhythmEditorState state{it.rhythm_rail, it.rhythm_rests};
@@ -589,6 +567,18 @@ void put_staff_down(const Deps& d) {
   d->board()->tools->instruments->staff.put_down();
 }
 
+void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const canvas::paint::PagePlacement& p) {
+  using O = canvas::overlays::editors::Overlay;
+  if (!d->board()->tools) return;
+  switch (which) {
+    case O::Fingerboard: fingerboard_editor_page(d, p); break;
+    case O::Keyboard: keyboard_editor_page(d, p); break;
+    case O::PianoGuideDial: (void)piano_guide_dial_page(d, p); break;
+    case O::NotationPalette: notation_palette_page(d, p); break;
+    default: break;
+  }
+}
+
 void step(const Deps& d, platform::shell::Frame& f) {
   BoardState& b = *d->board();
   if (!b.tools) return;
@@ -605,7 +595,6 @@ void step(const Deps& d, platform::shell::Frame& f) {
   it.guide_dial_escape = false;
   if (!d->overlays()->chord_editor) d->overlays()->chord_editor_tool.reset();
   if (f.imgui()) {
-    notation_palette_window(d, f);
     diagram_inspectors(d, f);
     render_metric_ruler_rhythm_editor(d);
   }

@@ -13,6 +13,10 @@
 
 namespace client::canvas::paint {
 struct MarkupInput;
+struct PagePlacement;
+}
+namespace client::canvas::overlays::editors {
+enum class Overlay : std::uint8_t;
 }
 namespace client::instrument_tools {
 struct StampTarget;
@@ -87,6 +91,11 @@ void arm_page_actions(const Deps& d, tools::RubberBandActions& actions);
 
 // One page's frame for the tool in hand; true when the document changed.
 bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
+
+// A step of a page's overlay pass that belongs to the instrument tools, over that page: the
+// fingerboard's and the keyboard's inspectors, the piano guide dial and the notation palette
+// (the pass's other steps do nothing here). Each is shown only over the page its state names.
+void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const canvas::paint::PagePlacement& p);
 
 // The frame step after the canvas: shows the notation palette where it was opened (a chosen
 // symbol is stamped at its anchor), carries out Space's and Escape's calls for the ruler and the

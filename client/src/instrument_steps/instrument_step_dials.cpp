@@ -60,22 +60,25 @@ void paint_stamp_dial(const Deps& d, const InstrumentTools& it) {
   mark_repaint(d);
 }
 
-// The piano guide dial on the page of the guide waiting for it, centred on the guide's end: a
+// The piano guide dial on the page of the guide waiting for it (its step of the page's overlay
+// pass), centred on the guide's end: a
 // press within 84 points of the centre holds it and the release stores the guide with the mark
 // under the pointer (as armed in the dead zone), that mark becoming the armed one; a press
 // elsewhere on the page stores it as armed; Escape drops it. While it waits the guide is
 // previewed with the mark under the pointer. True when a guide was stored.
-bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
+bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p) {
   namespace dl = canvas::overlays::dials;
   namespace pg = shared::piano_guide;
   InstrumentTools& it = *d->board()->tools->instruments;
   auto& g = it.piano_guides;
-  if (!g.pending || g.pending->page != in.page) return false;
-  if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
+  if (!d->doc() || !g.pending || g.pending->page != p.page_index) return false;
   const instrument_tools::PendingPianoGuide pending = *g.pending;
+  const theme::Rect& page = p.page_rect;
+  const dl::Vec2 centre{page.min.x + pending.end[0] * page.width(), page.min.y + pending.end[1] * page.height()};
+  // In the part view the band holding the guide's end shows the dial, once.
+  if (d->board()->part_plan && !p.visible.contains(centre)) return false;
+  if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
   const ImGuiIO& io = ImGui::GetIO();
-  const dl::Vec2 centre{in.page_rect.x + pending.end[0] * in.page_rect.w,
-                        in.page_rect.y + pending.end[1] * in.page_rect.h};
   dl::PianoGuideDialFrame f;
   for (int b = 0; b < 3; ++b) {
     // The press is where the button that went down was pressed.
@@ -112,10 +115,10 @@ bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
     shown.style = preview;
     shown.color = g.color;
     shown.width = pg::clamp_width(g.width);
-    const float zoom = in.scale > 0 ? in.scale : 1.0f;
+    const float zoom = p.scale > 0 ? p.scale : 1.0f;
     theme::Shapes shapes;
-    canvas::paint::paint_guide_layout(shapes, pg::layout(shown, {in.page_rect.w / zoom, in.page_rect.h / zoom}),
-                                      shown.color, {in.page_rect.x, in.page_rect.y}, zoom);
+    canvas::paint::paint_guide_layout(shapes, pg::layout(shown, {page.width() / zoom, page.height() / zoom}),
+                                      shown.color, page.min, zoom);
     canvas::painter::paint_piano_guide_dial(shapes, pending.kind, centre, delta);
     theme::paint(ImGui::GetForegroundDrawList(), shapes);
     mark_repaint(d);
@@ -150,6 +153,7 @@ bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in) {
   mark_repaint(d);
   if (!id) return false;
   *target.last_placed = tools::SelectedItem{tools::SelKind::PianoGuide, *id};
+  mark_changed(d);
   return true;
 }
 

@@ -85,26 +85,21 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
 
 namespace {
 
-// Where a stored or new diagram's top-left lies on screen this frame: its place on the whole
-// page, turned as the page is shown.
-std::optional<instrument_inspectors::Vec2> on_screen(const Deps& d, std::uint16_t page,
-                                                     std::array<float, 2> pos) {
-  const BoardState& b = *d->board();
-  if (page >= b.drawn.page_rects.size()) return std::nullopt;
-  const theme::Rect full = canvas::full_page_rect(b.drawn.page_rects[page], b.crop);
-  const geometry::Rotation turn = geometry::Rotation::from_degrees(b.crop.rotation_degrees);
+// Where a stored or new diagram's top-left lies on screen on its page as the board lays it out
+// now (`full`: the whole page), turned as the page is shown.
+instrument_inspectors::Vec2 on_page(const Deps& d, const theme::Rect& full, std::array<float, 2> pos) {
+  const geometry::Rotation turn = geometry::Rotation::from_degrees(d->board()->crop.rotation_degrees);
   const theme::Vec2 at = canvas::page_point_to_screen(full, turn.to_view_point(pos[0], pos[1]));
   return instrument_inspectors::Vec2{at.x, at.y};
 }
 
-// Whether an open inspector sits this frame out, untouched: its page is laid out but off screen,
-// or being dragged on. It comes back as it was with its page (a page gone altogether closes it).
-bool sits_out(const Deps& d, std::uint16_t page) {
-  const BoardState& b = *d->board();
-  if (page >= b.drawn.page_rects.size()) return false;
-  const auto& visible = b.drawn.visible_pages;
-  if (std::find(visible.begin(), visible.end(), std::size_t{page}) == visible.end()) return true;
-  return d->overlays() && d->overlays()->page_area(page).dragged;
+// In the part view a page's pass runs once for each of its bands: an editor over the page is shown
+// by the band that holds its diagram's corner, and kept inside the whole board rather than the
+// band. Elsewhere the page's visible area holds it.
+std::optional<theme::Rect> editor_area(const Deps& d, const canvas::paint::PagePlacement& p, instrument_inspectors::Vec2 at) {
+  if (!d->board()->part_plan) return p.visible;
+  if (!p.visible.contains({at.x, at.y})) return std::nullopt;
+  return board_clip(d);
 }
 
 // After an inspector's commit the selection is the diagram it stored last, or nothing.
@@ -116,68 +111,88 @@ void select_last(const Deps& d, tools::SelKind kind, const std::optional<std::st
     selection.reset();
 }
 
+// The keyboard's inspector closes: the diagram's look becomes the tool's, the diagram is written
+// and selected.
+void commit_keyboard(const Deps& d) {
+  auto& keyboard = d->board()->tools->instruments->dials.keyboard;
+  instrument_tools::StampTarget target = stamp_target(d);
+  instrument_tools::arm_editor_look(keyboard);
+  if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
+  instrument_tools::adopt_armed_look(keyboard, *d->tool_styles());
+  select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
+}
+
+// The fingerboard's inspector closes: the diagram is written and selected (one closed without
+// dots leaves nothing to select: the one in hand before it is not this one).
+void commit_fingerboard(const Deps& d) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  instrument_tools::StampTarget target = stamp_target(d);
+  it.fingerboard_panel.reset();
+  const bool blank = it.fingerboard.editor->working.is_blank();
+  if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
+  if (blank)
+    d->board()->tools->selection.reset();
+  else
+    select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
+}
+
 }  // namespace
 
-// The open inspectors for one frame; what their closing decides is written to the document.
-void diagram_inspectors(const Deps& d, platform::shell::Frame& f) {
+void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  auto& keyboard = it.dials.keyboard;
+  if (!d->doc() || !keyboard.editor || keyboard.editor->working.page_index != p.page_index) return;
+  const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, keyboard.editor->working.pos);
+  const std::optional<theme::Rect> area = editor_area(d, p, at);
+  if (!area) return;
+  // The window is sized before the click, which may change the octave count. It stands at the
+  // diagram's corner, kept inside the visible area (its top-left edges win when the area is the
+  // smaller).
+  const instrument_inspectors::Vec2 size = instrument_inspectors::keyboard_inspector_size(keyboard.editor->working.octaves);
+  const instrument_inspectors::Vec2 top_left{std::max(std::min(at.x, area->max.x - size.x), area->min.x),
+                                             std::max(std::min(at.y, area->max.y - size.y), area->min.y)};
+  const theme::Rect window = theme::Rect::from_size(top_left, size);
+  bool finish = false;
+  instrument_inspectors::draw_piano_keyboard_inspector(
+      top_left, keyboard.editor->working, shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves),
+      finish);
+  // A click of any button outside the window finishes it, from its second frame on: the double
+  // click that opened it does not.
+  const std::optional<instrument_inspectors::Vec2> click = canvas::overlays::click_of_any_button();
+  // Escape finishes it too, as "Done" does (only while the keys are the board's).
+  const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
+  // The next frame comes at once, so what a tap changed shows without waiting for input.
+  mark_repaint(d);
+  if (finish) commit_keyboard(d);
+}
+
+void fingerboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  if (!d->doc() || !it.fingerboard_panel || !it.fingerboard.editor || it.fingerboard_panel->page_index != p.page_index)
+    return;
+  const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, it.fingerboard_panel->data.pos);
+  const std::optional<theme::Rect> area = editor_area(d, p, at);
+  if (!area) return;
+  const bool close =
+      instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, at, *area, d->keyboard().board());
+  it.fingerboard.editor->working = it.fingerboard_panel->data;
+  // The next frame comes at once, so what a tap changed shows without waiting for input.
+  mark_repaint(d);
+  if (close) commit_fingerboard(d);
+}
+
+// The inspectors are shown by their pages' overlay passes; one whose page is gone (the score
+// got shorter) is closed, and what it holds written.
+void diagram_inspectors(const Deps& d, platform::shell::Frame&) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (!d->doc()) return;
-  instrument_tools::StampTarget target = stamp_target(d);
   auto& keyboard = it.dials.keyboard;
   // However the editor opens (a double click, the options row), its first frame ignores clicks.
   if (!keyboard.editor) it.keyboard_panel_shown = false;
-  if (keyboard.editor && !sits_out(d, keyboard.editor->working.page_index)) {
-    const auto at = on_screen(d, keyboard.editor->working.page_index, keyboard.editor->working.pos);
-    bool finish = false;
-    if (at) {
-      // The window is sized before the click, which may change the octave count. It stands at the
-      // diagram's corner, kept inside the board's visible area (its top-left edges win when the
-      // area is the smaller).
-      const instrument_inspectors::Vec2 size = instrument_inspectors::keyboard_inspector_size(keyboard.editor->working.octaves);
-      const theme::Rect area = board_clip(d);
-      const instrument_inspectors::Vec2 top_left{std::max(std::min(at->x, area.max.x - size.x), area.min.x),
-                                                 std::max(std::min(at->y, area.max.y - size.y), area.min.y)};
-      const theme::Rect window = theme::Rect::from_size(top_left, size);
-      instrument_inspectors::draw_piano_keyboard_inspector(
-          top_left, keyboard.editor->working,
-          shared::piano_keyboard::editor_multiplier(keyboard.editor->working.octaves), finish);
-      // A click of any button outside the window finishes it, from its second frame on: the
-      // double click that opened it does not.
-      const std::optional<instrument_inspectors::Vec2> click = canvas::overlays::click_of_any_button();
-      // Escape finishes it too, as "Done" does (only while the keys are the board's).
-      const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-      if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
-      // The next frame comes at once, so what a tap changed shows without waiting for input.
-      f.request_repaint();
-    }
-    if (finish || !at) {
-      instrument_tools::arm_editor_look(keyboard);
-      if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
-      instrument_tools::adopt_armed_look(keyboard, *d->tool_styles());
-      select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
-    }
-  }
-  if (it.fingerboard_panel && it.fingerboard.editor && !sits_out(d, it.fingerboard_panel->page_index)) {
-    const auto at = on_screen(d, it.fingerboard_panel->page_index, it.fingerboard_panel->data.pos);
-    // The panel stays inside the board's visible area, not only inside the window.
-    const theme::Rect area = board_clip(d);
-    const bool close = !at || instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, *at, area,
-                                                                                      d->keyboard().board());
-    it.fingerboard.editor->working = it.fingerboard_panel->data;
-    // The next frame comes at once, so what a tap changed shows without waiting for input.
-    if (at) f.request_repaint();
-    if (close) {
-      it.fingerboard_panel.reset();
-      // The committed diagram is the one selected: a diagram closed without dots leaves nothing
-      // to select (the one in hand before it is not this one).
-      const bool blank = it.fingerboard.editor->working.is_blank();
-      if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
-      if (blank)
-        d->board()->tools->selection.reset();
-      else
-        select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
-    }
-  }
+  const std::size_t pages = d->board()->drawn.page_rects.size();
+  if (keyboard.editor && keyboard.editor->working.page_index >= pages) commit_keyboard(d);
+  if (it.fingerboard_panel && it.fingerboard.editor && it.fingerboard_panel->page_index >= pages) commit_fingerboard(d);
 }
 
 // A double click on a notation stamp with the Mover or the notation tool opens the palette on
@@ -200,25 +215,25 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, Tool
   return true;
 }
 
-// The palette beside its anchor on its page: armed after its first frame, it then stamps the
-// symbol picked (at the anchor, or on the stamp it was opened on) or closes on Escape, its close
-// cross or a click outside it; the magic pen gets the pen back either way.
-void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
+// The palette beside its anchor on its page (its step of the page's overlay pass): armed after its
+// first frame, it then stamps the symbol picked (at the anchor, or on the stamp it was opened on)
+// or closes on Escape, its close cross or a click outside it; the magic pen gets the pen back
+// either way.
+void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p) {
   InstrumentTools& it = *d->board()->tools->instruments;
-  if (!it.palette.open() || !d->doc()) return;
-  // Like the other pop-ups over a page, it is not shown while its page is dragged, and comes back
-  // as it was when the drag ends.
-  if (d->overlays() && d->overlays()->page_area(it.palette.page).dragged) return;
+  if (!it.palette.open() || !d->doc() || it.palette.page != p.page_index) return;
   namespace ns = shared::notation_stamp;
   namespace dl = canvas::overlays::dials;
-  const auto& rects = d->board()->drawn.page_rects;
-  if (it.palette.page >= rects.size()) return;
+  const theme::Rect& page = p.page_rect;
+  const theme::Vec2 anchor{page.min.x + it.palette.anchor[0] * page.width(),
+                           page.min.y + it.palette.anchor[1] * page.height()};
+  // In the part view the band holding the anchor shows it, once.
+  if (d->board()->part_plan && !p.visible.contains(anchor)) return;
   notation_tools::NotationContext c = notation_context(d);
-  const auto& page = rects[it.palette.page];
   const theme::Rect clip = board_clip(d);
   const auto layout = shared::notation_palette::layout(
       {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), c.recent,
-      {page.min.x + it.palette.anchor[0] * page.width(), page.min.y + it.palette.anchor[1] * page.height()});
+      {anchor.x, anchor.y});
   std::optional<ns::NotationSymbol> selected;
   if (it.palette.target == notation_tools::PaletteTarget::Stamp && it.palette.stamp) {
     auto txn = d->doc()->transact();
@@ -232,7 +247,7 @@ void notation_palette_window(const Deps& d, platform::shell::Frame& f) {
       notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
   it.palette.has_cells = true;
   it.palette_view = shown.content;
-  f.request_repaint();
+  mark_repaint(d);
   // A click of any button (a press, or a drag that began outside, closes nothing).
   const std::optional<dl::Vec2> click = canvas::overlays::click_of_any_button();
   const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);

@@ -3,6 +3,7 @@
 // instrument_step_inspectors.cpp): the page tools' run calls the dials and inspectors that open
 // over the page, and the frame shows them.
 #include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::instrument_steps {
@@ -31,13 +32,17 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, tools
                             instrument_tools::StampTarget& target);
 // A double click on a selected chord diagram opens its editor on a copy of it; true when it did.
 bool reopen_selected_chord_diagram(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
-// The open inspectors for one frame; what their closing decides is written to the document.
+// After the board: an inspector whose page is gone closes, what it holds written.
 void diagram_inspectors(const Deps& d, platform::shell::Frame& f);
+// The steps of a page's overlay pass that belong to the instrument tools: the fingerboard's and
+// the keyboard's inspectors, the piano guide dial (true when a guide was stored) and the notation
+// palette, each shown over its own page.
+void fingerboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p);
+void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p);
 // The stamp dial or pie menu a press of the piano and fingering stamp tools opened, as this
 // frame's drag lights it.
 void paint_stamp_dial(const Deps& d, const InstrumentTools& it);
-// The piano guide dial on the page of the guide waiting for it; true when a guide was stored.
-bool piano_guide_dial_page(const Deps& d, const tools::PageToolInput& in);
+bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p);
 // A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
 // on that barre, and a pick there gives it a new label.
 void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
@@ -45,7 +50,7 @@ void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in
 // it: a pick there changes its symbol. True when it opened.
 bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
 // The notation palette's window beside its anchor on its page.
-void notation_palette_window(const Deps& d, platform::shell::Frame& f);
+void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p);
 
 }  // namespace instrument_step_parts
 }  // namespace client::instrument_steps

@@ -34,12 +34,12 @@ std::optional<R> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::
   return std::move(*r);
 }
 
+}  // namespace
+
 bool is_ruler_selection(const tools::SelectedItem& s) {
   return s.kind == tools::SelKind::MetricRulerStart || s.kind == tools::SelKind::MetricRulerEnd ||
          s.kind == tools::SelKind::MetricRuler;
 }
-
-}  // namespace
 
 mr::MetricRulerConfig armed_config(const RulerArming& a) {
   auto config = a.config.sanitized();
@@ -58,6 +58,14 @@ std::optional<mr::BeamOverrides> beams_in(const crdt::Doc& doc, const crdt::Read
 std::optional<std::string> target_ruler(const RulerContext& c) {
   if (c.selection && *c.selection && is_ruler_selection(**c.selection)) return (*c.selection)->id;
   return c.last_placed;
+}
+
+std::optional<std::string> rhythm_editor_ruler(const std::optional<tools::SelectedItem>& selection,
+                                               const std::optional<std::string>& last_placed,
+                                               const std::optional<std::string>& closed_editor) {
+  if (selection && is_ruler_selection(*selection)) return selection->id;
+  if (last_placed && last_placed == closed_editor) return std::nullopt;
+  return last_placed;
 }
 
 void place_metric_ruler(RulerContext& c, std::uint16_t page, std::optional<mr::RulerPoint> end, mr::RulerPoint start,

@@ -49,8 +49,15 @@ struct RulerContext {
   }
 };
 
+// Whether the selection names a ruler (the whole ruler or one of its ends).
+bool is_ruler_selection(const tools::SelectedItem& s);
 // The selected ruler, else the last placed one.
 std::optional<std::string> target_ruler(const RulerContext& c);
+// The ruler the rhythm editor stands beside: the selected ruler, else the one placed last unless
+// its editor was closed.
+std::optional<std::string> rhythm_editor_ruler(const std::optional<tools::SelectedItem>& selection,
+                                               const std::optional<std::string>& last_placed,
+                                               const std::optional<std::string>& closed_editor);
 
 // The configuration a new ruler takes from the armed tool: sanitized, without a polyrhythm when
 // the ruler carries a custom rhythm.

@@ -26,7 +26,8 @@ void close_barre_dial(OverlaysFrameState& o, app::BoardTools& t) {
 
 // The barre dial on its page: a click in a sector stores the barre with that fret's label.
 void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools& t,
-                     const canvas::paint::PagePlacement& placement, const ov::editors::Target& target) {
+                     const canvas::paint::PagePlacement& placement, const ov::editors::Target& target,
+                     const std::optional<Rect>& bands_area) {
   if (!o.barre_dial) return;
   const std::uint16_t page_index = placement.page_index;
   OpenBarreDial& dial = *o.barre_dial;
@@ -42,10 +43,13 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   if (relabelled ? relabelled->page_index != page_index : dial.page != page_index) return;
   const Rect full = placement.page_rect;
   const Vec2 centre{full.min.x + anchor.x * full.width(), full.min.y + anchor.y * full.height()};
+  // In the part view the band holding the dial's centre works it, once a frame, and the pointer
+  // counts as inside wherever it is on the board.
+  if (bands_area && !placement.visible.contains(centre)) return;
   const Vec2 pointer = o.pointer.pos.value_or(centre);
   const tools::ToolStyles& styles = *in.styles;
   ov::editors::BarreDialFrame bf;
-  bf.pointer_in_visible = placement.visible.contains(pointer);
+  bf.pointer_in_visible = bands_area ? bands_area->contains(pointer) : placement.visible.contains(pointer);
   bf.clicked = o.pointer.clicked;
   bf.escape = o.pointer.escape;
   bf.delta = {pointer.x - centre.x, pointer.y - centre.y};

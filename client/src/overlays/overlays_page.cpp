@@ -120,7 +120,13 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
 
   ov::editors::OverlaySteps steps{};
   if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
-  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, &t, page_index, full, visible); };
+  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, &t, page_index, full, visible, in.bands_area); };
+  // The instrument tools' editors, dial and palette, in their places in the pass.
+  using Ov = ov::editors::Overlay;
+  steps[1] = [&] { calls->instrument_overlay(Ov::Fingerboard, m.placement); };
+  steps[2] = [&] { calls->instrument_overlay(Ov::Keyboard, m.placement); };
+  steps[6] = [&] { calls->instrument_overlay(Ov::PianoGuideDial, m.placement); };
+  steps[7] = [&] { calls->instrument_overlay(Ov::NotationPalette, m.placement); };
   steps[3] = [&] {
     ov::TextInputContext cx;
     // The tool in hand now: an input in place before this one may have handed the pen back.
@@ -157,7 +163,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
       mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
     }
   };
-  steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, t, m.placement, target); };
+  steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, t, m.placement, target, in.bands_area); };
   steps[8] = [&] {
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) host.mark_changed();
   };

@@ -22,6 +22,7 @@
 namespace client::canvas::paint {
 struct MarkupInput;
 struct MarkupSeams;
+struct PagePlacement;
 }  // namespace client::canvas::paint
 namespace client::frame::commands {
 struct Commands;
@@ -48,6 +49,9 @@ struct OverlaysPageInputs {
   geometry::NormRect crop{0, 0, 1, 1};
   bool viewport_debug = false;
   float zoom = 1;
+  // In the part view, where a page is drawn in bands and its pass runs for each: the board's whole
+  // visible area, inside which an editor over the page stays.
+  std::optional<theme::Rect> bands_area;
 };
 
 // What the page's overlays read or write of other modules; the application implements every
@@ -71,6 +75,11 @@ class OverlaysPageCalls {
   virtual bool edit_comment(const std::string& id, std::string_view text, bool is_private,
                             const canvas::overlays::CommentContext::Sign& sign) const = 0;
   virtual std::optional<model::CommentData> find_comment(std::string_view id) const = 0;
+  // The pass's steps that belong to the instrument tools (the fingerboard's and the keyboard's
+  // inspectors, the piano guide dial, the notation palette), each over the page `placement` lays
+  // out.
+  virtual void instrument_overlay(canvas::overlays::editors::Overlay which,
+                                  const canvas::paint::PagePlacement& placement) const = 0;
 };
 using PageCalls = std::shared_ptr<const OverlaysPageCalls>;
 

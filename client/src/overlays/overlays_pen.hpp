@@ -83,9 +83,12 @@ void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at
 void close_barre_dial(OverlaysFrameState& o, BoardTools& t);
 
 // The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
-// that fret's label, and the pen comes back.
+// that fret's label, and the pen comes back. In the part view (`bands_area`, the board's whole
+// visible area) the band holding the dial's centre works it.
 void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
-                     BoardTools& t, const canvas::paint::PagePlacement& placement, const canvas::overlays::editors::Target& target);
+                     BoardTools& t, const canvas::paint::PagePlacement& placement,
+                     const canvas::overlays::editors::Target& target,
+                     const std::optional<theme::Rect>& bands_area = std::nullopt);
 
 // The chord-diagram editor (overlays_chord.cpp): opened on a new diagram with its corner at a page
 // point (view frame, 0..1), stored and closed (true when the document changed; `t` is null before
@@ -95,9 +98,11 @@ void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::
                        std::array<float, 2> at);
 bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* t,
                          const notation_tools::magic_pen::PenHost& host);
+// In the part view (`bands_area`, the board's whole visible area) the page's pass runs once for
+// each of its bands: the band holding the diagram's corner shows the editor, kept inside the board.
 void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
-                       BoardTools* t, std::uint16_t page_index,
-                       const theme::Rect& full, const theme::Rect& visible);
+                       BoardTools* t, std::uint16_t page_index, const theme::Rect& full, const theme::Rect& visible,
+                       const std::optional<theme::Rect>& bands_area = std::nullopt);
 
 }  // namespace pen
 

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "base/src/hash.hpp"
-#include "client/src/canvas/highlighter/multiply_gl.hpp"
+#include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/theme/draw.hpp"
 #include "platform/src/shell/layers.hpp"
 #include "platform/src/shell/paint_callback.hpp"
@@ -366,10 +366,10 @@ void draw_page_paint(ImDrawList* dl, const PagePaint& p, const PageFold* fold) {
   if (p.ink_page) lay_ink(dl, p);
   if (const auto* plain = std::get_if<theme::Shapes>(&p.highlighter)) {
     theme::paint(dl, *plain);
-  } else if (const auto* cb = std::get_if<canvas::highlighter_layer::MultiplyCallback>(&p.highlighter)) {
+  } else if (const auto* cb = std::get_if<highlighter_layer::MultiplyCallback>(&p.highlighter)) {
     const theme::Rect& r = cb->rect;
     platform::shell::add_paint_callback(dl, {r.min.x, r.min.y, r.max.x, r.max.y},
-                                        std::make_shared<canvas::highlighter_layer::MultiplyPaint>(*cb));
+                                        std::make_shared<highlighter_layer::MultiplyPaint>(*cb));
   }
   std::size_t next = 0;
   // Folded only while nothing is laid between the image and the runs: no shapes before them, no

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+#include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "platform/src/crdt/doc.hpp"
 
@@ -92,7 +92,7 @@ class MarksPictures {
   // the page multiplied gives what drawing the ink there gives.
   virtual std::uintptr_t make_multiplier(int w, int h) = 0;
   // Draws the ink into the picture afresh; the mesh's points in points from its top-left corner.
-  virtual void multiply(std::uintptr_t picture, const canvas::highlighter_layer::Mesh& mesh, float pixels_per_point) = 0;
+  virtual void multiply(std::uintptr_t picture, const highlighter_layer::Mesh& mesh, float pixels_per_point) = 0;
   // The draw callback after which the next image is laid over the frame multiplied (until the
   // render state is reset).
   using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
 
@@ -55,13 +56,9 @@ theme::CircleShape small_handle_ring(Vec2 at);
 // A selected mark's bounding rectangle on screen, grown by 3 points, corner radius 3, 1.5 wide.
 theme::RectShape selection_frame(const Rect& bounds);
 
-// One entry of a highlighter list: the screen points, the colour as stored, the screen width.
-struct HighlighterEntry {
-  std::vector<Vec2> points;
-  RecordColor color{0, 0, 0, 0};
-  float width = 0;
-  bool operator==(const HighlighterEntry&) const = default;
-};
+// One entry of a highlighter list: the screen points, the colour as stored, the screen width (the
+// highlighter layer's own record).
+using HighlighterEntry = highlighter_layer::HighlighterStroke;
 
 struct HighlighterLists {
   std::vector<HighlighterEntry> strokes;

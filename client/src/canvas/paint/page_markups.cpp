@@ -171,14 +171,14 @@ void settle_ink(const MarkupInput& in, CachedPage& page, PagePaint& result) {
   result.ink_at = corner;
   if (in.plain_highlighter) {
     // See-through shapes, drawn into the picture as the other marks are.
-    auto plain = canvas::highlighter_layer::shape(ink.strokes, ink.voices, in.placement.page_rect, true,
+    auto plain = highlighter_layer::shape(ink.strokes, ink.voices, in.placement.page_rect, true,
                                           in.placement.page_index, in.pixels_per_point);
     result.ink_shapes.emplace();
     if (auto* shapes = std::get_if<theme::Shapes>(&plain)) *result.ink_shapes = std::move(*shapes);
     return;
   }
-  canvas::highlighter_layer::Mesh mesh = canvas::highlighter_layer::mesh(ink.strokes, ink.voices, in.pixels_per_point);
-  for (canvas::highlighter_layer::MeshVertex& v : mesh.vertices) v.pos = v.pos - corner;
+  highlighter_layer::Mesh mesh = highlighter_layer::mesh(ink.strokes, ink.voices, in.pixels_per_point);
+  for (highlighter_layer::MeshVertex& v : mesh.vertices) v.pos = v.pos - corner;
   result.ink_mesh = std::move(mesh);
 }
 
@@ -205,6 +205,7 @@ void paint_guide_preview(const MarkupInput& in, const PageFrame& frame, const Dr
 void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   const PageFrame frame(in.placement);
   result.shapes.clear();
+  result.rhythm_anchor.reset();
   result.highlighter_at = 0;
   result.highlighter = std::monostate{};
   result.unreadable = 0;
@@ -257,10 +258,13 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   auto records = [&](int layer) {
     if (!txn) return;
     const std::optional<int> r = run_of_layer(layer);
-    // A playing ruler's playhead moves every frame: the rulers are painted as they are then.
-    if (!cached || !r || (layer == 11 && d.playing_ruler)) {
+    // A playing ruler's playhead moves every frame, and the rhythm editor is placed where its
+    // ruler is painted: the rulers are painted as they are then.
+    if (!cached || !r || (layer == 11 && (d.playing_ruler || d.rhythm_editor_ruler))) {
       if (cached && r) cached->runs[std::size_t(*r)].valid = false;
-      markup_records::paint_records({*in.doc, *txn, frame, in, result.unreadable}, layer, out);
+      markup_records::RecordPass pass{*in.doc, *txn, frame, in, result.unreadable};
+      pass.rhythm_anchor = &result.rhythm_anchor;
+      markup_records::paint_records(pass, layer, out);
       return;
     }
     CachedRun& run = cached->runs[std::size_t(*r)];
@@ -350,7 +354,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
   if (ink_pictured) settle_ink(in, *cached, result);
-  result.highlighter = canvas::highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect,
+  result.highlighter = highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect,
                                                 in.plain_highlighter, in.placement.page_index, in.pixels_per_point);
   if (d.barre_drag) paint_barre_drag(frame, *d.barre_drag, d.barre_style, out);
   if (d.ligado_drag) paint_ligado_drag(frame, *d.ligado_drag, d.ligado_style, out);

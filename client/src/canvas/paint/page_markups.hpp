@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "client/src/geometry/geometry.hpp"
-#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+#include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
@@ -61,6 +61,9 @@ struct MarksInProgress {
   // The ruler the click track plays, with its phase (0 at the left end, 1 at the right).
   std::optional<std::string> playing_ruler;
   float ruler_phase = 0;
+  // The ruler the rhythm editor stands beside (the selected ruler, else the one placed last):
+  // where it is painted, with a custom rhythm, is the editor's anchor.
+  std::optional<std::string> rhythm_editor_ruler;
   // A ruler being dragged out with the ruler tool's armed settings (points in the view frame).
   std::optional<DragInProgress> ruler_drag;
   shared::metric_ruler::MetricRulerConfig ruler_config;
@@ -118,9 +121,12 @@ struct MarkupInput {
 
 struct PagePaint {
   theme::Shapes shapes;
+  // The screen rectangle the rhythm editor's ruler was painted in, when it is on this page and
+  // holds a custom rhythm.
+  std::optional<Rect> rhythm_anchor;
   // The highlighter ink is drawn after shapes[0 .. highlighter_at) and before the rest.
   std::size_t highlighter_at = 0;
-  canvas::highlighter_layer::PageShape highlighter;
+  highlighter_layer::PageShape highlighter;
   // How many records each layer's map gave that could not be read (skipped silently).
   std::size_t unreadable = 0;
   // With a cache, the record layers are not in the shapes: each run is drawn (its new shapes
@@ -140,7 +146,7 @@ struct PagePaint {
   // `ink_mesh` (multiplying) or `ink_shapes` (plain) when the ink changed.
   CachedPage* ink_page = nullptr;
   Vec2 ink_at;
-  std::optional<canvas::highlighter_layer::Mesh> ink_mesh;
+  std::optional<highlighter_layer::Mesh> ink_mesh;
   // The same as see-through shapes, where the highlighter is drawn plain (in the window's frame).
   std::optional<theme::Shapes> ink_shapes;
 };

@@ -85,7 +85,8 @@ void paint_rulers(const RecordPass& p, Shapes& out) {
         RulerPaint how;
         how.selected = selected;
         if (d.playing_ruler == r.id) how.playhead_phase = d.ruler_phase;
-        paint_ruler(frame, in.turn, r, rhythm, beams, how, out);
+        const Rect painted = paint_ruler(frame, in.turn, r, rhythm, beams, how, out);
+        if (rhythm && d.rhythm_editor_ruler == r.id && p.rhythm_anchor) *p.rhythm_anchor = painted;
       },
       false);
 }

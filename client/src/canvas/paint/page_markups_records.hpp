@@ -26,6 +26,8 @@ struct RecordPass {
   std::size_t& unreadable;
   const std::vector<std::string>* only = nullptr;
   std::uint64_t* painted = nullptr;
+  // Where the rhythm editor's ruler is painted on screen (the rulers' layer, painted afresh).
+  std::optional<Rect>* rhythm_anchor = nullptr;
 };
 
 // The records of one map that lie on this page and may be shown, in the map's own order, turned

@@ -4,20 +4,29 @@
 // one colour over each other are no darker than one: each pixel is covered once per colour (a
 // stencil pass per colour), while different colours still multiply. Without a GPU render state
 // the page painter asks for plain translucent shapes instead.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <variant>
 #include <vector>
 
-#include "client/src/canvas/paint/page_frame.hpp"
 #include "client/src/theme/shapes.hpp"
 
-namespace client::canvas::highlighter_layer {
+namespace client::highlighter_layer {
 
-using canvas::paint::HighlighterEntry;
-using HighlighterStroke = HighlighterEntry;  // width: the full line width
-using VoiceMark = HighlighterEntry;          // width: half the line width
 using theme::Vec2;
+
+// One highlighter pen stroke: the polyline in screen points, the ink colour with its opacity
+// (unmultiplied, bytes red, green, blue, alpha) and the full line width on screen. The page
+// painter builds the page's list every frame, widths already multiplied by the zoom.
+struct HighlighterStroke {
+  std::vector<Vec2> points;
+  std::array<std::uint8_t, 4> color{0, 0, 0, 0};
+  float width = 0;
+  bool operator==(const HighlighterStroke&) const = default;
+};
+// One voice highlight's polyline: the same fields, its width half the line width.
+using VoiceMark = HighlighterStroke;
 
 std::vector<Vec2> simplify(const std::vector<Vec2>& points);
 
@@ -58,4 +67,4 @@ using PageShape = std::variant<std::monostate, theme::Shapes, MultiplyCallback>;
 PageShape shape(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices,
                 const theme::Rect& rect, bool plain, std::uint32_t page_key, float pixels_per_point);
 
-}  // namespace client::canvas::highlighter_layer
+}  // namespace client::highlighter_layer

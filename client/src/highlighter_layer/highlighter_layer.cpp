@@ -1,4 +1,4 @@
-#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+#include "client/src/highlighter_layer/highlighter_layer.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,7 +9,7 @@
 
 #include "client/src/tools/ink.hpp"
 
-namespace client::canvas::highlighter_layer {
+namespace client::highlighter_layer {
 
 std::vector<Vec2> simplify(const std::vector<Vec2>& points) {
   if (points.size() <= 2) return points;
@@ -30,7 +30,7 @@ std::vector<Vec2> simplify(const std::vector<Vec2>& points) {
 
 namespace {
 
-std::optional<theme::Shape> record_shape(const HighlighterEntry& e, theme::Color32 color, float dot_radius,
+std::optional<theme::Shape> record_shape(const HighlighterStroke& e, theme::Color32 color, float dot_radius,
                                          float line_width) {
   if (e.points.empty()) return std::nullopt;
   if (e.points.size() == 1) return theme::CircleShape{e.points.front(), dot_radius, color, {}};
@@ -39,9 +39,9 @@ std::optional<theme::Shape> record_shape(const HighlighterEntry& e, theme::Color
   return theme::PathShape{std::move(pts), false, theme::kTransparent, theme::Stroke{line_width, color}};
 }
 
-theme::Color32 unmultiplied(canvas::paint::RecordColor c) { return theme::Color32{c[0], c[1], c[2], c[3]}; }
+theme::Color32 unmultiplied(std::array<std::uint8_t, 4> c) { return theme::Color32{c[0], c[1], c[2], c[3]}; }
 
-std::uint32_t pack(canvas::paint::RecordColor c) {
+std::uint32_t pack(std::array<std::uint8_t, 4> c) {
   return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16 | std::uint32_t(c[3]) << 24;
 }
 
@@ -77,7 +77,7 @@ Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<Voice
     return groups.emplace_back(c, Group{}).second;
   };
   Mesh out;
-  auto add = [&](const HighlighterEntry& e, bool voice) {
+  auto add = [&](const HighlighterStroke& e, bool voice) {
     // The colour's alpha blended into white: what the ink multiplies the page by (made opaque).
     const auto rgb = tools::multiply_paint_rgb(e.color);
     const ImU32 col = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
@@ -143,4 +143,4 @@ PageShape shape(const std::vector<HighlighterStroke>& strokes, const std::vector
   return MultiplyCallback{std::move(m), page_key, rect};
 }
 
-}  // namespace client::canvas::highlighter_layer
+}  // namespace client::highlighter_layer

@@ -1,8 +1,8 @@
-#include "client/src/canvas/highlighter/multiply_gl.hpp"
+#include "client/src/highlighter_layer/multiply_gl.hpp"
 
 #include "platform/src/shell/gl.hpp"
 
-namespace client::canvas::highlighter_layer {
+namespace client::highlighter_layer {
 
 struct PageBuffers {
   GLuint vao = 0;
@@ -236,4 +236,4 @@ void multiply_mesh(platform::shell::GpuResources& resources, const Mesh& mesh, V
   glUseProgram(GLuint(program));
 }
 
-}  // namespace client::canvas::highlighter_layer
+}  // namespace client::highlighter_layer

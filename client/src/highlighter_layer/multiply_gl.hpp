@@ -6,10 +6,10 @@
 #include <map>
 #include <memory>
 
-#include "client/src/canvas/highlighter/highlighter_layer.hpp"
+#include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "platform/src/shell/paint_callback.hpp"
 
-namespace client::canvas::highlighter_layer {
+namespace client::highlighter_layer {
 
 // The program and the per-page buffers, kept among the window's GPU resources.
 struct MultiplyResources;
@@ -34,4 +34,4 @@ class MultiplyPaint : public platform::shell::PaintCallback {
   MultiplyCallback data_;
 };
 
-}  // namespace client::canvas::highlighter_layer
+}  // namespace client::highlighter_layer
