@@ -89,6 +89,40 @@ TEST(CanvasPageBody, SearchHighlightsTurnWithTheView) {
 
 TEST(CanvasPageBody, ScoreHandleBox) { EXPECT_EQ(score_handle_box(200, 100, 160), (Rect{{190, 70}, {210, 166}})); }
 
+// A mark the tool may take up becomes the selection on a drag's start or a primary click (a tap
+// with the tape tool excepted); it is also the held item on a drag's start, and on a primary click
+// where the board takes changes.
+TEST(CanvasPageBody, APickedMarkIsSelectedAndOnAWritableClickAlsoHeld) {
+  using tools::ToolType;
+  enum Press { Click, Drag, Hover };
+  struct Case {
+    const char* what;
+    ToolType tool;
+    Press press;
+    bool writable;
+    bool selected, held;
+  };
+  const Case cases[] = {
+      {"a click on a writable board", ToolType::Mover, Click, true, true, true},
+      {"a click in a read-only room or on a past moment", ToolType::Mover, Click, false, true, false},
+      {"a drag's start", ToolType::Mover, Drag, true, true, true},
+      {"a drag's start on a read-only board", ToolType::Mover, Drag, false, true, true},
+      {"a tap with the tape tool", ToolType::MaskingTape, Click, true, false, false},
+      {"the pointer only over it", ToolType::Mover, Hover, true, false, false},
+  };
+  const tools::SelectedItem mark{tools::SelKind::Stroke, "s1"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tools::PageResponse r;
+    r.hovered = true;
+    r.clicked = c.press == Click;
+    r.drag_started = c.press == Drag;
+    const PickUp p = pick_up(c.tool, r, mark, c.writable);
+    EXPECT_EQ(p.select.has_value(), c.selected);
+    EXPECT_EQ(p.hold, c.held);
+  }
+}
+
 TEST(CanvasPageBody, WhatEachToolPicksUp) {
   using K = MarkupKind;
   struct Case {

@@ -169,6 +169,46 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   o.chord_editor.reset();
   app->chrome->current_tool = tools::ToolType::Mover;
 
+  // So are the text input and the two comment composers, each at its anchor in that band.
+  sidecar::SidecarState scratch;
+  const model::CommentData held{"c-band", "me", 0, {0.1f, 0.75f}, "hold", {255, 0, 0, 255}, 0};
+  ASSERT_TRUE(canvas::overlays::editors::commit_new_comment({app->annotations->doc.get(), &scratch, false, nullptr},
+                                                            held, false, std::nullopt));
+  struct Editor {
+    const char* area;
+    tools::ToolType tool;
+    void (*open)(overlays::OverlaysState&);
+    void (*close)(overlays::OverlaysState&);
+  };
+  const Editor editors[] = {
+      {"##text_input_area", tools::ToolType::Text,
+       [](overlays::OverlaysState& s) { s.text.open = true, s.text.page = 0, s.text.anchor = {0.1f, 0.75f}; },
+       [](overlays::OverlaysState& s) { s.text.open = false; }},
+      {"##comment_input_area", tools::ToolType::Comment,
+       [](overlays::OverlaysState& s) { s.composer.open = true, s.composer.page = 0, s.composer.anchor = {0.1f, 0.75f}; },
+       [](overlays::OverlaysState& s) { s.composer.open = false; }},
+      {"##comment_edit_area", tools::ToolType::Mover,
+       [](overlays::OverlaysState& s) { s.composer.editing_id = "c-band"; },
+       [](overlays::OverlaysState& s) { s.composer.editing_id.reset(); }},
+  };
+  for (const Editor& e : editors) {
+    SCOPED_TRACE(e.area);
+    app->chrome->current_tool = e.tool;
+    e.open(o);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGuiWindow* area = nullptr;
+    for (ImGuiWindow* w : h.imgui()->Windows)
+      if (w->Active && std::string_view(w->Name) == e.area) area = w;
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->BeginCount, 1) << "begun once a frame, not once a band";
+    EXPECT_NEAR(area->Pos.x, full.min.x + 0.1f * full.width(), 1.0f);
+    EXPECT_NEAR(area->Pos.y, full.min.y + 0.75f * full.height(), 1.0f) << "at the anchor as its band shows it";
+    e.close(o);
+    app->chrome->current_tool = tools::ToolType::Mover;
+    h.run_frame(*app);
+  }
+
   // The barre dial in that band takes a click in one of its sectors there (the first band's pass,
   // where the pointer lies outside its own clip, does not cancel it first).
   const auto barres = [&] { return sidecar::from_doc(*app->annotations->doc).barres.size(); };

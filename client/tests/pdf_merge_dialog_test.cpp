@@ -269,6 +269,50 @@ TEST(MergeDialog, AWrongSelectionOutlinesTheFieldInRedAndTheButtonsStandSixteenA
   EXPECT_EQ(at_corners, 0) << "the red outline follows the field's rounded corners";
 }
 
+// The selection is parsed once a frame, before anything is drawn: in the frame a keystroke
+// makes it wrong, the tiles, the field's outline and the count line all still show the text the
+// frame began with, and all turn to the error in the next.
+TEST(MergeDialog, EverythingInAFrameReadsTheSameParse) {
+  theme::testing::Harness h;
+  ImGui::GetIO().DisplaySize = {1440, 900};
+  chrome::MergeDialogState s = four_page_source();
+  const ImU32 red = theme::to_toolkit(theme::rgb(226, 110, 90));
+  const auto reds = [&] {
+    std::vector<ImVec2> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == red) out.push_back(v.pos);
+    return out;
+  };
+  auto body = [&] { chrome::render_merge_modal(s); };
+  // Where the field is: the top of its red outline while the text is wrong.
+  s.selection = "0";
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const std::vector<ImVec2> wrong = reds();
+  ASSERT_FALSE(wrong.empty());
+  ImVec2 field{1e9f, 1e9f};
+  for (const ImVec2 p : wrong)
+    if (p.y < field.y) field = p;
+  field = {field.x + 60, field.y + 12};
+  s.selection.clear();
+  h.frame(body);
+  h.click(field, body);
+  h.frame(body);
+  ASSERT_TRUE(s.selection.empty());
+  ImGui::GetIO().AddInputCharactersUTF8("3");
+  h.frame(body);
+  h.frame(body);
+  ASSERT_EQ(s.selection, "3");
+  ASSERT_TRUE(reds().empty()) << "page 3 of 4: no error";
+  ImGui::GetIO().AddInputCharactersUTF8("0");
+  h.frame(body);
+  EXPECT_EQ(s.selection, "30");
+  EXPECT_TRUE(reds().empty()) << "the frame of the keystroke still reads the text it began with";
+  h.frame(body);
+  EXPECT_FALSE(reds().empty()) << "the next frame shows the error";
+}
+
 // The "Cancel" label is readable on every theme: light on the dark theme, the theme's text colour on
 // the light ones, where a light label on the faint fill could not be seen.
 TEST(MergeDialog, CancelLabelReadsOnEveryTheme) {

@@ -1053,6 +1053,34 @@ TEST(ThemeMenu, ASubmenusRowIsHighlightedWithRoundedCorners) {
   EXPECT_GT(plate(), 8) << "a rounded plate under the pointer";
 }
 
+// A submenu's row takes the menu's width without widening it: a label longer than the room
+// before the chevron ends in an ellipsis there.
+TEST(ThemeMenu, ALongSubmenuLabelIsCutBeforeTheChevron) {
+  Harness h;
+  const Tokens t = tokens_for(AppTheme::SonataGold);
+  std::optional<float> width;
+  Rect row;
+  auto menu = [&] {
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    widgets::menu_style();
+    widgets::add_menu_item({.label = "Open"});
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+    if (widgets::begin_submenu("Voice layers of every part in the whole ensemble at once")) widgets::end_submenu();
+    widgets::pop_menu_style();
+    width = widgets::menu_width();
+    ImGui::EndChild();
+  };
+  h.frame(menu);
+  h.frame(menu);
+  ASSERT_TRUE(width.has_value());
+  EXPECT_FLOAT_EQ(*width, measure_text("Open", 13).x + 28 + 10) << "the submenu leaves the remembered width";
+  const float chevron = row.max.x - 12 - 3.5f;
+  EXPECT_GT(testing::vertices_in(t.text, {row.min.x + 28, row.min.y}, {chevron, row.max.y}), 20) << "the label";
+  EXPECT_EQ(testing::vertices_in(t.text, {chevron - 2, row.min.y}, {row.max.x + 400, row.max.y}), 0)
+      << "nothing of the label at or past the chevron";
+}
+
 // A submenu's label is drawn in `text` whether or not the pointer is on its row, and in
 // `text_faint` in a disabled menu.
 TEST(ThemeMenu, ASubmenusLabelKeepsItsOwnColour) {

@@ -268,6 +268,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.me = app.local_participant_name();
   in.styles = app.tool_styles.get();
   in.tools_locked = app.chrome && app.chrome->timeline_open;
+  in.writable = overlays::board_writable(app);
   InstrumentTools& instruments = *app.board->tools->instruments;
   in.finders = &hit_finders(instruments);
   in.audition = &audition;

@@ -77,6 +77,11 @@ void mark_changed(PdfViewerApp& app) {
 
 }  // namespace parts
 
+bool board_writable(PdfViewerApp& app) {
+  const app::mode::Room* room = parts::room_of(app);
+  return !(room && sync::read_only(*app.room)) && !app::ticks::timeline_locked(app);
+}
+
 OverlaysState& state(PdfViewerApp& app) { return *app.overlays; }
 OverlaysFrameState& frame_state(PdfViewerApp& app) { return *app.overlays; }
 
@@ -178,8 +183,7 @@ OverlaysCursorInputs cursor_inputs(PdfViewerApp& app) {
   OverlaysCursorInputs in;
   in.tool = parts::tool_in_hand(app);
   in.styles = app.tool_styles.get();
-  const app::mode::Room* room = parts::room_of(app);
-  in.writable = !(room && sync::read_only(*app.room)) && !app::ticks::timeline_locked(app);
+  in.writable = board_writable(app);
   if (app.chrome->notation.armed_now()) in.toolbar_mark = app.chrome->notation.armed;
   if (app.board->tools) {
     in.board_tools = true;

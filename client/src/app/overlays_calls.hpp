@@ -65,6 +65,8 @@ void close_text_input(PdfViewerApp& app);
 void close_comment_window(PdfViewerApp& app);
 // A page's pen or dial step asks for the next frame.
 void ask_pen_repaint(PdfViewerApp& app);
+// Whether the board takes changes now: not a read-only room, not a past moment of the timeline.
+bool board_writable(PdfViewerApp& app);
 
 // A zoom the user made (keys, wheel, menus): while following a presenter it becomes this
 // participant's own share of the page width, written to the room half a second after the newest

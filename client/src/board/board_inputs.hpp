@@ -182,6 +182,8 @@ struct PageToolsInputs {
   // The rehearsal timeline is open: the click blocks that place marks (a dot, a ruler) stay
   // still.
   bool tools_locked = false;
+  // The board takes changes: a primary click on a mark also makes it the held item.
+  bool writable = true;
 };
 
 // The calls the page tools make into the modules beside them; the application implements every

@@ -427,7 +427,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
     in.over_own_kind = pickable.has_value();
     const canvas::PickUp pick =
-        tool == tools::ToolType::None ? canvas::PickUp{} : canvas::pick_up(tool, in.response, pickable);
+        tool == tools::ToolType::None ? canvas::PickUp{} : canvas::pick_up(tool, in.response, pickable, pin.writable);
     if (pick.select) t.selection = pick.select;
     if (pick.hold) t.page.held = pick.select;
     if (pick.reset_pie) calls.reset_pie();

@@ -186,7 +186,8 @@ bool picks_up(std::string_view tool, const PickupItem& item) {
   return false;
 }
 
-PickUp pick_up(tools::ToolType tool, const tools::PageResponse& r, const std::optional<tools::SelectedItem>& pickable) {
+PickUp pick_up(tools::ToolType tool, const tools::PageResponse& r, const std::optional<tools::SelectedItem>& pickable,
+               bool writable) {
   using tools::ToolType;
   PickUp out;
   const bool press = r.drag_started || r.any_click();
@@ -198,7 +199,7 @@ PickUp pick_up(tools::ToolType tool, const tools::PageResponse& r, const std::op
   // A tap with the tape tool lifts or lays the tape; only a drag takes it up.
   if (r.drag_started || (r.any_click() && tool != ToolType::MaskingTape)) {
     out.select = pickable;
-    out.hold = r.drag_started;
+    out.hold = r.drag_started || (r.any_click() && writable);
     out.reset_pie = tool == ToolType::ZorvStamp || tool == ToolType::LhStamp || tool == ToolType::StringStamp;
   }
   return out;

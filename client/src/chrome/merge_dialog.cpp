@@ -182,9 +182,8 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::Dummy({0, 5});
     text("all  \u00B7  3  \u00B7  1-14  \u00B7  1,3,5-7", 11, kCaption);
     ImGui::Dummy({0, 3});
-    // The line follows the text as typed this frame.
-    const MergeSelection now = merge_selection(state);
-    text(now.status(state.source_page_count.value_or(0)), 11.5f, now.is_error() ? kErrorRed : tk.text);
+    // The frame's one parse, as the tiles and the outline read it: a keystroke shows in the next.
+    text(sel.status(state.source_page_count.value_or(0)), 11.5f, sel.is_error() ? kErrorRed : tk.text);
     if (state.error) text(*state.error, 11.5f, kErrorRed);
     ImGui::EndGroup();
 
@@ -199,7 +198,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
 
     // Buttons.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {16, 7});
-    const bool enabled = now.can_add(state.has_source_bytes);
+    const bool enabled = sel.can_add(state.has_source_bytes);
     widgets::ButtonSpec add{widgets::StyledText{"Add Pages", 13, enabled ? kDarkText : kCaption},
                           enabled ? kGold : rgba(61, 61, 61, 12), theme::kTransparent, 0, 7};
     ImGui::BeginDisabled(!enabled);

@@ -137,6 +137,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
     cx.target = target;
     cx.new_id = [] { return base::uuid_v7(); };
     cx.dialog_has_keys = o.keyboard.modal_window;
+    if (in.bands_area) cx.band = m.placement.visible;
     const std::optional<std::string> editing = o.text.editing_id;
     cx.commit_edit = [&doc, &t, &styles, editing](const std::string& text) {
       if (!editing) return false;
@@ -154,6 +155,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   };
   ov::CommentContext ccx = comment_context(in, calls, target);
   ccx.dialog_has_keys = o.keyboard.modal_window;
+  if (in.bands_area) ccx.band = m.placement.visible;
   steps[4] = [&] {
     const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);
     if (r.document_changed) host.mark_changed();

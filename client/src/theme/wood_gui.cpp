@@ -211,85 +211,16 @@ void woodwork(ImGuiContext* ctx) {
   ImGui::SetCurrentContext(prev);
 }
 
-namespace {
-
-// Grain depends only on the rectangle's size and the options (every position is measured from
-// the rectangle's corner), so a panel's tessellated grain is kept and moved into place: the same
-// triangles as painting the shapes anew, without recomputing the waves every frame.
-struct GrainKey {
-  float w, h, strength, radius, hover;
-  bool horizontal, bevel, dark;
-  ImVec2 white_uv;
-  bool operator==(const GrainKey& o) const {
-    return w == o.w && h == o.h && strength == o.strength && radius == o.radius && hover == o.hover &&
-           horizontal == o.horizontal && bevel == o.bevel && dark == o.dark && white_uv.x == o.white_uv.x &&
-           white_uv.y == o.white_uv.y;
-  }
-};
-
-struct GrainMesh {
-  GrainKey key;
-  std::vector<ImDrawVert> vtx;
-  std::vector<ImDrawIdx> idx;
-  uint64_t used;
-};
-
-const GrainMesh& grain_mesh(const GrainKey& key, GrainOptions o) {
-  static std::vector<GrainMesh> cache;
-  static uint64_t clock = 0;
-  ++clock;
-  for (GrainMesh& m : cache)
-    if (m.key == key) {
-      m.used = clock;
-      return m;
-    }
-  static ImDrawList* scratch = nullptr;
-  if (!scratch) scratch = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
-  scratch->_Data = ImGui::GetDrawListSharedData();
-  scratch->_ResetForNewFrame();
-  scratch->PushClipRectFullScreen();
-  scratch->PushTextureID(ImGui::GetIO().Fonts->TexID);
-  Rect at_origin{{0, 0}, {key.w, key.h}};
-  paint(scratch, o.horizontal ? horizontal_grain(at_origin, o, key.radius, key.hover)
-                              : vertical_grain(at_origin, o, key.radius, key.hover));
-  GrainMesh m{key,
-              {scratch->VtxBuffer.begin(), scratch->VtxBuffer.end()},
-              {scratch->IdxBuffer.begin(), scratch->IdxBuffer.end()},
-              clock};
-  if (cache.size() >= 16) {
-    auto oldest = std::min_element(cache.begin(), cache.end(),
-                                   [](const GrainMesh& a, const GrainMesh& b) { return a.used < b.used; });
-    *oldest = std::move(m);
-    return *oldest;
-  }
-  cache.push_back(std::move(m));
-  return cache.back();
-}
-
-}  // namespace
-
+// The grain is painted afresh every call from the rectangle and the options (nothing is kept
+// between frames); its triangles are marked so that the end-of-frame pass leaves them alone.
 void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float hover) {
-  GrainKey key{rect.width(), rect.height(), o.strength,
-               radius,       hover,         o.horizontal,
-               o.bevel,      o.dark,        dl->_Data->TexUvWhitePixel};
-  const GrainMesh& m = grain_mesh(key, o);
-  if (m.idx.empty()) return;
   auto& ranges = grain_ranges();
   const int frame = ImGui::GetFrameCount();
   ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [frame](const GrainRange& g) { return g.frame != frame; }),
                ranges.end());
   const int first = dl->IdxBuffer.Size;
-  ranges.push_back({dl, frame, first, first + static_cast<int>(m.idx.size())});
-  dl->PrimReserve(static_cast<int>(m.idx.size()), static_cast<int>(m.vtx.size()));
-  const ImDrawIdx base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
-  for (const ImDrawVert& v : m.vtx) {
-    ImDrawVert w = v;
-    w.pos.x += rect.min.x;
-    w.pos.y += rect.min.y;
-    *dl->_VtxWritePtr++ = w;
-  }
-  for (ImDrawIdx i : m.idx) *dl->_IdxWritePtr++ = static_cast<ImDrawIdx>(base + i);
-  dl->_VtxCurrentIdx += static_cast<unsigned>(m.vtx.size());
+  paint(dl, o.horizontal ? horizontal_grain(rect, o, radius, hover) : vertical_grain(rect, o, radius, hover));
+  if (dl->IdxBuffer.Size > first) ranges.push_back({dl, frame, first, dl->IdxBuffer.Size});
 }
 
 void wood_panel(ImDrawList* dl, Rect rect, Rect m, GrainOptions o) {

@@ -289,22 +289,25 @@ Response section_eyebrow(std::string_view text) {
   return r;
 }
 
+std::string elided(const StyledText& t, float width) {
+  if (text_size(t).x <= width) return t.text;
+  // Cut at the widest prefix (by character) that leaves room for the ellipsis.
+  std::u32string c = bidi::to_u32(t.text);
+  float ell = text_size({"\u2026", t.size, t.color, t.family}).x;
+  std::size_t n = c.size();
+  while (n > 0 &&
+         text_size({bidi::to_utf8(std::u32string_view(c).substr(0, n)), t.size, t.color, t.family}).x + ell > width)
+    --n;
+  return bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
+}
+
 Truncated paint_truncated(const StyledText& t, float width) {
   float avail = ImGui::GetContentRegionAvail().x;
   if (width > 0) avail = std::min(avail, width);
   theme::Vec2 full = text_size(t);
   Truncated out{t.text, {}, full.x > avail};
   StyledText shown = t;
-  if (out.truncated) {
-    // Cut at the widest prefix (by character) that leaves room for the ellipsis.
-    std::u32string c = bidi::to_u32(t.text);
-    float ell = text_size({"\u2026", t.size, t.color, t.family}).x;
-    std::size_t n = c.size();
-    while (n > 0 &&
-           text_size({bidi::to_utf8(std::u32string_view(c).substr(0, n)), t.size, t.color, t.family}).x + ell > avail)
-      --n;
-    shown.text = bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
-  }
+  if (out.truncated) shown.text = elided(t, avail);
   theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
   theme::Vec2 size = text_size(shown);
   out.response = allocate(ImGui::GetID(t.text.c_str()), size, false);

@@ -449,12 +449,8 @@ bool begin_submenu(std::string_view label) {
   theme::Tokens t = theme::tokens();
   // The row is the toolkit's (it opens the submenu), drawn like every other row of the menu: its
   // own label and arrow are hidden, and the label and one arrow are painted at the rows' size.
-  const float lw = theme::measure_text(label, 13).x;
-  const float desired = lw + 28 + 24 + 10;
-  if (desired > menu_width().value_or(0)) {
-    theme::temp_set(menu_key(), desired);
-    theme::request_repaint();
-  }
+  // The row takes the menu's width and leaves the remembered width alone: a label longer than the
+  // room before the chevron ends in "…".
   ImGuiWindow* menu = ImGui::GetCurrentWindow();
   const std::string id = "##submenu " + std::string(label);
   // The label and the arrow go on a layer above the row's highlight, where the row will stand.
@@ -468,8 +464,10 @@ bool begin_submenu(std::string_view label) {
   // The label keeps its own colour whatever the row's state: `text`, or `text_faint` where the
   // menu is disabled; the row's highlight alone shows the pointer on it.
   const bool disabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
-  theme::draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, label, 13, disabled ? t.text_faint : t.text);
   const float x = row.max.x - 12;
+  const theme::Color32 ink = disabled ? t.text_faint : t.text;
+  const std::string shown = elided({std::string(label), 13, ink}, x - 3.5f - 6 - (row.min.x + 28));
+  theme::draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, shown, 13, ink);
   theme::paint(d, theme::LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
   theme::paint(d, theme::LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
   layers.SetCurrentChannel(d, 0);

@@ -90,8 +90,10 @@ CommentResult comment_input_overlay(CommentComposerState& st, std::uint16_t page
                                     const CommentContext& cx) {
   CommentResult out;
   if (!st.open || st.page != page) return out;
+  const Vec2 at = on_screen(st.anchor, full);
+  if (cx.band && !cx.band->contains(at)) return out;
   const bool offer_private = !editors::comment_to_store(cx.author).empty();
-  out.outcome = composer("##comment_input_area", "comment_input_edit", "Add a comment...", on_screen(st.anchor, full),
+  out.outcome = composer("##comment_input_area", "comment_input_edit", "Add a comment...", at,
                          st, offer_private, false, cx.dialog_has_keys)
                     .outcome;
   if (out.outcome == editors::Outcome::Stay) return out;
@@ -131,9 +133,10 @@ CommentResult comment_edit_overlay(CommentComposerState& st, std::uint16_t page,
       if (own.id == *st.editing_id) c = tools::view_frame::load(own);
   }
   if (!c || c->page_index != page) return out;
+  const Vec2 at = on_screen({c->pos[0], c->pos[1]}, full);
+  if (cx.band && !cx.band->contains(at)) return out;
   const bool offer_private = !editors::comment_to_store(cx.author).empty();
-  out.outcome = composer("##comment_edit_area", "comment_edit_edit", "Edit your comment...",
-                         on_screen({c->pos[0], c->pos[1]}, full), st, offer_private, true, cx.dialog_has_keys)
+  out.outcome = composer("##comment_edit_area", "comment_edit_edit", "Edit your comment...", at, st, offer_private, true, cx.dialog_has_keys)
                     .outcome;
   if (out.outcome == editors::Outcome::Commit)
     out.document_changed = cx.write_edit ? cx.write_edit(*st.editing_id, st.buffer, st.private_flag, sign_of(st.sign))

@@ -44,6 +44,9 @@ struct CommentContext {
   std::function<std::optional<model::CommentData>(std::string_view id)> find;
   // A dialog has the keyboard in this frame: its Escape is not the composer's.
   bool dialog_has_keys = false;
+  // In the part view, the band this pass runs for: a composer shows, once a frame, only in the
+  // band that holds its anchor.
+  std::optional<Rect> band;
 };
 
 struct CommentResult {

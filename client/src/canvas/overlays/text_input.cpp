@@ -13,6 +13,7 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   TextInputResult out;
   if (!st.open || st.page != page) return out;
   const Vec2 at{full.min.x + st.anchor.x * full.width(), full.min.y + st.anchor.y * full.height()};
+  if (cx.band && !cx.band->contains(at)) return out;
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground;
