@@ -86,6 +86,7 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
   std::vector<CrossGroup> out;
   float m = std::numeric_limits<float>::max();
   for (const auto& s : staves) m = std::min(m, s.space);
+  const XIndex plumbs_by_x(plumbs.size(), [&](std::size_t k) { return plumbs[k].x; });
   for (const Beam& b : beams) {
     const float mid = (b.x0 + b.x1) / 2;
     std::vector<const Beam*> partners;
@@ -96,7 +97,8 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     }
     std::vector<Member> members;
     bool dotted = false;
-    for (const layout::Plumb& s : plumbs) {
+    for (std::size_t p_at : plumbs_by_x.within(b.x0 - 1.5f, b.x1 + 1.5f)) {
+      const layout::Plumb& s = plumbs[p_at];
       if (s.x < b.x0 - 0.5f || s.x > b.x1 + 0.5f) continue;
       float yb = height_at(b, s.x);
       if (yb < s.top - 0.3f * m || yb > s.bottom + 0.3f * m) continue;
