@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/x_index.hpp"
+
 namespace score_reader::page_reading {
 
 using notation::G;
@@ -87,6 +89,18 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
   float m = std::numeric_limits<float>::max();
   for (const auto& s : staves) m = std::min(m, s.space);
   const XIndex plumbs_by_x(plumbs.size(), [&](std::size_t k) { return plumbs[k].x; });
+  // The black heads of every staff, in the staves' order, found by their left edge: a head at a
+  // stem has it within the widest head's width and the widest space's share of the stem.
+  std::vector<std::pair<std::size_t, std::size_t>> black;
+  float widest = 0, widest_space = 0;
+  for (std::size_t k = 0; k < symbols.size() && k < staves.size(); ++k)
+    for (std::size_t i = 0; i < symbols[k].size(); ++i)
+      if (black_head(symbols[k][i])) {
+        black.emplace_back(k, i);
+        widest = std::max(widest, std::fabs(symbols[k][i].width));
+        widest_space = std::max(widest_space, staves[k].space);
+      }
+  const XIndex black_by_x(black.size(), [&](std::size_t h) { return symbols[black[h].first][black[h].second].x; });
   for (const Beam& b : beams) {
     const float mid = (b.x0 + b.x1) / 2;
     std::vector<const Beam*> partners;
@@ -117,16 +131,16 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
       if (!far) continue;
       std::optional<std::pair<std::size_t, std::size_t>> best;
       float best_d = 0;
-      for (std::size_t k = 0; k < symbols.size() && k < staves.size(); ++k)
-        for (std::size_t i = 0; i < symbols[k].size(); ++i) {
-          const G& g = symbols[k][i];
-          if (!black_head(g)) continue;
-          float sp = staves[k].space;
-          if (!(std::fabs(g.x - s.x) < 0.45f * sp || std::fabs(g.x + g.width - s.x) < 0.45f * sp)) continue;
-          float d = std::fabs(g.y - *far);
-          if (!(d < 0.6f * m)) continue;
-          if (!best || d < best_d) best = {k, i}, best_d = d;
-        }
+      const float reach = 0.45f * widest_space + widest + 1;
+      for (std::size_t h : black_by_x.within(s.x - reach, s.x + reach)) {
+        const auto [k, i] = black[h];
+        const G& g = symbols[k][i];
+        float sp = staves[k].space;
+        if (!(std::fabs(g.x - s.x) < 0.45f * sp || std::fabs(g.x + g.width - s.x) < 0.45f * sp)) continue;
+        float d = std::fabs(g.y - *far);
+        if (!(d < 0.6f * m)) continue;
+        if (!best || d < best_d) best = {k, i}, best_d = d;
+      }
       if (!best) continue;
       // The stem's own beams run beside the one it ends at; a beam crossing them at another slope
       // (another voice's, passing the stem) is not one of them.
