@@ -163,7 +163,10 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
       // A head that also carries a stem running away from the beam is a note of another voice
       // too: a dot beside it may be that note's, and the beamed note's value is the beam's.
       const float sp = staves[best->first].space;
-      const bool shared = std::any_of(plumbs.begin(), plumbs.end(), [&](const layout::Plumb& o) {
+      const float beside = 0.45f * sp + std::fabs(g.width) + 1;
+      const auto others = plumbs_by_x.within(g.x - beside, g.x + beside);
+      const bool shared = std::any_of(others.begin(), others.end(), [&](std::size_t j) {
+        const layout::Plumb& o = plumbs[j];
         if (&o == &s || !(std::fabs(o.x - g.x) < 0.45f * sp || std::fabs(o.x - (g.x + g.width)) < 0.45f * sp))
           return false;
         const bool down = *far == s.bottom;  // the beamed stem rises from the head
