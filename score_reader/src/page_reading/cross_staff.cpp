@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "score_reader/src/x_index.hpp"
+
 namespace score_reader::page_reading {
 
 using notation::G;
@@ -86,6 +88,19 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
   std::vector<CrossGroup> out;
   float m = std::numeric_limits<float>::max();
   for (const auto& s : staves) m = std::min(m, s.space);
+  const XIndex plumbs_by_x(plumbs.size(), [&](std::size_t k) { return plumbs[k].x; });
+  // The black heads of every staff, in the staves' order, found by their left edge: a head at a
+  // stem has it within the widest head's width and the widest space's share of the stem.
+  std::vector<std::pair<std::size_t, std::size_t>> black;
+  float widest = 0, widest_space = 0;
+  for (std::size_t k = 0; k < symbols.size() && k < staves.size(); ++k)
+    for (std::size_t i = 0; i < symbols[k].size(); ++i)
+      if (black_head(symbols[k][i])) {
+        black.emplace_back(k, i);
+        widest = std::max(widest, std::fabs(symbols[k][i].width));
+        widest_space = std::max(widest_space, staves[k].space);
+      }
+  const XIndex black_by_x(black.size(), [&](std::size_t h) { return symbols[black[h].first][black[h].second].x; });
   for (const Beam& b : beams) {
     const float mid = (b.x0 + b.x1) / 2;
     std::vector<const Beam*> partners;
@@ -96,7 +111,8 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
     }
     std::vector<Member> members;
     bool dotted = false;
-    for (const layout::Plumb& s : plumbs) {
+    for (std::size_t p_at : plumbs_by_x.within(b.x0 - 1.5f, b.x1 + 1.5f)) {
+      const layout::Plumb& s = plumbs[p_at];
       if (s.x < b.x0 - 0.5f || s.x > b.x1 + 0.5f) continue;
       float yb = height_at(b, s.x);
       if (yb < s.top - 0.3f * m || yb > s.bottom + 0.3f * m) continue;
@@ -115,16 +131,16 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
       if (!far) continue;
       std::optional<std::pair<std::size_t, std::size_t>> best;
       float best_d = 0;
-      for (std::size_t k = 0; k < symbols.size() && k < staves.size(); ++k)
-        for (std::size_t i = 0; i < symbols[k].size(); ++i) {
-          const G& g = symbols[k][i];
-          if (!black_head(g)) continue;
-          float sp = staves[k].space;
-          if (!(std::fabs(g.x - s.x) < 0.45f * sp || std::fabs(g.x + g.width - s.x) < 0.45f * sp)) continue;
-          float d = std::fabs(g.y - *far);
-          if (!(d < 0.6f * m)) continue;
-          if (!best || d < best_d) best = {k, i}, best_d = d;
-        }
+      const float reach = 0.45f * widest_space + widest + 1;
+      for (std::size_t h : black_by_x.within(s.x - reach, s.x + reach)) {
+        const auto [k, i] = black[h];
+        const G& g = symbols[k][i];
+        float sp = staves[k].space;
+        if (!(std::fabs(g.x - s.x) < 0.45f * sp || std::fabs(g.x + g.width - s.x) < 0.45f * sp)) continue;
+        float d = std::fabs(g.y - *far);
+        if (!(d < 0.6f * m)) continue;
+        if (!best || d < best_d) best = {k, i}, best_d = d;
+      }
       if (!best) continue;
       // The stem's own beams run beside the one it ends at; a beam crossing them at another slope
       // (another voice's, passing the stem) is not one of them.
@@ -147,7 +163,10 @@ std::vector<CrossGroup> cross_groups(const std::vector<std::vector<G>>& symbols,
       // A head that also carries a stem running away from the beam is a note of another voice
       // too: a dot beside it may be that note's, and the beamed note's value is the beam's.
       const float sp = staves[best->first].space;
-      const bool shared = std::any_of(plumbs.begin(), plumbs.end(), [&](const layout::Plumb& o) {
+      const float beside = 0.45f * sp + std::fabs(g.width) + 1;
+      const auto others = plumbs_by_x.within(g.x - beside, g.x + beside);
+      const bool shared = std::any_of(others.begin(), others.end(), [&](std::size_t j) {
+        const layout::Plumb& o = plumbs[j];
         if (&o == &s || !(std::fabs(o.x - g.x) < 0.45f * sp || std::fabs(o.x - (g.x + g.width)) < 0.45f * sp))
           return false;
         const bool down = *far == s.bottom;  // the beamed stem rises from the head

@@ -153,7 +153,7 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
     bars::agree_unmetered_lengths(page.measures, page.groups, system_of_staff);
   }
   std::vector<std::optional<std::vector<LineEnd>>> line_ends;
-  auto arcs = staff_arcs_of(scene, page, rules, &line_ends);
+  auto arcs = staff_arcs_of(scene, page, rules, &line_ends, loop.page_inputs ? &*loop.page_inputs : nullptr);
   mark_ties(page.measures, arcs, &line_ends);
   carry_line_ends(page, names, line_ends, carry);
   auto slurs = page_slurs(page, arcs);

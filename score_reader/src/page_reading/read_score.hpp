@@ -62,6 +62,9 @@ struct Loop {
   // every staff of the system shows one.
   std::vector<std::pair<std::size_t, std::size_t>> prefatory;
   std::vector<std::pair<std::size_t, std::size_t>> incipits;
+  // What staff_inputs gave, when the staves were read from the page's own scene with nothing set
+  // apart: the same the page's arcs are given by.
+  std::optional<PageInputs> page_inputs;
 };
 
 // The page's bars that only show a staff's prefatory signs or first notes before the music

@@ -119,13 +119,16 @@ std::vector<StaffArc> staff_arcs(const layout::StaffPt& staff, std::span<const G
 
 std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, const notation::PageNotation& page,
                                                  const ArcRules& rules,
-                                                 std::vector<std::optional<std::vector<LineEnd>>>* line_ends) {
+                                                 std::vector<std::optional<std::vector<LineEnd>>>* line_ends,
+                                                 const PageInputs* read) {
   std::vector<std::vector<StaffArc>> out(scene.staves.size());
   if (line_ends) line_ends->assign(scene.staves.size(), std::nullopt);
   if (!scene.prims) return out;
   const float w = scene.page_size.first, h = scene.page_size.second;
-  std::vector<page::Tuplet> drawn_tuplets;
-  auto inputs = staff_reading::staff_inputs(scene, {}, &drawn_tuplets);
+  PageInputs own;
+  if (!read) own.staves = staff_reading::staff_inputs(scene, {}, &own.drawn_tuplets);
+  const auto& inputs = read ? read->staves : own.staves;
+  const auto& drawn_tuplets = read ? read->drawn_tuplets : own.drawn_tuplets;
   std::vector<std::vector<std::size_t>> staff_heads(scene.staves.size());
   for (std::size_t k = 0; k < scene.staves.size() && k < inputs.size(); ++k)
     for (std::size_t i = 0; i < inputs[k].glyphs.size(); ++i)

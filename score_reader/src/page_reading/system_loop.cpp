@@ -117,7 +117,9 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   const auto chord_signs =
       scene.prims ? harmony::chord_name_signs(*scene.prims, scene.marks) : std::vector<std::size_t>{};
   std::vector<page::Tuplet> drawn_tuplets;
-  auto inputs = staff_reading::staff_inputs(staff_scene(scene, own_prims, own_scene), chord_signs, &drawn_tuplets);
+  const page::PageScene& read_from = staff_scene(scene, own_prims, own_scene);
+  auto inputs = staff_reading::staff_inputs(read_from, chord_signs, &drawn_tuplets);
+  if (&read_from == &scene && chord_signs.empty()) out.page_inputs = PageInputs{inputs, drawn_tuplets};
   given_repeat_dots(inputs, scene);
   drop_finger_digits(inputs, scene, fingerings);
   auto systems = scene.systems();

@@ -22,6 +22,7 @@
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/page_reading/slurs.hpp"
+#include "score_reader/src/staff_reading/read_staff.hpp"
 
 namespace score_reader::page_reading {
 
@@ -86,9 +87,16 @@ std::optional<std::vector<LineEnd>> carried_out(const std::vector<notation::Meas
 // The arcs of the scene given to the staves they lie by, classified. When `line_ends` is given,
 // it gets, per staff, what the staff's line leaves open for its next line (`carried_out` of its
 // bars, the notes tied out past its end and the pitches its reading gave them).
+// `read`, when given, is what staff_inputs gives for the scene with nothing set apart (the staves
+// read it already); otherwise it is worked out here.
+struct PageInputs {
+  std::vector<staff_reading::StaffInput> staves;
+  std::vector<page::Tuplet> drawn_tuplets;
+};
 std::vector<std::vector<StaffArc>> staff_arcs_of(const page::PageScene& scene, const notation::PageNotation& page,
                                                  const ArcRules& rules,
-                                                 std::vector<std::optional<std::vector<LineEnd>>>* line_ends = nullptr);
+                                                 std::vector<std::optional<std::vector<LineEnd>>>* line_ends = nullptr,
+                                                 const PageInputs* read = nullptr);
 
 // A line's first bar takes over the pitches its notes tied in from the line before were tied out
 // at: a note of the staff's first bar that a tie reaches from before the line, standing on the

@@ -1,5 +1,6 @@
 #include "score_reader/src/pdf/content.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <optional>
@@ -8,12 +9,16 @@ namespace score_reader::pdf {
 
 namespace {
 
-bool is_space(unsigned char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
-bool is_delim(unsigned char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
-         c == '%';
-}
-bool is_regular(unsigned char c) { return !is_space(c) && !is_delim(c); }
+// Each byte's class, looked up once a byte: the lexer asks it of every byte of the content.
+enum : uint8_t { kRegular = 0, kSpace = 1, kDelimiter = 2 };
+constexpr std::array<uint8_t, 256> kByteClass = [] {
+  std::array<uint8_t, 256> out{};
+  for (unsigned char c : {0, 9, 10, 12, 13, 32}) out[c] = kSpace;
+  for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) out[c] = kDelimiter;
+  return out;
+}();
+inline bool is_space(unsigned char c) { return kByteClass[c] == kSpace; }
+inline bool is_regular(unsigned char c) { return kByteClass[c] == kRegular; }
 int hexval(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

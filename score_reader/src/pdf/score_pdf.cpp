@@ -411,7 +411,16 @@ primitives::PagePrimitives ScorePdf::page_shaped(std::size_t index, bool blind) 
   // A page without glyphs whose shapes look drawn by abcm2ps, though its producer words do not
   // say so, is read again as abcm2ps's.
   const std::string words = producer();
+  struct Forget {
+    Impl& impl;
+    ~Forget() {
+      impl.keep_content = false;
+      impl.kept_content.reset();
+    }
+  } forget{*impl_};
+  impl_->keep_content = !words.starts_with("abcm2ps");
   auto first = page_made_by(index, words, blind);
+  impl_->keep_content = false;
   if (words.starts_with("abcm2ps") || !first.glyphs.empty()) return first;
   if (!symbols::outline::drawn_by_abcm2ps(first.blobs, first.page_size.first, first.page_size.second)) return first;
   return page_made_by(index, words.empty() ? "abcm2ps (unlabelled)" : "abcm2ps (unlabelled) · " + words, blind);
@@ -426,7 +435,13 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   ShownPage shown = shown_page_of(page);
   prims.producer = producer;
   prims.page_size = {shown.width, shown.height};
-  auto content = page_content(page, kContentLimit);
+  std::optional<std::string> content;
+  if (impl_->kept_content && impl_->kept_content->first == index) {
+    content = std::move(impl_->kept_content->second);
+    impl_->kept_content.reset();
+  } else {
+    content = page_content(page, kContentLimit);
+  }
   if (!content) return prims;
   Resources resources = page_resources(page);
   // The key hashes the whole content, so it is made only when some page has run out already or
@@ -459,6 +474,7 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   }
   finish_page(in, producer);
   if (observer) observer->finished(in.operations);
+  if (impl_->keep_content) impl_->kept_content.emplace(index, std::move(*content));
   return prims;
 }
 

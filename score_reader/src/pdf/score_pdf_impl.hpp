@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "score_reader/src/pdf/fonts/font_info.hpp"
@@ -48,6 +49,10 @@ struct ScorePdf::Impl {
   std::map<ObjRef, std::shared_ptr<const fonts::FontInfo>> fonts;  // read once for all pages (see Interpreter)
   fonts::ShapeCache shapes;                 // shared by every page of the document
   DecodedStreams streams;                   // forms and images, shared by every page
+  // A page read a second time with another producer (page_shaped) takes the content its first
+  // reading decoded: `keep_content` while that goes on, the page's index with its content between.
+  bool keep_content = false;
+  std::optional<std::pair<std::size_t, std::string>> kept_content;
   // The operations of the latest reading of each page, and their sum, against the document's
   // bound (reading a page again replaces its count).
   std::map<std::size_t, uint64_t> page_operations;

@@ -60,6 +60,7 @@ PageScene PageScene::build(const primitives::PagePrimitives& prims) {
   scene.page_size = {w, h};
   scene.rules_.reserve(prims.vlines.size());
   for (std::size_t k = 0; k < prims.vlines.size(); ++k) scene.rules_.push_back(scene.rule_at(k));
+  scene.rules_by_x_ = XIndex(scene.rules_.size(), [&](std::size_t k) { return scene.rules_[k].x; });
   scene.boxes_.reserve(prims.glyphs.size());
   for (std::size_t k = 0; k < prims.glyphs.size(); ++k) scene.boxes_.push_back(scene.glyph_box(k));
 

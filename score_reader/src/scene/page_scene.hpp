@@ -12,6 +12,7 @@
 
 #include "score_reader/src/geometry.hpp"
 #include "score_reader/src/primitives.hpp"
+#include "score_reader/src/x_index.hpp"
 #include "score_reader/src/scene/layout.hpp"
 #include "score_reader/src/scene/volta.hpp"
 #include "score_reader/src/symbols/symbol.hpp"
@@ -180,6 +181,7 @@ class PageScene {
   float gap_to_notes(std::size_t t, float y, float x0, float x1) const;
   std::vector<Rule> rules_;                  // the page's vertical rules in points
   std::vector<Box> boxes_;                   // the page's glyphs in points
+  XIndex rules_by_x_;                        // rules_ by where they stand
   std::vector<symbols::Symbol> classified_;  // each glyph's symbol as the classifier gave it
   symbols::Symbol classified(std::size_t glyph) const;
   bool ledger_at(float x, float y, float sp) const;

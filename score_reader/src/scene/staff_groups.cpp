@@ -86,6 +86,10 @@ std::optional<std::string> name_in_band(const primitives::PagePrimitives& page, 
   // read as the character it stands for, where it stands level with a word of the name.
   std::vector<primitives::TextRun> signs;
   for (const auto& g : page.glyphs) {
+    // Where the glyph stands is known before what it is: only the few beside the staff are
+    // classified.
+    primitives::TextRun t{"", g.x, g.y - g.size * 0.7f, g.x + g.width, g.y, g.size};
+    if (!beside(t)) continue;
     const symbols::Symbol sym = symbols::classify_glyph(g);
     if (sym.kind() != symbols::SymbolKind::Accidental) continue;
     const char* text = nullptr;
@@ -96,8 +100,7 @@ std::optional<std::string> name_in_band(const primitives::PagePrimitives& page, 
       default: break;
     }
     if (!text) continue;
-    primitives::TextRun t{text, g.x, g.y - g.size * 0.7f, g.x + g.width, g.y, g.size};
-    if (!beside(t)) continue;
+    t.text = text;
     const bool level = std::any_of(runs.begin(), runs.end(), [&](const primitives::TextRun* r) {
       const float gap = (t.left - r->right) * width;
       return std::fabs(r->bottom - t.bottom) < 0.5f * std::max(r->size, t.size) && gap > -0.1f * staff.space &&

@@ -38,12 +38,51 @@ bool on_rule(const PageScene::Rule& r, const PageScene::Box& b, float sp0) {
 
 std::optional<std::size_t> PageScene::stem_of(std::size_t glyph, float sp0) const {
   const Box b = glyph_box(glyph);
-  for (std::size_t k = 0; k < prims->vlines.size(); ++k) {
+  // The rules standing across the glyph (a point beyond, for rounding), the first of the page's order.
+  const auto near = rules_.size() == prims->vlines.size()
+                        ? rules_by_x_.within(b.left - 0.2f * sp0 - 1, b.right + 0.2f * sp0 + 1)
+                        : XIndex(prims->vlines.size(), [&](std::size_t k) { return rule_at(k).x; })
+                              .within(b.left - 0.2f * sp0 - 1, b.right + 0.2f * sp0 + 1);
+  for (std::size_t k : near) {
     const Rule r = rule_at(k);
     if (on_rule(r, b, sp0) && r.bottom - r.top > 3 * sp0) return k;
   }
   return std::nullopt;
 }
+
+namespace {
+
+// The marks of one kind by the left edge of their glyphs, with the widest glyph's width: a glyph
+// standing on a rule at x has its left edge at most that far left of it.
+struct MarksByLeft {
+  XIndex index;
+  std::vector<std::size_t> marks;  // into the scene's marks, in their order
+  float widest = 0;
+  // The marks that may stand on a rule at x.
+  std::vector<std::size_t> near(float x, float sp0) const {
+    std::vector<std::size_t> out;
+    for (std::size_t k : index.within(x - 0.2f * sp0 - widest - 1, x + 0.2f * sp0 + 1)) out.push_back(marks[k]);
+    return out;
+  }
+};
+
+template <class Scene, class Keep>
+MarksByLeft marks_by_left(const Scene& scene, Keep&& keep) {
+  MarksByLeft out;
+  std::vector<float> lefts;
+  for (std::size_t i = 0; i < scene.marks.size(); ++i) {
+    if (!keep(scene.marks[i])) continue;
+    const auto b = scene.glyph_box(scene.marks[i].glyph);
+    out.marks.push_back(i);
+    lefts.push_back(b.left);
+    const float wide = b.right - b.left;
+    if (wide > out.widest) out.widest = wide;
+  }
+  out.index = XIndex(lefts.size(), [&](std::size_t k) { return lefts[k]; });
+  return out;
+}
+
+}  // namespace
 
 bool PageScene::on_stem(std::size_t glyph, std::size_t rule, float sp0) const {
   return on_rule(rule_at(rule), glyph_box(glyph), sp0);
@@ -119,6 +158,7 @@ void PageScene::join_stemmed_flags() {
 
 void PageScene::unread_split_chords() {
   const float sp0 = staves[0].space;
+  const auto heads = marks_by_left(*this, [](const Mark& m) { return m.symbol.is(SymbolKind::Head); });
   std::vector<std::size_t> lost;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& m = marks[i];
@@ -127,7 +167,8 @@ void PageScene::unread_split_chords() {
     if (!stem) continue;
     const Box b = glyph_box(m.glyph);
     const bool placed = staff_near(b.left, b.y, 6, 3, 2).has_value();
-    for (const auto& o : marks) {
+    for (std::size_t j : heads.near(rule_at(*stem).x, sp0)) {
+      const Mark& o = marks[j];
       if (!o.symbol.is(SymbolKind::Head) || !on_stem(o.glyph, *stem, sp0)) continue;
       if (!o.staff || (!placed && *o.staff != *m.staff)) {
         lost.push_back(i);
@@ -136,14 +177,15 @@ void PageScene::unread_split_chords() {
     }
   }
   for (std::size_t i : lost) marks[i].symbol = symbols::Symbol::unit(SymbolKind::LostHead);
+  const auto lost_heads = marks_by_left(*this, [](const Mark& m) { return m.symbol.is(SymbolKind::LostHead); });
   std::vector<std::pair<std::size_t, std::size_t>> joined;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& m = marks[i];
     if (m.staff || !m.symbol.is(SymbolKind::Head)) continue;
     auto stem = stem_of(m.glyph, sp0);
     if (!stem) continue;
-    for (const auto& o : marks)
-      if (o.symbol.is(SymbolKind::LostHead) && on_stem(o.glyph, *stem, sp0)) {
+    for (std::size_t j : lost_heads.near(rule_at(*stem).x, sp0))
+      if (const Mark& o = marks[j]; o.symbol.is(SymbolKind::LostHead) && on_stem(o.glyph, *stem, sp0)) {
         if (o.staff) joined.push_back({i, *o.staff});
         break;
       }

@@ -108,10 +108,9 @@ void text_digits(const page::PageScene& scene, std::size_t k, float height, std:
 // staff's start, black note heads and the rings of half and whole notes, dots, sharps, naturals,
 // flats and eighths' flags; the other small shapes stand as unknown symbols. Its
 // time signatures are set as text.
-void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
+void drawn_symbols(const page::PageScene& scene, std::size_t k, const std::vector<primitives::Blob>& shapes, std::vector<G>& out) {
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
-  const std::vector<primitives::Blob> shapes = symbols::drawn::distinct(scene.prims->blobs);
   const symbols::drawn::StaffFrame frame{s.top, s.bottom, s.left, sp};
   for (const auto& b : shapes) {
     const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
@@ -197,7 +196,7 @@ void drawn_symbols(const page::PageScene& scene, std::size_t k, std::vector<G>& 
 // characters, as a correction drawn into the page draws them: a curved shape with the box and
 // contours of the built-in black, half or whole head, sharp, flat or natural, its origin on a line
 // or a space of the staff, where no sign of the font stands already.
-void outline_signs(const page::PageScene& scene, std::size_t k, std::vector<G>& out) {
+void outline_signs(const page::PageScene& scene, std::size_t k, const std::vector<primitives::Blob>& shapes, std::vector<G>& out) {
   struct Kind {
     char32_t code;
     symbols::Symbol symbol;
@@ -214,7 +213,7 @@ void outline_signs(const page::PageScene& scene, std::size_t k, std::vector<G>& 
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
   const std::size_t font_glyphs = out.size();
   std::vector<G> signs;  // the accidentals, kept once every head is known
-  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
+  for (const auto& b : shapes) {
     if (!b.curved) continue;
     const float x0 = b.left * w, x1 = b.right * w, y0 = b.top * h, y1 = b.bottom * h;
     if (scene.staff_near((x0 + x1) / 2, (y0 + y1) / 2, 6, 3, 2) != std::optional<std::size_t>(k)) continue;
@@ -256,13 +255,19 @@ std::pair<float, float> head_minimum(std::string_view producer) {
 
 // The template font a page's drawn music was drawn with, by a vote over the head-like shapes near
 // its staves, when no staff has a music glyph of its own.
-std::optional<std::string> drawn_page_font(const page::PageScene& scene) {
-  if (!scene.prims || scene.prims->blobs.empty() || !scene.prims->glyphs.empty()) return std::nullopt;
+bool drawn_page(const page::PageScene& scene) {
+  return scene.prims && !scene.prims->blobs.empty() && scene.prims->glyphs.empty();
+}
+
+// `shapes`, the page's distinct shapes, asked only of a page drawn in them.
+template <class Shapes>
+std::optional<std::string> drawn_page_font(const page::PageScene& scene, Shapes&& shapes) {
+  if (!drawn_page(scene)) return std::nullopt;
   const float w = scene.page_size.first, h = scene.page_size.second;
   const std::string& producer = scene.prims->producer;
   const auto [min_w, min_h] = head_minimum(producer);
   std::vector<symbols::outline::PageCandidate> candidates;
-  for (const auto& b : symbols::drawn::distinct(scene.prims->blobs)) {
+  for (const auto& b : shapes()) {
     auto k = scene.staff_near(b.left * w, (b.top + b.bottom) / 2 * h, 6, 3, 2);
     if (!k) continue;
     const float sp = scene.staves[*k].space, bw = (b.right - b.left) * w / sp, bh = (b.bottom - b.top) * h / sp;
@@ -280,12 +285,11 @@ std::optional<std::string> drawn_page_font(const page::PageScene& scene) {
 // A staff drawn in a music font's outlines rather than its characters: each shape named by the
 // font's templates, at its left edge and its reference height; the shapes no template names are
 // told by their size and outline.
-void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_view font, std::vector<G>& out,
-                      std::vector<page::Tuplet>& tuplets) {
+void outlined_symbols(const page::PageScene& scene, std::size_t k, std::string_view font, const std::vector<primitives::Blob>& shapes,
+                      std::vector<G>& out, std::vector<page::Tuplet>& tuplets) {
   const page::StaffPt& s = scene.staves[k];
   const float w = scene.page_size.first, h = scene.page_size.second, sp = s.space;
   bool clef = false;
-  const std::vector<primitives::Blob> shapes = symbols::drawn::distinct(scene.prims->blobs);
   const std::string& producer = scene.prims->producer;
   const bool abc_page = producer.starts_with("abcm2ps"), abc_font = font == "abcm2ps";
   const auto [min_w, min_h] = head_minimum(producer);
@@ -459,11 +463,19 @@ void stacked_rest_hooks(float sp, std::vector<G>& out) {
   out = std::move(kept);
 }
 
-std::optional<std::string> page_outline_font(const page::PageScene& scene) { return drawn_page_font(scene); }
+std::optional<std::string> page_outline_font(const page::PageScene& scene) {
+  return drawn_page_font(scene, [&] { return symbols::drawn::distinct(scene.prims->blobs); });
+}
 
 std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<const std::size_t> not_the_staves,
                                      std::vector<page::Tuplet>* shape_tuplets) {
-  const std::optional<std::string> drawn_font = drawn_page_font(scene);
+  // The page's distinct shapes, worked out once for all its staves when one of them asks.
+  std::optional<std::vector<primitives::Blob>> distinct_shapes;
+  auto shapes = [&]() -> const std::vector<primitives::Blob>& {
+    if (!distinct_shapes) distinct_shapes = symbols::drawn::distinct(scene.prims->blobs);
+    return *distinct_shapes;
+  };
+  const std::optional<std::string> drawn_font = drawn_page_font(scene, shapes);
   std::vector<StaffInput> out;
   std::vector<page::Tuplet> drawn_tuplets;
   const float h = scene.page_size.second;
@@ -515,11 +527,11 @@ std::vector<StaffInput> staff_inputs(const page::PageScene& scene, std::span<con
       }
     }
     if (!in.glyphs.empty() && scene.prims)
-      outline_signs(scene, k, in.glyphs);
+      outline_signs(scene, k, shapes(), in.glyphs);
     else if (in.glyphs.empty() && drawn_font)
-      outlined_symbols(scene, k, *drawn_font, in.glyphs, drawn_tuplets);
+      outlined_symbols(scene, k, *drawn_font, shapes(), in.glyphs, drawn_tuplets);
     else if (in.glyphs.empty() && scene.prims && scene.prims->producer.starts_with("abcm2ps"))
-      drawn_symbols(scene, k, in.glyphs);
+      drawn_symbols(scene, k, shapes(), in.glyphs);
     // A head drawn as a shape off the staff without its ledger lines is a metronome mark's note,
     // as a font's head there is.
     std::erase_if(in.glyphs, [&](const G& g) { return is_head_glyph(g) && scene.head_off_staff(k, centre_x(g), g.y); });

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "score_reader/src/symbols/ink_hex.hpp"
 #include "score_reader/src/symbols/template_rows.hpp"
@@ -33,6 +36,32 @@ float centre_y(const Blob& b, float y) { return y * (b.top + b.bottom) / 2; }
 
 bool whole_rest_block(const Blob& b, float w, float h) {
   return w >= 1 && w <= 1.45f && h >= 0.4f && h <= 0.75f && b.subpaths == 1;
+}
+
+// `lib` cut to the rows `keep` takes, each table in its place with its rows in their order: a
+// search whose test refuses every other row finds the same in it, and visits fewer.
+template <class Keep>
+Library rows_kept(const Library& lib, Keep&& keep) {
+  Library out;
+  for (const TemplateTable& table : lib) {
+    TemplateTable& kept = out.emplace_back(TemplateTable{table.name, table.producer, {}});
+    for (const OutlineTemplate& t : table.rows)
+      if (keep(t)) kept.rows.push_back(t);
+  }
+  return out;
+}
+
+// The program's own tables cut to the rows of one font stem, made once a stem for every reading.
+const Library& own_rows_of_stem(std::string_view stem) {
+  static std::mutex guard;
+  static std::map<std::string, Library, std::less<>> cut;
+  std::lock_guard lock(guard);
+  auto it = cut.find(stem);
+  if (it == cut.end())
+    it = cut.emplace(std::string(stem), rows_kept(library(), [&](const OutlineTemplate& t) {
+                       return font_stem(t.font) == stem;
+                     })).first;
+  return it->second;
 }
 
 }  // namespace
@@ -109,7 +138,8 @@ std::optional<TemplateMatch> classify(const Blob& blob, std::string_view font, f
   }
   const std::string_view stem = font_stem(font);
   const TemplateTest accept = [stem](const OutlineTemplate& t, bool) { return font_stem(t.font) == stem; };
-  if (auto m = matched(blob, accept, nullptr, x, y, space, lib)) return m;
+  if (auto m = matched(blob, accept, nullptr, x, y, space, &lib == &library() ? own_rows_of_stem(stem) : lib))
+    return m;
   if (blob.curved) {
     if (blob.subpaths == 1 && h >= 2.0f && h <= 2.5f && w >= 0.6f && w <= 0.85f)
       return TemplateMatch{"", 0.47f * space, 1, Symbol::accidental(Accidental::Flat)};
@@ -186,7 +216,10 @@ std::optional<TemplateMatch> makers_head(const Blob& blob, std::string_view prod
   const TemplateTest accept = [producer](const OutlineTemplate& t, bool) {
     return (t.font == "score" || t.font == "abcm2ps") && made_by(t.font, producer);
   };
-  return matched(blob, accept, nullptr, x, y, space, lib);
+  static const Library makers = rows_kept(library(), [](const OutlineTemplate& t) {
+    return t.font == "score" || t.font == "abcm2ps";
+  });
+  return matched(blob, accept, nullptr, x, y, space, &lib == &library() ? makers : lib);
 }
 
 std::optional<std::string> page_font_in(const std::vector<PageCandidate>& candidates, std::string_view producer,

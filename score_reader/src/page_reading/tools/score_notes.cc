@@ -88,13 +88,22 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* path = argv[argc - 1];
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  // The file in one read of its length, as the application takes it.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes;
+  if (in) {
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+      bytes.resize(std::size_t(size));
+      in.seekg(0);
+      in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    }
+  }
+  if (!in) {
     std::fprintf(stderr, "could not read %s\n", path);
     return 1;
   }
-  auto pdf = pdf::ScorePdf::load(bytes);
+  auto pdf = pdf::ScorePdf::load(std::move(bytes));
   if (!pdf) {
     std::fprintf(stderr, "%s\n", pdf.error().c_str());
     return 1;
