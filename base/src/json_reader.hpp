@@ -155,6 +155,12 @@ bool get_float(Cursor& c, T& v) {
   return true;
 }
 
+// An enumeration whose JSON form is its variant name as a string and nothing else (its header
+// declares `constexpr bool tessaline_enum_names_only(E) { return true; }` beside it); any other
+// enumeration is also read from an object whose one key is the name and whose value is null.
+template <class E>
+concept NamesOnlyEnum = requires(E e) { tessaline_enum_names_only(e); };
+
 template <NamedEnum E>
 bool enum_from_name(Cursor& c, std::string_view name, E& v) {
   constexpr auto names = enum_names<E>();
@@ -419,6 +425,7 @@ bool get(Cursor& c, T& v) {
       c.next();
       return true;
     }
+    if constexpr (NamesOnlyEnum<T>) return c.invalid_type("a variant name");
     if (c.kind() != Tok::begin_object) return c.expected_value();
     c.next();
     if (c.kind() != Tok::key) return c.expected_value();

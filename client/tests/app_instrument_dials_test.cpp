@@ -331,114 +331,46 @@ TEST_F(AppInstrumentDialsTest, TheRightHandStampTracesItsReleases) {
       << err;
 }
 
-// The fingering stamps placed since `before` (ids of all three kinds), with their value's index
-// and their place on the first page's screen.
-struct NewStamp {
-  uint8_t value;
-  sh::Vec2 at;
-};
-
-std::vector<NewStamp> new_fingering_stamps(PdfViewerApp& app, ToolType tool, const std::vector<std::string>& before) {
-  std::vector<NewStamp> out;
-  const auto add = [&](const auto& map, auto value_of) {
-    for (const auto& [id, s] : map)
-      if (std::find(before.begin(), before.end(), id) == before.end())
-        out.push_back({value_of(s), on_page(app, 0, s.pos[0], s.pos[1])});
-  };
-  if (tool == ToolType::ZorvStamp)
-    add(stored_zorv_stamps(app), [](const auto& s) { return static_cast<uint8_t>(s.finger); });
-  else if (tool == ToolType::LhStamp)
-    add(stored_lh_stamps(app), [](const auto& s) { return static_cast<uint8_t>(s.finger); });
-  else
-    add(stored_string_stamps(app), [](const auto& s) { return static_cast<uint8_t>(s.number); });
-  return out;
-}
-
-Stored stored_kind(ToolType tool) {
-  return tool == ToolType::ZorvStamp ? Stored::ZorvStamps
-         : tool == ToolType::LhStamp ? Stored::LhStamps
-                                     : Stored::StringStamps;
-}
-
-// A quick tap with a fingering stamp places the tool's tap value where it was tapped, then and
-// there; the press-and-drag after it picks from a dial of its own, centred where it went down,
-// not on the tap.
-TEST_F(AppInstrumentDialsTest, AFingeringTapPlacesItsTapValueAndTheNextDragItsOwnPick) {
-  struct Case {
-    ToolType tool;
-    uint8_t tap;
-    uint8_t up;  // what a drag straight up picks
-  };
-  const std::vector<Case> cases = {
-      {ToolType::ZorvStamp, static_cast<uint8_t>(model::ZorvFinger::P), static_cast<uint8_t>(model::ZorvFinger::P)},
-      {ToolType::LhStamp, static_cast<uint8_t>(model::LhFinger::F0), static_cast<uint8_t>(model::LhFinger::F1)},
-      {ToolType::StringStamp, static_cast<uint8_t>(model::StringNumber::S1),
-       static_cast<uint8_t>(model::StringNumber::S1)}};
-  float v = 0.25f;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.tool));
-    pick(c.tool);
-    const auto before = stored_ids(*app, stored_kind(c.tool));
-    const sh::Vec2 tap = on_page(*app, 0, 0.5f, v);
-    h.click(tap);
-    h.run_frames_until_idle(*app, 6);
-    auto placed = new_fingering_stamps(*app, c.tool, before);
-    ASSERT_EQ(placed.size(), 1u) << "the tap places its mark at once";
-    EXPECT_EQ(placed[0].value, c.tap);
-    EXPECT_NEAR(placed[0].at.x, tap.x, 1.0f);
-    EXPECT_NEAR(placed[0].at.y, tap.y, 1.0f);
-    for (int i = 0; i < 30; ++i) h.run_frame(*app);
-
-    const auto after_tap = stored_ids(*app, stored_kind(c.tool));
-    const sh::Vec2 from = on_page(*app, 0, 0.25f, v);
-    h.drag(from, {from.x, from.y - 40});
-    h.run_frames_until_idle(*app, 8);
-    placed = new_fingering_stamps(*app, c.tool, after_tap);
-    ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed[0].value, c.up);
-    EXPECT_NEAR(placed[0].at.x, from.x, 1.0f) << "at the drag's own press";
-    EXPECT_NEAR(placed[0].at.y, from.y, 1.0f);
-    for (int i = 0; i < 30; ++i) h.run_frame(*app);
-    v += 0.2f;
-  }
-}
-
-// A press held still opens the left-hand dial under it, painted while held; moving and letting
-// go picks by the direction from the press (let go where it went down: the open string).
-TEST_F(AppInstrumentDialsTest, APressHeldStillOpensTheLeftHandDialAndItsReleasePicks) {
+// A plain click with the right-hand stamp places nothing at once: its dial opens at the click a
+// moment later and stays open, and the next click picks from it by its direction from the first
+// (a click too near the first places nothing and closes the dial).
+TEST_F(AppInstrumentDialsTest, APlainClickOpensTheRightHandDialAndTheNextClickPicks) {
   struct Case {
     const char* name;
     sh::Vec2 offset;
-    model::LhFinger placed;
+    std::optional<model::ZorvFinger> placed;
   };
-  const std::vector<Case> cases = {{"up", {0, -40}, model::LhFinger::F1},
-                                   {"right", {40, 0}, model::LhFinger::F2},
-                                   {"down", {0, 40}, model::LhFinger::F3},
-                                   {"left", {-40, 0}, model::LhFinger::F4},
-                                   {"where it went down", {0, 0}, model::LhFinger::F0}};
-  pick(ToolType::LhStamp);
+  const std::vector<Case> cases = {{"up", {0, -40}, model::ZorvFinger::P},
+                                   {"right", {40, 0}, model::ZorvFinger::I},
+                                   {"down", {0, 40}, model::ZorvFinger::M},
+                                   {"left", {-40, 0}, model::ZorvFinger::A},
+                                   {"too near", {8, 0}, std::nullopt}};
+  pick(ToolType::ZorvStamp);
   float v = 0.2f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto before = stored_ids(*app, Stored::LhStamps);
+    const auto before = stored_zorv_stamps(*app);
+    // Each case on clear paper of its own: a press over a stamp already there opens no dial.
     const sh::Vec2 at = on_page(*app, 0, 0.5f, v);
     v += 0.15f;
     h.move_pointer(at);
     const int plain = h.run_frame(*app).vertices;
-    h.press();
-    int held = 0;
-    for (int i = 0; i < 14; ++i) held = h.run_frame(*app).vertices;
-    EXPECT_GT(held, plain + 100) << "the dial is painted while the press is held still";
-    EXPECT_EQ(stored_count(*app, Stored::LhStamps), before.size()) << "nothing before the release";
-    h.move_pointer({at.x + c.offset.x, at.y + c.offset.y});
-    h.run_frame(*app);
-    h.release();
+    h.click(at);
+    int last = 0;
+    for (int i = 0; i < 14; ++i) last = h.run_frame(*app).vertices;
+    EXPECT_GT(last, plain + 100) << "the dial is painted at the click, the pointer kept still";
+    EXPECT_EQ(stored_zorv_stamps(*app).size(), before.size()) << "the click only opens the dial";
+    h.click({at.x + c.offset.x, at.y + c.offset.y});
     h.run_frames_until_idle(*app, 6);
-    const auto placed = new_fingering_stamps(*app, ToolType::LhStamp, before);
-    ASSERT_EQ(placed.size(), 1u);
-    EXPECT_EQ(placed[0].value, static_cast<uint8_t>(c.placed));
-    EXPECT_NEAR(placed[0].at.x, at.x, 1.0f) << "placed where the press went down";
-    EXPECT_NEAR(placed[0].at.y, at.y, 1.0f);
+    const auto after = stored_zorv_stamps(*app);
+    ASSERT_EQ(after.size(), before.size() + (c.placed ? 1 : 0));
+    for (const auto& [id, s] : after) {
+      if (before.count(id)) continue;
+      EXPECT_EQ(s.finger, *c.placed);
+      const auto uv = on_page(*app, 0, s.pos[0], s.pos[1]);
+      EXPECT_NEAR(uv.x, at.x, 1.0f) << "placed at the first click";
+      EXPECT_NEAR(uv.y, at.y, 1.0f);
+    }
     for (int i = 0; i < 30; ++i) h.run_frame(*app);
   }
 }

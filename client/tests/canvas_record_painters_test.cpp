@@ -439,11 +439,11 @@ TEST(CanvasStringPainters, PianoAndNotationStamps) {
   EXPECT_EQ(all_of<theme::TextShape>(plain)[0].family, theme::Family::Proportional);
   EXPECT_FALSE(all_of<theme::TextShape>(plain)[0].italic);
   EXPECT_FALSE(t[0].italic);
-  // Words ("rit.", "cresc.", "D.C. al Fine") are the text font in italics.
+  // Words ("rit.", "cresc.", "D.C. al Fine") are the text font's italic face, not sheared.
   theme::Shapes words;
   paint_notation_stamp(words, NotationSymbol::Ritardando, theme::kBlack, {0, 0}, 10);
-  EXPECT_EQ(all_of<theme::TextShape>(words)[0].family, theme::Family::Proportional);
-  EXPECT_TRUE(all_of<theme::TextShape>(words)[0].italic);
+  EXPECT_EQ(all_of<theme::TextShape>(words)[0].family, theme::Family::Italic);
+  EXPECT_FALSE(all_of<theme::TextShape>(words)[0].italic);
 }
 
 TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {

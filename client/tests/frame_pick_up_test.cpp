@@ -44,9 +44,13 @@ class FramePickUpTest : public frame_testing::BlankScoreApp {
     h.advance(std::chrono::seconds(1));  // no double click with the next one
     h.run_frame(*app);
   }
-  // A fingering stamp laid the way a tap lays it: the tool's tap value, where it was tapped.
+  // A fingering stamp laid the way a click lays it: the click opens the stamp's dial there a
+  // moment later, and a second click 40 points above picks the dial's top value.
   void stamp_page(float u, float v) {
-    h.click(on_page(*app, 0, u, v));
+    const sh::Vec2 at = on_page(*app, 0, u, v);
+    h.click(at);
+    for (int i = 0; i < 12; ++i) h.run_frame(*app);
+    h.click({at.x, at.y - 40});
     h.run_frames_until_idle(*app, 8);
     h.advance(std::chrono::seconds(1));  // no double click with the next one
     h.run_frame(*app);
@@ -156,7 +160,7 @@ TEST_F(FramePickUpTest, APressWhereNothingIsTakenUpLetsGoOfTheSelection) {
   EXPECT_FALSE(selection());
   EXPECT_EQ(stored().lh_stamps.size(), 0u);
   stamp_page(0.3f, 0.3f);
-  EXPECT_EQ(stored().lh_stamps.size(), 1u) << "with nothing selected, the next tap places";
+  EXPECT_EQ(stored().lh_stamps.size(), 1u) << "with nothing selected, the next click opens the dial that places";
   // A drag the Mover starts on bare paper lets go of it too, and moves nothing.
   pick(ToolType::Mover);
   const auto id = stored().zorv_stamps.begin()->first;

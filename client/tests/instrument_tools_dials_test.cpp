@@ -2,9 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <string>
-#include <utility>
-#include <vector>
 
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -31,43 +28,16 @@ tl::PageToolInput frame(double t) {
   return in;
 }
 
+tl::PageToolInput hover(double t, tl::Vec2 p) {
+  auto in = frame(t);
+  in.response.hover_pos = p;
+  return in;
+}
+
 // A plain click: the toolkit reports it on the button's release.
 tl::PageToolInput click(double t, tl::Vec2 p) {
   auto in = frame(t);
   in.response.clicked = true;
-  in.response.interact_pos = p;
-  in.response.hover_pos = p;
-  return in;
-}
-
-// The primary button going down at p, and held there (or moved) in a later frame.
-tl::PageToolInput press(double t, tl::Vec2 p) {
-  auto in = frame(t);
-  in.response.pressed = true;
-  in.response.primary_down = true;
-  in.response.press_origin = p;
-  in.response.interact_pos = p;
-  in.response.hover_pos = p;
-  return in;
-}
-
-tl::PageToolInput held(double t, tl::Vec2 origin, tl::Vec2 p) {
-  auto in = press(t, origin);
-  in.response.pressed = false;
-  in.response.interact_pos = p;
-  in.response.hover_pos = p;
-  return in;
-}
-
-// A held press let go at p: a drag's stop once it moved, else the click the toolkit reports.
-tl::PageToolInput let_go(double t, tl::Vec2 origin, tl::Vec2 p) {
-  auto in = frame(t);
-  const float dx = p[0] - origin[0], dy = p[1] - origin[1];
-  if (dx * dx + dy * dy >= 36)
-    in.response.drag_stopped = true;
-  else
-    in.response.clicked = true;
-  in.response.press_origin = origin;
   in.response.interact_pos = p;
   in.response.hover_pos = p;
   return in;
@@ -95,79 +65,27 @@ struct SecondClick {
   std::optional<ZorvFinger> want;
 };
 
-uint8_t tap_of(ToolType tool) {
-  return tool == ToolType::ZorvStamp ? static_cast<uint8_t>(ZorvFinger::P)
-         : tool == ToolType::LhStamp ? static_cast<uint8_t>(LhFinger::F0)
-                                     : static_cast<uint8_t>(StringNumber::S1);
-}
-
-// A tap places the tool's tap value where it went down, on its release: the release of a press
-// seen going down under 75 ms before, a press and release in one frame, or the toolkit's
-// stand-in click. Nothing is left pending for the next gesture.
-TEST(FingeringDial, ATapPlacesTheTapValueOnItsRelease) {
-  const tl::Vec2 at{100, 200};
-  using Frames = std::vector<std::pair<tl::PageToolInput, it::PointerFrame>>;
-  auto both = press(1.0, at);
-  both.response.clicked = true;
-  both.response.primary_down = false;
-  auto fake = click(1.0, at);
-  fake.response.clicked = false;
-  fake.response.fake_clicked = true;
-  const std::vector<std::pair<const char*, Frames>> ways = {
-      {"down, then up 50 ms later", {{press(1.0, at), kNothing}, {let_go(1.05, at, {at[0] + 1, at[1]}), kReleased}}},
-      {"down and up in one frame", {{both, kReleased}}},
-      {"the toolkit's stand-in click", {{fake, kNothing}}}};
-  for (ToolType tool : {ToolType::ZorvStamp, ToolType::LhStamp, ToolType::StringStamp}) {
-    for (const auto& [name, frames] : ways) {
-      SCOPED_TRACE(std::string(name) + ", tool " + std::to_string(static_cast<int>(tool)));
-      Script s{tool};
-      for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_FALSE(s.placed) << "nothing before the release";
-        s.step(frames[i].first, frames[i].second);
-      }
-      ASSERT_TRUE(s.placed);
-      EXPECT_EQ(s.placed->value, tap_of(tool));
-      EXPECT_EQ(s.placed->at, at);
-      EXPECT_EQ(s.dial.phase, it::DialPhase::Idle) << "nothing left for the next gesture";
-    }
-  }
-}
-
-// A click whose press came down while it could start no dial (on a selection) starts none on its
-// release, and leaves no dial for the next gesture.
-TEST(FingeringDial, AClickWhosePressStartedNoDialPlacesNothing) {
-  Script s{ToolType::LhStamp};
-  s.selection = true;
-  s.step(press(1.0, {50, 50}), kNothing);
-  s.selection = false;  // the click cleared it
-  s.step(let_go(1.05, {50, 50}, {50, 50}), kReleased);
-  EXPECT_FALSE(s.placed);
-  EXPECT_EQ(s.dial.phase, it::DialPhase::Idle);
-}
-
-// A press held still opens its dial 75 ms after it went down, paints it from 125 ms, and its
-// release picks by its direction from the press (too near, with the right-hand stamp: nothing).
-TEST(FingeringDial, AHeldPressOpensLaterAndItsReleasePicks) {
+TEST(FingeringDial, PlainClickOpensLaterAndSecondClickPicks) {
   const tl::Vec2 at{100, 200};
   for (const SecondClick& c :
        {SecondClick{{0, -40}, ZorvFinger::P}, SecondClick{{40, 0}, ZorvFinger::I}, SecondClick{{0, 40}, ZorvFinger::M},
         SecondClick{{-40, 0}, ZorvFinger::A}, SecondClick{{8, 0}, std::nullopt}}) {
     Script s{ToolType::ZorvStamp};
-    s.step(press(1.0, at), kNothing);
-    EXPECT_FALSE(s.placed);
+    s.step(click(1.0, at), kReleased);
+    EXPECT_FALSE(s.placed);  // nothing in the click's own frame
     EXPECT_EQ(s.dial.phase, it::DialPhase::Pressed);
-    s.step(held(1.074, at, at), kNothing);
+    s.step(hover(1.074, at), kNothing);
     EXPECT_EQ(s.dial.phase, it::DialPhase::Pressed);
-    s.step(held(1.075, at, at), kNothing);
+    s.step(hover(1.075, at), kNothing);
     EXPECT_EQ(s.dial.phase, it::DialPhase::Open);
     EXPECT_FALSE(s.painted);
-    s.step(held(1.124, at, at), kNothing);
+    s.step(hover(1.124, at), kNothing);
     EXPECT_FALSE(s.painted);
-    s.step(held(1.125, at, at), kNothing);
+    s.step(hover(1.125, at), kNothing);
     ASSERT_TRUE(s.painted);
     EXPECT_EQ(s.painted->centre, at);
-    const tl::Vec2 end{at[0] + c.offset[0], at[1] + c.offset[1]};
-    s.step(let_go(1.5, at, end), kReleased);
+    const tl::Vec2 second{at[0] + c.offset[0], at[1] + c.offset[1]};
+    s.step(click(1.5, second), kReleased);
     EXPECT_EQ(s.dial.phase, it::DialPhase::Idle);
     if (c.want) {
       ASSERT_TRUE(s.placed);
@@ -247,10 +165,10 @@ TEST(FingeringDial, ReleaseNearOriginGivesOpenZeroAndStringByDirection) {
                         Case{ToolType::StringStamp, {30, 0}, static_cast<uint8_t>(StringNumber::S2)},
                         Case{ToolType::StringStamp, {-15, -26}, static_cast<uint8_t>(StringNumber::S6)}}) {
     Script s{c.tool};
-    s.step(press(1.0, {200, 200}), kNothing);
-    s.step(held(1.2, {200, 200}, {200, 200}), kNothing);
+    s.step(click(1.0, {200, 200}), kReleased);
+    s.step(hover(1.2, {200, 200}), kNothing);
     ASSERT_EQ(s.dial.phase, it::DialPhase::Open);
-    s.step(let_go(1.4, {200, 200}, {200 + c.offset[0], 200 + c.offset[1]}), kReleased);
+    s.step(click(1.4, {200 + c.offset[0], 200 + c.offset[1]}), kReleased);
     ASSERT_TRUE(s.placed);
     EXPECT_EQ(s.placed->value, c.want);
   }
@@ -259,7 +177,7 @@ TEST(FingeringDial, ReleaseNearOriginGivesOpenZeroAndStringByDirection) {
 TEST(FingeringDial, SelectionOrOwnKindStartsNoDial) {
   Script selected{ToolType::ZorvStamp};
   selected.selection = true;
-  selected.step(press(1.0, {10, 10}), kNothing);
+  selected.step(click(1.0, {10, 10}), kReleased);
   EXPECT_EQ(selected.dial.phase, it::DialPhase::Idle);
   auto secondary = frame(1.1);
   secondary.response.secondary_clicked = true;
@@ -268,15 +186,15 @@ TEST(FingeringDial, SelectionOrOwnKindStartsNoDial) {
   EXPECT_FALSE(selected.placed);
 
   Script own{ToolType::StringStamp};
-  auto in = press(1.0, {10, 10});
+  auto in = click(1.0, {10, 10});
   in.over_own_kind = true;
-  own.step(in, kNothing);
+  own.step(in, kReleased);
   EXPECT_EQ(own.dial.phase, it::DialPhase::Idle);
 }
 
 TEST(FingeringDial, OtherPagesIgnoreAnOpenDial) {
   Script s{ToolType::ZorvStamp};
-  s.step(press(1.0, {10, 10}), kNothing);
+  s.step(click(1.0, {10, 10}), kReleased);
   auto other = click(1.5, {10, 60});
   other.page = 2;
   s.step(other, kReleased);

@@ -360,12 +360,7 @@ TEST(PageStampDials, LockStopsPianoAndStringStampsNotFingering) {
   EXPECT_FALSE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
   EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoTouchStamp, in, {true, true, false}, false, dials, f.t, {}));
   EXPECT_EQ(f.count("violin_stamps_map"), 0u);
-  auto press = page_frame(1);
-  press.response.pressed = true;
-  press.response.primary_down = true;
-  press.response.press_origin = tl::Vec2{100, 100};
-  press.response.interact_pos = tl::Vec2{100, 100};
-  it::page_stamp_dials(ToolType::ZorvStamp, press, {}, false, dials, f.t, {});
+  it::page_stamp_dials(ToolType::ZorvStamp, in, {true, true, false}, false, dials, f.t, {});
   EXPECT_EQ(dials.dial.phase, it::DialPhase::Pressed);
 }
 

@@ -352,35 +352,42 @@ struct Face {
   }
 };
 
-// A word ("rit.") is drawn in its cell in the text font in italics: its upright glyphs in the
-// proportional family, centred by their ink, sheared about the cell's middle.
-TEST(NotationPalette, AWordIsDrawnInTheTextFontInItalics) {
+// A word ("rit.") is drawn in its cell in the text font's own italic face, centred by its ink:
+// glyphs of another face than the upright one, none of them sheared.
+TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
   client::theme::testing::Harness h;
   const client::theme::Rect cell{{100, 100}, {140, 140}};
   const ns::NotationSymbol rit = ns::NotationSymbol::Ritardando;
   const client::theme::Color32 ink = client::theme::rgb(1, 2, 3);
-  std::vector<ImDrawVert> drawn, upright;
+  std::vector<ImDrawVert> drawn, italic, upright;
+  ImFont *italic_font = nullptr, *upright_font = nullptr;
   h.frame([&] {
+    italic_font = client::theme::font_for(client::theme::Family::Italic, 24);
+    upright_font = client::theme::font_for(client::theme::Family::Proportional, 24);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     int first = dl->VtxBuffer.Size;
     nt::paint_symbol_in_cell(dl, cell, rit, ink);
     drawn.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
     const float size = nt::cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, rit, nt::symbol_ink);
-    first = dl->VtxBuffer.Size;
-    client::theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, ns::glyph(rit), size, ink,
-                                         client::theme::Family::Proportional);
-    upright.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+    for (auto [family, into] : {std::pair{client::theme::Family::Italic, &italic},
+                                std::pair{client::theme::Family::Proportional, &upright}}) {
+      first = dl->VtxBuffer.Size;
+      client::theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, ns::glyph(rit), size, ink, family);
+      into->assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+    }
   });
-  ASSERT_FALSE(upright.empty());
-  ASSERT_EQ(drawn.size(), upright.size()) << "the glyphs of the text font";
-  int sheared = 0;
+  ASSERT_NE(italic_font, upright_font) << "the atlas holds an italic face";
+  ASSERT_FALSE(drawn.empty());
+  ASSERT_EQ(drawn.size(), italic.size());
   for (std::size_t i = 0; i < drawn.size(); ++i) {
-    EXPECT_FLOAT_EQ(drawn[i].pos.y, upright[i].pos.y);
-    const float above = cell.center().y - upright[i].pos.y;
-    EXPECT_NEAR(drawn[i].pos.x - upright[i].pos.x, above * client::theme::kItalicSlant, 0.02f) << i;
-    if (std::abs(above) > 2) ++sheared;
+    EXPECT_FLOAT_EQ(drawn[i].pos.x, italic[i].pos.x) << i;
+    EXPECT_FLOAT_EQ(drawn[i].pos.y, italic[i].pos.y) << i;
+    EXPECT_FLOAT_EQ(drawn[i].uv.x, italic[i].uv.x) << i;
   }
-  EXPECT_GT(sheared, 4);
+  ASSERT_EQ(upright.size(), drawn.size());
+  int other_glyphs = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) other_glyphs += drawn[i].uv.x != upright[i].uv.x;
+  EXPECT_GT(other_glyphs, 4) << "not the upright face's glyphs";
 }
 
 TEST(NotationPalette, SymbolsFitTheirCellsByFreeTypeInk) {

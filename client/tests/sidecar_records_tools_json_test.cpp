@@ -53,6 +53,14 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
       R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"harmonic_type":"Natural","touch_interval":"Fifth","show_sounding_pitch":true,"color":[1,2,3,4]})");
   ASSERT_TRUE(harmonic.has_value());
   EXPECT_FALSE(harmonic->stopped_pitch.has_value());
+  // These records' enumerations are their names as strings: a one-key object is a wrong type.
+  for (const char* bad : {R"("harmonic_type":{"Natural":null},"touch_interval":"Fifth")",
+                          R"("harmonic_type":"Natural","touch_interval":{"Fifth":null})"})
+    EXPECT_FALSE(json<violin_harmonic::ViolinHarmonicData>(
+                     std::string(R"({"id":"a","author":"b","page_index":0,"pos":[0,0],)") + bad +
+                     R"(,"show_sounding_pitch":true,"color":[1,2,3,4]})")
+                     .has_value())
+        << bad;
   auto chord = json<chord_symbol::ChordStampData>(
       R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":{"root":["C","Sharp"],"kind":"Minor","alterations":[]},"color":[1,2,3,4],"size":14})");
   ASSERT_TRUE(chord.has_value()) << chord.error();
@@ -164,7 +172,7 @@ TEST(SidecarRecords, PianoRecordsReadTheirJsonFormsStrictly) {
   };
   for (const auto& [extra, what] : bad_keyboards)
     EXPECT_FALSE(json<pk::PianoKeyboardData>("{" + keyboard + extra + "}").has_value()) << what;
-  for (const char* labels : {R"("fingers")", R"("Both")", "1"}) {
+  for (const char* labels : {R"("fingers")", R"("Both")", "1", R"({"Pitches":null})"}) {
     std::string bad = keyboard;
     bad.replace(bad.find(R"("Pitches")"), 9, labels);
     EXPECT_FALSE(json<pk::PianoKeyboardData>("{" + bad + "}").has_value()) << labels;
@@ -188,7 +196,9 @@ TEST(SidecarRecords, PianoRecordsReadTheirJsonFormsStrictly) {
   EXPECT_FALSE(std::get<pk::Harmony>(null_figure->mark).mark.figure.has_value());
   for (const char* bad : {R"("Harmony")", R"({"Touch":"Drop"})", R"({"Touch":2})", R"({"Harmony":{"figure":"Six"}})",
                           R"({"Harmony":{"numeral":"VII"}})", R"({"Harmony":{"numeral":"V","numeral":"I"}})",
-                          R"({"Chord":"V"})", R"({"Touch":"ArmDrop","Harmony":{"numeral":"I"}})"})
+                          R"({"Chord":"V"})", R"({"Touch":"ArmDrop","Harmony":{"numeral":"I"}})",
+                          R"({"Touch":{"Cantabile":null}})", R"({"Harmony":{"numeral":{"V":null}}})",
+                          R"({"Harmony":{"numeral":"V","voice":{"Alto":null}}})"})
     EXPECT_FALSE(mark(bad).has_value()) << bad;
 }
 

@@ -120,19 +120,40 @@ TEST(Mover, CoveredTapeMovesOnlyWithItsTool) {
   EXPECT_NEAR(h.read<shared::masking_tape::MaskingTapeData>("masks_map", "t").start[0], 0.12f, 1e-6);
 }
 
-TEST(Mover, RefusedAndIdleDragsWriteNothing) {
+TEST(Mover, RefusedDragsWriteNothing) {
   Harness h;
   put(h.doc, "strokes_map", tools_test::stroke("s", "bo", {{0.1f, 0.1f}, {0.2f, 0.2f}}));
   h.selection = SelectedItem{SelKind::Stroke, "s"};
+  const auto sv = h.doc.state_vector();
   EXPECT_FALSE(h.step(5, 5, ToolType::Eraser));
   h.target.access.role = shared::markup_access::Role::Guest;
   EXPECT_FALSE(h.step(5, 5));  // another user's stroke in a room
-  h.target.access.role = shared::markup_access::Role::Solo;
-  const auto sv = h.doc.state_vector();
-  EXPECT_FALSE(h.step(0, 0));
   EXPECT_EQ(h.doc.state_vector(), sv);
+  h.target.access.role = shared::markup_access::Role::Solo;
   h.selection = SelectedItem{SelKind::Stroke, "gone"};
   EXPECT_FALSE(h.step(5, 5));
+  EXPECT_EQ(h.doc.state_vector(), sv);
+}
+
+// A frame of the drag in which the pointer rests still rewrites the record, unchanged, for a
+// record the mover moves itself and for an audio pin alike.
+TEST(Mover, AStillFrameOfADragRewritesTheRecord) {
+  Harness h;
+  const auto stroke = tools_test::stroke("s", "ana", {{0.1f, 0.1f}, {0.2f, 0.2f}});
+  put(h.doc, "strokes_map", stroke);
+  model::AudioData a;
+  a.id = "a";
+  a.author = "ana";
+  a.pos = {0.5f, 0.5f};
+  put(h.doc, "audios_map", a);
+  for (const SelectedItem& item : {SelectedItem{SelKind::Stroke, "s"}, SelectedItem{SelKind::Audio, "a"}}) {
+    h.selection = item;
+    const auto sv = h.doc.state_vector();
+    EXPECT_TRUE(h.step(0, 0)) << item.id;
+    EXPECT_NE(h.doc.state_vector(), sv) << item.id;
+  }
+  EXPECT_EQ(h.read<model::StrokeData>("strokes_map", "s").points, stroke.points);
+  EXPECT_EQ(h.read<model::AudioData>("audios_map", "a").pos, a.pos);
 }
 
 TEST(Mover, StrokeKeepsItsShapeAcrossPages) {

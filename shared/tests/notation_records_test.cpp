@@ -94,6 +94,23 @@ TEST(StaffBar, StoredFormsAndLimits) {
   auto bad = base::encode_record(bar);
   bad[8 + 8 + 2 + 8 + 4 + 4] = 5;
   EXPECT_FALSE(decode_staff_bar(bad).has_value());
+  // A stored bar keeps its time signature and stems as written, valid or not, trailing Auto
+  // stems too; only the counts and steps are held to their bounds.
+  StaffBarData stored = bar;
+  stored.time = TimeSig{4, 3};
+  stored.stems = {Stem::Down, Stem::Auto, Stem::Auto};
+  stored.events.resize(70, bar.events[0]);
+  stored.events[1].heads = {{20}, {-9}, {3}, {3}};
+  const auto read = decode_staff_bar(base::encode_record(stored));
+  ASSERT_TRUE(read.has_value());
+  ASSERT_TRUE(read->time.has_value());
+  EXPECT_EQ(read->time->num, 4);
+  EXPECT_EQ(read->time->den, 3);
+  EXPECT_EQ(read->stems, stored.stems);
+  EXPECT_EQ(read->events.size(), kMaxEvents);
+  ASSERT_EQ(read->events[1].heads.size(), 3u);
+  EXPECT_EQ(read->events[1].heads[0].step, -6);
+  EXPECT_EQ(read->events[1].heads[2].step, 14);
   StaffBarData odd = bar;
   odd.time = TimeSig{4, 3};
   odd.stems = {Stem::Down, Stem::Auto, Stem::Auto};

@@ -87,4 +87,15 @@ TEST(NoteNames, KeyFlats) {
   EXPECT_EQ(format_midi_pitch_in_key(69, false, true, double_flat), "Bbb4");
 }
 
+TEST(NoteNames, LooseFormatReading) {
+  const std::pair<const char*, NoteNameFormat> cases[] = {
+      {"  Solf\u00e8ge ", NoteNameFormat::Solfege}, {"SOLF\u00c8GE", NoteNameFormat::Solfege},
+      {"SOLFEGE", NoteNameFormat::Solfege},          {"do re mi", NoteNameFormat::Solfege},
+      {"DO_RE_MI", NoteNameFormat::Solfege},         {"\tdoremi\n", NoteNameFormat::Solfege},
+      {"SOLFEGGIO", NoteNameFormat::Scientific},     {"do-re-mi", NoteNameFormat::Scientific},
+      {"abcd", NoteNameFormat::Scientific},          {"", NoteNameFormat::Scientific},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(from_str_loose(text), want) << text;
+}
+
 }  // namespace

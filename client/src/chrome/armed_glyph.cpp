@@ -17,8 +17,9 @@ std::optional<theme::TextShape> armed_glyph(const ArmedGlyphInput& in, theme::Ve
   t.anchor = {0.5f, 0.5f};
   t.text = std::string(info.glyph);
   t.size = in.size * in.page_scale * info.scale;
-  t.family = info.font == ns::SymbolFont::Music ? theme::Family::Smufl : theme::Family::Proportional;
-  t.italic = info.font == ns::SymbolFont::Italic;  // the words
+  t.family = info.font == ns::SymbolFont::Music    ? theme::Family::Smufl
+             : info.font == ns::SymbolFont::Italic ? theme::Family::Italic
+                                                   : theme::Family::Proportional;
   // The tool's colour at alpha 210, premultiplied in linear light (as every translucent mark).
   t.color = theme::from_unmultiplied(in.color[0], in.color[1], in.color[2], 210);
   t.ink_aligned = true;

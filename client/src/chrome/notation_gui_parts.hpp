@@ -27,7 +27,7 @@ inline Color32 faded(Color32 c, float k) {
 inline Family family_of(ns::SymbolFont f) {
   switch (f) {
     case ns::SymbolFont::Music: return Family::Smufl;
-    case ns::SymbolFont::Italic: return Family::Serif;
+    case ns::SymbolFont::Italic: return Family::Italic;
     default: return Family::Proportional;
   }
 }

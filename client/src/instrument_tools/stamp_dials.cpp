@@ -130,19 +130,14 @@ FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const 
   }
   const auto pointer = r.interact_pos ? r.interact_pos : r.hover_pos;
   if (!pointer) return out;
-  // The press is taken when the button goes down, so that a hold, a flick and a tap are each
-  // measured from it; a click whose press came down in an earlier frame is that press's end. A
-  // press and release in one frame (or the toolkit's stand-in click) is a tap there and then.
-  const bool press = r.pressed || r.drag_started || r.fake_clicked;
-  const bool tap_now = r.fake_clicked || (r.clicked && r.pressed);
+  // The page reports a click only when the button goes up, so a plain click begins the press
+  // after its release: nothing is placed in that frame, the dial opens under the click 75 ms later
+  // and the next release picks from it. A drag start is a press that picks in one gesture.
+  const bool press = r.drag_started || r.any_click();
   if (dial.phase == DialPhase::Idle) {
     if (press && free) {
       auto origin = in.press_point();
       if (!origin) return out;
-      if (tap_now) {
-        out.place = FingeringChoice{tool, tap_value(tool), *origin};
-        return out;
-      }
       dial.phase = DialPhase::Pressed;
       dial.origin = *origin;
       dial.page = in.page;

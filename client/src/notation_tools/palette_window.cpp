@@ -92,22 +92,17 @@ PaletteColors palette_colors(std::optional<theme::AppTheme> chosen) {
 theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol) {
   switch (shared::notation_stamp::font(symbol)) {
     case shared::notation_stamp::SymbolFont::Music: return theme::Family::Smufl;
-    case shared::notation_stamp::SymbolFont::Italic:
+    case shared::notation_stamp::SymbolFont::Italic: return theme::Family::Italic;
     case shared::notation_stamp::SymbolFont::Plain: break;
   }
   return theme::Family::Proportional;
 }
 
-bool symbol_italic(shared::notation_stamp::NotationSymbol symbol) {
-  return shared::notation_stamp::font(symbol) == shared::notation_stamp::SymbolFont::Italic;
-}
-
 std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size) {
   const std::string_view glyph = shared::notation_stamp::glyph(symbol);
   const theme::Family family = symbol_family(symbol);
-  // Sheared into italics, the ink is wider by the slant over its height.
   if (const auto box = theme::text_ink_box(glyph, size, family); box && box->width() > 0 && box->height() > 0)
-    return {box->width() + (symbol_italic(symbol) ? theme::kItalicSlant * box->height() : 0.0f), box->height()};
+    return {box->width(), box->height()};
   const theme::Vec2 line = theme::measure_text(glyph, size, family);
   return {line.x, line.y};
 }
@@ -115,11 +110,8 @@ std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, f
 void paint_symbol_in_cell(ImDrawList* dl, const Rect& cell, shared::notation_stamp::NotationSymbol symbol,
                           Color32 color) {
   const float size = cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, symbol, symbol_ink);
-  const int first = dl->VtxBuffer.Size;
-  const Rect placed = theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f},
-                                                   shared::notation_stamp::glyph(symbol), size, color,
-                                                   symbol_family(symbol));
-  if (symbol_italic(symbol)) theme::slant_since(dl, first, placed.center().y);
+  theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, shared::notation_stamp::glyph(symbol), size, color,
+                               symbol_family(symbol));
 }
 
 PaletteResponse show_palette(const np::PaletteLayout& layout,

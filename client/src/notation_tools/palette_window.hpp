@@ -29,9 +29,8 @@ struct PaletteColors {
 // The theme's tokens when one is chosen; the palette's own fixed colours without.
 PaletteColors palette_colors(std::optional<theme::AppTheme> chosen);
 
-// The face a symbol is drawn in, and whether it is drawn in italics (the words).
+// The face a symbol is drawn in (the words in the italic face).
 theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol);
-bool symbol_italic(shared::notation_stamp::NotationSymbol symbol);
 // A symbol's ink box (width, height) at a size, from its drawn glyphs (the line box when it has
 // no ink). Needs the toolkit's fonts.
 std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size);

@@ -190,6 +190,7 @@ ImFont* font_for(Family family, float size) {
       case Family::Monospace: f = fs->monospace; break;
       case Family::Serif: f = fs->serif; break;
       case Family::Smufl: f = fs->smufl; break;
+      case Family::Italic: f = fs->italic ? fs->italic : fs->proportional; break;
     }
   }
   return f ? f : ImGui::GetFont();

@@ -65,7 +65,8 @@ namespace atlas_file {
 
 constexpr char kMagic[8] = {'T', 'S', 'A', 'T', 'L', 'A', 'S', '\n'};
 // 2: the lookup tables kept, the arrays aligned, XXH3 in place of SipHash-1-3.
-constexpr uint32_t kFormat = 2;
+// 3: seven families, the italic after the music font.
+constexpr uint32_t kFormat = 3;
 // Where the arrays start, from the file's start: a multiple of any element's alignment.
 constexpr std::size_t kAlign = 64;
 // Larger than any atlas the families make (a whole set is a few tens of megabytes): a length
@@ -405,8 +406,8 @@ bool payload(const ImFontAtlas* atlas, const FontSet& set, bool all_colour, Writ
     w.align();
     w.bytes(f->IndexLookup.Data, sizeof(ImWchar) * static_cast<std::size_t>(entries));
   }
-  for (const ImFont* f :
-       {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif, set.smufl})
+  for (const ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif,
+                          set.smufl, set.italic})
     w.put(static_cast<int32_t>(index_of(atlas, f)));
   w.strs(set.proportional_faces);
   w.strs(set.monospace_faces);
@@ -515,7 +516,7 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size,
       past |= static_cast<ImWchar>(lookup[i] != static_cast<ImWchar>(-1) && lookup[i] >= f.nglyphs);
     if (past) return false;
   }
-  int32_t set_fonts[6];
+  int32_t set_fonts[7];
   for (int32_t& i : set_fonts) {
     i = r.get<int32_t>();
     if (i < -1 || i >= static_cast<int32_t>(nfonts)) return false;
@@ -593,6 +594,7 @@ bool apply(ImFontAtlas* atlas, FontSet& set, const char* data, std::size_t size,
   read.monospace = font_at(set_fonts[3]);
   read.serif = font_at(set_fonts[4]);
   read.smufl = font_at(set_fonts[5]);
+  read.italic = font_at(set_fonts[6]);
   set = std::move(read);
   return true;
 }

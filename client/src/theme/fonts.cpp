@@ -31,6 +31,7 @@
 #include "embedded/font_noto_sans_arabic.hpp"
 #include "embedded/font_noto_sans_hebrew.hpp"
 #include "embedded/font_ubuntu_light_latin.hpp"
+#include "embedded/font_ubuntu_light_italic_latin.hpp"
 #include "embedded/font_ubuntu_light_latin_ext.hpp"
 #include "embedded/font_vazirmatn_arabic.hpp"
 
@@ -256,6 +257,7 @@ std::span<const uint8_t> compiled_font(std::string_view name) {
   TESSALINE_FONT("EBGaramond", font_eb_garamond)
   TESSALINE_FONT("UbuntuLight", font_ubuntu_light_latin)
   TESSALINE_FONT("UbuntuLightExt", font_ubuntu_light_latin_ext)
+  TESSALINE_FONT("UbuntuLightItalic", font_ubuntu_light_italic_latin)
   TESSALINE_FONT("Hack", font_hack_regular)
   TESSALINE_FONT("NotoColorEmoji", font_noto_color_emoji)
 #undef TESSALINE_FONT
@@ -689,6 +691,8 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   set.proportional_large = build_family("UbuntuLight", "UbuntuLightExt", 32.0f, false, false);
   set.monospace = build_family("Hack", "", 16.0f, false, false);
   set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
+  // The words among the notation marks (cresc., rit., a tempo): the text face's own italic.
+  set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false);
   if (!first) {  // (the music font's private-use range is large)
     set.smufl = add(atlas, compiled_font("Bravura"), 0, kMusicEm, kSmufl, false, light);
     if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, kMusicEm, kMusic, true, light);
@@ -698,8 +702,9 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   if (have_emoji) blit_emoji(atlas, emoji, emoji_bytes);
   add_glyph_margins(atlas);
   match_advances(set.proportional_small, set.proportional);
-  for (ImFont* f : {set.proportional_large, set.monospace, set.serif}) borrow_missing(f, set.proportional);
-  for (ImFont* f : {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif}) {
+  for (ImFont* f : {set.proportional_large, set.monospace, set.serif, set.italic}) borrow_missing(f, set.proportional);
+  for (ImFont* f :
+       {set.proportional, set.proportional_small, set.proportional_large, set.monospace, set.serif, set.italic}) {
     add_stand_ins(f);
     add_invisible(f);
   }

@@ -68,6 +68,7 @@ struct FontSet {
   ImFont* monospace = nullptr;
   ImFont* serif = nullptr;  // "Serif"
   ImFont* smufl = nullptr;  // "smufl"
+  ImFont* italic = nullptr;  // the proportional face's italic
   std::vector<std::string> proportional_faces, monospace_faces, serif_faces, smufl_faces;
 };
 

@@ -89,7 +89,8 @@ struct ShadowShape {
   Color32 color;
   bool operator==(const ShadowShape&) const = default;
 };
-enum class Family : uint8_t { Proportional, Monospace, Serif, Smufl };
+// Italic: the proportional face's italic (the upright face where the atlas has no italic yet).
+enum class Family : uint8_t { Proportional, Monospace, Serif, Smufl, Italic };
 struct TextShape {
   Vec2 pos;     // where the anchor lies
   Vec2 anchor;  // 0..1 of the text's size: (0.5, 0.5) centres it
@@ -100,8 +101,8 @@ struct TextShape {
   // Placed by the box its glyphs' ink covers rather than by its line box (a lone glyph then sits
   // on its visible centre); the line box when the text has no ink.
   bool ink_aligned = false;
-  // Drawn in italics: the upright glyphs sheared about the middle of the box they are placed in
-  // (the faces have no italic of their own).
+  // Drawn slanted: the upright glyphs sheared about the middle of the box they are placed in (for
+  // a face without an italic of its own; the words of notation marks take Family::Italic).
   bool italic = false;
   bool operator==(const TextShape&) const = default;
 };

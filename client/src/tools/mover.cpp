@@ -33,9 +33,7 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   t.grabbed = true;
   const float w = in.page_rect.w != 0 ? in.page_rect.w : 1, h = in.page_rect.h != 0 ? in.page_rect.h : 1;
   const float du = in.response.drag_delta[0] / w, dv = in.response.drag_delta[1] / h;
-  // A frame without movement writes nothing: rewriting an unchanged record (an audio pin carries
-  // its whole recording) would only grow the document and the room's traffic.
-  if (du == 0 && dv == 0) return false;
+  // Every frame of the drag rewrites the record, a frame without movement too.
   auto opened = t.doc.transact_mut();
   if (!opened) return false;
   auto& txn = *opened;

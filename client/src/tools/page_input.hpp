@@ -22,7 +22,6 @@ struct PageResponse {
   bool long_touched = false;
   bool secondary_clicked = false;
   bool primary_down = false;         // the primary button is held
-  bool pressed = false;              // the primary button went down on the page this frame
   bool any_released = false;         // a pointer button went up this frame, over the page or not
   bool on_other_page = false;        // the pointer lies over another page than this one
   std::optional<Vec2> interact_pos;  // where the pointer interacts with the page (screen points)

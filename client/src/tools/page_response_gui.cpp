@@ -35,7 +35,6 @@ PageResponse page_response(uint16_t page, const std::string& id, const ScreenRec
   if (ImGui::IsItemActivated() && io.MouseDown[0]) {
     m.pressed = page;
     m.dragging = false;
-    r.pressed = true;
   }
   const bool ours = m.pressed == page;
   if (ours && active && io.MouseDown[0]) {

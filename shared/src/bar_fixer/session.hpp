@@ -205,7 +205,8 @@ struct Session {
   bool history_on = false;
   bool read_only = false;
   bool touch = false;
-  shared::note_name::NoteNameFormat note_names = shared::note_name::NoteNameFormat::Scientific;
+  // Letter names: what the loose reading gives for a text that names no other format.
+  shared::note_name::NoteNameFormat note_names = shared::note_name::from_str_loose("abcd");
   bool original = false;
   std::uint8_t instrument = 1;
 

@@ -39,6 +39,14 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 
 }  // namespace
 
+NoteNameFormat from_str_loose(std::string_view text) {
+  std::string t = lower(trim(text));
+  replace_all(t, "\u00c8", "\u00e8");  // a capital È lower-cased
+  if (t == "solfege" || t == "solf\u00e8ge" || t == "doremi" || t == "do re mi" || t == "do_re_mi")
+    return NoteNameFormat::Solfege;
+  return NoteNameFormat::Scientific;
+}
+
 std::string format_midi_pitch(std::uint8_t midi, bool solfege, bool with_octave) {
   std::string out((solfege ? kSolfege : kScientific)[midi % 12]);
   if (with_octave) out += std::to_string(midi / 12 - 1);

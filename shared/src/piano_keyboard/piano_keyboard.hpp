@@ -65,18 +65,22 @@ std::vector<KeyDot> preset_dots(KeyboardPreset preset, KeyboardHand hand);
 
 enum class TouchMark { ArmDrop, WristLift, DropRoll, Cantabile };
 TESSALINE_ENUM(TouchMark, ArmDrop, WristLift, DropRoll, Cantabile)
+constexpr bool tessaline_enum_names_only(TouchMark) { return true; }  // JSON: the name as a string
 std::string_view label(TouchMark m);
 
 enum class Numeral { I, Ii, Iii, IV, V, V7, Vi, ViiDim };
 TESSALINE_ENUM(Numeral, I, Ii, Iii, IV, V, V7, Vi, ViiDim)
+constexpr bool tessaline_enum_names_only(Numeral) { return true; }  // JSON: the name as a string
 std::string_view label(Numeral n);
 
 enum class Figure { Six, SixFour, Seven, SixFive, FourThree, FourTwo, Cad64 };
 TESSALINE_ENUM(Figure, Six, SixFour, Seven, SixFive, FourThree, FourTwo, Cad64)
+constexpr bool tessaline_enum_names_only(Figure) { return true; }  // JSON: the name as a string
 std::string_view label(Figure f);
 
 enum class VoiceBalance { None, Soprano, Alto, Tenor, Bass };
 TESSALINE_ENUM(VoiceBalance, None, Soprano, Alto, Tenor, Bass)
+constexpr bool tessaline_enum_names_only(VoiceBalance) { return true; }  // JSON: the name as a string
 std::string_view label(VoiceBalance v);
 
 struct HarmonyMark {

@@ -87,6 +87,13 @@ StaffBarData StaffBarData::sanitized() const {
 
 void StaffBarData::sanitize() {
   StaffBarData& out = *this;
+  out.keep_within_bounds();
+  while (!out.stems.empty() && out.stems.back() == Stem::Auto) out.stems.pop_back();
+  if (out.time && !out.time->valid()) out.time.reset();
+}
+
+void StaffBarData::keep_within_bounds() {
+  StaffBarData& out = *this;
   if (out.events.size() > kMaxEvents) out.events.resize(kMaxEvents);
   for (StaffEvent& e : out.events) {
     for (StaffHead& h : e.heads) h.step = std::clamp(h.step, kLowestStep, kHighestStep);
@@ -98,14 +105,12 @@ void StaffBarData::sanitize() {
     if (e.heads.size() > kMaxHeads) e.heads.resize(kMaxHeads);
   }
   if (out.stems.size() > out.events.size()) out.stems.resize(out.events.size());
-  while (!out.stems.empty() && out.stems.back() == Stem::Auto) out.stems.pop_back();
-  if (out.time && !out.time->valid()) out.time.reset();
 }
 
 base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes) {
   auto full = base::decode_lenient<StaffBarData>(bytes);
   if (full) {
-    full->sanitize();
+    full->keep_within_bounds();
     return full;
   }
   std::size_t used = 0;
@@ -123,7 +128,8 @@ base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes)
   out.time = o.time;
   out.events = std::move(o.events);
   out.color = o.color;
-  return out.sanitized();
+  out.keep_within_bounds();
+  return out;
 }
 
 }  // namespace shared::staff_bar

@@ -8,12 +8,15 @@ namespace shared::violin_harmonic {
 
 enum class HarmonicType { Natural, Artificial };
 TESSALINE_ENUM(HarmonicType, Natural, Artificial)
+constexpr bool tessaline_enum_names_only(HarmonicType) { return true; }  // JSON: the name as a string
 
 enum class TouchInterval { Octave, Fifth, Fourth, MajorThird };
 TESSALINE_ENUM(TouchInterval, Octave, Fifth, Fourth, MajorThird)
+constexpr bool tessaline_enum_names_only(TouchInterval) { return true; }  // JSON: the name as a string
 
 enum class ViolinString { G, D, A, E };
 TESSALINE_ENUM(ViolinString, G, D, A, E)
+constexpr bool tessaline_enum_names_only(ViolinString) { return true; }  // JSON: the name as a string
 
 struct HarmonicStyle {
   HarmonicType harmonic_type = HarmonicType::Natural;

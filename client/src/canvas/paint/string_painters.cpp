@@ -84,11 +84,10 @@ void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& 
 
 Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s, Color32 color, Vec2 c, float size) {
   const auto& info = shared::notation_stamp::info(s);
-  const theme::Family family =
-      info.font == shared::notation_stamp::SymbolFont::Music ? theme::Family::Smufl : theme::Family::Proportional;
-  theme::TextShape t{c, {0.5f, 0.5f}, std::string(info.glyph), size * info.scale, family, color};
-  t.italic = info.font == shared::notation_stamp::SymbolFont::Italic;  // the words
-  out.push_back(std::move(t));
+  const theme::Family family = info.font == shared::notation_stamp::SymbolFont::Music    ? theme::Family::Smufl
+                               : info.font == shared::notation_stamp::SymbolFont::Italic ? theme::Family::Italic
+                                                                                         : theme::Family::Proportional;
+  out.push_back(theme::TextShape{c, {0.5f, 0.5f}, std::string(info.glyph), size * info.scale, family, color});
   return ratio_box("notation:" + std::string(info.name), c, size);
 }
 
