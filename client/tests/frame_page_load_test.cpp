@@ -351,5 +351,47 @@ TEST(PageLoad, OnlyThePagesTexturesAreReleasedAndEachOnce) {
   EXPECT_EQ(f.load.channel, nullptr);
 }
 
+// A long score scrolled end to end: only the pages left last keep a texture (of one texel) for
+// their next image, and the one the view comes back to refills its own; the pages left before
+// give theirs up, each once, and one of them drawn again has a new texture made.
+TEST(PageLoad, OnlyThePagesLeftLastKeepATexture) {
+  const std::size_t n = kKeptEmptyTextures + 20;
+  FakeLoad f(pdf::LoadKind::Document, t0);
+  f.load.wants = std::make_shared<pdf::PageWants>(n);
+  f.load.scale = 1;
+  ASSERT_TRUE(f.sender.send(sizes(n)));
+  drain_page_load(f.load, f.store, t0);
+  std::vector<TextureHandle> made(n, 0);
+  const auto show = [&](std::size_t page) {
+    const std::vector<std::size_t> at = {page};
+    keep_pages_in_view(f.load, f.store, at);
+    EXPECT_TRUE(f.sender.send(image(std::uint16_t(page))));
+    drain_page_load(f.load, f.store, t0 + 1s);
+    return f.load.textures[page].handle;
+  };
+  for (std::size_t p = 0; p < n; ++p) made[p] = show(p);
+
+  // The view at the last page holds it and the two before; of the pages left, the last
+  // kKeptEmptyTextures keep their textures.
+  const std::size_t first_kept = n - 3 - kKeptEmptyTextures;
+  std::vector<TextureHandle> released = f.store.released, gone(made.begin(), made.begin() + first_kept);
+  std::sort(released.begin(), released.end());
+  std::sort(gone.begin(), gone.end());
+  EXPECT_EQ(released, gone);
+  for (std::size_t p = 0; p + 3 < n; ++p) {
+    EXPECT_TRUE(f.load.textures[p].placeholder) << p;
+    EXPECT_EQ(f.load.textures[p].handle, p < first_kept ? 0 : made[p]) << p;
+  }
+
+  EXPECT_EQ(show(n - 10), made[n - 10]) << "a page left last fills its own texture again";
+  const TextureHandle again = show(0);
+  EXPECT_NE(again, 0u);
+  EXPECT_EQ(std::find(made.begin(), made.end(), again), made.end()) << "a page left long ago has a new texture";
+  released = f.store.released;
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(std::adjacent_find(released.begin(), released.end()), released.end()) << "no texture released twice";
+  EXPECT_EQ(std::count(released.begin(), released.end(), TextureHandle{0}), 0);
+}
+
 }  // namespace
 }  // namespace client::canvas

@@ -13,12 +13,12 @@ namespace client::canvas {
 
 namespace {
 
+bool first_load(const PageLoad& load) { return load.kind == pdf::LoadKind::Document; }
+
 const pdf::RgbaImage& white_pixel() {
   static const pdf::RgbaImage image{1, 1, {255, 255, 255, 255}};
   return image;
 }
-
-bool first_load(const PageLoad& load) { return load.kind == pdf::LoadKind::Document; }
 
 // A page without a texture (handle 0) gives the store nothing to release.
 void release_texture(PageTextureStore& store, TextureHandle handle) {
@@ -41,6 +41,28 @@ void fill_slot(PageTexture& slot, PageTextureStore& store, const std::string& na
   slot.scale = scale;
 }
 
+PageTexture blank_page(std::size_t page) { return PageTexture{page_texture_name(page, true), 0, 1, 1, true}; }
+
+// A page the view left: white, its texture kept at one texel so that the page's next image fills
+// the same texture (a software OpenGL makes a fresh texture ready for drawing at some cost, which
+// a jump back to a page just left would wait on). Only the pages left last keep theirs: each
+// texture costs a software OpenGL some kilobytes however small, which a long score scrolled end
+// to end would hold for every page; the others go back to no texture, drawn white from the
+// glyph atlas like a page never drawn.
+void empty_slot(PageLoad& load, PageTextureStore& store, std::size_t page) {
+  fill_slot(load.textures[page], store, page_texture_name(page, true), white_pixel(), true, 0);
+  std::erase(load.emptied, page);
+  load.emptied.push_back(page);
+  while (load.emptied.size() > kKeptEmptyTextures) {
+    const std::size_t oldest = load.emptied.front();
+    load.emptied.erase(load.emptied.begin());
+    PageTexture& slot = load.textures[oldest];
+    if (!slot.placeholder) continue;
+    release_texture(store, slot.handle);
+    slot = blank_page(oldest);
+  }
+}
+
 // The running job's second reading of the pages' sizes: a page whose size changed loses what was
 // drawn or measured at the first, and is wanted again; every other page keeps its image.
 void correct_sizes(PageLoad& load, PageTextureStore& store, const std::vector<geometry::PageSize>& sizes) {
@@ -50,7 +72,7 @@ void correct_sizes(PageLoad& load, PageTextureStore& store, const std::vector<ge
     load.content_bounds[i].reset();
     PageTexture& slot = load.textures[i];
     if (!slot.placeholder) {
-      fill_slot(slot, store, page_texture_name(i, true), white_pixel(), true, 0);
+      empty_slot(load, store, i);
       if (load.wants) load.wants->want(i, true);
     }
   }
@@ -118,6 +140,7 @@ void reset_page_load(PageLoad& load, PageTextureStore& store, const base::Shared
   pdf::close_kept_document(next);
   for (const PageTexture& t : load.textures) release_texture(store, t.handle);
   load.textures.clear();
+  load.emptied.clear();
   load.sizes.clear();
   load.content_bounds.clear();
   load.sizes_known = false;
@@ -171,7 +194,7 @@ bool keep_pages_in_view(PageLoad& load, PageTextureStore& store, std::span<const
   for (std::size_t p = 0; p < n; ++p) {
     PageTexture& slot = load.textures[p];
     if (!load.held[p]) {
-      if (!slot.placeholder) fill_slot(slot, store, page_texture_name(p, true), white_pixel(), true, 0);
+      if (!slot.placeholder) empty_slot(load, store, p);
       load.wants->want(p, false);
       continue;
     }
@@ -233,11 +256,12 @@ LoadEffects drain_page_load(PageLoad& load, PageTextureStore& store, platform::s
       load.content_bounds.assign(load.sizes.size(), std::nullopt);
       for (const PageTexture& t : load.textures) release_texture(store, t.handle);
       load.textures.clear();
+      load.emptied.clear();
       // A page not drawn yet has no texture of its own (the board draws it white from the glyph
       // atlas): its first image makes one. A thousand pages made a thousand textures before the
       // first screen.
       for (std::size_t i = 0; i < load.sizes.size(); ++i)
-        load.textures.push_back(PageTexture{page_texture_name(i, true), 0, 1, 1, true});
+        load.textures.push_back(blank_page(i));
       load.held.clear();
     } else if (auto* image = std::get_if<pdf::PageImage>(&message)) {
       load.started.reset();

@@ -895,8 +895,14 @@ class MuDocument final : public PdfDocument {
   // Not after every page: the walk over a long score's objects would come before its first image.
   void release_parsed_objects() {
     constexpr int kPagesBetweenReleases = 16;
+    constexpr unsigned kStoreKeptPercent = 25;
     if (++drawn_since_release_ < kPagesBetweenReleases) return;
     drawn_since_release_ = 0;
+    // The engine's store keeps what pages drew with (their fonts, decoded images) until it is
+    // full, and its limit is far above what a page needs: a long score of pages engraved apart
+    // held some 15 MB of fonts of pages long gone. What the last pages used is kept (the store
+    // lets the least recently used go first); the rest goes, and with it the objects it held.
+    fz_shrink_store(c_->ctx, kStoreKeptPercent);
     if (pdf_document* pdf = pdf_specifics(c_->ctx, doc_)) pdf_clear_xref(c_->ctx, pdf);
   }
 
