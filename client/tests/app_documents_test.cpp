@@ -201,6 +201,23 @@ TEST_F(UnsavedMarksTest, QuittingWithoutSavingIsTheUsersChoice) {
   EXPECT_TRUE(app->may_close());
 }
 
+// The window is cleared with 9/9/9 at alpha 180 whatever shows, and the board fills its own
+// area with the canvas colour of the theme (its window keeps its background).
+TEST_F(AppDocumentsTest, TheWindowsClearColourIsOneDarkVeilAndTheBoardPaintsItsOwnBackground) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  const std::array<float, 4> veil = {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
+  h.run_frame(*app);
+  EXPECT_EQ(app->clear_color(), veil) << "on the start page";
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  EXPECT_EQ(app->clear_color(), veil) << "with the pages shown";
+  const ImGuiWindow* board = ImGui::FindWindowByName("##board");
+  ASSERT_NE(board, nullptr);
+  EXPECT_FALSE(board->Flags & ImGuiWindowFlags_NoBackground);
+}
+
 TEST_F(AppDocumentsTest, ASidecarAloneOpensWithItsEmbeddedPdfAndItsMarks) {
   // The sidecar was sent without its PDF: the score comes out of the sidecar itself.
   sidecar::SidecarState state;

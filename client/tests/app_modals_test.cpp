@@ -108,6 +108,32 @@ void search_typed(sh::Harness& h, PdfViewerApp& app, const std::string& text) {
   for (int i = 0; i < 12; ++i) h.run_frame(app);
 }
 
+// The board's shortcuts run before any window is laid out and do not look at the keyboard focus:
+// with the search field holding the keyboard, Ctrl+Z undoes the last change of the document and
+// Ctrl+Shift+Z redoes it, and the field never sees either press.
+TEST_F(AppDocumentsTest, UndoAndRedoActOnTheDocumentWhileTheSearchFieldHasTheKeyboard) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  app->modals->start_worker = [](std::function<void()> job) { job(); };
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  draw_line(h, *app, 0.4f);
+  ASSERT_EQ(strokes_in(*app), 1u);
+  search_typed(h, *app, "abc");
+  mr::SearchBar& bar = app->modals->windows.search;
+  ASSERT_TRUE(bar.open);
+  ASSERT_EQ(bar.query, "abc");
+  ASSERT_TRUE(app->text_entry_active(ImGui::GetCurrentContext())) << "the field has the keyboard";
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_in(*app), 0u) << "undone";
+  EXPECT_EQ(bar.query, "abc") << "the field did not take the press";
+  h.tap_key(sh::Key::Z, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_in(*app), 1u) << "redone";
+  EXPECT_EQ(bar.query, "abc");
+}
+
 // The commands the dialogs carry out themselves, queued as the keys and menus queue them and
 // carried out by the application's commands step: each opens or switches its own window, the
 // search bar also on the dashboard, which neither draws nor closes it.

@@ -136,10 +136,6 @@ void PdfViewerApp::autosave_annotations_soon() {
 }
 
 std::array<float, 4> PdfViewerApp::clear_color() const {
-  if (board && board->drawn.backdrop) {
-    const theme::Color32 c = *board->drawn.backdrop;
-    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
-  }
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
 

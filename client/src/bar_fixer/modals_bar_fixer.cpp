@@ -53,9 +53,10 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   if (bf.sign) v.sign_font = bf.sign->second.font;
   if (bf.mode == 2) v.fonts = in.reads->fonts();
   v.playing = bar_fixer::is_playing(bf);
-  if (v.playing && bf.playing) {
-    v.length_secs = bar_fixer::playing_secs(bf);
-    v.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, v.length_secs);
+  // A passage of no length shows what the fixer holds, as a stopped one does.
+  if (const float length = v.playing && bf.playing ? bar_fixer::playing_secs(bf) : 0.0f; length > 0) {
+    v.length_secs = length;
+    v.position_secs = std::clamp(bf.player->elapsed_secs(), 0.0f, length);
   } else {
     v.length_secs = bf.length_secs;
     v.position_secs = bf.position_secs;
@@ -63,6 +64,20 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   v.speed = shared::audition::clamp_speed(in.speed);
   const bool solfege = in.note_format == shared::note_name::NoteNameFormat::Solfege;
   v.solfege = solfege;
+  // What the session says of its bar, also before it has one or a reading to show.
+  v.compare_label = s.compare_label(host);
+  // With nothing to compare the bar as printed with, the board shows the reading again.
+  if (!v.compare_label && s.original) {
+    s.set_original(false);
+    v.original = false;
+  }
+  v.by_eye = s.is_by_eye(host);
+  if (const std::size_t same = s.same_issue_count(host); same != 0) v.same_issue_label = sb::same_issue_label(same);
+  v.also_same_issue = s.target && s.also_same_issue == s.target->number;
+  v.confirmed_too = s.confirmed_too_said();
+  const auto doubt = s.note_doubt(host);
+  v.note_doubt = static_cast<std::uint8_t>(doubt.kind);
+  v.note_midi = doubt.midi;
   if (!s.target || !pages) return v;
   const sb::BarRef& t = *s.target;
   v.bar_number = t.number;
@@ -97,19 +112,6 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
     v.bar_unread = !score_reader::notation::reading_of(m->music) && (!m->partial || m->partial->notes.empty()) &&
                    m->by_eye.empty() && !added && s.drafts.empty();
   }
-  v.compare_label = s.compare_label(host);
-  // With nothing to compare the bar as printed with, the board shows the reading again.
-  if (!v.compare_label && s.original) {
-    s.set_original(false);
-    v.original = false;
-  }
-  v.by_eye = s.is_by_eye(host);
-  if (const std::size_t same = s.same_issue_count(host); same != 0) v.same_issue_label = sb::same_issue_label(same);
-  v.also_same_issue = s.also_same_issue == t.number;
-  v.confirmed_too = s.confirmed_too_said();
-  const auto doubt = s.note_doubt(host);
-  v.note_doubt = static_cast<std::uint8_t>(doubt.kind);
-  v.note_midi = doubt.midi;
   v.pick_kind = s.pick.kind;
   v.picked_sign = s.pick.accidental.has_value();
   v.picked_head = s.pick.is_head;

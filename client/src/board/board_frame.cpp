@@ -62,10 +62,11 @@ using commands::Command;
 using ShellKey = platform::shell::Key;
 namespace gates = ::client::frame::commands::gates;
 
-// The page keys, the page view's and the zoom's.
+// The page keys, the page view's and the zoom's. The page keys do not look at the keyboard focus:
+// they run before any window is laid out, so a text field never sees them.
 constexpr commands::Row kKeys[] = {
-    {Command::NextPage, {commands::cmd(ShellKey::ArrowRight)}, 1, TESSALINE_COMMAND_KEY "+Right", gates::no_text},
-    {Command::PreviousPage, {commands::cmd(ShellKey::ArrowLeft)}, 1, TESSALINE_COMMAND_KEY "+Left", gates::no_text},
+    {Command::NextPage, {commands::cmd(ShellKey::ArrowRight)}, 1, TESSALINE_COMMAND_KEY "+Right"},
+    {Command::PreviousPage, {commands::cmd(ShellKey::ArrowLeft)}, 1, TESSALINE_COMMAND_KEY "+Left"},
     {Command::TogglePageView, {commands::cmd(ShellKey::Num2, commands::kAlt)}, 1, TESSALINE_COMMAND_KEY "+Alt+2"},
     // The zoom keys are read under a dialog and in a text field too.
     {Command::ZoomIn, {commands::cmd(ShellKey::Equals)}, 1, TESSALINE_COMMAND_KEY "++", nullptr, true},

@@ -301,11 +301,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                            ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar;
-  // The board lies under everything else, so an opaque background is the window's clear colour.
-  if (in.canvas_color.a == 255) {
-    flags |= ImGuiWindowFlags_NoBackground;
-    drawn.backdrop = in.canvas_color;
-  }
   // A change of zoom keeps the current page where it stands.
   if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
     ask_scroll(state, in, state.current_page);

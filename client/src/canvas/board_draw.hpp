@@ -190,9 +190,6 @@ struct BoardDrawn {
   std::optional<Rect> rhythm_anchor;
   // The current match was brought into view: the search's request is done.
   bool search_jumped = false;
-  // The board's background when it is opaque: the board leaves it to the window's clear colour
-  // rather than filling the whole window with it, a full-screen blend saved each frame.
-  std::optional<theme::Color32> backdrop;
   // Hands-free scrolling moved the board this frame.
   bool steered = false;
   // A glide to a page is on its way: the board wants the next frame.

@@ -124,11 +124,12 @@ using ShellKey = platform::shell::Key;
 namespace gates = ::client::frame::commands::gates;
 
 // The keys of undo and redo, Escape and full screen. While the timeline shows a past moment undo
-// and redo still take their press and do nothing (the history step refuses it).
+// and redo still take their press and do nothing (the history step refuses it). Undo and redo are
+// the document's whoever has the keyboard: they run before any window is laid out, so a text field
+// (the search bar's) never sees them.
 constexpr commands::Row kKeys[] = {
-    {Command::Redo, {commands::cmd(ShellKey::Z, commands::kShift), commands::cmd(ShellKey::Y)}, 2, TESSALINE_COMMAND_KEY "+Y",
-     gates::no_text},
-    {Command::Undo, {commands::cmd(ShellKey::Z, commands::kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z", gates::no_text},
+    {Command::Redo, {commands::cmd(ShellKey::Z, commands::kShift), commands::cmd(ShellKey::Y)}, 2, TESSALINE_COMMAND_KEY "+Y"},
+    {Command::Undo, {commands::cmd(ShellKey::Z, commands::kNoShift)}, 1, TESSALINE_COMMAND_KEY "+Z"},
     {Command::Escape, {{ShellKey::Escape, commands::kAnyMods}}, 1, ""},
     {Command::ToggleFullScreen, {{ShellKey::F11, commands::kBare}}, 1, "F11"},
 };

@@ -246,7 +246,7 @@ void escape_taken(Commands& commands);
 // What the keyboard rows' conditions look at.
 struct KeyGate {
   bool modal_open = false;
-  // A text field has the keyboard: undo, redo, saving and the page keys belong to it.
+  // A text field has the keyboard (the board's rows still read their keys before any field).
   bool text_entry_active = false;
   bool notation_read = false;  // a reading of the score found notation on at least one page
   bool local_document = false;
@@ -302,7 +302,6 @@ constexpr Chord cmd(platform::shell::Key k, std::uint8_t extra = 0) {
 // The conditions the features' rows are read under.
 namespace gates {
 constexpr bool not_modal(const KeyGate& g) { return !g.modal_open; }
-constexpr bool no_text(const KeyGate& g) { return !g.text_entry_active; }
 constexpr bool score_read(const KeyGate& g) { return g.notation_read; }
 constexpr bool may_share(const KeyGate& g) { return g.local_document || (g.in_room && g.hosting); }
 constexpr bool may_ask(const KeyGate& g) { return g.in_room && !g.hosting && !g.presenting; }

@@ -1,6 +1,9 @@
 #include "client/src/keyboard/keyboard.hpp"
 
+#include <imgui.h>
+
 #include <algorithm>
+#include <cfloat>
 
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -30,6 +33,33 @@ void take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand, 
   if (keyed.fixer_flip_original) queue.push(Command::FlipBarAsPrinted);
 }
 
+namespace {
+
+// The presses the rows took (in `before`, gone from `after`, which keeps its order) are not seen
+// by the text field holding the keyboard: the field reads a key as pressed when its held time is
+// zero, which the frame's start makes of a key that was up (a held time below zero); that time is
+// set just past zero instead, so the key counts as held since before (and is not pressed again
+// while it stays down).
+void hide_from_the_field(ImGuiContext* imgui, const std::vector<KeyEvent>& before, const std::vector<KeyEvent>& after) {
+  if (!imgui || before.size() == after.size()) return;
+  ImGuiContext* const current = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  std::size_t kept = 0;
+  for (const KeyEvent& k : before) {
+    if (kept < after.size() && after[kept].key == k.key && after[kept].pressed == k.pressed) {
+      ++kept;
+      continue;
+    }
+    const auto index = static_cast<std::size_t>(k.key);
+    if (k.pressed && index < IM_ARRAYSIZE(io.KeysDownDuration) && io.KeysDownDuration[index] <= 0.0f)
+      io.KeysDownDuration[index] = FLT_MIN;
+  }
+  ImGui::SetCurrentContext(current);
+}
+
+}  // namespace
+
 void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) {
   commands::Commands* const to = d->queue();
   if (!to) return;
@@ -38,6 +68,7 @@ void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) 
   // The notation toolbar reads every press of the frame, those the rows take among them.
   const std::vector<KeyEvent> frame_keys = keys;
   commands::read_keys(keys, gates.keys, d->rows(), queue);
+  if (gates.keys.text_entry_active) hide_from_the_field(imgui, frame_keys, keys);
   chrome::ChromeState* const chrome = d->chrome();
   if (!chrome) return;
   chrome::ChromeState& s = *chrome;
