@@ -47,8 +47,8 @@ TEST(ArmedGlyph, TheArmedMarkAtThePointerAtItsPlacedSize) {
   const auto held = armed_glyph(armed(std::nullopt, italic), {0, 0});
   ASSERT_TRUE(held);
   EXPECT_EQ(held->text, ns::glyph(italic));
-  EXPECT_EQ(held->family, theme::Family::Proportional);
-  EXPECT_TRUE(held->italic) << "words are the text font in italics";
+  EXPECT_EQ(held->family, theme::Family::Italic) << "words are the text font's own italic";
+  EXPECT_FALSE(held->italic) << "the italic face is not slanted again";
   EXPECT_FALSE(shape->italic);
 }
 
