@@ -691,8 +691,10 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   set.proportional_large = build_family("UbuntuLight", "UbuntuLightExt", 32.0f, false, false);
   set.monospace = build_family("Hack", "", 16.0f, false, false);
   set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
-  // The words among the notation marks (cresc., rit., a tempo): the text face's own italic.
-  set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false);
+  // The words among the notation marks (cresc., rit., a tempo): the text face's own italic, in
+  // the whole set only (the first frame draws no such word; until the whole set is up they are
+  // drawn upright).
+  if (!first) set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false);
   if (!first) {  // (the music font's private-use range is large)
     set.smufl = add(atlas, compiled_font("Bravura"), 0, kMusicEm, kSmufl, false, light);
     if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, kMusicEm, kMusic, true, light);
