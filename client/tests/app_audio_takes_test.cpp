@@ -594,6 +594,41 @@ TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
             0);
 }
 
+TEST_F(AppAudioTakesTest, AVoiceNoteThatCannotStartSetsTheAudioStatusLineStampedWithTheTime) {
+  start_recording(0.4f, 0.3f);
+  record_for(1.0);
+  ASSERT_TRUE(click_button("audio_recording", kSave));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(current_tool(*app), ToolType::Mover);
+  h.run_frame(*app);
+  click_page(0.4f, 0.3f);  // the Mover takes the pin up
+  takes().player.reset();
+  EXPECT_FALSE(takes().status) << "nothing said before the button";
+  // From here the system has no output device: a clip cannot start.
+  audio::ScopedFakeHost fake;
+  app->headless_audio = false;
+  h.run_frame(*app);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play Voice Note");
+  ASSERT_NE(play, nullptr);
+  const theme::Vec2 at = play->rect.center();
+  options_bar::set_trace(false);
+  const auto before = std::chrono::system_clock::now();
+  h.click({at.x, at.y});
+  h.run_frames_until_idle(*app, 6);
+  const auto after = std::chrono::system_clock::now();
+  EXPECT_EQ(takes().player, nullptr);
+  ASSERT_TRUE(takes().status) << "the failure is the audio status line";
+  const std::string& text = takes().status->text;
+  EXPECT_EQ(text.rfind("\u26a0\ufe0f ", 0), 0u) << text;
+  EXPECT_GT(text.size(), std::string("\u26a0\ufe0f ").size()) << "followed by the error";
+  EXPECT_GE(takes().status->at, before);
+  EXPECT_LE(takes().status->at, after);
+  const auto& t = frame_testing::board_toasts(*app);
+  EXPECT_NE(std::find(t.begin(), t.end(), text), t.end()) << "and it is shown";
+}
+
 TEST_F(AppAudioTakesTest, WithTheSystemsDevicesATakeIsRecordedFromTheInputAndPlayedToTheOutput) {
   audio::ScopedFakeHost fake;
   fake.host.input = audio::FakeDeviceSpec{};

@@ -2,6 +2,7 @@
 // once when they are installed.
 #include "client/src/app/bars_calls.hpp"
 
+#include <chrono>
 #include <variant>
 
 #include "client/src/api/identity.hpp"
@@ -24,6 +25,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/practice/audio_step_state.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -195,6 +197,10 @@ class AppBars final : public ::client::bars::Host {
   }
   base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const override {
     return audio_takes::play_clip(app_, wav, author);
+  }
+  void set_audio_status(std::string text) const override {
+    app_.audio_takes->status = practice::audio_takes::AudioTakesState::StatusLine{std::move(text),
+                                                                                 std::chrono::system_clock::now()};
   }
   std::optional<std::string> active_presenter() const override {
     return app_.rooms->presenter.active(rooms::presenter_room(app_));

@@ -440,7 +440,10 @@ void options_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
   options_bar::render_options_bar(ctx, bars.options->bar, services);
   take_bar_styles(d, before, ctx.styles);
   if (!ctx.status_message.empty()) show_toast(*d.board, ctx.status_message);
-  if (!ctx.audio_status.empty()) show_toast(*d.board, ctx.audio_status);
+  if (!ctx.audio_status.empty()) {
+    d->set_audio_status(ctx.audio_status);
+    show_toast(*d.board, ctx.audio_status);
+  }
   if (ctx.document_changed && d.board->frame) d.board->frame->document_changed = true;
 }
 

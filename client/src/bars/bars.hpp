@@ -106,6 +106,8 @@ class Host {
   virtual options_bar::PageViewInput page_view_key_input() const = 0;
   // A voice note played.
   virtual base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const = 0;
+  // The audio status line takes a text, stamped with the current time.
+  virtual void set_audio_status(std::string text) const = 0;
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.
   virtual std::optional<std::string> active_presenter() const = 0;
   virtual void presenter_command(frame::commands::Command c) const = 0;

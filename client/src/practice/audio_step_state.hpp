@@ -1,6 +1,8 @@
 #pragma once
 // What recorded sound on the board keeps between frames: the recorder while the microphone
-// records, the clip player, the devices the page tools call, and the ink tools' repaint.
+// records, the clip player, the devices the page tools call, the ink tools' repaint, and the audio
+// status line.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,12 @@ struct AudioTakesState {
   std::optional<double> ink_repaint_after;
   // What the last save stored, for the notice and for tests: the new pin's id.
   std::optional<std::string> last_saved_pin;
+  // The audio status line: the last word on a sound that could not start, with when it was said.
+  struct StatusLine {
+    std::string text;
+    std::chrono::system_clock::time_point at;
+  };
+  std::optional<StatusLine> status;
 };
 
 }  // namespace client::practice::audio_takes
