@@ -638,12 +638,14 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   // A text family's size is its first face's line height, as the toolkit counts it; the faces
   // after it take that face's em.
   auto build_family = [&](std::string_view lead, std::string_view lead2, float px, bool with_system, bool with_emoji,
-                          unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting) -> ImFont* {
+                          unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting,
+                          bool with_fallbacks = true) -> ImFont* {
     const float line = line_height_in_em(compiled_font(lead), 0);
     const float em = line > 0 ? px / line : px;
     ImFont* font = add(atlas, compiled_font(lead), 0, em, first ? kFirstScreen : kLatin, false, hinting);
     if (!font) font = atlas->AddFontDefault();
     if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, first ? kLatinExtended : kLatin, true, hinting);
+    if (!with_fallbacks) return font;
     if (first) {
       add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
       add(atlas, compiled_font("Hack"), 0, em, kCarriedSigns, true, hinting);
@@ -693,8 +695,13 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
   // The words among the notation marks (cresc., rit., a tempo): the text face's own italic, in
   // the whole set only (the first frame draws no such word; until the whole set is up they are
-  // drawn upright).
-  if (!first) set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false);
+  // drawn upright). Those words are a fixed few in Latin letters, so the family is that face
+  // alone; the glyphs of other scripts and signs would only grow the atlas (each texel is held
+  // twice, in the atlas and in the texture made of it), and any the face lacks is lent from the
+  // upright family below.
+  if (!first)
+    set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false, ImGuiFreeTypeBuilderFlags_LightHinting,
+                              false);
   if (!first) {  // (the music font's private-use range is large)
     set.smufl = add(atlas, compiled_font("Bravura"), 0, kMusicEm, kSmufl, false, light);
     if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, kMusicEm, kMusic, true, light);
