@@ -172,25 +172,39 @@ TEST(MarkupEdits, SlurLengthAndBow) {
 TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
   DocumentSession s = marked();
   std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
+  // The Mover's drag holds the same text.
+  std::optional<SelectedItem> held = selection;
   TextEdit edit{std::string("t"), kRed, 18.0f};
-  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, "  forte  ", selection));
+  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, "  forte  ", selection, held));
   EXPECT_EQ(client::sidecar::from_doc(*s.doc).texts.at("t").text, "  forte  ");
   EXPECT_EQ(s.sidecar->texts.at("t").color, kRed);
-  EXPECT_FALSE(commit_text_edit(*s.doc, *s.sidecar, edit, "again", selection));  // no edit open
+  EXPECT_FALSE(commit_text_edit(*s.doc, *s.sidecar, edit, "again", selection, held));  // no edit open
   edit.target = "t";
-  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, " \t ", selection));
+  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, " \t ", selection, held));
   EXPECT_FALSE(selection);
+  EXPECT_FALSE(held) << "the mark the drag held goes with the selection";
   EXPECT_FALSE(client::sidecar::from_doc(*s.doc).texts.count("t"));
   EXPECT_FALSE(s.sidecar->texts.count("t"));
   edit.target = "t";
-  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, "", selection));
+  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, "", selection, held));
   edit.target = "never-there";
-  EXPECT_FALSE(commit_text_edit(*s.doc, *s.sidecar, edit, "words", selection));
+  EXPECT_FALSE(commit_text_edit(*s.doc, *s.sidecar, edit, "words", selection, held));
   // No-break and ideographic spaces are white space too: such a text is blank.
   DocumentSession other = marked();
   edit.target = "t";
-  EXPECT_TRUE(commit_text_edit(*other.doc, *other.sidecar, edit, "\u00a0\u3000 ", selection));
+  EXPECT_TRUE(commit_text_edit(*other.doc, *other.sidecar, edit, "\u00a0\u3000 ", selection, held));
   EXPECT_FALSE(client::sidecar::from_doc(*other.doc).texts.count("t"));
+}
+
+// A blank commit of another text leaves the selection and the held mark alone.
+TEST(MarkupEdits, BlankTextKeepsAnotherSelectedMarkInHand) {
+  DocumentSession s = marked();
+  std::optional<SelectedItem> selection = SelectedItem{SelKind::Stroke, "s"};
+  std::optional<SelectedItem> held = selection;
+  TextEdit edit{std::string("t"), kRed, 18.0f};
+  EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, " ", selection, held));
+  EXPECT_TRUE(selection);
+  EXPECT_TRUE(held);
 }
 
 }  // namespace

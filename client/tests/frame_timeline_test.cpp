@@ -164,6 +164,34 @@ TEST_F(FrameTimelineTest, ThePastShownClosesTheTextInputAndTheSelection) {
   EXPECT_FALSE(app->board->tools->selection.has_value()) << "the selection is not brought back";
 }
 
+// A mark held by a drag when the past is shown is let go with the selection: the drag moves it
+// no further, whatever the button does.
+TEST_F(FrameTimelineTest, ThePastShownLetsGoOfTheMarkADragHolds) {
+  two_strokes(0.3f, 0.3f, 0.7f, 0.7f);
+  if (HasFatalFailure()) return;
+  h.tap_key(sh::Key::T, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  TicksState& t = *app->ticks;
+  ASSERT_TRUE(t.timeline.open);
+  pick(ToolType::Mover);
+  h.move_pointer(on_page(*app, 0, 0.4f, 0.7f));
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  // The drag starts once the pointer has moved past the toolkit's threshold.
+  h.move_pointer(on_page(*app, 0, 0.45f, 0.72f));
+  h.run_frame(*app);
+  h.run_frame(*app);
+  ASSERT_TRUE(app->board->tools->page.held.has_value()) << "the drag holds the mark";
+  t.timeline.scrubber.scrub_to(t.timeline.index, 0);
+  h.run_frame(*app);
+  ASSERT_TRUE(ticks::timeline_locked(*app));
+  EXPECT_FALSE(app->board->tools->selection.has_value());
+  EXPECT_FALSE(app->board->tools->page.held.has_value()) << "the held mark is let go with the selection";
+  h.release();
+  h.run_frame(*app);
+}
+
 TEST_F(FrameTimelineTest, APlayingTimelineMovesOnWithTheClockAndClosesForAnotherDocument) {
   pick(ToolType::Pen);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.4f), 8);

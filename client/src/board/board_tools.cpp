@@ -505,6 +505,7 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
     removed = true;
   }
   t.selection.reset();
+  t.page.held.reset();
   if (removed && forget) forget(item);
   return removed;
 }

@@ -98,7 +98,10 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     }
   }
   document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
-  if (!selection && d.board->tools) d.board->tools->selection.reset();
+  if (!selection && d.board->tools) {
+    d.board->tools->selection.reset();
+    d.board->tools->page.held.reset();
+  }
   s.timeline_open = t.open;
   s.timeline_past = t.open && t.scrubber.cutoff.has_value();
   s.score_filter.cutoff_ms = t.open ? t.scrubber.cutoff : std::nullopt;

@@ -45,7 +45,7 @@ using tools::SelKind;
 }  // namespace
 
 bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& edit, const std::string& text,
-                      std::optional<tools::SelectedItem>& selection) {
+                      std::optional<tools::SelectedItem>& selection, std::optional<tools::SelectedItem>& held) {
   if (!edit.target) return false;
   const std::string id = std::move(*edit.target);
   edit.target.reset();
@@ -57,7 +57,10 @@ bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& ed
       tools::remove_markup(doc, *txn, state, item);
       txn->commit();
     }
-    if (selection && *selection == item) selection.reset();
+    if (selection && *selection == item) {
+      selection.reset();
+      held.reset();
+    }
     return true;
   }
   std::optional<model::TextData> record;

@@ -52,7 +52,8 @@ struct TextEdit {
   Color color = {0, 0, 0, 255};
   float size = 16.0f;
 };
+// A blank text removes the mark; the Mover's selection and the mark a drag holds let go of it.
 bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& edit, const std::string& text,
-                      std::optional<tools::SelectedItem>& selection);
+                      std::optional<tools::SelectedItem>& selection, std::optional<tools::SelectedItem>& held);
 
 }  // namespace client::document_actions

@@ -142,7 +142,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
     cx.commit_edit = [&doc, &t, &styles, editing](const std::string& text) {
       if (!editing) return false;
       document_actions::TextEdit edit{*editing, styles.text_color, styles.text_size > 0 ? styles.text_size : 16.0f};
-      return document_actions::commit_text_edit(doc, *t.written, edit, text, t.selection);
+      return document_actions::commit_text_edit(doc, *t.written, edit, text, t.selection, t.page.held);
     };
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
     if (r.document_changed) host.mark_changed();

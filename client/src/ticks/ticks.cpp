@@ -41,7 +41,10 @@ class LockTarget {
   ~LockTarget() {
     // What the lock closed is closed without being stored.
     if (!text_) d_->close_text_input();
-    if (!selection_) d_.board->tools->selection.reset();
+    if (!selection_) {
+      d_.board->tools->selection.reset();
+      d_.board->tools->page.held.reset();
+    }
   }
   LockTarget(const LockTarget&) = delete;
   LockTarget& operator=(const LockTarget&) = delete;
