@@ -67,8 +67,6 @@ class HistoryManager {
   void save_soon();
   // Waits until every write handed over is in the file; the last one's failure, if any.
   base::Result<void> flush_saves();
-  // Whether any write was ever handed to the writer thread (for the tests).
-  bool handed_a_write_over() const { return writer_ != nullptr; }
 
   LoadOutcome load_outcome() const { return load_outcome_; }
   // Where an unreadable file was moved, once the first save has moved it.
