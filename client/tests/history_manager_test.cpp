@@ -422,27 +422,21 @@ TEST(HistoryManager, RoomMemory) {
   EXPECT_EQ(m.config.items[1].blank_color, std::optional<Rgb>(Rgb{1, 2, 3}));
 }
 
-// Every meeting is in the file when the call returns, a fresher time alone as much as a new room.
-TEST(HistoryManager, EveryMeetingIsWrittenAtOnce) {
+TEST(HistoryManager, RepeatedMeetingsDoNotRewriteTheFile) {
   TempDir dir;
   std::uint64_t now = 10;
   HistoryManager m = fresh(dir, &now);
-  auto stored = [&] {
-    auto config = read_history_json(slurp(dir / "history.json"));
-    EXPECT_TRUE(config);
-    return config ? config->connected_users : std::vector<model::ConnectedUserRecord>{};
-  };
   m.record_user_interaction("bo", "ROOM1");
-  ASSERT_EQ(stored().size(), 1u);
-  for (std::uint64_t t : {11u, 12u, 60u}) {
-    now = t;
-    fs::remove(dir / "history.json");
-    m.record_user_interaction("bo", "ROOM1");  // a viewport message of the same session
-    ASSERT_EQ(stored().size(), 1u) << t;
-    EXPECT_EQ(stored()[0].last_connected, t);
+  ASSERT_TRUE(fs::exists(dir / "history.json"));
+  fs::remove(dir / "history.json");
+  for (int i = 0; i < 50; ++i) {
+    now = 11 + i;
+    m.record_user_interaction("bo", "ROOM1");  // every viewport message of a session
   }
+  EXPECT_FALSE(fs::exists(dir / "history.json"));
+  EXPECT_EQ(m.config.connected_users[0].last_connected, 60u) << "the time is kept for the next save";
   m.record_user_interaction("bo", "ROOM2");
-  EXPECT_EQ(stored()[0].shared_rooms, (std::vector<std::string>{"ROOM1", "ROOM2"}));
+  EXPECT_TRUE(fs::exists(dir / "history.json")) << "a new room is written at once";
 }
 
 }  // namespace
