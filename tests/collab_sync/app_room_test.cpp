@@ -78,11 +78,10 @@ bool met(const SettingsOnDisk& s, const std::string& name) {
 
 }  // namespace
 
-// Presence lists arrive many times a second: every person a list names is a meeting, written to
-// the settings file when it is taken (a fresher time alone included): two lists taken in one frame,
-// the first naming cleo, the second cleo and dan, replace the file three times, and the same
-// people again twice; and what the room holds at the close is in the file when the window has
-// closed.
+// Presence lists arrive many times a second: two taken in one frame that each bring someone new
+// replace the settings file once for each newcomer, as every change is saved when it is made; a
+// list that brings nobody new writes nothing; and what the room holds at the close is in the file when the
+// window has closed.
 TEST(AppRoom, TheSettingsFileIsWrittenForEachNewcomerAndKeptAtTheClose) {
   RoomServer server;
   Participant a("ann");
@@ -103,17 +102,17 @@ TEST(AppRoom, TheSettingsFileIsWrittenForEachNewcomerAndKeptAtTheClose) {
   ASSERT_TRUE(a.met("cleo") && a.met("dan"))
       << "both lists were taken in the one frame";
   ASSERT_TRUE(a.app->history->flush_saves());
-  EXPECT_EQ(writes.take("history.json"), 3) << "cleo, cleo again and dan";
+  EXPECT_EQ(writes.take("history.json"), 2) << "one save for cleo, one for dan";
   auto disk = settings_on_disk(file);
   ASSERT_TRUE(disk);
   EXPECT_TRUE(met(*disk, "cleo"));
   EXPECT_TRUE(met(*disk, "dan"));
-  // The same people again: each met again, at a fresher time.
+  // The same people again: nothing new, nothing written.
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
   ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "dan") == 1; }));
   a.frame();
   ASSERT_TRUE(a.app->history->flush_saves());
-  EXPECT_EQ(writes.take("history.json"), 2);
+  EXPECT_EQ(writes.take("history.json"), 0);
 
   // The last frame before the close brings someone new, and the zoom changed: both are in the
   // file once the window has closed.
