@@ -228,11 +228,19 @@ base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() {
   fs::create_directories(dir, ec);
   if (ec) return base::err(fmt::format("{}: {}", dir.string(), ec.message()));
   std::vector<PlacedSample> out;
+  // The samples are written whole through a temporary file and a rename, but not each flushed to
+  // disk: they are copies of what the program carries, written at a first start before its
+  // first screen, where a flush per file would keep the window waiting; one lost to a power cut
+  // is shown missing, and resetting the samples writes it again from the program's own copy.
+  base::AtomicWriteOptions unflushed;
+  unflushed.sync_each = false;
   for (const auto& s : *services_.samples) {
     fs::path pdf = dir / s.file_name;
-    if (auto r = base::write_file_atomic(pdf, std::span<const uint8_t>(s.pdf)); !r) return base::err(r.error());
+    if (auto r = base::write_file_atomic(pdf, std::span<const uint8_t>(s.pdf), unflushed); !r)
+      return base::err(r.error());
     fs::path sidecar = fs::path(pdf).replace_extension("zorv");
-    if (auto r = base::write_file_atomic(sidecar, std::span<const uint8_t>(s.sidecar)); !r) return base::err(r.error());
+    if (auto r = base::write_file_atomic(sidecar, std::span<const uint8_t>(s.sidecar), unflushed); !r)
+      return base::err(r.error());
     out.push_back(PlacedSample{pdf, lib::sha256_hex(std::span<const uint8_t>(s.pdf)), &s});
   }
   return out;
