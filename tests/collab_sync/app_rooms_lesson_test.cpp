@@ -210,6 +210,9 @@ TEST(AppRoomsLesson, AGuestLessonFromAStudentsLinkToTheRecap) {
   ann.share("DONEROOM01", "Etude lesson");
   ASSERT_TRUE(std::holds_alternative<client::app::mode::Room>(ann.mode()));
   ASSERT_TRUE(frames_until({&ann}, [&] { return server.document("DONEROOM01").has_value(); }));
+  // The teacher has taken the room's first list of who is there (a first list that already named
+  // the student would be told as the teacher's own arrival, not the student's).
+  ASSERT_TRUE(frames_until({&ann}, [&] { return ann.sees("ann"); }));
 
   // The teacher adds the student to the room; the service gives the student's link, which the
   // share window's student form shows.
