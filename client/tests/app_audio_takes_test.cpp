@@ -98,6 +98,16 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
     clock.advance(secs);
     h.run_frame(*app);
   }
+  // A second's voice note recorded and saved on the first page, left with the Mover, which the
+  // save hands over; one frame more for the board to settle.
+  void save_a_voice_note_with_the_mover() {
+    start_recording(0.4f, 0.3f);
+    record_for(1.0);
+    ASSERT_TRUE(click_button("audio_recording", kSave));
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_EQ(current_tool(*app), ToolType::Mover);
+    h.run_frame(*app);
+  }
   // The theme's buttons draw their labels themselves, so the harness knows them by their ids: a
   // label's id inside the named window, as the toolkit hashes it.
   const sh::DrawnItem* button(const char* window, std::string_view label) const {
@@ -565,12 +575,7 @@ TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
 }
 
 TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
-  start_recording(0.4f, 0.3f);
-  record_for(1.0);
-  ASSERT_TRUE(click_button("audio_recording", kSave));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_EQ(current_tool(*app), ToolType::Mover);
-  h.run_frame(*app);
+  ASSERT_NO_FATAL_FAILURE(save_a_voice_note_with_the_mover());
   const std::size_t unselected = frame_testing::marks_shapes(*app);
   click_page(0.4f, 0.3f);  // the Mover takes the pin up
   EXPECT_GT(frame_testing::marks_shapes(*app), unselected) << "the selected pin is drawn with its ring";
@@ -595,12 +600,7 @@ TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
 }
 
 TEST_F(AppAudioTakesTest, AVoiceNoteThatCannotStartSetsTheAudioStatusLineStampedWithTheTime) {
-  start_recording(0.4f, 0.3f);
-  record_for(1.0);
-  ASSERT_TRUE(click_button("audio_recording", kSave));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_EQ(current_tool(*app), ToolType::Mover);
-  h.run_frame(*app);
+  ASSERT_NO_FATAL_FAILURE(save_a_voice_note_with_the_mover());
   click_page(0.4f, 0.3f);  // the Mover takes the pin up
   takes().player.reset();
   EXPECT_FALSE(takes().status) << "nothing said before the button";
