@@ -151,10 +151,11 @@ void picker_slider_mark(const Rect& r, float x, const PickerLook& look) {
 
 // Where the pointer is along a slider or the square, 0 to 1. The pointer stands on whole points,
 // so its last point inside reaches the end.
-float picker_across(const Rect& r, float x) {
-  return std::clamp((x - r.min.x) / std::max(r.width() - 1, 1.0f), 0.0f, 1.0f);
+float picker_fraction(float from, float extent, float at) {
+  return std::clamp((at - from) / std::max(extent - 1, 1.0f), 0.0f, 1.0f);
 }
-float picker_down(const Rect& r, float y) { return std::clamp((y - r.min.y) / std::max(r.height() - 1, 1.0f), 0.0f, 1.0f); }
+float picker_across(const Rect& r, float x) { return picker_fraction(r.min.x, r.width(), x); }
+float picker_down(const Rect& r, float y) { return picker_fraction(r.min.y, r.height(), y); }
 
 // The hue, saturation and value the picker last showed for `id`, kept with the colour they gave:
 // a grey or black keeps the hue the user left it at.
