@@ -291,6 +291,17 @@ Result<void> sync_file_system(const fs::path& path) {
   return ok();
 }
 
+Result<void> sync_file_and_folder(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return err(fmt::format("Could not open {}: {}.", path.string(), error_text(errno)));
+  const int r = ::fsync(fd);
+  const int e = errno;
+  ::close(fd);
+  if (r != 0) return err(fmt::format("Could not write {} to disk: {}.", path.string(), error_text(e)));
+  sync_directory(path.has_parent_path() ? path.parent_path() : fs::path("."));
+  return ok();
+}
+
 Result<void> write_file_atomic(const fs::path& target, std::span<const std::uint8_t> bytes,
                                const AtomicWriteOptions& options) {
   return write_file_atomic_with(

@@ -37,6 +37,8 @@ struct AtomicWriteOptions {
 
 // Flushes to disk everything written to the file system that holds `path`.
 Result<void> sync_file_system(const std::filesystem::path& path);
+// Flushes one file written without `sync_each`, and the folder that names it, to disk.
+Result<void> sync_file_and_folder(const std::filesystem::path& path);
 
 // The open temporary file, handed to a streaming writer. Writes are buffered (64 KiB), so many
 // small writes cost few system calls; everything is on disk before the rename.

@@ -384,13 +384,13 @@ TEST_F(AppInstrumentLayersTest, APeersFlashAsksForTheNextFrameFromTheFrameThatSe
 TEST_F(AppInstrumentLayersTest, TheRulersArmingIsSavedAtOnce) {
   notation_tools::RulerContext c = instrument_steps::ruler_context(instrument_calls::deps(*app));
   c.armed.size = 20.0f;
-  std::vector<bool> waited;
+  int asked = 0;
   {
-    history::SaveHold hold(*app->history, [&waited](bool wait) { waited.push_back(wait); });
+    history::SaveHold hold(*app->history, [&asked] { ++asked; });
     (void)notation_tools::apply_metric_ruler_arming(c);
   }
-  EXPECT_EQ(waited, std::vector<bool>{true});
-  history::write_held(*app->history, /*wait=*/true);
+  EXPECT_EQ(asked, 1);
+  history::write_held(*app->history);
   EXPECT_EQ(app->history->config.last_metric_ruler_size, 20.0f);
 }
 

@@ -486,16 +486,14 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   // it settles there a frame later.
   h.run_frame(*app);
   h.run_frame(*app);
-  // The armed chord's settings are written before the click's frame ends, not handed to the
-  // settings writer for later.
-  std::vector<bool> waited;
+  // The armed chord's settings are saved in the click's frame.
+  int asked = 0;
   {
-    history::SaveHold hold(*app->history, [&waited](bool wait) { waited.push_back(wait); });
+    history::SaveHold hold(*app->history, [&asked] { ++asked; });
     ASSERT_TRUE(click_control(h, *app, "m7"));
   }
-  EXPECT_FALSE(waited.empty());
-  EXPECT_TRUE(std::all_of(waited.begin(), waited.end(), [](bool w) { return w; })) << "saved at once";
-  history::write_held(*app->history, /*wait=*/true);
+  EXPECT_GT(asked, 0) << "saved at once";
+  history::write_held(*app->history);
   EXPECT_EQ(stored().chord_stamps.at(id).chord.kind, cs::ChordKind::Minor7);
   EXPECT_EQ(app->tool_styles->chord.kind, cs::ChordKind::Minor7);
   EXPECT_EQ(app->history->config.last_chord.kind, cs::ChordKind::Minor7);

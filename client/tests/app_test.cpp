@@ -421,7 +421,7 @@ TEST_F(AppTest, AFailedSettingsWriteAtCloseIsNotLogged) {
   PdfViewerApp* app = start(h, {});
   app->history->path = history_file().parent_path() / "no-such-folder" / "history.json";
   app->history->config.show_tip_bar = !app->history->config.show_tip_bar;
-  app->history->save_soon();  // handed to the writer, which cannot write it
+  app->history->save();  // cannot be written
   ::testing::internal::CaptureStderr();
   h.close(*app);
   const std::string said = ::testing::internal::GetCapturedStderr();

@@ -65,36 +65,32 @@ TEST(HistoryManager, AnOlderFileWithAKeyNoLongerKnownReadsAndTheSaveDropsIt) {
   EXPECT_EQ(slurp(dir / "history.json").find("send_crash_reports"), std::string::npos);
 }
 
-// While a hold is on, a manager's saves only tell the hold (whether the caller waited), another
-// manager's saves and the reporting save still write, and an inner hold gives the outer one back
-// when it ends.
+// While a hold is on, a manager's saves only tell the hold, another manager's saves and the
+// reporting save still write, and an inner hold gives the outer one back when it ends.
 TEST(HistoryManager, AHoldKeepsTheSavesForOneWrite) {
   TempDir dir, other_dir;
   HistoryManager m = HistoryManager::at(dir / "history.json");
   HistoryManager other = HistoryManager::at(other_dir / "history.json");
-  std::vector<bool> asked;
+  int asked = 0, inner = 0;
   {
-    SaveHold hold(m, [&](bool wait) { asked.push_back(wait); });
+    SaveHold hold(m, [&] { ++asked; });
     m.config.username = "ana";
     m.save();
-    m.save_soon();
     m.track_item_with_name("/a.pdf", ItemType::LocalPdf, 1.0f, std::nullopt, std::nullopt);
     ASSERT_TRUE(m.flush_saves());
     EXPECT_FALSE(fs::exists(dir / "history.json")) << "nothing written while held";
     other.save();
     EXPECT_TRUE(fs::exists(other_dir / "history.json")) << "another manager is not held";
-    std::vector<bool> inner;
     {
-      SaveHold nested(m, [&](bool wait) { inner.push_back(wait); });
-      m.save_soon();
+      SaveHold nested(m, [&] { ++inner; });
+      m.save();
     }
-    EXPECT_EQ(inner, std::vector<bool>{false});
+    EXPECT_EQ(inner, 1);
     m.save();  // the outer hold again
   }
-  EXPECT_EQ(asked, (std::vector<bool>{true, false, true, true}));
+  EXPECT_EQ(asked, 3);
   EXPECT_FALSE(fs::exists(dir / "history.json"));
-  write_held(m, false);
-  ASSERT_TRUE(m.flush_saves());
+  write_held(m);
   auto back = read_history_json(slurp(dir / "history.json"));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->username, "ana");
@@ -104,48 +100,50 @@ TEST(HistoryManager, AHoldKeepsTheSavesForOneWrite) {
   m.save();
   EXPECT_EQ(read_history_json(slurp(dir / "history.json"))->username, "bea");
   {
-    SaveHold hold(m, [](bool) {});
+    SaveHold hold(m, [] {});
     m.config.username = "cid";
     ASSERT_TRUE(m.try_save());
   }
   EXPECT_EQ(read_history_json(slurp(dir / "history.json"))->username, "cid");
 }
 
-// Saves handed to the writer thread and saves waited for share one queue: the file always ends
-// with the values of the last save asked for, and nothing handed over is lost when the manager goes.
-TEST(HistoryManager, SavesHandedOverAndWaitedForLandInTheOrderAsked) {
+// Every save is in the file when it returns, in the frame of the change, however many come one
+// after another (a slider dragged saves on each frame); only the flush to disk is left to the
+// worker, and waiting for it changes nothing in the file. A copy of the manager saves the same way.
+TEST(HistoryManager, EverySaveIsInTheFileWhenItReturns) {
   TempDir dir;
   const fs::path file = dir / "history.json";
-  auto stored_size = [&] { return HistoryManager::at(file).config.last_zorv_size; };
-  {
-    HistoryManager m = HistoryManager::at(file);
-    for (int i = 0; i < 60; ++i) {
-      m.config.last_zorv_size = 10.0f + float(i);
-      m.save_soon();
-    }
-    ASSERT_TRUE(m.flush_saves());
-    EXPECT_FLOAT_EQ(stored_size(), 69.0f);
-    m.config.last_zorv_size = 1;
-    m.save_soon();
-    m.config.last_zorv_size = 2;
-    ASSERT_TRUE(m.try_save());
-    EXPECT_FLOAT_EQ(stored_size(), 2.0f);
-    ASSERT_TRUE(m.flush_saves());
-    EXPECT_FLOAT_EQ(stored_size(), 2.0f);
-    m.config.last_zorv_size = 77;
-    m.save_soon();
+  auto stored_size = [&] { return read_history_json(slurp(file))->last_zorv_size; };
+  HistoryManager m = HistoryManager::at(file);
+  for (int i = 0; i < 60; ++i) {
+    m.config.last_zorv_size = 10.0f + float(i);
+    m.save();
+    ASSERT_FLOAT_EQ(stored_size(), 10.0f + float(i)) << "save " << i;
   }
+  ASSERT_TRUE(m.flush_saves());
+  EXPECT_FLOAT_EQ(stored_size(), 69.0f);
+  HistoryManager copy = m;
+  copy.config.last_zorv_size = 2;
+  copy.save();
+  EXPECT_FLOAT_EQ(stored_size(), 2.0f);
+  m.config.last_zorv_size = 77;
+  m.save();
   EXPECT_FLOAT_EQ(stored_size(), 77.0f);
+  EXPECT_TRUE(copy.flush_saves());
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }
 
-TEST(HistoryManager, AFailedWriteHandedOverIsReported) {
+TEST(HistoryManager, AFailedWriteIsReportedByTheReportingSave) {
   TempDir dir;
   HistoryManager m = HistoryManager::at(dir / "missing-folder" / "history.json");
-  m.save_soon();
-  EXPECT_FALSE(m.flush_saves());
+  m.save();  // dropped without a word
+  EXPECT_FALSE(fs::exists(dir / "missing-folder"));
   EXPECT_FALSE(m.try_save());
   fs::create_directories(dir / "missing-folder");
   EXPECT_TRUE(m.try_save());
+  EXPECT_TRUE(m.flush_saves());
+  EXPECT_TRUE(fs::exists(dir / "missing-folder" / "history.json"));
 }
 
 TEST(HistoryManager, UnreadableFileIsLeftAtLoadAndSetAsideByTheFirstSave) {
@@ -170,7 +168,7 @@ TEST(HistoryManager, UnreadableFileIsLeftAtLoadAndSetAsideByTheFirstSave) {
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(*saved, HistoryConfig{});
     copy.save();
-    m.save_soon();
+    m.save();
     EXPECT_TRUE(m.flush_saves());
     EXPECT_EQ(slurp(*m.set_aside_path()), text);  // later saves do not touch the old text
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 2);
@@ -422,22 +420,25 @@ TEST(HistoryManager, RoomMemory) {
   EXPECT_EQ(m.config.items[1].blank_color, std::optional<Rgb>(Rgb{1, 2, 3}));
 }
 
-TEST(HistoryManager, RepeatedMeetingsDoNotRewriteTheFile) {
+TEST(HistoryManager, EveryMeetingRewritesTheFile) {
   TempDir dir;
   std::uint64_t now = 10;
   HistoryManager m = fresh(dir, &now);
   m.record_user_interaction("bo", "ROOM1");
   ASSERT_TRUE(fs::exists(dir / "history.json"));
-  fs::remove(dir / "history.json");
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 5; ++i) {
+    fs::remove(dir / "history.json");
     now = 11 + i;
-    m.record_user_interaction("bo", "ROOM1");  // every viewport message of a session
+    m.record_user_interaction("bo", "ROOM1");  // the same person in the same room, later
+    ASSERT_TRUE(fs::exists(dir / "history.json")) << "meeting " << i;
+    const auto back = read_history_json(slurp(dir / "history.json"));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->connected_users.size(), 1u);
+    EXPECT_EQ(back->connected_users[0].last_connected, now) << "the fresher time is in the file";
   }
-  EXPECT_FALSE(fs::exists(dir / "history.json"));
-  EXPECT_EQ(m.config.connected_users[0].last_connected, 60u) << "the time is kept for the next save";
-  m.record_user_interaction("bo", "ROOM2");
-  EXPECT_TRUE(fs::exists(dir / "history.json")) << "a new room is written at once";
+  fs::remove(dir / "history.json");
+  m.record_user_interaction("  ", "ROOM2");
+  EXPECT_FALSE(fs::exists(dir / "history.json")) << "no name: nothing saved";
 }
-
 }  // namespace
 }  // namespace client::history

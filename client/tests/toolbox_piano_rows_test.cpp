@@ -155,15 +155,15 @@ TEST(ToolboxPianoRows, TheArmedKeyboardIsSavedAtOnce) {
   const fs::path dir = fs::temp_directory_path() / ("toolbox_piano_save_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   history::HistoryManager history = history::HistoryManager::at(dir / "history.json");
-  std::vector<bool> waited;
+  int asked = 0;
   KeyboardValues armed;
   armed.octaves = 3;
   armed.scale = 1.2f;
   {
-    history::SaveHold hold(history, [&waited](bool wait) { waited.push_back(wait); });
+    history::SaveHold hold(history, [&asked] { ++asked; });
     save_keyboard_arming(armed, history);
   }
-  EXPECT_EQ(waited, std::vector<bool>{true});
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(history.config.last_piano_keyboard_octaves, 3);
   EXPECT_FLOAT_EQ(history.config.last_piano_keyboard_scale, 1.2f);
   fs::remove_all(dir);

@@ -36,10 +36,10 @@ void PdfViewerApp::reopen_first_history_item() {
 void PdfViewerApp::save(platform::shell::Storage&) {
   autosave_annotations_soon();
   // The window's periodic save runs between two frames: the settings it touches (the item's last
-  // use and zoom) are written before it returns, after any write handed over before them.
+  // use and zoom) are written once, before it returns.
   bool asked = false;
   {
-    history::SaveHold hold(*history, [&asked](bool) { asked = true; });
+    history::SaveHold hold(*history, [&asked] { asked = true; });
     if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
       history->track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
                                     document->zoom_factor, std::nullopt, std::nullopt);
@@ -48,7 +48,7 @@ void PdfViewerApp::save(platform::shell::Storage&) {
                                     room->name);
     }
   }
-  if (asked) history::write_held(*history, /*wait=*/true);
+  if (asked) history::write_held(*history);
 }
 
 void PdfViewerApp::on_exit() {

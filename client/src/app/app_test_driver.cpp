@@ -714,7 +714,8 @@ void tick(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) 
   const auto outcome = driver->tick(app, std::nullopt);
   app.driver = std::move(driver);
   if (outcome.over) {
-    if (app.history) history::write_held(*app.history, true);
+    if (app.history) history::write_held(*app.history);
+    (void)app.history->flush_saves();
     remove_run_folders();
     std::fflush(nullptr);
     std::_Exit(outcome.exit_code);

@@ -268,7 +268,7 @@ class AppBarServices : public options_bar::BarServices {
  private:
   toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(d_))}; }
 
-  void save() { d_->history()->save_soon(); }
+  void save() { d_->history()->save(); }
 
   void fretboard_row(options_bar::Row& row) {
     tools::ToolStyles& s = *d_.tool_styles;

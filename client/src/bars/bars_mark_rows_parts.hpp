@@ -42,7 +42,7 @@ class MarkRowEdits {
  protected:
   const toolbox::MarkGuard& guard() const { return guard_; }
 
-  void save() { d_->history()->save_soon(); }
+  void save() { d_->history()->save(); }
   InstrumentTools& instruments() { return *tools_.instruments; }
 
   // The id of the mark in hand of a kind: the selection the row is shown for, else the tool's

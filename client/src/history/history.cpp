@@ -1,6 +1,6 @@
 #include "client/src/history/history.hpp"
 #include "client/src/history/save_hold.hpp"
-#include "client/src/history/settings_writer.hpp"
+#include "client/src/history/settings_flusher.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -136,15 +136,17 @@ void HistoryManager::set_aside_before_writing() {
 
 base::Result<void> HistoryManager::try_save() {
   set_aside_before_writing();
-  // Once a write has been handed over, this one queues behind it, so the older values can never
-  // land after the newer ones.
-  if (writer_) {
-    writer_->submit(path, config);
-    return writer_->flush();
-  }
   const std::string text = write_history_json(finite_copy(config));
-  // Through a temporary file and a rename: an interrupted save never leaves a cut-off file.
-  return base::write_file_atomic(path, text);
+  // Through a temporary file and a rename: an interrupted save never leaves a cut-off file. The
+  // flush to disk waits on the worker, so a save made on every frame costs the frame no disk wait.
+  base::AtomicWriteOptions options;
+  options.sync_each = false;
+  auto written = base::write_file_atomic(path, text, options);
+  if (written) {
+    if (!flusher_) flusher_ = std::make_shared<SettingsFlusher>();
+    flusher_->submit(path);
+  }
+  return written;
 }
 
 namespace {
@@ -152,13 +154,13 @@ namespace {
 // The hold on this thread, if any (save_hold.hpp).
 thread_local const SaveHold* t_hold = nullptr;
 thread_local const HistoryManager* t_held = nullptr;
-thread_local const std::function<void(bool)>* t_ask = nullptr;
+thread_local const std::function<void()>* t_ask = nullptr;
 
-const std::function<void(bool)>* held(const HistoryManager* m) { return t_held == m ? t_ask : nullptr; }
+const std::function<void()>* held(const HistoryManager* m) { return t_held == m ? t_ask : nullptr; }
 
 }  // namespace
 
-SaveHold::SaveHold(const HistoryManager& manager, std::function<void(bool wait)> ask)
+SaveHold::SaveHold(const HistoryManager& manager, std::function<void()> ask)
     : ask_(std::move(ask)), manager_(t_held), outer_(t_hold) {
   // The outer hold (its manager and asker) comes back when this one ends.
   t_held = &manager;
@@ -172,31 +174,16 @@ SaveHold::~SaveHold() {
   t_ask = outer_ ? &outer_->ask_ : nullptr;
 }
 
-void write_held(HistoryManager& manager, bool wait) {
-  if (wait)
-    manager.save();
-  else
-    manager.save_soon();
-}
-
-void HistoryManager::save_soon() {
-  if (const auto* ask = held(this)) {
-    (*ask)(false);
-    return;
-  }
-  set_aside_before_writing();
-  if (!writer_) writer_ = std::make_shared<SettingsWriter>();
-  writer_->submit(path, config);
-}
+void write_held(HistoryManager& manager) { manager.save(); }
 
 base::Result<void> HistoryManager::flush_saves() {
-  if (!writer_) return base::ok();
-  return writer_->flush();
+  if (!flusher_) return base::ok();
+  return flusher_->flush();
 }
 
 void HistoryManager::save() {
   if (const auto* ask = held(this)) {
-    (*ask)(true);
+    (*ask)();
     return;
   }
   (void)try_save();

@@ -1,7 +1,7 @@
 #pragma once
 // The owner of the user's settings file: finds it, loads it once, and rewrites it after every
-// change. Used on the UI thread only; its writes, waited for or not, go through one writer thread
-// in the order they were asked for.
+// change, in the frame of the change. Used on the UI thread only; the wait for the disk (the flush
+// of the written file) is left to a worker thread.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -18,7 +18,7 @@
 
 namespace client::history {
 
-class SettingsWriter;
+class SettingsFlusher;
 
 // Reads one environment variable; absent (unset, or not valid UTF-8) gives nullopt.
 using EnvLookup = std::function<std::optional<std::string>(const char*)>;
@@ -56,16 +56,14 @@ class HistoryManager {
   // ever destroys it.
   static HistoryManager at(const std::filesystem::path& path);
 
-  // Writes the whole record, through a temporary file and a rename. A failure is dropped: the
-  // record in memory stays authoritative and the next save tries again.
+  // Writes the whole record now, through a temporary file and a rename, and hands the flush to
+  // disk to the worker thread (so a change made on every frame of a drag never waits on the
+  // disk). A failure is dropped: the record in memory stays authoritative and the next save
+  // tries again.
   void save();
   // The same, reporting the failure (for tests and callers that want it).
   base::Result<void> try_save();
-  // Hands the record to the writer thread and returns at once: for changes that come on every
-  // frame, such as a size slider being dragged. The file ends with the last values handed over;
-  // a later save, waited for or not, is written after this one.
-  void save_soon();
-  // Waits until every write handed over is in the file; the last one's failure, if any.
+  // Waits until every file written is on disk; the last flush's failure, if any.
   base::Result<void> flush_saves();
 
   LoadOutcome load_outcome() const { return load_outcome_; }
@@ -99,9 +97,9 @@ class HistoryManager {
   std::function<std::uint64_t()> now_secs;
 
  private:
-  // Made by the first save handed over without waiting; shared by copies of the manager, and
-  // stopped (after writing what waits) with the last of them.
-  std::shared_ptr<SettingsWriter> writer_;
+  // Made by the first save; shared by copies of the manager, and stopped (after flushing what
+  // waits) with the last of them.
+  std::shared_ptr<SettingsFlusher> flusher_;
   LoadOutcome load_outcome_ = LoadOutcome::Missing;
   // An unreadable file waiting to be moved aside by the first save; shared by copies, so only
   // the first save of any of them moves it.

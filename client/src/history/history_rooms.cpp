@@ -83,9 +83,6 @@ void HistoryManager::record_user_interaction(std::string_view username, std::str
   if (equal_ignoring_ascii_case(name, config.username)) return;
   const std::uint64_t now = now_secs ? now_secs() : unix_now_secs();
   auto& users = config.connected_users;
-  // Viewport messages call this many times a second: the file is written only when a person or a
-  // room is new or the order changes; a fresher time alone waits for the next save.
-  const std::vector<model::ConnectedUserRecord> before = users;
   auto it = std::find_if(users.begin(), users.end(), [&](const model::ConnectedUserRecord& u) {
     return equal_ignoring_ascii_case(u.username, name);
   });
@@ -105,11 +102,7 @@ void HistoryManager::record_user_interaction(std::string_view username, std::str
   std::stable_sort(users.begin(), users.end(),
                    [](const auto& a, const auto& b) { return a.last_connected > b.last_connected; });
   if (users.size() > kConnectedUsers) users.resize(kConnectedUsers);
-  const bool same_people = before.size() == users.size() &&
-                           std::equal(before.begin(), before.end(), users.begin(), [](const auto& a, const auto& b) {
-                             return a.username == b.username && a.shared_rooms == b.shared_rooms;
-                           });
-  if (!same_people) save();
+  save();
 }
 
 }  // namespace client::history

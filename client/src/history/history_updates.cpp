@@ -89,7 +89,7 @@ void HistoryManager::update_fretboard_style(Rgba color, std::uint8_t frets, std:
   config.last_fretboard_size = size;
   config.last_fretboard_frets = clamp_frets(frets);
   config.last_fretboard_tuning = std::move(tuning);
-  save_soon();  // the size slider writes on every frame of a drag
+  save();  // the size slider writes on every frame of a drag
 }
 
 void HistoryManager::push_notation_recent(shared::notation_stamp::NotationSymbol symbol) {

@@ -79,7 +79,7 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
       }
     }
     if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
-    if (changed) h->save_soon();
+    if (changed) h->save();
   }
   // Another instrument or the doubtful bars' switch is other music: the passage is built again on
   // the next frame. Another speed or tempo keeps the passage and the note under the dial.

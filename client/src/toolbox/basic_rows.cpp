@@ -179,7 +179,7 @@ bool apply_ink_report(ToolType tool, InkValues& armed, const InkReport& r, histo
         history.config.last_voice_color = armed.color;
         history.config.last_voice_size = armed.size;
         // The next mark takes them; a selected voice highlight is restyled by the caller.
-        history.save_soon();
+        history.save();
       }
       return false;
     default: return false;  // the pen and highlighter values are not saved
@@ -241,7 +241,7 @@ bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::
     c.last_zorv_color = c.last_lh_color = c.last_string_color = armed.color;
     c.last_zorv_size = c.last_lh_size = c.last_string_size = armed.size;
   }
-  history.save_soon();
+  history.save();
   if (!last_placed || !hooks.restyle_placed) return false;
   return hooks.restyle_placed(*last_placed, armed.color, armed.size);
 }
@@ -335,7 +335,7 @@ bool apply_ruler_report(RulerValues& armed, const RulerReport& r, history::Histo
     if (r.values.bpm != armed.bpm) {
       armed.bpm = options_bar::clamp_bpm(r.values.bpm);
       history.config.last_metric_ruler_bpm = options_bar::clamp_bpm(armed.bpm);
-      history.save_soon();
+      history.save();
     }
     // A running click track takes the new tempo and mix on this frame's audio step.
     armed.rail_mix = r.values.rail_mix;

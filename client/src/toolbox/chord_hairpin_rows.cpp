@@ -152,7 +152,7 @@ void save_hairpin_keys(HairpinArmed& a, history::HistoryManager& history) {
   c.last_hairpin_guide_color = a.color;
   c.last_hairpin_guide_width = a.width;
   c.last_hairpin_guide_aperture = a.aperture;
-  history.save_soon();
+  history.save();
 }
 }  // namespace
 

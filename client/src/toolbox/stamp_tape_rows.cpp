@@ -116,7 +116,7 @@ bool apply_tape_controls(TapeControls& armed, const TapeControls& shown, history
     c.last_mask_shape = armed.shape;
     c.last_mask_style = armed.style;
     c.last_mask_flash_ms = armed.flash_ms;
-    history.save_soon();
+    history.save();
   }
   if (!in_hand) return false;
   mt::MaskingTapeData updated = *in_hand;
