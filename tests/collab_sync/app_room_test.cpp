@@ -78,11 +78,12 @@ bool met(const SettingsOnDisk& s, const std::string& name) {
 
 }  // namespace
 
-// Presence lists arrive many times a second: two taken in one frame that each bring someone new
-// replace the settings file once for each newcomer, as every change is saved when it is made; a
-// list that brings nobody new writes nothing; and what the room holds at the close is in the file when the
-// window has closed.
-TEST(AppRoom, TheSettingsFileIsWrittenForEachNewcomerAndKeptAtTheClose) {
+// Every person a presence list names (the user aside) is a meeting, and every meeting is saved
+// in the frame that takes the list: two lists taken in one frame, naming one and then two others,
+// replace the settings file three times; a list of the same people again writes once for each of
+// them (their fresher time); and what the room holds at the close is in the file when the window
+// has closed.
+TEST(AppRoom, TheSettingsFileIsWrittenForEachMeetingAndKeptAtTheClose) {
   RoomServer server;
   Participant a("ann");
   const std::filesystem::path file = a.settings.path / "history.json";
@@ -94,25 +95,22 @@ TEST(AppRoom, TheSettingsFileIsWrittenForEachNewcomerAndKeptAtTheClose) {
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
   ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "cleo") == 2; }))
       << "both lists are queued at a";
-  // The settings are written on a thread of their own: what the frames before handed it may land
-  // late on a loaded machine, so it is waited for before counting, and so is the frame's own.
   ASSERT_TRUE(a.app->history->flush_saves());
   (void)writes.take("history.json");
   a.frame();
   ASSERT_TRUE(a.met("cleo") && a.met("dan"))
       << "both lists were taken in the one frame";
   ASSERT_TRUE(a.app->history->flush_saves());
-  EXPECT_EQ(writes.take("history.json"), 2) << "one save for cleo, one for dan";
+  EXPECT_EQ(writes.take("history.json"), 3) << "cleo, then cleo and dan";
   auto disk = settings_on_disk(file);
   ASSERT_TRUE(disk);
   EXPECT_TRUE(met(*disk, "cleo"));
   EXPECT_TRUE(met(*disk, "dan"));
-  // The same people again: nothing new, nothing written.
+  // The same people again: each meeting is saved with its fresher time.
   server.inject("ROOM82", rm::Presence{"ROOM82", {"ann", "cleo", "dan"}});
   ASSERT_TRUE(test_support::eventually([&] { return presences_naming(a, "dan") == 1; }));
   a.frame();
-  ASSERT_TRUE(a.app->history->flush_saves());
-  EXPECT_EQ(writes.take("history.json"), 0);
+  EXPECT_EQ(writes.take("history.json"), 2) << "in the frame, with no wait for the disk";
 
   // The last frame before the close brings someone new, and the zoom changed: both are in the
   // file once the window has closed.
