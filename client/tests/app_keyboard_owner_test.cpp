@@ -381,6 +381,16 @@ TEST_F(AppDocumentsTest, TwoPageDownsTurnAsThePedalsDebounceSays) {
   }
 }
 
+// Two dialogs that close on Escape, each opened as the program opens it.
+struct EscapeDialog {
+  const char* name;
+  void (*open)(PdfViewerApp&);
+};
+const EscapeDialog kEscapeDialogs[] = {
+    {"About", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }},
+    {"Preferences", open_preferences_window},
+};
+
 // A picker of the board open behind a dialog: the first Escape is the dialog's, which closes, and
 // the picker stays; the second, with the board's keyboard back, closes the picker. Each of the
 // rail's pickers (a hub's flyout, the favourites picker, the notation toolbar's picker) and the
@@ -412,16 +422,8 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
       {"the room window", [](PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
        [](const PdfViewerApp& a) { return a.rooms->share->open; }},
   };
-  struct Dialog {
-    const char* name;
-    void (*open)(PdfViewerApp&);
-  };
-  const Dialog dialogs[] = {
-      {"About", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }},
-      {"Preferences", open_preferences_window},
-  };
   for (const Picker& p : pickers)
-    for (const Dialog& dialog : dialogs) {
+    for (const EscapeDialog& dialog : kEscapeDialogs) {
       SCOPED_TRACE(::testing::Message() << p.name << " behind " << dialog.name);
       PdfViewerApp* app = start(h, {score().string()});
       ASSERT_TRUE(run_until_pages(h, *app));
@@ -439,15 +441,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
 // closes both, and the bar's query and matches are emptied with it.
 TEST_F(AppDocumentsTest, AnEscapeUnderADialogClosesTheDialogAndTheSearchBarAtOnce) {
   sh::Harness& h = shared_harness();
-  struct Dialog {
-    const char* name;
-    void (*open)(PdfViewerApp&);
-  };
-  const Dialog dialogs[] = {
-      {"About", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }},
-      {"Preferences", open_preferences_window},
-  };
-  for (const Dialog& dialog : dialogs) {
+  for (const EscapeDialog& dialog : kEscapeDialogs) {
     SCOPED_TRACE(dialog.name);
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
