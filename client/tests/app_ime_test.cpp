@@ -65,6 +65,35 @@ TEST(ImeFilter, StateAcrossBatches) {
   EXPECT_EQ(filter_events(nothing, true, false, true), (FilterState{true, false}));
 }
 
+// Each of Control, Mac Command and the platform command alone keeps a key: in a composing batch
+// and as the Enter or Escape after a commit; Alt, Shift or nothing do not.
+TEST(ImeFilter, OnlyTheThreeCommandModifiersEachKeepAKey) {
+  struct Case {
+    const char* name;
+    sh::Modifiers held;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false},
+      {"Alt", {.alt = true}, false},
+      {"Shift", {.shift = true}, false},
+      {"Control", {.ctrl = true}, true},
+      {"Mac Command", {.mac_cmd = true}, true},
+      {"the platform command", {.command = true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<sh::Event> composing = {sh::ImeStarted{}, press(sh::Key::P, c.held)};
+    filter_events(composing, false, false, true);
+    EXPECT_EQ(composing.size(), c.kept ? 2u : 1u);
+    for (sh::Key k : {sh::Key::Enter, sh::Key::Escape}) {
+      std::vector<sh::Event> after_commit = {press(k, c.held)};
+      filter_events(after_commit, false, true, true);
+      EXPECT_EQ(after_commit.size(), c.kept ? 1u : 0u);
+    }
+  }
+}
+
 TEST(ImeFilter, PlainBatchIsUnchanged) {
   std::vector<sh::Event> batch = {press(sh::Key::Enter), text("a"), press(sh::Key::B), sh::PointerGone{}};
   const std::size_t n = batch.size();

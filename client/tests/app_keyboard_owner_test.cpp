@@ -381,11 +381,20 @@ TEST_F(AppDocumentsTest, TwoPageDownsTurnAsThePedalsDebounceSays) {
   }
 }
 
+// Two dialogs that close on Escape, each opened as the program opens it.
+struct EscapeDialog {
+  const char* name;
+  void (*open)(PdfViewerApp&);
+};
+const EscapeDialog kEscapeDialogs[] = {
+    {"About", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }},
+    {"Preferences", open_preferences_window},
+};
+
 // A picker of the board open behind a dialog: the first Escape is the dialog's, which closes, and
 // the picker stays; the second, with the board's keyboard back, closes the picker. Each of the
 // rail's pickers (a hub's flyout, the favourites picker, the notation toolbar's picker) and the
-// windows beside the board (the search bar, the room window) under each of two dialogs that
-// close on Escape.
+// room window beside the board under each of two dialogs that close on Escape.
 TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerOpen) {
   sh::Harness& h = shared_harness();
   struct Picker {
@@ -409,22 +418,12 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
          a.chrome->notation.picker_open = true;
        },
        [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }},
-      // The windows beside the board that close on Escape.
-      {"the search bar", [](PdfViewerApp& a) { a.modals->windows.search.open = true; },
-       [](const PdfViewerApp& a) { return a.modals->windows.search.open; }},
+      // The room window beside the board, which closes on Escape.
       {"the room window", [](PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
        [](const PdfViewerApp& a) { return a.rooms->share->open; }},
   };
-  struct Dialog {
-    const char* name;
-    void (*open)(PdfViewerApp&);
-  };
-  const Dialog dialogs[] = {
-      {"About", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }},
-      {"Preferences", open_preferences_window},
-  };
   for (const Picker& p : pickers)
-    for (const Dialog& dialog : dialogs) {
+    for (const EscapeDialog& dialog : kEscapeDialogs) {
       SCOPED_TRACE(::testing::Message() << p.name << " behind " << dialog.name);
       PdfViewerApp* app = start(h, {score().string()});
       ASSERT_TRUE(run_until_pages(h, *app));
@@ -436,6 +435,32 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
       ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
       frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return p.is_open(*app); });
     }
+}
+
+// The search bar reads Escape without taking it: under a dialog that closes on Escape one press
+// closes both, and the bar's query and matches are emptied with it.
+TEST_F(AppDocumentsTest, AnEscapeUnderADialogClosesTheDialogAndTheSearchBarAtOnce) {
+  sh::Harness& h = shared_harness();
+  for (const EscapeDialog& dialog : kEscapeDialogs) {
+    SCOPED_TRACE(dialog.name);
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    modal_router::SearchBar& bar = app->modals->windows.search;
+    bar.open = true;
+    bar.query = "Allegro";
+    bar.results = {pdf::SearchMatch{0, {{0.1f, 0.1f, 0.2f, 0.2f}}}};
+    h.run_frames_until_idle(*app, 3);
+    dialog.open(*app);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
+    ASSERT_TRUE(bar.open);
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "the dialog closes";
+    EXPECT_FALSE(bar.open) << "and the bar with it";
+    EXPECT_TRUE(bar.query.empty());
+    EXPECT_TRUE(bar.results.empty());
+  }
 }
 
 // A modal window opened over another has the frame's Escape alone: the first Escape closes the

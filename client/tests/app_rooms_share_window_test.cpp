@@ -276,6 +276,29 @@ TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {
   for (const Case& c : cases) EXPECT_EQ(rooms_frame::room_share::default_room_name(c.path), c.name) << c.name;
 }
 
+// A room code is ten characters of A to Z and 0 to 9, each index the high half of a random word
+// times 36, with the four lowest low halves drawn again.
+TEST(AppRoomsStart, ARoomCodeIsTenUniformCharactersDrawnByWideningMultiplication) {
+  struct Case {
+    std::uint32_t word;
+    std::optional<std::size_t> index;
+  };
+  const Case cases[] = {
+      {0u, std::nullopt},          {3u, 0},  // 3 × 36 = 108: the high half 0, the low half above 4
+      {119304647u, 0},             {119304648u, 1},  // 36 × 119304648 = 2^32 + 32
+      {0x80000000u, std::nullopt},  // 18 × 2^32: the low half 0, drawn again
+      {0xFFFFFFFFu, 35},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rooms_frame::room_share::room_code_index(c.word), c.index) << c.word;
+  const std::string a = rooms_frame::room_share::new_room_code();
+  const std::string b = rooms_frame::room_share::new_room_code();
+  for (const std::string& code : {a, b}) {
+    ASSERT_EQ(code.size(), 10u) << code;
+    for (char ch : code) EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) << code;
+  }
+  EXPECT_NE(a, b) << "two codes are drawn apart";
+}
+
 // The student form's answer reaches the window: a created student's link is copied, shown and
 // announced, the fields emptied; a refusal is the form's error. "Copy Link" says so in the window.
 TEST(AppRoomsStart, TheStudentFormsAnswerReachesTheShareWindow) {

@@ -244,6 +244,23 @@ TEST(AppStart, AThreadThatCannotStartIsFatalWithItsMessage) {
   EXPECT_EQ(activation->asks, 0);
 }
 
+// The launch's step: a system that wants the thread gets it; Linux's desktop wants none, so the
+// start stays on one thread until the window is up.
+TEST(AppStart, TheLaunchStartsTheActivationThreadOnlyWhereTheSystemWantsIt) {
+  int started = 0;
+  const ThreadStart counting = [&started](std::function<void()> job) {
+    ++started;
+    return std::thread(std::move(job));
+  };
+  auto wanting = std::make_shared<TimedActivation>();
+  EXPECT_TRUE(start_activation_step(wanting, counting));
+  EXPECT_EQ(started, 1);
+  EXPECT_FALSE(start_activation_step(platform::os::desktop_activation(), counting));
+  EXPECT_EQ(started, 1);
+  std::unique_lock<std::mutex> lock(wanting->mutex);
+  ASSERT_TRUE(wanting->changed.wait_for(lock, std::chrono::seconds(10), [&] { return wanting->asks > 0; }));
+}
+
 class RecordingNotifications : public platform::os::NotificationService {
  public:
   std::optional<std::string> bundle;

@@ -33,15 +33,15 @@ TEST(ThemeFonts, LocaleOrder) {
     std::optional<std::string_view> locale;
     std::vector<uint8_t> order;
   };
-  const std::vector<uint8_t> han = {1, 2, 0, 3, 4, 5};
+  const std::vector<uint8_t> han = {1, 2, 0, 3, 4};
   const Case cases[] = {
-      {"zh_TW", {2, 1, 0, 3, 4, 5}},
-      {"zh-Hant-HK", {2, 1, 0, 3, 4, 5}},
-      {"ZH_mo", {2, 1, 0, 3, 4, 5}},
+      {"zh_TW", {2, 1, 0, 3, 4}},
+      {"zh-Hant-HK", {2, 1, 0, 3, 4}},
+      {"ZH_mo", {2, 1, 0, 3, 4}},
       {"zh_CN", han},
       {"zh", han},
-      {"ja_JP", {0, 1, 2, 3, 4, 5}},
-      {"ko-KR", {3, 1, 2, 0, 4, 5}},
+      {"ja_JP", {0, 1, 2, 3, 4}},
+      {"ko-KR", {3, 1, 2, 0, 4}},
       {std::nullopt, han},
       {"j", han},
       {"en_US", han},
@@ -51,12 +51,13 @@ TEST(ThemeFonts, LocaleOrder) {
 
 TEST(ThemeFonts, CandidateLists) {
   auto linux_list = candidates(Platform::Other);
-  ASSERT_EQ(linux_list.size(), 34u);  // 20 Noto CJK, 9 Han, 1 Korean, 3 broad, 1 technical signs
+  ASSERT_EQ(linux_list.size(), 33u);  // 20 Noto CJK, 9 Han, 1 Korean, 3 broad
   EXPECT_EQ(linux_list[0], (Candidate{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, 0}));
   EXPECT_EQ(linux_list[5], (Candidate{"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2, 1}));
   EXPECT_EQ(linux_list[15].index, 1u);
   EXPECT_EQ(linux_list[32], (Candidate{"/usr/share/fonts/TTF/DejaVuSans.ttf", 0, 4}));
-  EXPECT_EQ(linux_list[33], (Candidate{"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", 0, 5}));
+  EXPECT_EQ(linux_list[29], (Candidate{"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", 0, 3}));
+  for (const Candidate& c : linux_list) EXPECT_LE(c.slot, 4u) << c.path;
   EXPECT_EQ(candidates(Platform::MacOS).size(), 7u);
   EXPECT_EQ(candidates(Platform::Windows).size(), 11u);
 }
@@ -107,6 +108,10 @@ TEST(ThemeFonts, FamiliesFallBackInOrder) {
   };
   EXPECT_LT(pos(f.proportional, "Vazirmatn"), pos(f.proportional, "NotoSansArabic"));
   EXPECT_LT(pos(f.proportional, "NotoSansHebrew"), pos(f.proportional, "NotoMusic"));
+  // The toolkit's own faces first, the technical signs among them, then the scripts' faces.
+  EXPECT_EQ(f.proportional,
+            (std::vector<std::string>{"UbuntuLight", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2", "Vazirmatn",
+                                      "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "system:x.ttc#0"}));
   EXPECT_EQ(f.proportional.back(), "system:x.ttc#0");
   EXPECT_EQ(f.monospace.back(), "system:x.ttc#0");
 }
@@ -147,7 +152,7 @@ TEST(ThemeFonts, CompiledInFacesAreTheNotedReleases) {
 
 TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   for (const char* name : {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "Bravura", "EBGaramond",
-                           "UbuntuLight", "Hack", "NotoColorEmoji"})
+                           "UbuntuLight", "Hack", "NotoColorEmoji", "NotoSansSymbols2"})
     EXPECT_FALSE(compiled_font(name).empty()) << name;
   testing::Harness h(AppTheme::SonataGold, {800, 600}, true);
   const FontSet* fs = current_fonts();
@@ -176,9 +181,9 @@ TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
       EXPECT_GT(circled->AdvanceX, digit->AdvanceX) << std::hex << int(c);
     }
   }
-  // The media signs of the players' keys come from the technical signs' face: the audition
+  // The media signs of the players' keys come from the toolkit's technical signs: the audition
   // row's "⏸ Pause", "⏹" and "⏺", in body and small text.
-  if (::access("/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", R_OK) == 0) {
+  {
     for (ImWchar c : {ImWchar(0x23F8), ImWchar(0x23F9), ImWchar(0x23FA)}) {
       EXPECT_NE(fs->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
       EXPECT_NE(fs->proportional_small->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);

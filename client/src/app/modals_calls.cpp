@@ -248,7 +248,6 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   in.mode = mode_of(app);
   if (const auto* room = std::get_if<app::mode::Room>(&app.mode)) in.room_host = room->hosted;
   in.first_screen_up = app.first_screen_up;
-  in.dialog_has_keys = app.keyboard.modal_window;
   if (app.document) in.pdf_bytes = app.document->pdf_bytes;
   if (app.board) in.page_sizes = app.board->pages.sizes;
   if (app.documents) {

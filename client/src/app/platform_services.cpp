@@ -38,6 +38,12 @@ void start_activation_thread(std::shared_ptr<platform::os::Activation> activatio
   thread.detach();
 }
 
+bool start_activation_step(const std::shared_ptr<platform::os::Activation>& activation, const ThreadStart& start) {
+  if (!activation->wanted_at_start()) return false;
+  start_activation_thread(activation, start);
+  return true;
+}
+
 bool viewport_debug_value(const std::optional<std::string>& value) { return value.has_value() && *value != "0"; }
 
 bool viewport_debug_enabled() {

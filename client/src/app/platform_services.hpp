@@ -28,6 +28,10 @@ std::thread start_thread(std::function<void()> job);
 // is fatal: std::runtime_error "failed to spawn thread: " and the system's reason.
 void start_activation_thread(std::shared_ptr<platform::os::Activation> activation,
                              const ThreadStart& start = start_thread);
+// The launch's step before the event loop: starts that thread when the system wants it (none
+// does on Linux). Whether a thread was started.
+bool start_activation_step(const std::shared_ptr<platform::os::Activation>& activation,
+                           const ThreadStart& start = start_thread);
 
 // Whether ZORV_VIEWPORT_DEBUG is set to anything but "0"; read once per process.
 bool viewport_debug_enabled();

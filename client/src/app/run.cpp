@@ -95,12 +95,14 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   std::printf("[Brimwold] Launching Desktop App window with %s backend...\n",
               std::string(platform::shell::renderer_name(native.renderer)).c_str());
   std::fflush(stdout);
+  // Brings the application to the front shortly after the launch, where the system needs that
+  // (Linux does not: the window opens in front, and the start stays on one thread until its
+  // window is up, as the C library then takes no locks while the windowing system's start reads
+  // its input method's tables a character at a time).
+  start_activation_step(services.activation);
 
   auto result = platform::shell::run("Tessaline", std::move(native), [&](platform::shell::CreationContext& ctx) {
     if (listener) (*listener)->serve();
-    // Brings the application to the front shortly after start (nothing to do on Linux, where the
-    // window opens in front).
-    start_activation_thread(services.activation);
     auto app = PdfViewerApp::new_(ctx, args, services);
     if (test_config) test_driver::CrossTestDriver::install(*app, *test_config);
     return std::unique_ptr<platform::shell::App>(std::move(app));

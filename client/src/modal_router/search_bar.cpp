@@ -109,9 +109,9 @@ bool step_button(const char* id, bool up) {
 }  // namespace
 
 void render_search_bar(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, const SearchWork& work,
-                       const StartWorker& start, float free_top, bool dialog_has_keys) {
+                       const StartWorker& start, float free_top) {
   if (!bar.open) return;
-  if (!dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
     close_search(bar);
     return;
   }

@@ -161,12 +161,10 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   if (in.mode != mr::ModeKind::Dashboard) {
     static const mr::PdfBytes kNone;
     mr::render_search_bar(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
-                          options_bar::kStripHeight, in.dialog_has_keys);
+                          options_bar::kStripHeight);
     // A step by Enter or the arrows: the board brings that match into view in the next frame.
     if (bar.jump) f.request_repaint();
   }
-  // A search in flight needs frames of its own to take its answer.
-  if (bar.receiver) f.request_repaint_after(std::chrono::milliseconds(50));
   m.drawn = mr::steps_to_draw(open_dialogs(m, in));
   for (const mr::Step step : m.drawn) {
     switch (step) {

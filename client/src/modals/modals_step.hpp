@@ -46,8 +46,6 @@ struct ModalsInputs {
   bool room_host = false;
   // The first screen is up: the first version check waits for it.
   bool first_screen_up = false;
-  // A dialog has the keyboard in this frame: the search bar beside the board leaves its Escape.
-  bool dialog_has_keys = false;
   // The open document's bytes (none without one) and which document they are, for the search.
   base::SharedBytes pdf_bytes;
   std::uint64_t document_generation = 0;

@@ -37,19 +37,28 @@ constexpr std::string_view kUpdateRequired = "An update is required to share or 
 
 }  // namespace
 
+std::optional<std::size_t> room_code_index(std::uint32_t word) {
+  // The word times the alphabet's size, in 64 bits: the high half is the index. The words whose
+  // low half falls below 2^32 mod 36 are the surplus that would favour some indices, and are
+  // drawn again.
+  constexpr std::uint64_t kSize = kCodeAlphabet.size();
+  constexpr std::uint32_t kReject = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % kSize);
+  const std::uint64_t wide = std::uint64_t{word} * kSize;
+  if (static_cast<std::uint32_t>(wide) < kReject) return std::nullopt;
+  return static_cast<std::size_t>(wide >> 32);
+}
+
 std::string new_room_code() {
-  // Bytes from the system's cryptographic generator; those at or above the largest multiple of
-  // the alphabet's size are drawn again, so every character is equally likely.
-  constexpr unsigned kLimit = 256 - 256 % kCodeAlphabet.size();
+  // Words from the system's cryptographic generator (seeded and reseeded by the system).
   std::string code;
   while (code.size() < 10) {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    std::uint32_t words[8];
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(words), sizeof words) != 1) {
       std::fputs("the system's random generator failed\n", stderr);
       std::abort();
     }
-    for (unsigned char b : bytes)
-      if (b < kLimit && code.size() < 10) code.push_back(kCodeAlphabet[b % kCodeAlphabet.size()]);
+    for (std::uint32_t w : words)
+      if (const auto i = room_code_index(w); i && code.size() < 10) code.push_back(kCodeAlphabet[*i]);
   }
   return code;
 }

@@ -57,6 +57,9 @@ namespace room_share {
 OwnedState<RoomShareWindow> make_window();
 // Ten characters drawn uniformly from the capital letters and the digits.
 std::string new_room_code();
+// The alphabet's index a random 32-bit word gives, by widening multiplication; none for a word
+// that is drawn again, so that no index is favoured.
+std::optional<std::size_t> room_code_index(std::uint32_t word);
 // The room name a score offers: its file stem trimmed, else "Shared document".
 std::string default_room_name(const std::optional<std::filesystem::path>& path);
 

@@ -30,6 +30,7 @@
 #include "embedded/font_noto_music.hpp"
 #include "embedded/font_noto_sans_arabic.hpp"
 #include "embedded/font_noto_sans_hebrew.hpp"
+#include "embedded/font_noto_sans_symbols2.hpp"
 #include "embedded/font_ubuntu_light_latin.hpp"
 #include "embedded/font_ubuntu_light_italic_latin.hpp"
 #include "embedded/font_ubuntu_light_latin_ext.hpp"
@@ -81,8 +82,6 @@ std::vector<Candidate> candidates(Platform platform) {
       for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
                             "/usr/share/fonts/TTF/DejaVuSans.ttf"})
         out.push_back({p, 0, 4});
-      // The media signs of the players' keys ("⏸", "⏹", "⏺") that the broad face lacks.
-      out.push_back({"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf", 0, 5});
       break;
     }
   }
@@ -113,7 +112,7 @@ uint8_t han_first(std::optional<std::string_view> locale) {
 
 std::vector<uint8_t> slot_order(uint8_t first) {
   std::vector<uint8_t> out{first};
-  for (uint8_t s : {1, 2, 0, 3, 4, 5})
+  for (uint8_t s : {1, 2, 0, 3, 4})
     if (s != first) out.push_back(s);
   return out;
 }
@@ -260,6 +259,7 @@ std::span<const uint8_t> compiled_font(std::string_view name) {
   TESSALINE_FONT("UbuntuLightItalic", font_ubuntu_light_italic_latin)
   TESSALINE_FONT("Hack", font_hack_regular)
   TESSALINE_FONT("NotoColorEmoji", font_noto_color_emoji)
+  TESSALINE_FONT("NotoSansSymbols2", font_noto_sans_symbols2)
 #undef TESSALINE_FONT
   return {};
 }
@@ -267,8 +267,10 @@ std::span<const uint8_t> compiled_font(std::string_view name) {
 FamilyLists font_families(const std::vector<FontData>& system_faces) {
   FamilyLists f;
   const std::vector<std::string> scripts = {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic"};
-  f.proportional = {"UbuntuLight", "UbuntuLightExt", "NotoColorEmoji"};
-  f.monospace = {"Hack", "UbuntuLight", "NotoColorEmoji"};
+  // The toolkit's own faces: text, emoji, and the single-colour technical signs (the media keys'
+  // "⏸ ⏹ ⏺") its emoji faces carry.
+  f.proportional = {"UbuntuLight", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2"};
+  f.monospace = {"Hack", "UbuntuLight", "NotoColorEmoji", "NotoSansSymbols2"};
   f.smufl = {"Bravura", "NotoMusic"};
   for (auto* fam : {&f.proportional, &f.monospace}) {
     fam->insert(fam->end(), scripts.begin(), scripts.end());
@@ -436,7 +438,6 @@ const ImWchar* ranges_for_system(const FontData& face, ImFontAtlas* atlas, std::
   }
   if (face.name.find("Nanum") != std::string::npos) return kKorean;
   if (face.name.find("DejaVu") != std::string::npos || face.name.find("Arial") != std::string::npos) return kBroad;
-  if (face.name.find("Symbols2") != std::string::npos) return kTechnical;
   return atlas->GetGlyphRangesChineseSimplifiedCommon();
 }
 
@@ -628,10 +629,11 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   std::vector<PendingEmoji> emoji;
   const auto emoji_bytes = compiled_font("NotoColorEmoji");
   const bool have_emoji = !lean && face_has_glyphs(emoji_bytes, 0);
-  // With the technical face at hand its thumbs stay: the colour face's would replace them.
-  const bool text_thumbs = std::any_of(system.begin(), system.end(), [](const FontData& f) {
-    return f.name.find("Symbols2") != std::string::npos && !f.bytes.empty();
-  });
+  // The toolkit's technical signs, in the whole set (as its emoji); with them at hand their
+  // thumbs stay: the colour face's would replace them.
+  const auto symbols_bytes = compiled_font("NotoSansSymbols2");
+  const bool have_symbols = !lean && face_has_glyphs(symbols_bytes, 0);
+  const bool text_thumbs = have_symbols;
 
   // One merged toolkit font per family and raster size; later faces only fill glyphs the
   // earlier ones lack, so the order is the fallback order.
@@ -651,6 +653,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
       add(atlas, compiled_font("Hack"), 0, em, kCarriedSigns, true, hinting);
       return font;
     }
+    if (with_system && have_symbols) add(atlas, symbols_bytes, 0, em, kTechnical, true, hinting);
     add(atlas, compiled_font("Vazirmatn"), 0, em, kArabic, true, hinting);
     add(atlas, compiled_font("NotoSansArabic"), 0, em, kArabic, true, hinting);
     add(atlas, compiled_font("NotoSansHebrew"), 0, em, kHebrew, true, hinting);

@@ -18,7 +18,7 @@ struct ImGuiContext;
 namespace client::theme {
 
 // One place where a system face may be found. Slots: 0 Japanese, 1 Simplified Chinese,
-// 2 Traditional Chinese, 3 Korean, 4 broad Unicode coverage, 5 technical and media signs.
+// 2 Traditional Chinese, 3 Korean, 4 broad Unicode coverage.
 struct Candidate {
   std::string path;
   uint32_t index = 0;

@@ -20,7 +20,8 @@ set(theme_fonts
   font_bravura ${TESSALINE_NODE_MODULES}/@vexflow-fonts/bravura/bravura.otf
   font_eb_garamond /usr/share/fonts/opentype/ebgaramond/EBGaramond12-Regular.otf
   font_ubuntu_light_italic_latin ${TESSALINE_NODE_MODULES}/@fontsource/ubuntu/files/ubuntu-latin-300-italic.woff
-  font_noto_color_emoji /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf)
+  font_noto_color_emoji /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
+  font_noto_sans_symbols2 /usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf)
 # Faces the shell may already embed for the toolkit's own families.
 set(theme_shell_fonts
   font_ubuntu_light_latin ${TESSALINE_NODE_MODULES}/@fontsource/ubuntu/files/ubuntu-latin-300-normal.woff

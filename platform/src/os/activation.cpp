@@ -7,6 +7,7 @@ namespace {
 class LinuxActivation : public Activation {
  public:
   void activate() override {}
+  bool wanted_at_start() const override { return false; }
 };
 
 }  // namespace
