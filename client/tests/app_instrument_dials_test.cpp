@@ -27,6 +27,7 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -1121,6 +1122,7 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialTakesPressesOnTheWholeBoardWhere
       {"a left press on the board beside the page", 0.3f, sh::Vec2{(board.min.x + page.min.x) / 2, page.center().y},
        sh::MouseButton::Primary, armed},
       {"a right press and release below the centre", 0.6f, std::nullopt, sh::MouseButton::Secondary, picked},
+      {"a side button's press and release below the centre", 0.45f, std::nullopt, sh::MouseButton::Extra1, picked},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1223,6 +1225,23 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToR
   EXPECT_EQ(relabelled.label, composed_barre_label(*app, 9));
   relabelled.label = first.label;
   EXPECT_EQ(relabelled, first) << "only the label changed";
+
+  // Reopened on the barre, which then goes from the document (a peer erased it): the dial shows
+  // nowhere and lets go, and a click where the page's corner would be its centre places no barre.
+  double_click(h, *app, on_page(*app, 0, 0.45f, 0.5f));
+  ASSERT_TRUE(barre_dial(*app).has_value());
+  {
+    auto& doc = *app->annotations->doc;
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    ASSERT_TRUE(txn->get_or_insert_map("barres_map").remove(*txn, first.id));
+    txn->commit();
+  }
+  h.run_frame(*app);
+  EXPECT_FALSE(barre_dial(*app));
+  const sh::Vec2 corner = on_page(*app, 0, 0, 0);
+  click_in_frames(h, *app, {corner.x + spoke(3).x + 40, corner.y + 60});
+  EXPECT_TRUE(stored_barres(*app).empty()) << "no barre at the page's corner";
 
   // A double click on bare paper opens nothing.
   double_click(h, *app, on_page(*app, 0, 0.5f, 0.85f));

@@ -47,18 +47,22 @@ struct Fixture {
     h.press(false);
     frame();
   }
-  void drag(Vec2 from, Vec2 to) {
+  // A press at `from`, a first move to `begin` (where the drag begins), then on to `to`.
+  void drag(Vec2 from, Vec2 begin, Vec2 to) {
     h.move({from.x, from.y});
     h.press(true);
     frame();
+    h.move({begin.x, begin.y});
+    frame();
     for (int i = 1; i <= 4; ++i) {
-      const Vec2 p = from + (to - from) * (float(i) / 4);
+      const Vec2 p = begin + (to - begin) * (float(i) / 4);
       h.move({p.x, p.y});
       frame();
     }
     h.press(false);
     frame();
   }
+  void drag(Vec2 from, Vec2 to) { drag(from, from + (to - from) * 0.1f, to); }
 };
 
 // Escape closes the editor, but not while another window has the keyboard.
@@ -97,6 +101,11 @@ TEST(CanvasOverlaysDiagramEditor, ClicksDragsDoneAndOutside) {
   f.drag(f.origin() + Vec2{0, 45}, f.origin() + Vec2{80, 45});
   EXPECT_EQ(f.e.diagram.barre, (model::Triple{2, 1, 5}));
   EXPECT_TRUE(f.e.diagram.dots.empty());
+  // The same drag again takes the barre away; one ending on another fret does nothing.
+  f.drag(f.origin() + Vec2{0, 45}, f.origin() + Vec2{80, 45});
+  EXPECT_FALSE(f.e.diagram.barre);
+  f.drag(f.origin() + Vec2{0, 45}, f.origin() + Vec2{80, 75});
+  EXPECT_FALSE(f.e.diagram.barre);
   EXPECT_FALSE(f.closed);
   // A click 1.5 points left of the editor keeps it; Done closes it.
   f.click(f.area.min + Vec2{-1.5f, 40});
@@ -107,6 +116,28 @@ TEST(CanvasOverlaysDiagramEditor, ClicksDragsDoneAndOutside) {
   g.frame();
   g.click(g.area.min + Vec2{-3, 40});
   EXPECT_TRUE(g.closed);
+}
+
+// The drag's first cell is the one under the pointer in the frame the drag begins (the press has
+// moved past the toolkit's threshold), not the press's; a drag that begins on the open/mute row
+// has no first cell, wherever it goes on.
+TEST(CanvasOverlaysDiagramEditor, ADragStartsAtTheCellUnderThePointerWhenItBegins) {
+  struct Case {
+    Vec2 press, begin, end;
+    std::optional<model::Triple> barre;
+  };
+  const Case cases[] = {
+      {{0, 45}, {8, 45}, {80, 45}, model::Triple{2, 1, 5}},    // begins on string 1
+      {{8, 45}, {16, 45}, {80, 45}, model::Triple{2, 2, 5}},   // pressed on string 1, begins on string 2
+      {{0, 20}, {0, 35}, {80, 45}, model::Triple{2, 1, 5}},    // pressed on fret 1, begins on fret 2
+      {{0, -25}, {0, -15}, {80, 45}, std::nullopt},            // begins on the open/mute row
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.frame();
+    f.drag(f.origin() + c.press, f.origin() + c.begin, f.origin() + c.end);
+    EXPECT_EQ(f.e.diagram.barre, c.barre) << c.press.x << "," << c.press.y << " -> " << c.begin.x << "," << c.begin.y;
+  }
 }
 
 }  // namespace

@@ -434,9 +434,11 @@ TEST(CanvasStringPainters, PianoAndNotationStamps) {
   EXPECT_EQ(t[0].family, theme::Family::Smufl);
   EXPECT_FLOAT_EQ(t[0].size, 10 * shared::notation_stamp::scale(NotationSymbol::DynamicPPP));
   EXPECT_NEAR(box.max.x, 7.58f, 1e-4);  // the kept ratio row
+  EXPECT_TRUE(t[0].ink_aligned);         // centred on the stamp's point by its ink, where it is framed
   theme::Shapes plain;
   paint_notation_stamp(plain, NotationSymbol::Staccato, theme::kBlack, {0, 0}, 10);
   EXPECT_EQ(all_of<theme::TextShape>(plain)[0].family, theme::Family::Proportional);
+  EXPECT_TRUE(all_of<theme::TextShape>(plain)[0].ink_aligned);
   EXPECT_FALSE(all_of<theme::TextShape>(plain)[0].italic);
   EXPECT_FALSE(t[0].italic);
   // Words ("rit.", "cresc.", "D.C. al Fine") are the text font's italic face, not sheared.
@@ -574,6 +576,31 @@ TEST(CanvasPageMarkups, RulerAndHairpinPreviewsWhileDragged) {
   ASSERT_FALSE(clicked.empty());
   EXPECT_NEAR(length(clicked[0].a, clicked[0].b), 0.2f * 300, 1e-3);
   EXPECT_EQ(clicked[0].a, (Vec2{250, 250}));
+  // With the tool placing rulers of a custom rhythm, the preview is the ruler the release stores:
+  // the rhythm's two rails, as the stored ruler with its empty rhythm is painted.
+  {
+    namespace mr = shared::metric_ruler;
+    MarkupInput beamed = in;
+    beamed.drawing.ruler_drag = DragInProgress{0, {0.2f, 0.5f}, 0, {0.8f, 0.5f}};
+    beamed.drawing.ruler_beamed = true;
+    mr::MetricRulerData stored;
+    stored.start = {0.2f, 0.5f};
+    stored.end = {0.8f, 0.5f};
+    stored.config = beamed.drawing.ruler_config;
+    stored.size = beamed.drawing.ruler_size;
+    stored.color = beamed.drawing.ruler_color;
+    theme::Shapes want;
+    paint_ruler(PageFrame(beamed.placement), geometry::Rotation{0}, stored, mr::CustomRhythm{}, std::nullopt, {}, want);
+    theme::Shapes plain;
+    paint_ruler(PageFrame(beamed.placement), geometry::Rotation{0}, stored, std::nullopt, std::nullopt, {}, plain);
+    ASSERT_NE(all_of<theme::LineShape>(want).size(), all_of<theme::LineShape>(plain).size());
+    const auto got = all_of<theme::LineShape>(paint_page_markups(beamed).shapes);
+    ASSERT_EQ(got.size(), all_of<theme::LineShape>(want).size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].a, all_of<theme::LineShape>(want)[i].a) << i;
+      EXPECT_EQ(got[i].b, all_of<theme::LineShape>(want)[i].b) << i;
+    }
+  }
   // On another page, nothing.
   in.drawing.ruler_drag = DragInProgress{0, {0.5f, 0.5f}, 1, {0.9f, 0.5f}};
   EXPECT_TRUE(paint_page_markups(in).shapes.empty());

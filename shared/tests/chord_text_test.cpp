@@ -114,6 +114,12 @@ TEST(ChordParse, TableOfTypedTexts) {
       {"C+7", C(c, K::Augmented7)},
       {"CmM7", C(c, K::MinorMajor7)},
       {"Cmin7", C(c, K::Minor7)},
+      // White space as Unicode has it, at the ends of the text, of the bass and of the chord part.
+      {"\u00a0Cmaj7\u2003", C(c, K::Major7)},
+      {"\u3000", err(ChordErrorKind::Empty)},
+      {"C/\u00a0Eb", C(c, K::Major, {}, {}, P(L::E, Acc::Flat))},
+      {"C\u00a07", C(c, K::Dominant7)},
+      {"Em phryg\u2009", C(e, K::Minor, {}, ChordMode::Phrygian)},
   };
   for (const auto& cs : cases) EXPECT_EQ(parse(cs.text), cs.want) << cs.text;
 }

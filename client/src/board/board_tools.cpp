@@ -289,6 +289,7 @@ void marks_in_progress(tools::ToolType tool, const tools::PageToolInput& in, Boa
     drawing.ruler_config = notation_tools::armed_config(armed);
     drawing.ruler_size = shared::metric_ruler::clamp_size(styles.metric_ruler_size);
     drawing.ruler_color = styles.metric_ruler_color;
+    drawing.ruler_beamed = armed.custom;
   }
   // The click track's ruler shows where it plays; the rhythm editor, while it may show, stands
   // where its ruler is painted.

@@ -80,7 +80,7 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
   if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
   const ImGuiIO& io = ImGui::GetIO();
   dl::PianoGuideDialFrame f;
-  for (int b = 0; b < 3; ++b) {
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) {
     // The press is where the button that went down was pressed.
     if (ImGui::IsMouseClicked(b) && !f.pressed) f.press = dl::Vec2{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
     f.pressed = f.pressed || ImGui::IsMouseClicked(b);

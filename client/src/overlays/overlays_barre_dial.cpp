@@ -38,7 +38,15 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   if (dial.relabel_id && in.doc) {
     if (auto txn = in.doc->transact())
       relabelled = tools::read_record<model::BarreData>(*in.doc, *txn, tools::kinds::barre.map, *dial.relabel_id);
-    if (relabelled) anchor = {relabelled->start[0], relabelled->start[1]};
+    // A dial opened to relabel a barre stands on that barre: gone (a peer erased it), it shows
+    // nowhere, and is let go as a cancel would (else it would wait unseen for a barre that is not
+    // there).
+    if (!relabelled) {
+      close_barre_dial(o, t);
+      mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, std::nullopt);
+      return;
+    }
+    anchor = {relabelled->start[0], relabelled->start[1]};
   }
   if (relabelled ? relabelled->page_index != page_index : dial.page != page_index) return;
   const Rect full = placement.page_rect;

@@ -4,22 +4,14 @@
 #include <cctype>
 #include <string>
 
+#include "base/src/text_space.hpp"
+
 namespace shared::chord_symbol {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::string_view trim_end(std::string_view s) {
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
+// White space as Unicode has it: a pasted chord may carry no-break or ideographic spaces.
+std::string_view trim(std::string_view s) { return base::trim_unicode_space(s); }
 
 bool ends_with_folded(std::string_view s, std::string_view word) {
   if (s.size() < word.size()) return false;
@@ -141,7 +133,8 @@ std::variant<Chord, ChordError> parse(std::string_view text) {
                                                       {"phryg dom", ChordMode::PhrygianDominant},
                                                       {"phrygian", ChordMode::Phrygian},
                                                       {"phryg", ChordMode::Phrygian}}};
-  part = trim_end(part);
+  // (Its start too: the next step trims it anyway, and the words are matched at its end.)
+  part = trim(part);
   for (const auto& m : kModes) {
     if (ends_with_folded(part, m.words)) {
       chord.mode = m.mode;

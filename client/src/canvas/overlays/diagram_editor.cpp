@@ -66,12 +66,14 @@ bool chord_editor_body(model::FretboardEditor& e, const Rect& r, float scale, co
   dl->AddText(font, size, ImVec2(done.center().x - ts.x / 2, done.center().y - ts.y / 2), IM_COL32(120, 92, 40, 255), label);
   const Vec2 p{io.MousePos.x, io.MousePos.y};
   const auto cell = [&] { return grid.nearest_cell ? grid.nearest_cell(p, origin, scale) : editors::Cell{}; };
-  // A drag starts when the press has moved past the toolkit's threshold.
-  if (ImGui::IsItemActive() && ImGui::IsMouseDragging(0) && !e.drag_start) {
-    const Vec2 press{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
-    const editors::Cell c = grid.nearest_cell ? grid.nearest_cell(press, origin, scale) : editors::Cell{};
+  // A drag starts in the frame the press has moved past the toolkit's threshold, at the cell under
+  // the pointer then.
+  if (ImGui::IsItemActive() && ImGui::IsMouseDragging(0) && !e.drag_start && !e.drag_begun) {
+    e.drag_begun = true;
+    const editors::Cell c = cell();
     if (c.kind == editors::Cell::Kind::Fret) e.drag_start = std::pair{c.fret, static_cast<std::uint8_t>(c.string)};
   }
+  if (!ImGui::IsItemActive()) e.drag_begun = false;
   if (ImGui::IsItemDeactivated() && dragged && e.drag_start) {
     const auto [fret, string] = *e.drag_start;
     e.drag_start.reset();

@@ -373,7 +373,10 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     preview.config = d.ruler_config;
     preview.size = d.ruler_size;
     preview.color = d.ruler_color;
-    paint_ruler(frame, q, preview, std::nullopt, std::nullopt, {}, result.shapes);
+    // As the release will store it: with the tool's (empty) custom rhythm when it places one.
+    const std::optional<shared::metric_ruler::CustomRhythm> rhythm =
+        d.ruler_beamed ? std::optional(shared::metric_ruler::CustomRhythm{}) : std::nullopt;
+    paint_ruler(frame, q, preview, rhythm, std::nullopt, {}, result.shapes);
   }
   run_hook(37);
   if (d.violin_guide_drag && d.violin_guide_drag->on_page(in.placement.page_index)) {

@@ -69,6 +69,8 @@ struct MarksInProgress {
   shared::metric_ruler::MetricRulerConfig ruler_config;
   float ruler_size = 12;
   RecordColor ruler_color{212, 175, 55, 255};
+  // The tool places rulers with a custom rhythm (still empty): shown with its two rhythm rails.
+  bool ruler_beamed = false;
   // A hairpin being dragged out with the hairpin tool (points in the view frame), and the tool's
   // kind, aperture, style, colour and width as a record to copy.
   std::optional<DragInProgress> hairpin_drag;

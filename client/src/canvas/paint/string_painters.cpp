@@ -87,7 +87,9 @@ Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s,
   const theme::Family family = info.font == shared::notation_stamp::SymbolFont::Music    ? theme::Family::Smufl
                                : info.font == shared::notation_stamp::SymbolFont::Italic ? theme::Family::Italic
                                                                                          : theme::Family::Proportional;
-  out.push_back(theme::TextShape{c, {0.5f, 0.5f}, std::string(info.glyph), size * info.scale, family, color});
+  theme::TextShape t{c, {0.5f, 0.5f}, std::string(info.glyph), size * info.scale, family, color};
+  t.ink_aligned = true;  // centred by its visible ink, where its measured box (and its hit test) lies
+  out.push_back(std::move(t));
   return ratio_box("notation:" + std::string(info.name), c, size);
 }
 
