@@ -22,6 +22,20 @@ u128 gcd128(u128 x, u128 y) {
 
 // Reduces n/d; false when the reduced terms do not fit in 32 bits.
 bool reduce_exact(u128 n, u128 d, Frac& out) {
+  // Terms within 64 bits (nearly every sum of two 32-bit fractions) reduce in the machine's own
+  // words, not through the wide division's routines.
+  if ((n >> 64) == 0 && (d >> 64) == 0) {
+    uint64_t n64 = uint64_t(n), d64 = uint64_t(d);
+    const uint64_t g = std::gcd(n64, d64);
+    if (g >= 2) {
+      n64 /= g;
+      d64 /= g;
+    }
+    if (n64 > UINT32_MAX || d64 > UINT32_MAX) return false;
+    out.num = static_cast<uint32_t>(n64);
+    out.den = static_cast<uint32_t>(d64);
+    return true;
+  }
   u128 g = gcd128(n, d);
   if (g < 2) g = 1;
   n /= g;

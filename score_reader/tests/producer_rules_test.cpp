@@ -46,12 +46,14 @@ struct PageRun {
   Recorder seen;
   std::unique_ptr<Interpreter> in;
 
-  PageRun(const std::string& producer, const std::string& content) {
+  PageRun(const std::string& producer, const std::string& content,
+          std::vector<score_reader::primitives::Blob>* plain_blobs = nullptr) {
     doc.emptyPDF();
     prims.page_size = {612, 792};
     prims.producer = producer;
     in = std::make_unique<Interpreter>(doc, prims, off, overrides, P{0, 792}, P{612, 792}, false);
     in->observer = &seen;
+    in->plain_blobs = plain_blobs;
     in->run(content, Resources{}, Matrix{}, 0);
   }
 };
@@ -193,6 +195,36 @@ std::string oval(float w, float h) {
          f(y1) + " c " + f(x1) + " " + f(y1) + " " + f(x1) + " " + f(ym) + " " + f(x1) + " " + f(ym) + " c " + f(x1) +
          " " + f(y0) + " " + f(xm) + " " + f(y0) + " " + f(xm) + " " + f(y0) + " c " + f(x0) + " " + f(y0) + " " +
          f(x0) + " " + f(ym) + " " + f(x0) + " " + f(ym) + " c h S";
+}
+
+// A page read under abcm2ps's rules keeps beside its own filled shapes those the same page gives
+// under no producer's rules: there a white fill paints a shape or erases those beneath it, and a
+// drawn accidental's strokes and bars stay apart.
+TEST(ProducerRules, Abcm2psRulesKeepThePlainShapesBeside) {
+  std::string filled_oval = oval(8, 8);
+  filled_oval.replace(filled_oval.size() - 1, 1, "f");
+  const std::string accidental = "0.5 w 10 100 m 10 110 l 12 100 m 12 110 l S 9 103 m 13 104 l 13 105 l 9 104 l h f "
+                                 "9 106 m 13 107 l 13 108 l 9 107 l h f ";
+  struct Case {
+    const char* what;
+    std::string content;
+    std::size_t own, plain;  // filled shapes under abcm2ps's rules and under none
+  };
+  const std::vector<Case> cases = {
+      {"a drawn accidental", accidental, 1, 0},
+      {"a white round shape", "1 g " + filled_oval, 0, 1},
+      {"a white box over a black round shape", "0 g " + filled_oval + " 1 g 90 90 30 30 re f", 1, 0},
+      {"a white box before a black round shape", "1 g 90 90 30 30 re f 0 g " + filled_oval, 1, 1},
+      {"an accidental, then a shape erased", accidental + "0 g " + filled_oval + " 1 g 90 90 30 30 re f", 2, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<score_reader::primitives::Blob> kept;
+    PageRun abc("abcm2ps (unlabelled)", c.content, &kept);
+    PageRun plain("", c.content);
+    EXPECT_EQ(abc.prims.blobs.size(), c.own) << c.what;
+    EXPECT_EQ(plain.prims.blobs.size(), c.plain) << c.what;
+    EXPECT_EQ(kept, plain.prims.blobs) << c.what;
+  }
 }
 
 TEST(ProducerRules, ITextSmallClosedCurvesAddABlob) {

@@ -1,9 +1,13 @@
 #include "score_reader/src/pdf/score_pdf.hpp"
 
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "base/src/file_bytes.hpp"
@@ -159,6 +163,59 @@ TEST(ScorePdfProducer, CreatorAndProducerJoined) {
   EXPECT_EQ(load(test_pdf::one_page("", "")).producer(), "");
   EXPECT_EQ(clip_producer(std::string(300, 'x')).size(), 255u);
   EXPECT_EQ(clip_producer("  \xC2\x85ok\x7f "), "ok");
+}
+
+namespace {
+
+// The fixtures' pages joined into one file without producer words, as a page-joining tool leaves
+// them.
+std::vector<uint8_t> joined_unlabelled(const std::vector<const char*>& names) {
+  std::vector<std::vector<uint8_t>> files;  // read in place by their documents until written
+  std::vector<std::unique_ptr<QPDF>> sources;
+  QPDF out;
+  out.emptyPDF();
+  QPDFPageDocumentHelper into(out);
+  for (const char* name : names) {
+    const auto& bytes = files.emplace_back(test_pdf::read_file(test_pdf::fixture(name)));
+    auto& q = *sources.emplace_back(std::make_unique<QPDF>());
+    q.processMemoryFile(name, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    QPDFPageDocumentHelper from(q);
+    from.pushInheritedAttributesToPage();  // the page tree's resources and boxes go with each page
+    for (auto& page : from.getAllPages()) into.addPage(page, false);
+  }
+  QPDFWriter w(out);
+  w.setOutputMemory();
+  w.write();
+  auto buffer = w.getBufferSharedPointer();
+  return {buffer->getBuffer(), buffer->getBuffer() + buffer->getSize()};
+}
+
+}  // namespace
+
+// Pages of abcm2ps joined with other engravers' pages, the producer words lost: read in order,
+// each page gives what it gives read alone (an abcm2ps page after an abcm2ps page is read once,
+// a page of another engraver after one is still read as its own).
+TEST(ScorePdfProducer, JoinedPagesReadInOrderAsEachAlone) {
+  const auto bytes = joined_unlabelled(
+      {"abcm2ps-two-pages.pdf", "lilypond-tune.pdf", "abcm2ps-signs.pdf", "abcm2ps-marks.pdf", "musescore-tune.pdf"});
+  const ScorePdf pdf = load(bytes);
+  ASSERT_EQ(pdf.producer(), "");
+  ASSERT_EQ(pdf.page_count(), 6u);
+  const std::vector<std::string> want = {"abcm2ps (unlabelled)", "abcm2ps (unlabelled)", "", "abcm2ps (unlabelled)",
+                                         "abcm2ps (unlabelled)", ""};
+  for (std::size_t p = 0; p < pdf.page_count(); ++p) {
+    SCOPED_TRACE(p);
+    const auto in_order = pdf.page(p);
+    const auto alone = load(bytes).page(p);
+    EXPECT_EQ(in_order.producer, want[p]);
+    EXPECT_EQ(alone.producer, want[p]);
+    EXPECT_EQ(in_order.blobs, alone.blobs);
+    EXPECT_EQ(in_order.hlines, alone.hlines);
+    EXPECT_EQ(in_order.vlines, alone.vlines);
+    EXPECT_EQ(in_order.hooks, alone.hooks);
+    EXPECT_EQ(in_order.glyphs, alone.glyphs);
+    EXPECT_EQ(in_order.beams, alone.beams);
+  }
 }
 
 TEST(ReadingMode, SwitchesCountOnlyAsExactlyOne) {

@@ -586,3 +586,65 @@ TEST(VoiceSeparation, TheSecondModeReadsOnePlayersLine) {
     }
   }
 }
+
+// While a bar memory lives, a bar read again reads as it did, and a bar that differs in any term
+// (its length, short bars, a pitch, a value, a place, a head's number, the search) reads as it
+// would alone: nothing read for one bar is handed to another.
+TEST(VoiceSeparation, TheBarMemoryHandsNoBarAnothersReading) {
+  const Bar base = Bar().chord(10, true, 60).chord(40, true, 62);
+  Bar higher = base;
+  higher.pitch.begin()->second = 64;
+  Bar shorter = base;
+  shorter.items[1].dur = F(1, 8);
+  Bar moved = base;
+  moved.items[1].x = 12;  // the two chords share a column
+  Bar renamed = base;
+  for (Item& it : renamed.items)
+    for (auto& h : std::get<notation::ChordItem>(it.kind).heads) h += 7;
+  renamed.pitch = {{base.pitch.begin()->first + 7, base.pitch.begin()->second},
+                   {std::next(base.pitch.begin())->first + 7, std::next(base.pitch.begin())->second}};
+  const Bar two = Bar().chord(10, true, 72).chord(10, false, 55, F(1, 2)).chord(40, true, 74);
+  struct Case {
+    const char* what;
+    const Bar* bar;
+    std::optional<Frac> expected;
+    bool short_bars = false, search = true;
+  };
+  const Case cases[] = {
+      {"the bar", &base, F(1, 2)},
+      {"the bar again", &base, F(1, 2)},
+      {"a longer bar length", &base, F(3, 4)},
+      {"short bars taken", &base, F(3, 4), true},
+      {"no bar length", &base, std::nullopt},
+      {"a pitch changed", &higher, F(1, 2)},
+      {"a value changed", &shorter, F(1, 2)},
+      {"a chord moved", &moved, F(1, 2)},
+      {"heads numbered otherwise", &renamed, F(1, 2)},
+      {"two voices", &two, F(1, 2)},
+      {"two voices without the search", &two, F(1, 2), false, false},
+      {"the bar once more", &base, F(1, 2)},
+  };
+  auto same = [](const VoiceResult& a, const VoiceResult& b) {
+    if (a.refusal != b.refusal || a.reading.has_value() != b.reading.has_value()) return false;
+    if (a.reading && !(a.reading->length == b.reading->length && a.reading->notes == b.reading->notes)) return false;
+    return a.alternatives.size() == b.alternatives.size();
+  };
+  std::vector<VoiceResult> alone;
+  for (const Case& c : cases) alone.push_back(read(*c.bar, c.expected, c.short_bars, c.search));
+  // The cases differ from one another where it matters, or the memory could hand on unnoticed.
+  EXPECT_FALSE(same(alone[0], alone[2]));
+  EXPECT_FALSE(same(alone[2], alone[3]));
+  EXPECT_FALSE(same(alone[0], alone[5]));
+  EXPECT_FALSE(same(alone[0], alone[6]));
+  EXPECT_FALSE(same(alone[0], alone[7]));
+  EXPECT_FALSE(same(alone[0], alone[8]));
+  {
+    const BarVoiceMemory memory;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const BarVoiceMemory nested;  // leaves the outer one's bars in place
+      EXPECT_TRUE(same(read(*cases[i].bar, cases[i].expected, cases[i].short_bars, cases[i].search), alone[i]))
+          << cases[i].what;
+    }
+  }
+  EXPECT_TRUE(same(read(base, F(1, 2)), alone[0]));
+}

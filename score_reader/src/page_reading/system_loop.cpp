@@ -14,6 +14,7 @@
 #include "score_reader/src/scene/staff_groups.hpp"
 #include "score_reader/src/staff_marks/harmony.hpp"
 #include "score_reader/src/staff_reading/page_seam.hpp"
+#include "score_reader/src/staff_reading/separation.hpp"
 
 namespace score_reader::page_reading {
 
@@ -166,6 +167,9 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
   std::size_t start = 0;  // the current system's first staff
   out.reads.reserve(inputs.size());
   std::map<std::size_t, LoneNotes> lone_below;  // staff -> what the staff above left it
+  // A staff is read again around its cross-staff groups, tuplets and lone notes with a few symbols
+  // more: its other bars read from what the first reading found.
+  const staff_reading::BarVoiceMemory bar_voices;
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     const uint32_t sys = k < systems.size() ? systems[k] : uint32_t(k);
     if (k > 0 && sys != (k - 1 < systems.size() ? systems[k - 1] : uint32_t(k - 1))) {

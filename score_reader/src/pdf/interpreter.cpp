@@ -193,6 +193,7 @@ void Interpreter::run(std::string_view content, const Resources& resources, cons
       case op_word("F"):
       case op_word("f*"): {
         if (!hidden && !fill_rules_before(*this, path, gs.fill_white)) {
+          if (plain_blobs) plain_fill(*this, std::move(path), gs.fill_white, gs.clip);
           path.clear();
           break;
         }

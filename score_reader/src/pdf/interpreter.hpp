@@ -117,6 +117,11 @@ class Interpreter {
   std::vector<Segment> rule_segments;
   std::vector<Segment> stack_segments;
   std::vector<std::vector<bool>> arc_cover;
+  // Where set, the filled shapes the page would hold were it read under no producer's rules,
+  // kept while it is read under its own: a producer guessed for the page is checked against them
+  // without reading it twice. `painting_sign` marks the shapes only the own rules make.
+  std::vector<primitives::Blob>* plain_blobs = nullptr;
+  bool painting_sign = false;
 
   // Counts of what was handed on (for checks against other readers of the same page).
   uint64_t painted_fills = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "score_reader/src/pdf/interpreter.hpp"
+#include "score_reader/src/pdf/painted_out.hpp"
 
 namespace score_reader::pdf {
 
@@ -209,6 +210,19 @@ void two_segment_wedge(Interpreter& in, const Path& path) {
   in.prims.filled_wedges.push_back({n.pt(f.a), n.pt(f.b), n.pt(s.b)});
 }
 
+// The filled shape a painted fill keeps for matching against the known symbols: one that is not
+// a single rectangle or four-cornered piece and not too large for a symbol.
+std::optional<Blob> filled_blob(const Interpreter& in, const Path& path) {
+  if (!path.bbox) return std::nullopt;
+  const bool curved = path.has_curves;
+  const float w = path.bbox->x1 - path.bbox->x0, h = path.bbox->y1 - path.bbox->y0;
+  const bool one_piece = !curved && path.subpath_count == 1 && (path.quads.size() == 1 || path.rects.size() == 1);
+  const float limit = std::max(in.scale.x / 612.0f, 1.0f) * 60.0f;
+  if (one_piece || !(w < limit && h > 0.5f && w > 0.5f && h < limit)) return std::nullopt;
+  Rect b = norm_of(in).box(*path.bbox);
+  return Blob{b.left, b.top, b.right, b.bottom, path.shape(*path.bbox), int32_t(path.subpath_count), curved};
+}
+
 void append_quads(Interpreter& in, const std::vector<Quad4>& quads) {
   Norm n = norm_of(in);
   for (const Quad4& q : quads) in.prims.beams.push_back(n.all(q));
@@ -323,15 +337,11 @@ void paint_path(Interpreter& in, Path&& path, bool stroked, bool filled, const s
     }
   }
 
-  if (filled && path.bbox) {
-    bool one_piece = !curved && single && (path.quads.size() == 1 || path.rects.size() == 1);
-    float limit = std::max(in.scale.x / 612.0f, 1.0f) * 60.0f;
-    if (!one_piece && w < limit && h > 0.5f && w > 0.5f && h < limit) {
-      Rect b = n.box(*path.bbox);
-      pr.blobs.push_back(
-          Blob{b.left, b.top, b.right, b.bottom, path.shape(*path.bbox), int32_t(path.subpath_count), curved});
+  if (filled)
+    if (auto blob = filled_blob(in, path)) {
+      if (in.plain_blobs && !in.painting_sign) in.plain_blobs->push_back(*blob);
+      pr.blobs.push_back(std::move(*blob));
     }
-  }
 
   if (filled && !curved && !small_abc) {
     if (single && path.rects.empty() && path.quads.empty()) {
@@ -384,16 +394,48 @@ void paint_path(Interpreter& in, Path&& path, bool stroked, bool filled, const s
   }
 }
 
+void plain_fill(Interpreter& in, Path path, bool white, const std::optional<Box>& clip) {
+  if (!in.plain_blobs || in.hidden) return;
+  path.close_rect_check();
+  if (white && !path.has_curves && !path.quads.empty() && path.quads.size() == path.subpath_count) {
+    // A white fill of four-cornered shapes erases the shapes beneath it, as the page's own white
+    // fills do.
+    if (clip && (clip_is_empty(clip) || !path.cut_to(*clip))) return;
+    std::vector<primitives::Quad> quads;
+    for (const auto& q : path.quads) {
+      primitives::Quad n;
+      for (int i = 0; i < 4; ++i) {
+        P p = in.to_norm(q[i]);
+        n[i] = {p.x, p.y};
+      }
+      quads.push_back(n);
+    }
+    primitives::PagePrimitives shapes;
+    shapes.page_size = in.prims.page_size;
+    shapes.blobs = std::move(*in.plain_blobs);
+    std::vector<std::vector<bool>> no_arcs;
+    painted_out::paint_out(shapes, quads, no_arcs);
+    *in.plain_blobs = std::move(shapes.blobs);
+    return;
+  }
+  path.drop_lone_point();
+  if (clip && (clip_is_empty(clip) || !path.cut_to(*clip))) return;
+  if (auto blob = filled_blob(in, path)) in.plain_blobs->push_back(std::move(*blob));
+}
+
 void end_sign(Interpreter& in, const std::optional<Box>& clip) {
   if (!in.pending_sign) return;
   Path sign = std::move(in.pending_sign->first);
   in.pending_sign.reset();
+  // Its pieces are strokes and fills painted on their own under no producer's rules.
+  in.painting_sign = true;
   std::size_t k = std::min<std::size_t>(sign.quads.size(), 2);
   for (std::size_t i = 0; i < k; ++i) {
     Path one;
     close_onto(one, sign.quads[i]);
     paint_path(in, std::move(one), false, true, clip);
   }
+  in.painting_sign = false;
 }
 
 void Interpreter::dot(const Matrix& m, const std::optional<Box>& clip) {

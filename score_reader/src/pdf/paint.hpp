@@ -20,6 +20,10 @@ void paint_path(Interpreter& in, Path&& path, bool stroked, bool filled, const s
 // An HLine for every nearly horizontal segment, a VLine for every nearly vertical one.
 void axis_lines(Interpreter& in, const std::vector<Segment>& segments);
 
+// A fill the page's own producer rules consumed, as it would have been painted under none: its
+// shape added to the interpreter's plain shapes, or, white, the plain shapes it covers erased.
+void plain_fill(Interpreter& in, Path path, bool white, const std::optional<Box>& clip);
+
 // Paints the pending drawn sign's first two quads as separate filled shapes and clears it.
 void end_sign(Interpreter& in, const std::optional<Box>& clip);
 

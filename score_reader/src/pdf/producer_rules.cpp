@@ -25,7 +25,9 @@ Quad4 segment_quad(const Segment& s, float hw) {
 void paint_sign(Interpreter& in, const std::optional<Box>& clip) {
   Path sign = std::move(in.pending_sign->first);
   in.pending_sign.reset();
+  in.painting_sign = true;
   in.paint(std::move(sign), false, true, clip);
+  in.painting_sign = false;
 }
 
 void paint_as_rectangle(Interpreter& in, std::array<P, 4> corners, const std::optional<Box>& clip) {
@@ -50,6 +52,7 @@ bool fill_rules_after(Interpreter& in, Path& path, const std::optional<Box>& cli
   if (is_score(in)) in.fill_segments = path.segments;
   if (path.quads.size() == 1 && in.pending_sign && path.subpath_count == 1 && !path.has_curves &&
       in.pending_sign->first.bbox && sign_bar(path.quads[0], *in.pending_sign->first.bbox)) {
+    if (in.plain_blobs) plain_fill(in, path, false, clip);
     close_onto(in.pending_sign->first, path.quads[0]);
     if (!in.pending_sign->second)
       in.pending_sign->second = true;

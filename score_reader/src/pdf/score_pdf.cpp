@@ -409,7 +409,7 @@ primitives::PagePrimitives ScorePdf::page(std::size_t index) const {
 
 primitives::PagePrimitives ScorePdf::page_shaped(std::size_t index, bool blind) const {
   // A page without glyphs whose shapes look drawn by abcm2ps, though its producer words do not
-  // say so, is read again as abcm2ps's.
+  // say so, is read as abcm2ps's.
   const std::string words = producer();
   struct Forget {
     Impl& impl;
@@ -418,16 +418,33 @@ primitives::PagePrimitives ScorePdf::page_shaped(std::size_t index, bool blind) 
       impl.kept_content.reset();
     }
   } forget{*impl_};
-  impl_->keep_content = !words.starts_with("abcm2ps");
+  if (words.starts_with("abcm2ps")) return page_made_by(index, words, blind);
+  const std::string as_abcm2ps = words.empty() ? "abcm2ps (unlabelled)" : "abcm2ps (unlabelled) · " + words;
+  // Pages joined from abcm2ps's files lose their producer words together: where the page read
+  // last was found drawn by abcm2ps, this one is read as abcm2ps's at once, keeping beside it the
+  // shapes the plain reading would hold, and the same test decides on those. Only where it
+  // fails is the page read as before. Without producer words no other producer's rules apply, so
+  // the plain shapes are exactly those of the plain reading.
+  impl_->keep_content = true;
+  if (words.empty() && impl_->abcm2ps_lately) {
+    std::vector<primitives::Blob> plain;
+    auto guessed = page_made_by(index, as_abcm2ps, blind, nullptr, &plain);
+    if (guessed.glyphs.empty() &&
+        symbols::outline::drawn_by_abcm2ps(plain, guessed.page_size.first, guessed.page_size.second))
+      return guessed;
+  }
   auto first = page_made_by(index, words, blind);
   impl_->keep_content = false;
-  if (words.starts_with("abcm2ps") || !first.glyphs.empty()) return first;
+  impl_->abcm2ps_lately = false;
+  if (!first.glyphs.empty()) return first;
   if (!symbols::outline::drawn_by_abcm2ps(first.blobs, first.page_size.first, first.page_size.second)) return first;
-  return page_made_by(index, words.empty() ? "abcm2ps (unlabelled)" : "abcm2ps (unlabelled) · " + words, blind);
+  impl_->abcm2ps_lately = words.empty();
+  return page_made_by(index, as_abcm2ps, blind);
 }
 
 primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::string& producer, bool blind,
-                                                  Observer* observer) const {
+                                                  Observer* observer,
+                                                  std::vector<primitives::Blob>* plain_blobs) const {
   primitives::PagePrimitives prims;
   const std::optional<Handle> found = impl_->page(index);
   if (!found) return prims;
@@ -460,6 +477,7 @@ primitives::PagePrimitives ScorePdf::page_made_by(std::size_t index, const std::
   Interpreter in(*impl_->qpdf, prims, impl_->off_groups, impl_->overrides, P{0, shown.height},
                  P{std::max(shown.width, 1.0f), std::max(shown.height, 1.0f)}, blind);
   in.observer = observer;
+  in.plain_blobs = plain_blobs;
   in.font_cache = &impl_->fonts;
   in.shapes = &impl_->shapes;
   in.stream_cache = &impl_->streams;

@@ -47,9 +47,11 @@ class ScorePdf {
   // The primitives of page `index` (from 0) in the process-wide reading mode; never fails.
   primitives::PagePrimitives page(std::size_t index) const;
   primitives::PagePrimitives page_shaped(std::size_t index, bool blind) const;
-  // The page driver; an observer, when given, watches the interpreter.
+  // The page driver; an observer, when given, watches the interpreter, and `plain_blobs`, when
+  // given, receives the filled shapes the page would hold under no producer's rules.
   primitives::PagePrimitives page_made_by(std::size_t index, const std::string& producer, bool blind,
-                                          Observer* observer = nullptr) const;
+                                          Observer* observer = nullptr,
+                                          std::vector<primitives::Blob>* plain_blobs = nullptr) const;
   ShownPage shown_page(std::size_t index) const;
   // How many pages' objects a walk over every page holds at most before letting them go.
   static constexpr std::size_t kPagesHeld = 16;

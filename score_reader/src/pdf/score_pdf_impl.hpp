@@ -53,6 +53,8 @@ struct ScorePdf::Impl {
   // reading decoded: `keep_content` while that goes on, the page's index with its content between.
   bool keep_content = false;
   std::optional<std::pair<std::size_t, std::string>> kept_content;
+  // Whether the page read last, in a document without producer words, was found drawn by abcm2ps.
+  bool abcm2ps_lately = false;
   // The operations of the latest reading of each page, and their sum, against the document's
   // bound (reading a page again replaces its count).
   std::map<std::size_t, uint64_t> page_operations;

@@ -69,6 +69,7 @@ struct Item {
 
   bool is_chord() const { return kind.index() == 0; }
   bool twin(std::size_t head) const;
+  friend bool operator==(const Item&, const Item&) = default;
   const std::vector<std::size_t>& heads() const;
   bool whole_rest() const { return kind.index() == 1 && std::get<1>(kind).whole; }
 };

@@ -3,9 +3,11 @@
 #include "score_reader/src/staff_reading/separation_steps.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -437,7 +439,82 @@ bool only_pairs_within(Items items, float width) {
 
 }  // namespace
 
+namespace {
+
+CascadeOutcome cascade_of(const CascadeInput& in);
+
+// What a bar's voices are read from, kept whole: its items in the caller's order, the pitch (or
+// none) of each of their heads and twins, and the bar's terms.
+struct VoiceTerms {
+  std::vector<Item> items;
+  std::vector<std::optional<uint8_t>> pitches;
+  std::optional<Frac> expected;
+  bool short_bars = false, search = true, option = false;
+  float sp = 1;
+  friend bool operator==(const VoiceTerms&, const VoiceTerms&) = default;
+};
+
+VoiceTerms voice_terms_of(const CascadeInput& in) {
+  VoiceTerms t{{}, {}, in.expected, in.short_bars, in.search, in.option, in.sp};
+  t.items.reserve(in.items.size());
+  for (const Item* it : in.items) {
+    t.items.push_back(*it);
+    for (const auto* list : {&it->heads(), &it->twins})
+      for (std::size_t h : *list) {
+        auto p = in.pitch->find(h);
+        t.pitches.push_back(p == in.pitch->end() ? std::nullopt : std::optional<uint8_t>(p->second));
+      }
+  }
+  return t;
+}
+
+uint64_t voice_terms_hash(const VoiceTerms& t) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const Item& it : t.items) {
+    mix(std::bit_cast<uint32_t>(it.x));
+    mix(uint64_t(it.dur.num) << 32 | it.dur.den);
+    for (std::size_t head : it.heads()) mix(head);
+  }
+  for (const auto& p : t.pitches) mix(p ? *p : 256);
+  mix(t.expected ? uint64_t(t.expected->num) << 32 | t.expected->den : 0);
+  return h;
+}
+
+thread_local BarVoiceMemory::Kept* kept_voices = nullptr;
+
+}  // namespace
+
+struct BarVoiceMemory::Kept {
+  std::unordered_map<uint64_t, std::vector<std::pair<VoiceTerms, CascadeOutcome>>> by_hash;
+};
+
+BarVoiceMemory::BarVoiceMemory() {
+  if (kept_voices) return;
+  kept_ = new Kept;
+  kept_voices = kept_;
+}
+
+BarVoiceMemory::~BarVoiceMemory() {
+  if (!kept_) return;
+  kept_voices = nullptr;
+  delete kept_;
+}
+
 CascadeOutcome cascade(const CascadeInput& in) {
+  if (!kept_voices) return cascade_of(in);
+  VoiceTerms terms = voice_terms_of(in);
+  auto& same_hash = kept_voices->by_hash[voice_terms_hash(terms)];
+  for (const auto& [t, outcome] : same_hash)
+    if (t == terms) return outcome;
+  CascadeOutcome out = cascade_of(in);
+  same_hash.emplace_back(std::move(terms), out);
+  return out;
+}
+
+namespace {
+
+CascadeOutcome cascade_of(const CascadeInput& in) {
   const PitchMap& pitch = *in.pitch;
   auto sorted = sorted_copy(in.items);
   float tol = in.sp * 0.5f;
@@ -501,6 +578,8 @@ CascadeOutcome cascade(const CascadeInput& in) {
     found = search_readings(sorted, *in.expected, pitch, tol);
   return found;
 }
+
+}  // namespace
 
 void debug_items(Items items, std::optional<Frac> expected, const PitchMap& pitch) {
   if (std::getenv("SCORE_READER_DEBUG") == nullptr) return;

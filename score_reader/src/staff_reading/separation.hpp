@@ -91,6 +91,22 @@ using CascadeOutcome = std::variant<OneVoice, Unplayable, std::vector<Reading>>;
 // One voice, two, three, then the search, in a fixed order; the first that finds readings wins.
 CascadeOutcome cascade(const CascadeInput& in);
 
+// While one lives on a thread, the bars read there keep what their voices read as: a staff read
+// again with a few symbols more reads its other bars from it. What a bar reads as depends only on
+// its items, their heads' pitches and the bar's terms, which are what it is kept by, so a bar
+// read from it reads as it would again. One at a time a thread; a nested one is the same.
+class BarVoiceMemory {
+ public:
+  BarVoiceMemory();
+  ~BarVoiceMemory();
+  BarVoiceMemory(const BarVoiceMemory&) = delete;
+  BarVoiceMemory& operator=(const BarVoiceMemory&) = delete;
+  struct Kept;
+
+ private:
+  Kept* kept_ = nullptr;  // null when an outer one keeps the bars
+};
+
 // The bar read as voices: one reading, or a refusal (`DoesNotFill`, `Ambiguous`) with the
 // readings that disagreed.
 VoiceResult separate(const CascadeInput& in);
