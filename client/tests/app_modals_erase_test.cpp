@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/src/channel.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -261,6 +262,32 @@ TEST_F(AppDocumentsTest, AnEraseInARoomSendsTheWholeDocument) {
     link.net_tx.reset();
     app->mode = was;
     h.run_frame(*app);
+  }
+}
+
+// An erased mark that the Mover had selected lets go of the selection and of the mark its drag
+// holds; a selection of another mark stays in hand, held mark and all.
+TEST_F(AppDocumentsTest, AnErasedMarkLeavesNeitherTheSelectionNorTheHeldMark) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    const char* selected;
+    bool kept;
+  };
+  const Case cases[] = {{"b1", false}, {"s2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    BoardTools& t = *app->board->tools;
+    const tools::SelectedItem item{tools::SelKind::Stroke, c.selected};
+    t.selection = item;
+    t.page.held = item;
+    forget_erased(*app, tools::SelectedItem{tools::SelKind::Stroke, "b1"});
+    EXPECT_EQ(t.selection.has_value(), c.kept);
+    EXPECT_EQ(t.page.held.has_value(), c.kept);
+    t.selection.reset();
+    t.page.held.reset();
   }
 }
 

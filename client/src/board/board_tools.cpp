@@ -533,7 +533,10 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
   refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
+  // The mark a drag holds goes with the selection it was taken up with.
+  const bool selected = t.selection && t.selection->id == gone.id;
   tools::forget_erased(refs, gone);
+  if (selected) t.page.held.reset();
   // A bar that goes is no longer the staff tool's bar in hand, nor does it go on sounding.
   if (gone.kind == tools::SelKind::StaffBar) {
     if (it.staff.focused == gone.id) it.staff.put_down();
