@@ -417,6 +417,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
     drawing.voice_style = {voice.color, voice.size};
     voice.doc_changed = &room_changed;
+    voice.last_placed = &t.page.last_voice_mark;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     target.finders = pin.finders;
     target.audition = pin.audition;
@@ -521,6 +522,7 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.pins = &t.page.pins;
   refs.items = {&t.selection, &it.last_placed};
   refs.ids = {&t.page.ink.last_placed,
+              &t.page.last_voice_mark,
               &it.last_tape,
               &it.last_ruler,
               &it.last_chord,
