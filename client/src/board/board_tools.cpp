@@ -526,6 +526,7 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
               &it.last_tape,
               &it.last_ruler,
               &it.last_chord,
+              &it.edited_chord,
               &it.staff.last_placed,
               &it.fingerboard.last_placed,
               &it.dials.harmonic.last_placed,
