@@ -25,6 +25,7 @@
 #include "client/tests/app_echo_support.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/practice/audio_step.hpp"
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
@@ -263,6 +264,33 @@ TEST_F(AppAudioTakesTest, EveryEndingOfTheRecordingWindowStoresOrDropsAsItSays) 
     const bool still_recording = c.pins == 0 && !c.escape && !c.button;
     EXPECT_EQ(takes().recorder != nullptr, still_recording);
     EXPECT_EQ(current_tool(*app), still_recording ? ToolType::Audio : ToolType::Mover);
+  }
+}
+
+// Storing the recording needs both the recording and the pin it was started from: without the
+// recording nothing is stored and the pin keeps waiting; a recording without a pin is stopped and
+// dropped.
+TEST_F(AppAudioTakesTest, ARecordingIsStoredOnlyWithThePinItWasStartedFrom) {
+  struct Case {
+    const char* name;
+    bool drop_recorder, drop_pin;
+  };
+  const Case cases[] = {{"no recording", true, false}, {"no pin", false, true}};
+  float u = 0.2f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    u += 0.2f;
+    const std::size_t before = stored_count(*app, Stored::Audios);
+    start_recording(u, 0.5f);
+    record_for(0.5);
+    if (c.drop_recorder) takes().recorder.reset();
+    if (c.drop_pin) app->board->tools->page.pins.audio_pin.reset();
+    EXPECT_FALSE(practice::audio_takes::commit_active_audio(takes(), audio_takes::deps(*app)));
+    EXPECT_EQ(takes().recorder, nullptr);
+    EXPECT_EQ(audio_pin_pending(*app), c.drop_recorder) << "a pin waits for its recording";
+    EXPECT_EQ(stored_count(*app, Stored::Audios), before);
+    app->board->tools->page.pins.audio_pin.reset();
+    h.run_frames_until_idle(*app, 4);
   }
 }
 

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "base/src/channel.hpp"
+#include "client/src/app/board_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -264,5 +269,47 @@ TEST_F(AppDocumentsTest, AnEraseInARoomSendsTheWholeDocument) {
   }
 }
 
+// An erased mark leaves nothing that remembers it: the Mover's selection and the mark its drag
+// holds, the text or comment being edited (their inputs close), the barre whose label dial is
+// open and the chord symbol being edited. What remembers another mark stays.
+TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    const char* remembered;
+    bool kept;
+  };
+  const Case cases[] = {{"b1", false}, {"s2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remembered);
+    BoardTools& t = *app->board->tools;
+    overlays::OverlaysState& o = overlays::state(*app);
+    overlays::OverlaysFrameState& f = overlays::frame_state(*app);
+    const tools::SelectedItem item{tools::SelKind::Stroke, c.remembered};
+    t.selection = item;
+    t.page.held = item;
+    o.text.open = true;
+    o.text.editing_id = c.remembered;
+    o.composer.editing_id = c.remembered;
+    f.barre_dial = overlays::OpenBarreDial{0, {0.2f, 0.2f}, 0.4f, std::string(c.remembered)};
+    t.instruments->edited_chord = c.remembered;
+    forget_erased(*app, tools::SelectedItem{tools::SelKind::Stroke, "b1"});
+    EXPECT_EQ(t.selection.has_value(), c.kept);
+    EXPECT_EQ(t.page.held.has_value(), c.kept);
+    EXPECT_EQ(o.text.open, c.kept) << "the text input closes";
+    EXPECT_EQ(o.text.editing_id.has_value(), c.kept);
+    EXPECT_EQ(o.composer.editing_id.has_value(), c.kept);
+    EXPECT_EQ(f.barre_dial.has_value(), c.kept);
+    EXPECT_EQ(t.instruments->edited_chord.has_value(), c.kept);
+    t.selection.reset();
+    t.page.held.reset();
+    o.text = {};
+    o.composer = {};
+    f.barre_dial.reset();
+    t.instruments->edited_chord.reset();
+  }
+}
 }  // namespace
 }  // namespace client::app::documents_test

@@ -21,6 +21,7 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/app/bars_calls.hpp"
@@ -754,7 +755,8 @@ TEST_F(AppRowsMarksTest, TheKeyboardRowOpensWithItsBadgeNamingTheArmedPreset) {
 }
 
 // The voice chosen on the Voice Highlighter's row is the voice its strokes are stored as, with the
-// row's size: a Bass stroke is the bass, which "Bass Only" can then solo.
+// row's size: a Bass stroke is the bass, which "Bass Only" can then solo. Each stroke stored is
+// remembered as the one placed last.
 TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {
   pick(ToolType::VoiceHighlighter);
   options_bar::set_trace(true);
@@ -775,13 +777,15 @@ TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {
     ASSERT_TRUE(map);
     auto txn = app->annotations->doc->transact();
     std::optional<model::VoiceHighlightData> made;
+    std::string made_id;
     map->for_each(*txn, [&](std::string_view id, const platform::crdt::Value& v) {
       if (seen.count(std::string(id)) || !v.is_bytes()) return;
       auto rec = tools::view_frame::decode_canonical<model::VoiceHighlightData>(v.as_bytes());
-      if (rec) made = *rec;
+      if (rec) made = *rec, made_id = std::string(id);
       seen.insert(std::string(id));
     });
     ASSERT_TRUE(made) << "no stroke was stored";
+    EXPECT_EQ(app->board->tools->page.last_voice_mark, made_id) << "the stroke is the one placed last";
     EXPECT_EQ(made->voice, c.voice);
     EXPECT_FLOAT_EQ(made->size, app->tool_styles->voice_size);
     EXPECT_EQ(app->tool_styles->voice, c.voice) << "the row remembers the voice";

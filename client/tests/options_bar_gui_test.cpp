@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "imgui.h"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
 #include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/options_bar_gui_fixtures.hpp"
@@ -176,6 +180,46 @@ TEST(OptionsBarGui, TheTextAndStampBadgesAreFollowedByTheRuleAlone) {
   const float zorv = gap_after({SelKind::ZorvStamp, "z1"}, "ZORV Stamp \u2022 p");
   EXPECT_NEAR(stroke - text, 2, 0.01f);
   EXPECT_NEAR(zorv, text, 0.01f);
+}
+
+// A notation stamp selected with its own tool in hand: its badge, the rule, the recent marks, the
+// rule again, then the colour and size; with the Mover, the badge and the rule, then the colour.
+TEST(OptionsBarGui, TheNotationBadgeIsFollowedByTheRuleBeforeTheRecentMarks) {
+  Bar b;
+  shared::notation_stamp::NotationStampData n;
+  n.id = "n1";
+  b.cache.notation_stamps["n1"] = n;
+  b.services.recents = {n.symbol};
+  const std::string badge = notation_tools::selected_badge(n.symbol);
+  struct Case {
+    ToolType tool;
+    std::vector<std::string> order;
+  };
+  const Case cases[] = {
+      {T::NotationStamp, {badge, "separator", "Recent", "separator", "Color"}},
+      {T::Mover, {badge, "separator", "Color"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tools::tool_name(c.tool));
+    b.ctx.tool = c.tool;
+    b.ctx.mover_selection = SelectedItem{SelKind::NotationStamp, "n1"};
+    b.frame();
+    // The traced items of the row from the badge on, left to right, those the case names.
+    std::vector<std::pair<float, std::string>> seen;
+    const TracedItem* plate = traced(badge);
+    ASSERT_NE(plate, nullptr);
+    for (const TracedItem& t : trace())
+      if (t.rect.min.y < plate->rect.max.y && t.rect.max.y > plate->rect.min.y && t.rect.min.x >= plate->rect.min.x &&
+          std::find(c.order.begin(), c.order.end(), t.label) != c.order.end())
+        seen.emplace_back(t.rect.min.x, t.label);
+    std::sort(seen.begin(), seen.end());
+    std::vector<std::string> labels;
+    for (const auto& [x, label] : seen)
+      if (labels.empty() || labels.back() != label || label == "separator") labels.push_back(label);
+    ASSERT_GE(labels.size(), c.order.size());
+    labels.resize(c.order.size());
+    EXPECT_EQ(labels, c.order);
+  }
 }
 
 TEST(OptionsBarGui, AStrokeRestyledWithTheMoverLeavesThePenAlone) {

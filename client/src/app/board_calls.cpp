@@ -35,6 +35,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
@@ -214,6 +215,12 @@ void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
   others.ids = {&o.last_chord_diagram};
   if (app.overlays) others.flashes.push_back(&app.overlays->tapes);
   ::client::board::forget_erased(*app.board->tools, std::move(others), gone);
+  // The inputs in place over a mark that went close: an edit saved after it would write it back.
+  if (app.overlays) {
+    if (app.overlays->text.editing_id == gone.id) app.overlays->text = {};
+    if (app.overlays->composer.editing_id == gone.id) app.overlays->composer = {};
+  }
+  if (o.barre_dial && o.barre_dial->relabel_id == gone.id) o.barre_dial.reset();
 }
 
 namespace board_calls {

@@ -418,6 +418,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
     drawing.voice_style = {voice.color, voice.size};
     voice.doc_changed = &room_changed;
+    voice.last_placed = &t.page.last_voice_mark;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
     target.finders = pin.finders;
     target.audition = pin.audition;
@@ -522,9 +523,11 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.pins = &t.page.pins;
   refs.items = {&t.selection, &it.last_placed};
   refs.ids = {&t.page.ink.last_placed,
+              &t.page.last_voice_mark,
               &it.last_tape,
               &it.last_ruler,
               &it.last_chord,
+              &it.edited_chord,
               &it.staff.last_placed,
               &it.fingerboard.last_placed,
               &it.dials.harmonic.last_placed,
@@ -534,7 +537,10 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
   refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
+  // The mark a drag holds goes with the selection it was taken up with.
+  const bool selected = t.selection && t.selection->id == gone.id;
   tools::forget_erased(refs, gone);
+  if (selected) t.page.held.reset();
   // A bar that goes is no longer the staff tool's bar in hand, nor does it go on sounding.
   if (gone.kind == tools::SelKind::StaffBar) {
     if (it.staff.focused == gone.id) it.staff.put_down();

@@ -238,7 +238,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       const auto symbol = ctx.cache->notation_stamps.at(sel.id).symbol;
       const std::string badge = notation_tools::selected_badge(symbol);
       if (tool == ToolType::NotationStamp) {
-        draw_badge(row, badge, kBadgeGold, true);
+        badge_and_rule(row, badge, kBadgeGold, true);
         const float saved = row.spacing;
         row.spacing = 2;
         draw_caption(row, "Recent");

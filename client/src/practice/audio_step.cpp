@@ -178,18 +178,22 @@ void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in,
 
 bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   std::unique_ptr<audio::AudioRecorder> recorder = std::move(s.recorder);
+  // Without a recording nothing is placed, and a pin waiting for one keeps waiting.
+  if (!recorder) return false;
   tools::PinState* pins = d->pins();
+  auto wav = audio::AudioRecorder::stop(std::move(recorder));
+  if (!wav) {
+    if (pins) pins->audio_pin.reset();
+    toast(d, fmt::format("\u26a0\ufe0f {}", wav.error()));
+    return false;
+  }
   if (!pins) return false;
   const std::optional<tools::PagePoint> at = pins->audio_pin;
   pins->audio_pin.reset();
   platform::crdt::Doc* document = d->document();
   sidecar::SidecarState* written = d->written();
-  if (!recorder || !at || !document || !written) return false;
-  auto wav = audio::AudioRecorder::stop(std::move(recorder));
-  if (!wav) {
-    toast(d, fmt::format("\u26a0\ufe0f {}", wav.error()));
-    return false;
-  }
+  // A recording started from no pin on a page is discarded.
+  if (!at || !document || !written) return false;
   model::AudioData pin;
   pin.id = base::uuid_v7();
   pin.author = d->author();

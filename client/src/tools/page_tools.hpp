@@ -25,6 +25,7 @@ struct PageTools {
   // The mark a drag took up with the tool in hand, until the button is let go: the drag moves it
   // whatever the tool.
   std::optional<SelectedItem> held;
+  std::optional<std::string> last_voice_mark;  // the id of the voice highlight placed last
 };
 
 struct PageToolsTarget {

@@ -71,6 +71,7 @@ bool place_voice_mark(VoiceTarget& t, uint16_t page, const std::vector<model::Po
   auto txn = t.doc.transact_mut();
   if (!txn) return false;
   write_record(*txn, t.state, kinds::voice, v.id, v);
+  if (t.last_placed) *t.last_placed = v.id;
   return true;
 }
 

@@ -35,6 +35,7 @@ struct VoiceTarget {
   model::Color color = {255, 107, 107, 90};
   bool* doc_changed = nullptr;
   std::string (*new_id)() = nullptr;
+  std::optional<std::string>* last_placed = nullptr;  // takes the id of each mark stored
 };
 
 // Stores a voice mark of the smoothed points; false for an empty contour.
