@@ -126,20 +126,27 @@ TEST(OptionsBarTips, PlacementUnderTheBarOrBesideTheRail) {
   EXPECT_FLOAT_EQ(tip_placement({{0, 0}, {200, 400}}, std::nullopt, std::nullopt).text_max_width, 160);
 }
 
-// The settings pill stands right of a rail that a short window stretches up into its band, and
-// keeps its place beside a rail that starts below it.
+// The settings pill stands right of a rail that a short window stretches up into its band, and of
+// the metronome key set beside such a rail, and keeps its place beside a rail that starts below it.
 TEST(OptionsBarTips, TheSettingsPillStandsClearOfARailThatReachesItsBand) {
   const theme::Rect board{{0, 26}, {800, 520}};
   struct Case {
     const char* what;
     std::optional<theme::Rect> rail;
     float left;
+    std::optional<theme::Rect> metronome_key = std::nullopt;
   };
-  for (const Case& c : {Case{"no rail", std::nullopt, 12}, Case{"a rail from the top", theme::Rect{{12, 40}, {53, 500}}, 59},
+  const theme::Rect tall_rail{{12, 40}, {53, 500}};
+  for (const Case& c : {Case{"no rail", std::nullopt, 12}, Case{"a rail from the top", tall_rail, 59},
                         Case{"a rail starting below the pill", theme::Rect{{12, 200}, {53, 500}}, 12},
-                        Case{"a rail dragged away from the edge", theme::Rect{{300, 40}, {341, 500}}, 12}}) {
+                        Case{"a rail dragged away from the edge", theme::Rect{{300, 40}, {341, 500}}, 12},
+                        Case{"the metronome key beside the rail's top", tall_rail, 101, theme::Rect{{59, 40}, {95, 76}}},
+                        Case{"the metronome key below the rail", theme::Rect{{12, 40}, {53, 400}}, 59,
+                             theme::Rect{{12, 406}, {48, 442}}},
+                        Case{"the metronome key alone at the edge, below the band", std::nullopt, 12,
+                             theme::Rect{{12, 300}, {48, 336}}}}) {
     SCOPED_TRACE(c.what);
-    EXPECT_FLOAT_EQ(settings_pill_left(board, c.rail), c.left);
+    EXPECT_FLOAT_EQ(settings_pill_left(board, c.rail, c.metronome_key), c.left);
   }
 }
 

@@ -97,7 +97,9 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   if (gate.settings_pill) {
     std::optional<Rect> rail = ctx.registry ? chrome::rect_of(*ctx.registry, "tool_rail") : std::nullopt;
     if (!rail) rail = ctx.last_tool_rail;
-    const float left = settings_pill_left(ctx.board, rail);
+    std::optional<Rect> metronome_key = ctx.registry ? chrome::rect_of(*ctx.registry, "metronome_key") : std::nullopt;
+    if (!metronome_key) metronome_key = ctx.metronome_key_place;
+    const float left = settings_pill_left(ctx.board, rail, metronome_key);
     const float max_width = row_max_width(ctx.board.max.x - left + 12);
     island(ctx.registry, "settings_pill", Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
            [&] {

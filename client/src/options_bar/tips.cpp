@@ -78,12 +78,18 @@ TipPlacement tip_placement(theme::Rect board, std::optional<theme::Rect> setting
   return p;
 }
 
-float settings_pill_left(theme::Rect board, std::optional<theme::Rect> rail) {
-  // The pill is one row of controls high: about 40 points below its top.
+float settings_pill_left(theme::Rect board, std::optional<theme::Rect> rail,
+                         std::optional<theme::Rect> metronome_key) {
+  // The pill is one row of controls high: about 40 points below its top. A rail docked at the
+  // board's left edge that a short window stretches up into that band, and the metronome key
+  // set beside such a rail, would cover the start of the row: the pill stands right of them.
   const float top = board.min.y + 12;
-  const float left = board.min.x + 12;
+  float left = board.min.x + 12;
   if (rail && rail->min.y < top + 40 && rail->min.x <= board.min.x + 20 && rail->max.x + 6 > left)
-    return rail->max.x + 6;
+    left = rail->max.x + 6;
+  if (metronome_key && metronome_key->min.y < top + 40 && metronome_key->max.y > top &&
+      metronome_key->min.x <= left + 8 && metronome_key->max.x + 6 > left)
+    left = metronome_key->max.x + 6;
   return left;
 }
 

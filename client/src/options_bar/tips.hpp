@@ -81,7 +81,8 @@ TipPlacement tip_placement(theme::Rect board, std::optional<theme::Rect> setting
 
 // The settings pill's left edge: 12 in from the board's, or 6 right of a rail along the left edge
 // that reaches up into the pill's band (a short window), so that the rail hides no control.
-float settings_pill_left(theme::Rect board, std::optional<theme::Rect> tool_rail);
+float settings_pill_left(theme::Rect board, std::optional<theme::Rect> tool_rail,
+                         std::optional<theme::Rect> metronome_key = std::nullopt);
 
 // The tip ledger's answers for the current toolbar; "not available" until the ledger is there.
 class TipLedger {
