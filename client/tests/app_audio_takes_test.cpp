@@ -574,6 +574,37 @@ TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
   EXPECT_TRUE(takes().inspector) << "the inspector stays on its pin";
 }
 
+// A tap on the pin whose inspector is open opens it afresh: a note typed and not saved is gone,
+// the field shows the take's stored note again, and the pin plays from its start.
+TEST_F(AppAudioTakesTest, ATapOnThePinOfTheOpenInspectorOpensItAfresh) {
+  const std::string pin = pin_of("ann");
+  ASSERT_FALSE(pin.empty());
+  const std::string take = base::uuid_v7();
+  put_take(take, pin, "bob", 1.0f, {});
+  pick(ToolType::Audio);
+  click_page(0.4f, 0.3f);
+  ASSERT_TRUE(takes().inspector);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  const sh::DrawnItem* field = in_take_row(take, "##take_note");
+  ASSERT_NE(field, nullptr);
+  h.click({(field->rect.min_x + field->rect.max_x) / 2, (field->rect.min_y + field->rect.max_y) / 2});
+  h.run_frames_until_idle(*app, 4);
+  h.text("Slower");
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(takes().inspector);
+  ASSERT_EQ(takes().inspector->take_note_edits[take], "Slower") << "the typed note is kept between frames";
+
+  record_for(0.5);
+  click_page(0.4f, 0.3f);
+  ASSERT_TRUE(takes().inspector) << "the tap opens the pin's inspector";
+  EXPECT_EQ(takes().inspector->pin_id, pin);
+  const auto& edits = takes().inspector->take_note_edits;
+  const auto typed = edits.find(take);
+  EXPECT_TRUE(typed == edits.end() || typed->second.empty()) << "the unsaved note went with the old inspector";
+  ASSERT_NE(takes().player, nullptr);
+  EXPECT_LT(takes().player->position(), takes().player->sample_rate() / 4) << "the pin plays from its start";
+}
+
 TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
   ASSERT_NO_FATAL_FAILURE(save_a_voice_note_with_the_mover());
   const std::size_t unselected = frame_testing::marks_shapes(*app);
