@@ -143,6 +143,15 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
         .insert(*txn, id,
                 platform::crdt::Value::bytes(::shared::audio_echo::EchoTake{pin, author, secs, std::move(wav)}.encode()));
   }
+  // ann's pin with bob's take `take` on it, tapped with the Audio tool; the pin's id.
+  std::string tap_pin_with_bobs_take(const std::string& take, float secs = 1.0f, std::vector<std::uint8_t> wav = {}) {
+    const std::string pin = pin_of("ann");
+    EXPECT_FALSE(pin.empty());
+    put_take(take, pin, "bob", secs, std::move(wav));
+    pick(ToolType::Audio);
+    click_page(0.4f, 0.3f);
+    return pin;
+  }
   // A widget of a take's row in the pin's inspector: its label hashed under the take's id inside
   // the window.
   const sh::DrawnItem* in_take_row(const std::string& take, std::string_view label) const {
@@ -390,12 +399,8 @@ TEST_F(AppAudioTakesTest, AClickOnAnAudioPinPlaysItInItsInspectorUntilTheInspect
 // The inspector of the user's own pin with bob's take on it: the take is listed, new to the pin's
 // author, with a Delete chip and a note field.
 TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
-  const std::string pin = pin_of("ann");
-  ASSERT_FALSE(pin.empty());
   const std::string take = base::uuid_v7();
-  put_take(take, pin, "bob", 1.0f, {});
-  pick(ToolType::Audio);
-  click_page(0.4f, 0.3f);
+  const std::string pin = tap_pin_with_bobs_take(take);
   ASSERT_TRUE(takes().inspector) << "the tap opens the pin's inspector";
   EXPECT_EQ(takes().inspector->pin_id, pin);
   EXPECT_NE(in_take_row(take, "Delete"), nullptr);
@@ -544,15 +549,11 @@ TEST_F(AppAudioTakesTest, TakesAndTheirNotesReachAYjsPeerAndAYjsTakePlays) {
 // take (heard by the pin's author, it is reviewed and no longer new), a typed note is kept with
 // Save note, and Delete takes the take away with its sound.
 TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
-  const std::string pin = pin_of("ann");
-  ASSERT_FALSE(pin.empty());
   const std::string take = base::uuid_v7();
   // bob's take: half a second of a tone at 8 kHz.
   std::vector<float> tone(4000);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.3f * std::sin(0.3f * static_cast<float>(i));
-  put_take(take, pin, "bob", 0.5f, ::shared::audio_engine::encode_wav_mono16(tone, 8000));
-  pick(ToolType::Audio);
-  click_page(0.4f, 0.3f);
+  const std::string pin = tap_pin_with_bobs_take(take, 0.5f, ::shared::audio_engine::encode_wav_mono16(tone, 8000));
   ASSERT_TRUE(takes().inspector);
   const auto in_row = [&](std::string_view label) { return in_take_row(take, label); };
   // The window fits its height to its rows a frame after they change: clicks wait for it.
@@ -600,6 +601,33 @@ TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
   EXPECT_EQ(takes().player, nullptr) << "the deleted take's sound ends";
   EXPECT_EQ(in_row("Delete"), nullptr) << "its row is gone";
   EXPECT_TRUE(takes().inspector) << "the inspector stays on its pin";
+}
+
+// A tap on the pin whose inspector is open opens it afresh: a note typed and not saved is gone,
+// the field shows the take's stored note again, and the pin plays from its start.
+TEST_F(AppAudioTakesTest, ATapOnThePinOfTheOpenInspectorOpensItAfresh) {
+  const std::string take = base::uuid_v7();
+  const std::string pin = tap_pin_with_bobs_take(take);
+  ASSERT_TRUE(takes().inspector);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  const sh::DrawnItem* field = in_take_row(take, "##take_note");
+  ASSERT_NE(field, nullptr);
+  h.click({(field->rect.min_x + field->rect.max_x) / 2, (field->rect.min_y + field->rect.max_y) / 2});
+  h.run_frames_until_idle(*app, 4);
+  h.text("Slower");
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(takes().inspector);
+  ASSERT_EQ(takes().inspector->take_note_edits[take], "Slower") << "the typed note is kept between frames";
+
+  record_for(0.5);
+  click_page(0.4f, 0.3f);
+  ASSERT_TRUE(takes().inspector) << "the tap opens the pin's inspector";
+  EXPECT_EQ(takes().inspector->pin_id, pin);
+  const auto& edits = takes().inspector->take_note_edits;
+  const auto typed = edits.find(take);
+  EXPECT_TRUE(typed == edits.end() || typed->second.empty()) << "the unsaved note went with the old inspector";
+  ASSERT_NE(takes().player, nullptr);
+  EXPECT_LT(takes().player->position(), takes().player->sample_rate() / 4) << "the pin plays from its start";
 }
 
 TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {

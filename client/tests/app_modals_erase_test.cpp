@@ -27,6 +27,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -57,6 +58,38 @@ void question_over_one_mark(sh::Harness& h, PdfViewerApp& app) {
   queue_strokes(app, {"b1"});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   ASSERT_TRUE(frame_testing::owner_erase_open(app));
+}
+
+// A room hosted here whose link hands what it sends to the receiver returned, its connection up
+// or waiting to reconnect; everything in the document so far has reached the room.
+base::Receiver<sync::MessagePayload> host_room_over_a_link(PdfViewerApp& app, const char* code, bool up) {
+  app.mode = mode::Room{code, std::nullopt, true};
+  auto [tx, rx] = base::channel<sync::MessagePayload>();
+  sync::RoomLink& link = *app.room->link;
+  link.net_tx = sync::NetSender(std::move(tx), nullptr);
+  link.net = sync::NetHandle{};
+  link.net->connected->store(up);
+  link.net->connects->store(link.seen_connects);
+  EXPECT_TRUE(sync::broadcast_crdt_update(*app.room, *app.annotations->doc, code));
+  while (rx.try_recv()) {
+  }
+  return std::move(rx);
+}
+
+// The document updates the room was sent.
+std::vector<std::vector<std::uint8_t>> sync_updates(base::Receiver<sync::MessagePayload>& rx) {
+  std::vector<std::vector<std::uint8_t>> updates;
+  while (auto m = rx.try_recv())
+    if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) updates.push_back(u->crdt_delta);
+  return updates;
+}
+
+// Back out of the room the link stood for.
+void leave_the_link(sh::Harness& h, PdfViewerApp& app, const AppMode& was) {
+  app.room->link->net.reset();
+  app.room->link->net_tx.reset();
+  app.mode = was;
+  h.run_frame(app);
 }
 
 TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhenAsked) {
@@ -222,9 +255,10 @@ TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) 
   EXPECT_EQ(state_of(*app), before);
 }
 
-// "Erase" in a room whose connection is up sends the room the whole document as one SyncUpdate,
-// not only the removals since the last send: a participant holding nothing has, from it alone, the
-// marks that stayed. While the connection is down the frame's own send of the changes carries them.
+// "Erase" in a room with a connection sends the room the whole document as one SyncUpdate, not
+// only the removals since the last send: a participant holding nothing has, from it alone, the
+// marks that stayed. While the connection is down it is queued the same, to go out on the next
+// connection; without a connection nothing is queued and the frame's own send carries the change.
 TEST_F(AppDocumentsTest, AnEraseInARoomSendsTheWholeDocument) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -237,35 +271,56 @@ TEST_F(AppDocumentsTest, AnEraseInARoomSendsTheWholeDocument) {
     put_stroke(*app, "b1", "Bo");
     put_stroke(*app, "own", "");
     instrument_testing::set_current_tool(*app, tools::ToolType::None);
-    app->mode = mode::Room{"ROOM8", std::nullopt, true};
-    auto [tx, rx] = base::channel<sync::MessagePayload>();
-    sync::RoomLink& link = *app->room->link;
-    link.net_tx = sync::NetSender(std::move(tx), nullptr);
-    link.net = sync::NetHandle{};
-    link.net->connected->store(up);
-    link.net->connects->store(link.seen_connects);
-    // Everything so far has reached the room.
-    ASSERT_TRUE(sync::broadcast_crdt_update(*app->room, *app->annotations->doc, "ROOM8"));
-    while (rx.try_recv()) {
-    }
+    auto rx = host_room_over_a_link(*app, "ROOM8", up);
     queue_strokes(*app, {"b1"});
     for (int i = 0; i < 3; ++i) h.run_frame(*app);
     ASSERT_TRUE(frame_testing::owner_erase_open(*app));
     h.click(middle(erase_button(*app)));
     h.run_frames_until_idle(*app, 3);
     ASSERT_EQ(strokes_in(*app), 1u);
-    std::vector<std::vector<std::uint8_t>> updates;
-    while (auto m = rx.try_recv())
-      if (auto* u = std::get_if<shared::room_messages::SyncUpdate>(&*m)) updates.push_back(u->crdt_delta);
+    const auto updates = sync_updates(rx);
     ASSERT_EQ(updates.size(), 1u) << "one update, and no second one with the same removal";
     platform::crdt::Doc peer(99);
     ASSERT_TRUE(peer.apply_update_v1(updates.front()));
-    EXPECT_EQ(sidecar::from_doc(peer).strokes.count("own"), up ? 1u : 0u)
-        << "the whole document while up; only the changes since the last send while down";
-    link.net.reset();
-    link.net_tx.reset();
-    app->mode = was;
+    EXPECT_EQ(sidecar::from_doc(peer).strokes.count("own"), 1u)
+        << "the whole document, whether the connection is up or waiting to reconnect";
+    leave_the_link(h, *app, was);
+  }
+}
+
+// The Eraser's click that erases a mark at once (a host in a room whose question is muted) sends
+// the whole document the same way, whether the connection is up or waiting to reconnect.
+TEST_F(AppDocumentsTest, AnEraserClickInARoomSendsTheWholeDocument) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto was = app->mode;
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "connection up" : "connection down");
+    put_stroke(*app, "b1", "Bo");
+    {
+      // Far from the click: it stays.
+      const model::StrokeData kept{"kept", "Cy", 0, {{0.3f, 0.9f}, {0.6f, 0.9f}}, {0, 0, 0, 255}, 2.0f};
+      auto& doc = *app->annotations->doc;
+      auto map = doc.get_or_insert_map("strokes_map");
+      auto txn = doc.transact_mut();
+      map.insert(*txn, kept.id, platform::crdt::Value::bytes(tools::view_frame::encode(kept)));
+    }
+    erase_muted_rooms(*app) = {"ROOM9"};
+    auto rx = host_room_over_a_link(*app, "ROOM9", up);
+    instrument_testing::set_current_tool(*app, tools::ToolType::Eraser);
     h.run_frame(*app);
+    h.click(on_page(*app, 0, 0.45f, 0.5f));
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_EQ(stroke_count(*app), 1u) << "one mark erased by the click";
+    const auto updates = sync_updates(rx);
+    ASSERT_EQ(updates.size(), 1u) << "one update for the erasure";
+    platform::crdt::Doc peer(98);
+    ASSERT_TRUE(peer.apply_update_v1(updates.front()));
+    EXPECT_EQ(sidecar::from_doc(peer).strokes.size(), 1u) << "the whole document: the mark that stayed is in it";
+    instrument_testing::set_current_tool(*app, tools::ToolType::None);
+    leave_the_link(h, *app, was);
   }
 }
 

@@ -60,6 +60,55 @@ TEST(ToolboxStaffRow, PlayOnlyForAGivenBarAndNoSwatchForAnOddColour) {
   EXPECT_TRUE(options_bar::traced("swatch1c4296")->selected);
 }
 
+// The row's controls in their order, as drawn: the clef and time buttons, a divider, the seven
+// note values, Dot, Rest and Chord, a divider, the four accidentals, a divider, the five swatches,
+// and only for a given bar a divider and the Play key; what is shown selected follows the values.
+TEST(ToolboxStaffRow, TheControlsInTheirOrder) {
+  const std::vector<std::string> common = {
+      "Bass ⏷", "3/4 ⏷", "separator", "\U0001D15D", "\U0001D157\U0001D165", "\u2669", "\u266A",
+      "\U0001D158\U0001D165\U0001D16F", "\U0001D158\U0001D165\U0001D170", "\U0001D158\U0001D165\U0001D171",
+      "Dot", "Rest", "Chord", "separator", "–", "♯", "♭", "♮", "separator", "swatch3a3a3c", "swatch1c4296",
+      "swatchc42828", "swatchb8860b", "swatch1b8a3a"};
+  struct Case {
+    std::optional<std::string> given_bar;
+    bool playing;
+    std::vector<std::string> tail;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, {}},
+      {"staff-1", false, {"separator", "▶ Play"}},
+      {"staff-1", true, {"separator", "■ Stop"}},
+  };
+  Frames f;
+  for (const Case& c : cases) {
+    StaffShown s;
+    s.values.clef = sb::Clef::Bass;
+    s.values.time = sb::TimeSig{3, 4};
+    s.values.value = shared::metronome::NoteValue::Half;
+    s.values.dotted = true;
+    s.values.chord = true;
+    s.values.accidental = sb::StaffAccidental::Flat;
+    s.values.color = {0xB8, 0x86, 0x0B, 255};
+    s.given_bar = c.given_bar;
+    s.playing = c.playing;
+    f.frame([&] {
+      options_bar::Row row;
+      show_staff_row(row, s);
+    });
+    std::vector<std::string> labels, selected;
+    for (const auto& t : options_bar::trace()) {
+      labels.push_back(t.label);
+      if (t.selected) selected.push_back(t.label);
+    }
+    std::vector<std::string> want = common;
+    want.insert(want.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(labels, want) << c.given_bar.value_or("no bar");
+    std::vector<std::string> lit = {"\U0001D157\U0001D165", "Dot", "Chord", "♭", "swatchb8860b"};
+    if (c.playing) lit.push_back("■ Stop");
+    EXPECT_EQ(selected, lit);
+  }
+}
+
 TEST(ToolboxPianoGuideRow, ControlsByKindAndRestyleByKind) {
   Frames f;
   PianoGuideValues v;

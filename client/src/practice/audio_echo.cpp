@@ -235,7 +235,6 @@ bool delete_echo_take(AudioTakesState& s, const Deps& d, std::string_view take_i
 }
 
 void open_inspector(AudioTakesState& s, std::string_view pin_id) {
-  if (s.inspector && s.inspector->pin_id == pin_id) return;
   s.inspector = modal_router::AudioInspector{std::string(pin_id), {}};
 }
 

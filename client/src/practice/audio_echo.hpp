@@ -49,7 +49,8 @@ bool set_take_note(const Deps& d, std::string_view take_id, const std::optional<
                    std::uint8_t reviewed);
 bool delete_echo_take(AudioTakesState& s, const Deps& d, std::string_view take_id);
 
-// Opens the inspector on a pin (a tap on the pin).
+// Opens the inspector on a pin afresh (a tap on the pin): notes typed and not saved, on this pin
+// or another, go with the inspector they were typed in.
 void open_inspector(AudioTakesState& s, std::string_view pin_id);
 // The inspector in the audio step, between the recording and the playback windows.
 void render_audio_inspector(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);

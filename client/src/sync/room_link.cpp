@@ -99,7 +99,7 @@ bool broadcast_crdt_update(RoomLink& link, crdt::Doc& doc, const std::string& ro
 }
 
 bool send_whole_document(RoomLink& link, crdt::Doc& doc, const std::string& room_code) {
-  if (!link.net || !link.net->connected->load()) return false;
+  if (!link.net) return false;
   return send_changes(
       link, doc, room_code, [&](std::vector<uint8_t> whole) { return rm::SyncUpdate{room_code, std::move(whole)}; },
       true);

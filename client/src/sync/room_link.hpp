@@ -64,9 +64,10 @@ bool announce_and_resync(RoomLink& link, platform::crdt::Doc& doc, const std::st
 // Sends the changes made since the last send as one SyncUpdate. The state vector sent advances
 // only when the thread took the message, so nothing is marked sent that was not.
 bool broadcast_crdt_update(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code);
-// While the connection is up: the whole document (the update against an empty state vector) as
-// one SyncUpdate, so that every peer holds all of it after a change that removed others' marks.
-// Sent as above; false, and nothing sent, while the connection is down.
+// While the room has a connection, up or waiting to reconnect: the whole document (the update
+// against an empty state vector) as one SyncUpdate, so that every peer holds all of it after a
+// change that removed marks. Sent as above (queued while the connection is down); false, and
+// nothing sent, without a connection.
 bool send_whole_document(RoomLink& link, platform::crdt::Doc& doc, const std::string& room_code);
 // Pages were merged into the room's score: the new PDF goes to the room as one ReplaceDocument,
 // with the changes since the last send (the marks moved with their pages), sent as above.
