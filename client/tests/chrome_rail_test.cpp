@@ -61,6 +61,11 @@ TEST(ToolRail, PlacementDockedDraggedAndClamped) {
   EXPECT_TRUE(p.docked);
   EXPECT_EQ(p.at, (Vec2{12, 400}));
   EXPECT_EQ(rail_placement(pos, "main", fa, true, 36, screen, std::nullopt).at, (Vec2{12, 375}));
+  // A docked rail that fits stays centred; one taller than the free area keeps its top at the
+  // area's top.
+  EXPECT_EQ(rail_placement(pos, "main", fa, false, 36, screen, Vec2{44, 500}).at, (Vec2{12, 400}));
+  EXPECT_EQ(rail_placement(pos, "main", fa, false, 26, screen, Vec2{34, 800}).at, (Vec2{12, 420}));
+  EXPECT_EQ(rail_placement(pos, "main", fa, true, 26, screen, Vec2{34, 790}).at, (Vec2{12, 415}));
   pos["main"] = {2000, -50};
   p = rail_placement(pos, "main", fa, false, 36, screen, Vec2{44, 500});
   EXPECT_FALSE(p.docked);

@@ -120,7 +120,13 @@ Rect rail_free_area(Rect a, bool bottom_bar, bool fullscreen) {
 RailPlacement rail_placement(const RailPositions& pos, std::string_view name, Rect fa, bool in_room, float s,
                              Rect screen, std::optional<Vec2> last_size) {
   const auto it = pos.find(std::string(name));
-  if (it == pos.end()) return {true, {fa.min.x + 12, fa.center().y - (in_room ? (14 + s) / 2 : 0.0f)}};
+  if (it == pos.end()) {
+    float y = fa.center().y - (in_room ? (14 + s) / 2 : 0.0f);
+    // A rail taller than a low window's free area keeps its top inside the area, as a dragged
+    // rail's top-left wins: centred, it would stand over the menu bar and take its clicks.
+    if (last_size) y = std::max(y, fa.min.y + last_size->y / 2);
+    return {true, {fa.min.x + 12, y}};
+  }
   const Vec2 size = last_size.value_or(Vec2{s + 8, 0});
   // The top-left wins when the screen is smaller than the rail.
   const float x = std::max(screen.min.x, std::min(it->second[0], screen.max.x - size.x));
