@@ -23,6 +23,7 @@
 #include "imgui_internal.h"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_palette_support.hpp"
+#include "client/tests/app_rows_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/history/history.hpp"
@@ -39,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace sh = platform::shell;
 using frame_testing::all_pages_arrived;
+using frame_testing::click_control;
 using frame_testing::click_in_frames;
 using frame_testing::click_palette_cell;
 using frame_testing::drag_in_frames;
@@ -1194,6 +1196,44 @@ TEST_F(AppInstrumentDialsTest, APianoGuideDialWithThePointerGoneLightsNoSlot) {
   const auto guides = stored_piano_guides(*app);
   ASSERT_EQ(guides.size(), 1u);
   EXPECT_EQ(guides.begin()->second.style, armed);
+}
+
+// With no barre selected, a change of the barre row's prefix rewrites the label of the barre placed
+// last with the dial, and of no other.
+TEST_F(AppInstrumentDialsTest, TheBarreRowRelabelsTheBarrePlacedLastWithTheDial) {
+  set_current_tool(*app, ToolType::Barre);
+  h.run_frames_until_idle(*app, 4);
+  auto place = [&](float y) {
+    const sh::Vec2 from = on_page(*app, 0, 0.3f, y), to = on_page(*app, 0, 0.6f, y);
+    drag_in_frames(h, *app, from, to, 6);
+    ASSERT_TRUE(barre_dial(*app));
+    const float a = 0.41887903f * 3.0f;  // the fourth fret's spoke, 80 points out
+    click_in_frames(h, *app, {from.x + 80 * std::sin(a), from.y - 80 * std::cos(a)});
+  };
+  place(0.3f);
+  auto barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 1u);
+  const std::string older = barres.begin()->first;
+  place(0.6f);
+  barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 2u);
+  const std::string last = barres.begin()->first == older ? std::next(barres.begin())->first : barres.begin()->first;
+  ASSERT_EQ(barres.at(last).label, composed_barre_label(*app, 4));
+  ASSERT_EQ(app->tool_styles->barre_prefix, "C");
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 4);
+  set_current_tool(*app, ToolType::Barre);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(app->board->tools->selection.has_value()) << "no barre is selected";
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const bool clicked = click_control(h, *app, "B");
+  options_bar::set_trace(false);
+  ASSERT_TRUE(clicked) << "the barre row shows its prefix B";
+  h.run_frames_until_idle(*app, 4);
+  barres = stored_barres(*app);
+  EXPECT_EQ(barres.at(last).label, composed_barre_label(*app, 4));
+  EXPECT_EQ(barres.at(older).label.find('B'), std::string::npos) << "the older barre keeps its label";
 }
 
 TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToRelabelIt) {

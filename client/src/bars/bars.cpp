@@ -191,7 +191,7 @@ class AppBarServices : public options_bar::BarServices {
     ::client::bars::pick_notation_symbol(d_, symbol);
   }
 
-  bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles&) override {
+  bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles& styles) override {
     const InkSlots slots = ink_slots(*d_.tool_styles, tool);
     toolbox::InkValues v;
     slots.to(v);
@@ -206,6 +206,11 @@ class AppBarServices : public options_bar::BarServices {
     toolbox::InkValues armed = v;
     const bool result = toolbox::apply_ink_report(tool, armed, report, *d_->history());
     slots.from(armed);
+    // The barre restyle after the row reads the label style the row has just armed.
+    if (tool == ToolType::Barre) {
+      styles.barre_fraction = armed.fraction;
+      styles.barre_prefix = armed.prefix;
+    }
     // A selected voice highlight takes the row's voice, opacity and size at once.
     if (tool == ToolType::VoiceHighlighter && (report.voice_picked || report.size_changed || report.opacity_changed) &&
         ::client::bars::restyle_selected_voice_mark(d_) && d_.board->frame)
@@ -317,6 +322,7 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
   ctx.timeline_locked = (*d.timeline_past);
   fill_bar_styles(d, ctx.styles);
   ctx.mover_selection = d.board->tools->selection;
+  ctx.last_placed_barre = d.board->tools->page.last_dial_barre;
   if (ctx.tool == tools::ToolType::MagicPen) {
     ctx.magic_pen_selection = *d.magic_pen_target;
     // The pen's row works on the application's own values: the ink it shares with the pen, the

@@ -26,6 +26,9 @@ struct PageTools {
   // whatever the tool.
   std::optional<SelectedItem> held;
   std::optional<std::string> last_voice_mark;  // the id of the voice highlight placed last
+  // The barre placed last with the barre dial: the barre row's label change rewrites it when no
+  // barre is selected.
+  std::optional<std::string> last_dial_barre;
 };
 
 struct PageToolsTarget {
