@@ -645,6 +645,10 @@ TEST_F(AppRowsTest, ARowsControlsCentreOnItsTallestControl) {
                         {ToolType::Barre, "Color", 34},
                         {ToolType::VoiceHighlighter, "Melody", 34},
                         {ToolType::MetricRuler, "Color", 22}};
+  // The metronome key beside the rail's top in this short window would push the bar right and
+  // wrap its lines: hidden, the bar has the width the cases are measured for.
+  app->history->config.show_metronome = false;
+  h.run_frame(*app);
   for (const Case& c : cases) {
     SCOPED_TRACE(tools::tool_name(c.tool));
     pick(c.tool);
