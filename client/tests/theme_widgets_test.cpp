@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -1600,6 +1601,56 @@ TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
     } else {
       EXPECT_EQ(after, before);
     }
+  }
+}
+
+// A rectangle this program paints in a wood fill is dressed as the shape it is: the grain and the
+// lines of its own corner radius and rectangle, laid over its outline, not those of the toolkit's
+// frame rounding.
+TEST(ThemeWood, WoodworkDressesTheProgramsOwnRectanglesAsTheShapesTheyAre) {
+  struct Case {
+    const char* what;
+    RectShape shape;
+  };
+  const Stroke edge{1, rgb(200, 182, 154)};
+  for (const Case& c : {Case{"a compact button, radius 13.5", RectShape{{{20, 20}, {140, 47}}, 13.5f, rgb(234, 219, 192), edge}},
+                        Case{"a hovered chip, radius 17", RectShape{{{20, 60}, {180, 94}}, 17, rgb(240, 227, 203), edge}},
+                        Case{"a pressed key without outline, radius 3", RectShape{{{20, 100}, {100, 130}}, 3, rgb(222, 204, 172), {}}},
+                        Case{"a selected segment, radius 8", RectShape{{{20, 140}, {120, 168}}, 8, rgb(147, 86, 24), edge}},
+                        Case{"a sheet, radius 20", RectShape{{{200, 20}, {500, 300}}, 20, rgba(248, 243, 234, 250), edge}}}) {
+    SCOPED_TRACE(c.what);
+    Harness h(AppTheme::Spruce);
+    h.frame([] {});
+    ImGui::NewFrame();
+    begin_frame_bookkeeping();
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize({600, 400});
+    ImGui::Begin("wood test", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    paint(dl, Shapes{c.shape});
+    ImGui::End();
+    const int vtx = dl->VtxBuffer.Size, idx = dl->IdxBuffer.Size;
+    woodwork(h.context());
+    // The shape's own group, but for the shape itself, tessellated alone.
+    std::optional<Shapes> wood = wood_key_shapes(c.shape);
+    if (!wood) wood = wood_sheet_shapes(c.shape);
+    ASSERT_TRUE(wood);
+    wood->erase(wood->begin());
+    ImDrawList alone(ImGui::GetDrawListSharedData());
+    alone._ResetForNewFrame();
+    alone.PushClipRectFullScreen();
+    paint(&alone, *wood);
+    ASSERT_EQ(dl->VtxBuffer.Size - vtx, alone.VtxBuffer.Size);
+    for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+      EXPECT_FLOAT_EQ(dl->VtxBuffer[vtx + i].pos.x, alone.VtxBuffer[i].pos.x) << i;
+      EXPECT_FLOAT_EQ(dl->VtxBuffer[vtx + i].pos.y, alone.VtxBuffer[i].pos.y) << i;
+      EXPECT_EQ(dl->VtxBuffer[vtx + i].col, alone.VtxBuffer[i].col) << i;
+    }
+    // Over the outline: the shape was the last thing painted, so its group ends the list.
+    ASSERT_EQ(dl->IdxBuffer.Size - idx, alone.IdxBuffer.Size);
+    for (int k = 0; k < alone.IdxBuffer.Size; ++k)
+      EXPECT_EQ(dl->IdxBuffer[idx + k], static_cast<ImDrawIdx>(alone.IdxBuffer[k] + vtx)) << k;
+    ImGui::Render();
   }
 }
 

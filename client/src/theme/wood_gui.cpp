@@ -36,6 +36,19 @@ std::vector<GrainRange>& grain_ranges() {
   return r;
 }
 
+// Rectangles this program painted in a wood fill this frame, as note_wood_rect heard of them.
+struct PaintedRect {
+  const ImGuiContext* ctx;
+  const ImDrawList* dl;
+  int frame;
+  int begin, end;
+  RectShape shape;
+};
+std::vector<PaintedRect>& painted_rects() {
+  static std::vector<PaintedRect> r;
+  return r;
+}
+
 struct Run {
   std::size_t idx_end;  // index-buffer position just after the run
   const Fill* fill;
@@ -111,6 +124,14 @@ void woodwork(ImGuiContext* ctx) {
     std::vector<std::pair<int, int>> skip;
     for (const GrainRange& g : grain_ranges())
       if (g.dl == dl && g.frame == ImGui::GetFrameCount()) skip.emplace_back(g.begin, g.end);
+    // The rectangles this program painted are known as the shapes they are: the scan below, which
+    // can only guess a shape from its triangles, leaves them alone.
+    std::vector<const PaintedRect*> known;
+    for (const PaintedRect& p : painted_rects())
+      if (p.ctx == ctx && p.dl == dl && p.frame == ImGui::GetFrameCount() && p.end <= n_idx) {
+        known.push_back(&p);
+        skip.emplace_back(p.begin, p.end);
+      }
     std::sort(skip.begin(), skip.end());
     std::size_t next_skip = 0;
     for (int i = 0; i + 2 < n_idx; i += 3) {
@@ -146,7 +167,30 @@ void woodwork(ImGuiContext* ctx) {
       }
     }
     flush(static_cast<std::size_t>(n_idx));
-    if (runs.empty()) continue;
+    if (runs.empty() && known.empty()) continue;
+    // Each replacement group and the index it goes in at: right after the shape it replaces.
+    struct Replacement {
+      int pos;
+      Shapes wood;
+    };
+    std::vector<Replacement> replacements;
+    for (const Run& run : runs) {
+      Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
+      // The selected fill is a button's only with its outline (the same fill marks selected text).
+      const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
+      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color,
+                      {outline, kWhite}};
+      auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
+      if (wood && wood->size() >= 2) replacements.push_back({static_cast<int>(run.idx_end), std::move(*wood)});
+    }
+    for (const PaintedRect* p : known) {
+      auto wood = wood_key_shapes(p->shape);
+      if (!wood) wood = wood_sheet_shapes(p->shape);
+      // After the shape's outline too: the group stands for the whole shape, outline included.
+      if (wood && wood->size() >= 2) replacements.push_back({p->end, std::move(*wood)});
+    }
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const Replacement& a, const Replacement& b) { return a.pos < b.pos; });
     // Tessellate every replacement into one scratch list, then rebuild the index buffer once.
     static ImDrawList* scratch = nullptr;
     if (!scratch) scratch = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
@@ -158,19 +202,11 @@ void woodwork(ImGuiContext* ctx) {
     scratch->_ResetForNewFrame();
     scratch->PushClipRectFullScreen();
     scratch->PushTextureID(ctx->IO.Fonts->TexID);
-    for (const Run& run : runs) {
-      Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
-      // The selected fill is a button's only with its outline (the same fill marks selected text).
-      const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
-      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color,
-                      {outline, kWhite}};
-      auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
-      if (!wood || wood->size() < 2) continue;
-      wood->erase(wood->begin());  // the toolkit's own rectangle stays where it is
+    for (Replacement& rep : replacements) {
+      rep.wood.erase(rep.wood.begin());  // the shape's own triangles stay where they are
       int first = scratch->IdxBuffer.Size;
-      paint(scratch, *wood);
-      if (scratch->IdxBuffer.Size > first)
-        inserts.push_back({static_cast<int>(run.idx_end), first, scratch->IdxBuffer.Size - first});
+      paint(scratch, rep.wood);
+      if (scratch->IdxBuffer.Size > first) inserts.push_back({rep.pos, first, scratch->IdxBuffer.Size - first});
     }
     if (inserts.empty()) continue;
     const unsigned base = static_cast<unsigned>(dl->VtxBuffer.Size);
@@ -208,6 +244,7 @@ void woodwork(ImGuiContext* ctx) {
     dl->_VtxWritePtr = dl->VtxBuffer.Data + dl->VtxBuffer.Size;
     dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
   }
+  forget_wood_rects();
   ImGui::SetCurrentContext(prev);
 }
 
@@ -221,6 +258,21 @@ void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float 
   const int first = dl->IdxBuffer.Size;
   paint(dl, o.horizontal ? horizontal_grain(rect, o, radius, hover) : vertical_grain(rect, o, radius, hover));
   if (dl->IdxBuffer.Size > first) ranges.push_back({dl, frame, first, dl->IdxBuffer.Size});
+}
+
+void forget_wood_rects() { painted_rects().clear(); }
+
+void note_wood_rect(const ImDrawList* dl, int begin, int end, const RectShape& shape) {
+  // A faded scope changes the painted colour, which then no longer is a wood fill.
+  if (!ImGui::GetCurrentContext() || ImGui::GetStyle().Alpha < 1.0f) return;
+  if (active_theme() != AppTheme::Spruce) return;
+  auto& rects = painted_rects();
+  const ImGuiContext* ctx = ImGui::GetCurrentContext();
+  const int frame = ImGui::GetFrameCount();
+  rects.erase(std::remove_if(rects.begin(), rects.end(),
+                             [&](const PaintedRect& p) { return p.ctx != ctx || p.frame != frame; }),
+              rects.end());
+  rects.push_back({ctx, dl, frame, begin, end, shape});
 }
 
 void wood_panel(ImDrawList* dl, Rect rect, Rect m, GrainOptions o) {
