@@ -153,6 +153,74 @@ TEST(ThemeControls, PrimaryFillStopsAndSizes) {
   EXPECT_FLOAT_EQ(large.rect.width(), measure_text("Save", 16).x + 48);
 }
 
+// The primary fill's stops by theme: the rest colours at no hover, and the lit ones where the
+// hover reaches the whole way (u = 0.6 t clamped to 1, so at t = 1 / 0.6).
+TEST(ThemeControls, PrimaryFillStopsFollowTheirThemesTable) {
+  struct Row {
+    AppTheme theme;
+    Color32 top_rest, top_lit, bottom_rest, bottom_lit;
+  };
+  for (const Row& r : {Row{AppTheme::DarkRosewood, rgb(232, 182, 101), rgb(255, 201, 120), rgb(180, 118, 58), rgb(210, 160, 92)},
+                       Row{AppTheme::IvoryWhite, rgb(118, 118, 124), rgb(150, 150, 156), rgb(86, 86, 90), rgb(118, 118, 124)},
+                       Row{AppTheme::SonataGold, rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)},
+                       Row{AppTheme::Spruce, rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)},
+                       Row{AppTheme::Nocturn, rgb(45, 130, 230), rgb(70, 150, 240), rgb(28, 105, 196), rgb(45, 130, 230)}}) {
+    SCOPED_TRACE(static_cast<int>(r.theme));
+    const auto rest = widgets::primary_fill_stops(r.theme, 0);
+    EXPECT_EQ(rest.first, r.top_rest);
+    EXPECT_EQ(rest.second, r.bottom_rest);
+    for (float t : {1 / 0.6f, 3.0f}) {
+      const auto lit = widgets::primary_fill_stops(r.theme, t);
+      EXPECT_EQ(lit.first, r.top_lit) << t;
+      EXPECT_EQ(lit.second, r.bottom_lit) << t;
+    }
+  }
+}
+
+// The text styles and the chip, as their tables give them, in every theme's palette.
+TEST(ThemeControls, TextStylesAndTheChipTakeTheirTablesLooks) {
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                      AppTheme::Nocturn}) {
+    SCOPED_TRACE(static_cast<int>(th));
+    Harness h(th);
+    h.frame([&] {
+      const Tokens& tk = tokens_for(th);
+      struct Style {
+        const char* what;
+        widgets::StyledText got;
+        float size;
+        Color32 color;
+        Family family;
+        bool italic;
+      };
+      for (const Style& c : {Style{"hint", widgets::hint("x"), 15, tk.text_muted, Family::Proportional, false},
+                             Style{"library hint", widgets::library_hint("x"), 12.5f, tk.text_muted, widgets::serif_font(12.5f), true},
+                             Style{"tooltip", widgets::tooltip_text("x"), 12, tk.text_strong, widgets::serif_font(12), false},
+                             Style{"compact tooltip", widgets::compact_tooltip_text("x"), 10.5f, tk.text_strong,
+                                   widgets::serif_font(10.5f), false}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got.text, "x");
+        EXPECT_FLOAT_EQ(c.got.size, c.size);
+        EXPECT_EQ(c.got.color, c.color);
+        EXPECT_EQ(c.got.family, c.family);
+        EXPECT_EQ(c.got.italic, c.italic);
+        EXPECT_FALSE(c.got.strong);
+      }
+      const widgets::ButtonSpec chip = widgets::chip("Chip", {tk.accent, tk.on_accent, tk.border, 13});
+      EXPECT_FLOAT_EQ(chip.rounding, 17);
+      EXPECT_FLOAT_EQ(chip.outline_width, 1);
+      EXPECT_EQ(chip.outline, tk.border);
+      EXPECT_EQ(chip.fill, tk.accent);
+      EXPECT_EQ(chip.label.color, tk.on_accent);
+      EXPECT_FLOAT_EQ(chip.label.size, 13);
+      EXPECT_FLOAT_EQ(chip.min_size.x, 0);
+      EXPECT_FLOAT_EQ(chip.min_size.y, 34);
+      EXPECT_FLOAT_EQ(chip.padding.x, 10);
+      EXPECT_FLOAT_EQ(chip.padding.y, 8);
+    });
+  }
+}
+
 // A tooltip goes below its anchor, or above it, on the other side where its own leaves the window,
 // and moved along to stay 4 points inside it; where neither side has room, the roomier one, clamped.
 TEST(ThemeControls, TooltipsFlipAndStayInsideTheWindow) {
