@@ -1672,6 +1672,46 @@ TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
   }
 }
 
+// A toolkit window's sheet is dressed with that window's own rounding: a popup's is the popups'
+// (10 in Spruce), not the windows' (12).
+TEST(ThemeWood, WoodworkDressesAToolkitSheetWithItsWindowsRounding) {
+  Harness h(AppTheme::Spruce);
+  h.frame([] {});
+  ImGui::NewFrame();
+  begin_frame_bookkeeping();
+  ImGui::SetNextWindowPos({0, 0});
+  ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
+  ImGui::OpenPopup("list");
+  ImGui::SetNextWindowPos({100, 100});
+  ImGui::SetNextWindowSize({260, 120});
+  ImGuiWindow* tip = nullptr;
+  if (ImGui::BeginPopup("list")) {
+    tip = ImGui::GetCurrentWindow();
+    ImGui::EndPopup();
+  }
+  ImGui::End();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_FLOAT_EQ(tip->WindowRounding, 10);
+  ASSERT_NE(ImGui::GetStyle().WindowRounding, tip->WindowRounding);
+  ImDrawList* dl = tip->DrawList;
+  const int vtx = dl->VtxBuffer.Size;
+  woodwork(h.context());
+  const Rect sheet{{tip->Pos.x, tip->Pos.y}, {tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y}};
+  std::optional<Shapes> wood = wood_sheet_shapes(RectShape{sheet, 10, rgb(250, 245, 236), {}});
+  ASSERT_TRUE(wood);
+  wood->erase(wood->begin());
+  ImDrawList alone(ImGui::GetDrawListSharedData());
+  alone._ResetForNewFrame();
+  alone.PushClipRectFullScreen();
+  paint(&alone, *wood);
+  ASSERT_EQ(dl->VtxBuffer.Size - vtx, alone.VtxBuffer.Size);
+  for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+    EXPECT_NEAR(dl->VtxBuffer[vtx + i].pos.x, alone.VtxBuffer[i].pos.x, 1e-3) << i;
+    EXPECT_NEAR(dl->VtxBuffer[vtx + i].pos.y, alone.VtxBuffer[i].pos.y, 1e-3) << i;
+  }
+  ImGui::Render();
+}
+
 // A rectangle this program paints in a wood fill is dressed as the shape it is: the grain and the
 // lines of its own corner radius and rectangle, laid over its outline, not those of the toolkit's
 // frame rounding.

@@ -178,7 +178,9 @@ void woodwork(ImGuiContext* ctx) {
       Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
       // The selected fill is a button's only with its outline (the same fill marks selected text).
       const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
-      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color,
+      // A sheet is the window's own background, rounded as that window is (a popup or tooltip
+      // less than a window); a key is a toolkit frame.
+      RectShape shape{r, run.fill->sheet ? w->WindowRounding : ctx->Style.FrameRounding, run.fill->color,
                       {outline, kWhite}};
       auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
       if (wood && wood->size() >= 2) replacements.push_back({static_cast<int>(run.idx_end), std::move(*wood)});
