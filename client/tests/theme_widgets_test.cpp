@@ -9,6 +9,7 @@
 #include <string>
 
 #include <functional>
+#include <memory>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -1603,14 +1604,19 @@ TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
   EXPECT_EQ(c, rgb(148, 85, 23)) << "looking changes nothing";
 }
 
+// One frame by hand after a first one, so that the wood pass can run between the widgets and the
+// render; a window at the top left is begun (end it, then run the pass and render).
+void begin_frame_by_hand(Harness& h) {
+  h.frame([] {});
+  ImGui::NewFrame();
+  begin_frame_bookkeeping();
+  ImGui::SetNextWindowPos({0, 0});
+}
+
 TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
   for (AppTheme th : {AppTheme::Spruce, AppTheme::SonataGold}) {
     Harness h(th);
-    h.frame([] {});
-    // One frame by hand, so the wood pass runs between the widgets and the render.
-    ImGui::NewFrame();
-    begin_frame_bookkeeping();
-    ImGui::SetNextWindowPos({0, 0});
+    begin_frame_by_hand(h);
     ImGui::Begin("wood test");
     ImGui::Button("Toolkit button", ImVec2(160, 30));
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -1644,10 +1650,7 @@ TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
                         Case{"selected text: its ink follows the fill", 0.0f, true, false}}) {
     SCOPED_TRACE(c.what);
     Harness h(AppTheme::Spruce);
-    h.frame([] {});
-    ImGui::NewFrame();
-    begin_frame_bookkeeping();
-    ImGui::SetNextWindowPos({0, 0});
+    begin_frame_by_hand(h);
     ImGui::Begin("wood test");
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const Stroke outline = c.outline > 0 ? Stroke{c.outline, rgb(98, 55, 14)} : Stroke{};
@@ -1672,14 +1675,39 @@ TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
   }
 }
 
+// The wooden group that replaces `shape`, but for the shape itself, tessellated alone: what the
+// wood pass adds to a list for it.
+std::unique_ptr<ImDrawList> group_alone(const RectShape& shape) {
+  std::optional<Shapes> wood = wood_key_shapes(shape);
+  if (!wood) wood = wood_sheet_shapes(shape);
+  auto alone = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+  alone->_ResetForNewFrame();
+  alone->PushClipRectFullScreen();
+  EXPECT_TRUE(wood);
+  if (!wood) return alone;
+  wood->erase(wood->begin());
+  paint(alone.get(), *wood);
+  return alone;
+}
+
+// The vertices `dl` got from `vtx` on are those of `alone`, in place (within `tolerance`) and, when
+// asked, in colour.
+void expect_added_vertices(const ImDrawList& dl, int vtx, const ImDrawList& alone, float tolerance, bool colours) {
+  ASSERT_EQ(dl.VtxBuffer.Size - vtx, alone.VtxBuffer.Size);
+  for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+    EXPECT_NEAR(dl.VtxBuffer[vtx + i].pos.x, alone.VtxBuffer[i].pos.x, tolerance) << i;
+    EXPECT_NEAR(dl.VtxBuffer[vtx + i].pos.y, alone.VtxBuffer[i].pos.y, tolerance) << i;
+    if (colours) {
+      EXPECT_EQ(dl.VtxBuffer[vtx + i].col, alone.VtxBuffer[i].col) << i;
+    }
+  }
+}
+
 // A toolkit window's sheet is dressed with that window's own rounding: a popup's is the popups'
 // (10 in Spruce), not the windows' (12).
 TEST(ThemeWood, WoodworkDressesAToolkitSheetWithItsWindowsRounding) {
   Harness h(AppTheme::Spruce);
-  h.frame([] {});
-  ImGui::NewFrame();
-  begin_frame_bookkeeping();
-  ImGui::SetNextWindowPos({0, 0});
+  begin_frame_by_hand(h);
   ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
   ImGui::OpenPopup("list");
   ImGui::SetNextWindowPos({100, 100});
@@ -1697,18 +1725,8 @@ TEST(ThemeWood, WoodworkDressesAToolkitSheetWithItsWindowsRounding) {
   const int vtx = dl->VtxBuffer.Size;
   woodwork(h.context());
   const Rect sheet{{tip->Pos.x, tip->Pos.y}, {tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y}};
-  std::optional<Shapes> wood = wood_sheet_shapes(RectShape{sheet, 10, rgb(250, 245, 236), {}});
-  ASSERT_TRUE(wood);
-  wood->erase(wood->begin());
-  ImDrawList alone(ImGui::GetDrawListSharedData());
-  alone._ResetForNewFrame();
-  alone.PushClipRectFullScreen();
-  paint(&alone, *wood);
-  ASSERT_EQ(dl->VtxBuffer.Size - vtx, alone.VtxBuffer.Size);
-  for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
-    EXPECT_NEAR(dl->VtxBuffer[vtx + i].pos.x, alone.VtxBuffer[i].pos.x, 1e-3) << i;
-    EXPECT_NEAR(dl->VtxBuffer[vtx + i].pos.y, alone.VtxBuffer[i].pos.y, 1e-3) << i;
-  }
+  // Its rectangle is read back from its triangles: a thousandth of a point either way.
+  expect_added_vertices(*dl, vtx, *group_alone(RectShape{sheet, 10, rgb(250, 245, 236), {}}), 1e-3f, false);
   ImGui::Render();
 }
 
@@ -1728,10 +1746,7 @@ TEST(ThemeWood, WoodworkDressesTheProgramsOwnRectanglesAsTheShapesTheyAre) {
                         Case{"a sheet, radius 20", RectShape{{{200, 20}, {500, 300}}, 20, rgba(248, 243, 234, 250), edge}}}) {
     SCOPED_TRACE(c.what);
     Harness h(AppTheme::Spruce);
-    h.frame([] {});
-    ImGui::NewFrame();
-    begin_frame_bookkeeping();
-    ImGui::SetNextWindowPos({0, 0});
+    begin_frame_by_hand(h);
     ImGui::SetNextWindowSize({600, 400});
     ImGui::Begin("wood test", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -1739,25 +1754,12 @@ TEST(ThemeWood, WoodworkDressesTheProgramsOwnRectanglesAsTheShapesTheyAre) {
     ImGui::End();
     const int vtx = dl->VtxBuffer.Size, idx = dl->IdxBuffer.Size;
     woodwork(h.context());
-    // The shape's own group, but for the shape itself, tessellated alone.
-    std::optional<Shapes> wood = wood_key_shapes(c.shape);
-    if (!wood) wood = wood_sheet_shapes(c.shape);
-    ASSERT_TRUE(wood);
-    wood->erase(wood->begin());
-    ImDrawList alone(ImGui::GetDrawListSharedData());
-    alone._ResetForNewFrame();
-    alone.PushClipRectFullScreen();
-    paint(&alone, *wood);
-    ASSERT_EQ(dl->VtxBuffer.Size - vtx, alone.VtxBuffer.Size);
-    for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
-      EXPECT_FLOAT_EQ(dl->VtxBuffer[vtx + i].pos.x, alone.VtxBuffer[i].pos.x) << i;
-      EXPECT_FLOAT_EQ(dl->VtxBuffer[vtx + i].pos.y, alone.VtxBuffer[i].pos.y) << i;
-      EXPECT_EQ(dl->VtxBuffer[vtx + i].col, alone.VtxBuffer[i].col) << i;
-    }
+    const std::unique_ptr<ImDrawList> alone = group_alone(c.shape);
+    expect_added_vertices(*dl, vtx, *alone, 0, true);
     // Over the outline: the shape was the last thing painted, so its group ends the list.
-    ASSERT_EQ(dl->IdxBuffer.Size - idx, alone.IdxBuffer.Size);
-    for (int k = 0; k < alone.IdxBuffer.Size; ++k)
-      EXPECT_EQ(dl->IdxBuffer[idx + k], static_cast<ImDrawIdx>(alone.IdxBuffer[k] + vtx)) << k;
+    ASSERT_EQ(dl->IdxBuffer.Size - idx, alone->IdxBuffer.Size);
+    for (int k = 0; k < alone->IdxBuffer.Size; ++k)
+      EXPECT_EQ(dl->IdxBuffer[idx + k], static_cast<ImDrawIdx>(alone->IdxBuffer[k] + vtx)) << k;
     ImGui::Render();
   }
 }
