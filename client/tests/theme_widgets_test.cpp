@@ -1737,20 +1737,34 @@ TEST(ThemeWood, WoodworkDressesTheProgramsOwnRectanglesAsTheShapesTheyAre) {
   struct Case {
     const char* what;
     RectShape shape;
+    bool split = false;  // painted in the second channel of a split list, the first painted after
   };
   const Stroke edge{1, rgb(200, 182, 154)};
   for (const Case& c : {Case{"a compact button, radius 13.5", RectShape{{{20, 20}, {140, 47}}, 13.5f, rgb(234, 219, 192), edge}},
                         Case{"a hovered chip, radius 17", RectShape{{{20, 60}, {180, 94}}, 17, rgb(240, 227, 203), edge}},
                         Case{"a pressed key without outline, radius 3", RectShape{{{20, 100}, {100, 130}}, 3, rgb(222, 204, 172), {}}},
                         Case{"a selected segment, radius 8", RectShape{{{20, 140}, {120, 168}}, 8, rgb(147, 86, 24), edge}},
-                        Case{"a sheet, radius 20", RectShape{{{200, 20}, {500, 300}}, 20, rgba(248, 243, 234, 250), edge}}}) {
+                        Case{"a sheet, radius 20", RectShape{{{200, 20}, {500, 300}}, 20, rgba(248, 243, 234, 250), edge}},
+                        Case{"a compact button in a split list", RectShape{{{20, 20}, {140, 47}}, 13.5f, rgb(234, 219, 192), edge},
+                             true}}) {
     SCOPED_TRACE(c.what);
     Harness h(AppTheme::Spruce);
     begin_frame_by_hand(h);
     ImGui::SetNextWindowSize({600, 400});
     ImGui::Begin("wood test", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    paint(dl, Shapes{c.shape});
+    if (c.split) {
+      // As a card lays its frame under what it holds: the content first, in the upper channel.
+      ImDrawListSplitter sp;
+      sp.Split(dl, 2);
+      sp.SetCurrentChannel(dl, 1);
+      paint(dl, Shapes{c.shape});
+      sp.SetCurrentChannel(dl, 0);
+      paint(dl, Shapes{RectShape{{{10, 10}, {300, 200}}, 6, rgb(60, 40, 20), {}}});
+      sp.Merge(dl);
+    } else {
+      paint(dl, Shapes{c.shape});
+    }
     ImGui::End();
     const int vtx = dl->VtxBuffer.Size, idx = dl->IdxBuffer.Size;
     woodwork(h.context());

@@ -132,7 +132,7 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
           const int fill_end = dl->IdxBuffer.Size;
           if (v.stroke.visible())
             dl->AddRect(iv(v.rect.min), iv(v.rect.max), conv(v.stroke.color), v.rounding, 0, v.stroke.width);
-          if (fill_end > first && is_wood_fill(v.fill)) note_wood_rect(dl, first, dl->IdxBuffer.Size, v);
+          if (fill_end > first && is_wood_fill(v.fill)) note_wood_rect(dl, first, fill_end, dl->IdxBuffer.Size, v);
         } else if constexpr (std::is_same_v<T, ShadowShape>) {
           if (v.color.a > 0) paint_shadow(dl, v, conv);
         } else if constexpr (std::is_same_v<T, TextShape>) {

@@ -34,10 +34,10 @@ void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float 
 void wood_panel(ImDrawList* dl, Rect rect, Rect margin_ltrb, GrainOptions o);
 // Whether a fill is one the wood pass dresses (a Spruce button's or window sheet's).
 bool is_wood_fill(Color32 fill);
-// Notes a rectangle this program painted in such a fill, its fill's and outline's triangles at
-// indices [begin, end) of the list: the wood pass then dresses it as the shape it is (its own
-// corner radius and outline), not as the toolkit's frame.
-void note_wood_rect(const ImDrawList* dl, int begin, int end, const RectShape& shape);
+// Notes a rectangle this program painted in such a fill, its fill's triangles at indices
+// [begin, fill_end) of the list as it then stood and its outline's up to `end`: the wood pass then
+// dresses it as the shape it is (its own corner radius and outline), not as the toolkit's frame.
+void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, const RectShape& shape);
 // Forgets every rectangle noted so far: each frame's notes are for that frame's pass alone.
 void forget_wood_rects();
 // Spruce only: replaces, in this frame's draw lists, the rectangles the toolkit filled with the

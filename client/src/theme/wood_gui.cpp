@@ -36,12 +36,14 @@ std::vector<GrainRange>& grain_ranges() {
   return r;
 }
 
-// Rectangles this program painted in a wood fill this frame, as note_wood_rect heard of them.
+// Rectangles this program painted in a wood fill this frame, as note_wood_rect heard of them: the
+// shape and how many indices its fill and its outline took. Where in the list they ended up is
+// found again from the triangles, as a list split into channels is put back together only later.
 struct PaintedRect {
   const ImGuiContext* ctx;
   const ImDrawList* dl;
   int frame;
-  int begin, end;
+  int fill_count, outline_count;
   RectShape shape;
 };
 std::vector<PaintedRect>& painted_rects() {
@@ -53,7 +55,18 @@ struct Run {
   std::size_t idx_end;  // index-buffer position just after the run
   const Fill* fill;
   ImVec2 min, max;
+  int count = 0;  // indices in the run
 };
+
+// Whether a run of fill triangles is the fill of a noted rectangle: the same fill, as many
+// indices, and its inner vertices on the rectangle or half a point inside it (anti-aliased).
+bool run_is(const Run& run, const PaintedRect& p) {
+  if (!(p.shape.fill == run.fill->color) || p.fill_count != run.count) return false;
+  const Rect& r = p.shape.rect;
+  const auto near = [](float inner, float edge, float inward) { return std::fabs(inner - (edge + inward)) <= 0.6f; };
+  return near(run.min.x, r.min.x, 0.5f) && near(run.min.y, r.min.y, 0.5f) && near(run.max.x, r.max.x, -0.5f) &&
+         near(run.max.y, r.max.y, -0.5f);
+}
 
 // Whether the triangles right after a fill are an outline around it: one colour of their own (its
 // transparent fringe included) reaching past the fill on every side, by 3 points at the most. The
@@ -116,6 +129,7 @@ void woodwork(ImGuiContext* ctx) {
     auto flush = [&](std::size_t end) {
       if (cur.fill && tris >= 2 && cur.max.x > cur.min.x) {
         cur.idx_end = end;
+        cur.count = 3 * tris;
         runs.push_back(cur);
       }
       cur.fill = nullptr;
@@ -124,14 +138,11 @@ void woodwork(ImGuiContext* ctx) {
     std::vector<std::pair<int, int>> skip;
     for (const GrainRange& g : grain_ranges())
       if (g.dl == dl && g.frame == ImGui::GetFrameCount()) skip.emplace_back(g.begin, g.end);
-    // The rectangles this program painted are known as the shapes they are: the scan below, which
-    // can only guess a shape from its triangles, leaves them alone.
+    // The rectangles this program painted are known as the shapes they are, where a run found
+    // below is only a guess at a shape from its triangles.
     std::vector<const PaintedRect*> known;
     for (const PaintedRect& p : painted_rects())
-      if (p.ctx == ctx && p.dl == dl && p.frame == ImGui::GetFrameCount() && p.end <= n_idx) {
-        known.push_back(&p);
-        skip.emplace_back(p.begin, p.end);
-      }
+      if (p.ctx == ctx && p.dl == dl && p.frame == ImGui::GetFrameCount()) known.push_back(&p);
     std::sort(skip.begin(), skip.end());
     std::size_t next_skip = 0;
     for (int i = 0; i + 2 < n_idx; i += 3) {
@@ -167,7 +178,7 @@ void woodwork(ImGuiContext* ctx) {
       }
     }
     flush(static_cast<std::size_t>(n_idx));
-    if (runs.empty() && known.empty()) continue;
+    if (runs.empty()) continue;
     // Each replacement group and the index it goes in at: right after the shape it replaces.
     struct Replacement {
       int pos;
@@ -175,6 +186,17 @@ void woodwork(ImGuiContext* ctx) {
     };
     std::vector<Replacement> replacements;
     for (const Run& run : runs) {
+      const auto p = std::find_if(known.begin(), known.end(), [&](const PaintedRect* k) { return k && run_is(run, *k); });
+      if (p != known.end()) {
+        // After the shape's outline too: the group stands for the whole shape, outline included.
+        const RectShape shape = (*p)->shape;
+        const int pos = std::min(n_idx, static_cast<int>(run.idx_end) + (*p)->outline_count);
+        *p = nullptr;  // one run each
+        std::optional<Shapes> wood = wood_key_shapes(shape);
+        if (!wood) wood = wood_sheet_shapes(shape);
+        if (wood && wood->size() >= 2) replacements.push_back({pos, std::move(*wood)});
+        continue;
+      }
       Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
       // The selected fill is a button's only with its outline (the same fill marks selected text).
       const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
@@ -184,12 +206,6 @@ void woodwork(ImGuiContext* ctx) {
                       {outline, kWhite}};
       auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
       if (wood && wood->size() >= 2) replacements.push_back({static_cast<int>(run.idx_end), std::move(*wood)});
-    }
-    for (const PaintedRect* p : known) {
-      auto wood = wood_key_shapes(p->shape);
-      if (!wood) wood = wood_sheet_shapes(p->shape);
-      // After the shape's outline too: the group stands for the whole shape, outline included.
-      if (wood && wood->size() >= 2) replacements.push_back({p->end, std::move(*wood)});
     }
     std::stable_sort(replacements.begin(), replacements.end(),
                      [](const Replacement& a, const Replacement& b) { return a.pos < b.pos; });
@@ -264,7 +280,7 @@ void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float 
 
 void forget_wood_rects() { painted_rects().clear(); }
 
-void note_wood_rect(const ImDrawList* dl, int begin, int end, const RectShape& shape) {
+void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, const RectShape& shape) {
   // A faded scope changes the painted colour, which then no longer is a wood fill.
   if (!ImGui::GetCurrentContext() || ImGui::GetStyle().Alpha < 1.0f) return;
   if (active_theme() != AppTheme::Spruce) return;
@@ -274,7 +290,7 @@ void note_wood_rect(const ImDrawList* dl, int begin, int end, const RectShape& s
   rects.erase(std::remove_if(rects.begin(), rects.end(),
                              [&](const PaintedRect& p) { return p.ctx != ctx || p.frame != frame; }),
               rects.end());
-  rects.push_back({ctx, dl, frame, begin, end, shape});
+  rects.push_back({ctx, dl, frame, fill_end - begin, end - fill_end, shape});
 }
 
 void wood_panel(ImDrawList* dl, Rect rect, Rect m, GrainOptions o) {
