@@ -1730,6 +1730,32 @@ TEST(ThemeWood, WoodworkDressesAToolkitSheetWithItsWindowsRounding) {
   ImGui::Render();
 }
 
+// Grain painted in a split list's second channel hides nothing from the pass once the channels are
+// merged: a toolkit button painted before the split is still dressed.
+TEST(ThemeWood, GrainInASplitListsChannelLeavesTheToolkitsButtonsToThePass) {
+  Harness h(AppTheme::Spruce);
+  begin_frame_by_hand(h);
+  ImGui::SetNextWindowSize({600, 400});
+  ImGui::Begin("wood test", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // What the toolkit paints for a button at rest: its own fill, not noted by this program.
+  const Rect key{{20, 20}, {160, 50}};
+  dl->AddRectFilled({key.min.x, key.min.y}, {key.max.x, key.max.y}, to_toolkit(rgb(234, 219, 192)),
+                    ImGui::GetStyle().FrameRounding);
+  ImDrawListSplitter sp;
+  sp.Split(dl, 2);
+  sp.SetCurrentChannel(dl, 1);
+  paint_grain(dl, {{200, 20}, {500, 300}}, {1.0f, false, true, false}, 12, 0);
+  sp.SetCurrentChannel(dl, 0);
+  sp.Merge(dl);
+  ImGui::End();
+  const int vtx = dl->VtxBuffer.Size;
+  woodwork(h.context());
+  expect_added_vertices(*dl, vtx, *group_alone(RectShape{key, ImGui::GetStyle().FrameRounding, rgb(234, 219, 192), {1, kWhite}}),
+                        1e-3f, false);
+  ImGui::Render();
+}
+
 // A rectangle this program paints in a wood fill is dressed as the shape it is: the grain and the
 // lines of its own corner radius and rectangle, laid over its outline, not those of the toolkit's
 // frame rounding.

@@ -38,8 +38,9 @@ bool is_wood_fill(Color32 fill);
 // [begin, fill_end) of the list as it then stood and its outline's up to `end`: the wood pass then
 // dresses it as the shape it is (its own corner radius and outline), not as the toolkit's frame.
 void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, const RectShape& shape);
-// Forgets every rectangle noted so far: each frame's notes are for that frame's pass alone.
-void forget_wood_rects();
+// Forgets every rectangle and grain noted so far: each frame's notes are for that frame's pass
+// alone.
+void forget_wood_notes();
 // Spruce only: replaces, in this frame's draw lists, the rectangles the toolkit filled with the
 // Spruce button and sheet fills by their wooden versions.
 void woodwork(ImGuiContext* ctx);

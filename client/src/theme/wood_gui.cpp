@@ -24,12 +24,14 @@ struct Fill {
   bool selected = false;  // dressed only when an outline follows it
 };
 
-// Index ranges of this frame's draw lists that hold grain painted by paint_grain: they can never
-// hold a toolkit fill, so the wood pass skips them.
+// Vertex ranges of this frame's draw lists that hold grain painted by paint_grain: they can never
+// hold a toolkit fill, so the wood pass skips the triangles made of them. Vertices, not indices:
+// a list split into channels shares its vertices, while its indices are put back in another order
+// only when the channels are merged.
 struct GrainRange {
   const ImDrawList* dl;
   int frame;
-  int begin, end;
+  unsigned begin, end;
 };
 std::vector<GrainRange>& grain_ranges() {
   static std::vector<GrainRange> r;
@@ -135,21 +137,22 @@ void woodwork(ImGuiContext* ctx) {
       cur.fill = nullptr;
       tris = 0;
     };
-    std::vector<std::pair<int, int>> skip;
+    std::vector<std::pair<unsigned, unsigned>> grain;
     for (const GrainRange& g : grain_ranges())
-      if (g.dl == dl && g.frame == ImGui::GetFrameCount()) skip.emplace_back(g.begin, g.end);
+      if (g.dl == dl && g.frame == ImGui::GetFrameCount()) grain.emplace_back(g.begin, g.end);
+    std::sort(grain.begin(), grain.end());
+    const auto is_grain = [&](unsigned v) {
+      auto it = std::upper_bound(grain.begin(), grain.end(), std::pair{v, ~0u});
+      return it != grain.begin() && v < std::prev(it)->second;
+    };
     // The rectangles this program painted are known as the shapes they are, where a run found
     // below is only a guess at a shape from its triangles.
     std::vector<const PaintedRect*> known;
     for (const PaintedRect& p : painted_rects())
       if (p.ctx == ctx && p.dl == dl && p.frame == ImGui::GetFrameCount()) known.push_back(&p);
-    std::sort(skip.begin(), skip.end());
-    std::size_t next_skip = 0;
     for (int i = 0; i + 2 < n_idx; i += 3) {
-      while (next_skip < skip.size() && skip[next_skip].second <= i) ++next_skip;
-      if (next_skip < skip.size() && skip[next_skip].first <= i) {
+      if (!grain.empty() && is_grain(idx[i])) {
         flush(static_cast<std::size_t>(i));
-        i = skip[next_skip].second - 3;
         continue;
       }
       const Fill* f = nullptr;
@@ -262,7 +265,7 @@ void woodwork(ImGuiContext* ctx) {
     dl->_VtxWritePtr = dl->VtxBuffer.Data + dl->VtxBuffer.Size;
     dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
   }
-  forget_wood_rects();
+  forget_wood_notes();
   ImGui::SetCurrentContext(prev);
 }
 
@@ -273,12 +276,16 @@ void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float 
   const int frame = ImGui::GetFrameCount();
   ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [frame](const GrainRange& g) { return g.frame != frame; }),
                ranges.end());
-  const int first = dl->IdxBuffer.Size;
+  const auto first = static_cast<unsigned>(dl->VtxBuffer.Size);
   paint(dl, o.horizontal ? horizontal_grain(rect, o, radius, hover) : vertical_grain(rect, o, radius, hover));
-  if (dl->IdxBuffer.Size > first) ranges.push_back({dl, frame, first, dl->IdxBuffer.Size});
+  const auto end = static_cast<unsigned>(dl->VtxBuffer.Size);
+  if (end > first) ranges.push_back({dl, frame, first, end});
 }
 
-void forget_wood_rects() { painted_rects().clear(); }
+void forget_wood_notes() {
+  painted_rects().clear();
+  grain_ranges().clear();
+}
 
 void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, const RectShape& shape) {
   // A faded scope changes the painted colour, which then no longer is a wood fill.
