@@ -707,6 +707,43 @@ TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   EXPECT_FALSE(flag);
 }
 
+// The tick draws itself in two strokes over 1/12 s: the first alone until halfway, then both, and
+// retracts the same way.
+TEST(ThemeControls, TheCheckboxsTickDrawsTheSecondStrokeOnlyAfterTheFirst) {
+  Harness h;
+  bool flag = false;
+  widgets::Response r;
+  auto body = [&] { r = widgets::fancy_checkbox(flag, {"", 13, kBlack}); };
+  const uint32_t ink = to_toolkit(tokens().on_accent);
+  // The tick's strokes, as vertices of their colour in the last frame drawn.
+  auto count = [&](uint32_t colour) {
+    const ImGuiWindow* w = ImGui::FindWindowByName("harness");
+    int n = 0;
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) n += v.col == colour ? 1 : 0;
+    return n;
+  };
+  h.frame(body);
+  EXPECT_EQ(count(ink), 0);
+  // Frames of 1/60 s: the tick's amount moves by 0.2 a frame, from 0.2 in the frame of the click.
+  h.click(centre(r.rect), body);
+  ASSERT_TRUE(flag);
+  const int one = count(ink);
+  EXPECT_GT(one, 0);
+  h.frame(body, 1.0f / 60);  // 0.4
+  EXPECT_EQ(count(ink), one);
+  h.frame(body, 1.0f / 60);  // 0.6
+  EXPECT_EQ(count(ink), 2 * one);
+  for (int i = 0; i < 5; ++i) h.frame(body, 1.0f / 60);
+  EXPECT_EQ(count(ink), 2 * one);
+  h.click(centre(r.rect), body);
+  ASSERT_FALSE(flag);
+  EXPECT_EQ(count(ink), 2 * one);  // 0.8
+  for (int i = 0; i < 2; ++i) h.frame(body, 1.0f / 60);  // 0.4
+  EXPECT_EQ(count(ink), one);
+  for (int i = 0; i < 3; ++i) h.frame(body, 1.0f / 60);
+  EXPECT_EQ(count(ink), 0);
+}
+
 TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
   Harness h;
   std::optional<AppTheme> got;
