@@ -2,7 +2,9 @@
 
 #include <array>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -144,7 +146,16 @@ TEST(QrCode, MatrixAndRuns) {
   auto small = qr_matrix("HI");
   ASSERT_TRUE(small);
   EXPECT_EQ(small->width, 21u);
-  EXPECT_FALSE(qr_matrix(std::string(5000, 'x')));
+  // The largest version holds 2,331 bytes at level M; one more is refused with the encoder's own
+  // error, which it gives through errno alone: the text is the system's text of that error.
+  auto largest = qr_matrix(std::string(2331, 'x'));
+  ASSERT_TRUE(largest) << largest.error();
+  EXPECT_EQ(largest->width, 177u);
+  for (std::size_t n : {std::size_t{2332}, std::size_t{5000}}) {
+    auto too_long = qr_matrix(std::string(n, 'x'));
+    ASSERT_FALSE(too_long) << n;
+    EXPECT_EQ(too_long.error(), std::strerror(ERANGE)) << n;
+  }
   // The modes are chosen by the text: 45 letters, digits and URL signs of the alphanumeric set
   // fit version 3 (29 modules) at level M, where as bytes they would need version 4.
   const std::string alnum = "HTTPS://EXAMPLE.TEST/AUDIO/AB12CD34EF56GH78IJ";

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cmath>
 #include <vector>
 
 #include <string>
 
 #include <functional>
+#include <memory>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -150,6 +152,74 @@ TEST(ThemeControls, PrimaryFillStopsAndSizes) {
   EXPECT_FLOAT_EQ(small.rect.height(), 27);
   EXPECT_FLOAT_EQ(empty.rect.width(), 120);
   EXPECT_FLOAT_EQ(large.rect.width(), measure_text("Save", 16).x + 48);
+}
+
+// The primary fill's stops by theme: the rest colours at no hover, and the lit ones where the
+// hover reaches the whole way (u = 0.6 t clamped to 1, so at t = 1 / 0.6).
+TEST(ThemeControls, PrimaryFillStopsFollowTheirThemesTable) {
+  struct Row {
+    AppTheme theme;
+    Color32 top_rest, top_lit, bottom_rest, bottom_lit;
+  };
+  for (const Row& r : {Row{AppTheme::DarkRosewood, rgb(232, 182, 101), rgb(255, 201, 120), rgb(180, 118, 58), rgb(210, 160, 92)},
+                       Row{AppTheme::IvoryWhite, rgb(118, 118, 124), rgb(150, 150, 156), rgb(86, 86, 90), rgb(118, 118, 124)},
+                       Row{AppTheme::SonataGold, rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)},
+                       Row{AppTheme::Spruce, rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)},
+                       Row{AppTheme::Nocturn, rgb(45, 130, 230), rgb(70, 150, 240), rgb(28, 105, 196), rgb(45, 130, 230)}}) {
+    SCOPED_TRACE(static_cast<int>(r.theme));
+    const auto rest = widgets::primary_fill_stops(r.theme, 0);
+    EXPECT_EQ(rest.first, r.top_rest);
+    EXPECT_EQ(rest.second, r.bottom_rest);
+    for (float t : {1 / 0.6f, 3.0f}) {
+      const auto lit = widgets::primary_fill_stops(r.theme, t);
+      EXPECT_EQ(lit.first, r.top_lit) << t;
+      EXPECT_EQ(lit.second, r.bottom_lit) << t;
+    }
+  }
+}
+
+// The text styles and the chip, as their tables give them, in every theme's palette.
+TEST(ThemeControls, TextStylesAndTheChipTakeTheirTablesLooks) {
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
+                      AppTheme::Nocturn}) {
+    SCOPED_TRACE(static_cast<int>(th));
+    Harness h(th);
+    h.frame([&] {
+      const Tokens& tk = tokens_for(th);
+      struct Style {
+        const char* what;
+        widgets::StyledText got;
+        float size;
+        Color32 color;
+        Family family;
+        bool italic;
+      };
+      for (const Style& c : {Style{"hint", widgets::hint("x"), 15, tk.text_muted, Family::Proportional, false},
+                             Style{"library hint", widgets::library_hint("x"), 12.5f, tk.text_muted, widgets::serif_font(12.5f), true},
+                             Style{"tooltip", widgets::tooltip_text("x"), 12, tk.text_strong, widgets::serif_font(12), false},
+                             Style{"compact tooltip", widgets::compact_tooltip_text("x"), 10.5f, tk.text_strong,
+                                   widgets::serif_font(10.5f), false}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got.text, "x");
+        EXPECT_FLOAT_EQ(c.got.size, c.size);
+        EXPECT_EQ(c.got.color, c.color);
+        EXPECT_EQ(c.got.family, c.family);
+        EXPECT_EQ(c.got.italic, c.italic);
+        EXPECT_FALSE(c.got.strong);
+      }
+      const widgets::ButtonSpec chip = widgets::chip("Chip", {tk.accent, tk.on_accent, tk.border, 13});
+      EXPECT_FLOAT_EQ(chip.rounding, 17);
+      EXPECT_FLOAT_EQ(chip.outline_width, 1);
+      EXPECT_EQ(chip.outline, tk.border);
+      EXPECT_EQ(chip.fill, tk.accent);
+      EXPECT_EQ(chip.label.color, tk.on_accent);
+      EXPECT_FLOAT_EQ(chip.label.size, 13);
+      EXPECT_FLOAT_EQ(chip.min_size.x, 0);
+      EXPECT_FLOAT_EQ(chip.min_size.y, 34);
+      EXPECT_FLOAT_EQ(chip.padding.x, 10);
+      EXPECT_FLOAT_EQ(chip.padding.y, 8);
+    });
+  }
 }
 
 // A tooltip goes below its anchor, or above it, on the other side where its own leaves the window,
@@ -635,6 +705,43 @@ TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   EXPECT_TRUE(flag);
   h.click(centre(r.rect), body);
   EXPECT_FALSE(flag);
+}
+
+// The tick draws itself in two strokes over 1/12 s: the first alone until halfway, then both, and
+// retracts the same way.
+TEST(ThemeControls, TheCheckboxsTickDrawsTheSecondStrokeOnlyAfterTheFirst) {
+  Harness h;
+  bool flag = false;
+  widgets::Response r;
+  auto body = [&] { r = widgets::fancy_checkbox(flag, {"", 13, kBlack}); };
+  const uint32_t ink = to_toolkit(tokens().on_accent);
+  // The tick's strokes, as vertices of their colour in the last frame drawn.
+  auto count = [&](uint32_t colour) {
+    const ImGuiWindow* w = ImGui::FindWindowByName("harness");
+    int n = 0;
+    for (const ImDrawVert& v : w->DrawList->VtxBuffer) n += v.col == colour ? 1 : 0;
+    return n;
+  };
+  h.frame(body);
+  EXPECT_EQ(count(ink), 0);
+  // Frames of 1/60 s: the tick's amount moves by 0.2 a frame, from 0.2 in the frame of the click.
+  h.click(centre(r.rect), body);
+  ASSERT_TRUE(flag);
+  const int one = count(ink);
+  EXPECT_GT(one, 0);
+  h.frame(body, 1.0f / 60);  // 0.4
+  EXPECT_EQ(count(ink), one);
+  h.frame(body, 1.0f / 60);  // 0.6
+  EXPECT_EQ(count(ink), 2 * one);
+  for (int i = 0; i < 5; ++i) h.frame(body, 1.0f / 60);
+  EXPECT_EQ(count(ink), 2 * one);
+  h.click(centre(r.rect), body);
+  ASSERT_FALSE(flag);
+  EXPECT_EQ(count(ink), 2 * one);  // 0.8
+  for (int i = 0; i < 2; ++i) h.frame(body, 1.0f / 60);  // 0.4
+  EXPECT_EQ(count(ink), one);
+  for (int i = 0; i < 3; ++i) h.frame(body, 1.0f / 60);
+  EXPECT_EQ(count(ink), 0);
 }
 
 TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
@@ -1534,14 +1641,19 @@ TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
   EXPECT_EQ(c, rgb(148, 85, 23)) << "looking changes nothing";
 }
 
+// One frame by hand after a first one, so that the wood pass can run between the widgets and the
+// render; a window at the top left is begun (end it, then run the pass and render).
+void begin_frame_by_hand(Harness& h) {
+  h.frame([] {});
+  ImGui::NewFrame();
+  begin_frame_bookkeeping();
+  ImGui::SetNextWindowPos({0, 0});
+}
+
 TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
   for (AppTheme th : {AppTheme::Spruce, AppTheme::SonataGold}) {
     Harness h(th);
-    h.frame([] {});
-    // One frame by hand, so the wood pass runs between the widgets and the render.
-    ImGui::NewFrame();
-    begin_frame_bookkeeping();
-    ImGui::SetNextWindowPos({0, 0});
+    begin_frame_by_hand(h);
     ImGui::Begin("wood test");
     ImGui::Button("Toolkit button", ImVec2(160, 30));
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -1575,10 +1687,7 @@ TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
                         Case{"selected text: its ink follows the fill", 0.0f, true, false}}) {
     SCOPED_TRACE(c.what);
     Harness h(AppTheme::Spruce);
-    h.frame([] {});
-    ImGui::NewFrame();
-    begin_frame_bookkeeping();
-    ImGui::SetNextWindowPos({0, 0});
+    begin_frame_by_hand(h);
     ImGui::Begin("wood test");
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const Stroke outline = c.outline > 0 ? Stroke{c.outline, rgb(98, 55, 14)} : Stroke{};
@@ -1600,6 +1709,135 @@ TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
     } else {
       EXPECT_EQ(after, before);
     }
+  }
+}
+
+// The wooden group that replaces `shape`, but for the shape itself, tessellated alone: what the
+// wood pass adds to a list for it.
+std::unique_ptr<ImDrawList> group_alone(const RectShape& shape) {
+  std::optional<Shapes> wood = wood_key_shapes(shape);
+  if (!wood) wood = wood_sheet_shapes(shape);
+  auto alone = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
+  alone->_ResetForNewFrame();
+  alone->PushClipRectFullScreen();
+  EXPECT_TRUE(wood);
+  if (!wood) return alone;
+  wood->erase(wood->begin());
+  paint(alone.get(), *wood);
+  return alone;
+}
+
+// The vertices `dl` got from `vtx` on are those of `alone`, in place (within `tolerance`) and, when
+// asked, in colour.
+void expect_added_vertices(const ImDrawList& dl, int vtx, const ImDrawList& alone, float tolerance, bool colours) {
+  ASSERT_EQ(dl.VtxBuffer.Size - vtx, alone.VtxBuffer.Size);
+  for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+    EXPECT_NEAR(dl.VtxBuffer[vtx + i].pos.x, alone.VtxBuffer[i].pos.x, tolerance) << i;
+    EXPECT_NEAR(dl.VtxBuffer[vtx + i].pos.y, alone.VtxBuffer[i].pos.y, tolerance) << i;
+    if (colours) {
+      EXPECT_EQ(dl.VtxBuffer[vtx + i].col, alone.VtxBuffer[i].col) << i;
+    }
+  }
+}
+
+// A toolkit window's sheet is dressed with that window's own rounding: a popup's is the popups'
+// (10 in Spruce), not the windows' (12).
+TEST(ThemeWood, WoodworkDressesAToolkitSheetWithItsWindowsRounding) {
+  Harness h(AppTheme::Spruce);
+  begin_frame_by_hand(h);
+  ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
+  ImGui::OpenPopup("list");
+  ImGui::SetNextWindowPos({100, 100});
+  ImGui::SetNextWindowSize({260, 120});
+  ImGuiWindow* tip = nullptr;
+  if (ImGui::BeginPopup("list")) {
+    tip = ImGui::GetCurrentWindow();
+    ImGui::EndPopup();
+  }
+  ImGui::End();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_FLOAT_EQ(tip->WindowRounding, 10);
+  ASSERT_NE(ImGui::GetStyle().WindowRounding, tip->WindowRounding);
+  ImDrawList* dl = tip->DrawList;
+  const int vtx = dl->VtxBuffer.Size;
+  woodwork(h.context());
+  const Rect sheet{{tip->Pos.x, tip->Pos.y}, {tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y}};
+  // Its rectangle is read back from its triangles: a thousandth of a point either way.
+  expect_added_vertices(*dl, vtx, *group_alone(RectShape{sheet, 10, rgb(250, 245, 236), {}}), 1e-3f, false);
+  ImGui::Render();
+}
+
+// Grain painted in a split list's second channel hides nothing from the pass once the channels are
+// merged: a toolkit button painted before the split is still dressed.
+TEST(ThemeWood, GrainInASplitListsChannelLeavesTheToolkitsButtonsToThePass) {
+  Harness h(AppTheme::Spruce);
+  begin_frame_by_hand(h);
+  ImGui::SetNextWindowSize({600, 400});
+  ImGui::Begin("wood test", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // What the toolkit paints for a button at rest: its own fill, not noted by this program.
+  const Rect key{{20, 20}, {160, 50}};
+  dl->AddRectFilled({key.min.x, key.min.y}, {key.max.x, key.max.y}, to_toolkit(rgb(234, 219, 192)),
+                    ImGui::GetStyle().FrameRounding);
+  ImDrawListSplitter sp;
+  sp.Split(dl, 2);
+  sp.SetCurrentChannel(dl, 1);
+  paint_grain(dl, {{200, 20}, {500, 300}}, {1.0f, false, true, false}, 12, 0);
+  sp.SetCurrentChannel(dl, 0);
+  sp.Merge(dl);
+  ImGui::End();
+  const int vtx = dl->VtxBuffer.Size;
+  woodwork(h.context());
+  expect_added_vertices(*dl, vtx, *group_alone(RectShape{key, ImGui::GetStyle().FrameRounding, rgb(234, 219, 192), {1, kWhite}}),
+                        1e-3f, false);
+  ImGui::Render();
+}
+
+// A rectangle this program paints in a wood fill is dressed as the shape it is: the grain and the
+// lines of its own corner radius and rectangle, laid over its outline, not those of the toolkit's
+// frame rounding.
+TEST(ThemeWood, WoodworkDressesTheProgramsOwnRectanglesAsTheShapesTheyAre) {
+  struct Case {
+    const char* what;
+    RectShape shape;
+    bool split = false;  // painted in the second channel of a split list, the first painted after
+  };
+  const Stroke edge{1, rgb(200, 182, 154)};
+  for (const Case& c : {Case{"a compact button, radius 13.5", RectShape{{{20, 20}, {140, 47}}, 13.5f, rgb(234, 219, 192), edge}},
+                        Case{"a hovered chip, radius 17", RectShape{{{20, 60}, {180, 94}}, 17, rgb(240, 227, 203), edge}},
+                        Case{"a pressed key without outline, radius 3", RectShape{{{20, 100}, {100, 130}}, 3, rgb(222, 204, 172), {}}},
+                        Case{"a selected segment, radius 8", RectShape{{{20, 140}, {120, 168}}, 8, rgb(147, 86, 24), edge}},
+                        Case{"a sheet, radius 20", RectShape{{{200, 20}, {500, 300}}, 20, rgba(248, 243, 234, 250), edge}},
+                        Case{"a compact button in a split list", RectShape{{{20, 20}, {140, 47}}, 13.5f, rgb(234, 219, 192), edge},
+                             true}}) {
+    SCOPED_TRACE(c.what);
+    Harness h(AppTheme::Spruce);
+    begin_frame_by_hand(h);
+    ImGui::SetNextWindowSize({600, 400});
+    ImGui::Begin("wood test", nullptr, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoDecoration);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (c.split) {
+      // As a card lays its frame under what it holds: the content first, in the upper channel.
+      ImDrawListSplitter sp;
+      sp.Split(dl, 2);
+      sp.SetCurrentChannel(dl, 1);
+      paint(dl, Shapes{c.shape});
+      sp.SetCurrentChannel(dl, 0);
+      paint(dl, Shapes{RectShape{{{10, 10}, {300, 200}}, 6, rgb(60, 40, 20), {}}});
+      sp.Merge(dl);
+    } else {
+      paint(dl, Shapes{c.shape});
+    }
+    ImGui::End();
+    const int vtx = dl->VtxBuffer.Size, idx = dl->IdxBuffer.Size;
+    woodwork(h.context());
+    const std::unique_ptr<ImDrawList> alone = group_alone(c.shape);
+    expect_added_vertices(*dl, vtx, *alone, 0, true);
+    // Over the outline: the shape was the last thing painted, so its group ends the list.
+    ASSERT_EQ(dl->IdxBuffer.Size - idx, alone->IdxBuffer.Size);
+    for (int k = 0; k < alone->IdxBuffer.Size; ++k)
+      EXPECT_EQ(dl->IdxBuffer[idx + k], static_cast<ImDrawIdx>(alone->IdxBuffer[k] + vtx)) << k;
+    ImGui::Render();
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "client/src/widgets/controls.hpp"
-#include "shared/src/comment_sign/comment_sign.hpp"
+#include "client/src/markdown/sign_picker.hpp"
 
 namespace client::markdown {
 
@@ -17,21 +17,6 @@ namespace client::markdown {
 void render(std::string_view text, float text_size = 0);
 // What a click on a link does (the application opens the URL with the system's browser).
 void set_link_opener(std::function<void(const std::string& url)> opener);
-
-// The sign of a comment while it is written, and the dwell rounding, as the comment signs define
-// them.
-using shared::comment_sign::clamp_dwell;
-using shared::comment_sign::CommentSignDraft;
-// "2.5 s"
-std::string dwell_text(uint32_t ms);
-bool sign_picker(CommentSignDraft& d);
-// The colours of a dwell sign's alarm card (kind 2 Caution, 3 Stop): the sign's own colour, its
-// darkened form (each channel times 2/3, rounded down), which outlines the card and the dwell pill
-// and fills the dwell slider's rail, and the slider's knob, in the sign's colour.
-struct DwellColors {
-  theme::Color32 sign, darkened, rail, knob;
-};
-DwellColors dwell_colors(uint8_t kind);
 
 struct ComposerOutput {
   widgets::Response response;

@@ -9,6 +9,7 @@
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/theme/wood.hpp"
 #include "platform/src/shell/layers.hpp"
 
 namespace client::theme {
@@ -126,9 +127,12 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
           if (v.stroke.visible())
             dl->AddPolyline(pts.data(), 24, conv(v.stroke.color), ImDrawFlags_Closed, v.stroke.width);
         } else if constexpr (std::is_same_v<T, RectShape>) {
+          const int first = dl->IdxBuffer.Size;
           if (v.fill.a > 0) dl->AddRectFilled(iv(v.rect.min), iv(v.rect.max), conv(v.fill), v.rounding);
+          const int fill_end = dl->IdxBuffer.Size;
           if (v.stroke.visible())
             dl->AddRect(iv(v.rect.min), iv(v.rect.max), conv(v.stroke.color), v.rounding, 0, v.stroke.width);
+          if (fill_end > first && is_wood_fill(v.fill)) note_wood_rect(dl, first, fill_end, dl->IdxBuffer.Size, v);
         } else if constexpr (std::is_same_v<T, ShadowShape>) {
           if (v.color.a > 0) paint_shadow(dl, v, conv);
         } else if constexpr (std::is_same_v<T, TextShape>) {

@@ -1,4 +1,5 @@
 #include "client/src/theme/style.hpp"
+#include "client/src/theme/wood.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -393,6 +394,7 @@ bool repaint_requested() { return mem().repaint; }
 std::optional<double> repaint_after_due() { return mem().wake_in; }
 
 void begin_frame_bookkeeping() {
+  forget_wood_notes();
   Memory& m = mem();
   m.repaint = false;
   m.wake_in.reset();

@@ -145,6 +145,10 @@ constexpr Color32 kKeyRest = rgb(234, 219, 192), kKeyHover = rgb(240, 227, 203),
 
 }  // namespace
 
+bool is_wood_fill(Color32 c) {
+  return c == kKeyRest || c == kKeyHover || c == kKeyPressed || c == kKeySelected || c == kSheet1 || c == kSheet2;
+}
+
 std::optional<Shapes> wood_key_shapes(const RectShape& s) {
   const bool selected = s.fill == kKeySelected && s.stroke.width > 0;
   const bool pressed = s.fill == kKeyPressed;

@@ -32,6 +32,15 @@ Shapes eyebrow_plaque_shapes(Rect heading, AppTheme theme);
 void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float hover);
 // Grain over a panel (the rectangle grown by the margin), clipped to it; Spruce only.
 void wood_panel(ImDrawList* dl, Rect rect, Rect margin_ltrb, GrainOptions o);
+// Whether a fill is one the wood pass dresses (a Spruce button's or window sheet's).
+bool is_wood_fill(Color32 fill);
+// Notes a rectangle this program painted in such a fill, its fill's triangles at indices
+// [begin, fill_end) of the list as it then stood and its outline's up to `end`: the wood pass then
+// dresses it as the shape it is (its own corner radius and outline), not as the toolkit's frame.
+void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, const RectShape& shape);
+// Forgets every rectangle and grain noted so far: each frame's notes are for that frame's pass
+// alone.
+void forget_wood_notes();
 // Spruce only: replaces, in this frame's draw lists, the rectangles the toolkit filled with the
 // Spruce button and sheet fills by their wooden versions.
 void woodwork(ImGuiContext* ctx);

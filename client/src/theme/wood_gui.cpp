@@ -24,15 +24,32 @@ struct Fill {
   bool selected = false;  // dressed only when an outline follows it
 };
 
-// Index ranges of this frame's draw lists that hold grain painted by paint_grain: they can never
-// hold a toolkit fill, so the wood pass skips them.
+// Vertex ranges of this frame's draw lists that hold grain painted by paint_grain: they can never
+// hold a toolkit fill, so the wood pass skips the triangles made of them. Vertices, not indices:
+// a list split into channels shares its vertices, while its indices are put back in another order
+// only when the channels are merged.
 struct GrainRange {
   const ImDrawList* dl;
   int frame;
-  int begin, end;
+  unsigned begin, end;
 };
 std::vector<GrainRange>& grain_ranges() {
   static std::vector<GrainRange> r;
+  return r;
+}
+
+// Rectangles this program painted in a wood fill this frame, as note_wood_rect heard of them: the
+// shape and how many indices its fill and its outline took. Where in the list they ended up is
+// found again from the triangles, as a list split into channels is put back together only later.
+struct PaintedRect {
+  const ImGuiContext* ctx;
+  const ImDrawList* dl;
+  int frame;
+  int fill_count, outline_count;
+  RectShape shape;
+};
+std::vector<PaintedRect>& painted_rects() {
+  static std::vector<PaintedRect> r;
   return r;
 }
 
@@ -40,7 +57,18 @@ struct Run {
   std::size_t idx_end;  // index-buffer position just after the run
   const Fill* fill;
   ImVec2 min, max;
+  int count = 0;  // indices in the run
 };
+
+// Whether a run of fill triangles is the fill of a noted rectangle: the same fill, as many
+// indices, and its inner vertices on the rectangle or half a point inside it (anti-aliased).
+bool run_is(const Run& run, const PaintedRect& p) {
+  if (!(p.shape.fill == run.fill->color) || p.fill_count != run.count) return false;
+  const Rect& r = p.shape.rect;
+  const auto near = [](float inner, float edge, float inward) { return std::fabs(inner - (edge + inward)) <= 0.6f; };
+  return near(run.min.x, r.min.x, 0.5f) && near(run.min.y, r.min.y, 0.5f) && near(run.max.x, r.max.x, -0.5f) &&
+         near(run.max.y, r.max.y, -0.5f);
+}
 
 // Whether the triangles right after a fill are an outline around it: one colour of their own (its
 // transparent fringe included) reaching past the fill on every side, by 3 points at the most. The
@@ -103,21 +131,28 @@ void woodwork(ImGuiContext* ctx) {
     auto flush = [&](std::size_t end) {
       if (cur.fill && tris >= 2 && cur.max.x > cur.min.x) {
         cur.idx_end = end;
+        cur.count = 3 * tris;
         runs.push_back(cur);
       }
       cur.fill = nullptr;
       tris = 0;
     };
-    std::vector<std::pair<int, int>> skip;
+    std::vector<std::pair<unsigned, unsigned>> grain;
     for (const GrainRange& g : grain_ranges())
-      if (g.dl == dl && g.frame == ImGui::GetFrameCount()) skip.emplace_back(g.begin, g.end);
-    std::sort(skip.begin(), skip.end());
-    std::size_t next_skip = 0;
+      if (g.dl == dl && g.frame == ImGui::GetFrameCount()) grain.emplace_back(g.begin, g.end);
+    std::sort(grain.begin(), grain.end());
+    const auto is_grain = [&](unsigned v) {
+      auto it = std::upper_bound(grain.begin(), grain.end(), std::pair{v, ~0u});
+      return it != grain.begin() && v < std::prev(it)->second;
+    };
+    // The rectangles this program painted are known as the shapes they are, where a run found
+    // below is only a guess at a shape from its triangles.
+    std::vector<const PaintedRect*> known;
+    for (const PaintedRect& p : painted_rects())
+      if (p.ctx == ctx && p.dl == dl && p.frame == ImGui::GetFrameCount()) known.push_back(&p);
     for (int i = 0; i + 2 < n_idx; i += 3) {
-      while (next_skip < skip.size() && skip[next_skip].second <= i) ++next_skip;
-      if (next_skip < skip.size() && skip[next_skip].first <= i) {
+      if (!grain.empty() && is_grain(idx[i])) {
         flush(static_cast<std::size_t>(i));
-        i = skip[next_skip].second - 3;
         continue;
       }
       const Fill* f = nullptr;
@@ -147,6 +182,36 @@ void woodwork(ImGuiContext* ctx) {
     }
     flush(static_cast<std::size_t>(n_idx));
     if (runs.empty()) continue;
+    // Each replacement group and the index it goes in at: right after the shape it replaces.
+    struct Replacement {
+      int pos;
+      Shapes wood;
+    };
+    std::vector<Replacement> replacements;
+    for (const Run& run : runs) {
+      const auto p = std::find_if(known.begin(), known.end(), [&](const PaintedRect* k) { return k && run_is(run, *k); });
+      if (p != known.end()) {
+        // After the shape's outline too: the group stands for the whole shape, outline included.
+        const RectShape shape = (*p)->shape;
+        const int pos = std::min(n_idx, static_cast<int>(run.idx_end) + (*p)->outline_count);
+        *p = nullptr;  // one run each
+        std::optional<Shapes> wood = wood_key_shapes(shape);
+        if (!wood) wood = wood_sheet_shapes(shape);
+        if (wood && wood->size() >= 2) replacements.push_back({pos, std::move(*wood)});
+        continue;
+      }
+      Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
+      // The selected fill is a button's only with its outline (the same fill marks selected text).
+      const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
+      // A sheet is the window's own background, rounded as that window is (a popup or tooltip
+      // less than a window); a key is a toolkit frame.
+      RectShape shape{r, run.fill->sheet ? w->WindowRounding : ctx->Style.FrameRounding, run.fill->color,
+                      {outline, kWhite}};
+      auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
+      if (wood && wood->size() >= 2) replacements.push_back({static_cast<int>(run.idx_end), std::move(*wood)});
+    }
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const Replacement& a, const Replacement& b) { return a.pos < b.pos; });
     // Tessellate every replacement into one scratch list, then rebuild the index buffer once.
     static ImDrawList* scratch = nullptr;
     if (!scratch) scratch = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
@@ -158,19 +223,11 @@ void woodwork(ImGuiContext* ctx) {
     scratch->_ResetForNewFrame();
     scratch->PushClipRectFullScreen();
     scratch->PushTextureID(ctx->IO.Fonts->TexID);
-    for (const Run& run : runs) {
-      Rect r{{run.min.x - 0.5f, run.min.y - 0.5f}, {run.max.x + 0.5f, run.max.y + 0.5f}};
-      // The selected fill is a button's only with its outline (the same fill marks selected text).
-      const float outline = !run.fill->selected || outlined(*dl, run) ? 1.0f : 0.0f;
-      RectShape shape{r, run.fill->sheet ? ctx->Style.WindowRounding : ctx->Style.FrameRounding, run.fill->color,
-                      {outline, kWhite}};
-      auto wood = run.fill->sheet ? wood_sheet_shapes(shape) : wood_key_shapes(shape);
-      if (!wood || wood->size() < 2) continue;
-      wood->erase(wood->begin());  // the toolkit's own rectangle stays where it is
+    for (Replacement& rep : replacements) {
+      rep.wood.erase(rep.wood.begin());  // the shape's own triangles stay where they are
       int first = scratch->IdxBuffer.Size;
-      paint(scratch, *wood);
-      if (scratch->IdxBuffer.Size > first)
-        inserts.push_back({static_cast<int>(run.idx_end), first, scratch->IdxBuffer.Size - first});
+      paint(scratch, rep.wood);
+      if (scratch->IdxBuffer.Size > first) inserts.push_back({rep.pos, first, scratch->IdxBuffer.Size - first});
     }
     if (inserts.empty()) continue;
     const unsigned base = static_cast<unsigned>(dl->VtxBuffer.Size);
@@ -208,6 +265,7 @@ void woodwork(ImGuiContext* ctx) {
     dl->_VtxWritePtr = dl->VtxBuffer.Data + dl->VtxBuffer.Size;
     dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
   }
+  forget_wood_notes();
   ImGui::SetCurrentContext(prev);
 }
 
@@ -218,9 +276,28 @@ void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float 
   const int frame = ImGui::GetFrameCount();
   ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [frame](const GrainRange& g) { return g.frame != frame; }),
                ranges.end());
-  const int first = dl->IdxBuffer.Size;
+  const auto first = static_cast<unsigned>(dl->VtxBuffer.Size);
   paint(dl, o.horizontal ? horizontal_grain(rect, o, radius, hover) : vertical_grain(rect, o, radius, hover));
-  if (dl->IdxBuffer.Size > first) ranges.push_back({dl, frame, first, dl->IdxBuffer.Size});
+  const auto end = static_cast<unsigned>(dl->VtxBuffer.Size);
+  if (end > first) ranges.push_back({dl, frame, first, end});
+}
+
+void forget_wood_notes() {
+  painted_rects().clear();
+  grain_ranges().clear();
+}
+
+void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, const RectShape& shape) {
+  // A faded scope changes the painted colour, which then no longer is a wood fill.
+  if (!ImGui::GetCurrentContext() || ImGui::GetStyle().Alpha < 1.0f) return;
+  if (active_theme() != AppTheme::Spruce) return;
+  auto& rects = painted_rects();
+  const ImGuiContext* ctx = ImGui::GetCurrentContext();
+  const int frame = ImGui::GetFrameCount();
+  rects.erase(std::remove_if(rects.begin(), rects.end(),
+                             [&](const PaintedRect& p) { return p.ctx != ctx || p.frame != frame; }),
+              rects.end());
+  rects.push_back({ctx, dl, frame, fill_end - begin, end - fill_end, shape});
 }
 
 void wood_panel(ImDrawList* dl, Rect rect, Rect m, GrainOptions o) {

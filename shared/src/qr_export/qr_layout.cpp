@@ -176,11 +176,9 @@ base::Result<QrMatrix> qr_matrix(const std::string& text) {
     // The smallest version at level M, the text cut into numeric, alphanumeric and byte
     // segments as suits it best, case kept.
     code = qrencode().QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-  if (!code) {
-    const int e = errno;
-    return base::err(e == ERANGE ? "The text is too long for a QR code."
-                                 : fmt::format("The QR code could not be made: {}.", std::strerror(e)));
-  }
+  // The encoder reports a failure through errno alone (ERANGE: the text is too long for the
+  // largest version); its text is the system's text of that error.
+  if (!code) return base::err(std::strerror(errno));
   QrMatrix m;
   m.width = static_cast<uint32_t>(code->width);
   m.modules.resize(std::size_t{m.width} * m.width);
