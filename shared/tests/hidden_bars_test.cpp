@@ -123,7 +123,12 @@ TEST(Voiced, OrnamentsAreWrittenOutWithLoweredAuxiliariesAndAllIsSortedByOnsetTh
   trilled.midi = 76, trilled.onset = {0, 1}, trilled.dur = {1, 16}, trilled.clef = Clef::G;
   trilled.ornament = nt::Ornamentation{Ornament::Trill, false, 77, 74};
   low.midi = 40, low.onset = {0, 1}, low.dur = {1, 2};
-  auto got = entries_of(hb::voiced({late, trilled, low}, false));
+  const std::vector<score_reader::hidden::HiddenNote> played{late, trilled, low};
+  // Voiced from notes it may let go of, or from notes the caller keeps: the same notes.
+  std::vector<score_reader::hidden::HiddenNote> given = played;
+  const auto from_given = hb::voiced(std::move(given), false);
+  EXPECT_EQ(from_given, hb::voiced(played, false));
+  auto got = entries_of(from_given);
   const std::vector<std::tuple<int, Frac, Frac>> want = {
       {40, {0, 1}, {1, 2}}, {64, {0, 1}, {1, 64}}, {65, {1, 64}, {1, 64}}, {64, {1, 32}, {1, 32}}, {72, {1, 2}, {1, 4}}};
   ASSERT_EQ(got.size(), want.size());

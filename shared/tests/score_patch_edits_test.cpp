@@ -463,6 +463,24 @@ nt::PageNotation two_systems() {
   return page;
 }
 
+TEST(SpanMusic, ALongPassageMakesItsListOfNotesOnceAtTheMostItsBarsHold) {
+  // 300 pages of the two systems: 1,200 notes once the held C5s are joined, from bars holding
+  // 1,500 notes and held notes. Grown one note at a time the list would have doubled to 2,048.
+  const eng::Pages pages(300, two_systems());
+  const auto bars = score_reader::patch_engine::BarIndex::of(pages);
+  ASSERT_EQ(bars.count, 600u);
+  eng::SpanRequest r;
+  r.first = 1;
+  r.last = 600;
+  const auto got = eng::span_music(pages, bars, r);
+  const auto& m = std::get<eng::SpanMusic>(got);
+  ASSERT_EQ(m.notes.size(), 1200u);
+  EXPECT_LE(m.notes.capacity(), 1500u);
+  ASSERT_EQ(m.trail.size(), 900u);
+  EXPECT_EQ(m.trail.back().at, 299 * 2.0 + 1.25);
+  EXPECT_EQ(m.notes.back().dur, (Frac{3, 4}));
+}
+
 TEST(SpanMusic, ATieOverALineBreakIsOneNoteAndAChordOneTrailPoint) {
   const eng::Pages pages{two_systems()};
   const auto bars = score_reader::patch_engine::BarIndex::of(pages);

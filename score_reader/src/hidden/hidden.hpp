@@ -17,20 +17,20 @@ using notation::PageNotation;
 using notation::Unplayable;
 
 // A long score's played notes are counted in hundreds of thousands: the staff and the page are
-// held in 32 bits.
+// held in 32 bits, and the one-byte fields stand together (44 bytes a note, not 48).
 struct HiddenNote {
   std::uint32_t staff = 0;
   std::uint32_t page = 0;  // 0 here: callers that know the page write it in
   Frac onset;
   Frac dur;
-  std::uint8_t midi = 0;
-  std::uint8_t voice = 0;
   float x = 0;  // the head, or the bar's left edge and 0 when the head is not known
   float y = 0;
-  std::optional<notation::Ornamentation> ornament;
-  std::optional<symbols::Clef> clef;
+  std::uint8_t midi = 0;
+  std::uint8_t voice = 0;
   bool slur_in = false;
   bool slur_out = false;
+  std::optional<symbols::Clef> clef;
+  std::optional<notation::Ornamentation> ornament;
   friend bool operator==(const HiddenNote&, const HiddenNote&) = default;
 };
 

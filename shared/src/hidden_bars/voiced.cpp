@@ -81,7 +81,11 @@ std::vector<ScoreNote> realize(const ScoreNote& note, Ornament kind, bool delaye
   return out;
 }
 
-std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote>& played, bool keep_treble_octave) {
+namespace {
+
+// The played notes voiced, in their order.
+std::vector<ScoreNote> voiced_unsorted(const std::vector<score_reader::hidden::HiddenNote>& played,
+                                       bool keep_treble_octave) {
   std::vector<ScoreNote> out;
   out.reserve(played.size());
   for (const auto& p : played) {
@@ -110,6 +114,10 @@ std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote
       out.insert(out.end(), notes.begin(), notes.end());
     }
   }
+  return out;
+}
+
+void sort_by_onset(std::vector<ScoreNote>& out) {
   // By exact onset, compared crosswise (the products of 32-bit terms fit in 64 bits), so that no
   // fraction is reduced again on every comparison. The reading comes in that order unless an
   // ornament was realised or a treble note lowered: then the stable sort, else nothing to move.
@@ -120,6 +128,21 @@ std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote
     return a.midi < b.midi;
   };
   if (!std::is_sorted(out.begin(), out.end(), before)) std::stable_sort(out.begin(), out.end(), before);
+}
+
+}  // namespace
+
+std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote>& played, bool keep_treble_octave) {
+  std::vector<ScoreNote> out = voiced_unsorted(played, keep_treble_octave);
+  sort_by_onset(out);
+  return out;
+}
+
+std::vector<ScoreNote> voiced(std::vector<score_reader::hidden::HiddenNote>&& played, bool keep_treble_octave) {
+  std::vector<ScoreNote> out = voiced_unsorted(played, keep_treble_octave);
+  // The played notes go before the sort takes its buffer: a long score's are megabytes.
+  std::vector<score_reader::hidden::HiddenNote>().swap(played);
+  sort_by_onset(out);
   return out;
 }
 

@@ -15,6 +15,8 @@ using shared::score_audio::ScoreNote;
 // a bar under a plain G clef (and its ornament's auxiliary notes) sounds an octave lower, as on
 // the guitar.
 std::vector<ScoreNote> voiced(const std::vector<score_reader::hidden::HiddenNote>& played, bool keep_treble_octave);
+// The same, letting the played notes go as soon as they are voiced.
+std::vector<ScoreNote> voiced(std::vector<score_reader::hidden::HiddenNote>&& played, bool keep_treble_octave);
 
 // The short notes an ornament on `note` stands for; together they fill the note's onset and length.
 std::vector<ScoreNote> realize(const ScoreNote& note, score_reader::symbols::Ornament kind, bool delayed,

@@ -33,18 +33,20 @@ void add_held(Run& run, const nt::Measure& m) {
   for (const auto& h : music->held) run.held.emplace_back(m.staff, h.midi);
 }
 
-// Sorts `items` stably, one run at a time (`starts`: where each run begins), when every run's
-// items come after the run before's, as a passage's runs of bars do: each sort's buffer is a run's,
-// not half of a long score's notes. Where a run reaches back before the one before it, the whole
-// list is sorted again, which gives the same order, equal items being in their first order still.
+// Sorts `items` from `from` on stably, one run at a time (`starts`: where each run begins), when
+// every run's items come after the run before's, as a passage's runs of bars do: each sort's buffer
+// is a run's, not half of a long score's notes. Where a run reaches back before the one before it,
+// the whole stretch is sorted again, which gives the same order, equal items being in their first
+// order still.
 template <class T, class Less>
-void stable_sort_by_runs(std::vector<T>& items, const std::vector<std::size_t>& starts, Less less) {
+void stable_sort_by_runs(std::vector<T>& items, std::size_t from, const std::vector<std::size_t>& starts, Less less) {
   for (std::size_t i = 0; i < starts.size(); ++i) {
     const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : items.size();
     std::stable_sort(items.begin() + static_cast<std::ptrdiff_t>(starts[i]),
                      items.begin() + static_cast<std::ptrdiff_t>(end), less);
   }
-  if (!std::is_sorted(items.begin(), items.end(), less)) std::stable_sort(items.begin(), items.end(), less);
+  const auto begin = items.begin() + static_cast<std::ptrdiff_t>(from);
+  if (!std::is_sorted(begin, items.end(), less)) std::stable_sort(begin, items.end(), less);
 }
 
 std::uint8_t shifted(const StaffShifts& shifts, std::size_t page, std::uint64_t staff, std::uint8_t midi) {
@@ -53,12 +55,11 @@ std::uint8_t shifted(const StaffShifts& shifts, std::size_t page, std::uint64_t 
   return static_cast<std::uint8_t>(std::clamp<int32_t>(int32_t(midi) + it->second, 0, 127));
 }
 
-}  // namespace
-
-SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, const SpanRequest& r,
-                               const StaffShifts& shifts) {
+// The systems bars `first` to `last` stand in, in page order, each with the notes held into its
+// first bar.
+std::vector<Run> runs_of(const Pages& pages, const pe::BarIndex& bars, std::size_t first, std::size_t last) {
   std::vector<Run> runs;
-  for (std::size_t k = r.first; k <= r.last && r.first <= r.last; ++k) {
+  for (std::size_t k = first; k <= last && first <= last; ++k) {
     for (const pe::BarRef& b : bars.locate(k)) {
       if (b.page >= pages.size()) continue;
       const nt::PageNotation& page = pages[b.page];
@@ -89,7 +90,46 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
       runs.push_back(std::move(run));
     }
   }
-  SpanMusic out;
+  return runs;
+}
+
+// At least as many notes as the runs can make (each bar's own notes, held notes and grace notes,
+// and the notes added to its page), unless a fix adds more than that: what the list of a long
+// passage's notes is made at, which otherwise doubles past its size while it is filled.
+std::size_t notes_at_most(const Pages& pages, const SpanRequest& r, const std::vector<Run>& runs) {
+  const auto of = [](const nt::MeasureMusic& m) { return m.notes.size() + m.held.size() + m.graces.size(); };
+  std::size_t n = 0;
+  for (const Run& run : runs) {
+    const nt::PageNotation& page = pages[run.page];
+    for (const nt::Measure& m : page.measures) {
+      if (m.staff >= page.staves.size() || page.staves[m.staff].system != run.system) continue;
+      if (m.x1 < run.x0 || m.x0 > run.x1) continue;
+      std::size_t most = m.by_eye.size();
+      if (const nt::MeasureMusic* music = nt::reading_of(m.music)) most = std::max(most, of(*music));
+      if (m.partial) most = std::max(most, of(*m.partial));
+      n += most;
+    }
+    for (const auto& a : r.added) n += a.page == run.page ? 1 : 0;
+  }
+  return n;
+}
+
+// Makes the passage's lists at the most `notes` can fill (a moment has a note at least), once:
+// grown by doubling, a long score's would stand at up to twice their size, with the smaller lists
+// they were copied from beside them. Room reserved and never filled takes no memory in use.
+void reserve_for(SpanMusic& out, std::size_t notes) {
+  out.notes.reserve(notes);
+  out.trail.reserve(notes);
+  out.trail_midis.reserve(notes);
+}
+
+// Adds the music of the runs to `out` (the passage so far), its onsets from the runs' own start,
+// and the bars let through unverified to `unverified`; `length` is the runs' length. What the
+// runs add is sorted among itself.
+std::optional<nt::Unplayable> add_runs(const Pages& pages, const SpanRequest& r, const StaffShifts& shifts,
+                                       const std::vector<Run>& runs, SpanMusic& out, Frac& length,
+                                       std::vector<hd::UnverifiedBar>& unverified) {
+  const std::size_t notes_before = out.notes.size(), trail_before = out.trail.size();
   Frac offset{0, 1};
   // The trail's point at each onset that notes still to come may have, by its index, and the
   // notes that may still end where a run starts (in order, a superset: a note's end only grows),
@@ -165,17 +205,28 @@ SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, con
     open = std::move(still);
     for (auto u : music.unverified) {
       u.page = run.page;
-      out.unverified.push_back(u);
+      unverified.push_back(u);
     }
   }
-  if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
-  stable_sort_by_runs(out.notes, note_runs, [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
+  if (out.notes.size() == notes_before && offset.num == 0) return nt::Unplayable::Empty;
+  stable_sort_by_runs(out.notes, notes_before, note_runs, [](const hd::HiddenNote& a, const hd::HiddenNote& b) {
     const auto c = Frac::compare(a.onset, b.onset);
     return c != 0 ? c < 0 : a.midi < b.midi;
   });
-  stable_sort_by_runs(out.trail, trail_runs,
+  stable_sort_by_runs(out.trail, trail_before, trail_runs,
                       [](const TrailPoint& a, const TrailPoint& b) { return std::strong_order(a.at, b.at) < 0; });
-  out.length = offset;
+  length = offset;
+  return std::nullopt;
+}
+
+}  // namespace
+
+SpanResult span_music_sounding(const Pages& pages, const pe::BarIndex& bars, const SpanRequest& r,
+                               const StaffShifts& shifts) {
+  const std::vector<Run> runs = runs_of(pages, bars, r.first, r.last);
+  SpanMusic out;
+  reserve_for(out, notes_at_most(pages, r, runs));
+  if (const auto why = add_runs(pages, r, shifts, runs, out, out.length, out.unverified)) return *why;
   return out;
 }
 
@@ -185,44 +236,42 @@ SpanResult span_music(const Pages& pages, const pe::BarIndex& bars, const SpanRe
 
 SpanResult played_music_sounding(const Pages& pages, const pe::BarIndex& bars, const SpanRequest& r,
                                  const StaffShifts& shifts) {
-  const auto runs = bars.played_runs(pages, r.first, r.last);
-  if (runs.size() == 1) return span_music_sounding(pages, bars, r, shifts);
+  const auto played = bars.played_runs(pages, r.first, r.last);
+  if (played.size() == 1) return span_music_sounding(pages, bars, r, shifts);
+  // Every played stretch's systems first: the list of notes is made once, at the most they can
+  // make, and each stretch's music goes straight into it.
+  std::vector<std::vector<Run>> stretches;
+  stretches.reserve(played.size());
+  std::size_t most = 0;
+  for (const auto& [first, last] : played) {
+    stretches.push_back(runs_of(pages, bars, first, last));
+    most += notes_at_most(pages, r, stretches.back());
+  }
   SpanMusic out;
+  reserve_for(out, most);
   Frac offset{0, 1};
-  for (const auto& [first, last] : runs) {
-    SpanRequest part = r;
-    part.first = first;
-    part.last = last;
-    auto got = span_music_sounding(pages, bars, part, shifts);
-    if (const auto* why = std::get_if<nt::Unplayable>(&got)) {
-      if (*why == nt::Unplayable::Empty) continue;
-      return *why;
+  std::vector<hd::UnverifiedBar> unverified;
+  for (const std::vector<Run>& runs : stretches) {
+    const std::size_t notes_before = out.notes.size(), trail_before = out.trail.size(),
+                      midis_before = out.trail_midis.size();
+    Frac length{0, 1};
+    unverified.clear();
+    if (const auto why = add_runs(pages, r, shifts, runs, out, length, unverified)) {
+      if (*why != nt::Unplayable::Empty) return *why;
+      // A stretch with nothing to play leaves nothing behind, not even the part of it made.
+      out.notes.erase(out.notes.begin() + static_cast<std::ptrdiff_t>(notes_before), out.notes.end());
+      out.trail.erase(out.trail.begin() + static_cast<std::ptrdiff_t>(trail_before), out.trail.end());
+      out.trail_midis.erase(out.trail_midis.begin() + static_cast<std::ptrdiff_t>(midis_before), out.trail_midis.end());
+      continue;
     }
-    auto& music = std::get<SpanMusic>(got);
-    for (auto& n : music.notes) n.onset = n.onset + offset;
-    const auto midis_before = static_cast<std::uint32_t>(out.trail_midis.size());
-    for (auto& t : music.trail) {
-      t.at += offset.to_double();
-      t.first += midis_before;
-    }
-    // The shorter list goes into the longer one: a run that holds most of the score (one without
-    // repeats after a few with) keeps its own lists, with the runs before it put in front, and is
-    // not copied beside them into a new list the size of both.
-    const auto append = [](auto& to, auto& from) {
-      if (from.size() > to.size()) {
-        from.insert(from.begin(), std::make_move_iterator(to.begin()), std::make_move_iterator(to.end()));
-        to = std::move(from);
-      } else {
-        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
-      }
-    };
-    append(out.notes, music.notes);
-    append(out.trail, music.trail);
-    append(out.trail_midis, music.trail_midis);
-    for (const auto& u : music.unverified)
+    for (auto n = out.notes.begin() + static_cast<std::ptrdiff_t>(notes_before); n != out.notes.end(); ++n)
+      n->onset = n->onset + offset;
+    for (auto t = out.trail.begin() + static_cast<std::ptrdiff_t>(trail_before); t != out.trail.end(); ++t)
+      t->at += offset.to_double();
+    for (const auto& u : unverified)
       if (std::find(out.unverified.begin(), out.unverified.end(), u) == out.unverified.end())
         out.unverified.push_back(u);
-    offset = offset + music.length;
+    offset = offset + length;
   }
   if (out.notes.empty() && offset.num == 0) return nt::Unplayable::Empty;
   out.length = offset;

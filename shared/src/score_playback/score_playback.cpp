@@ -368,7 +368,8 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   }
   std::vector<spe::TrailPoint>().swap(m.trail);
   std::vector<std::uint8_t>().swap(m.trail_midis);
-  out.notes = hidden_bars::voiced(m.notes, instrument != PlaybackInstrument::ClassicalGuitar);
+  named.clear();  // the points hold their names
+  out.notes = hidden_bars::voiced(std::move(m.notes), instrument != PlaybackInstrument::ClassicalGuitar);
   out.notes.shrink_to_fit();
   out.total_secs = static_cast<float>(m.length.to_double() * whole_secs);
   out.first_bar = first_bar;

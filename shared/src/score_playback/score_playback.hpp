@@ -40,7 +40,7 @@ class PointNames {
 // One moment of the playback and its place on a page (normalised to the unrotated page).
 struct PlayPoint {
   PointNames names;  // the distinct written pitches starting here, highest first
-  std::uint64_t page = 0;
+  std::uint32_t page = 0;  // (a long score has hundreds of thousands of points: 48 bytes each)
   float t_secs = 0;
   float x = 0, y = 0;  // means of the notes starting here
   float y_top = 0, y_bottom = 0;
