@@ -754,6 +754,57 @@ TEST_F(AppRowsMarksTest, TheKeyboardRowOpensWithItsBadgeNamingTheArmedPreset) {
   options_bar::set_trace(false);
 }
 
+// An octaves, labels or hand click reaches the diagram placed last with that one value: its other
+// values stay its own, though the tool is armed with others.
+TEST_F(AppRowsMarksTest, AKeyboardRowClickChangesOnlyItsOwnValueOfTheDiagramPlacedLast) {
+  namespace pk = shared::piano_keyboard;
+  tools::ToolStyles& styles = *app->tool_styles;
+  styles.piano_keyboard_octaves = 2;
+  styles.piano_keyboard_labels = pk::KeyLabels::Fingers;
+  styles.piano_keyboard_hand = pk::KeyboardHand::Right;
+  pick(ToolType::PianoKeyboardDiagram);
+  frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.3f));
+  auto boards = instrument_testing::stored_piano_keyboards(*app);
+  ASSERT_EQ(boards.size(), 1u);
+  const pk::PianoKeyboardData placed = boards.begin()->second;
+  ASSERT_EQ(placed.hand, pk::KeyboardHand::Right);
+  ASSERT_EQ(placed.octaves, 2);
+  instrument_testing::clear_selection(*app);
+  app->board->tools->instruments->dials.keyboard.editor.reset();
+  options_bar::set_trace(true);
+  struct Case {
+    const char* segment;  // the segment clicked, as it reads with the case's arming
+    uint8_t armed_octaves;
+    pk::KeyLabels armed_labels;
+    pk::KeyboardHand armed_hand;
+    uint8_t octaves;  // the diagram after the click
+    pk::KeyLabels labels;
+    pk::KeyboardHand hand;
+  };
+  // Each case arms the two values it does not click otherwise than the diagram holds them.
+  using L = pk::KeyLabels;
+  using H = pk::KeyboardHand;
+  for (const Case& c : {Case{"1–5", 3, L::Fingers, H::Left, 2, L::Pitches, H::Right},
+                        Case{"RH", 3, L::Fingers, H::Right, 2, L::Pitches, H::Left},
+                        Case{"2 oct", 2, L::Fingers, H::Right, 3, L::Pitches, H::Left}}) {
+    const pk::PianoKeyboardData before = instrument_testing::stored_piano_keyboards(*app).at(placed.id);
+    styles.piano_keyboard_octaves = c.armed_octaves;
+    styles.piano_keyboard_labels = c.armed_labels;
+    styles.piano_keyboard_hand = c.armed_hand;
+    options_bar::trace().clear();
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_TRUE(click_control(h, *app, c.segment)) << c.segment;
+    h.run_frames_until_idle(*app, 4);
+    const pk::PianoKeyboardData now = instrument_testing::stored_piano_keyboards(*app).at(placed.id);
+    EXPECT_EQ(now.octaves, c.octaves) << c.segment;
+    EXPECT_EQ(now.labels, c.labels) << c.segment;
+    EXPECT_EQ(now.hand, c.hand) << c.segment;
+    EXPECT_EQ(now.scale, before.scale) << c.segment;
+    EXPECT_EQ(now.color, before.color) << c.segment;
+  }
+  options_bar::set_trace(false);
+}
+
 // The voice chosen on the Voice Highlighter's row is the voice its strokes are stored as, with the
 // row's size: a Bass stroke is the bass, which "Bass Only" can then solo. Each stroke stored is
 // remembered as the one placed last.

@@ -79,12 +79,19 @@ TEST(ToolboxPianoRows, TheWorkingCopySaysWhetherTheChangeMovedIt) {
   working.id = "keyboard-1";
   working.octaves = 2;
   working.labels = pk::KeyLabels::Fingers;
-  KeyboardValues armed;
-  armed.octaves = 2;
-  armed.labels = pk::KeyLabels::Pitches;
-  auto arm = [&](pk::PianoKeyboardData d) { return keyboard_with_arming(d, armed); };
+  working.hand = pk::KeyboardHand::Left;
+  // A labels click: the row's values carry another hand and three octaves, which the copy keeps
+  // its own.
+  KeyboardReport click;
+  click.labels = true;
+  click.values.octaves = 3;
+  click.values.labels = pk::KeyLabels::Pitches;
+  click.values.hand = pk::KeyboardHand::Right;
+  auto arm = [&](pk::PianoKeyboardData d) { return keyboard_with_change(d, click); };
   EXPECT_TRUE(rework_working_copy(working, arm));
   EXPECT_EQ(working.labels, pk::KeyLabels::Pitches);
+  EXPECT_EQ(working.hand, pk::KeyboardHand::Left);
+  EXPECT_EQ(working.octaves, 2);
   EXPECT_FALSE(rework_working_copy(working, arm)) << "the same arming again moves nothing";
   EXPECT_TRUE(rework_working_copy(working, [](pk::PianoKeyboardData d) {
     d.scale = 9.0f;  // sanitised back within 0.5..1.5
@@ -203,7 +210,7 @@ TEST(ToolboxPianoRows, LabelsClickSavesAndRewritesAsPythonReadsIt) {
   stored.id = "keyboard-1";
   stored.author = "ana";
   stored.octaves = 3;
-  const pk::PianoKeyboardData updated = keyboard_with_arming(stored, armed);
+  const pk::PianoKeyboardData updated = keyboard_with_change(stored, last);
   EXPECT_EQ(updated.labels, pk::KeyLabels::Pitches);
   int writes = 0;
   EXPECT_TRUE(rewrite_mark<pk::PianoKeyboardData>(solo_guard(), stored, updated,

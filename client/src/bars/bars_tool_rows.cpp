@@ -417,11 +417,11 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
   if (r.octaves || r.labels || r.hand) {
     if (keyboard.editor) {
       if (toolbox::rework_working_copy(keyboard.editor->working, [&](const pk::PianoKeyboardData& kd) {
-            return toolbox::keyboard_with_arming(kd, armed);
+            return toolbox::keyboard_with_change(kd, r);
           }))
         ctx.document_changed = true;
     } else if (restyle_keyboard_in_hand(
-                 d, target, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_arming(kd, armed); }))
+                 d, target, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_change(kd, r); }))
       ctx.document_changed = true;
   }
   if (r.style) {

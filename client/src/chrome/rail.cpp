@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "client/src/instrument_tools/instrument_order.hpp"
+#include "client/src/tools/instrument.hpp"
 
 namespace client::chrome {
 
@@ -72,7 +72,7 @@ std::vector<RailHub> rail_hubs(SecondaryRail r, bool fullscreen, bool x,
 
 std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
                                       const shared::instrument_profile::InstrumentProfile& profile) {
-  return instrument_tools::order_by_profile<RailHub>(std::move(hubs), profile, [](const RailHub& h) {
+  return tools::instrument::order_by_profile<RailHub>(std::move(hubs), profile, [](const RailHub& h) {
     std::vector<tools::ToolType> own;
     own.reserve(h.tools.size());
     for (std::string_view name : h.tools) own.push_back(tool_of_name(name));

@@ -143,12 +143,11 @@ bool rework_working_copy(pk::PianoKeyboardData& working,
   return differs;
 }
 
-pk::PianoKeyboardData keyboard_with_arming(const pk::PianoKeyboardData& d, const KeyboardValues& armed) {
+pk::PianoKeyboardData keyboard_with_change(const pk::PianoKeyboardData& d, const KeyboardReport& r) {
   pk::PianoKeyboardData out = d;
-  out.octaves = pk::clamp_octaves(armed.octaves);
-  out.labels = armed.labels;
-  out.hand = armed.hand;
-  out.scale = pk::clamp_scale(out.scale);
+  if (r.octaves) out.set_octaves(r.values.octaves);
+  if (r.labels) out.labels = r.values.labels;
+  if (r.hand) out.hand = r.values.hand;
   return out;
 }
 

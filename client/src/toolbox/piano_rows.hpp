@@ -71,8 +71,9 @@ void save_keyboard_arming(KeyboardValues& armed, history::HistoryManager& histor
 bool rework_working_copy(shared::piano_keyboard::PianoKeyboardData& working,
                          const std::function<shared::piano_keyboard::PianoKeyboardData(
                              shared::piano_keyboard::PianoKeyboardData)>& change);
-// The diagram with the armed octaves, labels and hand, sanitised.
-shared::piano_keyboard::PianoKeyboardData keyboard_with_arming(const shared::piano_keyboard::PianoKeyboardData& d,
-                                                               const KeyboardValues& armed);
+// The diagram with the one value this frame's click changed (octaves, labels or hand) from the
+// row's values; its other fields stay its own.
+shared::piano_keyboard::PianoKeyboardData keyboard_with_change(const shared::piano_keyboard::PianoKeyboardData& d,
+                                                               const KeyboardReport& r);
 
 }  // namespace client::toolbox

@@ -1,6 +1,6 @@
-#include "client/src/instrument_tools/instrument_order.hpp"
+#include "client/src/tools/instrument.hpp"
 
-namespace client::instrument_tools {
+namespace client::tools::instrument {
 
 std::vector<tools::ToolType> profile_tools(const shared::instrument_profile::InstrumentProfile& profile) {
   using shared::instrument_profile::Instrument;
@@ -24,4 +24,4 @@ std::vector<tools::ToolType> profile_tools(const shared::instrument_profile::Ins
   return out;
 }
 
-}  // namespace client::instrument_tools
+}  // namespace client::tools::instrument

@@ -11,7 +11,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 
-namespace client::instrument_tools {
+namespace client::tools::instrument {
 
 // The lead tools of the profile's instruments, in the instruments' declared order.
 std::vector<tools::ToolType> profile_tools(const shared::instrument_profile::InstrumentProfile& profile);
@@ -41,4 +41,4 @@ std::vector<Group> order_by_profile(std::vector<Group> groups,
   return out;
 }
 
-}  // namespace client::instrument_tools
+}  // namespace client::tools::instrument

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "client/src/instrument_tools/instrument_order.hpp"
+#include "client/src/tools/instrument.hpp"
 
-namespace it = client::instrument_tools;
+namespace it = client::tools::instrument;
 using client::tools::ToolType;
 using shared::instrument_profile::Instrument;
 using shared::instrument_profile::InstrumentProfile;
