@@ -116,9 +116,10 @@ TEST_F(AppHandsFreeTest, TheCameraStartsOnlyOnceAPageHasBeenDrawn) {
   EXPECT_TRUE(hands_free::of(*app).camera_running());
 }
 
-// In full screen with hands-free page turning on, the compact toggle at the top-right corner shows
-// only while the document has pages; out of full screen, or with hands-free off, it never does.
-TEST_F(AppHandsFreeTest, TheFullScreenToggleShowsOnlyWithPagesInFullScreenWithHandsFreeOn) {
+// In full screen with hands-free page turning on, the compact toggle at the top-right corner shows,
+// whether or not the document has pages yet; out of full screen, or with hands-free off, it never
+// does.
+TEST_F(AppHandsFreeTest, TheFullScreenToggleShowsInFullScreenWithHandsFreeOnWithOrWithoutPages) {
   hands_free::of(*app).set_camera_factory([](hf::GestureHub) { return hf::CameraHandle{}; });
   const auto toggle_shown = [] {
     const ImGuiWindow* w = ImGui::FindWindowByName("##hands_free_toggle");
@@ -131,7 +132,8 @@ TEST_F(AppHandsFreeTest, TheFullScreenToggleShowsOnlyWithPagesInFullScreenWithHa
     bool fullscreen, on, with_pages, shown;
   } rows[] = {
       {"full screen, on, pages", true, true, true, true},
-      {"full screen, on, no pages", true, true, false, false},
+      {"full screen, on, no pages", true, true, false, true},
+      {"full screen, off, no pages", true, false, false, false},
       {"full screen, off, pages", true, false, true, false},
       {"window, on, pages", false, true, true, false},
   };

@@ -488,8 +488,9 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
     const double age = now - notice->at;
     if (flash_opacity(age)) show_flash(notice->text, notice->positive, age, {display.x, display.y}, th);
   }
-  // The compact toggle stands in for the toolbox's in full-screen reading of a document with pages.
-  const bool toggle_shown = f.fullscreen() && hands_free_on && d.board->pages.page_count() > 0;
+  // The compact toggle stands in for the toolbox's in full-screen reading, with or without pages
+  // (a room waiting for its score can still pause the camera from it).
+  const bool toggle_shown = f.fullscreen() && hands_free_on;
   if (toggle_shown && show_hands_free_toggle(s.registry, hands_free.paused(), {display.x, display.y})) {
     hands_free.toggle_pause(hands_free_on, now);
     f.request_repaint();

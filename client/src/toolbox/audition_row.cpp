@@ -49,14 +49,19 @@ std::string_view audience_label(AuditionAudience a) {
   }
 }
 
+std::string instrument_chip_label(const InstrumentChoice& c, PlaybackInstrument in_use) {
+  if (std::holds_alternative<choice::Auto>(c)) return "Auto: " + std::string(instrument_long_name(in_use));
+  return std::string(instrument_long_name(std::get<choice::Fixed>(c).instrument));
+}
+
 std::vector<InstrumentEntry> instrument_entries(const InstrumentChoice& c, PlaybackInstrument in_use) {
   const bool is_auto = std::holds_alternative<choice::Auto>(c);
   std::vector<InstrumentEntry> out;
-  out.push_back({"Auto: " + std::string(instrument_long_name(in_use)), is_auto, choice::Auto{}});
+  out.push_back({instrument_chip_label(choice::Auto{}, in_use), is_auto, choice::Auto{}});
   for (PlaybackInstrument i : {PlaybackInstrument::ClassicalGuitar, PlaybackInstrument::Piano,
                                PlaybackInstrument::Violin}) {
     const bool ticked = !is_auto && std::get<choice::Fixed>(c).instrument == i;
-    out.push_back({std::string(instrument_long_name(i)), ticked, choice::Fixed{i}});
+    out.push_back({instrument_chip_label(choice::Fixed{i}, in_use), ticked, choice::Fixed{i}});
   }
   return out;
 }

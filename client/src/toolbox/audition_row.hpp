@@ -26,6 +26,9 @@ PlaybackInstrument instrument_in_use(const InstrumentChoice& choice, const Rails
 uint8_t instrument_number(PlaybackInstrument instrument);
 std::string_view instrument_short_name(PlaybackInstrument instrument);  // "Guitar", "Piano", "Violin"
 std::string_view instrument_long_name(PlaybackInstrument instrument);   // "Classical guitar", ...
+// On Auto "Auto: " and the long name of the instrument in use, else the fixed one's long name:
+// the closed instrument chips and the audition's options read it.
+std::string instrument_chip_label(const InstrumentChoice& choice, PlaybackInstrument in_use);
 
 enum class AuditionAudience : uint8_t { JustMe = 0, Room = 1, Both = 2 };
 std::string_view audience_label(AuditionAudience a);

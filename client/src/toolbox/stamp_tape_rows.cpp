@@ -68,11 +68,6 @@ std::string_view notes_limit_label(PlayNotesLimit l) {
   return k[static_cast<std::size_t>(l)];
 }
 
-std::string instrument_chip_label(const InstrumentChoice& c, PlaybackInstrument in_use) {
-  if (std::holds_alternative<choice::Auto>(c)) return "Auto: " + std::string(instrument_long_name(in_use));
-  return std::string(instrument_long_name(std::get<choice::Fixed>(c).instrument));
-}
-
 TapeRowReport show_masking_tape_row(options_bar::Row& row, TapeControls& controls, bool all_allowed,
                                     options_bar::PeekHold& hold, uint64_t now_ms,
                                     const std::optional<HiddenPlayback>& hidden, PlayNotesLimit limit,

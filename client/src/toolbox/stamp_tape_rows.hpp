@@ -76,8 +76,6 @@ struct TapeRowReport {
   std::optional<InstrumentChoice> instrument;
 };
 std::string_view notes_limit_label(PlayNotesLimit l);  // "1 note", "2 notes", "3 notes", "Full"
-// On Auto "Auto: " and the long name of the instrument in use, else the fixed one's long name.
-std::string instrument_chip_label(const InstrumentChoice& choice, PlaybackInstrument in_use);
 TapeRowReport show_masking_tape_row(options_bar::Row& row, TapeControls& controls, bool all_allowed,
                                     options_bar::PeekHold& hold, uint64_t now_ms,
                                     const std::optional<HiddenPlayback>& hidden, PlayNotesLimit limit,
