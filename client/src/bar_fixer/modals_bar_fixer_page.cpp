@@ -86,7 +86,8 @@ std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageI
 }
 
 // The repair tools' marks on a page: the signs the reader could not name in the Signs mode, the
-// picked or hovered font's boxes in the Fonts mode, the handles between staves in the Lines mode.
+// picked font's boxes (else the hovered one's) in the Fonts mode, the handles between staves in
+// the Lines mode.
 std::optional<ov::BarFixerPage> repair_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page) {
   const theme::Tokens tokens = theme::tokens_for(in.theme);
   ov::BarFixerPage out;
@@ -99,7 +100,8 @@ std::optional<ov::BarFixerPage> repair_page(BarFixerState& bf, const BarFixerPag
     if (bf.sign && bf.sign->first == page) out.sign = bf.sign->second.box;
   } else if (bf.mode == 2) {
     const auto& boxes = in.reads->font_boxes(page);
-    const std::optional<std::string>& font = bf.hovered_font ? bf.hovered_font : bf.picked_font;
+    // The picked font stays shown while the pointer runs over the card's other rows.
+    const std::optional<std::string>& font = bf.picked_font ? bf.picked_font : bf.hovered_font;
     if (font)
       if (auto it = boxes.find(*font); it != boxes.end()) out.font_boxes = it->second;
   } else {
