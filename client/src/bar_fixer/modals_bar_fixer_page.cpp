@@ -148,10 +148,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixer
   for (std::size_t n = first; n <= last; ++n) {
     const auto b = band_of(n);
     if (!b) continue;
-    if (n == session.target->number)
-      out.session_bands.push_back(*b);
-    else
-      out.context_bands.push_back(*b);
+    out.bands.push_back({*b, n != session.target->number});
   }
   const std::string hash = in.reads->reading_hash();
   const std::string owner = in.reads->owner();
