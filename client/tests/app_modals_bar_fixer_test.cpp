@@ -178,11 +178,12 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   ASSERT_TRUE(overlay.has_value());
   // The bar's band reaches 0.6 of the staff's height above and below it; the bar in doubt is
   // not played with it, so it is not marked.
-  ASSERT_EQ(overlay->session_bands.size(), 1u);
-  EXPECT_FLOAT_EQ(overlay->session_bands[0][0], 2.0f / 3);
-  EXPECT_FLOAT_EQ(overlay->session_bands[0][1], 0.25f - 0.06f);
-  EXPECT_FLOAT_EQ(overlay->session_bands[0][2], 1.0f);
-  EXPECT_FLOAT_EQ(overlay->session_bands[0][3], 0.35f + 0.06f);
+  ASSERT_EQ(overlay->bands.size(), 1u);
+  EXPECT_FALSE(overlay->bands[0].context);
+  EXPECT_FLOAT_EQ(overlay->bands[0].box[0], 2.0f / 3);
+  EXPECT_FLOAT_EQ(overlay->bands[0].box[1], 0.25f - 0.06f);
+  EXPECT_FLOAT_EQ(overlay->bands[0].box[2], 1.0f);
+  EXPECT_FLOAT_EQ(overlay->bands[0].box[3], 0.35f + 0.06f);
   EXPECT_TRUE(overlay->doubts.empty());
 
   // "What is this?" takes the fixer to its second mode and "Lines" to its fourth, neither taking

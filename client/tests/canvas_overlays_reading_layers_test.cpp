@@ -29,7 +29,7 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
   const crdt::Doc doc;
   const Color32 accent = theme::rgb(0x94, 0x55, 0x17);
   BarFixerPage fixer;
-  fixer.session_bands = {{0.1f, 0.2f, 0.3f, 0.25f}};
+  fixer.bands = {{{0.1f, 0.2f, 0.3f, 0.25f}, false}};
   fixer.accent = accent;
   std::vector<Rect> drawn;
   // The fixer on the first page only; no stored fixes.
@@ -109,6 +109,46 @@ std::vector<theme::RectShape> rects_of(const theme::Shapes& shapes) {
   for (const auto& s : shapes)
     if (const auto* r = std::get_if<theme::RectShape>(&s)) out.push_back(*r);
   return out;
+}
+
+// The bands of the bar before, the session's bar and the bar after, drawn in the bars' order:
+// each context bar washed, outlined in the border colour and marked "Read only" above its left
+// edge; the session's bar outlined in the accent colour.
+TEST(CanvasOverlaysPageLayers, TheBarFixersBandsFollowTheOrderOfTheBars) {
+  BarFixerPage fixer;
+  fixer.accent = theme::rgb(0x94, 0x55, 0x17);
+  fixer.border = theme::rgb(0xD8, 0xC8, 0xB0);
+  fixer.context_tint = theme::rgba(0x29, 0x22, 0x1B, 46);
+  fixer.bands = {{{0.0f, 0.1f, 0.25f, 0.2f}, true}, {{0.25f, 0.1f, 0.5f, 0.2f}, false}, {{0.5f, 0.1f, 0.75f, 0.2f}, true}};
+  OneLayer one(paint::PagePlacement{0, {{0, 0}, {400, 600}}, {{0, 0}, {400, 600}}, 1});
+  std::vector<Rect> drawn;
+  paint_bar_fixer(one.ctx, fixer, [&](const Rect& r) { drawn.push_back(r); });
+  // What each shape is, in the order drawn: a context band (C), its words (T), the session's bar (S).
+  std::string order;
+  std::vector<float> lefts;
+  for (const auto& sh : one.shapes) {
+    if (const auto* r = std::get_if<theme::RectShape>(&sh)) {
+      order += r->stroke.color == fixer.accent ? 'S' : 'C';
+      lefts.push_back(r->rect.min.x);
+      EXPECT_FLOAT_EQ(r->rounding, 2);
+      if (r->stroke.color == fixer.border) {
+        EXPECT_EQ(r->fill, fixer.context_tint);
+        EXPECT_FLOAT_EQ(r->stroke.width, 1.0f);
+      } else {
+        EXPECT_FLOAT_EQ(r->stroke.width, 1.5f);
+      }
+    } else if (const auto* t = std::get_if<theme::TextShape>(&sh)) {
+      order += 'T';
+      EXPECT_EQ(t->text, "Read only");
+      EXPECT_FLOAT_EQ(t->pos.x, lefts.back() + 2);
+      EXPECT_FLOAT_EQ(t->pos.y, 60 - 2);
+      EXPECT_EQ(t->anchor, (Vec2{0, 1}));
+    }
+  }
+  EXPECT_EQ(order, "CTSCT");
+  EXPECT_EQ(lefts, (std::vector<float>{0, 100, 200}));
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_FLOAT_EQ(drawn[0].min.x, 100);
 }
 
 // The bar fixer's repair tools on a page: a handle between staves as a line at 60 % and a pill

@@ -12,6 +12,9 @@
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/audio/score_player.hpp"
+#include "client/src/bar_fixer/modals_bar_fixer.hpp"
+#include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -133,6 +136,53 @@ TEST(ChromeInApp, TheBarFixersKeyLeavesTheBarAsFixedWithNothingToCompare) {
   o.frames(2);
   EXPECT_FALSE(session.original) << "nothing to compare the bar with";
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::BarFixer);
+}
+
+// The repair tools' reads of one page: two fonts drawing on it, no signs, no handles.
+class TwoFontReads final : public bar_fixer::BarFixerReads {
+ public:
+  std::string reading_hash() const override { return {}; }
+  std::string owner() const override { return {}; }
+  const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs(std::size_t) const override {
+    return glyphs_;
+  }
+  const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes(std::size_t) const override {
+    return boxes_;
+  }
+  std::vector<shared::glyph_overrides::SystemHandle> system_handles(std::size_t) const override { return {}; }
+  const std::vector<shared::glyph_overrides::ScoreFont>& fonts() const override { return fonts_; }
+
+ private:
+  std::vector<shared::glyph_overrides::UnknownGlyph> glyphs_;
+  std::map<std::string, std::vector<shared::glyph_overrides::Box>> boxes_{
+      {"Emmentaler", {{0.1f, 0.1f, 0.2f, 0.2f}}}, {"Serif", {{0.5f, 0.5f, 0.6f, 0.6f}, {0.7f, 0.7f, 0.8f, 0.8f}}}};
+  std::vector<shared::glyph_overrides::ScoreFont> fonts_;
+};
+
+TEST(BarFixerFontsMode, ThePageShowsThePickedFontsBoxesElseTheHoveredFonts) {
+  struct Case {
+    std::optional<std::string> picked, hovered;
+    std::size_t boxes;  // 1: Emmentaler's, 2: Serif's, 0: none
+  };
+  const Case cases[] = {
+      {"Emmentaler", "Serif", 1},
+      {"Serif", "Emmentaler", 2},
+      {std::nullopt, "Serif", 2},
+      {"Emmentaler", std::nullopt, 1},
+      {std::nullopt, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    bar_fixer::BarFixerState bf;
+    bf.mode = 2;
+    bf.picked_font = c.picked;
+    bf.hovered_font = c.hovered;
+    bar_fixer::BarFixerPageInputs in;
+    in.tool = tools::ToolType::BarFixer;
+    in.reads = std::make_shared<TwoFontReads>();
+    const auto page = bar_fixer::bar_fixer_page(bf, in, 0);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->font_boxes.size(), c.boxes) << c.picked.value_or("-") << " / " << c.hovered.value_or("-");
+  }
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageI
 }
 
 // The repair tools' marks on a page: the signs the reader could not name in the Signs mode, the
-// picked or hovered font's boxes in the Fonts mode, the handles between staves in the Lines mode.
+// picked font's boxes (else the hovered one's) in the Fonts mode, the handles between staves in
+// the Lines mode.
 std::optional<ov::BarFixerPage> repair_page(BarFixerState& bf, const BarFixerPageInputs& in, std::uint16_t page) {
   const theme::Tokens tokens = theme::tokens_for(in.theme);
   ov::BarFixerPage out;
@@ -99,7 +100,8 @@ std::optional<ov::BarFixerPage> repair_page(BarFixerState& bf, const BarFixerPag
     if (bf.sign && bf.sign->first == page) out.sign = bf.sign->second.box;
   } else if (bf.mode == 2) {
     const auto& boxes = in.reads->font_boxes(page);
-    const std::optional<std::string>& font = bf.hovered_font ? bf.hovered_font : bf.picked_font;
+    // The picked font stays shown while the pointer runs over the card's other rows.
+    const std::optional<std::string>& font = bf.picked_font ? bf.picked_font : bf.hovered_font;
     if (font)
       if (auto it = boxes.find(*font); it != boxes.end()) out.font_boxes = it->second;
   } else {
@@ -146,10 +148,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixer
   for (std::size_t n = first; n <= last; ++n) {
     const auto b = band_of(n);
     if (!b) continue;
-    if (n == session.target->number)
-      out.session_bands.push_back(*b);
-    else
-      out.context_bands.push_back(*b);
+    out.bands.push_back({*b, n != session.target->number});
   }
   const std::string hash = in.reads->reading_hash();
   const std::string owner = in.reads->owner();

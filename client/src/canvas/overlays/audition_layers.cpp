@@ -72,9 +72,15 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
                                {page.min.x, page.min.y, page.max.x, page.max.y});
     for (theme::Shape& sh : au::to_theme(shapes)) ctx.out.shapes.push_back(std::move(sh));
   }
-  for (const auto& band : fixer.context_bands) {
-    const auto v = view_rect(band, ctx.turn);
+  for (const BarFixerPage::Band& band : fixer.bands) {
+    const auto v = view_rect(band.box, ctx.turn);
     const Rect r{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
+    if (!band.context) {
+      if (fixer.doubts.empty() || fixer.original)
+        ctx.out.shapes.push_back(theme::RectShape{r, 2, {}, {1.5f, fixer.accent}});
+      if (band_drawn) band_drawn(r);
+      continue;
+    }
     ctx.out.shapes.push_back(theme::RectShape{r, 2, fixer.context_tint, {1, fixer.border}});
     theme::TextShape t;
     t.pos = {r.min.x + 2, r.min.y - 2};
@@ -83,13 +89,6 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
     t.size = 11;
     t.color = Color32{0x60, 0x60, 0x60, 255};
     ctx.out.shapes.push_back(std::move(t));
-  }
-  for (const auto& band : fixer.session_bands) {
-    const auto v = view_rect(band, ctx.turn);
-    const Rect r{ctx.frame.norm({v[0], v[1]}), ctx.frame.norm({v[2], v[3]})};
-    if (fixer.doubts.empty() || fixer.original)
-      ctx.out.shapes.push_back(theme::RectShape{r, 2, {}, {1.5f, fixer.accent}});
-    if (band_drawn) band_drawn(r);
   }
   if (fixer.original) {
     paint_fixer_dial(ctx, fixer);

@@ -62,9 +62,13 @@ struct FixerDoubt {
   bool partly_read = false;
 };
 struct BarFixerPage {
-  std::vector<std::array<float, 4>> session_bands;
-  // The bars played with the session's bar, filled with the context tint and outlined.
-  std::vector<std::array<float, 4>> context_bands;
+  // The bands of the session's bar and of the bars played with it, in the order of the bars; a
+  // context bar is filled with the context tint and outlined, the session's bar outlined alone.
+  struct Band {
+    std::array<float, 4> box{};
+    bool context = false;
+  };
+  std::vector<Band> bands;
   std::vector<FixerDoubt> doubts;
   bool original = false;  // the session shows its bar as printed
   Color32 accent{}, border{}, context_tint{};
