@@ -649,5 +649,32 @@ TEST_F(AppInstrumentTest, AHairpinIsLaidOnlyOnceItSpansSixPagePoints) {
   }
 }
 
+// Escape while a hairpin is being dragged out cancels it: the release lays nothing, where the
+// same drag without the key lays one.
+TEST_F(AppInstrumentTest, EscapeDuringAHairpinDragCancelsIt) {
+  struct Case {
+    bool escape;
+    std::size_t laid;
+  };
+  const Case cases[] = {{true, 0}, {false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escape ? "escape" : "no escape");
+    clear_selection(*app);
+    pick(ToolType::HairpinGuide);
+    const auto before = stored_hairpin_guides(*app).size();
+    const sh::Vec2 from = on_page(*app, 0, 0.3f, 0.4f), to = on_page(*app, 0, 0.6f, 0.42f);
+    h.move_pointer(from);
+    h.run_frames_until_idle(*app, 4);
+    press_and_drag(from, to);
+    if (c.escape) {
+      h.tap_key(sh::Key::Escape);
+      h.run_frame(*app);
+    }
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(stored_hairpin_guides(*app).size(), before + c.laid);
+  }
+}
+
 }  // namespace
 }  // namespace client::app

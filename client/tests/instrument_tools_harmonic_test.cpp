@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "client/src/instrument_tools/finders.hpp"
+#include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "platform/src/crdt/undo.hpp"
 
 namespace it = client::instrument_tools;
 namespace tl = client::tools;
@@ -52,6 +54,46 @@ TEST(Harmonics, ClickPlacesOnFreePaperThroughTheFrame) {
   }
   EXPECT_FLOAT_EQ(it::stored_violin_harmonic(t, id)->pos[0], 1.0f);
   EXPECT_FLOAT_EQ(it::stored_violin_harmonic(t, id)->pos[1], 0.6f);
+}
+
+// A placed marking carries the armed style and colour, and each one written is an undo step of
+// its own, even when two follow each other at once.
+TEST(Harmonics, EachPlacedMarkingIsItsOwnUndoStepInTheArmedStyle) {
+  namespace vh = shared::violin_harmonic;
+  platform::crdt::Doc doc;
+  {
+    auto txn = doc.transact_mut();
+    txn->get_or_insert_map("violin_harmonics_map");
+  }
+  platform::crdt::UndoManager undo(doc, *doc.get_map("violin_harmonics_map"));
+  client::sidecar::SidecarState state;
+  std::optional<tl::SelectedItem> selection;
+  it::StampTarget t{doc, state, "ana"};
+  t.selection = &selection;
+  t.close_undo_step = [&undo] { undo.stop_capturing(); };
+  it::HarmonicTool tool;
+  tool.style.harmonic_type = vh::HarmonicType::Artificial;
+  tool.style.touch_interval = vh::TouchInterval::Fifth;
+  tool.style.stopped_pitch = 64;
+  tool.style.show_sounding_pitch = false;
+  tool.color = {200, 10, 30, 255};
+  const auto a = it::violin_harmonic_click(t, tool, 0, {0.2f, 0.3f}, 500, 800, 1);
+  const auto b = it::violin_harmonic_click(t, tool, 0, {0.7f, 0.6f}, 500, 800, 1);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(selection, (tl::SelectedItem{tl::SelKind::ViolinHarmonic, *b}));
+  EXPECT_EQ(tool.last_placed, b);
+  const auto stored = it::stored_violin_harmonic(t, *a);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->harmonic_type, vh::HarmonicType::Artificial);
+  EXPECT_EQ(stored->touch_interval, vh::TouchInterval::Fifth);
+  EXPECT_EQ(stored->stopped_pitch, 64);
+  EXPECT_FALSE(stored->show_sounding_pitch);
+  EXPECT_EQ(stored->color, (std::array<std::uint8_t, 4>{200, 10, 30, 255}));
+  EXPECT_EQ(stored->author, "ana");
+  EXPECT_EQ(undo.undo_stack_len(), 2u);
+  ASSERT_TRUE(undo.undo());
+  EXPECT_FALSE(it::stored_violin_harmonic(t, *b));
+  EXPECT_TRUE(it::stored_violin_harmonic(t, *a));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -132,6 +133,35 @@ TEST(PageTools, GeneralClickSelectsWithTheMoverAndClears) {
   b.click(ToolType::Text, {700, 700});
   ASSERT_TRUE(b.tools.pins.text_entry);
   EXPECT_FLOAT_EQ(b.tools.pins.text_entry->second[0], 0.7f);
+}
+
+// The Mover's click takes up only a mark this user is shown and may move: another user's private
+// mark, a mark of a blocked author, one the score filter hides, and (for a guest) another user's
+// mark are left alone.
+TEST(PageTools, TheMoverSelectsOnlyAMarkThisUserIsShownAndMayMove) {
+  namespace ma = shared::markup_access;
+  struct Case {
+    const char* name;
+    std::function<void(AccessContext&)> setup;
+    bool selects;
+  };
+  const Case cases[] = {
+      {"another user's mark, solo", [](AccessContext&) {}, true},
+      {"another user's private mark", [](AccessContext& a) { a.private_ids = {"bo-mark"}; }, false},
+      {"a blocked author", [](AccessContext& a) { a.blocked_users = {"bo"}; }, false},
+      {"the score filter shows only mine", [](AccessContext& a) { a.filter.view = ma::MarkupView::Mine; }, false},
+      {"a guest", [](AccessContext& a) { a.role = ma::Role::Guest; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    put(b.doc, "strokes_map", tools_test::stroke("bo-mark", "bo", {{0.5f, 0.5f}}));
+    c.setup(b.pins.access);
+    b.click(ToolType::Mover, {500, 500});
+    const std::optional<SelectedItem> want =
+        c.selects ? std::optional(SelectedItem{SelKind::Stroke, "bo-mark"}) : std::nullopt;
+    EXPECT_EQ(b.selection, want);
+  }
 }
 
 TEST(PageTools, CommentsOpenForTheirAuthorAndAFailedRecordingPinsNothing) {
