@@ -40,13 +40,6 @@ bool step_open(Step step, const OpenDialogs& d) {
   return false;
 }
 
-std::vector<Step> steps_to_draw(const OpenDialogs& d) {
-  std::vector<Step> out;
-  for (std::size_t i = 0; i < kStepCount; ++i)
-    if (step_open(static_cast<Step>(i), d)) out.push_back(static_cast<Step>(i));
-  return out;
-}
-
 std::size_t crop_page(std::size_t requested, std::size_t page_count) {
   if (page_count == 0) return 0;
   return std::min(requested, page_count - 1);
