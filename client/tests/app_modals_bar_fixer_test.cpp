@@ -102,17 +102,45 @@ TEST_F(AppDocumentsTest, TheBarFixerCardTakesUpTheBarInDoubtConfirmsItAndGivesWa
   EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));
 }
 
+// The fixer in hand over a reading of the open score, its card up.
+class BarFixerCardTest : public AppDocumentsTest {
+ protected:
+  PdfViewerApp* start_with_the_card(sh::Harness& h) {
+    PdfViewerApp* app = start(h);
+    if (!app->open_file_path(score()) || !run_until_pages(h, *app)) return nullptr;
+    put_reading_with_notes(*app);
+    set_current_tool(*app, tools::ToolType::BarFixer);
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+    return drawn(*app, mr::Step::BarFixerCard) ? app : nullptr;
+  }
+};
+
+// Each dialog step asks whether its dialog is open when its turn comes: the frame whose Escape
+// closes the crop dialog (an earlier step than the card's) already draws the card again.
+TEST_F(BarFixerCardTest, ComesBackInTheFrameAnEarlierDialogClosesIn) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start_with_the_card(h);
+  ASSERT_NE(app, nullptr);
+
+  defer_call(*app, commands::Command::OpenCrop);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_TRUE(crop_open(*app));
+  EXPECT_TRUE(drawn(*app, mr::Step::Crop));
+  EXPECT_FALSE(drawn(*app, mr::Step::BarFixerCard));
+
+  h.tap_key(sh::Key::Escape);
+  h.run_frame(*app);
+  EXPECT_FALSE(crop_open(*app));
+  EXPECT_TRUE(drawn(*app, mr::Step::Crop)) << "the crop's step ran in the frame it closed";
+  EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard)) << "the card's step came after it and saw it closed";
+}
+
 // The card's frame holds a 300-point column 14 points in from its sides and 12 from its top; the
 // header is a row of 22 points whose close icon, 22 points square, ends the column.
-TEST_F(AppDocumentsTest, TheBarFixerCardFramesItsColumnAndEndsTheHeaderWithTheCloseIcon) {
+TEST_F(BarFixerCardTest, FramesItsColumnAndEndsTheHeaderWithTheCloseIcon) {
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h);
-  ASSERT_TRUE(app->open_file_path(score()));
-  ASSERT_TRUE(run_until_pages(h, *app));
-  put_reading_with_notes(*app);
-  set_current_tool(*app, tools::ToolType::BarFixer);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(drawn(*app, mr::Step::BarFixerCard));
+  PdfViewerApp* app = start_with_the_card(h);
+  ASSERT_NE(app, nullptr);
   const auto& card = bar_fixer(*app).card_buttons;
   EXPECT_FLOAT_EQ(card.window.max.x - card.window.min.x, 328.0f);
   EXPECT_FLOAT_EQ(card.close.max.x - card.close.min.x, 22.0f);

@@ -13,6 +13,14 @@
 namespace client::modal_router {
 namespace {
 
+// The steps that draw over these dialogs, in the order the dialogs' pass runs them.
+std::vector<Step> steps_to_draw(const OpenDialogs& d) {
+  std::vector<Step> out;
+  for (std::size_t i = 0; i < kStepCount; ++i)
+    if (step_open(static_cast<Step>(i), d)) out.push_back(static_cast<Step>(i));
+  return out;
+}
+
 TEST(ModalRouter, SeveralOpenDialogsDrawInTheirFixedOrder) {
   OpenDialogs d;
   d.room_window = true;
@@ -23,6 +31,41 @@ TEST(ModalRouter, SeveralOpenDialogsDrawInTheirFixedOrder) {
   d.about = true;
   EXPECT_EQ(steps_to_draw(d), (std::vector<Step>{Step::Merge, Step::OpenFileQuestion, Step::UpdateWindow,
                                                  Step::AboutWindow, Step::CommentsPanel, Step::RoomWindow}));
+}
+
+// Each dialog, open alone, draws its own step and no other.
+TEST(ModalRouter, EachOpenDialogDrawsItsOwnStep) {
+  struct Case {
+    bool OpenDialogs::*flag;
+    Step step;
+  };
+  const Case cases[] = {
+      {&OpenDialogs::merge, Step::Merge},
+      {&OpenDialogs::blank, Step::BlankPage},
+      {&OpenDialogs::crop, Step::Crop},
+      {&OpenDialogs::score_map_job, Step::ScoreMap},
+      {&OpenDialogs::score_map_editor, Step::ScoreMap},
+      {&OpenDialogs::pdf_export, Step::PdfExport},
+      {&OpenDialogs::musicxml_export, Step::MusicXmlExport},
+      {&OpenDialogs::pending_os_open, Step::OpenFileQuestion},
+      {&OpenDialogs::student_claim, Step::StudentPassClaim},
+      {&OpenDialogs::recap_close_prompt, Step::EndOfLessonQuestion},
+      {&OpenDialogs::lesson_recap, Step::LessonRecap},
+      {&OpenDialogs::verdict_card, Step::VerdictCard},
+      {&OpenDialogs::bar_fixer_tool, Step::BarFixerCard},
+      {&OpenDialogs::bar_fixer_menu, Step::BarFixerMenu},
+      {&OpenDialogs::owner_erase, Step::OwnerErase},
+      {&OpenDialogs::update, Step::UpdateWindow},
+      {&OpenDialogs::about, Step::AboutWindow},
+      {&OpenDialogs::comments_panel, Step::CommentsPanel},
+      {&OpenDialogs::room_window, Step::RoomWindow},
+  };
+  for (const Case& c : cases) {
+    OpenDialogs d;
+    d.*c.flag = true;
+    EXPECT_EQ(steps_to_draw(d), std::vector<Step>{c.step}) << static_cast<int>(c.step);
+  }
+  EXPECT_TRUE(steps_to_draw(OpenDialogs{}).empty());
 }
 
 TEST(ModalRouter, FullScreenHidesTheCommentsPanelAndItComesBack) {

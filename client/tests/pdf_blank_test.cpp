@@ -7,10 +7,11 @@
 
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/engine.hpp"
-#include "client/src/pdf/pdf_writer.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client::pdf;
+using namespace shared::pdf_writer;
 
 namespace {
 

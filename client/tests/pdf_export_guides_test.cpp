@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/pdf/pdf_writer.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/pdf_export/guide_writers.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"

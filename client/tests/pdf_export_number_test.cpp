@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "client/src/pdf/pdf_writer.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 #include "client/src/pdf_export/page_content.hpp"
 
 using client::pdf_export::append_number;
@@ -44,7 +44,7 @@ TEST(ContentNumbers, Spelling) {
   };
   for (const Case& c : cases) EXPECT_EQ(written(c.value), c.text) << c.value;
   // Far beyond thousandths the shortest fixed spelling takes over.
-  EXPECT_EQ(written(1e19f), client::pdf::pdf_number(1e19f));
+  EXPECT_EQ(written(1e19f), shared::pdf_writer::pdf_number(1e19f));
 }
 
 TEST(ContentNumbers, ReadBackWithinHalfAThousandth) {

@@ -12,10 +12,11 @@
 #include <fmt/format.h>
 
 #include "client/src/pdf/engine.hpp"
-#include "client/src/pdf/image_to_pdf.hpp"
+#include "shared/src/image_to_pdf/image_to_pdf.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client::pdf;
+using namespace shared::image_to_pdf;
 using pdf_test::fixture;
 using pdf_test::read_file;
 

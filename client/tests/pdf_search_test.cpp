@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "client/src/pdf/image_to_pdf.hpp"
+#include "shared/src/image_to_pdf/image_to_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/pdf/search.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client::pdf;
+using shared::image_to_pdf::image_to_pdf;
 using pdf_test::fixture;
 using pdf_test::read_file;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "client/src/pdf/engine.hpp"
-#include "client/src/pdf/image_to_pdf.hpp"
+#include "shared/src/image_to_pdf/image_to_pdf.hpp"
 
 namespace pdf = client::pdf;
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)(*doc)->find_text(page, "e");
   }
 #elif defined(FUZZ_PICTURE)
-  auto converted = pdf::image_to_pdf(bytes);
+  auto converted = shared::image_to_pdf::image_to_pdf(bytes);
   if (const auto* made = std::get_if<std::vector<uint8_t>>(&converted)) {
     if (!pdf::check_opens(*made)) std::abort();
   }

@@ -316,6 +316,7 @@ class AppModals final : public Host {
  public:
   explicit AppModals(PdfViewerApp& app) : app_(app) {}
   ModalsInputs inputs() const override { return modals::inputs(app_); }
+  mr::OpenDialogs others() const override { return others_open(app_); }
   void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
   void open_crop() const override { modals::open_crop(app_); }
   void export_pdf() const override { modals::export_pdf(app_); }

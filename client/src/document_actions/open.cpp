@@ -15,7 +15,7 @@
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/loader.hpp"
-#include "client/src/pdf/image_to_pdf.hpp"
+#include "shared/src/image_to_pdf/image_to_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -135,7 +135,7 @@ using namespace open_steps;
 FileKind file_kind(const fs::path& path) {
   const std::string ext = extension_of(path);
   if (ext.empty()) return FileKind::Pdf;
-  if (pdf::is_supported_image(ext)) return FileKind::Picture;
+  if (shared::image_to_pdf::is_supported_image(ext)) return FileKind::Picture;
   if (ext == "zorv") return FileKind::Sidecar;
   return FileKind::Pdf;
 }

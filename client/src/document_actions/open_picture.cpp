@@ -15,7 +15,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/open_steps.hpp"
-#include "client/src/pdf/image_to_pdf.hpp"
+#include "shared/src/image_to_pdf/image_to_pdf.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 
 namespace client::document_actions {
@@ -64,8 +64,8 @@ PictureResult convert_picture(const fs::path& picture) {
   if (!in)
     return fmt::format("Could not read that picture: {}", std::error_code(errno, std::generic_category()).message());
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto converted = pdf::image_to_pdf(bytes);
-  if (auto* error = std::get_if<pdf::ImageToPdfError>(&converted)) return error->text();
+  auto converted = shared::image_to_pdf::image_to_pdf(bytes);
+  if (auto* error = std::get_if<shared::image_to_pdf::ImageToPdfError>(&converted)) return error->text();
   auto& pdf = std::get<Bytes>(converted);
   auto target = free_pdf_name(picture);
   if (!target) return fmt::format("Could not save the converted PDF: {}", target.error());

@@ -2,7 +2,7 @@
 // The router's own windows as one record the frame holds, and the frame step that draws them in
 // their fixed order: the open-file question, then the update window, then the About window.
 // The dialogs other modules own are drawn by their own steps between these, in the order of
-// `steps_to_draw`.
+// `Step`.
 #include <filesystem>
 #include <optional>
 

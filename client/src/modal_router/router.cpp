@@ -16,30 +16,28 @@ bool bar_fixer_card_visible(const OpenDialogs& d) {
   return d.bar_fixer_tool && !document_dialog && !d.preferences;
 }
 
-std::vector<Step> steps_to_draw(const OpenDialogs& d) {
-  std::vector<Step> out;
-  auto add = [&](bool on, Step s) {
-    if (on) out.push_back(s);
-  };
-  add(d.merge, Step::Merge);
-  add(d.blank, Step::BlankPage);
-  add(d.crop, Step::Crop);
-  add(d.score_map_job || d.score_map_editor, Step::ScoreMap);
-  add(d.pdf_export, Step::PdfExport);
-  add(d.musicxml_export, Step::MusicXmlExport);
-  add(d.pending_os_open, Step::OpenFileQuestion);
-  add(d.student_claim, Step::StudentPassClaim);
-  add(d.recap_close_prompt, Step::EndOfLessonQuestion);
-  add(d.lesson_recap, Step::LessonRecap);
-  add(d.verdict_card, Step::VerdictCard);
-  add(bar_fixer_card_visible(d), Step::BarFixerCard);
-  add(d.bar_fixer_menu, Step::BarFixerMenu);
-  add(d.owner_erase, Step::OwnerErase);
-  add(d.update, Step::UpdateWindow);
-  add(d.about, Step::AboutWindow);
-  add(d.comments_panel && !d.fullscreen, Step::CommentsPanel);
-  add(d.room_window && !d.fullscreen, Step::RoomWindow);
-  return out;
+bool step_open(Step step, const OpenDialogs& d) {
+  switch (step) {
+    case Step::Merge: return d.merge;
+    case Step::BlankPage: return d.blank;
+    case Step::Crop: return d.crop;
+    case Step::ScoreMap: return d.score_map_job || d.score_map_editor;
+    case Step::PdfExport: return d.pdf_export;
+    case Step::MusicXmlExport: return d.musicxml_export;
+    case Step::OpenFileQuestion: return d.pending_os_open;
+    case Step::StudentPassClaim: return d.student_claim;
+    case Step::EndOfLessonQuestion: return d.recap_close_prompt;
+    case Step::LessonRecap: return d.lesson_recap;
+    case Step::VerdictCard: return d.verdict_card;
+    case Step::BarFixerCard: return bar_fixer_card_visible(d);
+    case Step::BarFixerMenu: return d.bar_fixer_menu;
+    case Step::OwnerErase: return d.owner_erase;
+    case Step::UpdateWindow: return d.update;
+    case Step::AboutWindow: return d.about;
+    case Step::CommentsPanel: return d.comments_panel && !d.fullscreen;
+    case Step::RoomWindow: return d.room_window && !d.fullscreen;
+  }
+  return false;
 }
 
 std::size_t crop_page(std::size_t requested, std::size_t page_count) {

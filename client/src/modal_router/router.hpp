@@ -45,8 +45,9 @@ struct OpenDialogs {
        about = false, comments_panel = false, room_window = false, preferences = false, fullscreen = false,
        bar_fixer_tool = false;
 };
-// The steps that draw this frame, in order.
-std::vector<Step> steps_to_draw(const OpenDialogs& d);
+// Whether a step draws over these open dialogs. The steps run in the order of `Step`, each reading
+// the dialogs when its turn comes, so a dialog an earlier step closed or opened in the frame counts.
+bool step_open(Step step, const OpenDialogs& d);
 // The bar-fixer card gives way to every dialog that works on the document, and to preferences.
 bool bar_fixer_card_visible(const OpenDialogs& d);
 

@@ -165,8 +165,16 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
     // A step by Enter or the arrows: the board brings that match into view in the next frame.
     if (bar.jump) f.request_repaint();
   }
-  m.drawn = mr::steps_to_draw(open_dialogs(m, in));
-  for (const mr::Step step : m.drawn) {
+  // Each step asks whether its dialog is open when its turn comes: one that an earlier step
+  // closed this frame (the crop, an export, the recap) lets the bar fixer's card back at once,
+  // and one an earlier answer opened draws in the same frame.
+  m.drawn.clear();
+  ModalsInputs now = in;
+  for (std::size_t i = 0; i < mr::kStepCount; ++i) {
+    const auto step = static_cast<mr::Step>(i);
+    now.others = calls.others();
+    if (!mr::step_open(step, open_dialogs(m, now))) continue;
+    m.drawn.push_back(step);
     switch (step) {
       case mr::Step::Crop:
         if (m.crop) draw_crop(m, in, calls);

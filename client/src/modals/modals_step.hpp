@@ -98,6 +98,8 @@ class ModalsCalls {
   // The comments panel's body, drawn `width` wide: the rooms' comment thread, which clears `open`
   // to close the panel.
   virtual void comments_body(float width, bool& open) const = 0;
+  // The other modules' windows as they are now (a step before may have opened or closed one).
+  virtual modal_router::OpenDialogs others() const = 0;
 };
 
 // Which dialogs are open, as the router reads them to order their drawing.

@@ -10,9 +10,15 @@
 
 #include "base/src/percent.hpp"
 #include "base/src/text_space.hpp"
-#include "client/src/pdf/pdf_writer.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 
 namespace client::pdf {
+
+using shared::pdf_writer::pdf_literal_string;
+using shared::pdf_writer::pdf_number;
+using shared::pdf_writer::pdf_real;
+using shared::pdf_writer::PdfWriter;
+
 namespace {
 
 uint64_t splitmix(uint64_t x) {

@@ -10,9 +10,14 @@ extern "C" {
 
 #include "base/src/atomic_file.hpp"
 #include "client/src/pdf/engine.hpp"
-#include "client/src/pdf/image_to_pdf.hpp"
+#include "shared/src/image_to_pdf/image_to_pdf.hpp"
 
 namespace client::pdf {
+
+using shared::image_to_pdf::image_to_pdf;
+using shared::image_to_pdf::ImageToPdfError;
+using shared::image_to_pdf::is_image_file;
+
 namespace {
 
 // ---- C-style steps: fz_try uses setjmp, so nothing with a destructor lives inside them.

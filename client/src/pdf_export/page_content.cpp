@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/pdf/pdf_writer.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 
 namespace client::pdf_export {
 namespace {
@@ -72,7 +72,7 @@ void append_number(std::string& out, float v) {
   if (!std::isfinite(v)) v = 0;
   const double scaled = static_cast<double>(v) * 1000.0;
   if (std::fabs(scaled) >= 9e15) {  // beyond what thousandths can count exactly
-    out += pdf::pdf_number(v);
+    out += shared::pdf_writer::pdf_number(v);
     return;
   }
   const long long n = static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
@@ -119,7 +119,7 @@ namespace {
 const std::string& channel_text(uint8_t byte) {
   static const std::array<std::string, 256> texts = [] {
     std::array<std::string, 256> t;
-    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = pdf::pdf_number(static_cast<float>(b) / 255.0f);
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = shared::pdf_writer::pdf_number(static_cast<float>(b) / 255.0f);
     return t;
   }();
   return texts[byte];
@@ -203,7 +203,7 @@ void PageContent::text(std::string_view utf8, float size, Xy p, const Rgba& colo
   number(p.first);
   number(p.second);
   ops_ += "Td\n";
-  ops_ += pdf::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ops_ += shared::pdf_writer::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   ops_ += " Tj\nET\n";
   end();
 }
@@ -279,7 +279,7 @@ void PageContent::italic_label(std::string_view utf8, float size, Xy anchor, con
   number(p.first);
   number(p.second);
   ops_ += "Td\n";
-  ops_ += pdf::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  ops_ += shared::pdf_writer::pdf_literal_string({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   ops_ += " Tj\nET\n";
   end();
 }

@@ -1,11 +1,11 @@
-#include "client/src/pdf/pdf_writer.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 
 #include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
 
-namespace client::pdf {
+namespace shared::pdf_writer {
 
 void PdfWriter::set_object(uint32_t number, std::string body) {
   if (number >= next_) next_ = number + 1;
@@ -100,4 +100,4 @@ std::string pdf_literal_string(std::span<const uint8_t> bytes) {
   return s;
 }
 
-}  // namespace client::pdf
+}  // namespace shared::pdf_writer

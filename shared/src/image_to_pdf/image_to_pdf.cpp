@@ -1,4 +1,4 @@
-#include "client/src/pdf/image_to_pdf.hpp"
+#include "shared/src/image_to_pdf/image_to_pdf.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,11 +18,14 @@
 
 #include <fmt/format.h>
 
-#include "client/src/pdf/pdf_writer.hpp"
+#include "shared/src/pdf_writer/pdf_writer.hpp"
 #include "base/src/shared_library.hpp"
 #include "base/src/text_space.hpp"
 
-namespace client::pdf {
+namespace shared::image_to_pdf {
+
+using pdf_writer::pdf_number;
+using pdf_writer::PdfWriter;
 namespace {
 
 enum class Format { Png, Jpeg, Gif, Bmp, Webp, Tiff };
@@ -655,4 +658,4 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
   return std::move(*out);
 }
 
-}  // namespace client::pdf
+}  // namespace shared::image_to_pdf

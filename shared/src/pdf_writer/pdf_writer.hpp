@@ -10,7 +10,7 @@
 
 #include "base/src/result.hpp"
 
-namespace client::pdf {
+namespace shared::pdf_writer {
 
 class PdfWriter {
  public:
@@ -48,4 +48,4 @@ std::string pdf_real(float value);
 // A literal string, with parentheses, backslashes and non-printing bytes escaped.
 std::string pdf_literal_string(std::span<const uint8_t> bytes);
 
-}  // namespace client::pdf
+}  // namespace shared::pdf_writer

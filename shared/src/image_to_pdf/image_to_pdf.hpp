@@ -10,7 +10,7 @@
 
 #include "base/src/result.hpp"
 
-namespace client::pdf {
+namespace shared::image_to_pdf {
 
 inline constexpr uint64_t kMaxPicturePixels = 178'956'970;
 inline constexpr float kMaxPicturePageSide = 1224;
@@ -40,4 +40,4 @@ bool is_image_file(std::string_view file_name);
 // The one-page PDF of a picture; the format is recognised from the bytes.
 std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const uint8_t> bytes);
 
-}  // namespace client::pdf
+}  // namespace shared::image_to_pdf
