@@ -10,8 +10,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <stdexcept>
-#include <thread>
 #include <tuple>
 
 #include "score_reader/src/notation/json.hpp"
@@ -333,52 +331,4 @@ TEST(PageReadingDriver, ALongScoreReadInWindowsOfPagesReadsAsOneReadWhole) {
   EXPECT_EQ(again.glyphs.size(), first.glyphs.size());
   EXPECT_EQ(again.blobs.size(), first.blobs.size());
   EXPECT_GT(again.glyphs.size() + again.blobs.size(), 0u);
-}
-
-// Each page is read on one thread apart from the caller's, and the pages kept are the caller's:
-// the reading's results and its telling of them are made where the caller is.
-TEST(PageReadingDriver, PagesAreReadOnAThreadApartAndKeptOnTheCallers) {
-  const pdf::ScorePdf score = load(fixture("lilypond-ten-pages.pdf"));
-  ASSERT_GT(score.page_count(), 2u);
-  const std::thread::id caller = std::this_thread::get_id();
-  std::vector<std::thread::id> readers, told;
-  std::vector<std::size_t> sizes;
-  const auto read = page_reading::read_pages(
-      score.page_count(),
-      [&](std::size_t i) -> std::optional<primitives::PagePrimitives> {
-        readers.push_back(std::this_thread::get_id());
-        return score.page(i);
-      },
-      [&](const std::vector<PageNotation>& so_far) {
-        told.push_back(std::this_thread::get_id());
-        sizes.push_back(so_far.size());
-      });
-  ASSERT_EQ(read.size(), score.page_count());
-  ASSERT_EQ(readers.size(), score.page_count());
-  for (const auto& id : readers) {
-    EXPECT_NE(id, caller);
-    EXPECT_EQ(id, readers.front());  // one thread for the whole reading
-  }
-  ASSERT_EQ(told.size(), score.page_count());
-  for (std::size_t k = 0; k < told.size(); ++k) {
-    EXPECT_EQ(told[k], caller);
-    EXPECT_EQ(sizes[k], k + 1);
-  }
-  // What was read there came back whole.
-  for (const auto& page : read) EXPECT_FALSE(page.measures.empty());
-}
-
-// A page whose reading fails fails the whole reading, on the caller's thread, as before; the
-// pages read before it are not given.
-TEST(PageReadingDriver, AFailureReadingAPageReachesTheCaller) {
-  const pdf::ScorePdf score = load(fixture("lilypond-ten-pages.pdf"));
-  std::size_t asked = 0;
-  EXPECT_THROW(page_reading::read_pages(score.page_count(),
-                                        [&](std::size_t i) -> std::optional<primitives::PagePrimitives> {
-                                          ++asked;
-                                          if (i == 2) throw std::runtime_error("damaged page");
-                                          return score.page(i);
-                                        }),
-               std::runtime_error);
-  EXPECT_EQ(asked, 3u);
 }

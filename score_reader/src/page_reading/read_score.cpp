@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "base/src/freed_memory.hpp"
-#include "base/src/side_thread.hpp"
 #include "score_reader/src/page_reading/bars.hpp"
 #include "score_reader/src/page_reading/fingerings.hpp"
 #include "score_reader/src/page_reading/line_breaks.hpp"
@@ -223,40 +222,20 @@ void settle_last_bars(std::vector<PageNotation>& pages, const std::optional<Frac
 std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source, const PagesSoFar& so_far) {
   std::vector<PageNotation> out;
   Carry carry;
-  // Each page is read on a thread of its own and what the reading keeps of it is copied here: the
-  // document's objects, the page's primitives and scene and the reading's working lists, which
-  // live a page or a few, are then allocated apart from the pages kept for the whole score, and
-  // what they free goes back whole instead of leaving holes among the pages kept (some 16 MB of
-  // them, resident for good, over a score of 1,000 pages read on one thread), as far as the C
-  // library gives the two threads arenas apart. What the reader's thread made is freed there
-  // too, the state carried from page to page as well.
-  base::SideThread reader;
   for (std::size_t i = 0; i < page_count; ++i) {
-    std::optional<PageNotation> read;
-    reader.run([&] {
-      auto prims = source(i);
-      if (!prims) return;
-      carry.page = i;
+    auto prims = source(i);
+    if (!prims) break;
+    carry.page = i;
+    PageNotation page;
+    {
       auto scene = page::PageScene::build(*prims);
-      read = read_scene(scene, carry);
-    });
-    if (!read) break;
-    // The copies are made in this thread's memory, and the reader's own blocks are freed on the
-    // reader's thread: a block freed here would be kept among this thread's ready blocks and
-    // given to what this thread keeps next.
-    PageNotation page = *read;
-    std::vector<Fix> fixes = carry.fixes;
-    reader.run([&] {
-      read.reset();
-      carry.fixes.clear();
-    });
-    apply_fixes(out, fixes);
+      page = read_scene(scene, carry);
+    }
+    apply_fixes(out, carry.fixes);
     out.push_back(std::move(page));
     if (so_far) so_far(out);
   }
-  const std::optional<Frac> upbeat = carry.short_bar;
-  reader.run([&] { carry = Carry{}; });
-  settle_last_bars(out, upbeat);
+  settle_last_bars(out, carry.short_bar);
   settle_unmetered(out);
   return out;
 }
