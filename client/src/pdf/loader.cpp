@@ -1,6 +1,7 @@
 #include "client/src/pdf/loader.hpp"
 
 #include "client/src/pdf/open_keeping.hpp"
+#include "base/src/freed_memory.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -427,6 +428,8 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
       if (wants && image_wanted) wants->failed(page);
       // A page given up (most often because nobody wants it any more) keeps its memory for the next job.
       if (buffer.capacity() > 0) buffers().put(std::move(buffer), false);
+      // What the render had allocated goes back too: scrolling a long score gives up many.
+      base::give_back_freed_memory();
       continue;
     }
     image->pixels.resize(std::size_t{image->width} * image->height * image->channels, 0);
@@ -451,6 +454,13 @@ base::Result<void> load_pdf_streaming(base::SharedBytes bytes, const LoadSender&
     if (last) done_sent = sender.send(Done{});
     ask_repaint();
     if (last) break;
+    // What drawing the pages allocated and freed again (display lists, paths, glyphs, the
+    // engine's objects for them) lies freed among the window's blocks and the score's reading,
+    // resident until something trims: scrolling 1,000 pages that was some 30 MB at the peak.
+    // Every few pages it goes back; not after every page, since the next page drawn would then
+    // fault all its working memory in afresh (a far jump 11.6 against 17 ms).
+    constexpr std::uint64_t kImagesBetweenTrims = 4;
+    if (images_sent.load(std::memory_order_relaxed) % kImagesBetweenTrims == 0) base::give_back_freed_memory();
   }
   if (!done_sent && !unwanted()) settle_sizes();
   if (!done_sent && sender.send(Done{})) ask_repaint();
