@@ -73,6 +73,9 @@ TEST(BidiCaret, LamAlefStandsForTwoCharacters) {
   EXPECT_EQ(r.display.size(), 2u);         // beh + the lam-alef ligature
   EXPECT_FLOAT_EQ(r.glyphs[1].width, -5);  // each half of the ligature glyph
   EXPECT_FLOAT_EQ(r.glyphs[2].x, 5);
+  // both halves are the ligature's own glyph, as painted: only their places are split
+  EXPECT_EQ(r.glyphs[1].ch, r.display[0]);
+  EXPECT_EQ(r.glyphs[2].ch, r.display[0]);
 }
 
 TEST(BidiCaret, MixedLineSpansAndWrappedRows) {

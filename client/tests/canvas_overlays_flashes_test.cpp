@@ -212,6 +212,7 @@ TEST(CanvasOverlaysFlashes, ArrivalIntake) {
       {MarkupArrivalFlashStyle::vibrant, "ben", false, true, 0.5f, true},
       {MarkupArrivalFlashStyle::off, "ben", false, true, 0.5f, false},
       {MarkupArrivalFlashStyle::vibrant, "ANA", false, true, 0.5f, false},  // the local user, another case
+      {MarkupArrivalFlashStyle::vibrant, "\u00a0ana\u3000", false, true, 0.5f, false},  // Unicode spaces
       {MarkupArrivalFlashStyle::vibrant, "ana2", true, true, 0.5f, false},  // the account's own name
       {MarkupArrivalFlashStyle::vibrant, "ben", false, false, 0.5f, false},
       {MarkupArrivalFlashStyle::vibrant, "ben", false, true, nan, false},

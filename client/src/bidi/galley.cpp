@@ -199,7 +199,6 @@ Galley bidi_caret_galley(std::string_view text, const Advance& advance, float ro
         float step = (reversed ? -g.width : g.width) / float(sizes[u]);
         for (std::size_t i = 0; i < sizes[u]; ++i) {
           Glyph ng = g;
-          ng.ch = r[starts[u] + i];
           ng.x = x0 + step * float(i);
           ng.width = step;
           fresh[starts[u] + i] = ng;

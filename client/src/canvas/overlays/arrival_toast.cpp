@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/src/text_space.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -13,15 +14,11 @@ namespace client::canvas::overlays {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
+// Names are trimmed of white space in Unicode's sense: a pasted or typed name carries no-break
+// and ideographic spaces as often as plain ones.
 bool same_name(std::string_view a, std::string_view b) {
-  a = trim(a);
-  b = trim(b);
+  a = base::trim_unicode_space(a);
+  b = base::trim_unicode_space(b);
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
