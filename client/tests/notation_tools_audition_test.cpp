@@ -234,6 +234,7 @@ TEST(VerdictRows, ThumbsFixButtonsCardAndNote) {
                                           std::nullopt, au::Vec2{p.fixes[1].rect.x0 + 1, p.fixes[1].rect.y0 + 1});
   ASSERT_TRUE(fix.tooltip);
   EXPECT_EQ(fix.tooltip->title, "Fix it");
+  EXPECT_EQ(fix.tooltip->id, "audition_fix_tip:7");
   EXPECT_EQ(fix.tooltip->body.rfind("We couldn't fully read bar 7 (does not fill), so this passage won't play. ", 0),
             0u);
   EXPECT_TRUE(fix.pointing_hand);

@@ -106,6 +106,8 @@ TEST(MarkupAccess, CutoffAndViews) {
       {MarkupView::Others, "ana", "ana", false}, {MarkupView::Others, "ana", "bo", true},
       {MarkupView::Others, "", " ", true},       {MarkupView::Clean, "ana", "ana", false},
       {MarkupView::All, "x", "", true},
+      // White space beyond ASCII (no-break, ideographic) leaves the local user blank too.
+      {MarkupView::Mine, "\u00a0", "\u00a0", false},  {MarkupView::Others, "\u3000", "\u3000", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shows(c.view, c.author, c.local), c.shown) << c.author << "/" << c.local;
@@ -119,6 +121,7 @@ TEST(MarkupAccess, PrivateMoveAndEraseRules) {
   EXPECT_FALSE(hidden_private(true, "ana", "ana"));
   EXPECT_TRUE(hidden_private(true, "", ""));
   EXPECT_TRUE(hidden_private(true, "  ", "  "));  // a blank user owns nothing
+  EXPECT_TRUE(hidden_private(true, "\u2003", "\u2003"));
 
   struct Case {
     std::string author, local;

@@ -106,7 +106,8 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
                           {}, 0});
     out.fixes.push_back({page_index, b.bar, fix, b.staff, fmt::format("audition_fix:{}:{}", page_index, b.bar)});
     if (hovered) {
-      out.tooltip = Tooltip{"audition_fix_tip", "Fix it", fix_it_help(b)};
+      // One tooltip id for each bar, so that moving between two fix buttons starts a new tooltip.
+      out.tooltip = Tooltip{fmt::format("audition_fix_tip:{}", b.bar), "Fix it", fix_it_help(b)};
       out.pointing_hand = true;
     }
     if (inspected && inspected->page == page_index && inspected->staff == b.staff && inspected->bar == b.bar) {

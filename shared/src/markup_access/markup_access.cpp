@@ -4,11 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "base/src/text_space.hpp"
+
 namespace shared::markup_access {
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -19,11 +19,8 @@ int hex_value(char c) {
 
 }  // namespace
 
-bool is_blank(std::string_view name) {
-  for (char c : name)
-    if (!is_space(c)) return false;
-  return true;
-}
+// Names are typed or pasted by people: a no-break or ideographic space is as blank as a plain one.
+bool is_blank(std::string_view name) { return base::is_blank(name); }
 
 bool is_own(std::string_view author, std::string_view local_user) {
   return !is_blank(local_user) && author == local_user;
