@@ -33,6 +33,7 @@
 #include "platform/src/shell/cursors.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "imgui_internal.h"
+#include "client/src/theme/windows.hpp"
 
 namespace client::chrome {
 namespace {
@@ -774,6 +775,32 @@ TEST(ChromeInApp, AFlyoutClosesOnAnyButtonPressedOutsideIt) {
     o.frames(2);
     EXPECT_FALSE(o.rect("rail_flyout"));
   }
+}
+
+// A hub's flyout opens over the islands beside the rail: the notation toolbar, shown after it in
+// the frame, lies under it, as every island does, and the flyout stays under the upper windows.
+TEST(ChromeInApp, AnOpenFlyoutLiesOverTheNotationToolbar) {
+  OpenScore o("chrome_flyout_over_bar_");
+  o.app->rails->shown = {true, false, false, false, false};  // the guitar rail
+  o.frames(3);
+  ASSERT_TRUE(o.rect("notation_toolbar")) << "the notation toolbar is shown beside the rail";
+  o.click("hub:0:more");
+  o.frames(3);
+  ASSERT_TRUE(o.rect("rail_flyout"));
+  auto order = [](const char* name) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    const ImVector<ImGuiWindow*>& windows = GImGui->Windows;
+    for (int i = 0; i < windows.Size; ++i)
+      if (windows[i] == w) return i;
+    return -1;
+  };
+  const int flyout = order("rail_flyout"), bar = order("notation_toolbar");
+  ASSERT_GE(flyout, 0);
+  ASSERT_GE(bar, 0);
+  EXPECT_GT(flyout, bar) << "drawn after the notation toolbar";
+  for (int i = flyout + 1; i < GImGui->Windows.Size; ++i)
+    EXPECT_TRUE(client::theme::above_the_chrome(*GImGui->Windows[i]) || !GImGui->Windows[i]->WasActive)
+        << GImGui->Windows[i]->Name << " is an island over the flyout";
 }
 
 // An empty favourites rail shows its hint beside the add key until the picker opens; Escape

@@ -92,6 +92,13 @@ constexpr ImGuiID kShiftX = 0x6b656578u, kShiftY = 0x6b656579u;
 // all others, the board's too: called just inside the island's window, this moves it right under
 // the lowest window of the upper layers, above the windows that are never lifted (the board, the
 // toolbox strip, the start page). Islands keep the order they are shown in, the last on top.
+// Kept in an island's own storage: the island lies over the islands shown after it too.
+constexpr ImGuiID kOverIslands = 0x6f766973u;
+
+bool over_the_islands(const ImGuiWindow& w) {
+  return w.StateStorage.GetBool(kOverIslands, false) && (w.WasActive || w.Active);
+}
+
 void keep_under_windows() {
   ImGuiContext& g = *GImGui;
   ImGuiWindow* self = ImGui::GetCurrentWindow();
@@ -102,7 +109,7 @@ void keep_under_windows() {
   int to = windows.Size;
   for (int i = 0; i < windows.Size; ++i) {
     // (a window not shown, such as the toolkit's unused fallback window, counts for nothing)
-    if (theme::above_the_chrome(*windows[i])) {
+    if (theme::above_the_chrome(*windows[i]) || over_the_islands(*windows[i])) {
       to = i;
       break;
     }
@@ -130,6 +137,8 @@ void keep_on_screen(Vec2 shift) {
   if (next.x != shift.x || next.y != shift.y) theme::request_repaint();
 }
 }  // namespace
+
+void keep_over_the_islands() { ImGui::GetCurrentWindow()->StateStorage.SetBool(kOverIslands, true); }
 
 Rect island_body(AppTheme theme, const std::function<void()>& content) {
   ImDrawList* dl = ImGui::GetWindowDrawList();

@@ -43,6 +43,10 @@ Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot
 // was not shown in the last frame.
 std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at);
 // An island at (x, y), opaque.
+// Called inside an island's window: the island lies over the islands shown after it in the frame
+// too (a card opened beside the rail over its neighbours), still under every upper window.
+void keep_over_the_islands();
+
 Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
                float y, AppTheme theme);
 // An island at (x, y) at the opacity `fade` (the islands that follow the board's motion).

@@ -207,6 +207,9 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
   const FlyoutColors c = flyout_colors(th);
   const Vec2 at{std::max(anchor.x, 0.0f), anchor.y};
   island_at(reg, "rail_flyout", Pivot::LeftTop, [&] {
+    // The card opens beside the rail over the islands next to it (the notation toolbar), which
+    // would otherwise lie over the start of its rows.
+    keep_over_the_islands();
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
