@@ -203,3 +203,101 @@ TEST(SidecarRecords, PianoRecordsReadTheirJsonFormsStrictly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The piano guide line and stamp in their JSON forms: every guide key required, the style's keys
+// all defaulted, the stamp's last four defaulted, the array forms, and the errors' texts.
+TEST(SidecarRecords, PianoGuidesAndStampsReadTheirJsonForms) {
+  namespace pg = shared::piano_guide;
+  namespace ps = shared::piano_stamp;
+  const std::string guide =
+      R"("id":"g","author":"b","page_index":2,"kind":"Substitution","start":[0.1,0.2],"end":[0.3,0.4],"notches":[0.5],"style":{"half_pedal":true,"dashed":true,"substitution":"ThumbUnder","hand":"ChordSplit"},"color":[1,2,3,4],"width":2.0)";
+  auto g = json<pg::PianoGuideData>("{" + guide + R"(,"zz":{"a":[1]}})");
+  ASSERT_TRUE(g.has_value()) << g.error();
+  EXPECT_EQ(g->kind, pg::PianoGuideKind::Substitution);
+  EXPECT_EQ(g->notches, (std::vector<float>{0.5f}));
+  EXPECT_EQ(g->style, (pg::PianoGuideStyle{true, true, pg::SubstitutionMark::ThumbUnder, pg::HandMark::ChordSplit}));
+  EXPECT_EQ(g->color, (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+  auto g_array = json<pg::PianoGuideData>(
+      R"(["g","b",2,"Substitution",[0.1,0.2],[0.3,0.4],[0.5],[true,true,"ThumbUnder","ChordSplit"],[1,2,3,4],2.0])");
+  ASSERT_TRUE(g_array.has_value()) << g_array.error();
+  EXPECT_EQ(*g_array, *g);
+  // Written back with the variant names as strings, it reads as the same guide.
+  const std::string written = base::json::write(*g);
+  EXPECT_NE(written.find(R"("kind":"Substitution")"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("substitution":"ThumbUnder")"), std::string::npos) << written;
+  EXPECT_EQ(json<pg::PianoGuideData>(written).value(), *g);
+  for (const char* key :
+       {"id", "author", "page_index", "kind", "start", "end", "notches", "style", "color", "width"}) {
+    const std::string quoted = std::string("\"") + key + "\"";
+    std::string without = guide;
+    const auto at = without.find(quoted);
+    // the value runs to the next top-level key (the style object holds keys of its own)
+    auto end = without.find(",\"", at + 1);
+    if (std::string_view(key) == "style") end = without.find("},", at) + 1;
+    without.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    if (without.back() == ',') without.pop_back();
+    const auto r = json<pg::PianoGuideData>("{" + without + "}");
+    ASSERT_FALSE(r.has_value()) << key;
+    EXPECT_NE(r.error().find(std::string("missing field `") + key + "`"), std::string::npos) << r.error();
+  }
+  const auto twice = json<pg::PianoGuideData>("{" + guide + R"(,"kind":"PedalLine"})");
+  ASSERT_FALSE(twice.has_value());
+  EXPECT_NE(twice.error().find("duplicate field `kind`"), std::string::npos) << twice.error();
+  std::string unknown = guide;
+  unknown.replace(unknown.find("\"Substitution\""), 14, "\"Pedal\"");
+  const auto bad_kind = json<pg::PianoGuideData>("{" + unknown + "}");
+  ASSERT_FALSE(bad_kind.has_value());
+  EXPECT_NE(bad_kind.error().find("unknown variant `Pedal`"), std::string::npos) << bad_kind.error();
+  const auto short_guide = json<pg::PianoGuideData>(R"(["g","b",2])");
+  ASSERT_FALSE(short_guide.has_value());
+  EXPECT_NE(short_guide.error().find("expected struct PianoGuideData with 10 elements"), std::string::npos)
+      << short_guide.error();
+
+  // The style: every key optional, each defaulted alone.
+  EXPECT_EQ(json<pg::PianoGuideStyle>("{}").value(), pg::PianoGuideStyle{});
+  EXPECT_EQ(json<pg::PianoGuideStyle>("{}").value(),
+            (pg::PianoGuideStyle{false, false, pg::SubstitutionMark::Sub12, pg::HandMark::RightBracket}));
+  EXPECT_EQ(json<pg::PianoGuideStyle>(R"({"hand":"LeftBracket"})").value().hand, pg::HandMark::LeftBracket);
+  EXPECT_EQ(json<pg::PianoGuideStyle>(R"({"dashed":true})").value().substitution, pg::SubstitutionMark::Sub12);
+  EXPECT_EQ(json<pg::SubstitutionMark>(R"("CrossOver4")").value(), pg::SubstitutionMark::CrossOver4);
+  EXPECT_EQ(base::json::write(pg::SubstitutionMark::ThumbUnder), R"("ThumbUnder")");
+  EXPECT_FALSE(json<pg::HandMark>(R"("Both")").has_value());
+  EXPECT_FALSE(json<pg::PianoGuideStyle>(R"({"dashed":true,"dashed":false})").has_value());
+
+  // The stamp: five keys required, the others defaulted.
+  const std::string stamp = R"("id":"p","author":"b","page_index":1,"pos":[0.5,0.5],"symbol":"PedalUp")";
+  const auto s = json<ps::PianoStampData>("{" + stamp + "}");
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_EQ(*s, (ps::PianoStampData{"p", "b", 1, {0.5f, 0.5f}, ps::PianoSymbol::PedalUp, ps::HandPrefix::None,
+                                     false, {0, 0, 0, 255}, 20.0f}));
+  const auto full = json<ps::PianoStampData>(
+      "{" + stamp + R"(,"hand":"Left","editorial":true,"color":[9,8,7,6],"size":30.0})");
+  ASSERT_TRUE(full.has_value()) << full.error();
+  EXPECT_EQ(full->hand, ps::HandPrefix::Left);
+  EXPECT_EQ(full->size, 30.0f);
+  for (const char* key : {"id", "author", "page_index", "pos", "symbol"}) {
+    std::string without = stamp;
+    const auto at = without.find(std::string("\"") + key + "\"");
+    const auto end = without.find(",\"", at + 1);
+    without.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    if (without.back() == ',') without.pop_back();
+    const auto r = json<ps::PianoStampData>("{" + without + "}");
+    ASSERT_FALSE(r.has_value()) << key;
+    EXPECT_NE(r.error().find(std::string("missing field `") + key + "`"), std::string::npos) << r.error();
+  }
+  const auto stamp_array = json<ps::PianoStampData>(R"(["p","b",1,[0.5,0.5],"PedalUp","Right"])");
+  ASSERT_TRUE(stamp_array.has_value()) << stamp_array.error();
+  EXPECT_EQ(stamp_array->hand, ps::HandPrefix::Right);
+  EXPECT_EQ(stamp_array->size, 20.0f);
+  const auto short_stamp = json<ps::PianoStampData>(R"(["p","b",1,[0.5,0.5]])");
+  ASSERT_FALSE(short_stamp.has_value());
+  EXPECT_NE(short_stamp.error().find("expected struct PianoStampData with 9 elements"), std::string::npos)
+      << short_stamp.error();
+  EXPECT_FALSE(json<ps::PianoStampData>("{" + stamp + R"(,"symbol":"Finger1"})").has_value());
+  EXPECT_FALSE(json<ps::PianoStampData>(R"({"id":"p","author":"b","page_index":1,"pos":[0,0],"symbol":"Finger6"})")
+                   .has_value());
+}
+
+}  // namespace

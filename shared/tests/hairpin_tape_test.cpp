@@ -148,6 +148,55 @@ TEST(MaskingTape, Unveiling) {
   EXPECT_FALSE(s.flash_ms.has_value());
 }
 
+// A selected tape fully down, in each look: shadow, body, both end caps, the selection mark and the
+// outline, each at its place and in the look's own colour.
+TEST(MaskingTape, EveryLookPaintsItsOwnColours) {
+  using tape::PrimitiveKind;
+  using C = std::array<std::uint8_t, 4>;
+  struct Row {
+    tape::TapeStyle look;
+    C body, caps, edge;
+  };
+  const Row rows[] = {
+      {tape::TapeStyle::Ivory, {245, 238, 220, 255}, {232, 221, 194, 255}, {212, 199, 168, 255}},
+      {tape::TapeStyle::Graphite, {74, 74, 77, 255}, {58, 58, 61, 255}, {46, 46, 48, 255}},
+      {tape::TapeStyle::White, {255, 255, 255, 255}, {236, 236, 236, 255}, {200, 200, 200, 255}},
+  };
+  for (const Row& r : rows) {
+    const auto p = tape::layout(r.look, {10, 20, 100, 14}, true, 1);
+    ASSERT_EQ(p.size(), 6u) << static_cast<int>(r.look);
+    // shadow, one unit lower, at alpha 56
+    EXPECT_EQ(p[0].color, (C{43, 34, 28, 56}));
+    EXPECT_EQ(p[0].rect, (std::array<float, 4>{10, 21, 100, 14}));
+    EXPECT_FLOAT_EQ(p[0].radius, 2);
+    EXPECT_EQ(p[1].color, r.body) << static_cast<int>(r.look);
+    EXPECT_EQ(p[1].rect, (std::array<float, 4>{10, 20, 100, 14}));
+    // end caps five units wide (a quarter of the width is more), radius half of that capped by 2
+    EXPECT_EQ(p[2].color, r.caps) << static_cast<int>(r.look);
+    EXPECT_EQ(p[2].rect, (std::array<float, 4>{10, 20, 5, 14}));
+    EXPECT_EQ(p[3].color, r.caps);
+    EXPECT_EQ(p[3].rect, (std::array<float, 4>{105, 20, 5, 14}));
+    EXPECT_FLOAT_EQ(p[3].radius, 2);
+    // the selection mark: a square of min(w/2, 6, h/2) = 6 in the top-right corner
+    EXPECT_EQ(p[4].color, r.edge) << static_cast<int>(r.look);
+    EXPECT_EQ(p[4].rect, (std::array<float, 4>{104, 20, 6, 6}));
+    EXPECT_FLOAT_EQ(p[4].radius, 0);
+    EXPECT_EQ(p[5].kind, PrimitiveKind::Outline);
+    EXPECT_EQ(p[5].color, r.edge);
+    EXPECT_FLOAT_EQ(p[5].line_width, 0.75f);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(p[i].kind, PrimitiveKind::Fill) << i;
+    // A narrow tape's caps are a quarter of its width.
+    const auto narrow = tape::layout(r.look, {0, 0, 12, 14}, false, 1);
+    EXPECT_FLOAT_EQ(narrow[2].rect[2], 3);
+    EXPECT_FLOAT_EQ(narrow[3].rect[0], 9);
+    // Seen through, the dashed outline is the edge colour fully opaque.
+    const auto faint = tape::layout(r.look, {0, 0, 12, 14}, false, 0.25f);
+    EXPECT_EQ(faint.back().kind, PrimitiveKind::DashedOutline);
+    EXPECT_EQ(faint.back().color, r.edge);
+    EXPECT_EQ(faint[1].color[3], 64);
+  }
+}
+
 TEST(MaskingTape, FlashTimelines) {
   using tape::MaskState;
   tape::FlashTracker tr;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
@@ -127,6 +130,97 @@ TEST(PianoRecords, LabelsAndPresets) {
   auto b = base::encode_record(s);
   b[8 + 8 + 2 + 8] = 10;
   EXPECT_FALSE(base::decode_strict<piano_stamp::PianoStampData>(b).has_value());
+}
+
+// Every label of the guide marks and the stamp symbols.
+TEST(PianoRecords, EveryMarkAndSymbolHasItsLabel) {
+  using namespace shared;
+  using SM = piano_guide::SubstitutionMark;
+  const std::pair<SM, const char*> subs[] = {
+      {SM::Sub12, "1\u20132"}, {SM::Sub21, "2\u20131"}, {SM::Sub45, "4\u20135"},   {SM::Sub54, "5\u20134"},
+      {SM::Sub34, "3\u20134"}, {SM::Sub43, "4\u20133"}, {SM::Sub13, "1\u20133"},   {SM::ThumbUnder, "1_"},
+      {SM::CrossOver3, "3^"},  {SM::CrossOver4, "4^"}};
+  for (const auto& [m, text] : subs) EXPECT_EQ(piano_guide::label(m), text) << static_cast<int>(m);
+  using HM = piano_guide::HandMark;
+  const std::pair<HM, const char*> hands[] = {
+      {HM::RightBracket, "RH"}, {HM::LeftBracket, "LH"}, {HM::ClefCrossUp, "Up"}, {HM::ClefCrossDown, "Down"},
+      {HM::ChordSplit, "Split"}};
+  for (const auto& [m, text] : hands) EXPECT_EQ(piano_guide::label(m), text) << static_cast<int>(m);
+  using PS = piano_stamp::PianoSymbol;
+  using HP = piano_stamp::HandPrefix;
+  const std::tuple<PS, HP, bool, const char*> stamps[] = {
+      {PS::Finger1, HP::None, false, "1"},       {PS::Finger2, HP::Left, false, "L2"},
+      {PS::Finger4, HP::None, true, "(4)"},      {PS::Finger5, HP::Left, true, "(L5)"},
+      {PS::PedalDown, HP::None, false, "\U0001D1AE"}, {PS::PedalUp, HP::Right, true, "\U0001D1AF"},
+      {PS::UnaCorda, HP::Left, false, "U.C."},   {PS::TreCorde, HP::None, true, "T.C."},
+      {PS::Sostenuto, HP::Right, false, "Sost."}};
+  for (const auto& [s, hand, editorial, text] : stamps)
+    EXPECT_EQ(piano_stamp::label(s, hand, editorial), text) << static_cast<int>(s);
+}
+
+// The guide's binary form field by field (notches as a u64 count and four bytes each), the
+// stamp's size, and every tag or bool byte outside its range refused by both readers.
+TEST(PianoRecords, BinaryFormsAndTheirRanges) {
+  using namespace shared;
+  namespace pg = piano_guide;
+  namespace ps = piano_stamp;
+  pg::PianoGuideData g;
+  g.id = "a";
+  g.author = "b";
+  const auto bare = base::encode_record(g);
+  ASSERT_EQ(bare.size(), 64u + 2);
+  for (std::size_t i = 40; i < 48; ++i) EXPECT_EQ(bare[i], 0) << i;  // no notches: eight zero bytes
+  g.kind = pg::PianoGuideKind::HandDistribution;
+  g.notches = {0.25f, 0.5f, 0.75f};
+  g.style = {true, false, pg::SubstitutionMark::CrossOver3, pg::HandMark::ChordSplit};
+  g.color = {1, 2, 3, 4};
+  g.width = 2.5f;
+  const auto b = base::encode_record(g);
+  ASSERT_EQ(b.size(), 64u + 2 + 12);
+  EXPECT_EQ(b[20], 2);  // kind
+  EXPECT_EQ(b[40], 3);  // notch count
+  for (std::size_t i = 41; i < 48; ++i) EXPECT_EQ(b[i], 0) << i;
+  float first = 0;
+  std::memcpy(&first, &b[48], 4);
+  EXPECT_EQ(first, 0.25f);
+  EXPECT_EQ(b[60], 1);  // half_pedal
+  EXPECT_EQ(b[61], 0);  // dashed
+  EXPECT_EQ(b[62], 8);  // substitution
+  EXPECT_EQ(b[66], 4);  // hand
+  EXPECT_EQ((std::vector<std::uint8_t>(b.begin() + 70, b.begin() + 74)), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+  const auto back = base::decode_strict<pg::PianoGuideData>(b);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(*back, g);
+  // kind 3, a bool byte of 2, substitution 10, hand 5
+  const std::pair<std::size_t, std::uint8_t> bad_guides[] = {{20, 3}, {60, 2}, {61, 2}, {62, 10}, {66, 5}};
+  for (const auto& [at, v] : bad_guides) {
+    auto c = b;
+    c[at] = v;
+    EXPECT_FALSE(base::decode_strict<pg::PianoGuideData>(c).has_value()) << at;
+    EXPECT_FALSE(base::decode_lenient<pg::PianoGuideData>(c).has_value()) << at;
+    c[at] = static_cast<std::uint8_t>(v - 1);
+    EXPECT_TRUE(base::decode_strict<pg::PianoGuideData>(c).has_value()) << at;
+  }
+
+  ps::PianoStampData s{"a", "b", 1, {0.5f, 0.5f}, ps::PianoSymbol::Sostenuto, ps::HandPrefix::Left, true,
+                       {9, 8, 7, 6}, 24};
+  const auto sb = base::encode_record(s);
+  ASSERT_EQ(sb.size(), 43u + 2);
+  EXPECT_EQ(sb[28], 9);  // symbol
+  EXPECT_EQ(sb[32], 2);  // hand
+  EXPECT_EQ(sb[36], 1);  // editorial
+  EXPECT_EQ(sb[37], 9);  // colour
+  const auto sback = base::decode_strict<ps::PianoStampData>(sb);
+  ASSERT_TRUE(sback.has_value()) << sback.error();
+  EXPECT_EQ(*sback, s);
+  // symbol 10, hand 3, a bool byte of 2
+  const std::pair<std::size_t, std::uint8_t> bad_stamps[] = {{28, 10}, {32, 3}, {36, 2}};
+  for (const auto& [at, v] : bad_stamps) {
+    auto c = sb;
+    c[at] = v;
+    EXPECT_FALSE(base::decode_strict<ps::PianoStampData>(c).has_value()) << at;
+    EXPECT_FALSE(base::decode_lenient<ps::PianoStampData>(c).has_value()) << at;
+  }
 }
 
 }  // namespace

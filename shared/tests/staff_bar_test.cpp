@@ -364,6 +364,157 @@ TEST(StaffLayoutTest, BoundsAndHitOrder) {
   EXPECT_FALSE(hit(b, false, {-5, 0}, 1));
 }
 
+// Each clef's character, its ink width, the descent that puts its origin on its own line, and its
+// ink height, with the header it leaves.
+TEST(StaffLayoutTest, EveryClefSitsOnItsLine) {
+  const float s = 5;
+  struct Row {
+    Clef clef;
+    char32_t c;
+    float offset, width, descent, height;
+  };
+  const Row rows[] = {{Clef::Treble, 0xE050, 2, 2.684f, 2.632f, 7.024f},
+                      {Clef::Bass, 0xE062, -2, 2.756f, 2.54f, 3.588f},
+                      {Clef::Alto, 0xE05C, 0, 2.796f, 2.024f, 4.048f},
+                      {Clef::Tenor, 0xE05C, -2, 2.796f, 2.024f, 4.048f}};
+  for (const Row& r : rows) {
+    const auto l = layout(bar_of({}, r.clef, {}, 180, s));
+    ASSERT_EQ(l.glyphs.size(), 1u) << static_cast<int>(r.clef);
+    const StaffGlyph& g = l.glyphs[0];
+    EXPECT_EQ(g.text, u8(r.c)) << static_cast<int>(r.clef);
+    EXPECT_EQ(g.kind, GlyphRole::Clef);
+    EXPECT_FALSE(g.event.has_value());
+    EXPECT_FALSE(g.top_anchored);
+    EXPECT_NEAR(g.x, 0.5f * s + r.width * s / 2, 1e-4) << static_cast<int>(r.clef);
+    EXPECT_NEAR(g.y, r.descent * s + r.offset * s / 2, 1e-4) << static_cast<int>(r.clef);
+    EXPECT_NEAR(g.height, r.height * s, 1e-4) << static_cast<int>(r.clef);
+    EXPECT_FLOAT_EQ(g.size, 4 * s);
+    EXPECT_NEAR(l.header_end, 0.5f * s + (r.width + 0.8f) * s, 1e-4) << static_cast<int>(r.clef);
+  }
+}
+
+// Every rest value: its character, where it hangs or sits, and its ink height; a dotted one's dot.
+TEST(StaffLayoutTest, EveryRestValueHasItsCharacterAndPlace) {
+  const float s = 6;
+  struct Row {
+    NV value;
+    char32_t c;
+    float y;
+    bool top;
+    float height;
+  };
+  const Row rows[] = {{NV::Whole, 0xE4E3, -1.036f, true, 0.576f},       {NV::Half, 0xE4E4, 0.008f, false, 0.576f},
+                      {NV::Quarter, 0xE4E5, 1.5f, false, 2.992f},       {NV::Eighth, 0xE4E6, 1.004f, false, 1.7f},
+                      {NV::Sixteenth, 0xE4E7, 2.0f, false, 2.716f},     {NV::ThirtySecond, 0xE4E8, 2.0f, false, 3.72f},
+                      {NV::SixtyFourth, 0xE4E9, 3.0f, false, 4.72f}};
+  for (const Row& r : rows) {
+    const auto l = layout(bar_of({ev(r.value, {}, true)}, Clef::None, {}, 180, s));
+    ASSERT_EQ(l.glyphs.size(), 2u) << static_cast<int>(r.value);
+    const StaffGlyph& g = l.glyphs[0];
+    EXPECT_EQ(g.kind, GlyphRole::Rest);
+    EXPECT_EQ(g.text, u8(r.c)) << static_cast<int>(r.value);
+    EXPECT_FLOAT_EQ(g.x, l.columns[0].head_x);
+    EXPECT_NEAR(g.y, r.y * s, 1e-4) << static_cast<int>(r.value);
+    EXPECT_EQ(g.top_anchored, r.top) << static_cast<int>(r.value);
+    EXPECT_NEAR(g.height, r.height * s, 1e-4) << static_cast<int>(r.value);
+    EXPECT_EQ(g.event, std::optional<std::size_t>(0));
+    const StaffGlyph& dot = l.glyphs[1];
+    EXPECT_EQ(dot.kind, GlyphRole::Dot);
+    EXPECT_EQ(dot.text, u8(0xE1E7));
+    EXPECT_NEAR(dot.x, g.x + 1.2f * s, 1e-4);
+    EXPECT_NEAR(dot.y, -0.3f * s, 1e-4);
+    EXPECT_NEAR(dot.height, 0.4f * s, 1e-4);
+    // A rest has no stem, no ledger and no flag.
+    EXPECT_EQ(l.marks.size(), 1u);
+  }
+}
+
+// Every note value with its stem up (a head on step 2) and down (step 6): head character, stem
+// place and length, and the flag's character, anchor and height.
+TEST(StaffLayoutTest, EveryNoteValueHasItsHeadStemAndFlag) {
+  const float s = 6;
+  struct Row {
+    NV value;
+    char32_t head;
+    float stem;  // spaces; 0 for none
+    char32_t flag_up, flag_down;
+    float h_up, h_down;
+  };
+  const Row rows[] = {{NV::Whole, 0xE0A2, 0, 0, 0, 0, 0},
+                      {NV::Half, 0xE0A3, 3.5f, 0, 0, 0, 0},
+                      {NV::Quarter, 0xE0A4, 3.5f, 0, 0, 0, 0},
+                      {NV::Eighth, 0xE0A4, 3.5f, 0xE240, 0xE241, 3.28f, 3.29f},
+                      {NV::Sixteenth, 0xE0A4, 3.5f, 0xE242, 0xE243, 3.28f, 3.29f},
+                      {NV::ThirtySecond, 0xE0A4, 4.25f, 0xE244, 0xE245, 3.9f, 3.9f},
+                      {NV::SixtyFourth, 0xE0A4, 5.0f, 0xE246, 0xE247, 4.6f, 4.6f}};
+  for (const Row& r : rows) {
+    const float hw = (r.value == NV::Whole ? 1.688f : 1.18f) * s;
+    for (const bool up : {true, false}) {
+      const std::int8_t step = up ? 2 : 6;
+      const float y = (4 - step) * s / 2;
+      const auto l = layout(bar_of({ev(r.value, {step})}, Clef::None, {}, 180, s));
+      const std::string what = std::to_string(static_cast<int>(r.value)) + (up ? " up" : " down");
+      const StaffGlyph* head = find(l, GlyphRole::Head);
+      ASSERT_TRUE(head) << what;
+      EXPECT_EQ(head->text, u8(r.head)) << what;
+      EXPECT_NEAR(head->y, y + 0.5f * s, 1e-4) << what;
+      EXPECT_NEAR(head->height, s, 1e-4) << what;
+      EXPECT_EQ(head->head, std::optional<std::size_t>(0));
+      const float hx = l.columns[0].head_x;
+      const StaffLine* stem = nullptr;
+      for (const auto& m : l.marks)
+        if (m.kind == LineRole::Stem) stem = &m;
+      if (r.stem == 0) {
+        EXPECT_FALSE(stem) << what;
+        continue;
+      }
+      ASSERT_TRUE(stem) << what;
+      EXPECT_NEAR(stem->width, 0.12f * s, 1e-4);
+      const float x = up ? hx + hw / 2 - 0.06f * s : hx - hw / 2 + 0.06f * s;
+      EXPECT_NEAR(stem->from[0], x, 1e-4) << what;
+      EXPECT_NEAR(stem->from[1], up ? y - 0.168f * s : y + 0.168f * s, 1e-4) << what;
+      const float end = up ? y - r.stem * s : y + r.stem * s;
+      EXPECT_NEAR(stem->to[1], end, 1e-4) << what;
+      const StaffGlyph* flag = find(l, GlyphRole::Flag);
+      if (r.flag_up == 0) {
+        EXPECT_FALSE(flag) << what;
+        continue;
+      }
+      ASSERT_TRUE(flag) << what;
+      EXPECT_EQ(flag->text, u8(up ? r.flag_up : r.flag_down)) << what;
+      EXPECT_EQ(flag->top_anchored, up) << what;
+      EXPECT_NEAR(flag->x, x - 0.06f * s + 0.55f * s, 1e-4) << what;
+      EXPECT_NEAR(flag->y, end, 1e-4) << what;
+      EXPECT_NEAR(flag->height, (up ? r.h_up : r.h_down) * s, 1e-4) << what;
+    }
+  }
+}
+
+// Each accidental's character, ink width (which sets its distance from the head), descent and
+// ink height.
+TEST(StaffLayoutTest, EveryAccidentalHasItsMetrics) {
+  const float s = 6;
+  struct Row {
+    SA accidental;
+    char32_t c;
+    float width, height, descent;
+  };
+  const Row rows[] = {{SA::Sharp, 0xE262, 0.996f, 2.792f, 1.392f},
+                      {SA::Flat, 0xE260, 0.904f, 2.456f, 0.7f},
+                      {SA::Natural, 0xE261, 0.672f, 2.704f, 1.34f}};
+  for (const Row& r : rows) {
+    const auto l = layout(bar_of({ev(NV::Half, {3}, false, {r.accidental})}, Clef::None, {}, 180, s));
+    const StaffGlyph* a = find(l, GlyphRole::Accidental);
+    ASSERT_TRUE(a) << static_cast<int>(r.accidental);
+    EXPECT_EQ(a->text, u8(r.c));
+    EXPECT_NEAR(a->x, l.columns[0].head_x - 1.18f * s / 2 - 0.25f * s - r.width * s / 2, 1e-4);
+    EXPECT_NEAR(a->y, 0.5f * s + r.descent * s, 1e-4);
+    EXPECT_NEAR(a->height, r.height * s, 1e-4);
+    EXPECT_FALSE(a->top_anchored);
+    EXPECT_NEAR(l.columns[0].head_x - l.columns[0].start, 2.2f * s, 1e-4);
+  }
+}
+
 // ---- editing ----
 
 TEST(StaffEditTest, RefusalTable) {
