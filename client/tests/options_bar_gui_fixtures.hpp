@@ -36,6 +36,8 @@ struct Services : BarServices {
   Ledger ledger;
   std::vector<std::string> keys;
   int saves = 0;
+  // How many settings had been written at each save.
+  std::vector<std::size_t> keys_at_save;
   bool save_ok = true;
   bool movable = true;
   bool hands_free = false;
@@ -44,6 +46,7 @@ struct Services : BarServices {
   void set_setting(std::string_view k) override { keys.emplace_back(k); }
   bool save_settings() override {
     ++saves;
+    keys_at_save.push_back(keys.size());
     return save_ok;
   }
   bool may_move(const SelectedItem&) const override { return movable; }

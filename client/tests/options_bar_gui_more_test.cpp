@@ -51,6 +51,49 @@ TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   EXPECT_NE(traced("Straight Line"), nullptr);
 }
 
+// The magic pen's target row stores the look it sets: a text's pair saved once, a stamp's look
+// written to the three stamp families, each pair saved as it is written.
+TEST(OptionsBarGui, TheMagicPensTargetRowSavesTheLookItArms) {
+  struct Case {
+    SelKind kind;
+    std::string_view slider;
+    std::vector<std::string> keys;
+    std::vector<std::size_t> keys_at_save;
+  };
+  const std::vector<Case> cases = {
+      {SelKind::Text, "Font Size", {"last_text_color", "last_text_size"}, {2}},
+      {SelKind::ZorvStamp,
+       "Size",
+       {"last_zorv_color", "last_zorv_size", "last_lh_color", "last_lh_size", "last_string_color",
+        "last_string_size"},
+       {2, 4, 6}},
+      {SelKind::NotationStamp,
+       "Size",
+       {"last_zorv_color", "last_zorv_size", "last_lh_color", "last_lh_size", "last_string_color",
+        "last_string_size"},
+       {2, 4, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slider) + " " + std::to_string(static_cast<int>(c.kind)));
+    Bar b;
+    b.ctx.tool = T::MagicPen;
+    b.ctx.magic_pen_selection = SelectedItem{c.kind, "m"};
+    b.frame();
+    b.frame();
+    const TracedItem* slider = traced(c.slider);
+    ASSERT_NE(slider, nullptr);
+    // A press at the track's left end sets the slider's lowest value.
+    b.h.move({slider->rect.min.x + 2, slider->rect.center().y});
+    b.frame();
+    b.h.press(true);
+    b.frame();
+    b.h.press(false);
+    b.frame();
+    EXPECT_EQ(b.services.keys, c.keys);
+    EXPECT_EQ(b.services.keys_at_save, c.keys_at_save);
+  }
+}
+
 TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
   Bar b;
   model::AudioData a;

@@ -2,6 +2,7 @@
 #include "client/src/theme/draw.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <string>
 
 #include "imgui.h"
@@ -229,15 +230,20 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
       services.set_setting("last_text_size");
       break;
     case Group::Stamp:
-      for (std::string_view k : {"last_zorv_color", "last_zorv_size", "last_lh_color", "last_lh_size",
-                                 "last_string_color", "last_string_size"})
-        services.set_setting(k);
+      // The three stamp families take the look in turn, each pair saved as it is written.
+      for (const auto& [colour_key, size_key] : {std::pair{"last_zorv_color", "last_zorv_size"},
+                                                 std::pair{"last_lh_color", "last_lh_size"},
+                                                 std::pair{"last_string_color", "last_string_size"}}) {
+        services.set_setting(colour_key);
+        services.set_setting(size_key);
+        save(ctx, services);
+      }
       break;
     case Group::Barre: services.set_setting("last_barre_style"); break;
     case Group::Slur: services.set_setting("last_ligado_articulation"); break;
     case Group::Diagram: services.set_setting("last_fretboard_style"); break;
   }
-  save(ctx, services);
+  if (group != Group::Stamp) save(ctx, services);
   if (services.may_move(sel) && services.restyle_placed(sel, *colour, *size)) ctx.document_changed = true;
   return barre_changed;
 }
