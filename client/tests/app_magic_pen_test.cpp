@@ -335,6 +335,9 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
     EXPECT_FLOAT_EQ(panel->WindowPadding.x, 10.0f);
     EXPECT_FLOAT_EQ(panel->WindowPadding.y, 8.0f);
     EXPECT_FLOAT_EQ(panel->WindowRounding, 8.0f);
+    // Under its segment, but kept inside the 800-point window: its letters' column is not cut off.
+    EXPECT_LE(panel->Pos.x + panel->Size.x, 800.0f - 8.0f);
+    EXPECT_GE(panel->Pos.x, 8.0f);
     const options_bar::TracedItem* select_all = options_bar::traced("Select All");
     const options_bar::TracedItem* deselect_all = options_bar::traced("Deselect All");
     ASSERT_TRUE(select_all && deselect_all);

@@ -757,7 +757,18 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
                                      0,
                                      theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 0x96 : 0x1E),
                                      tk.surface};
-    ImGui::SetNextWindowPos(ImVec2(seg.rect.min.x, seg.rect.max.y + 4));
+    // Under the segment's left edge, moved left as far as the window needs to hold it whole (the
+    // width its content took the frame before): in a narrow window it would run past the right
+    // edge and cut off its letters.
+    float left = seg.rect.min.x;
+    if (const ImGuiWindow* last = ImGui::FindWindowByName("##magic_pen_dial_tools_panel")) {
+      const float drawn = last->DC.CursorMaxPos.x - last->DC.CursorStartPos.x;  // its content last frame
+      const float width = std::max(last->Size.x, drawn + 2 * frame.margin_left);
+      const ImGuiViewport* vp = ImGui::GetMainViewport();
+      if (width > 2 * frame.margin_left)
+        left = std::max(vp->WorkPos.x + 8, std::min(left, vp->WorkPos.x + vp->WorkSize.x - 8 - width));
+    }
+    ImGui::SetNextWindowPos(ImVec2(left, seg.rect.max.y + 4));
     widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
     ImGui::Begin("##magic_pen_dial_tools_panel", nullptr,
