@@ -281,23 +281,25 @@ Result<void> write_file_atomic_with(const fs::path& target, const std::function<
   return ok();
 }
 
-Result<void> sync_file_system(const fs::path& path) {
+namespace {
+
+// Opens `path` and hands its descriptor to a flush (`fsync`, `syncfs`); the error names the path.
+Result<void> flush_through(const fs::path& path, int (*flush)(int)) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return err(fmt::format("Could not open {}: {}.", path.string(), error_text(errno)));
-  const int r = ::syncfs(fd);
+  const int r = flush(fd);
   const int e = errno;
   ::close(fd);
   if (r != 0) return err(fmt::format("Could not write {} to disk: {}.", path.string(), error_text(e)));
   return ok();
 }
 
+}  // namespace
+
+Result<void> sync_file_system(const fs::path& path) { return flush_through(path, ::syncfs); }
+
 Result<void> sync_file_and_folder(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return err(fmt::format("Could not open {}: {}.", path.string(), error_text(errno)));
-  const int r = ::fsync(fd);
-  const int e = errno;
-  ::close(fd);
-  if (r != 0) return err(fmt::format("Could not write {} to disk: {}.", path.string(), error_text(e)));
+  if (auto flushed = flush_through(path, ::fsync); !flushed) return flushed;
   sync_directory(path.has_parent_path() ? path.parent_path() : fs::path("."));
   return ok();
 }
