@@ -162,17 +162,23 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
       o.frames(1);
     }
   };
+  // Turns listening on: a click on the switch, made again if it fell where the switch no longer
+  // was (the column may still glide a frame after it seemed to rest). The click took when
+  // listening is on, or when it has turned itself off again and said why.
   const auto flip_listening = [&] {
-    for (int i = 0; i < 40 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll(1, -5);
-    for (int i = 0; i < 40 && w.acoustic_switch.min.y < w.window.min.y + 24; ++i) scroll(1, 5);
-    // The column may still be gliding from the last wheel turn: click where the switch settles.
-    for (int i = 0; i < 60; ++i) {
-      const float top = w.acoustic_switch.min.y;
-      o.frames(1);
-      if (w.acoustic_switch.min.y == top) break;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      for (int i = 0; i < 40 && w.acoustic_switch.max.y > w.window.max.y - 24; ++i) scroll(1, -5);
+      for (int i = 0; i < 40 && w.acoustic_switch.min.y < w.window.min.y + 24; ++i) scroll(1, 5);
+      // The column may still be gliding from the last wheel turn: click where the switch settles.
+      for (int i = 0; i < 60; ++i) {
+        const float top = w.acoustic_switch.min.y;
+        o.frames(1);
+        if (w.acoustic_switch.min.y == top) break;
+      }
+      o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
+      o.frames(3);
+      if (app::documents_test::acoustic_turn_enabled(*o.app) || o.app->chrome->toast.message) return;
     }
-    o.h.click({w.acoustic_switch.center().x, w.acoustic_switch.center().y});
-    o.frames(3);
   };
   // Without a microphone listening switches itself off again and says why (the blank score has
   // no notes to follow: the sound check is what wants the microphone).
