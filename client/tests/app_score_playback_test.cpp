@@ -184,11 +184,16 @@ TEST_F(ScorePlaybackTest, ATempoChangeWhilePausedKeepsThePlaceAndThePause) {
   PdfViewerApp* app = open(h);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 3.0f));
   EXPECT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  // The place the pause holds: 3 s, and what the device played before the pause took (a busy
+  // machine may hold this thread between the two calls).
+  const float at_pause = run_secs(*app);
+  const float bpm_before = float(app->score_play->run->playback.bpm);
+  EXPECT_GE(at_pause, 3.0f - 0.01f);
   ps::set_score_tempo(*app->score_play, sp::deps(*app), 120);
   ASSERT_TRUE(app->score_play->run);
   EXPECT_TRUE(ps::paused(*app->score_play));
   EXPECT_EQ(app->score_play->run->playback.bpm, 120);
-  EXPECT_NEAR(run_secs(*app), 1.5f, 0.01f);  // the second is halved
+  EXPECT_NEAR(run_secs(*app), at_pause * bpm_before / 120.0f, 0.01f);  // the beat stays: at 60, the second is halved
   EXPECT_EQ(app->history->config.audition_bpm, 120);
 }
 
