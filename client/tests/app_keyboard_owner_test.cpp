@@ -287,6 +287,22 @@ TEST_F(AppDocumentsTest, CtrlRGoesBackToTheToolUsedBefore) {
   EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
 }
 
+// The letters pressed in one input pick their tools in the keys' fixed order (V W P H E ...), each
+// once, not in the order they came: E then P leaves the eraser, two taps of V the Mover.
+TEST_F(AppDocumentsTest, TheToolKeysOfOneInputActInTheirFixedOrder) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.tap_key(sh::Key::E);
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Eraser);
+  h.tap_key(sh::Key::V);
+  h.tap_key(sh::Key::V);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Mover);
+}
+
 // Ctrl+S saves while a text field has the keyboard: the search bar's query field gets no "s".
 TEST_F(AppDocumentsTest, CtrlSSavesFromATextField) {
   sh::Harness& h = shared_harness();

@@ -401,8 +401,63 @@ TEST(ToolKeys, EachLetterPicksItsToolAndPressedAgainPutsItDown) {
     const Outcome down = read_tool_keys({bare(key)}, tool, {});
     EXPECT_EQ(down.tool, ToolType::None);
   }
-  // Two presses in one frame act in their order.
-  EXPECT_EQ(read_tool_keys({bare(Key::P), bare(Key::E)}, ToolType::None, {}).tool, ToolType::Eraser);
+}
+
+// The keys of one frame are tested in the fixed order V W P H E T B L D C A S F N M, Space, R K I
+// J X, Escape, G, Delete, each once, whatever order they were pressed in.
+TEST(ToolKeys, TheKeysOfOneFrameAreTestedInTheirFixedOrderOnceEach) {
+  Gate pages;
+  pages.has_pages = true;
+  struct Case {
+    const char* what;
+    std::vector<Key> presses;
+    ToolType before, after;
+    bool ruler_playback, staff_down;
+  };
+  const Case cases[] = {
+      {"P before E", {Key::E, Key::P}, ToolType::None, ToolType::Eraser, false, false},
+      {"P before E, pressed in that order", {Key::P, Key::E}, ToolType::None, ToolType::Eraser, false, false},
+      {"one toggle for two presses", {Key::V, Key::V}, ToolType::None, ToolType::Mover, false, false},
+      {"Space tested before R", {Key::R, Key::Space}, ToolType::None, ToolType::MetricRuler, false, false},
+      {"Space after the ruler taken up", {Key::Space}, ToolType::MetricRuler, ToolType::MetricRuler, true, false},
+      {"Escape after X", {Key::Escape, Key::X}, ToolType::None, ToolType::Staff, false, true},
+      {"X leaves the staff before Escape", {Key::Escape, Key::X}, ToolType::Staff, ToolType::None, false, false},
+      {"G after X", {Key::G, Key::X}, ToolType::None, ToolType::FretboardDiagram, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<KeyEvent> keys;
+    for (Key k : c.presses) keys.push_back(bare(k));
+    const Outcome o = read_tool_keys(keys, c.before, pages);
+    EXPECT_EQ(o.tool, c.after) << c.what;
+    EXPECT_EQ(o.toggle_ruler_playback, c.ruler_playback) << c.what;
+    EXPECT_EQ(o.put_staff_down, c.staff_down) << c.what;
+  }
+}
+
+TEST(ToolKeys, TheBarFixerTakesNAndShiftNAlsoWithAlt) {
+  auto with = [](Key key, bool shift, bool alt) {
+    KeyEvent k = bare(key);
+    k.modifiers.shift = shift;
+    k.modifiers.alt = alt;
+    return k;
+  };
+  struct Case {
+    KeyEvent key;
+    bool next, previous, flip;
+  };
+  const Case cases[] = {
+      {with(Key::N, false, false), true, false, false}, {with(Key::N, true, false), false, true, false},
+      {with(Key::N, true, true), false, true, false},   {with(Key::N, false, true), false, false, false},
+      {with(Key::O, false, false), false, false, true}, {with(Key::O, false, true), false, false, false},
+      {with(Key::O, true, false), false, false, false},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = read_tool_keys({c.key}, ToolType::BarFixer, {});
+    EXPECT_EQ(o.fixer_next, c.next);
+    EXPECT_EQ(o.fixer_previous, c.previous);
+    EXPECT_EQ(o.fixer_flip_original, c.flip);
+    EXPECT_EQ(o.tool, ToolType::BarFixer) << "N is the fixer's, not the string stamp's";
+  }
 }
 
 TEST(ToolKeys, ModifiersReleasesTextEntryAndBlocksLeaveTheToolAlone) {

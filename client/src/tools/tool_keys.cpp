@@ -1,5 +1,6 @@
 #include "client/src/tools/tool_keys.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,13 +12,15 @@ using platform::shell::Key;
 using platform::shell::KeyEvent;
 using tools::ToolType;
 
-// The letter keys in the order they are tested.
-constexpr std::array<std::pair<Key, ToolType>, 20> kLetters = {{
+// The letter keys before Space and after it, in the order they are tested.
+constexpr std::array<std::pair<Key, ToolType>, 15> kLettersBeforeSpace = {{
     {Key::V, ToolType::Mover},       {Key::W, ToolType::MagicPen},    {Key::P, ToolType::Pen},
     {Key::H, ToolType::Highlighter}, {Key::E, ToolType::Eraser},      {Key::T, ToolType::Text},
     {Key::B, ToolType::Barre},       {Key::L, ToolType::Ligado},      {Key::D, ToolType::VoiceHighlighter},
     {Key::C, ToolType::Comment},     {Key::A, ToolType::Audio},       {Key::S, ToolType::ZorvStamp},
     {Key::F, ToolType::LhStamp},     {Key::N, ToolType::StringStamp}, {Key::M, ToolType::NotationStamp},
+}};
+constexpr std::array<std::pair<Key, ToolType>, 5> kLettersAfterSpace = {{
     {Key::R, ToolType::MetricRuler}, {Key::K, ToolType::MaskingTape}, {Key::I, ToolType::HairpinGuide},
     {Key::J, ToolType::Chords},      {Key::X, ToolType::Staff},
 }};
@@ -40,9 +43,11 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
     for (const KeyEvent& k : keys) {
       if (!k.pressed || (k.key != Key::N && k.key != Key::O)) continue;
       const auto& m = k.modifiers;
-      if (m.command || m.ctrl || m.mac_cmd || m.alt) continue;
-      if (k.key == Key::O && !m.shift) out.fixer_flip_original = true;
-      if (k.key == Key::N) (m.shift ? out.fixer_previous : out.fixer_next) = true;
+      if (m.command || m.ctrl || m.mac_cmd) continue;
+      // O and N want no modifier at all; Shift+N steps back also with Alt held.
+      if (k.key == Key::O && !m.shift && !m.alt) out.fixer_flip_original = true;
+      if (k.key == Key::N && m.shift) out.fixer_previous = true;
+      if (k.key == Key::N && !m.shift && !m.alt) out.fixer_next = true;
     }
   // The passage audition's keys, whatever else hides the tools.
   if (g.experimental_audition)
@@ -76,19 +81,25 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
     out.tool = out.tool == tool ? ToolType::None : tool;
     out.changed = true;
   };
-  for (const KeyEvent& k : keys) {
-    if (fixer_in_hand && (k.key == Key::N || k.key == Key::O)) continue;
-    if (!k.pressed || any_modifier(k)) continue;
-    const bool ruler_space = g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected);
-    for (const auto& [key, tool] : kLetters)
-      if (k.key == key) toggle(tool);
-    if (k.key == Key::Space && ruler_space) out.toggle_ruler_playback = true;
-    if (k.key == Key::Escape && out.tool == ToolType::Staff) out.put_staff_down = true;
-    if (k.key == Key::G) toggle(ToolType::FretboardDiagram);
-    // The deletion asked here is the bar fixer's "erase" choice while it is engaged on its bar,
-    // else the selected mark's (client/src/app/board_calls.cpp, delete_picked_or_selected).
-    if (k.key == Key::Delete || k.key == Key::Backspace) out.delete_selected = true;
-  }
+  // Each key is tested once a frame, in a fixed order (not the order of the presses): V, W, P, H,
+  // E, T, B, L, D, C, A, S, F, N, M, Space, R, K, I, J, X, Escape, G, then Delete or Backspace.
+  // So the tool each test sees is the one the keys before it in that order left.
+  auto pressed = [&](Key key) {
+    if (fixer_in_hand && (key == Key::N || key == Key::O)) return false;
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const KeyEvent& k) { return k.pressed && k.key == key && !any_modifier(k); });
+  };
+  for (const auto& [key, tool] : kLettersBeforeSpace)
+    if (pressed(key)) toggle(tool);
+  if (pressed(Key::Space) && g.has_pages && (out.tool == ToolType::MetricRuler || g.metric_ruler_selected))
+    out.toggle_ruler_playback = true;
+  for (const auto& [key, tool] : kLettersAfterSpace)
+    if (pressed(key)) toggle(tool);
+  if (pressed(Key::Escape) && out.tool == ToolType::Staff) out.put_staff_down = true;
+  if (pressed(Key::G)) toggle(ToolType::FretboardDiagram);
+  // The deletion asked here is the bar fixer's "erase" choice while it is engaged on its bar,
+  // else the selected mark's (client/src/app/board_calls.cpp, delete_picked_or_selected).
+  if (pressed(Key::Delete) || pressed(Key::Backspace)) out.delete_selected = true;
   return out;
 }
 
