@@ -169,7 +169,7 @@ TEST(PageLoad, SilenceOfTenSecondsIsNotYetHung) {
     EXPECT_EQ(f.load.channel != nullptr, !c.hung);
     if (c.hung) {
       EXPECT_EQ(*fx.crash_report, kHungCrashText);
-      EXPECT_EQ(*fx.toast, kHungToast);
+      EXPECT_EQ(*fx.toast, "Failed to load PDF: thread hung");
       EXPECT_TRUE(fx.drop_pdf_bytes);
     }
   }

@@ -76,7 +76,8 @@ inline constexpr std::chrono::seconds kLoaderSilence{10};
 
 inline constexpr std::string_view kHungCrashText =
     "PDF Load Error: Worker thread hung (Gatekeeper block or infinite loop).";
-inline constexpr std::string_view kHungToast = "Failed to load PDF: the renderer stopped answering.";
+// (the sentence names no cause: a system that blocks programs it has not vetted is not this one)
+inline constexpr std::string_view kHungToast = "Failed to load PDF: thread hung";
 // A loader whose channel closed before its last message: its thread ended without finishing.
 inline constexpr std::string_view kDeadCrashText = "PDF Load Error: Worker thread panicked and disconnected.";
 inline constexpr std::string_view kDeadToast = "Failed to load PDF: thread panicked";
