@@ -87,6 +87,36 @@ TEST(RoomsPolls, TheAccountsListsAreAskedForOnTheirPeriods) {
   }
 }
 
+// The recent rooms are asked for only while the service keeps the account's list; the frames in
+// which it does not leave the clock where it was, so the list is asked for as soon as it does.
+TEST(RoomsPolls, TheRecentRoomsWaitForTheServicesListWithTheirClockKept) {
+  struct Row {
+    const char* name;
+    std::vector<bool> served;  // at 0 s, 30 s, 31 s
+    std::vector<Command> expected;
+  };
+  const Row rows[] = {
+      {"served throughout: at 30 s", {true, true, true}, {Command::RefreshRecentRooms}},
+      {"not served: nothing", {true, false, false}, {}},
+      {"served again at 31 s: at once", {true, false, true}, {Command::RefreshRecentRooms}},
+  };
+  for (const Row& row : rows) {
+    RoomsState r;
+    commands::Commands out;
+    const sh::Instant start = sh::Clock::now();
+    const sh::Duration at[] = {0s, 30s, 31s};
+    for (std::size_t i = 0; i < 3; ++i) {
+      RoomsInputs in;
+      in.signed_in = true;
+      in.on_dashboard = true;
+      in.rooms_served = row.served[i];
+      FrameAt f(start, start + at[i]);
+      rooms_frame::poll_recent_rooms(r, in, out, f.frame);
+    }
+    EXPECT_EQ(commands_of(out), row.expected) << row.name;
+  }
+}
+
 TEST(RoomsPolls, ReportedStatusesFillTheStartPagesPresence) {
   RoomsState r;
   start_page::Presence presence;

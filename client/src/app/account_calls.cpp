@@ -171,6 +171,7 @@ void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_onl
   controller(app).set_room_access(code, invite_only, read_only_code, room_name, app.repaint);
 }
 bool invitations_watched(PdfViewerApp& app) { return controller(app).invitation_watch.has_value(); }
+bool rooms_served(PdfViewerApp& app) { return controller(app).server_syncs_rooms; }
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app) { return controller(app).invitations; }
 
 bool signed_in(const PdfViewerApp& app) { return app.account && app.account->auth->signed_in(); }

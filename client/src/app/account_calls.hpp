@@ -42,6 +42,8 @@ bool offline(const PdfViewerApp& app);
 // header. (The invitations, the recent rooms and the hosted workshops are asked of the service
 // again by the commands the account carries out.)
 bool invitations_watched(PdfViewerApp& app);
+// Whether the service keeps the account's list of recent rooms (asked for on the start page).
+bool rooms_served(PdfViewerApp& app);
 // The invitations waiting for the signed-in user, as the service last listed them.
 const std::vector<api::PendingInvitation>& pending_invitations(PdfViewerApp& app);
 

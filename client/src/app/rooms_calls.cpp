@@ -50,6 +50,7 @@ RoomsInputs inputs(PdfViewerApp& app) {
   RoomsInputs in;
   in.signed_in = account::signed_in(app);
   in.invitations_watched = in.signed_in && account::invitations_watched(app);
+  in.rooms_served = in.signed_in && account::rooms_served(app);
   in.session_token = account::session_token(app);
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   if (app.history) in.settings = &app.history->config;

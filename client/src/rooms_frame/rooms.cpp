@@ -98,7 +98,8 @@ void poll_invitations(RoomsState& r, const RoomsInputs& in, commands::Commands& 
 void poll_recent_rooms(RoomsState& r, const RoomsInputs& in, commands::Commands& out, sh::Frame& f) {
   const sh::Instant now = f.now();
   sh::Instant& polled = poll_clock(r.recent_rooms_polled, now, 30s, false);
-  if (in.on_dashboard && in.signed_in && now - polled >= 30s) {
+  // The clock is reset only by a request: a list the service keeps again is asked for at once.
+  if (in.on_dashboard && in.signed_in && in.rooms_served && now - polled >= 30s) {
     polled = now;
     out.push(commands::Command::RefreshRecentRooms);
   }

@@ -42,6 +42,8 @@ struct RoomsInputs {
   // the session's token the status requests carry (none without one).
   bool signed_in = false;
   bool invitations_watched = false;
+  // The service keeps the account's list of recent rooms (its room-list service is on).
+  bool rooms_served = true;
   std::optional<std::string> session_token;
   // The start page is shown.
   bool on_dashboard = false;
