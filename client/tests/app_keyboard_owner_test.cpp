@@ -118,6 +118,9 @@ const OwnedWindow kOwnedWindows[] = {
      },
      false},
     {"Create a room", Modality::Modal, [](PdfViewerApp& a) { a.start->create_prompt_open = true; }, true},
+    {"Delete room", Modality::Modal,
+     [](PdfViewerApp& a) { a.start->pending_delete = std::make_pair(std::string("ROOMA00001"), std::string("Quartet")); },
+     true},
     {"Export library", Modality::Modal, [](PdfViewerApp& a) { a.library->runtime.export_prompt.emplace(); }, true},
     // An archive that cannot be read closes its dialog in the frame that finds it.
     {"Import library", Modality::Modal, [](PdfViewerApp& a) { a.library->tspak.emplace(); }, false},

@@ -63,6 +63,24 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   EXPECT_EQ(w.saved_history_size(), 1u);
 }
 
+// The question before a room is forgotten takes the keyboard, and Escape answers it "Never mind":
+// the room stays.
+TEST(AppRoomsStart, EscapeAnswersTheRoomDeletionQuestionNeverMind) {
+  Window w;
+  auto& items = w.history_items();
+  items = {room_item("ROOMB00001", std::nullopt)};
+  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMB00001"});
+  start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
+  w.frames();
+  ASSERT_TRUE(w.start().pending_delete);
+  ASSERT_GT(w.start().delete_layout.remove.width(), 0) << "the question shows";
+  EXPECT_EQ(w.app->keyboard_owner(nullptr).top_window, "Delete room");
+  w.h.tap_key(platform::shell::Key::Escape);
+  w.frames();
+  EXPECT_FALSE(w.start().pending_delete);
+  ASSERT_EQ(items.size(), 1u) << "the room stays";
+}
+
 // The undo strip of an archived room shows for 10 seconds, then goes by itself; the room stays
 // archived.
 TEST(AppRoomsStart, TheUndoStripOfAnArchivedRoomShowsForTenSeconds) {

@@ -6,6 +6,7 @@
 
 #include "client/src/api/identity.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/model/connected_user_record.hpp"
@@ -21,6 +22,9 @@ namespace commands = ::client::frame::commands;
 namespace {
 
 using commands::Command;
+
+// The question before a room is deleted or forgotten, as the keyboard's owner knows it.
+constexpr const char* kDeleteRoomWindow = "Delete room";
 
 // A page that fills the window is a panel: it stands on the theme's panel fill.
 void begin_page_panel(const char* name) {
@@ -76,7 +80,10 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
                                                    in.identity != nullptr)) {
       case start_page::DeleteRoomAnswer::Delete: confirm_room_delete(s, in, calls); break;
       case start_page::DeleteRoomAnswer::NeverMind: s.pending_delete.reset(); break;
-      case start_page::DeleteRoomAnswer::None: break;
+      // Unanswered, Escape is "Never mind".
+      case start_page::DeleteRoomAnswer::None:
+        if (frame::escape_for(kDeleteRoomWindow)) s.pending_delete.reset();
+        break;
     }
     f.request_repaint();
   }
@@ -319,6 +326,7 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
 void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("start page", d.host.get());
   slots.window("Create a room", frame::Modality::Modal, [&s] { return s.create_prompt_open; });
+  slots.window(kDeleteRoomWindow, frame::Modality::Modal, [&s] { return s.pending_delete.has_value(); });
   slots.fill("start page", [&s, d](platform::shell::Frame& f) {
     const StartInputs in = d->inputs();
     const std::size_t from = d.queue->queued.size();
