@@ -154,13 +154,18 @@ TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   frames();
   EXPECT_FALSE(app->rooms->share->open);
 
-  // A score whose file went away does not open, and the score open stays: nothing is offered,
-  // then or later.
+  // A score whose file went away does not open and the score open stays: nothing is offered
+  // over the other score, and the request waits for its own score.
   fs::remove(fugue);
   library_window::carry_out(w(), library_calls::inputs(*app), library_window_testing::queued_commands(*app),
                             act::CopyToRoom{fugue_id});
   frames(6);
   EXPECT_FALSE(app->rooms->share->open);
+  ASSERT_TRUE(w().runtime.room_setup_path) << "still queued while another score is open";
+  // Once that score is there and opens, the room is offered over it.
+  fs::copy_file(prelude, fugue);
+  ASSERT_TRUE(app->open_file_path(fugue));
+  EXPECT_TRUE(frames_until([&] { return app->rooms->share->open; })) << "offered once its own score is open";
   EXPECT_FALSE(w().runtime.room_setup_path);
 }
 

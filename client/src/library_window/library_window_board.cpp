@@ -80,17 +80,14 @@ void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Command
 
 void follow_room_setup(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   // A score copied to a room is offered a room once it is the open document (a picture as the
-  // PDF made of it); while a picture is converted it waits, and when another document or the
-  // start page is shown the score did not open and nothing is offered.
+  // PDF made of it); until then the request stays queued, whatever else is shown meanwhile.
   std::optional<std::filesystem::path>& asked = w.runtime.room_setup_path;
   if (!asked || in.converting) return;
   const bool opened = in.local_document && in.open_document &&
                       (*in.open_document == *asked || *in.open_document == std::filesystem::path(*asked).replace_extension(".pdf"));
-  if (opened && in.page_count == 0) return;
-  if (opened) {
-    out.push(commands::Command::ShareRoom);
-    f.request_repaint();
-  }
+  if (!opened) return;
+  out.push(commands::Command::ShareRoom);
+  f.request_repaint();
   asked.reset();
 }
 
