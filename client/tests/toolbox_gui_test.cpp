@@ -289,6 +289,29 @@ TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
   EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
 }
 
+TEST(ToolboxGui, AMatchingBadgeTakesNoPressAndKeepsItsBorder) {
+  Strip s;
+  s.state.presenter_active = true;
+  s.state.own_zoom_span = 1.0f;
+  s.state.presenter_zoom_span = 1.0f;
+  s.settle();
+  const auto r = chrome::rect_of(s.reg, "zoom_badge");
+  ASSERT_TRUE(r);
+  s.h.move(centre(*r));
+  s.frame();
+  s.h.press();
+  s.frame();
+  // No item holds the pointer (at most the test's own window would start to move): the plain
+  // badge only senses the hover.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  EXPECT_TRUE(g.ActiveId == 0 || (g.ActiveIdWindow && g.ActiveId == g.ActiveIdWindow->MoveId)) << g.ActiveId;
+  EXPECT_FALSE(s.last.strip.badge);
+  s.h.press(false);
+  s.frame();
+  EXPECT_FALSE(s.last.strip.badge);
+  EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.0f);
+}
+
 TEST(ToolboxGui, CloseInTheStripEndsAGuestLesson) {
   Strip s;
   s.state.room_code = "ABC";
