@@ -48,7 +48,8 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   GripReport out;
   const std::string id(name);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
+  // True in the frame the press made on the grip is released over it: a click.
+  const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
   const Rect r{vv(pos), {pos.x + width, pos.y + height}};
   note_rect(reg, name, r);
   const bool active = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
@@ -61,6 +62,8 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
     theme::temp_set(gid ^ 0x6478u, 0);
     theme::temp_set(gid ^ 0x6479u, 0);
     theme::temp_set(gid ^ 0x647Au, 0);
+    // Whether this press is the second of a double click; the click it starts completes it.
+    theme::temp_set(gid ^ 0x647Bu, ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) ? 1 : 0);
   }
   if (active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
     const ImVec2 total = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
@@ -75,7 +78,9 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   }
   // A press released where it was pressed was a click, not a drag: nothing to stop.
   out.drag_stopped = ImGui::IsItemDeactivated() && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
-  out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  // The double click is reported in the frame its second click completes, never after a drag.
+  out.double_clicked = clicked && theme::temp_get(gid ^ 0x647Bu).value_or(0) != 0 &&
+                       theme::temp_get(gid ^ 0x647Au).value_or(0) == 0;
   // The closed hand once the press has moved the grip; a press held still is not yet a drag.
   const bool dragging = active && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
   if (hovered || active) ImGui::SetMouseCursor(dragging ? platform::shell::kCursorGrabbing : platform::shell::kCursorGrab);
