@@ -490,6 +490,72 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 2);
 }
 
+// In arrange mode a favourite dragged onto another moves there: below a key it is moved down onto,
+// above one it is moved up onto, with the line drawn where it will land, and while it is dragged
+// its place in the rail is left empty.
+TEST(ChromeInApp, FavoritesDraggedInArrangeModeTakeTheTargetsPlace) {
+  const BlankScore score("chrome_fav_drag_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(score.pdf));
+  app.rails->shown = {false, false, false, false, true};
+  app.history->config.favorite_tools = {"pen", "chords", "text"};
+  for (int i = 0; i < 3; ++i) h.run_frame(app);
+  auto rect = [&](std::string_view name) { return rect_of(app.chrome->registry, name); };
+  const auto arrange = rect("favorites:arrange");
+  ASSERT_TRUE(arrange);
+  h.click({arrange->center().x, arrange->center().y});
+  for (int i = 0; i < 4; ++i) h.run_frame(app);
+  ASSERT_TRUE(app.chrome->favorites.arranging);
+  // What the windows (not the pointer's layer) paint inside a box.
+  auto painted_in = [&](float x0, float y0, float x1, float y1) {
+    int n = 0;
+    for (const ImGuiWindow* w : h.imgui()->Windows) {
+      if (!w->Active || w->Hidden) continue;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.pos.x > x0 && v.pos.x < x1 && v.pos.y > y0 && v.pos.y < y1) ++n;
+    }
+    return n;
+  };
+  // The lower left of a key, clear of its corner badge; the thin bands just past its bottom and top.
+  auto face = [&](const auto& k) { return painted_in(k.min.x + 2, k.min.y + 12, k.max.x - 12, k.max.y - 2); };
+  auto below = [&](const auto& k) { return painted_in(k.min.x + 2, k.max.y - 0.5f, k.max.x - 2, k.max.y + 2.5f); };
+  auto above = [&](const auto& k) { return painted_in(k.min.x + 2, k.min.y - 2.5f, k.max.x - 2, k.min.y + 0.5f); };
+  auto drag = [&](std::string_view from, std::string_view onto, bool line_below) {
+    const auto a = rect(from), b = rect(onto);
+    ASSERT_TRUE(a && b);
+    ImGui::SetCurrentContext(h.imgui());
+    h.move_pointer({a->center().x - 4, a->center().y + 4});
+    h.run_frame(app);
+    const int at_rest = face(*a), below_rest = below(*b), above_rest = above(*b);
+    h.press();
+    h.run_frame(app);
+    h.move_pointer({a->center().x - 4, a->center().y + 12});
+    h.run_frame(app);
+    h.move_pointer({b->center().x - 4, b->center().y + 4});
+    h.run_frame(app);
+    h.run_frame(app);
+    EXPECT_LT(face(*a), at_rest / 2) << from << " is lifted from its place";
+    // The insertion line lies across the target, past the side the dragged key will land on.
+    if (line_below) {
+      EXPECT_GE(below(*b), below_rest + 4) << "a line under " << onto;
+      EXPECT_LE(above(*b), above_rest) << "and none over it";
+    } else {
+      EXPECT_GE(above(*b), above_rest + 4) << "a line over " << onto;
+      EXPECT_LE(below(*b), below_rest) << "and none under it";
+    }
+    h.release();
+    for (int i = 0; i < 4; ++i) h.run_frame(app);
+  };
+  drag("favorites:tool:Chords", "favorites:tool:Text", true);
+  EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"pen", "text", "chords"}));
+  drag("favorites:tool:Chords", "favorites:tool:Pen", false);
+  EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"chords", "pen", "text"}));
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None) << "arranging picks no tool";
+}
+
 TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   const BlankScore score("chrome_nt_");
   const auto& pdf = score.pdf;
