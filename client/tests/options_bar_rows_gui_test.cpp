@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "imgui.h"
 #include "imgui_internal.h"
 
 #include "client/src/options_bar/rows_gui.hpp"
+#include "shared/src/audition/tempo.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::options_bar {
@@ -273,12 +275,18 @@ TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
 TEST(OptionsBarAuditionGui, StepperAndDrag) {
   Frames f;
   uint16_t bpm = 238;
+  std::optional<uint16_t> handed;
   TempoFieldState field;
+  // As the row: what the stepper hands back is stored within 30..240.
   f.body = [&] {
     Row row;
-    if (auto v = tempo_stepper(row, bpm, field)) bpm = *v;
+    if (auto v = tempo_stepper(row, bpm, field)) {
+      handed = v;
+      bpm = shared::audition::clamp_base_bpm(*v);
+    }
   };
   f.click("+");
+  EXPECT_EQ(handed, uint16_t(243)) << "the plain step";
   EXPECT_EQ(bpm, 240);
   f.click("+");  // disabled at 240
   EXPECT_EQ(bpm, 240);
