@@ -975,6 +975,53 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
       << "saved";
 }
 
+// A picker cell the full bar cannot take, and a favourites picker row of a tool already pinned,
+// sense the hover only: a press on them holds no item and changes nothing.
+TEST(ChromeInApp, PickerRowsThatCannotBeTakenTakeNoPress) {
+  OpenScore o("chrome_pick_hover_");
+  auto& config = o.app->history->config;
+  config.notation_toolbar_items = "Staccato,Natural,Sharp,Flat,Fermata,Tenuto,Marcato,Trill";
+  o.app->rails->shown = {false, false, false, false, true};
+  config.favorite_tools = {"pen", "text"};
+  o.frames(4);
+  auto no_item_held = [&] {
+    ImGui::SetCurrentContext(o.h.imgui());
+    const ImGuiContext& g = *o.h.imgui();
+    return g.ActiveId == 0 || (g.ActiveIdWindow && g.ActiveId == g.ActiveIdWindow->MoveId);
+  };
+  auto press_on = [&](std::string_view name) {
+    const auto r = o.rect(name);
+    EXPECT_TRUE(r) << name;
+    if (!r) return false;
+    o.h.move_pointer({r->center().x, r->center().y});
+    o.frames(1);
+    o.h.press();
+    o.frames(1);
+    const bool held = !no_item_held();
+    o.h.release();
+    o.frames(2);
+    return held;
+  };
+  o.click("notation_toolbar:add");
+  ASSERT_TRUE(o.app->chrome->notation.picker_open);
+  o.click("notation_toolbar:pick:Accent");
+  ASSERT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).items.size(), 9u);
+  EXPECT_FALSE(press_on("notation_toolbar:pick:Staccatissimo")) << "a cell the full bar cannot take";
+  EXPECT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).items.size(), 9u);
+  EXPECT_TRUE(o.app->chrome->notation.picker_open);
+  EXPECT_TRUE(press_on("notation_toolbar:pick:Accent")) << "a cell on the bar is a button";
+  EXPECT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).items.size(), 8u) << "and takes it off";
+  o.click("notation_toolbar:close");
+
+  o.click("favorites:add");
+  ASSERT_TRUE(o.app->chrome->favorites.picker_open);
+  o.frames(1);
+  EXPECT_FALSE(press_on("favorites:pick:Text")) << "a tool already pinned";
+  EXPECT_EQ(config.favorite_tools, (std::vector<std::string>{"pen", "text"}));
+  EXPECT_TRUE(press_on("favorites:pick:Comment")) << "a tool to pin is a button";
+  EXPECT_EQ(config.favorite_tools, (std::vector<std::string>{"pen", "text", "comment"}));
+}
+
 // The notation picker closes on a press of any pointer button outside it and the add key.
 TEST(ChromeInApp, NotationPickerClosesOnAnyButtonPressedOutside) {
   OpenScore o("chrome_nt_picker_buttons_");

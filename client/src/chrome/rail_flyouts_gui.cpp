@@ -154,14 +154,20 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
       const RailFace& f = rail_face(t);
       const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
       const ImVec2 p = ImGui::GetCursorScreenPos();
-      const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
+      // A tool already pinned is a row to read, not to press: it senses the hover only.
+      const ImGuiID row_id = ImGui::GetID(id.c_str());
+      bool clicked = false;
+      if (present)
+        ImGui::Dummy(ImVec2(210, 30));
+      else
+        clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
       const bool hovered = ImGui::IsItemHovered();
       const Rect r{vv(p), {p.x + 210, p.y + 30}};
       note_rect(reg, id, r);
       theme::Shapes sh;
       // A tool not yet pinned lights up under the pointer and offers a plus; a pinned one is
       // drawn faint with a check mark.
-      const float hv = theme::animate_bool(ImGui::GetItemID() ^ 0x7069636bu, hovered && !present, 0.12f);
+      const float hv = theme::animate_bool(row_id ^ 0x7069636bu, hovered && !present, 0.12f);
       if (hv > 0) {
         const float k = 0.14f * hv;
         sh.push_back(theme::RectShape{r,
