@@ -494,20 +494,14 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
 // above one it is moved up onto, with the line drawn where it will land, and while it is dragged
 // its place in the rail is left empty.
 TEST(ChromeInApp, FavoritesDraggedInArrangeModeTakeTheTargetsPlace) {
-  const BlankScore score("chrome_fav_drag_");
-  sh::Harness h;
-  auto holder =
-      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
-  auto& app = static_cast<app::PdfViewerApp&>(*holder);
-  ASSERT_TRUE(app.open_file_path(score.pdf));
+  OpenScore o("chrome_fav_drag_");
+  sh::Harness& h = o.h;
+  app::PdfViewerApp& app = *o.app;
   app.rails->shown = {false, false, false, false, true};
   app.history->config.favorite_tools = {"pen", "chords", "text"};
-  for (int i = 0; i < 3; ++i) h.run_frame(app);
-  auto rect = [&](std::string_view name) { return rect_of(app.chrome->registry, name); };
-  const auto arrange = rect("favorites:arrange");
-  ASSERT_TRUE(arrange);
-  h.click({arrange->center().x, arrange->center().y});
-  for (int i = 0; i < 4; ++i) h.run_frame(app);
+  o.frames(3);
+  auto rect = [&](std::string_view name) { return o.rect(name); };
+  o.click("favorites:arrange");
   ASSERT_TRUE(app.chrome->favorites.arranging);
   // What the windows (not the pointer's layer) paint inside a box.
   auto painted_in = [&](float x0, float y0, float x1, float y1) {
@@ -547,7 +541,7 @@ TEST(ChromeInApp, FavoritesDraggedInArrangeModeTakeTheTargetsPlace) {
       EXPECT_LE(below(*b), below_rest) << "and none under it";
     }
     h.release();
-    for (int i = 0; i < 4; ++i) h.run_frame(app);
+    o.frames(4);
   };
   drag("favorites:tool:Chords", "favorites:tool:Text", true);
   EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"pen", "text", "chords"}));

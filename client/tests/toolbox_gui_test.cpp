@@ -278,12 +278,17 @@ TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
   EXPECT_TRUE(s.hub.paused());  // the struck red ear takes no click
 }
 
+// A strip following a presenter, with the user's own zoom span and the presenter's.
+void follow(Strip& s, float own, float presenter) {
+  s.state.presenter_active = true;
+  s.state.own_zoom_span = own;
+  s.state.presenter_zoom_span = presenter;
+  s.settle();
+}
+
 TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
   Strip s;
-  s.state.presenter_active = true;
-  s.state.own_zoom_span = 1.0f;
-  s.state.presenter_zoom_span = 1.02f;
-  s.settle();
+  follow(s, 1.0f, 1.02f);
   ASSERT_TRUE(chrome::rect_of(s.reg, "zoom_badge"));
   s.click("zoom_badge");
   EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
@@ -291,10 +296,7 @@ TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
 
 TEST(ToolboxGui, AMatchingBadgeTakesNoPressAndKeepsItsBorder) {
   Strip s;
-  s.state.presenter_active = true;
-  s.state.own_zoom_span = 1.0f;
-  s.state.presenter_zoom_span = 1.0f;
-  s.settle();
+  follow(s, 1.0f, 1.0f);
   const auto r = chrome::rect_of(s.reg, "zoom_badge");
   ASSERT_TRUE(r);
   s.h.move(centre(*r));
