@@ -88,6 +88,20 @@ TEST(OptionsBarStaffCards, NoteCardSteps) {
   f.click("Delete");
   EXPECT_EQ(act, NoteCardAction::Delete);
   EXPECT_NE(traced("Note 1 of 3 \u00b7 C4 E4"), nullptr);
+  // Each chip's rectangle is kept under "bar_fixer_button" and its tooltip: 28 by 22, 3 apart.
+  ImGuiWindow* card = ImGui::FindWindowByName("##staff_note_card");
+  ASSERT_NE(card, nullptr);
+  std::optional<Rect> before;
+  for (const char* tip : {"One step higher", "One step lower", "An octave higher", "An octave lower"}) {
+    const std::optional<Rect> r = recorded_chip_rect(card->GetID((std::string("bar_fixer_button") + tip).c_str()));
+    ASSERT_TRUE(r) << tip;
+    EXPECT_FLOAT_EQ(r->width(), 28) << tip;
+    EXPECT_FLOAT_EQ(r->height(), 22) << tip;
+    if (before) {
+      EXPECT_FLOAT_EQ(r->min.x, before->max.x + 3) << tip;
+    }
+    before = r;
+  }
 }
 
 // Each card holds one row 26 points tall, its controls centred on the row's middle.

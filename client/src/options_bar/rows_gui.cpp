@@ -118,6 +118,16 @@ TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   return out;
 }
 
+std::optional<Rect> recorded_chip_rect(uint32_t id) {
+  double v[4];
+  for (int k = 0; k < 4; ++k) {
+    const std::optional<double> c = theme::temp_get(k == 0 ? id : ImHashData(&k, sizeof k, id));
+    if (!c) return std::nullopt;
+    v[k] = *c;
+  }
+  return Rect{{float(v[0]), float(v[1])}, {float(v[2]), float(v[3])}};
+}
+
 int note_card_delta(NoteCardAction a) {
   switch (a) {
     case NoteCardAction::StepUp: return 1;
@@ -140,6 +150,14 @@ StepChipColors step_chip_colors(AppTheme t) {
                                          {hex(0xFAF5ED), hex(0x635546), hex(0xD8C8B0)},
                                          {hex(0xF8FBFF), hex(0x4A5E76), hex(0xCCDAEA)}};
   return k[theme::theme_index(t)];
+}
+
+// A chip's rectangle in the temporary memory, a value a corner: the left edge under the id itself,
+// the other three under ids made from it.
+uint32_t corner_id(uint32_t id, int corner) { return corner == 0 ? id : ImHashData(&corner, sizeof corner, id); }
+void record_chip_rect(uint32_t id, Rect r) {
+  const float corners[4] = {r.min.x, r.min.y, r.max.x, r.max.y};
+  for (int k = 0; k < 4; ++k) theme::temp_set(corner_id(id, k), corners[k]);
 }
 
 // A pill-shaped 28×22 chip with the move icon, up or down, one step or an octave.
@@ -166,7 +184,7 @@ bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool en
   resp.rect = r;
   resp.hovered = hovered;
   resp.fancy_tooltip(tooltip);
-  theme::temp_set(ImGui::GetID(("bar_fixer_button" + std::string(tooltip)).c_str()), r.min.x);
+  record_chip_rect(ImGui::GetID(("bar_fixer_button" + std::string(tooltip)).c_str()), r);
   if (!enabled) ImGui::EndDisabled();
   return clicked && enabled;
 }
