@@ -67,6 +67,18 @@ TEST(OptionsBarStaffCards, TimeFieldSetsOnlyValidTimes) {
   EXPECT_FALSE(field.open);
 }
 
+// A step chip's rectangle as the note card keeps it: the left edge under the id, the other corners
+// under ids made from it.
+std::optional<Rect> recorded_chip_rect(uint32_t id) {
+  double v[4];
+  for (int k = 0; k < 4; ++k) {
+    const std::optional<double> c = theme::temp_get(k == 0 ? id : ImHashData(&k, sizeof k, id));
+    if (!c) return std::nullopt;
+    v[k] = *c;
+  }
+  return Rect{{float(v[0]), float(v[1])}, {float(v[2]), float(v[3])}};
+}
+
 TEST(OptionsBarStaffCards, NoteCardSteps) {
   Frames f;
   NoteCardView v{1, 3, "C4 E4", true, true};

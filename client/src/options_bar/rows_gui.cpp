@@ -118,16 +118,6 @@ TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   return out;
 }
 
-std::optional<Rect> recorded_chip_rect(uint32_t id) {
-  double v[4];
-  for (int k = 0; k < 4; ++k) {
-    const std::optional<double> c = theme::temp_get(k == 0 ? id : ImHashData(&k, sizeof k, id));
-    if (!c) return std::nullopt;
-    v[k] = *c;
-  }
-  return Rect{{float(v[0]), float(v[1])}, {float(v[2]), float(v[3])}};
-}
-
 int note_card_delta(NoteCardAction a) {
   switch (a) {
     case NoteCardAction::StepUp: return 1;

@@ -39,9 +39,6 @@ enum class NoteCardAction : uint8_t { None, StepUp, StepDown, OctaveUp, OctaveDo
 NoteCardAction draw_staff_note_card(const NoteCardView& view, theme::Vec2 at);
 // The step a chip moves a head by.
 int note_card_delta(NoteCardAction a);
-// A step chip's rectangle as the note card recorded it, under the id made from "bar_fixer_button"
-// and the chip's tooltip in the card's window.
-std::optional<theme::Rect> recorded_chip_rect(uint32_t id);
 
 // The staff badge and rule, in the staff accent; emphasised for a selected bar.
 void draw_staff_badge(Row& row, bool selected_bar);
