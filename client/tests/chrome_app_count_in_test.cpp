@@ -106,6 +106,13 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   o.app->history->config.acoustic_turn.count_in_bpm = 33;
   press("count_in:bpm-", 2);
   EXPECT_EQ(o.app->history->config.acoustic_turn.count_in_bpm, 30);
+  // A step at the limit stores the clamped tempo and saves: the file holds what was set in memory.
+  for (auto [set, key, kept] : {std::tuple{240, "count_in:bpm+", 240}, std::tuple{30, "count_in:bpm-", 30}}) {
+    o.app->history->config.acoustic_turn.count_in_bpm = uint16_t(set);
+    press(key, 1);
+    ASSERT_TRUE(o.app->history->flush_saves());
+    EXPECT_EQ(history::HistoryManager::at(o.app->history->path).config.acoustic_turn.count_in_bpm, kept) << key;
+  }
   o.click("count_in:start");
   EXPECT_FALSE(o.app->chrome->count_in) << "without the microphone the count-in stays off";
 

@@ -490,6 +490,66 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 2);
 }
 
+// In arrange mode a favourite dragged onto another moves there: below a key it is moved down onto,
+// above one it is moved up onto, with the line drawn where it will land, and while it is dragged
+// its place in the rail is left empty.
+TEST(ChromeInApp, FavoritesDraggedInArrangeModeTakeTheTargetsPlace) {
+  OpenScore o("chrome_fav_drag_");
+  sh::Harness& h = o.h;
+  app::PdfViewerApp& app = *o.app;
+  app.rails->shown = {false, false, false, false, true};
+  app.history->config.favorite_tools = {"pen", "chords", "text"};
+  o.frames(3);
+  auto rect = [&](std::string_view name) { return o.rect(name); };
+  o.click("favorites:arrange");
+  ASSERT_TRUE(app.chrome->favorites.arranging);
+  // What the windows (not the pointer's layer) paint inside a box.
+  auto painted_in = [&](float x0, float y0, float x1, float y1) {
+    int n = 0;
+    for (const ImGuiWindow* w : h.imgui()->Windows) {
+      if (!w->Active || w->Hidden) continue;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.pos.x > x0 && v.pos.x < x1 && v.pos.y > y0 && v.pos.y < y1) ++n;
+    }
+    return n;
+  };
+  // The lower left of a key, clear of its corner badge; the thin bands just past its bottom and top.
+  auto face = [&](const auto& k) { return painted_in(k.min.x + 2, k.min.y + 12, k.max.x - 12, k.max.y - 2); };
+  auto below = [&](const auto& k) { return painted_in(k.min.x + 2, k.max.y - 0.5f, k.max.x - 2, k.max.y + 2.5f); };
+  auto above = [&](const auto& k) { return painted_in(k.min.x + 2, k.min.y - 2.5f, k.max.x - 2, k.min.y + 0.5f); };
+  auto drag = [&](std::string_view from, std::string_view onto, bool line_below) {
+    const auto a = rect(from), b = rect(onto);
+    ASSERT_TRUE(a && b);
+    ImGui::SetCurrentContext(h.imgui());
+    h.move_pointer({a->center().x - 4, a->center().y + 4});
+    h.run_frame(app);
+    const int at_rest = face(*a), below_rest = below(*b), above_rest = above(*b);
+    h.press();
+    h.run_frame(app);
+    h.move_pointer({a->center().x - 4, a->center().y + 12});
+    h.run_frame(app);
+    h.move_pointer({b->center().x - 4, b->center().y + 4});
+    h.run_frame(app);
+    h.run_frame(app);
+    EXPECT_LT(face(*a), at_rest / 2) << from << " is lifted from its place";
+    // The insertion line lies across the target, past the side the dragged key will land on.
+    if (line_below) {
+      EXPECT_GE(below(*b), below_rest + 4) << "a line under " << onto;
+      EXPECT_LE(above(*b), above_rest) << "and none over it";
+    } else {
+      EXPECT_GE(above(*b), above_rest + 4) << "a line over " << onto;
+      EXPECT_LE(below(*b), below_rest) << "and none under it";
+    }
+    h.release();
+    o.frames(4);
+  };
+  drag("favorites:tool:Chords", "favorites:tool:Text", true);
+  EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"pen", "text", "chords"}));
+  drag("favorites:tool:Chords", "favorites:tool:Pen", false);
+  EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"chords", "pen", "text"}));
+  EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None) << "arranging picks no tool";
+}
+
 TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   const BlankScore score("chrome_nt_");
   const auto& pdf = score.pdf;
@@ -907,6 +967,53 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
   EXPECT_EQ(history::HistoryManager::at(o.app->history->path).config.notation_toolbar_items.value_or(""),
             "Natural,Staccato,Accent")
       << "saved";
+}
+
+// A picker cell the full bar cannot take, and a favourites picker row of a tool already pinned,
+// sense the hover only: a press on them holds no item and changes nothing.
+TEST(ChromeInApp, PickerRowsThatCannotBeTakenTakeNoPress) {
+  OpenScore o("chrome_pick_hover_");
+  auto& config = o.app->history->config;
+  config.notation_toolbar_items = "Staccato,Natural,Sharp,Flat,Fermata,Tenuto,Marcato,Trill";
+  o.app->rails->shown = {false, false, false, false, true};
+  config.favorite_tools = {"pen", "text"};
+  o.frames(4);
+  auto no_item_held = [&] {
+    ImGui::SetCurrentContext(o.h.imgui());
+    const ImGuiContext& g = *o.h.imgui();
+    return g.ActiveId == 0 || (g.ActiveIdWindow && g.ActiveId == g.ActiveIdWindow->MoveId);
+  };
+  auto press_on = [&](std::string_view name) {
+    const auto r = o.rect(name);
+    EXPECT_TRUE(r) << name;
+    if (!r) return false;
+    o.h.move_pointer({r->center().x, r->center().y});
+    o.frames(1);
+    o.h.press();
+    o.frames(1);
+    const bool held = !no_item_held();
+    o.h.release();
+    o.frames(2);
+    return held;
+  };
+  o.click("notation_toolbar:add");
+  ASSERT_TRUE(o.app->chrome->notation.picker_open);
+  o.click("notation_toolbar:pick:Accent");
+  ASSERT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).items.size(), 9u);
+  EXPECT_FALSE(press_on("notation_toolbar:pick:Staccatissimo")) << "a cell the full bar cannot take";
+  EXPECT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).items.size(), 9u);
+  EXPECT_TRUE(o.app->chrome->notation.picker_open);
+  EXPECT_TRUE(press_on("notation_toolbar:pick:Accent")) << "a cell on the bar is a button";
+  EXPECT_EQ(NotationToolbarItems::decode(config.notation_toolbar_items).items.size(), 8u) << "and takes it off";
+  o.click("notation_toolbar:close");
+
+  o.click("favorites:add");
+  ASSERT_TRUE(o.app->chrome->favorites.picker_open);
+  o.frames(1);
+  EXPECT_FALSE(press_on("favorites:pick:Text")) << "a tool already pinned";
+  EXPECT_EQ(config.favorite_tools, (std::vector<std::string>{"pen", "text"}));
+  EXPECT_TRUE(press_on("favorites:pick:Comment")) << "a tool to pin is a button";
+  EXPECT_EQ(config.favorite_tools, (std::vector<std::string>{"pen", "text", "comment"}));
 }
 
 // The notation picker closes on a press of any pointer button outside it and the add key.

@@ -462,10 +462,13 @@ TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
   EXPECT_FALSE(rep.double_clicked);
   h.press(true);
   h.frame(body);
-  EXPECT_TRUE(rep.double_clicked) << "the second click completes a double click";
+  EXPECT_FALSE(rep.double_clicked) << "the second press alone is not yet a click";
   h.press(false);
   h.frame(body);
+  EXPECT_TRUE(rep.double_clicked) << "the second click completes a double click";
   EXPECT_FALSE(rep.drag_stopped);
+  h.frame(body);
+  EXPECT_FALSE(rep.double_clicked) << "reported in the frame of that click only";
   for (int i = 0; i < 30; ++i) h.frame(body);  // past the double-click time
 
   h.press(true);

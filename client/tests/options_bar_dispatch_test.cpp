@@ -290,9 +290,11 @@ TEST(OptionsBarBottomBar, PageFieldAndLabels) {
 }
 
 TEST(OptionsBarStrip, ZoomPercentages) {
-  EXPECT_EQ(clamp_zoom_percent(15), 25);  // the zoom's range everywhere else
-  EXPECT_EQ(clamp_zoom_percent(900), 500);
-  EXPECT_EQ(clamp_zoom_percent(250), 250);
+  const struct {
+    long long typed;
+    int field;
+  } kTyped[] = {{15, 20}, {19, 20}, {20, 20}, {21, 21}, {250, 250}, {500, 500}, {900, 500}, {-40, 20}};
+  for (const auto& c : kTyped) EXPECT_EQ(clamp_zoom_percent(c.typed), c.field) << c.typed;
   EXPECT_FLOAT_EQ(zoom_factor(250), 2.5f);
   EXPECT_EQ(strip_colors(AppTheme::Nocturn).accent, theme::rgb(0x1C, 0x69, 0xC4));
   EXPECT_EQ(strip_colors(AppTheme::DarkRosewood).fill, theme::rgb(0x20, 0x1B, 0x17));

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "imgui.h"
 #include "imgui_internal.h"
 
 #include "client/src/options_bar/rows_gui.hpp"
+#include "shared/src/audition/tempo.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::options_bar {
@@ -65,6 +67,18 @@ TEST(OptionsBarStaffCards, TimeFieldSetsOnlyValidTimes) {
   EXPECT_FALSE(field.open);
 }
 
+// A step chip's rectangle as the note card keeps it: the left edge under the id, the other corners
+// under ids made from it.
+std::optional<Rect> recorded_chip_rect(uint32_t id) {
+  double v[4];
+  for (int k = 0; k < 4; ++k) {
+    const std::optional<double> c = theme::temp_get(k == 0 ? id : ImHashData(&k, sizeof k, id));
+    if (!c) return std::nullopt;
+    v[k] = *c;
+  }
+  return Rect{{float(v[0]), float(v[1])}, {float(v[2]), float(v[3])}};
+}
+
 TEST(OptionsBarStaffCards, NoteCardSteps) {
   Frames f;
   NoteCardView v{1, 3, "C4 E4", true, true};
@@ -86,6 +100,20 @@ TEST(OptionsBarStaffCards, NoteCardSteps) {
   f.click("Delete");
   EXPECT_EQ(act, NoteCardAction::Delete);
   EXPECT_NE(traced("Note 1 of 3 \u00b7 C4 E4"), nullptr);
+  // Each chip's rectangle is kept under "bar_fixer_button" and its tooltip: 28 by 22, 3 apart.
+  ImGuiWindow* card = ImGui::FindWindowByName("##staff_note_card");
+  ASSERT_NE(card, nullptr);
+  std::optional<Rect> before;
+  for (const char* tip : {"One step higher", "One step lower", "An octave higher", "An octave lower"}) {
+    const std::optional<Rect> r = recorded_chip_rect(card->GetID((std::string("bar_fixer_button") + tip).c_str()));
+    ASSERT_TRUE(r) << tip;
+    EXPECT_FLOAT_EQ(r->width(), 28) << tip;
+    EXPECT_FLOAT_EQ(r->height(), 22) << tip;
+    if (before) {
+      EXPECT_FLOAT_EQ(r->min.x, before->max.x + 3) << tip;
+    }
+    before = r;
+  }
 }
 
 // Each card holds one row 26 points tall, its controls centred on the row's middle.
@@ -273,12 +301,18 @@ TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
 TEST(OptionsBarAuditionGui, StepperAndDrag) {
   Frames f;
   uint16_t bpm = 238;
+  std::optional<uint16_t> handed;
   TempoFieldState field;
+  // As the row: what the stepper hands back is stored within 30..240.
   f.body = [&] {
     Row row;
-    if (auto v = tempo_stepper(row, bpm, field)) bpm = *v;
+    if (auto v = tempo_stepper(row, bpm, field)) {
+      handed = v;
+      bpm = shared::audition::clamp_base_bpm(*v);
+    }
   };
   f.click("+");
+  EXPECT_EQ(handed, uint16_t(243)) << "the plain step";
   EXPECT_EQ(bpm, 240);
   f.click("+");  // disabled at 240
   EXPECT_EQ(bpm, 240);

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "shared/src/audition/tempo.hpp"
 
 namespace client::options_bar {
 namespace {
@@ -218,8 +220,12 @@ TEST(OptionsBarAudition, TypedDraggedAndSteppedTempo) {
   EXPECT_EQ(dragged_tempo(100, 20), 105);
   EXPECT_EQ(dragged_tempo(100, 0), 100);
   EXPECT_EQ(dragged_tempo(100, -400), 30);
-  EXPECT_EQ(stepped_audition_bpm(238, 1), 240);
-  EXPECT_EQ(stepped_audition_bpm(32, -1), 30);
+  // The stepper hands the row the plain step; the row keeps the tempo it stores in 30..240.
+  for (auto [bpm, dir, stepped, stored] : {std::tuple{238, 1, 243, 240}, std::tuple{32, -1, 27, 30},
+                                           std::tuple{100, 1, 105, 105}, std::tuple{3, -1, 0, 30}}) {
+    EXPECT_EQ(stepped_audition_bpm(uint16_t(bpm), dir), stepped) << bpm;
+    EXPECT_EQ(shared::audition::clamp_base_bpm(stepped_audition_bpm(uint16_t(bpm), dir)), stored) << bpm;
+  }
   EXPECT_FALSE(can_step_down(30));
   EXPECT_FALSE(can_step_up(240));
   EXPECT_TRUE(can_step_up(238));

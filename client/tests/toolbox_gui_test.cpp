@@ -278,15 +278,40 @@ TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
   EXPECT_TRUE(s.hub.paused());  // the struck red ear takes no click
 }
 
+// A strip following a presenter, with the user's own zoom span and the presenter's.
+void follow(Strip& s, float own, float presenter) {
+  s.state.presenter_active = true;
+  s.state.own_zoom_span = own;
+  s.state.presenter_zoom_span = presenter;
+  s.settle();
+}
+
 TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
   Strip s;
-  s.state.presenter_active = true;
-  s.state.own_zoom_span = 1.0f;
-  s.state.presenter_zoom_span = 1.02f;
-  s.settle();
+  follow(s, 1.0f, 1.02f);
   ASSERT_TRUE(chrome::rect_of(s.reg, "zoom_badge"));
   s.click("zoom_badge");
   EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
+}
+
+TEST(ToolboxGui, AMatchingBadgeTakesNoPressAndKeepsItsBorder) {
+  Strip s;
+  follow(s, 1.0f, 1.0f);
+  const auto r = chrome::rect_of(s.reg, "zoom_badge");
+  ASSERT_TRUE(r);
+  s.h.move(centre(*r));
+  s.frame();
+  s.h.press();
+  s.frame();
+  // No item holds the pointer (at most the test's own window would start to move): the plain
+  // badge only senses the hover.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  EXPECT_TRUE(g.ActiveId == 0 || (g.ActiveIdWindow && g.ActiveId == g.ActiveIdWindow->MoveId)) << g.ActiveId;
+  EXPECT_FALSE(s.last.strip.badge);
+  s.h.press(false);
+  s.frame();
+  EXPECT_FALSE(s.last.strip.badge);
+  EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.0f);
 }
 
 TEST(ToolboxGui, CloseInTheStripEndsAGuestLesson) {

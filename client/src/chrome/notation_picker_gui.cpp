@@ -72,11 +72,17 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
         const bool enabled = cell != PickerCell::Full;
         const std::string name = "notation_toolbar:pick:" + std::string(ns::name(s));
         const ImVec2 p = ImGui::GetCursorScreenPos();
-        const bool clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(34, 34));
+        // A cell the full bar cannot take senses the hover only (its card says why).
+        const ImGuiID cell_id = ImGui::GetID(name.c_str());
+        bool clicked = false;
+        if (enabled)
+          clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(34, 34));
+        else
+          ImGui::Dummy(ImVec2(34, 34));
         const bool hovered = ImGui::IsItemHovered();
         const Rect r{vv(p), {p.x + 34, p.y + 34}};
         note_rect(reg, name, r);
-        const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered && enabled, 0.12f);
+        const float hover = animate_bool(sub_id(cell_id, 0x686f7672u), hovered && enabled, 0.12f);
         const Rect inner = r.shrink(1.5f);
         Shapes sh;
         if (cell == PickerCell::OnBar) {
@@ -95,7 +101,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
         if (ImGui::IsRectVisible(p, ImVec2(p.x + 34, p.y + 34))) paint(ImGui::GetWindowDrawList(), sh);
         if (hovered && enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         widgets::Response resp;
-        resp.id = ImGui::GetItemID();
+        resp.id = cell_id;
         resp.rect = r;
         resp.hovered = hovered;
         resp.fancy_hover_card(ns::label(s), "", picker_cell_text(cell));

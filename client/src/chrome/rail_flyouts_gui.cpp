@@ -48,7 +48,8 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   GripReport out;
   const std::string id(name);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
+  // True in the frame the press made on the grip is released over it: a click.
+  const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
   const Rect r{vv(pos), {pos.x + width, pos.y + height}};
   note_rect(reg, name, r);
   const bool active = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
@@ -61,6 +62,8 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
     theme::temp_set(gid ^ 0x6478u, 0);
     theme::temp_set(gid ^ 0x6479u, 0);
     theme::temp_set(gid ^ 0x647Au, 0);
+    // Whether this press is the second of a double click; the click it starts completes it.
+    theme::temp_set(gid ^ 0x647Bu, ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) ? 1 : 0);
   }
   if (active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
     const ImVec2 total = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
@@ -75,7 +78,9 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   }
   // A press released where it was pressed was a click, not a drag: nothing to stop.
   out.drag_stopped = ImGui::IsItemDeactivated() && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
-  out.double_clicked = hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  // The double click is reported in the frame its second click completes, never after a drag.
+  out.double_clicked = clicked && theme::temp_get(gid ^ 0x647Bu).value_or(0) != 0 &&
+                       theme::temp_get(gid ^ 0x647Au).value_or(0) == 0;
   // The closed hand once the press has moved the grip; a press held still is not yet a drag.
   const bool dragging = active && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
   if (hovered || active) ImGui::SetMouseCursor(dragging ? platform::shell::kCursorGrabbing : platform::shell::kCursorGrab);
@@ -149,14 +154,20 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
       const RailFace& f = rail_face(t);
       const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
       const ImVec2 p = ImGui::GetCursorScreenPos();
-      const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
+      // A tool already pinned is a row to read, not to press: it senses the hover only.
+      const ImGuiID row_id = ImGui::GetID(id.c_str());
+      bool clicked = false;
+      if (present)
+        ImGui::Dummy(ImVec2(210, 30));
+      else
+        clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
       const bool hovered = ImGui::IsItemHovered();
       const Rect r{vv(p), {p.x + 210, p.y + 30}};
       note_rect(reg, id, r);
       theme::Shapes sh;
       // A tool not yet pinned lights up under the pointer and offers a plus; a pinned one is
       // drawn faint with a check mark.
-      const float hv = theme::animate_bool(ImGui::GetItemID() ^ 0x7069636bu, hovered && !present, 0.12f);
+      const float hv = theme::animate_bool(row_id ^ 0x7069636bu, hovered && !present, 0.12f);
       if (hv > 0) {
         const float k = 0.14f * hv;
         sh.push_back(theme::RectShape{r,

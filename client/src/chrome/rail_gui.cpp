@@ -141,12 +141,18 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       const ImVec2 at = ImGui::GetCursorScreenPos();
       const ImVec2 m = ImGui::GetIO().MousePos;
       const bool over = remove_badge_hit(Rect{{at.x, at.y}, {at.x + s, at.y + s}}).contains({m.x, m.y});
+      // The key being dragged leaves its place empty: it is drawn only under the pointer.
+      const ImGuiPayload* held = ImGui::GetDragDropPayload();
+      const bool lifted = held && held->IsDataType("favorites") && held->DataSize == sizeof(uint32_t) &&
+                          *static_cast<const uint32_t*>(held->Data) == static_cast<uint32_t>(i);
+      if (lifted) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.0f);
       const KeyResult k =
           show_key(reg,
                    over ? Key{f.face, "favorites:tool:" + tname, "", "", "", s, false, true}
                         : Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
                               "Drag to move it; the corner removes it.", s, false, true},
                    th);
+      if (lifted) ImGui::PopStyleVar();
       bool dragged = false;
       if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
         const uint32_t payload = static_cast<uint32_t>(i);

@@ -535,11 +535,9 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
         break;
       case K::StartBar: s.count_in_bar = clamp_start_bar(r.value, stand.bars); break;
       case K::Tempo: {
-        const uint16_t bpm = clamp_count_in_bpm(r.value);
-        if (bpm != prefs.count_in_bpm) {
-          history.config.acoustic_turn.count_in_bpm = bpm;
-          history.save();
-        }
+        // Stored clamped and saved, a step at the limit as well.
+        history.config.acoustic_turn.count_in_bpm = clamp_count_in_bpm(r.value);
+        history.save();
         break;
       }
     }

@@ -140,7 +140,7 @@ uint16_t dragged_tempo(uint16_t start, float dx) {
 }
 
 uint16_t stepped_audition_bpm(uint16_t bpm, int direction) {
-  return clamp_audition_bpm(static_cast<long long>(bpm) + (direction > 0 ? 5 : -5));
+  return uint16_t(std::max(0, int(bpm) + (direction > 0 ? 5 : -5)));
 }
 
 // ---------------------------------------------------------------------------------------------

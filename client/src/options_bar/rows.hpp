@@ -119,7 +119,8 @@ uint16_t clamp_audition_bpm(long long bpm);
 std::optional<uint16_t> typed_tempo(std::string_view text);
 // The tempo after dragging `dx` points from `start` (a quarter beat per minute a point).
 uint16_t dragged_tempo(uint16_t start, float dx);
-// The capsule steps: 5 beats per minute, clamped.
+// The capsule steps: 5 beats per minute, not below 0. The row keeps what it stores in 30..240, so
+// a step past 240 (238 + 5) is stored as 240.
 uint16_t stepped_audition_bpm(uint16_t bpm, int direction);
 inline bool can_step_down(uint16_t bpm) { return bpm > kAuditionMinBpm; }
 inline bool can_step_up(uint16_t bpm) { return bpm < kAuditionMaxBpm; }

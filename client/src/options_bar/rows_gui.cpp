@@ -142,6 +142,14 @@ StepChipColors step_chip_colors(AppTheme t) {
   return k[theme::theme_index(t)];
 }
 
+// A chip's rectangle in the temporary memory, a value a corner: the left edge under the id itself,
+// the other three under ids made from it.
+uint32_t corner_id(uint32_t id, int corner) { return corner == 0 ? id : ImHashData(&corner, sizeof corner, id); }
+void record_chip_rect(uint32_t id, Rect r) {
+  const float corners[4] = {r.min.x, r.min.y, r.max.x, r.max.y};
+  for (int k = 0; k < 4; ++k) theme::temp_set(corner_id(id, k), corners[k]);
+}
+
 // A pill-shaped 28×22 chip with the move icon, up or down, one step or an octave.
 bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool enabled) {
   row.place(28, 22);
@@ -166,7 +174,7 @@ bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool en
   resp.rect = r;
   resp.hovered = hovered;
   resp.fancy_tooltip(tooltip);
-  theme::temp_set(ImGui::GetID(("bar_fixer_button" + std::string(tooltip)).c_str()), r.min.x);
+  record_chip_rect(ImGui::GetID(("bar_fixer_button" + std::string(tooltip)).c_str()), r);
   if (!enabled) ImGui::EndDisabled();
   return clicked && enabled;
 }

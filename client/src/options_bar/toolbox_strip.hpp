@@ -16,10 +16,10 @@ struct StripColors {
 StripColors strip_colors(AppTheme theme);
 
 inline constexpr float kStripHeight = 26;
-inline constexpr int kZoomMinPercent = 25, kZoomMaxPercent = 500;
+inline constexpr int kZoomMinPercent = 20, kZoomMaxPercent = 500;
 
-// A typed or dragged percentage kept in the zoom's range, 25..500, the range the board's zoom
-// steps and pinches keep too.
+// A typed or dragged percentage kept in the field's range, 20..500. The zoom it becomes is kept in
+// 0.25..5.0 like every other zoom change, so 20 lands on 25 %.
 int clamp_zoom_percent(long long percent);
 inline float zoom_factor(int percent) { return float(percent) / 100.0f; }
 
@@ -27,7 +27,7 @@ inline float zoom_factor(int percent) { return float(percent) / 100.0f; }
 // rectangle, none in full screen. The board area starts below it.
 std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>& body);
 
-// The zoom field; true when the user changed the percentage (kept in 25..500).
+// The zoom field; true when the user changed the percentage (kept in 20..500).
 bool strip_zoom(int& percent);
 
 }  // namespace client::options_bar

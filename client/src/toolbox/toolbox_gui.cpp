@@ -86,9 +86,14 @@ widgets::Response strip_badge(std::string_view text, bool clickable, AppTheme th
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const Vec2 box = strip_badge_size(text);
   widgets::Response r;
-  // A badge that is not clickable still shows its hover text, but a click on it does nothing.
-  const bool pressed = ImGui::InvisibleButton("##strip_badge", iv(box));
-  r.clicked = clickable && pressed;
+  // A badge that is not clickable only senses the hover (its hover text still shows); it takes no
+  // press, so a click on it neither reacts nor holds the pointer.
+  bool pressed = false;
+  if (clickable)
+    pressed = ImGui::InvisibleButton("##strip_badge", iv(box));
+  else
+    ImGui::Dummy(iv(box));
+  r.clicked = pressed;
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + box.x, pos.y + box.y}};
   ImDrawList* dl = ImGui::GetWindowDrawList();
