@@ -676,5 +676,44 @@ TEST_F(AppInstrumentTest, EscapeDuringAHairpinDragCancelsIt) {
   }
 }
 
+// A bowing or pedal mark the document holds from the file (or from a peer), which the tools never
+// wrote in this session: a click with its tool flips it in the running program.
+TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
+  namespace vs = shared::violin_stamp;
+  namespace ps = shared::piano_stamp;
+  const std::string me = app->local_participant_name();
+  vs::ViolinStampData bow;
+  bow.id = "violin-from-the-file";
+  bow.author = me;
+  bow.pos = {0.4f, 0.5f};
+  bow.symbol = vs::ViolinSymbol::DownBow;
+  bow.size = 20;
+  write_violin_stamp(*app, bow);
+  ps::PianoStampData pedal;
+  pedal.id = "piano-from-the-file";
+  pedal.author = me;
+  pedal.pos = {0.6f, 0.6f};
+  pedal.symbol = ps::PianoSymbol::UnaCorda;
+  pedal.size = 20;
+  write_piano_stamp(*app, pedal);
+  h.run_frames_until_idle(*app, 4);
+
+  clear_selection(*app);
+  pick(ToolType::BowStamp);
+  h.click(on_page(*app, 0, 0.4f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  const auto bows = stored_violin_stamps(*app);
+  ASSERT_EQ(bows.size(), 1u) << "the click flips the stamp and places no second one";
+  EXPECT_EQ(bows.at(bow.id).symbol, vs::ViolinSymbol::UpBow);
+
+  clear_selection(*app);
+  pick(ToolType::PianoPedalStamp);
+  h.click(on_page(*app, 0, 0.6f, 0.6f));
+  h.run_frames_until_idle(*app, 6);
+  const auto pedals = stored_piano_stamps(*app);
+  ASSERT_EQ(pedals.size(), 1u) << "the click flips the mark and places no second one";
+  EXPECT_EQ(pedals.at(pedal.id).symbol, ps::PianoSymbol::TreCorde);
+}
+
 }  // namespace
 }  // namespace client::app

@@ -145,6 +145,25 @@ void write_piano_guide(PdfViewerApp& app, const shared::piano_guide::PianoGuideD
   tools::write_record(*txn, scratch, tools::kinds::piano_guide, g.id, g);
 }
 
+void write_violin_stamp(PdfViewerApp& app, const shared::violin_stamp::ViolinStampData& r) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, tools::kinds::violin_stamp, r.id, r);
+}
+
+void write_piano_stamp(PdfViewerApp& app, const shared::piano_stamp::PianoStampData& r) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, tools::kinds::piano_stamp, r.id, r);
+}
+
+std::map<std::string, shared::violin_stamp::ViolinStampData> stored_violin_stamps(const PdfViewerApp& app) {
+  return stored(app).violin_stamps;
+}
+std::map<std::string, shared::piano_stamp::PianoStampData> stored_piano_stamps(const PdfViewerApp& app) {
+  return stored(app).piano_stamps;
+}
+
 void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d) {
   auto txn = app.annotations->doc->transact_mut();
   sidecar::SidecarState scratch;
