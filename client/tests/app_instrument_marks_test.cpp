@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -698,18 +699,18 @@ TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
   write_piano_stamp(*app, pedal);
   h.run_frames_until_idle(*app, 4);
 
-  clear_selection(*app);
-  pick(ToolType::BowStamp);
-  h.click(on_page(*app, 0, 0.4f, 0.5f));
-  h.run_frames_until_idle(*app, 6);
+  const auto click_with = [this](ToolType tool, std::array<float, 2> at) {
+    clear_selection(*app);
+    pick(tool);
+    h.click(on_page(*app, 0, at[0], at[1]));
+    h.run_frames_until_idle(*app, 6);
+  };
+  click_with(ToolType::BowStamp, bow.pos);
   const auto bows = stored_violin_stamps(*app);
   ASSERT_EQ(bows.size(), 1u) << "the click flips the stamp and places no second one";
   EXPECT_EQ(bows.at(bow.id).symbol, vs::ViolinSymbol::UpBow);
 
-  clear_selection(*app);
-  pick(ToolType::PianoPedalStamp);
-  h.click(on_page(*app, 0, 0.6f, 0.6f));
-  h.run_frames_until_idle(*app, 6);
+  click_with(ToolType::PianoPedalStamp, pedal.pos);
   const auto pedals = stored_piano_stamps(*app);
   ASSERT_EQ(pedals.size(), 1u) << "the click flips the mark and places no second one";
   EXPECT_EQ(pedals.at(pedal.id).symbol, ps::PianoSymbol::TreCorde);
