@@ -64,6 +64,15 @@ sh::Harness& shared_harness() {
 class AppInstrumentLayersTest : public InstrumentApp {
  protected:
   AppInstrumentLayersTest() : InstrumentApp(shared_harness(), 2) {}
+
+  // Well after any earlier click, two clicks close together at a point of the first page.
+  void double_click(float u, float v) {
+    h.advance(std::chrono::seconds(1));
+    h.click(on_page(*app, 0, u, v));
+    h.run_frame(*app);
+    h.click(on_page(*app, 0, u, v));
+    h.run_frames_until_idle(*app, 6);
+  }
 };
 
 // The room's live state of a tape: none while nothing was written.
@@ -150,11 +159,7 @@ TEST_F(AppInstrumentLayersTest, AMoversDoubleClickOpensACommentForEditing) {
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(app->overlays->composer.editing_id.has_value()) << "one click opens no editor";
   // Well after that click, two close together.
-  h.advance(std::chrono::seconds(1));
-  h.click(on_page(*app, 0, 0.4f, 0.6f));
-  h.run_frame(*app);
-  h.click(on_page(*app, 0, 0.4f, 0.6f));
-  h.run_frames_until_idle(*app, 6);
+  double_click(0.4f, 0.6f);
   const auto& composer = app->overlays->composer;
   EXPECT_EQ(composer.editing_id, "pin") << "the double click opens the editor";
   EXPECT_EQ(composer.buffer, "breathe");
@@ -183,11 +188,7 @@ TEST_F(AppInstrumentLayersTest, AMoversDoubleClickOpensAPrivateCommentOfTheFileW
   h.advance(std::chrono::seconds(1));
   h.click(on_page(*app, 0, 0.3f, 0.7f));
   h.run_frames_until_idle(*app, 6);
-  h.advance(std::chrono::seconds(1));
-  h.click(on_page(*app, 0, 0.3f, 0.7f));
-  h.run_frame(*app);
-  h.click(on_page(*app, 0, 0.3f, 0.7f));
-  h.run_frames_until_idle(*app, 6);
+  double_click(0.3f, 0.7f);
   const auto& composer = app->overlays->composer;
   ASSERT_EQ(composer.editing_id, "private-note") << "the double click opens the editor";
   EXPECT_TRUE(composer.private_flag);
