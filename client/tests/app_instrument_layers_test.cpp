@@ -64,6 +64,15 @@ sh::Harness& shared_harness() {
 class AppInstrumentLayersTest : public InstrumentApp {
  protected:
   AppInstrumentLayersTest() : InstrumentApp(shared_harness(), 2) {}
+
+  // Well after any earlier click, two clicks close together at a point of the first page.
+  void double_click(float u, float v) {
+    h.advance(std::chrono::seconds(1));
+    h.click(on_page(*app, 0, u, v));
+    h.run_frame(*app);
+    h.click(on_page(*app, 0, u, v));
+    h.run_frames_until_idle(*app, 6);
+  }
 };
 
 // The room's live state of a tape: none while nothing was written.
@@ -150,16 +159,40 @@ TEST_F(AppInstrumentLayersTest, AMoversDoubleClickOpensACommentForEditing) {
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(app->overlays->composer.editing_id.has_value()) << "one click opens no editor";
   // Well after that click, two close together.
-  h.advance(std::chrono::seconds(1));
-  h.click(on_page(*app, 0, 0.4f, 0.6f));
-  h.run_frame(*app);
-  h.click(on_page(*app, 0, 0.4f, 0.6f));
-  h.run_frames_until_idle(*app, 6);
+  double_click(0.4f, 0.6f);
   const auto& composer = app->overlays->composer;
   EXPECT_EQ(composer.editing_id, "pin") << "the double click opens the editor";
   EXPECT_EQ(composer.buffer, "breathe");
   EXPECT_FALSE(composer.private_flag);
   EXPECT_FALSE(pins.popup.has_value());
+}
+
+// A private comment with an alarm sign, as a file brings it: the Mover's double click opens it
+// for editing still private and with its sign, so that saving the edit keeps both.
+TEST_F(AppInstrumentLayersTest, AMoversDoubleClickOpensAPrivateCommentOfTheFileWithItsSign) {
+  model::CommentData note;
+  note.id = "private-note";
+  app->history->config.username = "ana";
+  note.author = "ana";  // a private comment shows to its author alone
+  note.text = "breathe";
+  note.pos = {0.3f, 0.7f};
+  const auto sign = shared::comment_sign::CommentSignSpec::make(3, true, 6000);
+  const auto bytes = sign.encode();
+  sidecar::SidecarState file;
+  file.comments[note.id] = note;
+  file.private_comments.insert(note.id);
+  file.comment_signs[note.id] = sidecar::Bytes(bytes.begin(), bytes.end());
+  sidecar::sync_to_doc(file, *app->annotations->doc);
+  pick(ToolType::Mover);
+  // Well after any earlier click of the shared window: the first click is a single one.
+  h.advance(std::chrono::seconds(1));
+  h.click(on_page(*app, 0, 0.3f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  double_click(0.3f, 0.7f);
+  const auto& composer = app->overlays->composer;
+  ASSERT_EQ(composer.editing_id, "private-note") << "the double click opens the editor";
+  EXPECT_TRUE(composer.private_flag);
+  EXPECT_EQ(composer.sign, shared::comment_sign::CommentSignDraft::from(sign));
 }
 
 // The Mover holds in the closed hand only what it may move: a lifted tape is dragged in it; when a

@@ -26,9 +26,11 @@
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::app {
 class PdfViewerApp;
@@ -90,6 +92,8 @@ std::map<std::string, model::StringStampData> stored_string_stamps(const PdfView
 std::map<std::string, model::LigadoData> stored_ligados(const PdfViewerApp& app);
 std::map<std::string, model::FretboardDiagramData> stored_fretboard_diagrams(const PdfViewerApp& app);
 std::map<std::string, shared::staff_bar::StaffBarData> stored_staff_bars(const PdfViewerApp& app);
+std::map<std::string, shared::violin_stamp::ViolinStampData> stored_violin_stamps(const PdfViewerApp& app);
+std::map<std::string, shared::piano_stamp::PianoStampData> stored_piano_stamps(const PdfViewerApp& app);
 
 // Writes staff bars into the document as the staff tool stores them; false when no transaction
 // could be opened.
@@ -102,6 +106,8 @@ void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboar
 void write_piano_keyboard(PdfViewerApp& app, const shared::piano_keyboard::PianoKeyboardData& d);
 void write_violin_guide(PdfViewerApp& app, const shared::violin_guide::ViolinGuideData& g);
 void write_piano_guide(PdfViewerApp& app, const shared::piano_guide::PianoGuideData& g);
+void write_violin_stamp(PdfViewerApp& app, const shared::violin_stamp::ViolinStampData& s);
+void write_piano_stamp(PdfViewerApp& app, const shared::piano_stamp::PianoStampData& s);
 
 // The masking tape's shared state of tape `id` in the room's map, none when nothing is stored.
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id);

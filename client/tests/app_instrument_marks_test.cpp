@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -674,6 +675,45 @@ TEST_F(AppInstrumentTest, EscapeDuringAHairpinDragCancelsIt) {
     h.run_frames_until_idle(*app, 6);
     EXPECT_EQ(stored_hairpin_guides(*app).size(), before + c.laid);
   }
+}
+
+// A bowing or pedal mark the document holds from the file (or from a peer), which the tools never
+// wrote in this session: a click with its tool flips it in the running program.
+TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
+  namespace vs = shared::violin_stamp;
+  namespace ps = shared::piano_stamp;
+  const std::string me = app->local_participant_name();
+  vs::ViolinStampData bow;
+  bow.id = "violin-from-the-file";
+  bow.author = me;
+  bow.pos = {0.4f, 0.5f};
+  bow.symbol = vs::ViolinSymbol::DownBow;
+  bow.size = 20;
+  write_violin_stamp(*app, bow);
+  ps::PianoStampData pedal;
+  pedal.id = "piano-from-the-file";
+  pedal.author = me;
+  pedal.pos = {0.6f, 0.6f};
+  pedal.symbol = ps::PianoSymbol::UnaCorda;
+  pedal.size = 20;
+  write_piano_stamp(*app, pedal);
+  h.run_frames_until_idle(*app, 4);
+
+  const auto click_with = [this](ToolType tool, std::array<float, 2> at) {
+    clear_selection(*app);
+    pick(tool);
+    h.click(on_page(*app, 0, at[0], at[1]));
+    h.run_frames_until_idle(*app, 6);
+  };
+  click_with(ToolType::BowStamp, bow.pos);
+  const auto bows = stored_violin_stamps(*app);
+  ASSERT_EQ(bows.size(), 1u) << "the click flips the stamp and places no second one";
+  EXPECT_EQ(bows.at(bow.id).symbol, vs::ViolinSymbol::UpBow);
+
+  click_with(ToolType::PianoPedalStamp, pedal.pos);
+  const auto pedals = stored_piano_stamps(*app);
+  ASSERT_EQ(pedals.size(), 1u) << "the click flips the mark and places no second one";
+  EXPECT_EQ(pedals.at(pedal.id).symbol, ps::PianoSymbol::TreCorde);
 }
 
 }  // namespace

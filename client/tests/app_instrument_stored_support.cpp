@@ -20,6 +20,15 @@ namespace {
 
 sidecar::SidecarState stored(const PdfViewerApp& app) { return sidecar::from_doc(*app.annotations->doc); }
 
+// A record written into the document as one from elsewhere (the file, a peer): the board's
+// written state is left untouched.
+template <class Kind, class R>
+void write_from_elsewhere(PdfViewerApp& app, const Kind& kind, const R& r) {
+  auto txn = app.annotations->doc->transact_mut();
+  sidecar::SidecarState scratch;
+  tools::write_record(*txn, scratch, kind, r.id, r);
+}
+
 // Calls `f` with the records of `kind`.
 template <class F>
 auto with_records(const sidecar::SidecarState& s, Stored kind, F&& f) {
@@ -134,27 +143,34 @@ void write_fretboard_diagram(PdfViewerApp& app, const model::FretboardDiagramDat
 }
 
 void write_violin_guide(PdfViewerApp& app, const shared::violin_guide::ViolinGuideData& g) {
-  auto txn = app.annotations->doc->transact_mut();
-  sidecar::SidecarState scratch;
-  tools::write_record(*txn, scratch, tools::kinds::violin_guide, g.id, g);
+  write_from_elsewhere(app, tools::kinds::violin_guide, g);
 }
 
 void write_piano_guide(PdfViewerApp& app, const shared::piano_guide::PianoGuideData& g) {
-  auto txn = app.annotations->doc->transact_mut();
-  sidecar::SidecarState scratch;
-  tools::write_record(*txn, scratch, tools::kinds::piano_guide, g.id, g);
+  write_from_elsewhere(app, tools::kinds::piano_guide, g);
+}
+
+void write_violin_stamp(PdfViewerApp& app, const shared::violin_stamp::ViolinStampData& r) {
+  write_from_elsewhere(app, tools::kinds::violin_stamp, r);
+}
+
+void write_piano_stamp(PdfViewerApp& app, const shared::piano_stamp::PianoStampData& r) {
+  write_from_elsewhere(app, tools::kinds::piano_stamp, r);
+}
+
+std::map<std::string, shared::violin_stamp::ViolinStampData> stored_violin_stamps(const PdfViewerApp& app) {
+  return stored(app).violin_stamps;
+}
+std::map<std::string, shared::piano_stamp::PianoStampData> stored_piano_stamps(const PdfViewerApp& app) {
+  return stored(app).piano_stamps;
 }
 
 void write_violin_fingerboard(PdfViewerApp& app, const shared::violin_fingerboard::ViolinFingerboardData& d) {
-  auto txn = app.annotations->doc->transact_mut();
-  sidecar::SidecarState scratch;
-  tools::write_record(*txn, scratch, tools::kinds::fingerboard, d.id, d);
+  write_from_elsewhere(app, tools::kinds::fingerboard, d);
 }
 
 void write_piano_keyboard(PdfViewerApp& app, const shared::piano_keyboard::PianoKeyboardData& d) {
-  auto txn = app.annotations->doc->transact_mut();
-  sidecar::SidecarState scratch;
-  tools::write_record(*txn, scratch, tools::kinds::keyboard, d.id, d);
+  write_from_elsewhere(app, tools::kinds::keyboard, d);
 }
 
 std::optional<std::vector<std::uint8_t>> shared_mask_state(PdfViewerApp& app, const std::string& id) {

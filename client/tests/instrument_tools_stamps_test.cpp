@@ -126,6 +126,27 @@ TEST(PianoStamps, PedalClickFlipsOnlyPartneredMarksTheUserMayChange) {
   EXPECT_EQ(f.count("piano_stamps_map"), before + 1);
 }
 
+// A pedal mark read from the file or placed by a room peer is in the document and not in what the
+// tools wrote this session: a click flips it all the same.
+TEST(PianoStamps, APedalMarkOnlyTheDocumentHoldsIsFlipped) {
+  struct Case {
+    ps::PianoSymbol stored, flipped;
+  };
+  for (const Case& c : {Case{ps::PianoSymbol::PedalDown, ps::PianoSymbol::PedalUp},
+                        Case{ps::PianoSymbol::UnaCorda, ps::PianoSymbol::TreCorde}}) {
+    Fixture f;
+    it::PianoRemembered rem;
+    client::sidecar::SidecarState elsewhere;
+    it::StampTarget other{f.doc, elsewhere, "ana"};
+    other.new_id = [] { return std::string("file"); };
+    const auto id = it::place_piano_stamp(other, rem, 0, c.stored, {0.5f, 0.5f});
+    ASSERT_TRUE(f.state.piano_stamps.empty());
+    EXPECT_EQ(it::piano_stamp_click(f.t, rem, ToolType::PianoPedalStamp, 0, {0.5f, 0.5f}, 500, 800, 1), id);
+    EXPECT_EQ(f.piano(id)->symbol, c.flipped);
+    EXPECT_EQ(f.count("piano_stamps_map"), 1u);
+  }
+}
+
 TEST(PianoStamps, EachWriteIsItsOwnUndoStep) {
   Fixture f;
   uint64_t now_ms = 1000;
@@ -271,6 +292,41 @@ TEST(ViolinStamps, SymbolChangesStayInTheFamilyAndRespectAccess) {
   EXPECT_EQ(it::violin_stamp_click(f.t, rem, 0, 0, {0.2f, 0.2f}, 500, 800, 1), std::nullopt);
   EXPECT_EQ(f.violin(host)->symbol, vs::ViolinSymbol::DownBow);
   EXPECT_FALSE(it::set_violin_stamp_symbol(f.t, id, vs::ViolinSymbol::Pos6));
+}
+
+// A stamp read from the file or placed by a room peer is in the document and not in what the tools
+// wrote this session: a click flips it, a double click flips it once, the options row restyles it.
+TEST(ViolinStamps, AStampOnlyTheDocumentHoldsIsFlippedAndRestyled) {
+  const float w = 500, h = 800, s = 1;
+  const auto from_file = [](Fixture& f, vs::ViolinSymbol symbol) {
+    client::sidecar::SidecarState elsewhere;
+    it::StampTarget other{f.doc, elsewhere, "ana"};
+    other.new_id = [] { return std::string("file"); };
+    const auto id = it::place_violin_stamp(other, 0, symbol, {0.5f, 0.5f});
+    EXPECT_TRUE(f.state.violin_stamps.empty());
+    return id;
+  };
+  {
+    Fixture f;
+    it::ViolinRemembered rem;
+    const auto id = from_file(f, vs::ViolinSymbol::DownBow);
+    EXPECT_EQ(it::violin_stamp_click(f.t, rem, 0, 0, {0.5f, 0.5f}, w, h, s), id);
+    EXPECT_EQ(f.violin(id)->symbol, vs::ViolinSymbol::UpBow);
+    EXPECT_EQ(f.count("violin_stamps_map"), 1u);
+  }
+  {
+    Fixture f;
+    it::ViolinRemembered rem;
+    const auto id = from_file(f, vs::ViolinSymbol::UpBow);
+    EXPECT_EQ(it::violin_stamp_double_click(f.t, rem, ToolType::BowStamp, 0, {0.5f, 0.5f}, w, h, s), id);
+    EXPECT_EQ(f.violin(id)->symbol, vs::ViolinSymbol::DownBow);
+  }
+  {
+    Fixture f;
+    const auto id = from_file(f, vs::ViolinSymbol::Pos3);
+    EXPECT_TRUE(it::set_violin_stamp_symbol(f.t, id, vs::ViolinSymbol::Pos5));
+    EXPECT_EQ(f.violin(id)->symbol, vs::ViolinSymbol::Pos5);
+  }
 }
 
 tl::PageToolInput page_frame(double t) {

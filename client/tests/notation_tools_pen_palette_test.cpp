@@ -354,6 +354,43 @@ struct Face {
 
 // A word ("rit.") is drawn in its cell in the text font's own italic face, centred by its ink:
 // glyphs of another face than the upright one, none of them sheared.
+// A symbol laid out on its own: its face by its font kind (the music font, the text face, the
+// italic face for words) at the size and colour asked, centred on the point by its ink; the faces
+// the previews take by kind.
+TEST(NotationPalette, ASymbolIsLaidOutInTheFaceOfItsKind) {
+  namespace th = client::theme;
+  struct Case {
+    ns::NotationSymbol symbol;
+    th::Family family;
+  };
+  const th::Color32 ink = th::rgb(10, 20, 30);
+  for (const Case& c : {Case{ns::NotationSymbol::Ritardando, th::Family::Italic},
+                        Case{ns::NotationSymbol::Sharp, ns::font(ns::NotationSymbol::Sharp) == ns::SymbolFont::Music
+                                                            ? th::Family::Smufl
+                                                            : th::Family::Proportional}}) {
+    const th::TextShape t = nt::layout_symbol(c.symbol, ink, 31, {7, 9});
+    EXPECT_EQ(t.text, std::string(ns::glyph(c.symbol)));
+    EXPECT_EQ(t.family, c.family);
+    EXPECT_EQ(t.size, 31);
+    EXPECT_EQ(t.color, ink);
+    EXPECT_EQ(t.pos, (th::Vec2{7, 9}));
+    EXPECT_EQ(t.anchor, (th::Vec2{0.5f, 0.5f}));
+    EXPECT_TRUE(t.ink_aligned);
+  }
+  // Every symbol of the music font in the music face, every plain one in the text face.
+  for (std::size_t i = 0; i < ns::kSymbolCount; ++i) {
+    const auto s = static_cast<ns::NotationSymbol>(i);
+    const auto kind = ns::font(s);
+    const th::Family want = kind == ns::SymbolFont::Music    ? th::Family::Smufl
+                            : kind == ns::SymbolFont::Italic ? th::Family::Italic
+                                                             : th::Family::Proportional;
+    EXPECT_EQ(nt::layout_symbol(s, ink, 20).family, want) << ns::name(s);
+  }
+  EXPECT_EQ(nt::font_for(true, 18).family, th::Family::Smufl);
+  EXPECT_EQ(nt::font_for(false, 18).family, th::Family::Proportional);
+  EXPECT_EQ(nt::font_for(false, 18).size, 18);
+}
+
 TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
   client::theme::testing::Harness h;
   const client::theme::Rect cell{{100, 100}, {140, 140}};

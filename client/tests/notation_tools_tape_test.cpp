@@ -287,6 +287,13 @@ TEST(MaskingTape, PlacementPaintOrderAndHits) {
     EXPECT_EQ(mt::topmost_hit(tapes, {0.3f, 0.3f}, 600, 800)->id, "b");
     EXPECT_FALSE(mt::topmost_hit(tapes, {0.9f, 0.9f}, 600, 800));
   }
+  // The tape under a point is the topmost the user is shown: a hidden one is passed over.
+  const client::tools::MarkFilterRef all = [](std::string_view, std::string_view) { return true; };
+  const client::tools::MarkFilterRef not_b = [](std::string_view id, std::string_view) { return id != "b"; };
+  EXPECT_EQ(client::tools::masking_tape_at(a.doc, 0, {0.3f, 0.3f}, 600, 800, all)->id, "b");
+  EXPECT_EQ(client::tools::masking_tape_at(a.doc, 0, {0.3f, 0.3f}, 600, 800, not_b)->id, "a");
+  EXPECT_FALSE(client::tools::masking_tape_at(a.doc, 0, {0.9f, 0.9f}, 600, 800, all));
+  EXPECT_FALSE(client::tools::masking_tape_at(a.doc, 1, {0.3f, 0.3f}, 600, 800, all));
   // The timeline lock refuses placement and flashes.
   a.c.timeline_locked = true;
   EXPECT_FALSE(nt::place_masking_tape(a.c, 0, std::nullopt, {0.5f, 0.5f}, 600, 800));

@@ -200,6 +200,58 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAFailedRecordingPinsNothing) {
   EXPECT_FALSE(b.tools.pins.notice);
 }
 
+// Editing a comment writes its private flag and its sign again, so the editor opens with them
+// wherever they are kept: in the document for a comment read from the file or written by a peer,
+// in the tools' own state for one this session wrote (a room's private comments live only there).
+TEST(PageTools, ACommentOpensForEditingWithItsOwnPrivacyAndSign) {
+  const auto sign = shared::comment_sign::CommentSignSpec::make(3, true, 6000);
+  const auto bytes = sign.encode();
+  struct Case {
+    const char* name;
+    bool private_in_doc, private_in_state, sign_in_doc, sign_in_state;
+    ToolType tool;
+    bool double_click;
+  };
+  const Case cases[] = {
+      {"read from the file, the Mover's double click", true, false, true, false, ToolType::Mover, true},
+      {"read from the file, the author's click", true, false, true, false, ToolType::Comment, false},
+      {"written this session", false, true, false, true, ToolType::Mover, true},
+      {"public and plain", false, false, false, false, ToolType::Mover, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Board b;
+    model::CommentData c;
+    c.id = "c1";
+    c.author = "ana";
+    c.text = "breathe";
+    c.pos = {0.3f, 0.3f};
+    put(b.doc, "comments_map", c);
+    {
+      auto txn = b.doc.transact_mut();
+      if (k.private_in_doc) txn->get_or_insert_map("private_comments_map").insert(*txn, "c1", crdt::Value(true));
+      if (k.sign_in_doc)
+        txn->get_or_insert_map("comment_signs_map")
+            .insert(*txn, "c1", crdt::Value::bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    }
+    if (k.private_in_state) b.state.private_comments.insert("c1");
+    if (k.sign_in_state) b.state.comment_signs["c1"] = sidecar::Bytes(bytes.begin(), bytes.end());
+    auto in = b.input();
+    in.response.interact_pos = Vec2{300, 300};
+    in.over_own_kind = true;
+    if (k.double_click)
+      in.response.double_clicked = true;
+    else
+      in.response.clicked = true;
+    page_basic_tools(k.tool, in, b.tools, b.target);
+    EXPECT_EQ(b.tools.pins.comment_editing, "c1");
+    EXPECT_EQ(b.tools.pins.comment_private, k.private_in_doc || k.private_in_state);
+    const bool signed_ = k.sign_in_doc || k.sign_in_state;
+    EXPECT_EQ(b.tools.pins.comment_sign,
+              shared::comment_sign::CommentSignDraft::from(signed_ ? std::optional(sign) : std::nullopt));
+  }
+}
+
 TEST(PageTools, TextMarksEditByClickAndDoubleClick) {
   Board b;
   model::TextData t;

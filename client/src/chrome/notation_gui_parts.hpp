@@ -24,24 +24,9 @@ inline Color32 faded(Color32 c, float k) {
   return {round_channel(c.r * k), round_channel(c.g * k), round_channel(c.b * k), round_channel(c.a * k)};
 }
 
-inline Family family_of(ns::SymbolFont f) {
-  switch (f) {
-    case ns::SymbolFont::Music: return Family::Smufl;
-    case ns::SymbolFont::Italic: return Family::Italic;
-    default: return Family::Proportional;
-  }
-}
-
-// A mark's glyph centred on its ink in a cell.
-// Sized as the palette's cells size it: 24 points times the mark's factor, shrunk until its ink
-// fits the cell less 5 on each side.
-inline TextShape mark_glyph(NotationSymbol s, Rect cell, Color32 ink) {
-  const float size = notation_tools::cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, s,
-                                                      notation_tools::symbol_ink);
-  TextShape t{cell.center(), {0.5f, 0.5f}, std::string(ns::glyph(s)), size, family_of(ns::font(s)), ink};
-  t.ink_aligned = true;
-  return t;
-}
+// A mark's glyph in a cell, as the palette draws its cells: 24 points times the mark's factor,
+// shrunk until its ink fits the cell less 5 on each side, centred on its ink.
+inline TextShape mark_glyph(NotationSymbol s, Rect cell, Color32 ink) { return notation_tools::symbol_in_cell(cell, s, ink); }
 
 inline uint32_t sub_id(uint32_t id, uint32_t salt) { return id ^ salt; }
 

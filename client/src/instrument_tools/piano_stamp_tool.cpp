@@ -114,9 +114,9 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
   if (s != ps::PianoSymbol::PedalDown && s != ps::PianoSymbol::PedalUp && s != ps::PianoSymbol::UnaCorda &&
       s != ps::PianoSymbol::TreCorde)
     return std::nullopt;
-  const auto cached = t.state.piano_stamps.find(hit->id);
-  if (cached == t.state.piano_stamps.end()) return std::nullopt;
-  const auto record = tools::view_frame::load(cached->second);
+  // The mark as the document holds it: the tools' own state holds only what this session wrote,
+  // and a pedal mark read from the file or placed by a room peer flips all the same.
+  const ps::PianoStampData& record = *hit;
   // Rewriting someone else's mark needs the same right as moving it.
   if (!t.allowed(record.id, record.author)) return std::nullopt;
   const auto flipped = record.flipped();

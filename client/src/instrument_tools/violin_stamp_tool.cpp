@@ -13,10 +13,13 @@ namespace crdt = platform::crdt;
 
 namespace {
 
-std::optional<vs::ViolinStampData> cached(const StampTarget& t, std::string_view id) {
-  const auto it = t.state.violin_stamps.find(std::string(id));
-  if (it == t.state.violin_stamps.end()) return std::nullopt;
-  return tools::view_frame::load(it->second);
+// The stamp as the document holds it, in the view frame. The tools' own state holds only what
+// this session wrote: a stamp read from the file or placed by a room peer is in the document alone,
+// and a click on it must flip it all the same.
+std::optional<vs::ViolinStampData> stored(const StampTarget& t, std::string_view id) {
+  auto txn = t.doc.transact();
+  if (!txn) return std::nullopt;
+  return tools::read_record<vs::ViolinStampData>(t.doc, *txn, tools::kinds::violin_stamp.map, id);
 }
 
 bool bow_symbol(vs::ViolinSymbol s) { return s == vs::ViolinSymbol::DownBow || s == vs::ViolinSymbol::UpBow; }
@@ -49,7 +52,7 @@ std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol s
 }
 
 bool flip_violin_stamp(StampTarget& t, std::string_view id) {
-  const auto r = cached(t, id);
+  const auto r = stored(t, id);
   if (!r || !t.allowed(r->id, r->author)) return false;
   const auto f = vs::flipped(*r);
   if (!f) return false;
@@ -58,7 +61,7 @@ bool flip_violin_stamp(StampTarget& t, std::string_view id) {
 }
 
 bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymbol symbol) {
-  const auto r = cached(t, id);
+  const auto r = stored(t, id);
   if (!r || !t.allowed(r->id, r->author)) return false;
   const auto changed = vs::with_symbol(*r, symbol);
   if (!changed) return false;

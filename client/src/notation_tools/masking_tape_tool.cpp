@@ -34,6 +34,14 @@ mt::MaskStateData read_state(const crdt::Doc& doc, const crdt::ReadTxn& txn, std
   return vf::decode_mask_state(v->as_bytes()).value_or(mt::MaskStateData{});
 }
 
+mt::Cover mask_cover(const crdt::Doc& doc, const crdt::ReadTxn& txn, mt::FlashTracker& tracker, std::string_view id,
+                     std::uint64_t now_ms) {
+  const mt::MaskStateData s = read_state(doc, txn, id);
+  const std::string key(id);
+  tracker.observe(key, s, now_ms);
+  return mt::cover(s, tracker.flash(key, now_ms), tracker.unveil(key, now_ms));
+}
+
 std::optional<mt::MaskingTapeData> masking_tape(const TapeContext& c, std::string_view id) {
   auto txn = c.doc.transact();
   return tools::read_record<mt::MaskingTapeData>(c.doc, *txn, tools::kinds::tape.map, id);

@@ -89,13 +89,27 @@ PaletteColors palette_colors(std::optional<theme::AppTheme> chosen) {
   return c;
 }
 
+SymbolFont font_for(bool music, float size) {
+  return {music ? theme::Family::Smufl : theme::Family::Proportional, size};
+}
+
 theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol) {
-  switch (shared::notation_stamp::font(symbol)) {
-    case shared::notation_stamp::SymbolFont::Music: return theme::Family::Smufl;
-    case shared::notation_stamp::SymbolFont::Italic: return theme::Family::Italic;
-    case shared::notation_stamp::SymbolFont::Plain: break;
-  }
-  return theme::Family::Proportional;
+  const auto kind = shared::notation_stamp::font(symbol);
+  if (kind == shared::notation_stamp::SymbolFont::Italic) return theme::Family::Italic;
+  return font_for(kind == shared::notation_stamp::SymbolFont::Music, 0).family;
+}
+
+theme::TextShape layout_symbol(shared::notation_stamp::NotationSymbol symbol, theme::Color32 color, float size,
+                               theme::Vec2 at) {
+  theme::TextShape t{at, {0.5f, 0.5f}, std::string(shared::notation_stamp::glyph(symbol)), size,
+                     symbol_family(symbol), color};
+  t.ink_aligned = true;
+  return t;
+}
+
+theme::TextShape symbol_in_cell(const Rect& cell, shared::notation_stamp::NotationSymbol symbol, Color32 color) {
+  const float size = cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, symbol, symbol_ink);
+  return layout_symbol(symbol, color, size, cell.center());
 }
 
 std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size) {
@@ -109,9 +123,8 @@ std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, f
 
 void paint_symbol_in_cell(ImDrawList* dl, const Rect& cell, shared::notation_stamp::NotationSymbol symbol,
                           Color32 color) {
-  const float size = cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, symbol, symbol_ink);
-  theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, shared::notation_stamp::glyph(symbol), size, color,
-                               symbol_family(symbol));
+  const theme::TextShape t = symbol_in_cell(cell, symbol, color);
+  theme::draw_text_ink_aligned(dl, t.pos, t.anchor, t.text, t.size, t.color, t.family);
 }
 
 PaletteResponse show_palette(const np::PaletteLayout& layout,

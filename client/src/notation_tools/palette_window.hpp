@@ -29,8 +29,22 @@ struct PaletteColors {
 // The theme's tokens when one is chosen; the palette's own fixed colours without.
 PaletteColors palette_colors(std::optional<theme::AppTheme> chosen);
 
+// A face at a size: the music font "smufl" when `music`, else the proportional text face.
+struct SymbolFont {
+  theme::Family family = theme::Family::Proportional;
+  float size = 13;
+};
+SymbolFont font_for(bool music, float size);
 // The face a symbol is drawn in (the words in the italic face).
 theme::Family symbol_family(shared::notation_stamp::NotationSymbol symbol);
+// A symbol's glyph laid out on its own: its face (the music font, the text face, or the italic
+// face for words), the size and colour given, no wrapping, centred on `at` by its visible ink.
+theme::TextShape layout_symbol(shared::notation_stamp::NotationSymbol symbol, theme::Color32 color, float size,
+                               theme::Vec2 at = {});
+// The symbol in a cell as the palette draws it: at the size that fits the cell less 5 each side,
+// centred by its ink on the cell's centre.
+theme::TextShape symbol_in_cell(const theme::Rect& cell, shared::notation_stamp::NotationSymbol symbol,
+                                theme::Color32 color);
 // A symbol's ink box (width, height) at a size, from its drawn glyphs (the line box when it has
 // no ink). Needs the toolkit's fonts.
 std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, float size);

@@ -78,11 +78,23 @@ namespace {
 void begin_comment_edit(PinState& pins, PinTarget& t, const std::string& id, const model::CommentData* c) {
   pins.comment_entry.reset();
   if (c) pins.comment_buffer = c->text;
-  pins.comment_private = t.state.private_comments.count(id) > 0;
-  // The comment keeps its sign while it is edited: saving the edit writes the sign again.
-  const auto sign = t.state.comment_signs.find(id);
-  pins.comment_sign = CommentSignDraft::from(
-      sign == t.state.comment_signs.end() ? std::nullopt : shared::comment_sign::CommentSignSpec::decode(sign->second));
+  // Saving the edit writes the private flag and the sign again, so both are read where they are
+  // kept: the document's maps for a comment read from the file or written by a peer, the tools'
+  // own state for what this session wrote (a room's private comments live only there).
+  bool is_private = t.state.private_comments.count(id) > 0;
+  std::optional<shared::comment_sign::CommentSignSpec> sign;
+  if (auto txn = t.doc.transact()) {
+    if (const auto privates = t.doc.get_map("private_comments_map"); privates && privates->get(*txn, id))
+      is_private = true;
+    if (const auto signs = t.doc.get_map("comment_signs_map"))
+      if (const platform::crdt::Value* v = signs->get(*txn, id); v && v->is_bytes())
+        sign = shared::comment_sign::CommentSignSpec::decode(v->as_bytes());
+  }
+  if (!sign)
+    if (const auto kept = t.state.comment_signs.find(id); kept != t.state.comment_signs.end())
+      sign = shared::comment_sign::CommentSignSpec::decode(kept->second);
+  pins.comment_private = is_private;
+  pins.comment_sign = CommentSignDraft::from(sign);
   pins.comment_editing = id;
   pins.popup.reset();
 }
@@ -123,8 +135,8 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
     if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
     // With the Mover a double click opens a comment for editing, whoever wrote it.
     if (h && h->kind == SelKind::Comment && tool == ToolType::Mover) {
-      auto txn = t.doc.transact();
-      const auto c = txn ? read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id) : std::nullopt;
+      std::optional<model::CommentData> c;
+      if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id);
       begin_comment_edit(pins, t, h->id, c ? &*c : nullptr);
     }
   }
@@ -134,8 +146,8 @@ void open_hit_pin(ToolType tool, const SelectedItem& hit_item, PinState& pins, P
   const SelectedItem* hit = &hit_item;
   {
     if (hit->kind == SelKind::Comment) {
-      auto txn = t.doc.transact();
-      const auto c = txn ? read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id) : std::nullopt;
+      std::optional<model::CommentData> c;
+      if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id);
       if (c && tool == ToolType::Comment && shared::markup_access::is_own(c->author, t.local_user)) {
         begin_comment_edit(pins, t, hit->id, &*c);
       } else {

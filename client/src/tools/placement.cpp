@@ -138,6 +138,22 @@ std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform:
   return out;
 }
 
+std::optional<shared::masking_tape::MaskingTapeData> masking_tape_at(const platform::crdt::Doc& doc,
+                                                                     std::uint16_t page, Vec2 point, float w, float h,
+                                                                     const MarkFilterRef& view) {
+  namespace mt = shared::masking_tape;
+  std::vector<mt::MaskingTapeData> tapes;
+  {
+    auto txn = doc.transact();
+    if (!txn) return std::nullopt;
+    tapes = tapes_on_page(doc, *txn, page);
+  }
+  std::erase_if(tapes, [&](const mt::MaskingTapeData& tape) { return view && !view(tape.id, tape.author); });
+  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, point, w, h);
+  if (!hit) return std::nullopt;
+  return *hit;
+}
+
 bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool tools_locked,
                    const MarkFilterRef& view, PlaceTarget& t, const RubberBandActions& actions) {
   namespace mt = shared::masking_tape;
@@ -146,14 +162,7 @@ bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool
   if (!press) return false;
   const Vec2 uv = in.normalise(*press);
   const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
-  std::vector<mt::MaskingTapeData> tapes;
-  {
-    auto txn = t.doc.transact();
-    if (!txn) return false;
-    tapes = tapes_on_page(t.doc, *txn, in.page);
-  }
-  std::erase_if(tapes, [&](const mt::MaskingTapeData& tape) { return !view(tape.id, tape.author); });
-  const mt::MaskingTapeData* hit = mt::topmost_hit(tapes, uv, W, H);
+  const std::optional<mt::MaskingTapeData> hit = masking_tape_at(t.doc, in.page, uv, W, H, view);
   if (!hit) {
     if (tool == ToolType::MaskingTape && free_click && actions.place_masking_tape)
       return actions.place_masking_tape(in.page, std::nullopt, uv, W, H);

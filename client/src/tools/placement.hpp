@@ -89,6 +89,13 @@ std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform:
                                                                  const platform::crdt::ReadTxn& txn,
                                                                  std::uint16_t page);
 
+// The tape under a point (page fractions) of a page measuring w x h at zoom 1: of the tapes the
+// user is shown (`view`), the last in paint order whose rectangle, grown by 4 units on every
+// side, holds the point.
+std::optional<shared::masking_tape::MaskingTapeData> masking_tape_at(const platform::crdt::Doc& doc,
+                                                                     std::uint16_t page, Vec2 point, float w, float h,
+                                                                     const MarkFilterRef& view);
+
 // A tap on the page with the Masking Tape tool (or no tool): the topmost visible tape under the
 // press point is tapped (it flashes when it has a flash length and the user is not a room guest,
 // else it toggles between covered and see-through for the whole room). With the tool and a free

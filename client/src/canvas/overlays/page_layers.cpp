@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/tools/view_frame.hpp"
 
 namespace client::canvas::overlays {
@@ -71,15 +72,8 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
     tapes.push_back(std::move(*t));
   });
   mt::paint_order(tapes);
-  const auto states = doc.get_map("mask_states_map");
   for (mt::MaskingTapeData& t : tapes) {
-    mt::MaskStateData st;
-    if (states) {
-      if (const platform::crdt::Value* v = states->get(*txn, t.id); v && v->is_bytes())
-        st = tools::view_frame::decode_mask_state(v->as_bytes()).value_or(mt::MaskStateData{}).sanitized();
-    }
-    tracker.observe(t.id, st, now);
-    const mt::Cover c = mt::cover(st, tracker.flash(t.id, now), tracker.unveil(t.id, now));
+    const mt::Cover c = notation_tools::mask_cover(doc, *txn, tracker, t.id, now);
     TapeOnPage on;
     on.selected = seams.is_selected("masks_map", t.id);
     on.tape = std::move(t);
