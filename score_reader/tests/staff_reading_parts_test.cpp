@@ -172,6 +172,44 @@ TEST(ReadingItems, DurationsFromHeadsFlagsBeamsAndDots) {
   }
 }
 
+TEST(ReadingItems, StrokesAcrossOneStemAreATremoloNotBeams) {
+  // A note whose stem, up at x 112, carries strokes near its far end: a tremolo's strokes stand
+  // clear of the stem on both sides and leave the value; a beam stub ends at the stem and halves it.
+  struct Case {
+    const char* what;
+    Head head;
+    float x0, x1;  // each stroke's ends
+    int strokes;
+    Frac dur;
+  };
+  const Case cases[] = {
+      {"half, three tremolo strokes", Head::Half, 106, 118, 3, F(1, 2)},
+      {"black, two tremolo strokes", Head::Black, 106, 118, 2, F(1, 4)},
+      {"black, a stroke just clear of the stem on its left", Head::Black, 109, 121, 1, F(1, 4)},
+      {"black, a beam stub from the stem", Head::Black, 112, 124, 1, F(1, 8)},
+      {"black, a stub ending 0.2 spaces past the stem", Head::Black, 110, 122, 1, F(1, 8)},
+      {"half, a stroke 2.4 spaces long", Head::Half, 100, 124, 1, F(1, 4)},
+  };
+  for (const Case& c : cases) {
+    Staff s;
+    s.note(100, 3, true, c.head);
+    float top = y_of(3) - 35;
+    for (int b = 0; b < c.strokes; ++b) s.beam(c.x0, top + 7.5f * float(b), c.x1, top + 7.5f * float(b) - 2);
+    auto l = items_of(s);
+    ASSERT_EQ(l.items.size(), 1u) << c.what;
+    EXPECT_EQ(l.items[0].dur, c.dur) << c.what;
+  }
+  // Strokes that another stem's note reaches are beams, however short.
+  Staff pair;
+  pair.note(100, 3, true);
+  pair.note(109, 4, true);  // its stem at x 121, inside the stroke's reach
+  pair.beam(106, y_of(3) - 35, 124, y_of(4) - 35);
+  auto l = items_of(pair);
+  ASSERT_EQ(l.items.size(), 2u);
+  EXPECT_EQ(l.items[0].dur, F(1, 8));
+  EXPECT_EQ(l.items[1].dur, F(1, 8));
+}
+
 TEST(ReadingItems, TouchedStringsTakeTheStoppedNotesValue) {
   // An artificial harmonic: the stopped note's black head and the touched string's hollow diamond
   // on one stem, the diamond above or below it, plain or under a beam.
