@@ -138,11 +138,16 @@ def musicxml_notes(path):
                     last_onset = onset
                     longest = max(longest, cursor)
                     pitch = e.find("pitch")
+                    # A drum's note stands for the staff place it is printed at.
+                    place = e.find("unpitched")
                     # Cue notes take their time in the bar but do not sound.
-                    if pitch is None or e.find("cue") is not None:
+                    if (pitch is None and place is None) or e.find("cue") is not None:
                         continue
-                    midi = (12 * (int(pitch.findtext("octave")) + 1) + STEPS[pitch.findtext("step")]
-                            + int(float(pitch.findtext("alter", "0"))) + shift)
+                    if pitch is not None:
+                        midi = (12 * (int(pitch.findtext("octave")) + 1) + STEPS[pitch.findtext("step")]
+                                + int(float(pitch.findtext("alter", "0"))) + shift)
+                    else:
+                        midi = 12 * (int(place.findtext("display-octave")) + 1) + STEPS[place.findtext("display-step")]
                     k = offset + int(e.findtext("staff", "1")) - 1
                     ties = [t.get("type") for t in e.findall("tie")]
                     at = start + onset

@@ -151,6 +151,7 @@ TEST(ReadingItems, DurationsFromHeadsFlagsBeamsAndDots) {
     int flags;
     int dots;
     Frac dur;
+    float x0 = 90, x1 = 140;  // each beam's ends; the stem stands at x 112
   };
   const Case cases[] = {
       {"black, two beams", Head::Black, 2, 0, 0, F(1, 16)},
@@ -158,18 +159,39 @@ TEST(ReadingItems, DurationsFromHeadsFlagsBeamsAndDots) {
       {"half with a flag", Head::Half, 0, 1, 0, F(1, 4)},
       {"black, two dots", Head::Black, 0, 0, 2, F(7, 16)},
       {"black, plain", Head::Black, 0, 0, 0, F(1, 4)},
+      // A tremolo's strokes cross the stem alone, clear of it on both sides, and leave the value;
+      // a beam stub ends at the stem and halves it.
+      {"half, three tremolo strokes", Head::Half, 3, 0, 0, F(1, 2), 106, 118},
+      {"black, two tremolo strokes", Head::Black, 2, 0, 0, F(1, 4), 106, 118},
+      {"black, a stroke just clear of the stem on its left", Head::Black, 1, 0, 0, F(1, 4), 109, 121},
+      {"black, a beam stub from the stem", Head::Black, 1, 0, 0, F(1, 8), 112, 124},
+      {"black, a stub ending 0.2 spaces past the stem", Head::Black, 1, 0, 0, F(1, 8), 110, 122},
+      {"half, a stroke 2.4 spaces long", Head::Half, 1, 0, 0, F(1, 4), 100, 124},
   };
   for (const Case& c : cases) {
     Staff s;
     s.note(100, 3, true, c.head);
     float top = y_of(3) - 35;
-    for (int b = 0; b < c.beams; ++b) s.beam(90, top + 7.5f * float(b), 140, top + 7.5f * float(b));
+    for (int b = 0; b < c.beams; ++b) s.beam(c.x0, top + 7.5f * float(b), c.x1, top + 7.5f * float(b));
     if (c.flags) s.flag(112, top + 5, true, uint8_t(c.flags));
     for (int d = 0; d < c.dots; ++d) s.dot(116 + 5 * float(d), 4);
     auto l = items_of(s);
     ASSERT_EQ(l.items.size(), 1u) << c.what;
     EXPECT_EQ(l.items[0].dur, c.dur) << c.what;
   }
+}
+
+TEST(ReadingItems, ShortStrokesThatAnotherStemReachesAreBeams) {
+  // Not a tremolo: the stroke crosses the first stem clear of it on both sides, but the second
+  // note's stem ends under it too.
+  Staff pair;
+  pair.note(100, 3, true);
+  pair.note(109, 4, true);  // its stem at x 121, inside the stroke's reach
+  pair.beam(106, y_of(3) - 35, 124, y_of(4) - 35);
+  auto l = items_of(pair);
+  ASSERT_EQ(l.items.size(), 2u);
+  EXPECT_EQ(l.items[0].dur, F(1, 8));
+  EXPECT_EQ(l.items[1].dur, F(1, 8));
 }
 
 TEST(ReadingItems, TouchedStringsTakeTheStoppedNotesValue) {

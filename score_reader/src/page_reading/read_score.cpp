@@ -92,14 +92,7 @@ void carry_line_ends(PageNotation& page, const Names& names,
 
 }  // namespace
 
-PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
-  const float w = scene.page_size.first, h = scene.page_size.second;
-  if (scene.staves.empty()) return PageNotation::empty(w, h);
-  PageNotation page;
-  page.size_pts = {w, h};
-  auto runs = split_runs(scene);
-  page.fingerings = page_fingerings(scene, runs);
-
+PageFonts fonts_of(const page::PageScene& scene) {
   PageFonts fonts;
   if (scene.prims) {
     fonts.producer = scene.prims->producer;
@@ -109,6 +102,23 @@ PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
         break;
       }
   }
+  return fonts;
+}
+
+notation::SlurEngraver engraver_of_scene(const page::PageScene& scene) {
+  const PageFonts fonts = fonts_of(scene);
+  return engraver_for_page(rules_of(profile_for(fonts)), fonts.producer, fonts.head_font);
+}
+
+PageNotation read_scene(const page::PageScene& scene, Carry& carry) {
+  const float w = scene.page_size.first, h = scene.page_size.second;
+  if (scene.staves.empty()) return PageNotation::empty(w, h);
+  PageNotation page;
+  page.size_pts = {w, h};
+  auto runs = split_runs(scene);
+  page.fingerings = page_fingerings(scene, runs);
+
+  const PageFonts fonts = fonts_of(scene);
   const ArcRules rules = rules_of(profile_for(fonts));
   page.slur_engraver = engraver_for_page(rules, fonts.producer, fonts.head_font);
 

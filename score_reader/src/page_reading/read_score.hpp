@@ -15,6 +15,7 @@
 #include "score_reader/src/page_reading/line_breaks.hpp"
 #include "score_reader/src/page_reading/named.hpp"
 #include "score_reader/src/page_reading/ties.hpp"
+#include "score_reader/src/page_reading/profile.hpp"
 #include "score_reader/src/scene/page_scene.hpp"
 #include "score_reader/src/staff_reading/read_staff.hpp"
 
@@ -84,6 +85,11 @@ Loop system_loop(const page::PageScene& scene, Carry& carry, std::pair<float, fl
                  const notation::PageFingerings& fingerings = {});
 
 notation::PageNotation read_scene(const page::PageScene& scene, Carry& carry);
+
+// What the scene's page tells of its engraving: its producer words and the font of its first
+// notehead; and the engraver they name.
+PageFonts fonts_of(const page::PageScene& scene);
+notation::SlurEngraver engraver_of_scene(const page::PageScene& scene);
 
 // Settles each fixed bar on the page it belongs to; a fix for a page or bar that does not exist is
 // dropped. The list is left empty.

@@ -95,7 +95,10 @@ bool mark_engraver_flags(const page::PageScene& scene, std::vector<StaffInput>& 
   const bool opus = opus_font(head_font);
   const bool dorico = scene.prims->producer.find("Dorico") != std::string::npos;
   const bool solo = solo_layout(scene, opus);
+  // MuseScore prints a drum's notes at the staff places its drum map gives them: they are read there.
+  const bool drum = engraver_of_scene(scene) == notation::SlurEngraver::MuseScore;
   for (auto& in : inputs) {
+    in.sw.drum = drum;
     in.sw.capella = capella;
     in.sw.finale = finale;
     in.sw.opus = opus;

@@ -13,6 +13,17 @@ namespace {
 using symbols::Head;
 
 bool black(Head h) { return h == Head::Black || h == Head::BlackDiamond; }
+// A stroke drawn across one stem, clear of it by at least 0.3 sp on each side, at most 2 sp long
+// and reaching no other stem of the staff: a single-note tremolo, which leaves the note's value as
+// it is. A beam ends at the stems it joins, and a beam stub ends at its own stem.
+bool tremolo_stroke(const Beam& b, std::size_t stem, std::span<const Stroke> stems, float sp) {
+  const float lo = std::min(b.x0, b.x1), hi = std::max(b.x0, b.x1), x = stems[stem].x;
+  if (hi - lo > 2 * sp || x - lo < 0.3f * sp || hi - x < 0.3f * sp) return false;
+  for (std::size_t o = 0; o < stems.size(); ++o)
+    if (o != stem && stems[o].x >= lo - 0.5f * sp && stems[o].x <= hi + 0.5f * sp) return false;
+  return true;
+}
+
 bool hollow(Head h) { return h == Head::Half || h == Head::HollowDiamond || h == Head::Hollow; }
 bool stemless_shape(Head h) {
   return h == Head::Whole || h == Head::Breve || h == Head::Square || h == Head::HollowDiamond || h == Head::Hollow;
@@ -291,10 +302,12 @@ ItemList build_items(const ItemInput& in) {
     // along the stem: a thirty-second's flag is a sixteenth's with one piece more.
     if (flags >= 2 && flag_rows.size() > 1) flags = uint8_t(std::min<std::size_t>(flags + flag_rows.size() - 1, 4));
 
-    // Beams met at the far end, then those stacked inward from it.
+    // Beams met at the far end, then those stacked inward from it. A tremolo's strokes are not
+    // beams: each crosses this stem alone, standing clear of it on both sides.
     std::vector<std::pair<float, std::size_t>> ys;
     for (std::size_t b = 0; b < in.beams.size(); ++b)
-      if (beam_over(in.beams[b], s.x, 0.5f * sp)) ys.push_back({beam_y(in.beams[b], s.x), b});
+      if (beam_over(in.beams[b], s.x, 0.5f * sp) && !tremolo_stroke(in.beams[b], k, in.stems, sp))
+        ys.push_back({beam_y(in.beams[b], s.x), b});
     std::vector<std::pair<float, std::size_t>> met;
     float reach = far;
     bool grew = true;
