@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -172,11 +174,13 @@ struct FakeEngine : TransposeEngine {
   Doubts doubt;
 };
 
-// An engine that counts the pages it draws in a new key.
+// An engine that counts the pages it draws in a new key, each taking longer than a frame's
+// share of time: the sum is still over every page in the first frame.
 struct CountingEngine : FakeEngine {
   std::optional<TransposedPage> transpose_page(const FixedScore& f, std::size_t page,
                                                TranspositionInterval interval) override {
     ++drawn;
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
     return FakeEngine::transpose_page(f, page, interval);
   }
   int drawn = 0;
