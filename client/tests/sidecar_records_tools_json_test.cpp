@@ -83,6 +83,16 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
   ASSERT_TRUE(bare.has_value()) << bare.error();
   EXPECT_FALSE(bare->mode || bare->bass);
   EXPECT_FALSE(json<chord_symbol::Chord>(R"({"root":["D","Sharp"],"alterations":[]})").has_value()) << "no kind";
+  // Each of the chord's enumerations is its name as a string: a one-key object fails the chord.
+  for (const char* one_key : {R"({"root":[{"D":null},"Sharp"],"kind":"Minor","alterations":[]})",
+                              R"({"root":["D",{"Sharp":null}],"kind":"Minor","alterations":[]})",
+                              R"({"root":["D","Sharp"],"kind":{"Minor":null},"alterations":[]})",
+                              R"({"root":["D","Sharp"],"kind":"Minor","alterations":[{"Flat9":null}]})",
+                              R"({"root":["D","Sharp"],"kind":"Minor","alterations":[],"mode":{"Phrygian":null}})"})
+    EXPECT_FALSE(json<chord_symbol::Chord>(one_key).has_value()) << one_key;
+  EXPECT_FALSE(json<chord_symbol::ChordStampData>(
+                   R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":{"root":["C","Sharp"],"kind":"Minor","alterations":[]},"style":{"Symbolic":null},"color":[1,2,3,4],"size":14})")
+                   .has_value());
   auto bar = json<staff_bar::StaffBarData>(
       R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[{"value":"Half","heads":[{"step":3}]}],"color":[1,2,3,4],"zz":7})");
   ASSERT_TRUE(bar.has_value()) << bar.error();
