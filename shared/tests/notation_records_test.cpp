@@ -199,6 +199,7 @@ TEST(StaffBar, TimeSignatures) {
       {" 6 / 8 ", TimeSig{6, 8}}, {"+3/+4", TimeSig{3, 4}}, {"17/4", std::nullopt},     {"4/3", std::nullopt},
       {"0/4", std::nullopt},      {"4/0", std::nullopt},    {"4/32", std::nullopt},     {"4", std::nullopt},
       {"-3/4", std::nullopt},     {"3/4/4", std::nullopt},  {"16/16", TimeSig{16, 16}}, {"300/4", std::nullopt},
+      {"\u00a06\u2009/\u20098\u3000", TimeSig{6, 8}},       {"3\u202f/\u00a04", TimeSig{3, 4}},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(TimeSig::parse(text), want) << text;
   EXPECT_EQ((TimeSig{12, 16}).label(), "12/16");
