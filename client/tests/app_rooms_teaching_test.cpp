@@ -212,6 +212,28 @@ TEST(AppRoomsStart, TheCloseKeyInARoomLeavesItWithoutSavingTheRoomsMarksIntoTheS
   EXPECT_FALSE(std::filesystem::exists(own)) << "the room's marks are not the score's own";
 }
 
+// Opening another score from a room leaves the room for it, and the room's marks are not saved
+// into the left score's own file (the document being left is saved only when it is local).
+TEST(AppRoomsStart, OpeningAnotherScoreFromARoomSavesNoneOfTheRoomsMarksIntoTheScoresFile) {
+  const BlankScore score("app_rooms_open_other_");
+  const std::filesystem::path other = score.dir / "Other.pdf";
+  std::filesystem::copy_file(score.pdf, other);
+  Window w;
+  ASSERT_TRUE(w.open(score.pdf));
+  room_share::share_room_with_code(*w.app, "OPEN000001", "Minuet lesson");
+  ASSERT_NE(w.room(), nullptr);
+  frame_testing::put_stroke(*w.app, 0, "room-stroke");
+  w.frames(1);
+  const std::filesystem::path own = std::filesystem::path(score.pdf).replace_extension(".zorv");
+  std::error_code ec;
+  std::filesystem::remove(own, ec);
+  ASSERT_TRUE(w.app->open_file_path(other));
+  w.frames(2);
+  EXPECT_EQ(w.room(), nullptr) << "the room is left for the other score";
+  EXPECT_EQ(w.app->document_path(), other);
+  EXPECT_FALSE(std::filesystem::exists(own)) << "the room's marks are not the score's own";
+}
+
 // Leaving a hosted lesson: with marks made during it and an account, the Close key first asks
 // whether to send a recap (once); "Send Recap" opens the dialog over the room, which leaves once
 // it is closed after sending, and cancelling it keeps the room; without marks it leaves at once.
