@@ -190,20 +190,27 @@ void click_close_key(Window& w) {
   w.click(*key);
 }
 
+// The score hosted as a room with one mark made in it, and no file of the score's own beside it:
+// the path that file would have.
+std::filesystem::path host_with_a_mark(Window& w, const BlankScore& score, const char* code) {
+  EXPECT_TRUE(w.open(score.pdf));
+  room_share::share_room_with_code(*w.app, code, "Minuet lesson");
+  EXPECT_NE(w.room(), nullptr);
+  frame_testing::put_stroke(*w.app, 0, "room-stroke");
+  w.frames(1);
+  const std::filesystem::path own = std::filesystem::path(score.pdf).replace_extension(".zorv");
+  std::error_code ec;
+  std::filesystem::remove(own, ec);
+  return own;
+}
+
 // The toolbox's Close in a room: the room is left, the board holds an empty document, and the
 // room's marks are not saved into the score's own file beside the PDF (only a local document is
 // saved as it closes).
 TEST(AppRoomsStart, TheCloseKeyInARoomLeavesItWithoutSavingTheRoomsMarksIntoTheScoresFile) {
   const BlankScore score("app_rooms_close_");
   Window w;
-  ASSERT_TRUE(w.open(score.pdf));
-  room_share::share_room_with_code(*w.app, "CLOSE00001", "Minuet lesson");
-  ASSERT_NE(w.room(), nullptr);
-  frame_testing::put_stroke(*w.app, 0, "room-stroke");
-  w.frames(1);
-  const std::filesystem::path own = std::filesystem::path(score.pdf).replace_extension(".zorv");
-  std::error_code ec;
-  std::filesystem::remove(own, ec);
+  const std::filesystem::path own = host_with_a_mark(w, score, "CLOSE00001");
   click_close_key(w);
   w.frames(2);
   EXPECT_EQ(w.room(), nullptr) << "the room is left";
@@ -219,14 +226,7 @@ TEST(AppRoomsStart, OpeningAnotherScoreFromARoomSavesNoneOfTheRoomsMarksIntoTheS
   const std::filesystem::path other = score.dir / "Other.pdf";
   std::filesystem::copy_file(score.pdf, other);
   Window w;
-  ASSERT_TRUE(w.open(score.pdf));
-  room_share::share_room_with_code(*w.app, "OPEN000001", "Minuet lesson");
-  ASSERT_NE(w.room(), nullptr);
-  frame_testing::put_stroke(*w.app, 0, "room-stroke");
-  w.frames(1);
-  const std::filesystem::path own = std::filesystem::path(score.pdf).replace_extension(".zorv");
-  std::error_code ec;
-  std::filesystem::remove(own, ec);
+  const std::filesystem::path own = host_with_a_mark(w, score, "OPEN000001");
   ASSERT_TRUE(w.app->open_file_path(other));
   w.frames(2);
   EXPECT_EQ(w.room(), nullptr) << "the room is left for the other score";
