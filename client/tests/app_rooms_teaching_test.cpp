@@ -27,7 +27,9 @@
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
+#include "client/tests/frame_board_support.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -186,6 +188,50 @@ void click_close_key(Window& w) {
   }
   ASSERT_TRUE(key.has_value()) << "the toolbox shows its Close key";
   w.click(*key);
+}
+
+// The score hosted as a room with one mark made in it, and no file of the score's own beside it:
+// the path that file would have.
+std::filesystem::path host_with_a_mark(Window& w, const BlankScore& score, const char* code) {
+  EXPECT_TRUE(w.open(score.pdf));
+  room_share::share_room_with_code(*w.app, code, "Minuet lesson");
+  EXPECT_NE(w.room(), nullptr);
+  frame_testing::put_stroke(*w.app, 0, "room-stroke");
+  w.frames(1);
+  const std::filesystem::path own = std::filesystem::path(score.pdf).replace_extension(".zorv");
+  std::error_code ec;
+  std::filesystem::remove(own, ec);
+  return own;
+}
+
+// The toolbox's Close in a room: the room is left, the board holds an empty document, and the
+// room's marks are not saved into the score's own file beside the PDF (only a local document is
+// saved as it closes).
+TEST(AppRoomsStart, TheCloseKeyInARoomLeavesItWithoutSavingTheRoomsMarksIntoTheScoresFile) {
+  const BlankScore score("app_rooms_close_");
+  Window w;
+  const std::filesystem::path own = host_with_a_mark(w, score, "CLOSE00001");
+  click_close_key(w);
+  w.frames(2);
+  EXPECT_EQ(w.room(), nullptr) << "the room is left";
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(w.app->mode));
+  EXPECT_TRUE(sidecar::from_doc(*w.app->annotations->doc).strokes.empty()) << "an empty document";
+  EXPECT_FALSE(std::filesystem::exists(own)) << "the room's marks are not the score's own";
+}
+
+// Opening another score from a room leaves the room for it, and the room's marks are not saved
+// into the left score's own file (the document being left is saved only when it is local).
+TEST(AppRoomsStart, OpeningAnotherScoreFromARoomSavesNoneOfTheRoomsMarksIntoTheScoresFile) {
+  const BlankScore score("app_rooms_open_other_");
+  const std::filesystem::path other = score.dir / "Other.pdf";
+  std::filesystem::copy_file(score.pdf, other);
+  Window w;
+  const std::filesystem::path own = host_with_a_mark(w, score, "OPEN000001");
+  ASSERT_TRUE(w.app->open_file_path(other));
+  w.frames(2);
+  EXPECT_EQ(w.room(), nullptr) << "the room is left for the other score";
+  EXPECT_EQ(w.app->document_path(), other);
+  EXPECT_FALSE(std::filesystem::exists(own)) << "the room's marks are not the score's own";
 }
 
 // Leaving a hosted lesson: with marks made during it and an account, the Close key first asks

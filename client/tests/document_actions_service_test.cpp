@@ -66,7 +66,26 @@ TEST(FavoritesService, AFailedFetchUploadsNothing) {
   settle(f, service, "tok");
   EXPECT_TRUE(service.requests_to("PUT", "/api/user/favorite-tools").empty());
   EXPECT_TRUE(f.local.dirty);
-  EXPECT_TRUE(f.retry_at);
+  EXPECT_TRUE(f.fetch_retry_at);
+}
+
+// A failed upload is tried again no sooner than 30 s later, also when a new session begins in
+// between: the new session fetches at once, and the change it still owes waits for the 30 s.
+TEST(FavoritesService, AFailedUploadWaitsItsThirtySecondsAcrossSessions) {
+  FavoritesSync f;
+  const auto t0 = std::chrono::steady_clock::now();
+  favorites_changed(f, {"pen"}, 5000);
+  ASSERT_EQ(next_request(f, std::string("tok-1"), t0), FavoritesRequest::Fetch);
+  take_reply(f, FavoritesReply{FavoritesReply::Kind::Fetched, {{}, 1000}, "ana@example.org", false}, t0);
+  ASSERT_EQ(next_request(f, std::string("tok-1"), t0), FavoritesRequest::Upload);
+  take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "ana@example.org", true}, t0);
+  EXPECT_EQ(next_request(f, std::string("tok-1"), t0 + std::chrono::seconds(29)), FavoritesRequest::None);
+  // Signed in again: the new session's fetch goes at once, its upload only after the 30 s.
+  ASSERT_EQ(next_request(f, std::string("tok-2"), t0 + std::chrono::seconds(1)), FavoritesRequest::Fetch);
+  take_reply(f, FavoritesReply{FavoritesReply::Kind::Fetched, {{}, 1000}, "ana@example.org", false},
+             t0 + std::chrono::seconds(2));
+  EXPECT_EQ(next_request(f, std::string("tok-2"), t0 + std::chrono::seconds(3)), FavoritesRequest::None);
+  EXPECT_EQ(next_request(f, std::string("tok-2"), t0 + std::chrono::seconds(30)), FavoritesRequest::Upload);
 }
 
 struct RecordingLauncher : client::chrome::Launcher {

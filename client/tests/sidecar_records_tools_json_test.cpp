@@ -83,6 +83,16 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
   ASSERT_TRUE(bare.has_value()) << bare.error();
   EXPECT_FALSE(bare->mode || bare->bass);
   EXPECT_FALSE(json<chord_symbol::Chord>(R"({"root":["D","Sharp"],"alterations":[]})").has_value()) << "no kind";
+  // Each of the chord's enumerations is its name as a string: a one-key object fails the chord.
+  for (const char* one_key : {R"({"root":[{"D":null},"Sharp"],"kind":"Minor","alterations":[]})",
+                              R"({"root":["D",{"Sharp":null}],"kind":"Minor","alterations":[]})",
+                              R"({"root":["D","Sharp"],"kind":{"Minor":null},"alterations":[]})",
+                              R"({"root":["D","Sharp"],"kind":"Minor","alterations":[{"Flat9":null}]})",
+                              R"({"root":["D","Sharp"],"kind":"Minor","alterations":[],"mode":{"Phrygian":null}})"})
+    EXPECT_FALSE(json<chord_symbol::Chord>(one_key).has_value()) << one_key;
+  EXPECT_FALSE(json<chord_symbol::ChordStampData>(
+                   R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"chord":{"root":["C","Sharp"],"kind":"Minor","alterations":[]},"style":{"Symbolic":null},"color":[1,2,3,4],"size":14})")
+                   .has_value());
   auto bar = json<staff_bar::StaffBarData>(
       R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[{"value":"Half","heads":[{"step":3}]}],"color":[1,2,3,4],"zz":7})");
   ASSERT_TRUE(bar.has_value()) << bar.error();
@@ -298,6 +308,89 @@ TEST(SidecarRecords, PianoGuidesAndStampsReadTheirJsonForms) {
   EXPECT_FALSE(json<ps::PianoStampData>("{" + stamp + R"(,"symbol":"Finger1"})").has_value());
   EXPECT_FALSE(json<ps::PianoStampData>(R"({"id":"p","author":"b","page_index":1,"pos":[0,0],"symbol":"Finger6"})")
                    .has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// The bowed-string guide, its style and the string stamp in their JSON forms: each enumeration is
+// its variant name as a string (a one-key object is a wrong type and fails the record), every guide
+// key required, the stamp's colour and size defaulted, the style's keys all defaulted.
+TEST(SidecarRecords, ViolinGuidesAndStampsReadTheirJsonForms) {
+  namespace vg = shared::violin_guide;
+  namespace vs = shared::violin_stamp;
+  const std::string guide =
+      R"("id":"g","author":"b","page_index":1,"kind":"BowRuler","start":[0.1,0.2],"end":[0.3,0.4],"style":{"line_style":"Portamento","division":"Point","contact_point":"Tasto","subdivisions":0},"color":[1,2,3,4],"width":40)";
+  auto g = json<vg::ViolinGuideData>("{" + guide + "}");
+  ASSERT_TRUE(g.has_value()) << g.error();
+  EXPECT_EQ(g->kind, vg::ViolinGuideKind::BowRuler);
+  EXPECT_EQ(g->style.line_style, vg::ShiftLineStyle::Portamento);
+  EXPECT_EQ(g->style.division, vg::BowDivisionPreset::Point);
+  EXPECT_EQ(g->style.contact_point, vg::ContactPointZone::Tasto);
+  EXPECT_EQ(g->style.subdivisions, 0);  // kept as stored, clamped only where it is used
+  EXPECT_EQ(g->width, 40.0f);
+  const auto no_width = json<vg::ViolinGuideData>("{" + guide.substr(0, guide.find(R"(,"width")")) + "}");
+  ASSERT_FALSE(no_width.has_value());
+  EXPECT_NE(no_width.error().find("missing field `width`"), std::string::npos) << no_width.error();
+
+  const struct {
+    const char* name;
+    const char* stored;
+    const char* one_key;
+  } guide_enums[] = {
+      {"kind", R"("BowRuler")", R"({"BowRuler":null})"},
+      {"line_style", R"("Portamento")", R"({"Portamento":null})"},
+      {"division", R"("Point")", R"({"Point":null})"},
+      {"contact_point", R"("Tasto")", R"({"Tasto":null})"},
+  };
+  for (const auto& e : guide_enums) {
+    std::string text = guide;
+    const std::string key = std::string("\"") + e.name + "\":" + e.stored;
+    text.replace(text.find(key), key.size(), std::string("\"") + e.name + "\":" + e.one_key);
+    EXPECT_FALSE(json<vg::ViolinGuideData>("{" + text + "}").has_value()) << e.name;
+  }
+
+  const std::string stamp = R"("id":"s","author":"b","page_index":0,"pos":[0.5,0.5],"symbol":)";
+  auto s = json<vs::ViolinStampData>("{" + stamp + R"("SenzaSord"})");
+  ASSERT_TRUE(s.has_value()) << s.error();
+  EXPECT_EQ(s->symbol, vs::ViolinSymbol::SenzaSord);
+  EXPECT_EQ(s->color, (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+  EXPECT_EQ(s->size, 20.0f);
+  EXPECT_FALSE(json<vs::ViolinStampData>("{" + stamp + R"({"SenzaSord":null}})").has_value());
+  const auto unknown = json<vs::ViolinStampData>("{" + stamp + R"("Spiccato"})");
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_NE(unknown.error().find("unknown variant `Spiccato`"), std::string::npos) << unknown.error();
+
+  EXPECT_EQ(json<vg::ViolinGuideStyle>("{}").value(), vg::ViolinGuideStyle{});
+  EXPECT_EQ(json<vg::ViolinGuideStyle>(R"(["Solid"])").value().line_style, vg::ShiftLineStyle::Solid);
+  EXPECT_FALSE(json<vg::ViolinGuideStyle>(R"({"line_style":{"Solid":null}})").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// A notation stamp read as JSON: the symbol by its name, or the one-key object of its name with
+// null; the colour and size defaulted; unknown keys skipped; the array form with the last two
+// defaulted; an unknown name or a missing key fails the record.
+TEST(SidecarRecords, NotationStampsReadTheirJsonForms) {
+  namespace ns = shared::notation_stamp;
+  const std::string head = R"({"id":"n","author":"b","page_index":3,"pos":[0.25,0.5],"symbol":)";
+  for (const char* symbol : {R"("Fine")", R"({"Fine":null})"}) {
+    auto s = json<ns::NotationStampData>(head + symbol + R"(,"note":7})");
+    ASSERT_TRUE(s.has_value()) << symbol << ": " << s.error();
+    EXPECT_EQ(s->symbol, ns::NotationSymbol::Fine);
+    EXPECT_EQ(s->page_index, 3);
+    EXPECT_EQ(s->color, (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(s->size, 20.0f);
+  }
+  auto array = json<ns::NotationStampData>(R"(["n","b",3,[0.25,0.5],"DynamicF"])");
+  ASSERT_TRUE(array.has_value()) << array.error();
+  EXPECT_EQ(array->symbol, ns::NotationSymbol::DynamicF);
+  EXPECT_EQ(array->size, 20.0f);
+  EXPECT_FALSE(json<ns::NotationStampData>(head + R"("Fin"})").has_value());
+  EXPECT_FALSE(json<ns::NotationStampData>(R"({"id":"n","author":"b","page_index":3,"symbol":"Fine"})").has_value());
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST(ChordAudition, RefusedBodies) {
       R"({"sender":"a","chord_id":"c","page_index":0,"midis":[60],"instrument":"Banjo","label":"C"})",
       R"({"sender":"a","chord_id":"c","page_index":"0","midis":[60],"instrument":"Piano","label":"C"})",
       R"({"sender":"a","sender":"b","chord_id":"c","page_index":0,"midis":[60],"instrument":"Piano","label":"C"})",
+      R"({"sender":"a","chord_id":"c","page_index":0,"midis":[60],"instrument":{"Piano":null},"label":"C"})",
   };
   for (const char* body : refused) {
     EXPECT_FALSE(RoomChordAudition::from_json(body)) << body;

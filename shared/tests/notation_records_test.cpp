@@ -46,6 +46,136 @@ TEST(NotationSymbols, TableRegularities) {
   EXPECT_EQ(ascii_text(NotationSymbol::SixtyFourthRest), "R1/64");
 }
 
+// Every symbol's row: its stored name, drawn text, label, ASCII form, size factor, group and font.
+TEST(NotationSymbols, EveryRowOfTheSymbolTable) {
+  struct Row {
+    const char* name;
+    const char* glyph;
+    const char* label;
+    const char* ascii;
+    float scale;
+    int group;
+    SymbolFont font;
+  };
+  const Row rows[kSymbolCount] = {
+      {"Fermata", "\U0001D110", "Fermata", "U", 1.0f, 7, SymbolFont::Plain},
+      {"Accent", ">", "Accent", ">", 1.0f, 7, SymbolFont::Plain},
+      {"Marcato", "^", "Marcato", "^", 1.0f, 7, SymbolFont::Plain},
+      {"Tenuto", "\U00002014", "Tenuto", "-", 1.0f, 7, SymbolFont::Plain},
+      {"Staccato", "\U000000B7", "Staccato", ".", 1.0f, 7, SymbolFont::Plain},
+      {"Staccatissimo", "\U0001D14F", "Staccatissimo", "v", 1.0f, 7, SymbolFont::Plain},
+      {"Trill", "\U0001D196", "Trill", "tr", 1.0f, 8, SymbolFont::Plain},
+      {"Mordent", "\U0001D19C\U0001D19D", "Mordent", "~", 1.0f, 8, SymbolFont::Plain},
+      {"Turn", "\U0001D197", "Turn", "~", 1.0f, 8, SymbolFont::Plain},
+      {"Caesura", "\U0001D113", "Caesura", "//", 1.0f, 9, SymbolFont::Plain},
+      {"BreathMark", "\U0001D112", "Breath mark", "'", 1.0f, 9, SymbolFont::Plain},
+      {"Segno", "\U0001D10B", "Segno", "S", 1.0f, 10, SymbolFont::Plain},
+      {"Coda", "\U0001D10C", "Coda", "O", 1.0f, 10, SymbolFont::Plain},
+      {"Harmonic", "\U000000B0", "Harmonic", "o", 1.0f, 7, SymbolFont::Plain},
+      {"Arpeggio", "\U0001D183", "Arpeggio", "}", 1.0f, 8, SymbolFont::Plain},
+      {"Sharp", "\U0000266F", "Sharp", "#", 1.0f, 0, SymbolFont::Plain},
+      {"Flat", "\U0000266D", "Flat", "b", 1.0f, 0, SymbolFont::Plain},
+      {"Natural", "\U0000266E", "Natural", "nat", 1.0f, 0, SymbolFont::Plain},
+      {"DoubleSharp", "\U0001D12A", "Double sharp", "x", 1.0f, 0, SymbolFont::Plain},
+      {"DoubleFlat", "\U0001D12B", "Double flat", "bb", 1.0f, 0, SymbolFont::Plain},
+      {"WholeNote", "\U0000E1D2", "Whole note", "1/1", 1.0f, 1, SymbolFont::Music},
+      {"HalfNoteUp", "\U0000E1D3", "Half note, stem up", "1/2", 1.0f, 1, SymbolFont::Music},
+      {"QuarterNoteUp", "\U0000E1D5", "Quarter note, stem up", "1/4", 1.0f, 1, SymbolFont::Music},
+      {"EighthNoteUp", "\U0000E1D7", "Eighth note, stem up", "1/8", 1.0f, 1, SymbolFont::Music},
+      {"SixteenthNoteUp", "\U0000E1D9", "Sixteenth note, stem up", "1/16", 1.0f, 1, SymbolFont::Music},
+      {"ThirtySecondNoteUp", "\U0000E1DB", "32nd note, stem up", "1/32", 1.0f, 1, SymbolFont::Music},
+      {"SixtyFourthNoteUp", "\U0000E1DD", "64th note, stem up", "1/64", 1.0f, 1, SymbolFont::Music},
+      {"HalfNoteDown", "\U0000E1D4", "Half note, stem down", "1/2", 1.0f, 2, SymbolFont::Music},
+      {"QuarterNoteDown", "\U0000E1D6", "Quarter note, stem down", "1/4", 1.0f, 2, SymbolFont::Music},
+      {"EighthNoteDown", "\U0000E1D8", "Eighth note, stem down", "1/8", 1.0f, 2, SymbolFont::Music},
+      {"SixteenthNoteDown", "\U0000E1DA", "Sixteenth note, stem down", "1/16", 1.0f, 2, SymbolFont::Music},
+      {"ThirtySecondNoteDown", "\U0000E1DC", "32nd note, stem down", "1/32", 1.0f, 2, SymbolFont::Music},
+      {"SixtyFourthNoteDown", "\U0000E1DE", "64th note, stem down", "1/64", 1.0f, 2, SymbolFont::Music},
+      {"DottedWholeNote", "\U0000E1D2 \U0000E1E7", "Dotted whole note", "1/1.", 1.0f, 3, SymbolFont::Music},
+      {"DottedHalfNoteUp", "\U0000E1D3 \U0000E1E7", "Dotted half note, stem up", "1/2.", 1.0f, 3, SymbolFont::Music},
+      {"DottedHalfNoteDown", "\U0000E1D4 \U0000E1E7", "Dotted half note, stem down", "1/2.", 1.0f, 3, SymbolFont::Music},
+      {"DottedQuarterNoteUp", "\U0000E1D5 \U0000E1E7", "Dotted quarter note, stem up", "1/4.", 1.0f, 3, SymbolFont::Music},
+      {"DottedQuarterNoteDown", "\U0000E1D6 \U0000E1E7", "Dotted quarter note, stem down", "1/4.", 1.0f, 3, SymbolFont::Music},
+      {"DottedEighthNoteUp", "\U0000E1D7 \U0000E1E7", "Dotted eighth note, stem up", "1/8.", 1.0f, 3, SymbolFont::Music},
+      {"DottedEighthNoteDown", "\U0000E1D8 \U0000E1E7", "Dotted eighth note, stem down", "1/8.", 1.0f, 3, SymbolFont::Music},
+      {"DottedSixteenthNoteUp", "\U0000E1D9 \U0000E1E7", "Dotted sixteenth note, stem up", "1/16.", 1.0f, 3, SymbolFont::Music},
+      {"DottedSixteenthNoteDown", "\U0000E1DA \U0000E1E7", "Dotted sixteenth note, stem down", "1/16.", 1.0f, 3, SymbolFont::Music},
+      {"DottedHalfRest", "\U0000E4E4 \U0000E1E7", "Dotted half rest", "R1/2.", 1.0f, 3, SymbolFont::Music},
+      {"DottedQuarterRest", "\U0000E4E5 \U0000E1E7", "Dotted quarter rest", "R1/4.", 1.0f, 3, SymbolFont::Music},
+      {"DottedEighthRest", "\U0000E4E6 \U0000E1E7", "Dotted eighth rest", "R1/8.", 1.0f, 3, SymbolFont::Music},
+      {"WholeRest", "\U0000E4E3", "Whole rest", "R1/1", 1.0f, 4, SymbolFont::Music},
+      {"HalfRest", "\U0000E4E4", "Half rest", "R1/2", 1.0f, 4, SymbolFont::Music},
+      {"QuarterRest", "\U0000E4E5", "Quarter rest", "R1/4", 1.0f, 4, SymbolFont::Music},
+      {"EighthRest", "\U0000E4E6", "Eighth rest", "R1/8", 1.0f, 4, SymbolFont::Music},
+      {"SixteenthRest", "\U0000E4E7", "Sixteenth rest", "R1/16", 1.0f, 4, SymbolFont::Music},
+      {"ThirtySecondRest", "\U0000E4E8", "32nd rest", "R1/32", 1.0f, 4, SymbolFont::Music},
+      {"SixtyFourthRest", "\U0000E4E9", "64th rest", "R1/64", 1.0f, 4, SymbolFont::Music},
+      {"DynamicPPP", "\U0000E52A", "ppp \u2013 pianississimo", "ppp", 1.3f, 5, SymbolFont::Music},
+      {"DynamicPP", "\U0000E52B", "pp \u2013 pianissimo", "pp", 1.3f, 5, SymbolFont::Music},
+      {"DynamicP", "\U0000E520", "p \u2013 piano", "p", 1.3f, 5, SymbolFont::Music},
+      {"DynamicMP", "\U0000E52C", "mp \u2013 mezzo piano", "mp", 1.3f, 5, SymbolFont::Music},
+      {"DynamicMF", "\U0000E52D", "mf \u2013 mezzo forte", "mf", 1.3f, 5, SymbolFont::Music},
+      {"DynamicF", "\U0000E522", "f \u2013 forte", "f", 1.3f, 5, SymbolFont::Music},
+      {"DynamicFF", "\U0000E52F", "ff \u2013 fortissimo", "ff", 1.3f, 5, SymbolFont::Music},
+      {"DynamicFFF", "\U0000E530", "fff \u2013 fortississimo", "fff", 1.3f, 5, SymbolFont::Music},
+      {"DynamicFP", "\U0000E534", "fp \u2013 forte-piano", "fp", 1.3f, 5, SymbolFont::Music},
+      {"DynamicSF", "\U0000E536", "sf \u2013 sforzando", "sf", 1.3f, 5, SymbolFont::Music},
+      {"DynamicSFZ", "\U0000E539", "sfz \u2013 sforzato", "sfz", 1.3f, 5, SymbolFont::Music},
+      {"DynamicRFZ", "\U0000E53D", "rfz \u2013 rinforzando", "rfz", 1.3f, 5, SymbolFont::Music},
+      {"Crescendo", "\U0001D192", "Crescendo hairpin", "<", 1.0f, 5, SymbolFont::Plain},
+      {"Decrescendo", "\U0001D193", "Decrescendo hairpin", ">", 1.0f, 5, SymbolFont::Plain},
+      {"CrescText", "cresc.", "cresc. \u2013 crescendo", "cresc.", 0.6f, 5, SymbolFont::Italic},
+      {"DimText", "dim.", "dim. \u2013 diminuendo", "dim.", 0.6f, 5, SymbolFont::Italic},
+      {"Ritardando", "rit.", "rit. \u2013 ritardando", "rit.", 0.6f, 6, SymbolFont::Italic},
+      {"Rallentando", "rall.", "rall. \u2013 rallentando", "rall.", 0.6f, 6, SymbolFont::Italic},
+      {"Accelerando", "accel.", "accel. \u2013 accelerando", "accel.", 0.6f, 6, SymbolFont::Italic},
+      {"ATempo", "a tempo", "a tempo", "a tempo", 0.6f, 6, SymbolFont::Italic},
+      {"Rubato", "rubato", "rubato", "rubato", 0.6f, 6, SymbolFont::Italic},
+      {"PocoAPoco", "poco a poco", "poco a poco", "poco a poco", 0.6f, 6, SymbolFont::Italic},
+      {"Molto", "molto", "molto", "molto", 0.6f, 6, SymbolFont::Italic},
+      {"Dolce", "dolce", "dolce", "dolce", 0.6f, 6, SymbolFont::Italic},
+      {"Espressivo", "espress.", "espress. \u2013 espressivo", "espress.", 0.6f, 6, SymbolFont::Italic},
+      {"Legato", "legato", "legato", "legato", 0.6f, 6, SymbolFont::Italic},
+      {"Cantabile", "cantabile", "cantabile", "cantabile", 0.6f, 6, SymbolFont::Italic},
+      {"Simile", "simile", "simile", "simile", 0.6f, 6, SymbolFont::Italic},
+      {"LowerMordent", "\U0000E56D", "Mordent (lower)", "~", 1.0f, 8, SymbolFont::Music},
+      {"RepeatStart", "\U0001D106", "Repeat start", "[:", 1.0f, 10, SymbolFont::Plain},
+      {"RepeatEnd", "\U0001D107", "Repeat end", ":]", 1.0f, 10, SymbolFont::Plain},
+      {"DaCapo", "D.C.", "D.C. \u2013 da capo", "D.C.", 0.6f, 10, SymbolFont::Italic},
+      {"DalSegno", "D.S.", "D.S. \u2013 dal segno", "D.S.", 0.6f, 10, SymbolFont::Italic},
+      {"DaCapoAlFine", "D.C. al Fine", "D.C. al Fine", "D.C. al Fine", 0.6f, 10, SymbolFont::Italic},
+      {"DalSegnoAlCoda", "D.S. al Coda", "D.S. al Coda", "D.S. al Coda", 0.6f, 10, SymbolFont::Italic},
+      {"Fine", "Fine", "Fine", "Fine", 0.6f, 10, SymbolFont::Italic},
+      {"ToCoda", "To Coda", "To Coda", "To Coda", 0.6f, 10, SymbolFont::Italic},
+      {"TrebleClef", "\U0001D11E", "Treble clef", "G", 0.8f, 11, SymbolFont::Plain},
+      {"BassClef", "\U0001D122", "Bass clef", "F", 0.8f, 11, SymbolFont::Plain},
+      {"AltoClef", "\U0001D121", "Alto clef", "C", 0.8f, 11, SymbolFont::Plain},
+      {"CommonTime", "\U0001D134", "Common time", "C", 1.0f, 11, SymbolFont::Plain},
+      {"CutTime", "\U0001D135", "Cut time", "C/", 1.0f, 11, SymbolFont::Plain},
+      {"OttavaAlta", "8va", "8va \u2013 octave up", "8va", 0.6f, 12, SymbolFont::Italic},
+      {"OttavaBassa", "8vb", "8vb \u2013 octave down", "8vb", 0.6f, 12, SymbolFont::Italic},
+      {"QuindicesimaAlta", "15ma", "15ma \u2013 two octaves up", "15ma", 0.6f, 12, SymbolFont::Italic},
+      {"QuindicesimaBassa", "15mb", "15mb \u2013 two octaves down", "15mb", 0.6f, 12, SymbolFont::Italic},
+      {"Loco", "loco", "loco", "loco", 0.6f, 12, SymbolFont::Italic},
+  };
+  for (std::size_t i = 0; i < kSymbolCount; ++i) {
+    const auto s = static_cast<NotationSymbol>(i);
+    const Row& r = rows[i];
+    EXPECT_EQ(name(s), r.name) << i;
+    EXPECT_EQ(glyph(s), r.glyph) << r.name;
+    EXPECT_EQ(label(s), r.label) << r.name;
+    EXPECT_EQ(ascii_text(s), r.ascii) << r.name;
+    EXPECT_EQ(scale(s), r.scale) << r.name;
+    EXPECT_EQ(group(s), static_cast<NotationGroup>(r.group)) << r.name;
+    EXPECT_EQ(font(s), r.font) << r.name;
+  }
+  const char* titles[kGroupCount] = {"Accidentals", "Notes \u2013 stem up", "Notes \u2013 stem down",
+                                     "Dotted notes & rests", "Rests", "Dynamics", "Tempo & expression",
+                                     "Articulations", "Ornaments", "Breaths & pauses", "Repeats & navigation",
+                                     "Clefs & time", "Octave"};
+  for (std::size_t g = 0; g < kGroupCount; ++g) EXPECT_EQ(title(static_cast<NotationGroup>(g)), titles[g]) << g;
+}
+
 TEST(NotationSymbols, NamesMatchWithoutCaseButNothingElse) {
   EXPECT_EQ(from_name("dynamicsfz"), NotationSymbol::DynamicSFZ);
   EXPECT_EQ(from_name("TREBLECLEF"), NotationSymbol::TrebleClef);
@@ -69,6 +199,7 @@ TEST(StaffBar, TimeSignatures) {
       {" 6 / 8 ", TimeSig{6, 8}}, {"+3/+4", TimeSig{3, 4}}, {"17/4", std::nullopt},     {"4/3", std::nullopt},
       {"0/4", std::nullopt},      {"4/0", std::nullopt},    {"4/32", std::nullopt},     {"4", std::nullopt},
       {"-3/4", std::nullopt},     {"3/4/4", std::nullopt},  {"16/16", TimeSig{16, 16}}, {"300/4", std::nullopt},
+      {"\u00a06\u2009/\u20098\u3000", TimeSig{6, 8}},       {"3\u202f/\u00a04", TimeSig{3, 4}},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(TimeSig::parse(text), want) << text;
   EXPECT_EQ((TimeSig{12, 16}).label(), "12/16");

@@ -20,6 +20,8 @@ TEST(NoteNames, ParsePitchTable) {
       {"C4", 60, P{28, 60}},
       {"c4", 0, P{28, 60}},
       {"  do4  ", 0, P{28, 60}},
+      {"\u00a0C4\u202f", 0, P{28, 60}},
+      {"\u3000bb\u2009", 60, P{27, 58}},
       {"Do4", 0, P{28, 60}},
       {"C\u266f4", 0, P{28, 61}},
       {"c#4", 0, P{28, 61}},
@@ -94,6 +96,7 @@ TEST(NoteNames, LooseFormatReading) {
       {"DO_RE_MI", NoteNameFormat::Solfege},         {"\tdoremi\n", NoteNameFormat::Solfege},
       {"SOLFEGGIO", NoteNameFormat::Scientific},     {"do-re-mi", NoteNameFormat::Scientific},
       {"abcd", NoteNameFormat::Scientific},          {"", NoteNameFormat::Scientific},
+      {"\u00a0solfege\u3000", NoteNameFormat::Solfege}, {"\u2003do re mi\u2028", NoteNameFormat::Solfege},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(from_str_loose(text), want) << text;
 }

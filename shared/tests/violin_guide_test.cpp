@@ -169,4 +169,36 @@ TEST(ViolinStamps, BoxesHitsAndChanges) {
   EXPECT_EQ(vs::flipped(st)->symbol, vs::ViolinSymbol::UpBow);
 }
 
+// Every symbol's drawn text, font factor and half extents, row by row.
+TEST(ViolinStamps, EachSymbolsTextFontAndBox) {
+  struct Row {
+    const char* text;
+    float font, hx, hy;
+  };
+  const Row rows[27] = {
+      {"", 0, 0.32f, 0.30f},          {"", 0, 0.26f, 0.32f},          {"\U0001D112", 1.0f, 0.093f, 0.153f},
+      {"Fr.", 0.6f, 0.3f, 0.215f},    {"Pt.", 0.6f, 0.325f, 0.218f},  {"\u00bd Pos.", 0.55f, 0.778f, 0.198f},
+      {"I\u00aa", 0.7f, 0.173f, 0.248f},   {"II\u00aa", 0.7f, 0.26f, 0.248f},  {"III\u00aa", 0.7f, 0.348f, 0.248f},
+      {"IV\u00aa", 0.7f, 0.39f, 0.248f},   {"V\u00aa", 0.7f, 0.33f, 0.248f},   {"VI\u00aa", 0.7f, 0.418f, 0.248f},
+      {"VII\u00aa", 0.7f, 0.505f, 0.248f}, {"I", 0.5f, 0.5f, 0.5f},            {"II", 0.5f, 0.5f, 0.5f},
+      {"III", 0.5f, 0.5f, 0.5f},      {"IV", 0.5f, 0.5f, 0.5f},       {"sul G", 0.55f, 0.558f, 0.22f},
+      {"sul D", 0.55f, 0.573f, 0.22f}, {"sul A", 0.55f, 0.57f, 0.22f}, {"sul E", 0.55f, 0.538f, 0.22f},
+      {"+", 1.0f, 0.228f, 0.248f},    {"", 0, 0.26f, 0.4f},           {"col legno", 0.55f, 1.08f, 0.268f},
+      {"ricochet", 0.55f, 0.965f, 0.22f}, {"con sord.", 0.55f, 1.078f, 0.22f}, {"senza sord.", 0.55f, 1.33f, 0.22f},
+  };
+  for (int i = 0; i < 27; ++i) {
+    const auto s = static_cast<vs::ViolinSymbol>(i);
+    EXPECT_EQ(vs::symbol_text(s), rows[i].text) << i;
+    if (*rows[i].text) {
+      EXPECT_FLOAT_EQ(vs::font_factor(s), rows[i].font) << i;
+    }
+    EXPECT_EQ(vs::half_ratio(s), (std::pair{rows[i].hx, rows[i].hy})) << i;
+  }
+  // The string numerals' own ink rows, smaller than their circles.
+  const std::pair<const char*, std::pair<float, float>> numerals[] = {
+      {"violin:I", {0.02f, 0.175f}}, {"violin:II", {0.083f, 0.175f}},
+      {"violin:III", {0.145f, 0.175f}}, {"violin:IV", {0.198f, 0.175f}}};
+  for (const auto& [key, half] : numerals) EXPECT_EQ(shared::stamp_ink::glyph_ratio(key), half) << key;
+}
+
 }  // namespace

@@ -89,8 +89,9 @@ class AppStrip final : public toolbox::Host {
   std::string preferences_keys() const override {
     return commands::tip_keys(app_.frame_slots.key_rows(), commands::Command::OpenPreferences);
   }
+  // The close saves what a local document holds and only then leaves a room: left first, the
+  // room's marks would be saved into the score's own file as a local document's.
   void close_to_dashboard() const override {
-    if (std::holds_alternative<mode::Room>(app_.mode)) app_.leave_room();
     if (!std::holds_alternative<mode::Dashboard>(app_.mode)) app_.return_to_dashboard();
   }
   void zoom_changed(platform::shell::Instant now) const override {

@@ -74,14 +74,15 @@ void take_reply(FavoritesSync& f, const FavoritesReply& reply, std::chrono::stea
       }
       break;
     case FavoritesReply::Kind::Failed:
-      f.retry_at = now + kRetry;
       if (reply.upload) {
         f.dirty = true;
+        f.retry_at = now + kRetry;
       } else {
         // The service's copy was never read in this session: fetch it again later, and send
         // nothing over it before then.
         f.failed_fetch = std::move(f.fetched_for);
         f.fetched_for.reset();
+        f.fetch_retry_at = now + kRetry;
       }
       break;
   }
@@ -90,19 +91,19 @@ void take_reply(FavoritesSync& f, const FavoritesReply& reply, std::chrono::stea
 FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>& token,
                               std::chrono::steady_clock::time_point now) {
   if (f.in_flight || !token) return FavoritesRequest::None;
-  // The wait after a failure holds the session it failed in; a new session fetches at once.
-  const bool waiting = f.retry_at && now < *f.retry_at;
   if (f.fetched_for == token) {
-    if (waiting || !f.dirty) return FavoritesRequest::None;
+    if (!f.dirty || (f.retry_at && now < *f.retry_at)) return FavoritesRequest::None;
     f.retry_at.reset();
     f.dirty = false;
     f.in_flight = true;
     return FavoritesRequest::Upload;
   }
-  if (waiting && f.failed_fetch == token) return FavoritesRequest::None;
+  // The wait after a failed fetch holds the session it failed in; a new session fetches at once.
+  // The wait after a failed upload is kept: the upload owed waits for it in any session.
+  if (f.failed_fetch == token && f.fetch_retry_at && now < *f.fetch_retry_at) return FavoritesRequest::None;
   f.fetched_for = token;
   f.failed_fetch.reset();
-  f.retry_at.reset();
+  f.fetch_retry_at.reset();
   f.in_flight = true;
   return FavoritesRequest::Fetch;
 }

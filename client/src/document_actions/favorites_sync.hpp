@@ -44,8 +44,9 @@ struct FavoritesReply {
 struct FavoritesSync {
   LocalFavorites local;
   std::optional<std::string> fetched_for;  // the session whose copy has been fetched
-  std::optional<std::chrono::steady_clock::time_point> retry_at;  // of the session below (else fetched_for)
-  std::optional<std::string> failed_fetch;                        // the session whose fetch failed
+  std::optional<std::chrono::steady_clock::time_point> retry_at;  // no upload before this time
+  std::optional<std::string> failed_fetch;  // the session whose fetch failed
+  std::optional<std::chrono::steady_clock::time_point> fetch_retry_at;  // of that session's next fetch
   bool dirty = false;
   bool in_flight = false;
   std::uint64_t saves = 0;  // settings saves, for tests

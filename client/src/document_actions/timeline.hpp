@@ -1,7 +1,7 @@
 #pragma once
-// The rehearsal timeline: every dated mark of the document in the order it was made, grouped by
-// moment, and the scrubber that steps and plays through those moments while the canvas shows
-// only the marks made up to the moment shown (the cut-off).
+// The rehearsal timeline on the application's side: the index built from the collaborative
+// document and kept fresh, the scrubber's moment followed each frame, and the tools put away while
+// a past moment is shown. The index and the scrubber are shared/src/rehearsal_timeline.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,67 +12,18 @@
 #include <vector>
 
 #include "client/src/tools/tool_type.hpp"
+#include "shared/src/rehearsal_timeline/rehearsal_timeline.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::document_actions {
 
-struct MarkAnchor {
-  std::uint16_t page_index = 0;
-  float x = 0, y = 0;
-  bool operator==(const MarkAnchor&) const = default;
-};
-
-// The anchor of one stored record, read from the head of its binary encoding (or the whole
-// record for the guides, tapes and bar fixes); none for an unknown map or bytes that do not read.
-std::optional<MarkAnchor> mark_anchor(std::string_view map, std::span<const std::uint8_t> bytes);
-
-// The 27 maps of dated marks in reading order, with their labels.
-struct TimelineKind {
-  std::string_view map;
-  std::string_view label;
-};
-std::span<const TimelineKind> timeline_kinds();
-
-struct TimelineEntry {
-  std::string id;
-  std::string map;
-  std::string text;
-  std::string kind;
-  std::optional<MarkAnchor> anchor;
-  std::uint64_t at_ms = 0;
-  static TimelineEntry for_located_mark(std::string_view map, std::string_view id, std::optional<MarkAnchor> anchor);
-};
-
-struct RehearsalTimelineIndex {
-  std::vector<TimelineEntry> entries;
-  std::vector<std::uint64_t> stamps;
-  static RehearsalTimelineIndex make(std::vector<TimelineEntry> entries);
-  std::size_t position(std::optional<std::uint64_t> cutoff) const;
-  std::optional<std::uint64_t> shown_timestamp(std::optional<std::uint64_t> cutoff) const;
-  const TimelineEntry* newest_visible(std::optional<std::uint64_t> cutoff) const;
-  const TimelineEntry* step_forward_target(std::optional<std::uint64_t> cutoff) const;
-  const TimelineEntry* step_backward_target(std::optional<std::uint64_t> cutoff) const;
-};
-
-struct TimelineScrubber {
-  std::optional<std::uint64_t> cutoff;
-  std::uint64_t elapsed = 0;
-  bool playing = false;
-  std::uint8_t speed = 0;  // 1x, 2x, 4x
-
-  void scrub_to(const RehearsalTimelineIndex& index, std::size_t position);
-  void to_start(const RehearsalTimelineIndex& index);
-  void step_forward(const RehearsalTimelineIndex& index);
-  void step_backward(const RehearsalTimelineIndex& index);
-  void toggle_play(const RehearsalTimelineIndex& index);
-  // True when the moment shown changed.
-  bool tick(const RehearsalTimelineIndex& index, std::uint64_t dt_ms);
-  void settle(const RehearsalTimelineIndex& index);
-  std::uint64_t step_ms() const { return 250u >> speed; }
-
- private:
-  void move_to(const RehearsalTimelineIndex& index, std::size_t position);
-};
+using shared::rehearsal_timeline::mark_anchor;
+using shared::rehearsal_timeline::MarkAnchor;
+using shared::rehearsal_timeline::RehearsalTimelineIndex;
+using shared::rehearsal_timeline::timeline_kinds;
+using shared::rehearsal_timeline::TimelineEntry;
+using shared::rehearsal_timeline::TimelineKind;
+using shared::rehearsal_timeline::TimelineScrubber;
 
 // Count and hash of the document's dated marks: cheap enough for every frame, changed by adding
 // or removing a dated mark, not by editing one in place.

@@ -259,10 +259,11 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
       found = da::find_pdf_for_sidecar(lend.session(), lend.world, path);
       if (!da::pdf_found(*found)) return base::err(da::not_found_toast(path));
     }
-    d->leave_room();
   }
-  // What the document being left holds is saved before it goes.
+  // What the document being left holds is saved before it goes: only a local document is, so the
+  // room is left after it (left first, the room's marks would be saved into the score's own file).
   d->autosave();
+  if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
   da::OpenOutcome outcome;
   std::string refused;
   std::optional<fs::path> opened;  // the PDF opened, for the library to note
@@ -556,8 +557,8 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
       // Only a converted PDF leaves the document (and the room) for the new one.
       const bool converted = got.has_value() && !std::holds_alternative<std::string>(got.value());
       if (converted) {
-        if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
         d->autosave();
+        if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
       }
       Lend lend(st, d);
       if (got.has_value())

@@ -4,39 +4,17 @@
 #include <chrono>
 
 #include "base/src/uuid.hpp"
+#include "shared/src/rehearsal_timeline/rehearsal_timeline.hpp"
 
 namespace client::sync::markup_flash {
 
 const std::vector<std::pair<std::string_view, std::string_view>>& watched_maps() {
-  static const std::vector<std::pair<std::string_view, std::string_view>> maps = {
-      {"strokes_map", "Pen stroke"},
-      {"texts_map", "Text"},
-      {"barres_map", "Barre"},
-      {"comments_map", "Comment"},
-      {"audios_map", "Audio note"},
-      {"zorv_stamps_map", "Right-hand fingering"},
-      {"lh_stamps_map", "Fingering"},
-      {"string_stamps_map", "String number"},
-      {"ligados_map", "Slur"},
-      {"accidental_stamps_map", "Accidental"},
-      {"voice_highlights_map", "Voice highlight"},
-      {"fretboard_diagrams_map", "Chord diagram"},
-      {"notation_stamps_map", "Notation mark"},
-      {"metric_rulers_map", "Metric ruler"},
-      {"violin_stamps_map", "Violin mark"},
-      {"violin_guides_map", "Violin guide"},
-      {"violin_fingerboards_map", "Fingerboard"},
-      {"violin_harmonics_map", "Harmonic"},
-      {"piano_stamps_map", "Piano mark"},
-      {"piano_guides_map", "Piano guide"},
-      {"piano_marks_map", "Keyboard mark"},
-      {"piano_keyboards_map", "Keyboard"},
-      {"masks_map", "Masking tape"},
-      {"hairpin_guides_map", "Hairpin or arrow"},
-      {"chord_stamps_map", "Chord symbol"},
-      {"staff_bars_map", "Staff"},
-      {"score_patches_map", "Bar fix"},
-  };
+  // The maps of dated marks and their labels are the rehearsal timeline's, in its order.
+  static const std::vector<std::pair<std::string_view, std::string_view>> maps = [] {
+    std::vector<std::pair<std::string_view, std::string_view>> out;
+    for (const auto& k : shared::rehearsal_timeline::timeline_kinds()) out.emplace_back(k.map, k.label);
+    return out;
+  }();
   return maps;
 }
 

@@ -17,9 +17,11 @@ namespace shared::chord_symbol {
 
 enum class Letter { C, D, E, F, G, A, B };
 TESSALINE_ENUM(Letter, C, D, E, F, G, A, B)
+constexpr bool tessaline_enum_names_only(Letter) { return true; }  // JSON: the name as a string
 
 enum class Accidental { Natural, Sharp, Flat };
 TESSALINE_ENUM(Accidental, Natural, Sharp, Flat)
+constexpr bool tessaline_enum_names_only(Accidental) { return true; }  // JSON: the name as a string
 
 // The letter for an upper-case "A" to "G"; none for anything else.
 std::optional<Letter> letter_from_char(char32_t c);
@@ -68,6 +70,7 @@ enum class ChordKind {
 TESSALINE_ENUM(ChordKind, Major, Minor, Diminished, Augmented, Sus2, Sus4, Power5, Major6, Minor6, SixNine, Dominant7,
                Major7, Minor7, MinorMajor7, Diminished7, HalfDiminished7, Augmented7, Dominant7Sus4, Dominant9, Major9,
                Minor9, Dominant11, Minor11, Dominant13, Major13, Minor13, Add9, MinorAdd9, Add11)
+constexpr bool tessaline_enum_names_only(ChordKind) { return true; }  // JSON: the name as a string
 
 // The facts of one kind: semitones above the root (root included, in order), the builder chip's
 // label, the kind `with_seventh` gives, the kind of the plain-triad button, and the kind's text in
@@ -86,14 +89,17 @@ ChordKind with_seventh(ChordKind kind);
 
 enum class Alteration { Flat5, Sharp5, Flat9, Sharp9, Sharp11, Flat13, Alt, No3, No5 };
 TESSALINE_ENUM(Alteration, Flat5, Sharp5, Flat9, Sharp9, Sharp11, Flat13, Alt, No3, No5)
+constexpr bool tessaline_enum_names_only(Alteration) { return true; }  // JSON: the name as a string
 std::string_view alteration_text(Alteration a);
 
 enum class ChordMode { Phrygian, PhrygianDominant };
 TESSALINE_ENUM(ChordMode, Phrygian, PhrygianDominant)
+constexpr bool tessaline_enum_names_only(ChordMode) { return true; }  // JSON: the name as a string
 
 // How chord texts are written: letters ("maj7") or symbols ("Δ7").
 enum class NotationStyle { Standard, Symbolic };
 TESSALINE_ENUM(NotationStyle, Standard, Symbolic)
+constexpr bool tessaline_enum_names_only(NotationStyle) { return true; }  // JSON: the name as a string
 
 // Why a typed chord or an edit is refused; `Unread` carries the text left unread.
 enum class ChordErrorKind { Empty, NoRoot, BadBass, Clash, Unread };

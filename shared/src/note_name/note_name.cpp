@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/src/text_space.hpp"
+
 namespace shared::note_name {
 
 namespace {
@@ -13,14 +15,6 @@ constexpr std::array<std::string_view, 12> kSolfege = {"Do",  "Do#", "Re",   "Re
 constexpr std::array<std::string_view, 7> kLetters = {"C", "D", "E", "F", "G", "A", "B"};
 constexpr std::array<std::string_view, 7> kSyllables = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si"};
 constexpr std::array<int, 7> kSemitones = {0, 2, 4, 5, 7, 9, 11};
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -40,7 +34,8 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 }  // namespace
 
 NoteNameFormat from_str_loose(std::string_view text) {
-  std::string t = lower(trim(text));
+  // White space as Unicode has it: a pasted no-break space is trimmed like a blank.
+  std::string t = lower(base::trim_unicode_space(text));
   replace_all(t, "\u00c8", "\u00e8");  // a capital È lower-cased
   if (t == "solfege" || t == "solf\u00e8ge" || t == "doremi" || t == "do re mi" || t == "do_re_mi")
     return NoteNameFormat::Solfege;
@@ -70,7 +65,7 @@ std::string format_midi_pitch_in_key(std::uint8_t midi, bool solfege, bool with_
 }
 
 std::optional<std::pair<std::int32_t, std::uint8_t>> parse_pitch(std::string_view text, std::uint8_t reference) {
-  std::string t = lower(trim(text));
+  std::string t = lower(base::trim_unicode_space(text));
   replace_all(t, "\u266f", "#");
   replace_all(t, "\u266d", "b");
   replace_all(t, "\u266e", "");

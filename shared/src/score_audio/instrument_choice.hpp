@@ -8,6 +8,7 @@ namespace shared::score_audio {
 
 enum class PlaybackInstrument { ClassicalGuitar, Piano, Violin };
 TESSALINE_ENUM(PlaybackInstrument, ClassicalGuitar, Piano, Violin)
+constexpr bool tessaline_enum_names_only(PlaybackInstrument) { return true; }  // JSON: the name as a string
 
 namespace choice {
 // The instrument follows the tool rail in view.

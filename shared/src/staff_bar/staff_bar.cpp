@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "base/src/codec.hpp"
+#include "base/src/text_space.hpp"
 
 namespace shared::staff_bar {
 
@@ -31,13 +32,6 @@ struct StaffBarNoStems {
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<std::uint8_t> read_u8(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
@@ -61,8 +55,9 @@ bool TimeSig::is_valid(std::uint8_t num, std::uint8_t den) {
 std::optional<TimeSig> TimeSig::parse(std::string_view text) {
   const auto slash = text.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  auto num = read_u8(trim(text.substr(0, slash)));
-  auto den = read_u8(trim(text.substr(slash + 1)));
+  // White space as Unicode has it: a no-break space typed or pasted around a number is a blank.
+  auto num = read_u8(base::trim_unicode_space(text.substr(0, slash)));
+  auto den = read_u8(base::trim_unicode_space(text.substr(slash + 1)));
   if (!num || !den || !is_valid(*num, *den)) return std::nullopt;
   return TimeSig{*num, *den};
 }

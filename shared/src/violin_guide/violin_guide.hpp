@@ -12,6 +12,7 @@ namespace shared::violin_guide {
 
 enum class ViolinGuideKind { Shift, BowRuler };
 TESSALINE_ENUM(ViolinGuideKind, Shift, BowRuler)
+constexpr bool tessaline_enum_names_only(ViolinGuideKind) { return true; }  // JSON: the name as a string
 
 struct ViolinGuideData {
   std::string id;

@@ -9,12 +9,15 @@ namespace shared::violin_guide {
 
 enum class ShiftLineStyle { Dashed, Solid, Portamento };
 TESSALINE_ENUM(ShiftLineStyle, Dashed, Solid, Portamento)
+constexpr bool tessaline_enum_names_only(ShiftLineStyle) { return true; }  // JSON: the name as a string
 
 enum class BowDivisionPreset { WholeBow, UpperHalf, LowerHalf, Middle, Frog, Point };
 TESSALINE_ENUM(BowDivisionPreset, WholeBow, UpperHalf, LowerHalf, Middle, Frog, Point)
+constexpr bool tessaline_enum_names_only(BowDivisionPreset) { return true; }  // JSON: the name as a string
 
 enum class ContactPointZone { Tasto, Ordinario, Ponticello };
 TESSALINE_ENUM(ContactPointZone, Tasto, Ordinario, Ponticello)
+constexpr bool tessaline_enum_names_only(ContactPointZone) { return true; }  // JSON: the name as a string
 
 struct ViolinGuideStyle {
   ShiftLineStyle line_style = ShiftLineStyle::Dashed;

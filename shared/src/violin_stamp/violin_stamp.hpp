@@ -42,6 +42,7 @@ enum class ViolinSymbol {
 TESSALINE_ENUM(ViolinSymbol, DownBow, UpBow, Retake, Frog, Tip, HalfPosition, Pos1, Pos2, Pos3, Pos4, Pos5, Pos6, Pos7,
                StringI, StringII, StringIII, StringIV, SulG, SulD, SulA, SulE, LeftHandPizz, SnapPizz, ColLegno,
                Ricochet, ConSord, SenzaSord)
+constexpr bool tessaline_enum_names_only(ViolinSymbol) { return true; }  // JSON: the name as a string
 
 enum class ViolinStampFamily { Bow, Position, String, Articulation };
 TESSALINE_ENUM(ViolinStampFamily, Bow, Position, String, Articulation)
