@@ -174,9 +174,8 @@ struct FakeEngine : TransposeEngine {
   Doubts doubt;
 };
 
-// An engine that counts the pages it draws in a new key, each taking longer than a frame's
-// share of time: the sum is still over every page in the first frame.
-struct CountingEngine : FakeEngine {
+// A page that takes longer to draw than a frame may spend on counting.
+struct SlowEngine : FakeEngine {
   std::optional<TransposedPage> transpose_page(const FixedScore& f, std::size_t page,
                                                TranspositionInterval interval) override {
     ++drawn;
@@ -217,10 +216,10 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
 }
 
 // The bars in doubt and those left as printed are counted over the reading's pages as they are,
-// the pages read so far while the score is read. Every frame sums the bars left as printed over
-// every page of the state; each page is drawn once for an interval and kept.
+// the pages read so far while the score is read. A frame draws the pages not drawn yet for a few
+// milliseconds (one at least) and shows the sum of those drawn; each page is drawn once.
 TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesReadSoFar) {
-  CountingEngine engine;
+  SlowEngine engine;
   engine.doubt = {{3}, 10};
   Transposition t;
   const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
@@ -234,23 +233,25 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesRea
   t.interval = {false, 2};
   TranspositionView v = transposition_view(t, engine, in);
   EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3}) << "the doubts of the pages read so far";
-  EXPECT_EQ(engine.drawn, 2) << "both pages read are drawn in the first frame";
-  EXPECT_EQ(v.left_as_printed, 2u);
+  EXPECT_EQ(engine.drawn, 1) << "one page a frame";
+  EXPECT_TRUE(v.counting);
+  EXPECT_EQ(v.left_as_printed, 0u) << "page 0 has no bar left as printed";
   v = transposition_view(t, engine, in);
-  EXPECT_EQ(engine.drawn, 2) << "a page drawn is kept";
-  EXPECT_EQ(v.left_as_printed, 2u) << "the sum is shown again in the next frame";
+  EXPECT_EQ(engine.drawn, 2);
+  EXPECT_FALSE(v.counting) << "the pages not read yet are not waited for";
+  EXPECT_EQ(v.left_as_printed, 2u);
 
-  // The whole reading: every page is drawn again, all four in the same frame.
+  // The whole reading: every page drawn again, the sum shown as it grows.
   in.reading = std::make_shared<Reading>(Reading{4, true, nullptr, {}});
-  v = transposition_view(t, engine, in);
-  EXPECT_EQ(engine.drawn, 6);
-  EXPECT_EQ(v.left_as_printed, 2u);
+  const std::vector<std::pair<bool, std::size_t>> frames = {{true, 0}, {true, 2}, {true, 2}, {false, 2}};
+  for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+    v = transposition_view(t, engine, in);
+    EXPECT_EQ(engine.drawn, static_cast<int>(3 + frame)) << "frame " << frame;
+    EXPECT_EQ(v.counting, frames[frame].first) << "frame " << frame;
+    EXPECT_EQ(v.left_as_printed, frames[frame].second) << "frame " << frame;
+  }
   v = transposition_view(t, engine, in);
   EXPECT_EQ(engine.drawn, 6) << "each page drawn once";
-  // Another interval draws every page again.
-  t.interval = {false, 3};
-  v = transposition_view(t, engine, in);
-  EXPECT_EQ(engine.drawn, 10);
   EXPECT_EQ(v.left_as_printed, 2u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 
 #include <fmt/format.h>
 
@@ -23,6 +24,8 @@ namespace st = score_reader::transposition;
 
 constexpr float kWidth = 300;
 constexpr float kPadX = 20;  // the window's inner margin left and right
+// How long a frame of the window may spend drawing pages in the new key to count their bars.
+constexpr auto kCountingBudget = std::chrono::milliseconds(8);
 constexpr float kChipHeight = 34;
 
 st::KeySignature key_of(std::int8_t fifths) { return st::KeySignature{fifths}; }
@@ -101,12 +104,23 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
     // are: while the score is still read, over the pages read so far.
     v.doubts = engine.doubts(*in.reading, t.pages);
     if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
-      // Every page of the state is counted each frame; a page is drawn in the new key once and
-      // kept, so only the first frame after a change of interval draws. A page of the choice not
-      // read yet cannot be drawn and counts 0 until it is.
+      // Each page is drawn in the new key once and kept; a frame draws those not drawn yet for as
+      // long as the budget lasts (at least one), so that the window never holds a frame for the
+      // whole score. The sum is shown every frame, a page not drawn yet counting 0 until it is.
+      const auto until = std::chrono::steady_clock::now() + kCountingBudget;
       const auto* read = t.reading->pages.get();
+      bool drew = false;
       for (std::size_t page = 0; page < t.reading->page_count; ++page) {
-        if (read && page >= read->size()) continue;
+        if (!t.page_cache.contains({page, t.interval})) {
+          // Only a page of the choice that has been read can be drawn.
+          const bool drawable = t.pages.contains(page) && (!read || page < read->size());
+          if (!drawable) continue;
+          if (drew && std::chrono::steady_clock::now() >= until) {
+            v.counting = true;
+            continue;
+          }
+          drew = true;
+        }
         if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->tints.size();
       }
     }

@@ -28,6 +28,9 @@ struct TranspositionView {
   std::optional<std::int8_t> printed_key;  // fifths
   std::optional<std::int8_t> shown_key;
   std::size_t left_as_printed = 0;
+  // Pages of the choice are still to be drawn in the new key: the next frame goes on, and
+  // `left_as_printed` counts the pages drawn so far.
+  bool counting = false;
   TransposeEngine::Doubts doubts;
   std::string pages_text;
   std::optional<std::string> pages_error;
