@@ -1,4 +1,4 @@
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/stamps.hpp"
 
-namespace client::pdf_export {
+namespace client::audio_qr {
 namespace {
 
 // Floats in their total order, as the clip sort needs.
@@ -63,4 +63,4 @@ std::vector<shared::qr_export::QrPin> pins_for(const std::vector<AudioClip>& cli
   return pins;
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::audio_qr
