@@ -15,6 +15,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
 #include "client/src/widgets/frames.hpp"
+#include "client/src/widgets/paint.hpp"
 #include "client/src/widgets/widget_types.hpp"
 
 namespace client::widgets {
@@ -98,9 +99,7 @@ Response field_with_icon_bidi(const char* id, std::string& text, const StyledTex
 Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& hint, theme::IconPainter icon,
                                       float width);
 
-// Cards, wells and entrance motion.
-Response card(std::string_view id_source, const std::function<void()>& content);
-Response well_row_grained(std::string_view id_source, bool grained, const std::function<void()>& content);
+// Entrance motion.
 double stagger();
 // The opacity and downward offset a block with this index has at `elapsed` seconds after the
 // stagger origin.
@@ -114,14 +113,5 @@ struct PickerCards {
   bool five_across;
 };
 PickerCards theme_picker_cards(float available_width, float spacing);
-
-// Painting in the current window.
-void paint_here(const theme::Shapes& shapes);
-// The small amber tag of a private comment at the layout cursor: "Private" beside its author on a
-// comments card, "Private note" in the page's comment window.
-void private_note_tag(std::string_view text);
-void paint_icon(theme::IconPainter icon, theme::Rect box, theme::Color32 ink);
-void string_divider();
-void wood_panel_here(theme::Rect rect, theme::GrainOptions o);
 
 }  // namespace client::widgets
