@@ -221,7 +221,7 @@ TEST(DocumentExport, OnePinIsSingular) {
   p.target = t / "one.pdf";
   p.pdf = etude();
   *p.annotations = export_annotations(s, false);
-  p.clips = client::pdf_export::clips_from_sidecar(*p.annotations, [](auto) { return std::optional<float>(1.0f); });
+  p.clips = client::audio_qr::clips_from_sidecar(*p.annotations, [](auto) { return std::optional<float>(1.0f); });
   ASSERT_TRUE(
       write_audio_qr_export(s, w, p, std::map<std::string, std::string>{{"a2", "https://t.app/x"}}, "https://t.app"));
   EXPECT_EQ(s.toast->text, "Exported with 1 audio QR code.");

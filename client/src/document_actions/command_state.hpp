@@ -15,7 +15,7 @@
 
 #include "base/src/channel.hpp"
 #include "base/src/workers.hpp"
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 
 namespace client::sidecar {
 struct SidecarState;
@@ -54,7 +54,7 @@ struct PendingAudioQrExport {
   // constructor; empty only when moved
   // from. Making, moving and freeing it are defined in save.cpp.
   std::unique_ptr<sidecar::SidecarState> annotations;
-  std::vector<pdf_export::AudioClip> clips;
+  std::vector<audio_qr::AudioClip> clips;
   float zoom = 1.0f;
 
   PendingAudioQrExport();

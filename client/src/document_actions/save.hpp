@@ -10,7 +10,7 @@
 #include "client/src/api/http.hpp"
 #include "client/src/document_actions/command_state.hpp"
 #include "client/src/document_actions/session.hpp"
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 #include "shared/src/qr_export/qr_layout.hpp"
 #include "platform/src/shell/app.hpp"
 #include "client/src/theme/app_theme.hpp"
@@ -71,7 +71,7 @@ struct MintAccess {
 enum class QrExportStart : std::uint8_t { Nothing, Busy, WrittenSignedOut, Started };
 QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
                                               AudioQrExportJob& job, const MintAccess& access,
-                                              const pdf_export::ClipDuration& duration);
+                                              const audio_qr::ClipDuration& duration);
 // True when the export was finished this call.
 bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
                           std::string_view service_base);

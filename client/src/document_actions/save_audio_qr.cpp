@@ -65,7 +65,7 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
     std::map<std::string, std::string> kept;
     for (const auto& [id, url] : *urls)
       if (url_on_origin(url, service_base)) kept.emplace(id, url);
-    pins = pdf_export::pins_for(pending.clips, kept);
+    pins = audio_qr::pins_for(pending.clips, kept);
   }
   auto wrote = write_annotated_pdf(world, pending.pdf, *pending.annotations, pending.target, pins, pending.zoom);
   if (!wrote) {
@@ -85,7 +85,7 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
 
 QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
                                               AudioQrExportJob& job, const MintAccess& access,
-                                              const pdf_export::ClipDuration& duration) {
+                                              const audio_qr::ClipDuration& duration) {
   if (job.pending) {
     toast(s, "Still preparing the last export.");
     return QrExportStart::Busy;
@@ -98,7 +98,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   pending.pdf = *s.pdf_bytes;
   export_annotations_into(*pending.annotations, s, e.include_masking_tape);
   pending.zoom = s.zoom;
-  pending.clips = pdf_export::clips_from_sidecar(*pending.annotations, duration);
+  pending.clips = audio_qr::clips_from_sidecar(*pending.annotations, duration);
   if (!access.token) {
     write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")), access.base_url);
     return QrExportStart::WrittenSignedOut;
@@ -106,13 +106,13 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   std::string title;
   if (s.current_pdf_path) title = base::utf8_lossy(s.current_pdf_path->stem().string());
   const std::string body =
-      pdf_export::mint_request_body(s.mode == Mode::Room ? s.room_code : std::string(), title, pending.clips);
+      audio_qr::mint_request_body(s.mode == Mode::Room ? s.room_code : std::string(), title, pending.clips);
   auto [tx, rx] = base::channel<MintResult>();
   job.pending = std::move(pending);
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
-    auto minted = pdf_export::mint_links(access.transport, access.base_url, *access.token, body);
+    auto minted = audio_qr::mint_links(access.transport, access.base_url, *access.token, body);
     if (minted)
       (void)tx.send(MintResult(std::move(*minted)));
     else

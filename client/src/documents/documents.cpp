@@ -485,7 +485,7 @@ void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape,
   access.base_url = api::auth_base_url();
   access.wake = d->wake();
   // Each code's caption carries its recording's length.
-  const pdf_export::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
+  const audio_qr::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
     return shared::audio_engine::clip_duration_secs(clip);
   };
   da::export_pdf_with_audio_qr_action(lend.session(), lend.world, st.export_state, st.qr_export, access, duration);

@@ -15,7 +15,7 @@
 
 #include "client/src/api/service_data.hpp"
 #include "client/src/pdf/engine.hpp"
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 
 namespace client::instrument_steps::audition_verdict {
 
@@ -101,7 +101,7 @@ void send_report(bv::BarVerdictReport report, std::optional<au::UnreadableBar> b
   pthread_setname_np(pthread_self(), "bar-verdict");
 #endif
   if (bar && pdf)
-    if (auto png = render_bar_crop(*pdf, report.page_index, *bar)) report.crop_png_b64 = pdf_export::base64(*png);
+    if (auto png = render_bar_crop(*pdf, report.page_index, *bar)) report.crop_png_b64 = audio_qr::base64(*png);
   std::optional<std::string_view> t;
   if (token) t = *token;
   (void)tx.send(api::verdicts::submit_bar_verdict(std::move(transport), base, t, bv::report_json(report)));

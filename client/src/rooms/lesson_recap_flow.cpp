@@ -13,7 +13,7 @@
 #include "base/src/utf8.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/api/conventions.hpp"
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 #include "shared/src/student_link/student_link.hpp"
 #include "shared/src/unicode/properties.hpp"
 
@@ -170,7 +170,7 @@ void submit_lesson_recap(StudentController& c, const RecapRoom& room, bool has_p
       m.error = fmt::format("The PDF snapshot could not be made: {}", bytes.error());
       return;
     }
-    pdf = pdf_export::base64(*bytes);
+    pdf = audio_qr::base64(*bytes);
   }
   auto content = recap_content(c, room);
   SendRecapRequest req;

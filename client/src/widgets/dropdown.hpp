@@ -12,6 +12,7 @@
 
 #include "client/src/widgets/color_picker.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/menu.hpp"
 
 namespace client::widgets {
 
@@ -120,34 +121,6 @@ std::optional<T> dropdown_multi(uint32_t id, std::optional<std::string_view> pre
   return items[*hit].value;
 }
 
-// Menus -----------------------------------------------------------------------------------------
-
-struct MenuItem {
-  enum class Leading { None, Glyph, Icon } leading = Leading::None;
-  std::string glyph;
-  theme::IconPainter icon = nullptr;
-  std::string label;
-  std::string shortcut;
-  bool checked = false, selected = false, enabled = true, danger = false;
-  std::optional<theme::Color32> label_color;
-};
-
-// The remembered width of the menu whose content region is current, if any.
-std::optional<float> menu_width();
-// Style pushes, undone by the matching pop (end_bar_menu and end_submenu pop menu_style).
-void menu_bar_style();
-void pop_menu_bar_style();
-void menu_style();
-void pop_menu_style();
-void menu_separator();
-// A plain line of text among a menu's entries: drawn in the text colour, reacting to nothing.
-void menu_note(std::string_view text);
-Response add_menu_item(const MenuItem& item);
-// True while the menu is open; call end_bar_menu / end_submenu then.
-bool begin_bar_menu(const char* title);
-void end_bar_menu();
-bool begin_submenu(std::string_view label);
-void end_submenu();
 
 // The theme's popup frame around `r`: the shadow, the popup fill and a 1-point border.
 void draw_popup_frame(theme::Rect r, float rounding);

@@ -10,6 +10,11 @@ namespace client::widgets {
 // `click`, else hovering only; a disabled item is sensed as disabled.
 Response allocate_item(uint32_t id, theme::Vec2 size, bool click = true);
 
+// A styled text painted with its top-left at `pos` (right-to-left text shaped and reordered), and
+// the size it takes; both wrap at `wrap` when above zero.
+void text_at(theme::Vec2 pos, const StyledText& t, float wrap = 0);
+theme::Vec2 text_size(const StyledText& t, float wrap = 0);
+
 // Escape pressed in this frame for an open popup: it closes the popup, and the window around it
 // leaves the key (as an open dropdown takes it).
 bool take_popup_escape();

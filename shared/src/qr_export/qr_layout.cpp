@@ -1,6 +1,7 @@
 #include "shared/src/qr_export/qr_layout.hpp"
 
 #include "shared/src/qr_export/qrencode.hpp"
+#include "base/src/float_order.hpp"
 #include "base/src/shared_library.hpp"
 
 #include <algorithm>
@@ -15,15 +16,7 @@ namespace {
 
 float code_side(float size) { return size > 0 && std::isfinite(size) ? size : 36.0f; }
 
-// Floats in their total order (negative zero before zero, NaNs at the ends), as the sorts need.
-int total_cmp(float a, float b) {
-  int32_t ia, ib;
-  std::memcpy(&ia, &a, 4);
-  std::memcpy(&ib, &b, 4);
-  ia ^= static_cast<int32_t>(static_cast<uint32_t>(ia >> 31) >> 1);
-  ib ^= static_cast<int32_t>(static_cast<uint32_t>(ib >> 31) >> 1);
-  return ia < ib ? -1 : ia > ib ? 1 : 0;
-}
+using base::total_cmp;
 
 QrPinBadge badge_at(QrPoint c) {
   QrPinBadge b;

@@ -20,7 +20,7 @@ namespace client::api {
 class HttpTransport;
 }  // namespace client::api
 
-namespace client::pdf_export {
+namespace client::audio_qr {
 
 struct AudioClip {
   std::string audio_id;
@@ -48,4 +48,4 @@ std::vector<shared::qr_export::QrPin> pins_for(const std::vector<AudioClip>& cli
 // Standard Base64 with padding.
 std::string base64(std::span<const uint8_t> bytes);
 
-}  // namespace client::pdf_export
+}  // namespace client::audio_qr

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "client/src/api/rooms.hpp"
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/json_parse_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 using namespace client;
-using namespace client::pdf_export;
+using namespace client::audio_qr;
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "base/src/json_value.hpp"
 #include "client/src/api/rooms.hpp"
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 
-namespace client::pdf_export {
+namespace client::audio_qr {
 
 std::string mint_request_body(const std::string& room_code, const std::string& score_title,
                               const std::vector<AudioClip>& clips) {
@@ -28,4 +28,4 @@ base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<cons
   return api::mint_audio_qr_links_at(std::move(transport), base_url, token, body);
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::audio_qr

@@ -1,25 +1,12 @@
-#include "client/src/pdf_export/audio_qr.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 
 #include <algorithm>
-#include <cstring>
 
+#include "base/src/float_order.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/stamps.hpp"
 
-namespace client::pdf_export {
-namespace {
-
-// Floats in their total order, as the clip sort needs.
-bool total_less(float a, float b) {
-  int32_t ia, ib;
-  std::memcpy(&ia, &a, 4);
-  std::memcpy(&ib, &b, 4);
-  ia ^= static_cast<int32_t>(static_cast<uint32_t>(ia >> 31) >> 1);
-  ib ^= static_cast<int32_t>(static_cast<uint32_t>(ib >> 31) >> 1);
-  return ia < ib;
-}
-
-}  // namespace
+namespace client::audio_qr {
 
 std::string base64(std::span<const uint8_t> bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -46,8 +33,8 @@ std::vector<AudioClip> clips_from_sidecar(const sidecar::SidecarState& state, co
   }
   std::stable_sort(clips.begin(), clips.end(), [](const AudioClip& a, const AudioClip& b) {
     if (a.page != b.page) return a.page < b.page;
-    if (total_less(a.y, b.y)) return true;
-    if (total_less(b.y, a.y)) return false;
+    // The height in the total order of floats.
+    if (const int c = base::total_cmp(a.y, b.y)) return c < 0;
     return a.audio_id < b.audio_id;
   });
   return clips;
@@ -63,4 +50,4 @@ std::vector<shared::qr_export::QrPin> pins_for(const std::vector<AudioClip>& cli
   return pins;
 }
 
-}  // namespace client::pdf_export
+}  // namespace client::audio_qr

@@ -1,0 +1,88 @@
+#pragma once
+// What dialogs and full-window screens are framed with: the dimming shield behind a modal, the
+// modal frame of each theme, skinned buttons, the separator rule, the field visuals, the centred
+// content column and the sign-in provider buttons with their pictures.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/shapes.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/widget_types.hpp"
+
+namespace client::widgets {
+
+// Frames and modal chrome.
+struct WindowFrame {
+  float margin_left, margin_right, margin_top, margin_bottom;
+  float rounding;
+  theme::Stroke outline;
+  theme::Vec2 shadow_offset;
+  float shadow_blur, shadow_spread;
+  theme::Color32 shadow_color, fill;
+};
+WindowFrame modal_frame_for(theme::AppTheme theme);
+// Paints the frame's shadow and then its fill and outline over `r`, the window's whole rectangle,
+// under the current window's content (past its clip, so the shadow reaches outside it).
+void paint_window_frame(const theme::Rect& r, const WindowFrame& frame);
+// A side window in the theme's modal frame: the frame's fill, outline and rounding on the next
+// window begun, `padding` inside it; pop_side_frame after its End. side_frame_shadow, called
+// inside the window, lays the frame's shadow under it softened to a 16-point blur, black at alpha
+// 120 in DarkRosewood and 40 in the other themes.
+void push_side_frame(const WindowFrame& frame, theme::Vec2 padding);
+void pop_side_frame();
+void side_frame_shadow(const WindowFrame& frame);
+void shield(std::string_view name);
+ButtonSpec skinned(std::string_view label, const ChipStyle& style);
+void rule();
+// The separator inside a modal window: 1 point across the available width, opaque, in the rule
+// colour of the theme (SonataGold's when none is set).
+std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme);
+void modal_rule();
+struct ContentColumn {
+  int size_class;
+  float column_width, left_gap;
+};
+ContentColumn content_column_layout(float available_width);
+void content_column(const std::function<void(int size_class)>& body);
+// A sign-in provider's button, 320 x 44, its label centred with the icon (17 x 17, tinted with
+// the label's colour, in a slot of 27) when a texture is given.
+Response provider_button(std::string_view label, const ChipStyle& style, std::optional<std::uint64_t> icon);
+// Uploads a picture (RGBA rows, not premultiplied) under a name to the program's texture store,
+// with linear filtering or not; the texture, or none when there is no store.
+using PictureUpload = std::function<std::optional<std::uint64_t>(const std::string& name, std::uint32_t width,
+                                                                 std::uint32_t height, std::vector<std::uint8_t> rgba,
+                                                                 bool linear)>;
+// The apple picture compiled into the program, uploaded as "zorv_apple_logo" with linear
+// filtering on the first call and kept in the context's temporary memory (not saved) for the
+// calls after; none when the picture does not decode or nothing takes it.
+std::optional<std::uint64_t> apple_logo(const PictureUpload& upload);
+// Tessaline's own icon compiled into the program, the start page's logo, uploaded as
+// "dashboard_logo" in the same way; none when it does not decode (tried again on the next call).
+std::optional<std::uint64_t> dashboard_logo(const PictureUpload& upload);
+ChipStyle google_provider_style();
+ChipStyle apple_provider_style();
+// Begins a modal window in the theme's frame (after its shield); pair with end_modal.
+// The shield is named after the window unless `shield_name` is given.
+bool begin_modal(const char* name, theme::Vec2 size, const char* shield_name = nullptr);
+void end_modal();
+// Where the window being drawn stands on the screen.
+theme::Rect current_window_rect();
+
+// Text fields' visuals.
+// A field's visuals: its background, its outline idle, hovered and pressed, the outline of a
+// field being edited (the toolkit's selection outline, as the field has the keyboard) and the
+// fill behind selected text.
+struct FieldStyle {
+  theme::Color32 background, idle, hovered, pressed, selection_outline, selection;
+  float rounding;
+};
+FieldStyle style_fields();
+FieldStyle style_library_fields();
+using StyleFn = FieldStyle (*)();
+
+}  // namespace client::widgets

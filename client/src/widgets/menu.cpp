@@ -1,0 +1,262 @@
+#include "client/src/widgets/menu.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/item.hpp"
+
+namespace client::widgets {
+
+namespace {
+
+uint32_t menu_key() { return ImGui::GetCurrentWindow()->ID ^ 0x4D454E55u; }
+
+}  // namespace
+
+std::optional<float> menu_width() {
+  if (auto v = theme::temp_get(menu_key())) return static_cast<float>(*v);
+  return std::nullopt;
+}
+
+void menu_bar_style() {
+  theme::Tokens t = theme::tokens();
+  // The menu titles are 13-point proportional text.
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, ImGui::GetStyle().ItemSpacing.y));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
+  // The titles' fills are painted by begin_bar_menu, rounded: the toolkit's own are square.
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, 0);
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, 0);
+  ImGui::PushStyleColor(ImGuiCol_Header, 0);
+}
+
+void pop_menu_bar_style() {
+  ImGui::PopStyleColor(4);
+  ImGui::PopStyleVar(2);
+  ImGui::PopFont();
+}
+
+void menu_style() {
+  theme::Tokens t = theme::tokens();
+  float min_w = std::max(menu_width().value_or(220.0f), 220.0f);
+  ImGui::Dummy(ImVec2(min_w, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 5));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
+  // Hovered, pressed and open rows (a submenu's row while it is open) alike.
+  ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.surface_alt));
+  ImGui::PushStyleColor(ImGuiCol_HeaderActive, theme::to_toolkit(t.surface_alt));
+  ImGui::PushStyleColor(ImGuiCol_Header, theme::to_toolkit(t.surface_alt));
+}
+
+void pop_menu_style() {
+  ImGui::PopStyleColor(4);
+  ImGui::PopStyleVar(2);
+}
+
+void menu_separator() {
+  float w = std::max(ImGui::GetContentRegionAvail().x, menu_width().value_or(0));
+  Response r = allocate_item(0, {w, 7}, false);
+  float y = r.rect.center().y;
+  theme::paint(theme::dl(), theme::RectShape{{{r.rect.min.x + 10, y - 0.5f}, {r.rect.min.x + w - 10, y + 0.5f}}, 0, theme::tokens().border, {}});
+}
+
+void menu_note(std::string_view text) {
+  const theme::Tokens t = theme::tokens();
+  const float desired = theme::measure_text(text, 13).x + 28 + 10;
+  const std::optional<float> remembered = menu_width();
+  if (desired > remembered.value_or(0)) {
+    theme::temp_set(menu_key(), desired);
+    theme::request_repaint();
+  }
+  const float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
+  const Response r = allocate_item(0, {w, 28}, false);
+  theme::draw_text_anchored(theme::dl(), {r.rect.min.x + 28, r.rect.center().y}, {0, 0.5f}, text, 13, t.text);
+}
+
+Response add_menu_item(const MenuItem& m) {
+  theme::Tokens t = theme::tokens();
+  float lw = theme::measure_text(m.label, 13).x;
+  float sw = m.shortcut.empty() ? 0 : theme::measure_text(m.shortcut, 11.5f).x;
+  float desired = lw + 28 + (m.shortcut.empty() ? 0 : sw + 28) + 10;
+  std::optional<float> remembered = menu_width();
+  if (desired > remembered.value_or(0)) {
+    theme::temp_set(menu_key(), desired);
+    theme::request_repaint();
+  }
+  float w = std::max({desired, remembered.value_or(0), ImGui::GetContentRegionAvail().x});
+  // A disabled row is drawn in its colours, faded by the toolkit's disabled scope.
+  struct Disabled {
+    bool on;
+    explicit Disabled(bool d) : on(d) {
+      if (on) ImGui::BeginDisabled();
+    }
+    ~Disabled() {
+      if (on) ImGui::EndDisabled();
+    }
+  } disabled(!m.enabled);
+  ImGui::PushID(m.label.c_str());
+  Response r = allocate_item(ImGui::GetID("##item"), {w, 28}, m.enabled);
+  ImGui::PopID();
+  if (!ImGui::IsRectVisible(theme::iv(r.rect.min), theme::iv(r.rect.max))) return r;
+  bool hot = r.hovered && m.enabled;
+  theme::Color32 col = m.danger        ? t.danger
+                : m.selected    ? t.accent
+                : m.label_color ? *m.label_color
+                : hot           ? t.text_strong
+                                : t.text;
+  if (m.selected)
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.accent_wash, {}});
+  else if (hot)
+    theme::paint(theme::dl(), theme::RectShape{r.rect, 6, t.surface_alt, {}});
+  theme::Vec2 slot{r.rect.min.x + 14, r.rect.center().y};
+  theme::Color32 lead_ink = m.selected ? t.accent : t.text_muted;
+  if (m.leading == MenuItem::Leading::Glyph) {
+    theme::draw_text_anchored(theme::dl(), slot, {0.5f, 0.5f}, m.glyph, 13, lead_ink);
+  } else if (m.leading == MenuItem::Leading::Icon && m.icon) {
+    theme::Shapes s;
+    m.icon(s, {{slot.x - 7, slot.y - 7}, {slot.x + 7, slot.y + 7}}, lead_ink);
+    theme::paint(theme::dl(), s);
+  } else if (m.checked || m.selected) {
+    theme::paint(theme::dl(), theme::LineShape{{slot.x - 4.5f, slot.y}, {slot.x - 1.5f, slot.y + 3}, {1.6f, t.accent}});
+    theme::paint(theme::dl(), theme::LineShape{{slot.x - 1.5f, slot.y + 3}, {slot.x + 4.5f, slot.y - 3.5f}, {1.6f, t.accent}});
+  }
+  theme::draw_text_anchored(theme::dl(), {r.rect.min.x + 28, slot.y}, {0, 0.5f}, m.label, 13, col);
+  if (!m.shortcut.empty())
+    theme::draw_text_anchored(theme::dl(), {r.rect.max.x - 10, slot.y}, {1, 0.5f}, m.shortcut, 11.5f, t.text_muted);
+  if (hot) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
+}
+
+bool begin_bar_menu(const char* title) {
+  theme::Tokens t = theme::tokens();
+  ImDrawList* d = theme::dl();
+  ImDrawListSplitter sp;
+  sp.Split(d, 2);
+  sp.SetCurrentChannel(d, 1);
+  // A title of the bar (not a submenu of an open menu) drops its popup below the bar's row: the
+  // toolkit places a bar menu's popup clear of the rows its parent marks as a menu bar, and the
+  // toolbox is a plain window, so the row the title stands on is marked for the call.
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* bar = g.CurrentWindow;
+  const bool top = !(bar->Flags & ImGuiWindowFlags_ChildMenu);
+  const bool appending = bar->DC.MenuBarAppending;
+  if (top) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::PushClipRect(ImVec2(-FLT_MAX, at.y), ImVec2(FLT_MAX, at.y + ImGui::GetFrameHeight()), true);
+    bar->DC.MenuBarAppending = true;
+  }
+  // A hovered or open title shows its label in `text_strong`: the toolkit takes one text colour
+  // for the item, so whether the pointer is over it is read from where it will stand.
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
+  const ImVec2 label = ImGui::CalcTextSize(title, nullptr, true);
+  const bool over = top && ImGui::IsWindowHovered() &&
+                    ImGui::IsMouseHoveringRect(at, ImVec2(at.x + label.x + 2 * pad.x, at.y + label.y + 2 * pad.y));
+  const bool was_open = ImGui::IsPopupOpen(title);
+  // Where the title stood while its menu was closed, kept in the bar's own memory: once the menu
+  // is begun, its window has taken the place of the last item, title and all.
+  const ImGuiID title_id = bar->GetID(title);
+  if (top) ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(over || was_open ? t.text_strong : t.text));
+  bool open = ImGui::BeginMenu(title);
+  // The popup's window is current now when open; paint beneath the title in the bar's list.
+  if (top) {
+    bar->DC.MenuBarAppending = appending;
+    bar->DrawList->PopClipRect();
+    bar->ClipRect = bar->DrawList->_ClipRectStack.back();
+  }
+  ImRect title_rect = g.LastItemData.Rect;
+  bool hovered = g.LastItemData.StatusFlags & ImGuiItemStatusFlags_HoveredRect;
+  ImGuiStorage& kept = bar->StateStorage;
+  if (!open) {
+    kept.SetFloat(title_id + 1, title_rect.Min.x);
+    kept.SetFloat(title_id + 2, title_rect.Min.y);
+    kept.SetFloat(title_id + 3, title_rect.Max.x);
+    kept.SetFloat(title_id + 4, title_rect.Max.y);
+  } else {
+    title_rect = ImRect(kept.GetFloat(title_id + 1), kept.GetFloat(title_id + 2), kept.GetFloat(title_id + 3),
+                        kept.GetFloat(title_id + 4));
+  }
+  if (top) ImGui::PopStyleColor();
+  sp.SetCurrentChannel(d, 0);
+  // Open (the pointer on the title or in its menu) or hovered, the title lies on the tint.
+  if (top && (open || hovered) && title_rect.GetArea() > 0)
+    theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
+  sp.Merge(d);
+  if (open) menu_style();
+  return open;
+}
+
+void end_bar_menu() {
+  // Escape closes the open menu (the chords leave it to the menu while one is open).
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
+  pop_menu_style();
+  ImGui::EndMenu();
+}
+
+bool bar_menu_open(ImGuiContext* context) {
+  if (!context) return false;
+  for (const ImGuiPopupData& p : context->OpenPopupStack)
+    if (p.Window && (p.Window->Flags & ImGuiWindowFlags_ChildMenu)) return true;
+  return false;
+}
+
+bool begin_submenu(std::string_view label) {
+  theme::Tokens t = theme::tokens();
+  // The row is the toolkit's (it opens the submenu), drawn like every other row of the menu: its
+  // own label and arrow are hidden, and the label and one arrow are painted at the rows' size.
+  // The row takes the menu's width and leaves the remembered width alone: a label longer than the
+  // room before the chevron ends in "…".
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const std::string id = "##submenu " + std::string(label);
+  // The label and the arrow go on a layer above the row's highlight, where the row will stand.
+  const theme::Vec2 at = theme::vv(menu->DC.CursorPos);
+  const theme::Rect row{at, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+  ImDrawList* d = theme::dl();
+  ImDrawListSplitter layers;
+  layers.Split(d, 2);
+  layers.SetCurrentChannel(d, 1);
+  const float m = row.center().y;
+  // The label keeps its own colour whatever the row's state: `text`, or `text_faint` where the
+  // menu is disabled; the row's highlight alone shows the pointer on it.
+  const bool disabled = (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
+  const float x = row.max.x - 12;
+  const theme::Color32 ink = disabled ? t.text_faint : t.text;
+  const std::string shown = elided({std::string(label), 13, ink}, x - 3.5f - 6 - (row.min.x + 28));
+  theme::draw_text_anchored(d, {row.min.x + 28, m}, {0, 0.5f}, shown, 13, ink);
+  theme::paint(d, theme::LineShape{{x - 3.5f, m - 3.5f}, {x, m}, {1.4f, t.text_muted}});
+  theme::paint(d, theme::LineShape{{x, m}, {x - 3.5f, m + 3.5f}, {1.4f, t.text_muted}});
+  layers.SetCurrentChannel(d, 0);
+  // The pointer on the row, asked while the menu is still the current window.
+  const bool over = !disabled && ImGui::IsWindowHovered() && ImGui::IsMouseHoveringRect(theme::iv(row.min), theme::iv(row.max));
+  const float scale = menu->FontWindowScale;
+  ImGui::SetWindowFontScale(scale * 28.0f / std::max(ImGui::GetFontSize(), 1.0f));  // a row 28 high
+  // The toolkit's own highlight of the row is square: it is hidden, and the row's highlight is
+  // painted with the rows' rounded corners.
+  ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  for (ImGuiCol c : {ImGuiCol_Header, ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive})
+    ImGui::PushStyleColor(c, IM_COL32(0, 0, 0, 0));
+  const bool open = ImGui::BeginMenu(id.c_str());
+  ImGui::PopStyleColor(4);
+  menu->FontWindowScale = scale;
+  if (!open) ImGui::SetWindowFontScale(scale);
+  if (open || over) theme::paint(d, theme::RectShape{row, 6, t.surface_alt, {}});
+  layers.Merge(d);
+  if (open) menu_style();
+  return open;
+}
+
+void end_submenu() {
+  pop_menu_style();
+  ImGui::EndMenu();
+}
+
+}  // namespace client::widgets

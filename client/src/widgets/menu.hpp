@@ -1,0 +1,42 @@
+#pragma once
+// The menus' look over the toolkit's menu mechanism: the menu bar's titles, the rows of an open
+// menu, nested submenus, separators, and the width a menu remembers so that its rows share the
+// widest one's width.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client/src/theme/icons.hpp"
+#include "client/src/theme/tokens.hpp"
+#include "client/src/widgets/widget_types.hpp"
+
+namespace client::widgets {
+
+struct MenuItem {
+  enum class Leading { None, Glyph, Icon } leading = Leading::None;
+  std::string glyph;
+  theme::IconPainter icon = nullptr;
+  std::string label;
+  std::string shortcut;
+  bool checked = false, selected = false, enabled = true, danger = false;
+  std::optional<theme::Color32> label_color;
+};
+
+// The remembered width of the menu whose content region is current, if any.
+std::optional<float> menu_width();
+// Style pushes, undone by the matching pop (end_bar_menu and end_submenu pop menu_style).
+void menu_bar_style();
+void pop_menu_bar_style();
+void menu_style();
+void pop_menu_style();
+void menu_separator();
+// A plain line of text among a menu's entries: drawn in the text colour, reacting to nothing.
+void menu_note(std::string_view text);
+Response add_menu_item(const MenuItem& item);
+// True while the menu is open; call end_bar_menu / end_submenu then.
+bool begin_bar_menu(const char* title);
+void end_bar_menu();
+bool begin_submenu(std::string_view label);
+void end_submenu();
+
+}  // namespace client::widgets
