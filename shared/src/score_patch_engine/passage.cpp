@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "base/src/freed_memory.hpp"
 #include "score_reader/src/patch_engine/bar_fixes.hpp"
 #include "shared/src/hidden_bars/voiced.hpp"
 
@@ -118,6 +119,9 @@ std::size_t notes_at_most(const Pages& pages, const SpanRequest& r, const std::v
 // grown by doubling, a long score's would stand at up to twice their size, with the smaller lists
 // they were copied from beside them. Room reserved and never filled takes no memory in use.
 void reserve_for(SpanMusic& out, std::size_t notes) {
+  // What finding the played stretches freed (the bars' signs, the played order) goes back first:
+  // freed among blocks in use its pages would stay counted beside the lists written next.
+  if (notes >= kLongPassageNotes) base::give_back_freed_memory();
   out.notes.reserve(notes);
   out.trail.reserve(notes);
   out.trail_midis.reserve(notes);

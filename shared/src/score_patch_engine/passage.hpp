@@ -43,6 +43,12 @@ struct TrailPoint {
   bool operator==(const TrailPoint&) const = default;
 };
 
+// From this many notes (some 250 pages of piano music) working out a passage frees megabytes at
+// each of its steps, which go back to the system before the next step writes its lists; under it
+// what is freed is small and soon reused, and a pass over the allocator's free lists would only
+// add to the wait.
+inline constexpr std::size_t kLongPassageNotes = 50'000;
+
 struct SpanMusic {
   std::vector<score_reader::hidden::HiddenNote> notes;
   std::vector<score_reader::hidden::UnverifiedBar> unverified;

@@ -298,8 +298,11 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   // the user's tempo.
   const TempoMap tempo(pages, index, first_bar, m.notes);
   // A long score's index of bars (megabytes) is not needed past here, while the moments and the
-  // voiced notes are made beside the notes.
+  // voiced notes are made beside the notes; it goes back to the system with what working out the
+  // played music and its clock freed, before the moments are written.
   index = {};
+  const bool long_score = m.notes.size() >= spe::kLongPassageNotes;
+  if (long_score) base::give_back_freed_memory();
   for (hd::HiddenNote& n : m.notes) {
     const Frac start = tempo.at(n.onset);
     n.dur = tempo.at(n.onset + n.dur) - start;
@@ -369,6 +372,8 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
   std::vector<spe::TrailPoint>().swap(m.trail);
   std::vector<std::uint8_t>().swap(m.trail_midis);
   named.clear();  // the points hold their names
+  // The trail's pages, and the names' working copies, go back before the voiced notes are made.
+  if (long_score) base::give_back_freed_memory();
   out.notes = hidden_bars::voiced(std::move(m.notes), instrument != PlaybackInstrument::ClassicalGuitar);
   out.notes.shrink_to_fit();
   out.total_secs = static_cast<float>(m.length.to_double() * whole_secs);
