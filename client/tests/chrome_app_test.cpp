@@ -977,7 +977,7 @@ TEST(ChromeInApp, PickerRowsThatCannotBeTakenTakeNoPress) {
   config.notation_toolbar_items = "Staccato,Natural,Sharp,Flat,Fermata,Tenuto,Marcato,Trill";
   o.app->rails->shown = {false, false, false, false, true};
   config.favorite_tools = {"pen", "text"};
-  o.frames(4);
+  ASSERT_TRUE(o.wait_for_pages()) << "the toolbars are placed beside the pages before a control is pressed";
   auto no_item_held = [&] {
     ImGui::SetCurrentContext(o.h.imgui());
     const ImGuiContext& g = *o.h.imgui();
