@@ -304,7 +304,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   // The page fills 600 x 800 from the board's top, its window is 700 high: a framing centred at
   // three quarters of the page height puts its focus 600 down, 250 below the window's centre.
   const Case cases[] = {
-      {"the framing on this page", false, 0, {{Command::ScrollBoardBy, commands::ScrollBy{250.0f / 700.0f}}}},
+      {"the framing on this page", false, 0, {{Command::ScrollBoardBy, commands::ScrollBy{250.0f / 700.0f, -150}}}},
       {"a go-to-page under way", true, 0, {}},
       {"the framing on another page", false, 1, {}},
   };

@@ -384,6 +384,28 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
   }
 }
 
+// A follower zoomed in past the board's width takes the presenter's framing: the presenter's
+// centre point of the page stands at the middle of the board both ways, not only up and down.
+TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_in_a_room(h, *app));
+  app->document->zoom_factor = 3.0f;
+  h.run_frames_until_idle(*app, 4);
+  const theme::Rect before = app->board->drawn.page_rects.at(0);
+  const theme::Rect visible = *app->board->canvas.viewport;
+  ASSERT_GT(before.width(), visible.width() * 1.5f) << "the page is wider than the board";
+  overlays::state(*app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{0, {0.8f, 0.3f}, std::nullopt};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(overlays::state(*app).room_view.presenter_viewport) << "the framing was taken";
+  const theme::Rect page = app->board->drawn.page_rects.at(0);
+  EXPECT_NEAR(page.min.x + 0.8f * page.width(), visible.center().x, 1.0f);
+  EXPECT_NEAR(page.min.y + 0.3f * page.height(), visible.center().y, 1.0f);
+  app->document->zoom_factor = 1.0f;
+  h.run_frames_until_idle(*app, 4);
+}
+
 // The board's scroll bars show only while the pages are larger than the board: down while the
 // column is taller than it, across while a page is wider.
 TEST_F(BoardFrameTest, TheScrollBarsShowOnlyWhileThePagesOutgrowTheBoard) {
