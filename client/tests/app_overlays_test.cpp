@@ -333,6 +333,36 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
   }
 }
 
+// A presenter's flash lives its second: leaving the room just after it arrived does not cut it
+// short, and it goes once its age reaches 1000 ms.
+TEST_F(AppOverlaysTest, APresentersFlashLivesItsSecondAlsoWhenTheRoomIsLeft) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "pupil");
+  app->mode = mode::Room{"FLASH2", std::nullopt, false};
+  app->presence->participant_last_seen["teacher"] = h.now();
+  auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+  {
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
+  }
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(tx.send(rm::MessagePayload{rm::PresenterFlash{"FLASH2", "teacher", 0, {0.5f, 0.5f}, 0}}));
+  h.run_frame(*app);
+  ASSERT_EQ(ot::live_flashes(*app).size(), 1u);
+  app->mode = mode::LocalDocument{score().string()};
+  h.advance(std::chrono::milliseconds(300));
+  h.run_frame(*app);
+  EXPECT_EQ(ot::live_flashes(*app).size(), 1u) << "still within its second";
+  h.advance(std::chrono::milliseconds(800));
+  h.run_frame(*app);
+  EXPECT_TRUE(ot::live_flashes(*app).empty()) << "gone at 1000 ms";
+}
+
 TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {
   sh::Harness h;
   PdfViewerApp* app = start(h, {score().string()});

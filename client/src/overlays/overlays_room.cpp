@@ -171,8 +171,6 @@ void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Fram
     o.room_view.clear();
     o.followers = {};
     o.throttle.clear();
-    // A presenter's flashes end with the room; a comment's pulse is this client's own.
-    std::erase_if(o.flashes.live, [](const ov::FlashIndicator& fl) { return !fl.comment_jump; });
   }
 }
 
