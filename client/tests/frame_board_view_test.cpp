@@ -390,18 +390,23 @@ TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(pages_in_a_room(h, *app));
-  app->document->zoom_factor = 3.0f;
+  app->document->zoom_factor = 5.0f;
   h.run_frames_until_idle(*app, 4);
   const theme::Rect before = app->board->drawn.page_rects.at(0);
   const theme::Rect visible = *app->board->canvas.viewport;
-  ASSERT_GT(before.width(), visible.width() * 1.5f) << "the page is wider than the board";
+  // A point a fifth of the board's width right of where the board now stands, within reach.
+  const float across = (visible.center().x + 0.2f * visible.width() - before.min.x) / before.width();
+  ASSERT_LT(before.min.x + across * before.width() - visible.center().x, before.width() - visible.width())
+      << "the page is wide enough to scroll the point to the middle";
   overlays::state(*app).room_view.presenter_viewport =
-      canvas::overlays::viewport_share::PendingFraming{0, {0.8f, 0.3f}, std::nullopt};
+      canvas::overlays::viewport_share::PendingFraming{0, {across, 0.3f}, std::nullopt};
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_FALSE(overlays::state(*app).room_view.presenter_viewport) << "the framing was taken";
   const theme::Rect page = app->board->drawn.page_rects.at(0);
-  EXPECT_NEAR(page.min.x + 0.8f * page.width(), visible.center().x, 1.0f);
-  EXPECT_NEAR(page.min.y + 0.3f * page.height(), visible.center().y, 1.0f);
+  const theme::Rect now = *app->board->canvas.viewport;
+  ASSERT_NEAR(now.width(), visible.width(), 0.5f);
+  EXPECT_NEAR(page.min.x + across * page.width(), now.center().x, 1.0f);
+  EXPECT_NEAR(page.min.y + 0.3f * page.height(), now.center().y, 1.0f);
   app->document->zoom_factor = 1.0f;
   h.run_frames_until_idle(*app, 4);
 }
