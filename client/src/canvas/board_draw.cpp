@@ -329,12 +329,12 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const Rect visible{{win_min.x, win_min.y}, {win_min.x + avail.x, win_min.y + avail.y}};
     // A follower's zoom is fitted to the board as it is in this frame, before the pages are laid
-    // out at it; a fit that moves the zoom keeps the current page where it stands.
+    // out at it. The fit is made only while a presenter's framing waits, and that framing places
+    // the board: the page body scrolls to its point at the new zoom in this same frame.
     float zoom = in.zoom;
     if (in.fit_zoom)
       if (const std::optional<float> fitted = in.fit_zoom(visible); fitted && *fitted != zoom) {
         zoom = *fitted;
-        if (!state.scroll_request) ask_scroll(state, in, state.current_page);
         state.laid_out_zoom = zoom;
       }
     const ImVec2 origin = ImGui::GetCursorScreenPos();
