@@ -256,8 +256,9 @@ TEST(AppBoardDeps, TheCommandsThatMoveTheBoardAreCarriedOutByTheBoardAtOnce) {
 
   const float pending = b.canvas.pending_scroll;
   command_step::asking(*app, *app->commands,
-                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollBoardBy, cmd::ScrollBy{0.5f}); });
+                       [](cmd::Commands& out) { out.push(cmd::Command::ScrollBoardBy, cmd::ScrollBy{0.5f, -120}); });
   EXPECT_FLOAT_EQ(b.canvas.pending_scroll, pending + 0.5f);
+  EXPECT_FLOAT_EQ(b.canvas.pending_scroll_x, -120) << "and across, in points";
 
   command_step::asking(*app, *app->commands, [](cmd::Commands& out) {
     out.push(cmd::Command::SetFollowZoom, cmd::ZoomAt{1.75f, sh::Clock::now()});

@@ -73,7 +73,7 @@ overlays::OverlaysRoomInputs teacher_follower() {
 overlays::OverlaysRoomInputs teacher_presenting() {
   overlays::OverlaysRoomInputs in = teacher_follower();
   in.me = "teacher";
-  in.presenter = {std::string("teacher"), true, false};
+  in.presenter = {std::string("teacher"), true, false, true};
   in.follow_flag = false;
   in.viewport = theme::Rect{{0, 0}, {1600, 900}};
   return in;
@@ -304,7 +304,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   // The page fills 600 x 800 from the board's top, its window is 700 high: a framing centred at
   // three quarters of the page height puts its focus 600 down, 250 below the window's centre.
   const Case cases[] = {
-      {"the framing on this page", false, 0, {{Command::ScrollBoardBy, commands::ScrollBy{250.0f / 700.0f}}}},
+      {"the framing on this page", false, 0, {{Command::ScrollBoardBy, commands::ScrollBy{250.0f / 700.0f, -150}}}},
       {"a go-to-page under way", true, 0, {}},
       {"the framing on another page", false, 1, {}},
   };
@@ -541,13 +541,48 @@ TEST(AppOverlaysRoomCommands, ThePaintedViewfinderAsksForARepaintAtOnce) {
   in.presenter = {std::string("ben"), false, false};
   drawn.page_rects = {theme::Rect{{500, 320}, {1100, 1120}}};
   h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
-  in.presenter = {std::string("teacher"), true, false};
+  in.presenter = {std::string("teacher"), true, false, true};
   from_pupil.viewport_span = rm::Point{0.25f, 0.25f};
   o->followers.store(from_pupil);
   h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
   ASSERT_TRUE(o->followers.span.has_value());
   EXPECT_FLOAT_EQ(o->followers.span->x, 0.5f) << "the pending span waits for the board to move";
   EXPECT_TRUE(o->followers.pending_span.has_value());
+}
+
+
+// The box and its scroll pad belong to the room's active presenter, also while it holds its
+// framing back after sharing the room (it then sends no framing); a participant who is not the
+// presenter sees neither.
+TEST(AppOverlaysRoomCommands, TheViewfinderIsTheActivePresentersAlsoWhileItHoldsBack) {
+  struct Case {
+    const char* what;
+    overlays::PresenterFacts presenter;
+    bool box;
+  };
+  const Case cases[] = {
+      {"presenting", {std::string("teacher"), true, false, true}, true},
+      {"holding back", {std::string("teacher"), false, false, true}, true},
+      {"someone else presents", {std::string("ben"), false, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    sh::Harness h;
+    frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+    overlays::OverlaysRoomInputs in = teacher_presenting();
+    in.presenter = c.presenter;
+    canvas::BoardDrawn drawn;
+    drawn.page_rects = {theme::Rect{{500, 20}, {1100, 820}}};
+    in.drawn = &drawn;
+    o->room_view.presence["pupil"] = 1;
+    rm::ViewportUpdate from_pupil;
+    from_pupil.user = "pupil";
+    from_pupil.client_screen_width = 800;
+    from_pupil.client_screen_height = 300;  // wider than the board: slack above and below the box
+    o->followers.store(from_pupil);
+    h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+    EXPECT_EQ(o->viewfinder.has_value(), c.box) << c.what;
+    EXPECT_EQ(room::viewfinder_pad(*o, in) > 0, c.box) << c.what;
+  }
 }
 
 }  // namespace

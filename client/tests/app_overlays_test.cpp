@@ -290,6 +290,23 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
   }
 }
 
+// "pupil" in the room `code`, where "teacher" is present and the active presenter; what the room
+// sends reaches the application through the returned sender.
+auto pupil_where_teacher_presents(sh::Harness& h, PdfViewerApp& app, const std::string& code) {
+  set_username(app, "pupil");
+  app.mode = mode::Room{code, std::nullopt, false};
+  app.presence->participant_last_seen["teacher"] = h.now();
+  auto meta = app.annotations->doc->get_or_insert_map("room_metadata");
+  {
+    auto txn = app.annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
+  }
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app.room->link->net_rx = std::move(rx);
+  h.run_frames_until_idle(app, 4);
+  return std::move(tx);
+}
+
 // A presenter's flash arriving from the room shows where the View menu shows the presenter's
 // marks: with All and Others, not with Mine or Clean; and never from someone who does not present.
 TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
@@ -298,18 +315,8 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
   const ReleaseApp release{this};
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  set_username(*app, "pupil");
-  app->mode = mode::Room{"FLASH1", std::nullopt, false};
-  app->presence->participant_last_seen["teacher"] = h.now();
   app->presence->participant_last_seen["guest"] = h.now();
-  auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
-  {
-    auto txn = app->annotations->doc->transact_mut();
-    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
-  }
-  auto [tx, rx] = base::channel<sync::Arrival>();
-  app->room->link->net_rx = std::move(rx);
-  h.run_frames_until_idle(*app, 4);
+  auto tx = pupil_where_teacher_presents(h, *app, "FLASH1");
   struct Case {
     MarkupView view;
     const char* from;
@@ -331,6 +338,26 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
     h.run_frame(*app);
     ASSERT_TRUE(ot::live_flashes(*app).empty());
   }
+}
+
+// A presenter's flash lives its second: leaving the room just after it arrived does not cut it
+// short, and it goes once its age reaches 1000 ms.
+TEST_F(AppOverlaysTest, APresentersFlashLivesItsSecondAlsoWhenTheRoomIsLeft) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  auto tx = pupil_where_teacher_presents(h, *app, "FLASH2");
+  ASSERT_TRUE(tx.send(rm::MessagePayload{rm::PresenterFlash{"FLASH2", "teacher", 0, {0.5f, 0.5f}, 0}}));
+  h.run_frame(*app);
+  ASSERT_EQ(ot::live_flashes(*app).size(), 1u);
+  app->mode = mode::LocalDocument{score().string()};
+  h.advance(std::chrono::milliseconds(300));
+  h.run_frame(*app);
+  EXPECT_EQ(ot::live_flashes(*app).size(), 1u) << "still within its second";
+  h.advance(std::chrono::milliseconds(800));
+  h.run_frame(*app);
+  EXPECT_TRUE(ot::live_flashes(*app).empty()) << "gone at 1000 ms";
 }
 
 TEST_F(AppOverlaysTest, TheMarkupMenuFlashesAMaskingTapeForTwoSeconds) {

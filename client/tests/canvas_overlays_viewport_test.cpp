@@ -105,6 +105,9 @@ TEST(CanvasOverlaysViewport, FollowingTakesOnlyTheActivePresenter) {
     if (c.takes) {
       EXPECT_EQ(*room.presenter_viewport, (PendingFraming{5, {0.2f, 0.7f}, Vec2{0.5f, 0.25f}}));
       EXPECT_EQ(room.followed_page, 5u);
+      EXPECT_EQ(room.presenter_frame, (PresenterFrame{c.from, 5, {0.2f, 0.7f}, Vec2{0.5f, 0.25f}}));
+    } else {
+      EXPECT_FALSE(room.presenter_frame);
     }
   }
   // Presence only: neither page nor centre.
@@ -139,6 +142,10 @@ TEST(CanvasOverlaysViewport, PresenterToFollowerThroughTheWire) {
   EXPECT_NEAR(by->y, focus_y - 150, 1e-3);
   EXPECT_NEAR(by->x, 0, 1e-3);
   EXPECT_FALSE(room.presenter_viewport);  // consumed
+  ASSERT_TRUE(room.presenter_frame);        // the framing taken over stays known
+  EXPECT_EQ(room.presenter_frame->user, "ana");
+  EXPECT_EQ(room.presenter_frame->page, 3u);
+  EXPECT_NEAR(room.presenter_frame->centre.y, 400.0f / 1400, 1e-6);
 }
 
 TEST(CanvasOverlaysViewport, ViewfinderBox) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,74 @@ TEST(CanvasCommentSigns, BadgeShadowBodyBorderThenLinesOrGlyph) {
       EXPECT_TRUE(std::equal(glyph.begin(), glyph.end(), s.begin() + 3, s.end())) << int(c.kind);
     }
   }
+}
+
+// Each sign's glyph around the badge's centre (114, 111): its first shape's place, size and
+// colour, its last shape's, and how many shapes it has.
+TEST(CanvasCommentSigns, SignGlyphsAroundTheBadgeCentre) {
+  const Rect b{{100, 100}, {128, 122}};
+  const theme::Color32 brown = theme::rgb(60, 38, 10), gold = theme::rgb(255, 205, 70);
+  const auto near = [](Vec2 a, Vec2 e) { return std::abs(a.x - e.x) < 1e-4f && std::abs(a.y - e.y) < 1e-4f; };
+  // Spectacles: two rings, the bridge of seven points arching up, two temples.
+  {
+    const auto s = comment_sign_paint::sign_glyph_shapes(b, 1);
+    ASSERT_EQ(s.size(), 5u);
+    EXPECT_EQ(std::get<theme::CircleShape>(s[0]), (theme::CircleShape{{114 - 5.2f, 112}, 3.9f, theme::kTransparent, {1.6f, brown}}));
+    EXPECT_EQ(std::get<theme::CircleShape>(s[1]), (theme::CircleShape{{114 + 5.2f, 112}, 3.9f, theme::kTransparent, {1.6f, brown}}));
+    const auto& bridge = std::get<theme::PathShape>(s[2]);
+    ASSERT_EQ(bridge.points.size(), 7u);
+    EXPECT_TRUE(near(bridge.points[0], {112.6f, 112}));
+    EXPECT_TRUE(near(bridge.points[3], {114, 110.6f}));
+    EXPECT_TRUE(near(bridge.points[6], {115.4f, 112}));
+    EXPECT_EQ(bridge.stroke, (theme::Stroke{1.6f, brown}));
+    EXPECT_EQ(std::get<theme::LineShape>(s[3]), (theme::LineShape{{114 - 9.1f, 111 + 0.4f}, {114 - 11.2f, 111 - 1.6f}, {1.6f, brown}}));
+    EXPECT_EQ(std::get<theme::LineShape>(s[4]), (theme::LineShape{{114 + 9.1f, 111 + 0.4f}, {114 + 11.2f, 111 - 1.6f}, {1.6f, brown}}));
+  }
+  // Warning triangle: the closed outline, the stroke and its dot.
+  {
+    const auto s = comment_sign_paint::sign_glyph_shapes(b, 2);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(std::get<theme::PathShape>(s[0]),
+              (theme::PathShape{{{114, 111 - 7.5f}, {114 + 8.5f, 118}, {114 - 8.5f, 118}}, true, theme::kTransparent, {1.6f, brown}}));
+    EXPECT_EQ(std::get<theme::LineShape>(s[1]), (theme::LineShape{{114, 108}, {114, 111 + 2.2f}, {1.8f, brown}}));
+    EXPECT_EQ(std::get<theme::CircleShape>(s[2]), (theme::CircleShape{{114, 111 + 4.6f}, 1.1f, brown, {}}));
+  }
+  // Stop sign: white octagon of radius 8, red one of 6.4, both turned 22.5 degrees, the white bar.
+  {
+    const auto s = comment_sign_paint::sign_glyph_shapes(b, 3);
+    ASSERT_EQ(s.size(), 3u);
+    const auto& outer = std::get<theme::PathShape>(s[0]);
+    const auto& inner = std::get<theme::PathShape>(s[1]);
+    ASSERT_EQ(outer.points.size(), 8u);
+    ASSERT_EQ(inner.points.size(), 8u);
+    EXPECT_EQ(outer.fill, theme::kWhite);
+    EXPECT_EQ(inner.fill, theme::rgb(205, 45, 45));
+    const float k = float(std::numbers::pi) / 8;
+    EXPECT_TRUE(near(outer.points[0], {114 + 8 * std::cos(k), 111 + 8 * std::sin(k)}));
+    EXPECT_TRUE(near(inner.points[2], {114 + 6.4f * std::cos(5 * k), 111 + 6.4f * std::sin(5 * k)}));
+    EXPECT_EQ(std::get<theme::RectShape>(s[2]), (theme::RectShape{{{110.5f, 110}, {117.5f, 112}}, 0.5f, theme::kWhite, {}}));
+  }
+  // Lightning: one open polyline in gold.
+  {
+    const auto s = comment_sign_paint::sign_glyph_shapes(b, 4);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(std::get<theme::PathShape>(s[0]),
+              (theme::PathShape{{{117, 111 - 7.5f}, {114 - 2.5f, 111 - 0.5f}, {114 + 2.5f, 111 + 0.5f}, {111, 111 + 7.5f}}, false,
+                                theme::kTransparent, {2.4f, gold}}));
+  }
+  // Breath mark: the disc and its seven-point tail.
+  {
+    const auto s = comment_sign_paint::sign_glyph_shapes(b, 5);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(std::get<theme::CircleShape>(s[0]), (theme::CircleShape{{114 + 0.5f, 111 - 2.5f}, 2.6f, brown, {}}));
+    const auto& tail = std::get<theme::PathShape>(s[1]);
+    ASSERT_EQ(tail.points.size(), 7u);
+    EXPECT_TRUE(near(tail.points[0], {116.3f, 110}));
+    EXPECT_TRUE(near(tail.points[3], {116.3f - 4.5f * 0.25f, 113}));
+    EXPECT_TRUE(near(tail.points[6], {111.8f, 116}));
+    EXPECT_EQ(tail.stroke, (theme::Stroke{1.8f, brown}));
+  }
+  EXPECT_TRUE(comment_sign_paint::sign_glyph_shapes(b, 0).empty());
 }
 
 TEST(CanvasCommentSigns, RushHaloOffsetsAndOpacity) {

@@ -648,6 +648,11 @@ TEST(CanvasMaskingTape, PrimitivesMappedAndDashedAtScale) {
         const auto* first = std::get_if<theme::LineShape>(&out[rects == 0 ? 0 : out.size() - lines]);
         ASSERT_NE(first, nullptr);
         EXPECT_NEAR(std::hypot(first->b.x - first->a.x, first->b.y - first->a.y), 8, 1e-3);
+        // A gap of 3 × scale, then the next dash along the top.
+        const auto* second = std::get_if<theme::LineShape>(&out[(rects == 0 ? 0 : out.size() - lines) + 1]);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NEAR(second->a.x - first->b.x, 6, 1e-3);
+        EXPECT_EQ(second->a.y, first->a.y);
       }
       if (!prims.empty() && prims[0].kind == mt::PrimitiveKind::Fill) {
         const auto& r = std::get<theme::RectShape>(out[0]);

@@ -27,6 +27,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -382,6 +383,58 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
     overlays::state(*app).room_view.presenter_viewport.reset();
     h.run_frames_until_idle(*app, 4);
   }
+}
+
+// A follower zoomed in past the board's width takes the presenter's framing: the presenter's
+// centre point of the page stands at the middle of the board both ways, not only up and down.
+TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_in_a_room(h, *app));
+  app->document->zoom_factor = 5.0f;
+  h.run_frames_until_idle(*app, 4);
+  const theme::Rect before = app->board->drawn.page_rects.at(0);
+  const theme::Rect visible = *app->board->canvas.viewport;
+  // A point a fifth of the board's width right of where the board now stands, within reach.
+  const float across = (visible.center().x + 0.2f * visible.width() - before.min.x) / before.width();
+  ASSERT_LT(before.min.x + across * before.width() - visible.center().x, before.width() - visible.width())
+      << "the page is wide enough to scroll the point to the middle";
+  overlays::state(*app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{0, {across, 0.3f}, std::nullopt};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(overlays::state(*app).room_view.presenter_viewport) << "the framing was taken";
+  const theme::Rect page = app->board->drawn.page_rects.at(0);
+  const theme::Rect now = *app->board->canvas.viewport;
+  ASSERT_NEAR(now.width(), visible.width(), 0.5f);
+  EXPECT_NEAR(page.min.x + across * page.width(), now.center().x, 1.0f);
+  EXPECT_NEAR(page.min.y + 0.3f * page.height(), now.center().y, 1.0f);
+  app->document->zoom_factor = 1.0f;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// A presenter's framing with its span fits a follower's zoom and centres its point at that zoom
+// in the frames it takes, without first turning the board to the top of its current page.
+TEST_F(BoardFrameTest, AFollowersFitGoesStraightToThePresentersPoint) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_in_a_room(h, *app));
+  app->rooms->presenter.follow.following = true;
+  h.run_frames_until_idle(*app, 4);
+  const std::uint64_t asked = app->board->page_scrolls_asked;
+  const float before = app->document->zoom_factor;
+  overlays::state(*app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{0, {0.7f, 0.4f}, theme::Vec2{0.6f, 0.6f}};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_NE(app->document->zoom_factor, before) << "the zoom was fitted to the presenter's span";
+  EXPECT_FALSE(overlays::state(*app).room_view.presenter_viewport) << "the framing was taken";
+  EXPECT_EQ(app->board->page_scrolls_asked, asked) << "no turn to the current page on the way";
+  const theme::Rect page = app->board->drawn.page_rects.at(0);
+  const theme::Rect now = *app->board->canvas.viewport;
+  EXPECT_NEAR(page.width() * 0.6f, now.width(), 1.0f) << "the presenter's share of the page's width on the board";
+  EXPECT_NEAR(page.min.x + 0.7f * page.width(), now.center().x, 1.0f);
+  app->rooms->presenter.follow.following = false;
+  app->document->zoom_factor = 1.0f;
+  h.run_frames_until_idle(*app, 4);
 }
 
 // The board's scroll bars show only while the pages are larger than the board: down while the

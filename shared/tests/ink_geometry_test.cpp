@@ -92,5 +92,29 @@ TEST(StampGlyphHit, BoxesFollowTheGlyphsInk) {
   EXPECT_EQ(glyph_ratio("lh:F2"), (std::pair{0.205f, 0.354f}));
 }
 
+// The rows whose values are fixed, each as given, and the table's size by family.
+TEST(StampGlyphHit, TheFixedRowsAndEveryFamily) {
+  const std::pair<const char*, std::pair<float, float>> fixed[] = {
+      {"zorv:P", {0.223f, 0.358f}},           {"zorv:I", {0.053f, 0.363f}},
+      {"zorv:M", {0.35f, 0.265f}},            {"zorv:A", {0.193f, 0.273f}},
+      {"zorv:X", {0.278f, 0.348f}},           {"lh:F1", {0.125f, 0.348f}},
+      {"lh:F0", {0.225f, 0.363f}},            {"string:X", {0.333f, 0.418f}},
+      {"accidental:Sharp", {0.115f, 0.38f}},  {"accidental:Flat", {0.103f, 0.335f}},
+      {"accidental:Natural", {0.093f, 0.358f}}, {"notation:Staccato", {0.058f, 0.058f}},
+      {"notation:Tenuto", {0.503f, 0.03f}},   {"notation:Fermata", {0.333f, 0.178f}},
+      {"notation:Arpeggio", {0.075f, 0.49f}}, {"notation:HalfNoteUp", {0.173f, 0.515f}},
+      {"notation:WholeRest", {0.143f, 0.075f}}, {"notation:DynamicPPP", {0.758f, 0.273f}},
+      {"notation:PocoAPoco", {1.614f, 0.218f}}, {"piano:1", {0.1f, 0.278f}},
+      {"piano:(R1)", {0.658f, 0.39f}},        {"violin:senza sord.", {1.33f, 0.22f}},
+  };
+  for (const auto& [key, ratios] : fixed) EXPECT_EQ(glyph_ratio(key), ratios) << key;
+  // A label of each family that the table holds, and ones it does not.
+  for (const char* key : {"lh:X", "piano:(L5)", "piano:Sost.", "violin:\u00bd Pos.", "violin:VII\u00aa",
+                          "notation:Loco", "notation:TrebleClef", "notation:DottedSixteenthNoteDown"})
+    EXPECT_TRUE(glyph_ratio(key).has_value()) << key;
+  for (const char* key : {"string:1", "zorv:p", "notation:staccato", "violin:sul C", "piano:6"})
+    EXPECT_FALSE(glyph_ratio(key).has_value()) << key;
+}
+
 }  // namespace
 }  // namespace shared::stamp_ink

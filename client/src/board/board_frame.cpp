@@ -174,7 +174,10 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     if (const auto* p = std::get_if<commands::PageScroll>(&q.payload)) move_to_page(b, *p);
   });
   slots.handle_at_once(commands::Command::ScrollBoardBy, [&b](const commands::Queued& q) {
-    if (const auto* by = std::get_if<commands::ScrollBy>(&q.payload)) b.canvas.pending_scroll += by->heights;
+    if (const auto* by = std::get_if<commands::ScrollBy>(&q.payload)) {
+      b.canvas.pending_scroll += by->heights;
+      b.canvas.pending_scroll_x += by->across;
+    }
   });
   // A follower takes the presenter's zoom without the re-render's delay being a change of its own.
   slots.handle_at_once(commands::Command::SetFollowZoom, [&b, deps](const commands::Queued& q) {

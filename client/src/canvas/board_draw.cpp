@@ -246,7 +246,9 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   std::vector<Rect> band_rects;
   for (const pv::DrawnBand& b : layout.bands) band_rects.push_back(b.band);
   const Vec2 dragged = background_drag(state, band_rects, visible);
-  if (dragged.x != 0) ImGui::SetScrollX(ImGui::GetScrollX() + dragged.x);
+  if (const float across = dragged.x + state.pending_scroll_x; across != 0)
+    ImGui::SetScrollX(ImGui::GetScrollX() + across);
+  state.pending_scroll_x = 0;
   float by = state.pending_scroll * visible.height() + pad_shift + dragged.y;
   state.pending_scroll = 0;
   // A bar shown or hidden moves the strip by as much, so the bands do not jump.
@@ -327,12 +329,12 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const Rect visible{{win_min.x, win_min.y}, {win_min.x + avail.x, win_min.y + avail.y}};
     // A follower's zoom is fitted to the board as it is in this frame, before the pages are laid
-    // out at it; a fit that moves the zoom keeps the current page where it stands.
+    // out at it. The fit is made only while a presenter's framing waits, and that framing places
+    // the board: the page body scrolls to its point at the new zoom in this same frame.
     float zoom = in.zoom;
     if (in.fit_zoom)
       if (const std::optional<float> fitted = in.fit_zoom(visible); fitted && *fitted != zoom) {
         zoom = *fitted;
-        if (!state.scroll_request) ask_scroll(state, in, state.current_page);
         state.laid_out_zoom = zoom;
       }
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -456,7 +458,8 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
       const Vec2 dragged = background_drag(state, layout.page_rects, visible);
       float by = outcome.scroll_by + state.pending_scroll * visible.height() + pad_shift + dragged.y;
-      float across = dragged.x;
+      float across = dragged.x + state.pending_scroll_x;
+      state.pending_scroll_x = 0;
       if (centre_on) {
         by += centre_on->center().y - visible.center().y;
         across += centre_on->center().x - visible.center().x;

@@ -44,6 +44,9 @@ struct BoardDrawState {
   // A scroll asked for in visible heights of the board (half pages of the pedal), applied by the
   // next frame and set back to 0.
   float pending_scroll = 0;
+  // A scroll across asked for in points (a follower centring the presenter's point), applied and
+  // set back to 0 likewise.
+  float pending_scroll_x = 0;
   // The presenter's room above and below the pages for the viewfinder box.
   ViewfinderPad pad;
   // The room kept above the first page for the floating bars, as the last frame had it.

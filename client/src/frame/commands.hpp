@@ -213,6 +213,7 @@ struct At {
 };
 struct ScrollBy {
   float heights = 0;
+  float across = 0;  // points to the right, for a framing that centres a point both ways
   friend bool operator==(const ScrollBy&, const ScrollBy&) = default;
 };
 

@@ -102,7 +102,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
                      {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
     const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;
     if (auto d = vs::follow_scroll(o.room_view, page_index, shown, visible); d && visible.height() > 0) {
-      out.push(commands::Command::ScrollBoardBy, commands::ScrollBy{d->y / visible.height()});
+      out.push(commands::Command::ScrollBoardBy, commands::ScrollBy{d->y / visible.height(), d->x});
       if (framing && in.viewport_debug)
         std::printf("%s\n", vs::follow_line(page_index, framing->centre, shown, visible, in.zoom).c_str());
     }

@@ -153,7 +153,7 @@ float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in) {
   if (!in.in_room() || !in.viewport) return 0;
   const bool others = std::any_of(o.room_view.presence.begin(), o.room_view.presence.end(),
                                   [&](const auto& entry) { return entry.first != in.me; });
-  if (!in.presenter.presenting || !others) return 0;
+  if (!in.presenter.is_active || !others) return 0;
   return vs::viewfinder_scroll_pad(true, true, vs::compute_viewfinder_box(o.followers, own_span(in), *in.viewport));
 }
 
@@ -171,8 +171,6 @@ void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Fram
     o.room_view.clear();
     o.followers = {};
     o.throttle.clear();
-    // A presenter's flashes end with the room; a comment's pulse is this client's own.
-    std::erase_if(o.flashes.live, [](const ov::FlashIndicator& fl) { return !fl.comment_jump; });
   }
 }
 
@@ -307,7 +305,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     }
   // Every frame, so that the board's movement is measured from the frame before, presenting or not.
   o.followers.apply(board_pos);
-  if (p.presenting) {
+  if (p.is_active) {
     std::optional<vs::ViewfinderBox> box;
     if (viewer) box = vs::compute_viewfinder_box(o.followers, own_span(in), *in.viewport);
     if (box) {

@@ -42,6 +42,9 @@ struct PresenterFacts {
   std::optional<std::string> active;
   bool presenting = false;
   bool following = false;
+  // This participant is the room's active presenter, also while it follows someone or holds its
+  // framing back (the viewfinder box and its scroll pad go by this).
+  bool is_active = false;
 };
 
 struct OverlaysRoomInputs {

@@ -99,8 +99,15 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
   // The body's text is 13-point proportional; the title is painted over the bar's empty label.
   const std::string title = fmt::format("Comment by {}", bidi::bidi_reshape(c.author));
   ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
+  // The title's light colour needs a dark bar under it, in every theme: on the toolkit's pale
+  // bars of the light themes it could hardly be read.
+  // The collapse arrow and the close button, drawn on the bar, in the title's colour.
+  for (ImGuiCol bar : {ImGuiCol_TitleBg, ImGuiCol_TitleBgActive, ImGuiCol_TitleBgCollapsed})
+    ImGui::PushStyleColor(bar, rgb(kCommentTitleBar.r, kCommentTitleBar.g, kCommentTitleBar.b));
+  ImGui::PushStyleColor(ImGuiCol_Text, rgb(0xED, 0xE4, 0xD6));
   const bool shown = ImGui::Begin(fmt::format("###comment_window_{}", c.id).c_str(), &open,
                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleColor(4);
   if (shown) {
     paint_title(title);
     const TextSize body(13);

@@ -38,6 +38,8 @@ struct CommentWindowAnswer {
 };
 
 inline constexpr float kCommentWindowWidth = 320.0f;
+// The bar under the window's title, a dark brown the title's #EDE4D6 reads on in every theme.
+inline constexpr theme::Color32 kCommentTitleBar = theme::rgb(0x3A, 0x2E, 0x24);
 
 // The moderation row of someone else's comment: "Report", then "Block" ("Unblock" when the author
 // is blocked already), as two small buttons in the current layout; the one clicked this frame.

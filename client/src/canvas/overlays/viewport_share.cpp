@@ -137,7 +137,7 @@ bool apply_viewport_update(RoomView& room, const Receiver& me, const shared::roo
   if (span) room.presenter_span = span;
   Vec2 centre{0.5f, 0.5f};
   if (u.viewport_center && finite(vec(*u.viewport_center))) centre = vec(*u.viewport_center);
-  room.presenter_name = u.user;
+  room.presenter_frame = PresenterFrame{std::string(u.user), page, centre, span};
   room.presenter_viewport = PendingFraming{page, centre, span};
   return true;
 }

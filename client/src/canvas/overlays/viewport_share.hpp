@@ -76,6 +76,15 @@ struct PendingFraming {
   bool operator==(const PendingFraming&) const = default;
 };
 
+// The presenter's framing last taken over, kept after the page body has scrolled to it.
+struct PresenterFrame {
+  std::string user;
+  std::uint64_t page = 0;
+  Vec2 centre{0.5f, 0.5f};
+  std::optional<Vec2> span;
+  bool operator==(const PresenterFrame&) const = default;
+};
+
 struct CursorEntry {
   std::uint64_t page = 0;
   std::optional<Vec2> pos;
@@ -87,7 +96,7 @@ struct RoomView {
   std::map<std::string, CursorEntry> cursors;
   std::optional<PendingFraming> presenter_viewport;  // waiting for the page body to scroll
   std::optional<Vec2> presenter_span;
-  std::optional<std::string> presenter_name;  // whose framing was last taken over
+  std::optional<PresenterFrame> presenter_frame;
   std::optional<std::uint64_t> followed_page;
   void clear() { *this = RoomView{}; }
 };
