@@ -598,6 +598,7 @@ TEST_F(AppDocumentsTest, OnFreshSettingsTheFirstRunsQuestionComesUpOverAScoreOpe
     }
     h.click(middle(c.skip ? welcome.skip : welcome.continue_button));
     h.run_frames_until_idle(*app, 8);
+    h.run_frame(*app);  // the frame after the answer
     EXPECT_TRUE(app->account->screens_layout.welcome.cards.empty()) << "the question is gone";
     EXPECT_TRUE(app->history->config.instrument_onboarding_seen);
     EXPECT_EQ(app->history->config.instrument_profile, c.profile);
