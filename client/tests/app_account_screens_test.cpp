@@ -644,7 +644,8 @@ TEST(AppAccountScreens, SigningInOnTheStartPageLoadsTheRosterOnce) {
 
 // The first run asks what the user plays: the picked instruments become the profile and the first
 // of them brings its rail forward (favourites closed); skipping, or continuing with nothing picked,
-// leaves the profile empty and the rails as they were; either way the question is not asked again.
+// leaves the profile empty and the rails as they were; either way the question is not asked again
+// and the library's starter scores follow the profile on the face the start page shows.
 TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
   namespace ip = shared::instrument_profile;
   struct Case {
@@ -671,7 +672,11 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     EXPECT_TRUE(now.onboarding_seen);
     EXPECT_EQ(now.profile, c.want);
     EXPECT_TRUE(a.screens_layout.welcome.cards.empty()) << "not drawn again";
-    EXPECT_EQ(w.app->library->ui.view, library::HubView::Library) << "the dashboard shows the score library";
+    // The library's faces follow the new profile where they are: the start page stays on the
+    // face it showed, whose starter scores the profile orders.
+    w.frames();
+    EXPECT_EQ(w.app->library->ui.view, library::HubView::Recent) << "the library stays on its face";
+    EXPECT_EQ(w.app->library->ui.instruments, c.want);
     const auto saved = w.saved_instrument_settings();
     EXPECT_TRUE(saved.onboarding_seen) << "kept in the settings file";
     EXPECT_EQ(saved.profile, c.want);

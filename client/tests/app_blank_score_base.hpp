@@ -39,7 +39,6 @@ class BlankScoreBase : public ::testing::Test {
       return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args, services));
     });
     app = static_cast<PdfViewerApp*>(holder.get());
-    as_a_returning_user(*app);
     if (remembered_zoom) {
       // The history remembers the score at this zoom, and it opens at it, as from the command line.
       history::track_item_with_name(*app->history, score, history::ItemType::LocalPdf, *remembered_zoom, std::nullopt,

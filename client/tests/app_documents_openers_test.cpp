@@ -106,8 +106,6 @@ TEST_F(AppDocumentsTest, EveryOpenerMakesTheOlderSidecarOfASmallOrLargeScoreSelf
        }},
       {"the recent scores",
        [](sh::Harness& h, PdfViewerApp& app, AppServices&, const fs::path& p) {
-         // A returning user: the first run's question of what they play is behind them.
-         app.history->config.instrument_onboarding_seen = true;
          history::HistoryItem item;
          item.id = p.string();
          history_items(app).push_back(item);

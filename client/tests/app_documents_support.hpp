@@ -77,9 +77,7 @@ class AppDocumentsTest : public ::testing::Test {
     holder.reset();
     holder = h.create(
         [&](sh::CreationContext& ctx) { return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, args, services)); });
-    auto* app = static_cast<PdfViewerApp*>(holder.get());
-    frame_testing::as_a_returning_user(*app);
-    return app;
+    return static_cast<PdfViewerApp*>(holder.get());
   }
   // The pen drawn across page 0 from (0.2, y) to (0.7, y).
   void draw_line(sh::Harness& h, PdfViewerApp& app, float y);

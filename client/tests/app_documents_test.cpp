@@ -21,6 +21,9 @@
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/account/account.hpp"
+#include "client/src/library_window/library_window_state.hpp"
+#include "client/src/ui/onboarding/instrument_welcome.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/modal_router/unsaved_marks.hpp"
@@ -561,6 +564,64 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
   EXPECT_TRUE(after == nullptr || !after->WasActive) << "the panel goes with the conversion";
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen) << "P under the screen did not put the pen down";
   EXPECT_EQ(strokes_in(*app), 0u) << "no stroke drawn under the screen";
+}
+
+// On fresh settings the first run's question of what the user plays comes up over a score opened
+// at start, the board drawn under it. Skipping it or choosing an instrument answers it for good
+// (kept in the settings file), leaves the library on the face it showed, and the board takes the
+// pen; a returning user's settings show no question at all.
+TEST_F(AppDocumentsTest, OnFreshSettingsTheFirstRunsQuestionComesUpOverAScoreOpenedAtStart) {
+  namespace ip = shared::instrument_profile;
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> cards;  // clicked before the answer
+    bool skip;
+    ip::InstrumentProfile profile;
+  };
+  for (const Case& c : {Case{"skipped", {}, true, {}}, Case{"guitar chosen", {1}, false, {ip::Instrument::Guitar}}}) {
+    SCOPED_TRACE(c.name);
+    sh::Harness& h = shared_harness();
+    fs::remove(settings.path() / "history.json");  // a first start: no settings file yet
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    for (int i = 0; i < 40; ++i) h.run_frame(*app);  // the cards rise into place
+    ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    const ui::instrument_welcome::WelcomeLayout welcome = app->account->screens_layout.welcome;
+    ASSERT_EQ(welcome.cards.size(), 4u) << "the instruments offered";
+    EXPECT_FALSE(app->board->drawn.page_rects.empty()) << "the board is drawn under the question";
+    ASSERT_TRUE(app->library);
+    const library::HubView face = app->library->ui.view;
+
+    for (std::size_t i : c.cards) {
+      h.click(middle(welcome.cards[i]));
+      h.run_frames_until_idle(*app, 4);
+    }
+    h.click(middle(c.skip ? welcome.skip : welcome.continue_button));
+    h.run_frames_until_idle(*app, 8);
+    h.run_frame(*app);  // the frame after the answer
+    EXPECT_TRUE(app->account->screens_layout.welcome.cards.empty()) << "the question is gone";
+    EXPECT_TRUE(app->history->config.instrument_onboarding_seen);
+    EXPECT_EQ(app->history->config.instrument_profile, c.profile);
+    ASSERT_TRUE(app->history->flush_saves());
+    const history::HistoryConfig saved = history::HistoryManager::at(settings.path() / "history.json").config;
+    EXPECT_TRUE(saved.instrument_onboarding_seen) << "kept in the settings file";
+    EXPECT_EQ(saved.instrument_profile, c.profile);
+    EXPECT_EQ(app->library->ui.view, face) << "the library stays on its face";
+    ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    EXPECT_FALSE(app->board->drawn.page_rects.empty());
+    draw_line(h, *app, 0.5f);
+    EXPECT_EQ(strokes_in(*app), 1u) << "the board takes the pen";
+    holder.reset();
+  }
+
+  // The settings of a returning user (the fixture's, made afresh) show no question.
+  frame_testing::use_own_folders(home.path(), settings.path());
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  for (int i = 0; i < 40; ++i) h.run_frame(*app);
+  EXPECT_TRUE(app->account->screens_layout.welcome.cards.empty());
+  EXPECT_FALSE(app->board->drawn.page_rects.empty());
 }
 
 // A picture opened in a room changes nothing until its PDF is there: a picture that cannot be

@@ -1,6 +1,7 @@
 // The frame helpers of the application tests, declared in app_frame_support.hpp: only this file
 // reads the board's state and the toolkit's internal header.
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/returning_user.hpp"
 
 #include <gtest/gtest.h>
 
@@ -110,10 +111,7 @@ void use_own_folders(const std::filesystem::path& home, const std::filesystem::p
   ::setenv("ZORV_HISTORY_DIR", settings.c_str(), 1);
   ::unsetenv("ZORV_PROFILE");
   ::unsetenv("XDG_CONFIG_HOME");
-}
-
-void as_a_returning_user(PdfViewerApp& app) {
-  if (app.history) app.history->config.instrument_onboarding_seen = true;
+  client::testing::write_returning_user_settings(settings);
 }
 
 void write_blank_score(const std::filesystem::path& pdf, std::size_t pages) {

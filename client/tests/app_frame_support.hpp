@@ -53,12 +53,10 @@ ImGuiID label_id(const char* window, std::string_view label);
 // A press at `from`, a frame at each of `steps` points on the way to `to`, and the release.
 void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 to, int steps);
 
-// The application the test starts keeps its home and settings in these folders of the test's own.
+// The application the test starts keeps its home and settings in these folders of the test's own,
+// and starts on a returning user's settings file (the first run's question answered before, so
+// its screen does not come up over the board).
 void use_own_folders(const std::filesystem::path& home, const std::filesystem::path& settings);
-
-// The application started on fresh settings as a returning user: the first run's question of
-// what the user plays was answered before, so its screen does not come up over the board.
-void as_a_returning_user(PdfViewerApp& app);
 
 // With a dialog open over a picker (`picker_open` true): the first Escape closes the dialog and
 // leaves the picker open, the second closes the picker; each followed by frames until idle.

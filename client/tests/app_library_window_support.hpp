@@ -63,7 +63,6 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     AppDocumentsTest::SetUp();
     app = start(h);
     app->headless = true;
-    app->history->config.instrument_onboarding_seen = true;  // the first run's question, answered
     frames();
     ASSERT_NE(library_calls::manager(*app), nullptr);
     library_calls::show(*app);  // scrolled into view on the start page

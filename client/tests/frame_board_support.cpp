@@ -71,9 +71,7 @@ PdfViewerApp* BoardFrameTest::start(platform::shell::Harness& h, std::vector<std
   holder = h.create([&](platform::shell::CreationContext& ctx) {
     return std::unique_ptr<platform::shell::App>(PdfViewerApp::new_(ctx, args, services));
   });
-  auto* app = static_cast<PdfViewerApp*>(holder.get());
-  frame_testing::as_a_returning_user(*app);
-  return app;
+  return static_cast<PdfViewerApp*>(holder.get());
 }
 
 canvas::RecordingTextureStore& BoardFrameTest::store(PdfViewerApp& app) {

@@ -193,13 +193,24 @@ def fresh_score(tmp, score):
     """A home, a settings and a runtime folder of their own and a copy of the score in `tmp`: the
     score's path and the environment to start the program with. The program's temporary and
     runtime folders are in `tmp` too (without a runtime folder the sound library and the
-    hand-over socket make folders in the machine's temporary one), so that nothing outlives it."""
+    hand-over socket make folders in the machine's temporary one), so that nothing outlives it.
+    The settings are a returning user's (see below)."""
     home = os.path.join(tmp, "home")
     hist = os.path.join(tmp, "settings")
     runtime = os.path.join(tmp, "runtime")
     os.makedirs(home)
     os.makedirs(hist)
     os.makedirs(runtime, mode=0o700)
+    # A returning user's settings: the first run's question of what the user plays was answered
+    # before, so its screen does not come up over the score.
+    defaults = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "history", "default.json")
+    with open(defaults) as f:
+        settings = f.read()
+    seen = settings.replace('"instrument_onboarding_seen": false', '"instrument_onboarding_seen": true')
+    if seen == settings:
+        raise RuntimeError("the returning user's settings could not be made from " + defaults)
+    with open(os.path.join(hist, "history.json"), "w") as f:
+        f.write(seen)
     pdf = os.path.join(tmp, "score.pdf")
     shutil.copy(score, pdf)
     env = dict(os.environ, HOME=home, ZORV_HISTORY_DIR=hist, XDG_RUNTIME_DIR=runtime, TMPDIR=tmp)

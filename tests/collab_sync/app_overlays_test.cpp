@@ -13,6 +13,7 @@
 
 #include "client/src/app/app.hpp"
 #include "tests/support/remove_tree.hpp"
+#include "client/tests/returning_user.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -49,6 +50,7 @@ struct Participant {
   Participant(const std::string& name, const RoomServer& server) {
     ::setenv("HOME", settings.path.c_str(), 1);
     ::setenv("ZORV_HISTORY_DIR", settings.path.c_str(), 1);
+    client::testing::write_returning_user_settings(settings.path);
     holder = harness->create([](sh::CreationContext& ctx) {
       return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
     });

@@ -1,5 +1,6 @@
 #include "tests/collab_sync/app_rooms_support.hpp"
 #include "tests/support/remove_tree.hpp"
+#include "client/tests/returning_user.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -45,6 +46,7 @@ Participant::Participant(const std::string& name, const support::RoomServer& ser
     : settings(kept ? kept : std::make_shared<TempDir>()) {
   ::setenv("HOME", settings->path.c_str(), 1);
   ::setenv("ZORV_HISTORY_DIR", settings->path.c_str(), 1);
+  if (!kept) client::testing::write_returning_user_settings(settings->path);
   holder = harness().create([](sh::CreationContext& ctx) {
     return std::unique_ptr<sh::App>(PdfViewerApp::new_(ctx, {}, client::app::AppServices::offline()));
   });

@@ -29,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/tests/returning_user.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/app/app.hpp"
 #include "client/tests/app_echo_support.hpp"
@@ -540,6 +541,7 @@ int run_inside() {
   Participant guest("bob");
   ::setenv("HOME", host_settings.path.c_str(), 1);
   ::setenv("ZORV_HISTORY_DIR", host_settings.path.c_str(), 1);
+  client::testing::write_returning_user_settings(host_settings.path);
   const std::filesystem::path shots = TESSALINE_BINARY_DIR;
 
   sh::NativeOptions options;

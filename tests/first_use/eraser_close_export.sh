@@ -11,6 +11,7 @@ set -euo pipefail
 
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/returning_user.sh"
 for tool in Xvfb xdotool import compare pdftoppm mutool python3 zenity; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps installs it)"; exit 1; }
 done
@@ -66,11 +67,7 @@ start_xvfb() {
 }
 start_xvfb || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$work/display")"
-# A returning user: the first run's question of what the user plays was answered before, so
-# its screen does not come up over the score.
-mkdir -p "$work/settings"
-sed 's/"instrument_onboarding_seen": false/"instrument_onboarding_seen": true/' \
-  "$(dirname "$0")/../../client/tests/fixtures/history/default.json" > "$work/settings/history.json"
+returning_user_settings "$work/settings"
 export HOME="$work/home" ZORV_HISTORY_DIR="$work/settings" XDG_RUNTIME_DIR="$work/runtime" LIBGL_ALWAYS_SOFTWARE=1
 # What the program, the dialog and the tools keep for a while goes into the test's own folder.
 export TMPDIR="$work"

@@ -34,11 +34,7 @@ for o in offsets:
 out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
 open(sys.argv[1], "wb").write(out)
 PY
-# A returning user: the first run's question of what the user plays was answered before, so
-# its screen does not come up over the score.
-mkdir -p "$tmp/settings"
-sed 's/"instrument_onboarding_seen": false/"instrument_onboarding_seen": true/' \
-  "$(dirname "$0")/../../client/tests/fixtures/history/default.json" > "$tmp/settings/history.json"
+returning_user_settings "$tmp/settings"
 HOME="$tmp/home" ZORV_HISTORY_DIR="$tmp/settings" XDG_RUNTIME_DIR="$tmp/runtime" LIBGL_ALWAYS_SOFTWARE=1 \
   "$binary" "$tmp/many.pdf" > "$tmp/app.log" 2>&1 &
 app=$!

@@ -12,11 +12,7 @@ source "$(dirname "$0")/window_script.sh" "$@"
 
 mkdir -p "$tmp/home" "$tmp/settings" "$tmp/runtime" "$tmp/scores/score.zorv"
 chmod 700 "$tmp/runtime"
-# A returning user: the first run's question of what the user plays was answered before, so
-# its screen does not come up over the score.
-mkdir -p "$tmp/settings"
-sed 's/"instrument_onboarding_seen": false/"instrument_onboarding_seen": true/' \
-  "$(dirname "$0")/../../client/tests/fixtures/history/default.json" > "$tmp/settings/history.json"
+returning_user_settings "$tmp/settings"
 touch "$tmp/scores/score.zorv/in-the-way"
 cp "$score" "$tmp/scores/score.pdf"
 start() {

@@ -12,11 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/window_script.sh" "$@"
 
 mkdir -p "$tmp/home" "$tmp/settings"
-# A returning user: the first run's question of what the user plays was answered before, so
-# its screen does not come up over the score.
-mkdir -p "$tmp/settings"
-sed 's/"instrument_onboarding_seen": false/"instrument_onboarding_seen": true/' \
-  "$(dirname "$0")/../../client/tests/fixtures/history/default.json" > "$tmp/settings/history.json"
+returning_user_settings "$tmp/settings"
 cp "$score" "$tmp/score.pdf"
 HOME="$tmp/home" ZORV_HISTORY_DIR="$tmp/settings" "$binary" "$tmp/score.pdf" > "$tmp/app.log" 2>&1 &
 app=$!

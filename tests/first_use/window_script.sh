@@ -17,6 +17,7 @@ done
 binary=$1
 score=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/returning_user.sh"
 tmp=$(mktemp -d)
 mkdir -p "$tmp/runtime"
 chmod 700 "$tmp/runtime"

@@ -127,9 +127,10 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
   if (!f.imgui()) return;
 
   const bool summary = a.deletion_summary.has_value();
-  // The first run asks what the user plays, unless the sign-in screen, a user-name prompt or a
-  // deleted account's summary is up.
-  if (!summary && in.on_dashboard && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
+  // The first run asks what the user plays, over whatever the window shows (the start page or a
+  // score opened at start), unless the sign-in screen, a user-name prompt or a deleted account's
+  // summary is up.
+  if (!summary && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
       !(signed_in && c.identity()->needs_username)) {
     namespace iw = ui::instrument_welcome;
     const iw::WelcomeChoice choice = iw::render(&layout.welcome);
@@ -137,9 +138,9 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
       // A skip stores the empty profile; the seen flag and the profile are saved together.
       const auto* chosen = std::get_if<iw::Chosen>(&choice);
       in.history->config.instrument_onboarding_seen = true;
+      // The library's faces follow the new profile by themselves (they are worked out again when
+      // it changes), so the face the user is on stays and its starter scores reorder.
       in->set_instrument_profile(chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
-      // The dashboard then shows the score library, where the instrument's starter scores lead.
-      in->show_library();
       f.request_repaint();
     }
   }

@@ -11,7 +11,6 @@
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
-#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -56,9 +55,6 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
   }
   void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const override {
     account::set_instrument_profile(app_, profile);
-  }
-  void show_library() const override {
-    if (app_.library) app_.library->ui.view = library::HubView::Library;
   }
   void host_room(const std::string& name) const override {
     app::rooms::begin_host(app_, rooms_frame::room_share::new_room_code(), name);

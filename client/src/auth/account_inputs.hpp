@@ -42,10 +42,8 @@ class AccountCalls {
   virtual void take_sent_invites(std::vector<api::SentInvite> invites) const = 0;
   // A desktop notice of an invitation; a program without a notifier shows none.
   virtual void notify_invitation(const std::string& text) const = 0;
-  // The player's instruments stored, their rail brought forward; and the start page turned to the
-  // score library.
+  // The player's instruments stored, their rail brought forward.
   virtual void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const = 0;
-  virtual void show_library() const = 0;
   // A room asked to be hosted before the sign-in is hosted now, under a new code.
   virtual void host_room(const std::string& name) const = 0;
   // A picture the screens draw, uploaded to the program's texture store (RGBA rows, not
