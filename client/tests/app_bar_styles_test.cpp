@@ -27,6 +27,10 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_tools/ruler_playback.hpp"
+#include "client/src/options_bar/dispatch.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
@@ -787,6 +791,127 @@ TEST_F(AppBarStylesTest, ThePlayingRulerShowsItsPlayheadAndItsEditorStandsWhereI
   EXPECT_TRUE(playhead_drawn());
   EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
   EXPECT_FALSE(playhead_drawn());
+}
+
+// Marks the document holds from the file or from a room peer, which this session's tools never
+// wrote: selected with the Mover, each shows its own customizing row, in its own colour where the
+// row offers colours.
+TEST_F(AppBarStylesTest, AMarkOnlyTheDocumentHoldsShowsItsOwnRowWhenSelected) {
+  using K = tools::SelKind;
+  namespace it = instrument_testing;
+  const std::array<std::uint8_t, 4> red{0xC4, 0x28, 0x28, 255};
+  const std::string me = app->local_participant_name();
+  model::StrokeData stroke;
+  stroke.color = red;
+  model::TextData text;
+  text.text = "dolce";
+  text.color = red;
+  model::LigadoData ligado;
+  ligado.color = red;
+  model::FretboardDiagramData diagram;
+  diagram.color = red;
+  model::ZorvStampData zorv;
+  zorv.color = red;
+  shared::notation_stamp::NotationStampData notation;
+  notation.symbol = shared::notation_stamp::NotationSymbol::Fermata;
+  notation.color = red;
+  shared::metric_ruler::MetricRulerData ruler;
+  ruler.end = {0.5f, 0};
+  model::AudioData voice;
+  shared::violin_stamp::ViolinStampData bow;
+  bow.symbol = shared::violin_stamp::ViolinSymbol::DownBow;
+  struct Case {
+    K kind;
+    std::string id;
+    std::function<void(const std::string&)> write;
+    std::string label;
+    bool coloured;
+  };
+  const auto from_elsewhere = [&](auto& r) {
+    return [&r, &me, this](const std::string& id) {
+      r.id = id;
+      r.author = me;
+      it::write_from_elsewhere(*app, r);
+    };
+  };
+  const Case cases[] = {
+      {K::Stroke, "stroke-elsewhere", from_elsewhere(stroke), "Customizing Stroke", true},
+      {K::Text, "text-elsewhere", from_elsewhere(text), "Customizing Text", true},
+      {K::Ligado, "ligado-elsewhere", from_elsewhere(ligado), "\u2312 Customizing Ligado", true},
+      {K::FretboardDiagram, "diagram-elsewhere", from_elsewhere(diagram), "Customizing Fretboard", true},
+      {K::ZorvStamp, "zorv-elsewhere", from_elsewhere(zorv), options_bar::zorv_badge(uint8_t(zorv.finger)), true},
+      {K::NotationStamp, "notation-elsewhere", from_elsewhere(notation),
+       notation_tools::selected_badge(notation.symbol), true},
+      {K::MetricRuler, "ruler-elsewhere", from_elsewhere(ruler), "\u2669 Customizing Metric Ruler", false},
+      {K::Audio, "voice-elsewhere", from_elsewhere(voice), "\u25b6 Play Voice Note", false},
+      {K::ViolinStamp, "violin-elsewhere",
+       [&](const std::string& id) {
+         bow.id = id;
+         bow.author = me;
+         it::write_violin_stamp(*app, bow);
+       },
+       "\U0001d1aa Bow", false},
+  };
+  pick(ToolType::Mover);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    c.write(c.id);
+    h.run_frames_until_idle(*app, 4);
+    it::select(*app, tools::SelectedItem{c.kind, c.id});
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    EXPECT_NE(options_bar::traced(c.label), nullptr) << "the row of the selected mark";
+    if (c.coloured) {
+      const options_bar::TracedItem* own = options_bar::traced("swatchc42828");
+      EXPECT_TRUE(own && own->selected) << "the mark's own colour";
+    }
+    options_bar::set_trace(false);
+    it::clear_selection(*app);
+  }
+}
+
+// A ruler the document holds from the file or from a room peer: selected, its click track plays
+// its own metre and rhythm, its rhythm editor opens beside it and writes its edits, and a change
+// of the armed ruler restyles it.
+TEST_F(AppBarStylesTest, ARulerOnlyTheDocumentHoldsPlaysEditsAndRestyles) {
+  namespace mr = shared::metric_ruler;
+  namespace ra = shared::ruler_audio;
+  namespace it = instrument_testing;
+  pick(ToolType::Mover);
+  mr::MetricRulerData ruler;
+  ruler.id = "ruler-from-the-file";
+  ruler.author = app->local_participant_name();
+  ruler.start = {0.2f, 0.4f};
+  ruler.end = {0.6f, 0.4f};
+  ruler.config.num_beats = 7;
+  mr::CustomRhythm rhythm;
+  rhythm.notes = {mr::RhythmNote{}, mr::RhythmNote{}};
+  it::write_from_elsewhere(*app, ruler);
+  it::write_rhythm_from_elsewhere(*app, ruler.id, rhythm);
+  h.run_frames_until_idle(*app, 4);
+  it::select(*app, tools::SelectedItem{tools::SelKind::MetricRuler, ruler.id});
+  h.run_frames_until_idle(*app, 4);
+  notation_tools::RulerContext c = instrument_steps::ruler_context(instrument_calls::deps(*app));
+  ASSERT_NE(c.armed.config.num_beats, ruler.config.num_beats) << "the armed ruler differs from the file's";
+
+  const ra::AudioTimeline own =
+      ra::apply_rail_mix(ra::calculate_custom_audio_timeline(ruler.config, rhythm, c.armed.tempo), c.armed.mix);
+  const ra::AudioTimeline armed = ra::apply_rail_mix(ra::calculate_audio_timeline(c.armed.config, c.armed.tempo), c.armed.mix);
+  ASSERT_NE(own, armed);
+  EXPECT_EQ(notation_tools::metric_ruler_playback_timeline(c), own) << "the click track plays the ruler's own rhythm";
+
+  EXPECT_TRUE(drawn("Done")) << "the rhythm editor stands beside the selected ruler";
+  ASSERT_TRUE(notation_tools::edit_metric_ruler_rhythm(c, mr::Rail::Top, notation_tools::rhythm_edit::Place{mr::RhythmNote{}}));
+  const auto edited = it::stored_rhythm(*app, ruler.id);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(edited->notes.size(), 3u) << "the edit joins the ruler's own rhythm";
+
+  c.armed.color = {0x1c, 0x42, 0x96, 255};
+  ASSERT_TRUE(notation_tools::apply_metric_ruler_arming(c));
+  const auto rulers = it::stored_rulers(*app);
+  ASSERT_EQ(rulers.size(), 1u);
+  EXPECT_EQ(rulers.at(ruler.id).color, c.armed.color) << "the armed look restyles the ruler";
+  EXPECT_EQ(rulers.at(ruler.id).start, ruler.start) << "where it lies stays";
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
@@ -107,6 +108,23 @@ void write_piano_keyboard(PdfViewerApp& app, const shared::piano_keyboard::Piano
 void write_violin_guide(PdfViewerApp& app, const shared::violin_guide::ViolinGuideData& g);
 void write_piano_guide(PdfViewerApp& app, const shared::piano_guide::PianoGuideData& g);
 void write_violin_stamp(PdfViewerApp& app, const shared::violin_stamp::ViolinStampData& s);
+
+// Writes a record into the document as one read from the file or sent by a room peer is there:
+// the tools' own state beside the document is left as it was.
+void write_from_elsewhere(PdfViewerApp& app, const model::StrokeData& r);
+void write_from_elsewhere(PdfViewerApp& app, const model::TextData& r);
+void write_from_elsewhere(PdfViewerApp& app, const model::LigadoData& r);
+void write_from_elsewhere(PdfViewerApp& app, const model::FretboardDiagramData& r);
+void write_from_elsewhere(PdfViewerApp& app, const model::AudioData& r);
+void write_from_elsewhere(PdfViewerApp& app, const model::ZorvStampData& r);
+void write_from_elsewhere(PdfViewerApp& app, const shared::notation_stamp::NotationStampData& r);
+void write_from_elsewhere(PdfViewerApp& app, const shared::metric_ruler::MetricRulerData& r);
+// A ruler's custom rhythm, written the same way.
+void write_rhythm_from_elsewhere(PdfViewerApp& app, const std::string& ruler,
+                                 const shared::metric_ruler::CustomRhythm& rhythm);
+// The rulers the document holds, and a ruler's custom rhythm there.
+std::map<std::string, shared::metric_ruler::MetricRulerData> stored_rulers(const PdfViewerApp& app);
+std::optional<shared::metric_ruler::CustomRhythm> stored_rhythm(const PdfViewerApp& app, const std::string& ruler);
 void write_piano_stamp(PdfViewerApp& app, const shared::piano_stamp::PianoStampData& s);
 
 // The masking tape's shared state of tape `id` in the room's map, none when nothing is stored.

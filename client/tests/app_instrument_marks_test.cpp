@@ -716,5 +716,36 @@ TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
   EXPECT_EQ(pedals.at(pedal.id).symbol, ps::PianoSymbol::TreCorde);
 }
 
+// A pedal line the document holds from the file (or from a peer), which the tools never wrote in
+// this session: a click on it with the pedal line tool adds a half-pedal notch there, and a click
+// on the notch takes it off again; no second line is laid.
+TEST_F(AppInstrumentTest, AClickNotchesAPedalLineReadFromTheFile) {
+  namespace pg = shared::piano_guide;
+  pg::PianoGuideData line;
+  line.id = "pedal-from-the-file";
+  line.author = app->local_participant_name();
+  line.kind = pg::PianoGuideKind::PedalLine;
+  line.start = {0.1f, 0.5f};
+  line.end = {0.5f, 0.5f};
+  write_piano_guide(*app, line);
+  h.run_frames_until_idle(*app, 4);
+
+  clear_selection(*app);
+  pick(ToolType::PianoPedalLine);
+  h.click(on_page(*app, 0, 0.3f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  auto guides = stored_piano_guides(*app);
+  ASSERT_EQ(guides.size(), 1u) << "the click notches the line and lays no second one";
+  ASSERT_EQ(guides.at(line.id).notches.size(), 1u);
+  EXPECT_NEAR(guides.at(line.id).notches[0], 0.5f, 0.02f) << "halfway along";
+
+  clear_selection(*app);
+  h.click(on_page(*app, 0, 0.3f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  guides = stored_piano_guides(*app);
+  ASSERT_EQ(guides.size(), 1u);
+  EXPECT_TRUE(guides.at(line.id).notches.empty()) << "a click on the notch takes it off";
+}
+
 }  // namespace
 }  // namespace client::app

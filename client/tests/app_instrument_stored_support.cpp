@@ -13,6 +13,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "base/src/codec.hpp"
 
 namespace client::app::instrument_testing {
 
@@ -156,6 +157,44 @@ void write_violin_stamp(PdfViewerApp& app, const shared::violin_stamp::ViolinSta
 
 void write_piano_stamp(PdfViewerApp& app, const shared::piano_stamp::PianoStampData& r) {
   write_from_elsewhere(app, tools::kinds::piano_stamp, r);
+}
+
+void write_from_elsewhere(PdfViewerApp& app, const model::StrokeData& r) {
+  write_from_elsewhere(app, tools::kinds::stroke, r);
+}
+void write_from_elsewhere(PdfViewerApp& app, const model::TextData& r) { write_from_elsewhere(app, tools::kinds::text, r); }
+void write_from_elsewhere(PdfViewerApp& app, const model::LigadoData& r) {
+  write_from_elsewhere(app, tools::kinds::ligado, r);
+}
+void write_from_elsewhere(PdfViewerApp& app, const model::FretboardDiagramData& r) {
+  write_from_elsewhere(app, tools::kinds::fretboard, r);
+}
+void write_from_elsewhere(PdfViewerApp& app, const model::AudioData& r) {
+  write_from_elsewhere(app, tools::kinds::audio, r);
+}
+void write_from_elsewhere(PdfViewerApp& app, const model::ZorvStampData& r) {
+  write_from_elsewhere(app, tools::kinds::zorv, r);
+}
+void write_from_elsewhere(PdfViewerApp& app, const shared::notation_stamp::NotationStampData& r) {
+  write_from_elsewhere(app, tools::kinds::notation, r);
+}
+void write_from_elsewhere(PdfViewerApp& app, const shared::metric_ruler::MetricRulerData& r) {
+  write_from_elsewhere(app, tools::kinds::ruler, r);
+}
+void write_rhythm_from_elsewhere(PdfViewerApp& app, const std::string& ruler,
+                                 const shared::metric_ruler::CustomRhythm& rhythm) {
+  auto txn = app.annotations->doc->transact_mut();
+  txn->get_or_insert_map("metric_ruler_rhythms_map")
+      .insert(*txn, ruler, platform::crdt::Value::bytes(base::encode_record(rhythm)));
+}
+std::map<std::string, shared::metric_ruler::MetricRulerData> stored_rulers(const PdfViewerApp& app) {
+  return stored(app).metric_rulers;
+}
+std::optional<shared::metric_ruler::CustomRhythm> stored_rhythm(const PdfViewerApp& app, const std::string& ruler) {
+  const auto rhythms = stored(app).metric_ruler_rhythms;
+  const auto it = rhythms.find(ruler);
+  if (it == rhythms.end()) return std::nullopt;
+  return it->second;
 }
 
 std::map<std::string, shared::violin_stamp::ViolinStampData> stored_violin_stamps(const PdfViewerApp& app) {

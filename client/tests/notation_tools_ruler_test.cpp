@@ -194,10 +194,20 @@ TEST(MetricRulerTool, PlaceArmAndEdit) {
   EXPECT_TRUE(nt::apply_metric_ruler_arming(f.c));
   EXPECT_EQ(f.rhythm("r1"), mr::CustomRhythm{});
   EXPECT_EQ(f.saves, 3);
-  // A target missing from the sidecar mirror is not edited.
+  // A ruler the tools' own state lacks (one read from the file or laid by a room peer) is the
+  // document's all the same: its rhythm is edited and the arming restyles it...
   f.state.metric_rulers.erase("r1");
+  EXPECT_TRUE(nt::metric_ruler_rhythm_target_config(f.c));
+  EXPECT_TRUE(nt::apply_metric_ruler_arming(f.c));
+  // ... but a ruler the document no longer holds is not written again.
+  {
+    auto txn = f.doc.transact_mut();
+    txn->get_or_insert_map("metric_rulers_map").remove(*txn, "r1");
+  }
   EXPECT_FALSE(nt::metric_ruler_rhythm_target_config(f.c));
   EXPECT_FALSE(nt::apply_metric_ruler_arming(f.c));
+  auto txn = f.doc.transact();
+  EXPECT_EQ(f.doc.get_map("metric_rulers_map")->get(*txn, "r1"), nullptr);
 }
 
 TEST(MetricRulerTool, ArmingWithoutACutLeavesTheRhythmAlone) {

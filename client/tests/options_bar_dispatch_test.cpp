@@ -132,6 +132,14 @@ TEST(OptionsBarBarre, TargetPick) {
   EXPECT_FALSE(barre_restyle_target(T::Barre, std::nullopt, std::nullopt, std::nullopt).has_value());
 }
 
+// Stores a barre as the barre tool does: in the document and in the tools' state beside it.
+void put_barre(platform::crdt::Doc& doc, sidecar::SidecarState& cache, const model::BarreData& b) {
+  auto txn = doc.transact_mut();
+  ASSERT_TRUE(txn);
+  tools::write_record(*txn, cache, tools::kinds::barre, b.id, b);
+  txn->commit();
+}
+
 TEST(OptionsBarBarre, RestyleRewritesTheLabelInTheDocument) {
   platform::crdt::Doc doc;
   sidecar::SidecarState cache;
@@ -139,11 +147,11 @@ TEST(OptionsBarBarre, RestyleRewritesTheLabelInTheDocument) {
   b.id = "b1";
   b.label = "\u00bdC.V";
   b.thickness = 3;
-  cache.barres["b1"] = b;
+  put_barre(doc, cache, b);
   model::BarreData odd = b;
   odd.id = "b2";
   odd.label = "half barre";
-  cache.barres["b2"] = odd;
+  put_barre(doc, cache, odd);
   EXPECT_TRUE(restyle_barre(doc, cache, "b1", "\u00bd", "B", true));
   EXPECT_EQ(cache.barres["b1"].label, "\u00bdB.V");
   {
@@ -164,7 +172,29 @@ TEST(OptionsBarBarre, RestyleRewritesTheLabelInTheDocument) {
   EXPECT_FALSE(restyle_barre(doc, cache, "b1", "\u00bd", "B", false));
   EXPECT_EQ(cache.barres["b1"].label, "C.V");
   auto check = doc.transact();
-  EXPECT_FALSE(tools::read_record<model::BarreData>(doc, *check, "barres_map", "b2").has_value());
+  EXPECT_EQ(tools::read_record<model::BarreData>(doc, *check, "barres_map", "b2")->label, "half barre");
+}
+
+// A barre read from the file or drawn by a room peer is in the document alone, not in the tools'
+// state: it is relabelled all the same, and the state then holds the new label too.
+TEST(OptionsBarBarre, RestyleRelabelsABarreOnlyTheDocumentHolds) {
+  platform::crdt::Doc doc;
+  sidecar::SidecarState cache;
+  model::BarreData b;
+  b.id = "from-the-file";
+  b.label = "C.IX";
+  b.thickness = 4;
+  sidecar::SidecarState elsewhere;
+  put_barre(doc, elsewhere, b);
+  ASSERT_TRUE(cache.barres.empty());
+  ASSERT_TRUE(restyle_barre(doc, cache, b.id, "\u00bd", "B", true));
+  auto txn = doc.transact();
+  ASSERT_TRUE(txn);
+  const auto stored = tools::read_record<model::BarreData>(doc, *txn, "barres_map", b.id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->label, "\u00bdB.IX");
+  EXPECT_FLOAT_EQ(stored->thickness, 4) << "only the label changes";
+  EXPECT_EQ(cache.barres.at(b.id).label, "\u00bdB.IX");
 }
 
 // npm yjs reads the document after a restyle: "barres_map" holds the barre as a byte buffer that
@@ -178,7 +208,7 @@ TEST(OptionsBarBarre, YjsReadsTheRestyledBarre) {
   model::BarreData b;
   b.id = "b1";
   b.label = "\u00bdC.V";
-  cache.barres["b1"] = b;
+  put_barre(doc, cache, b);
   ASSERT_TRUE(restyle_barre(doc, cache, "b1", "\u00bd", "B", true));
   std::vector<uint8_t> update;
   {

@@ -98,6 +98,15 @@ struct Bar {
     set_trace(true);
   }
   ~Bar() { set_trace(false); }
+  // Stores a record as the tools do: in the document, which the rows read, and in the tools' state
+  // beside it.
+  template <class Kind>
+  void put(const Kind& kind, const typename Kind::Record& r) {
+    auto txn = doc.transact_mut();
+    ASSERT_TRUE(txn);
+    tools::write_record(*txn, cache, kind, r.id, r);
+    txn->commit();
+  }
   std::function<void()> body() {
     return [this] {
       chrome::begin_frame(reg);

@@ -24,8 +24,8 @@ TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   mine.label = "C.III";
   other.id = "mv";
   other.label = "C.VII";
-  b.cache.barres["mp"] = mine;
-  b.cache.barres["mv"] = other;
+  b.put(tools::kinds::barre, mine);
+  b.put(tools::kinds::barre, other);
   b.ctx.tool = T::MagicPen;
   b.ctx.magic_pen_selection = SelectedItem{SelKind::Barre, "mp"};
   b.ctx.mover_selection = SelectedItem{SelKind::Barre, "mv"};
@@ -99,13 +99,13 @@ TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
   model::AudioData a;
   a.id = "a1";
   a.wav_bytes = {1, 2, 3};
-  b.cache.audios["a1"] = a;
+  b.put(tools::kinds::audio, a);
   b.ctx.tool = T::Audio;
   b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
   b.frame();
   b.click("\u25b6 Play Voice Note");
   EXPECT_EQ(b.ctx.audio_status, "\u26a0\ufe0f audio playback is not available");
-  // A voice note missing from the cache: the tool's own row.
+  // A voice note the document does not hold: the tool's own row.
   b.ctx.mover_selection = SelectedItem{SelKind::Audio, "gone"};
   b.frame();
   EXPECT_EQ(traced("\u25b6 Play Voice Note"), nullptr);
@@ -118,7 +118,7 @@ TEST(OptionsBarGui, TheVoiceNotesPlayButtonIsSetInTwelvePointType) {
   model::AudioData a;
   a.id = "a1";
   a.author = "Ana";
-  b.cache.audios["a1"] = a;
+  b.put(tools::kinds::audio, a);
   b.ctx.tool = T::Mover;
   b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
   b.frame();
@@ -136,7 +136,7 @@ TEST(OptionsBarGui, APianoMarkMissingFromTheRecordsHasNoOptions) {
   Bar b;
   shared::piano_keyboard::PianoMarkData m;
   m.id = "m1";
-  b.cache.piano_marks["m1"] = m;
+  b.put(tools::kinds::piano_mark, m);
   b.ctx.tool = T::Mover;
   b.ctx.mover_selection = SelectedItem{SelKind::PianoMark, "m1"};
   b.frame();
@@ -153,7 +153,7 @@ TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
   ns::NotationStampData n;
   n.id = "n1";
   n.symbol = ns::NotationSymbol::Fermata;
-  b.cache.notation_stamps["n1"] = n;
+  b.put(tools::kinds::notation, n);
   b.services.recents = {ns::NotationSymbol::Accent};
   b.ctx.tool = T::NotationStamp;
   b.ctx.mover_selection = SelectedItem{SelKind::NotationStamp, "n1"};
@@ -187,7 +187,7 @@ TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
   model::BarreData barre;
   barre.id = "b1";
   barre.label = "\u00bdC.V";
-  b.cache.barres["b1"] = barre;
+  b.put(tools::kinds::barre, barre);
   b.ctx.tool = T::Barre;
   b.ctx.styles.barre_fraction = "\u00bd";
   b.ctx.styles.barre_prefix = "C";

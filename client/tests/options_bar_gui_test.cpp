@@ -111,7 +111,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   t.text = "dolce";
   t.color = {0x3A, 0x3A, 0x3C, 255};
   t.size = 18;
-  b.cache.texts["t1"] = t;
+  b.put(tools::kinds::text, t);
   b.ctx.tool = T::Mover;
   b.ctx.mover_selection = SelectedItem{SelKind::Text, "t1"};
   b.frame();
@@ -143,7 +143,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   EXPECT_FALSE(b.ctx.document_changed);
   EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0x1C, 0x42, 0x96, 255}));
   EXPECT_EQ(b.ctx.styles.text_color, (Rgba8{0x1B, 0x8A, 0x3A, 255}));
-  // A text missing from the cache: the tool's row instead.
+  // A text the document does not hold: the tool's row instead.
   b.ctx.mover_selection = SelectedItem{SelKind::Text, "gone"};
   b.frame();
   EXPECT_EQ(traced("Customizing Text"), nullptr);
@@ -158,14 +158,14 @@ TEST(OptionsBarGui, TheTextAndStampBadgesAreFollowedByTheRuleAlone) {
   t.id = "t1";
   t.text = "dolce";
   t.size = 18;
-  b.cache.texts["t1"] = t;
+  b.put(tools::kinds::text, t);
   model::ZorvStampData z;
   z.id = "z1";
-  b.cache.zorv_stamps["z1"] = z;
+  b.put(tools::kinds::zorv, z);
   model::StrokeData s;
   s.id = "s1";
   s.points = {{0.1f, 0.1f}, {0.2f, 0.2f}};
-  b.cache.strokes["s1"] = s;
+  b.put(tools::kinds::stroke, s);
   b.ctx.tool = T::Mover;
   auto gap_after = [&](SelectedItem sel, std::string_view badge) {
     b.ctx.mover_selection = sel;
@@ -188,7 +188,7 @@ TEST(OptionsBarGui, TheNotationBadgeIsFollowedByTheRuleBeforeTheRecentMarks) {
   Bar b;
   shared::notation_stamp::NotationStampData n;
   n.id = "n1";
-  b.cache.notation_stamps["n1"] = n;
+  b.put(tools::kinds::notation, n);
   b.services.recents = {n.symbol};
   const std::string badge = notation_tools::selected_badge(n.symbol);
   struct Case {
@@ -228,7 +228,7 @@ TEST(OptionsBarGui, AStrokeRestyledWithTheMoverLeavesThePenAlone) {
   s.id = "s1";
   s.points = {{0.1f, 0.1f}, {0.2f, 0.2f}};
   s.color = {0x3A, 0x3A, 0x3C, 255};
-  b.cache.strokes["s1"] = s;
+  b.put(tools::kinds::stroke, s);
   b.ctx.tool = T::Mover;
   b.ctx.mover_selection = SelectedItem{SelKind::Stroke, "s1"};
   const Rgba8 pen = b.ctx.styles.pen_color;
@@ -255,7 +255,7 @@ TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
   shared::metric_ruler::MetricRulerData r;
   r.id = "r1";
   r.config.num_beats = 3;
-  b.cache.metric_rulers["r1"] = r;
+  b.put(tools::kinds::ruler, r);
   b.ctx.tool = T::Mover;
   b.ctx.mover_selection = SelectedItem{SelKind::MetricRulerEnd, "r1"};
   b.frame();
@@ -286,7 +286,7 @@ TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
   d.id = "f1";
   d.num_frets = 5;
   d.tuning = {"E", "B", "G", "D", "A", "D"};
-  b.cache.fretboard_diagrams["f1"] = d;
+  b.put(tools::kinds::fretboard, d);
   b.ctx.tool = T::FretboardDiagram;
   b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
   b.frame();
@@ -320,7 +320,7 @@ TEST(OptionsBarGui, FretboardRowMarksTheTuningsPreset) {
     model::FretboardDiagramData d;
     d.id = "f1";
     d.tuning = c.tuning;
-    b.cache.fretboard_diagrams["f1"] = d;
+    b.put(tools::kinds::fretboard, d);
     b.ctx.tool = T::FretboardDiagram;
     b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
     b.frame();

@@ -28,10 +28,7 @@ namespace client::bars {
 template <class Kind>
 std::optional<typename Kind::Record> stored_record(const Deps& d, const Kind& kind, const std::string& id) {
   if (!(*d.doc)) return std::nullopt;
-  auto& doc = *(*d.doc);
-  auto txn = doc.transact();
-  if (!txn) return std::nullopt;
-  return tools::read_record<typename Kind::Record>(doc, *txn, kind.map, id);
+  return tools::stored_record(*(*d.doc), kind, id);
 }
 
 class MarkRowEdits {

@@ -527,9 +527,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   notation_tools::RulerContext c = ruler_context(d);
   const auto target = notation_tools::metric_ruler_rhythm_editor_target(c);
   if (!target) return;
-  const auto stored = c.state.metric_rulers.find(target->first);
-  if (stored == c.state.metric_rulers.end()) return;
-  const shared::metric_ruler::MetricRulerData& ruler = stored->second;
+  const auto stored = notation_tools::stored_ruler(c, target->first);
+  if (!stored) return;
+  const shared::metric_ruler::MetricRulerData& ruler = *stored;
   // Where the board painted the ruler this frame, its custom rails with it; none when its page
   // is not on screen.
   const std::optional<theme::Rect> at = d->board()->drawn.rhythm_anchor;

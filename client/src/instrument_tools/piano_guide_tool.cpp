@@ -111,9 +111,9 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
   }
   if (!hit || hit->guide.kind != pg::PianoGuideKind::PedalLine) return std::nullopt;
   if (hit->grab.kind == pg::GrabKind::Start || hit->grab.kind == pg::GrabKind::End) return std::nullopt;
-  const auto cached = t.state.piano_guides.find(hit->guide.id);
-  if (cached == t.state.piano_guides.end()) return std::nullopt;
-  const auto before = tools::view_frame::load(cached->second);
+  // The line as the document holds it (the hit decoded it from there): a pedal line read from the
+  // file or drawn by a room peer takes and loses notches as one drawn in this session does.
+  const pg::PianoGuideData& before = hit->guide;
   // Adding or removing a notch rewrites the line: it needs the right to move it.
   if (!t.allowed(before.id, before.author)) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;

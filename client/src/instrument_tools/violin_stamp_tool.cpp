@@ -17,9 +17,7 @@ namespace {
 // this session wrote: a stamp read from the file or placed by a room peer is in the document alone,
 // and a click on it must flip it all the same.
 std::optional<vs::ViolinStampData> stored(const StampTarget& t, std::string_view id) {
-  auto txn = t.doc.transact();
-  if (!txn) return std::nullopt;
-  return tools::read_record<vs::ViolinStampData>(t.doc, *txn, tools::kinds::violin_stamp.map, id);
+  return tools::stored_record(t.doc, tools::kinds::violin_stamp, id);
 }
 
 bool bow_symbol(vs::ViolinSymbol s) { return s == vs::ViolinSymbol::DownBow || s == vs::ViolinSymbol::UpBow; }

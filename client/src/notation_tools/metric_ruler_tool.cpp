@@ -60,6 +60,10 @@ std::optional<std::string> target_ruler(const RulerContext& c) {
   return c.last_placed;
 }
 
+std::optional<mr::MetricRulerData> stored_ruler(const RulerContext& c, std::string_view id) {
+  return tools::stored_record(c.doc, tools::kinds::ruler, id);
+}
+
 std::optional<std::string> rhythm_editor_ruler(const std::optional<tools::SelectedItem>& selection,
                                                const std::optional<std::string>& last_placed,
                                                const std::optional<std::string>& closed_editor) {
@@ -118,9 +122,9 @@ bool apply_metric_ruler_arming(RulerContext& c) {
   if (c.save_settings) c.save_settings(c.armed);
   const auto target = target_ruler(c);
   if (!target) return false;
-  const auto stored = c.state.metric_rulers.find(*target);
-  if (stored == c.state.metric_rulers.end()) return false;
-  auto ruler = vf::load(stored->second);
+  auto stored = stored_ruler(c, *target);
+  if (!stored) return false;
+  mr::MetricRulerData ruler = std::move(*stored);
   ruler.config = armed_config(c.armed);
   ruler.color = c.armed.color;
   ruler.size = c.armed.size;
@@ -153,9 +157,9 @@ std::optional<std::tuple<std::string, mr::CustomRhythm, mr::MetricRulerConfig>> 
     const RulerContext& c) {
   auto t = metric_ruler_rhythm_target(c);
   if (!t) return std::nullopt;
-  const auto stored = c.state.metric_rulers.find(t->first);
-  if (stored == c.state.metric_rulers.end()) return std::nullopt;
-  return std::make_tuple(std::move(t->first), std::move(t->second), stored->second.config);
+  const auto stored = stored_ruler(c, t->first);
+  if (!stored) return std::nullopt;
+  return std::make_tuple(std::move(t->first), std::move(t->second), stored->config);
 }
 
 void close_metric_ruler_rhythm_editor(RulerContext& c) { c.closed_editor = target_ruler(c); }
@@ -183,9 +187,9 @@ bool toggle_metric_ruler_beam_at(RulerContext& c, std::uint16_t page, mr::RulerP
   if (c.timeline_locked) return false;
   const auto open = metric_ruler_rhythm_editor_target(c);
   if (!open) return false;
-  const auto stored = c.state.metric_rulers.find(open->first);
-  if (stored == c.state.metric_rulers.end()) return false;
-  const mr::MetricRulerData ruler = vf::load(stored->second);
+  const auto stored = stored_ruler(c, open->first);
+  if (!stored) return false;
+  const mr::MetricRulerData& ruler = *stored;
   if (ruler.page_index != page) return false;
   mr::BeamOverrides beams;
   {

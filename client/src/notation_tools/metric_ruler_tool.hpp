@@ -53,6 +53,9 @@ struct RulerContext {
 bool is_ruler_selection(const tools::SelectedItem& s);
 // The selected ruler, else the last placed one.
 std::optional<std::string> target_ruler(const RulerContext& c);
+// Ruler `id` as the document holds it, in the view frame: a ruler read from the file or laid by a
+// room peer is restyled, edited and played as one laid in this session. None when it is gone.
+std::optional<mr::MetricRulerData> stored_ruler(const RulerContext& c, std::string_view id);
 // The ruler the rhythm editor stands beside: the selected ruler, else the one placed last unless
 // its editor was closed.
 std::optional<std::string> rhythm_editor_ruler(const std::optional<tools::SelectedItem>& selection,

@@ -20,9 +20,9 @@ ra::AudioTimeline metric_ruler_playback_timeline(const RulerContext& c) {
   const auto& armed = c.armed;
   ra::AudioTimeline t;
   const auto target = target_ruler(c);
-  const auto stored = target ? c.state.metric_rulers.find(*target) : c.state.metric_rulers.end();
-  if (stored != c.state.metric_rulers.end()) {
-    const auto& config = stored->second.config;
+  const auto stored = target ? stored_ruler(c, *target) : std::nullopt;
+  if (stored) {
+    const auto& config = stored->config;
     std::optional<mr::CustomRhythm> rhythm;
     {
       auto txn = c.doc.transact();

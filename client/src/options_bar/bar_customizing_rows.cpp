@@ -17,11 +17,9 @@ template <class Kind, class Record>
 bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kind, const SelectedItem& sel,
                std::string_view badge, std::string_view slider, float lo, float hi, const StyleKeys& keys,
                Rgba8& armed_colour, float& armed_size, bool with_badge = true) {
-  if (!ctx.cache) return false;
-  auto& table = kind.table(*ctx.cache);
-  auto it = table.find(sel.id);
-  if (it == table.end()) return false;
-  Record rec = tools::view_frame::load(it->second);
+  std::optional<Record> stored_rec = stored(ctx, kind, sel.id);
+  if (!stored_rec) return false;
+  Record rec = std::move(*stored_rec);
   if (with_badge) {
     draw_badge(row, badge, kBadgeGold, true);
     // The text's and the glyph stamps' badges are followed by 2 points and the rule alone; a

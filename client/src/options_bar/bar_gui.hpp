@@ -72,7 +72,9 @@ struct BarContext {
   std::optional<theme::Rect> metronome_key_place;
   float scroll_dim = 1;
   platform::crdt::Doc* doc = nullptr;  // the room document
-  sidecar::SidecarState* cache = nullptr;  // the records of the document, by kind
+  // The tools' state beside the document, which the rows' writes keep up; the records shown are
+  // read from `doc`, which alone holds the marks of the file and of the room's peers.
+  sidecar::SidecarState* cache = nullptr;
   std::optional<std::string> last_placed_barre;
   ToolStyles styles;
   ToolbarsShown toolbars;

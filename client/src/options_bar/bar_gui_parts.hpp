@@ -14,6 +14,7 @@
 
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "client/src/tools/record_io.hpp"
 
 namespace client::options_bar::bar_parts {
 
@@ -22,6 +23,15 @@ using theme::vv;
 
 inline Rgba8 bytes(const std::array<uint8_t, 4>& c) { return {c[0], c[1], c[2], c[3]}; }
 inline std::array<uint8_t, 4> array_of(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
+
+// The selected record of `kind` as the document holds it, so that a mark read from the file or
+// placed by a room peer is shown and customized as one placed in this session; none without the
+// document, the tools' state the rows' writes keep, or such a record.
+template <class Kind>
+std::optional<typename Kind::Record> stored(const BarContext& ctx, const Kind& kind, std::string_view id) {
+  if (!ctx.doc || !ctx.cache) return std::nullopt;
+  return tools::stored_record(*ctx.doc, kind, id);
+}
 
 inline void badge_and_rule(Row& row, std::string_view text, Color32 accent, bool active) {
   draw_badge(row, text, accent, active);

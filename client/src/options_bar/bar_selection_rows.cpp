@@ -7,6 +7,7 @@
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
@@ -21,10 +22,9 @@ using namespace bar_parts;
 namespace {
 
 bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool, const SelectedItem& sel) {
-  if (!ctx.cache) return false;
-  auto it = ctx.cache->strokes.find(sel.id);
-  if (it == ctx.cache->strokes.end()) return false;
-  model::StrokeData rec = tools::view_frame::load(it->second);
+  auto found = stored(ctx, tools::kinds::stroke, sel.id);
+  if (!found) return false;
+  model::StrokeData rec = std::move(*found);
   badge_and_rule(row, "Customizing Stroke", kBadgeGold, true);
   const float saved = row.spacing;
   row.spacing = 6;
@@ -67,10 +67,9 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
 }
 
 bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
-  if (!ctx.cache) return false;
-  auto it = ctx.cache->ligados.find(sel.id);
-  if (it == ctx.cache->ligados.end()) return false;
-  model::LigadoData rec = tools::view_frame::load(it->second);
+  auto found = stored(ctx, tools::kinds::ligado, sel.id);
+  if (!found) return false;
+  model::LigadoData rec = std::move(*found);
   badge_and_rule(row, "\u2312 Customizing Ligado", kBadgeGold, true);
   draw_caption(row, "Color");
   Rgba8 colour = bytes(rec.color);
@@ -104,10 +103,9 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
 }
 
 bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
-  if (!ctx.cache) return false;
-  auto it = ctx.cache->fretboard_diagrams.find(sel.id);
-  if (it == ctx.cache->fretboard_diagrams.end()) return false;
-  model::FretboardDiagramData rec = tools::view_frame::load(it->second);
+  auto found = stored(ctx, tools::kinds::fretboard, sel.id);
+  if (!found) return false;
+  const model::FretboardDiagramData& rec = *found;
   ToolStyles& st = ctx.styles;
   // The row first takes the diagram's look into the tool, so that the controls show it.
   st.fretboard_color = bytes(rec.color);
@@ -149,15 +147,14 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
 }
 
 bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
-  if (!ctx.cache) return false;
-  auto it = ctx.cache->audios.find(sel.id);
-  if (it == ctx.cache->audios.end()) return false;
-  badge_and_rule(row, voice_note_badge(voice_note_name(it->second)), kBadgeGold, true);
+  const auto note = stored(ctx, tools::kinds::audio, sel.id);
+  if (!note) return false;
+  badge_and_rule(row, voice_note_badge(voice_note_name(*note)), kBadgeGold, true);
   const float saved = row.spacing;
   row.spacing = 8;
   if (draw_button(row, "\u25b6 Play Voice Note", 12).clicked) {
-    const std::vector<uint8_t> bytes = it->second.wav_bytes;  // the player gets its own copy
-    if (auto error = services.play_voice_note(bytes, it->second.author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
+    const std::vector<uint8_t> bytes = note->wav_bytes;  // the player gets its own copy
+    if (auto error = services.play_voice_note(bytes, note->author)) ctx.audio_status = "\u26a0\ufe0f " + *error;
   }
   const theme::Vec2 hint = theme::measure_text("\u24d8 Drag on canvas to reposition", 12);
   row.place(hint.x, hint.y);
@@ -185,42 +182,49 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       return customizing_row(CustomizedKind::Text, ctx, row, services, sel, "Customizing Text", "Font Size", 8, 72,
                              customizing_keys(route), st.text_color, st.text_size);
     case R::ZorvStamp: {
-      if (!ctx.cache || !ctx.cache->zorv_stamps.count(sel.id)) return false;
-      const std::string b = zorv_badge(uint8_t(ctx.cache->zorv_stamps.at(sel.id).finger));
+      const auto r = stored(ctx, tools::kinds::zorv, sel.id);
+      if (!r) return false;
+      const std::string b = zorv_badge(uint8_t(r->finger));
       return customizing_row(CustomizedKind::Zorv, ctx, row, services, sel, b, "Size", 10, 120, customizing_keys(route),
                              st.stamp_color, st.stamp_size);
     }
     case R::LhStamp: {
-      if (!ctx.cache || !ctx.cache->lh_stamps.count(sel.id)) return false;
-      const std::string b = lh_badge(uint8_t(ctx.cache->lh_stamps.at(sel.id).finger));
+      const auto r = stored(ctx, tools::kinds::lh, sel.id);
+      if (!r) return false;
+      const std::string b = lh_badge(uint8_t(r->finger));
       return customizing_row(CustomizedKind::Lh, ctx, row, services, sel, b, "Size", 10, 120, customizing_keys(route),
                              st.stamp_color, st.stamp_size);
     }
     case R::StringStamp: {
-      if (!ctx.cache || !ctx.cache->string_stamps.count(sel.id)) return false;
-      const std::string b = string_stamp_badge(uint8_t(ctx.cache->string_stamps.at(sel.id).number));
+      const auto r = stored(ctx, tools::kinds::string_stamp, sel.id);
+      if (!r) return false;
+      const std::string b = string_stamp_badge(uint8_t(r->number));
       return customizing_row(CustomizedKind::StringStamp, ctx, row, services, sel, b, "Size", 10, 120,
                              customizing_keys(route), st.stamp_color, st.stamp_size);
     }
     case R::AccidentalStamp: {
-      if (!ctx.cache || !ctx.cache->accidental_stamps.count(sel.id)) return false;
-      const std::string b = accidental_badge(uint8_t(ctx.cache->accidental_stamps.at(sel.id).accidental));
+      const auto r = stored(ctx, tools::kinds::accidental, sel.id);
+      if (!r) return false;
+      const std::string b = accidental_badge(uint8_t(r->accidental));
       return customizing_row(CustomizedKind::Accidental, ctx, row, services, sel, b, "Size", 10, 120,
                              customizing_keys(route), st.stamp_color, st.stamp_size);
     }
     case R::Ligado: return ligado_row(ctx, row, services, sel);
     case R::MetricRuler: {
-      if (!ctx.cache || !ctx.cache->metric_rulers.count(sel.id)) return false;
+      const auto ruler = stored(ctx, tools::kinds::ruler, sel.id);
+      if (!ruler) return false;
       badge_and_rule(row, "\u2669 Customizing Metric Ruler", kBadgeGold, true);
       // The row shows the selected ruler, its custom rhythm included; its edits become the tool's
       // armed settings and are applied to the ruler.
-      auto rec = tools::view_frame::load(ctx.cache->metric_rulers.at(sel.id));
+      const shared::metric_ruler::MetricRulerData& rec = *ruler;
       const auto armed = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       st.ruler = rec.config;
       st.ruler_color = bytes(rec.color);
       st.ruler_size = rec.size;
       // Whether the ruler sounds a custom rhythm is its own: it carries one or not.
-      st.ruler_custom = ctx.cache->metric_ruler_rhythms.count(sel.id) > 0;
+      st.ruler_custom = false;
+      if (auto txn = ctx.doc->transact())
+        st.ruler_custom = notation_tools::rhythm_in(*ctx.doc, *txn, sel.id).has_value();
       const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       metric_ruler_rows(ctx, row, services);
       // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone. An
@@ -234,8 +238,9 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     }
     case R::Fretboard: return fretboard_row(ctx, row, services, sel);
     case R::Notation: {
-      if (!ctx.cache || !ctx.cache->notation_stamps.count(sel.id)) return false;
-      const auto symbol = ctx.cache->notation_stamps.at(sel.id).symbol;
+      const auto stamp = stored(ctx, tools::kinds::notation, sel.id);
+      if (!stamp) return false;
+      const auto symbol = stamp->symbol;
       const std::string badge = notation_tools::selected_badge(symbol);
       if (tool == ToolType::NotationStamp) {
         badge_and_rule(row, badge, kBadgeGold, true);
@@ -266,8 +271,9 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::MaskingTape: return hand_off(ToolRow::MaskingTape, 0);
     case R::Hairpin: return hand_off(ToolRow::Hairpin, 0);
     case R::ViolinStamp: {
-      if (!ctx.cache || !ctx.cache->violin_stamps.count(sel.id)) return false;
-      return hand_off(ToolRow::ViolinStamp, violin_stamp_kind(uint8_t(ctx.cache->violin_stamps.at(sel.id).symbol)));
+      const auto stamp = stored(ctx, tools::kinds::violin_stamp, sel.id);
+      if (!stamp) return false;
+      return hand_off(ToolRow::ViolinStamp, violin_stamp_kind(uint8_t(stamp->symbol)));
     }
     case R::ViolinGuide: return hand_off(ToolRow::ViolinGuide, 0);
     case R::ViolinFingerboard: return hand_off(ToolRow::ViolinFingerboard, 0);
@@ -275,14 +281,14 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::Chord: return hand_off(ToolRow::Chords, 0);
     case R::Staff: return hand_off(ToolRow::Staff, 0);
     case R::PianoStamp: {
-      if (!ctx.cache || !ctx.cache->piano_stamps.count(sel.id)) return false;
-      return hand_off(ToolRow::PianoStamp,
-                      piano_stamp_is_pedal(uint8_t(ctx.cache->piano_stamps.at(sel.id).symbol)) ? 1 : 0);
+      const auto stamp = stored(ctx, tools::kinds::piano_stamp, sel.id);
+      if (!stamp) return false;
+      return hand_off(ToolRow::PianoStamp, piano_stamp_is_pedal(uint8_t(stamp->symbol)) ? 1 : 0);
     }
     case R::PianoGuide: return hand_off(ToolRow::PianoGuide, 0);
     case R::PianoMark:
       // The row is the touch stamp's or the harmony's as the stored mark is: it must be there.
-      if (!ctx.cache || !ctx.cache->piano_marks.count(sel.id)) return false;
+      if (!stored(ctx, tools::kinds::piano_mark, sel.id)) return false;
       return hand_off(ToolRow::PianoMark, 0);
     case R::PianoKeyboard: return hand_off(ToolRow::PianoKeyboard, 0);
   }

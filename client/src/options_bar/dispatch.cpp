@@ -200,11 +200,13 @@ std::optional<std::string> barre_restyle_target(ToolType tool, const std::option
 bool restyle_barre(platform::crdt::Doc& doc, sidecar::SidecarState& cache, const std::string& id,
                    std::string_view fraction, std::string_view prefix, bool may_move) {
   if (!may_move) return false;
-  auto it = cache.barres.find(id);
-  if (it == cache.barres.end()) return false;
-  const auto parsed = instrument_tools::barre_label::parse(it->second.label);
+  // The barre as the document holds it: one read from the file or drawn by a room peer is
+  // relabelled as one drawn in this session.
+  auto stored = tools::stored_record(doc, tools::kinds::barre, id);
+  if (!stored) return false;
+  const auto parsed = instrument_tools::barre_label::parse(stored->label);
   if (!parsed) return false;
-  model::BarreData copy = tools::view_frame::load(it->second);
+  model::BarreData copy = std::move(*stored);
   copy.label = instrument_tools::barre_label::compose(fraction, prefix, parsed->fret);
   auto txn = doc.transact_mut();
   if (!txn) return false;

@@ -151,9 +151,10 @@ std::optional<std::string> barre_restyle_target(ToolType tool, const std::option
                                                 const std::optional<SelectedItem>& mover,
                                                 const std::optional<std::string>& last_placed);
 
-// Rewrites the target's label with the tool's fraction and prefix and its own fret, in the cache
-// and in "barres_map" (one write transaction). A barre missing from the cache, or whose label does
-// not parse, is left alone; so is one the user may not move. True when it was written.
+// Rewrites the target's label with the tool's fraction and prefix and its own fret, in
+// "barres_map" and the tools' state `cache` beside it (one write transaction). A barre the
+// document does not hold, or whose label does not parse, is left alone; so is one the user may not
+// move. True when it was written.
 bool restyle_barre(platform::crdt::Doc& doc, sidecar::SidecarState& cache, const std::string& id,
                    std::string_view fraction, std::string_view prefix, bool may_move);
 

@@ -18,6 +18,18 @@ template <class R>
 std::optional<R> read_record(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                              std::string_view map_name, std::string_view id);
 
+// The record of `kind` under `id` as the document holds it, read in a transaction of its own:
+// the truth about a mark wherever a tool reads one back. The state the tools keep beside the
+// document holds only what this session's tools wrote, never a mark the file or a room peer
+// brought. None without such a record (or when no transaction opens).
+template <class Kind>
+std::optional<typename Kind::Record> stored_record(const platform::crdt::Doc& doc, const Kind& kind,
+                                                   std::string_view id) {
+  auto txn = doc.transact();
+  if (!txn) return std::nullopt;
+  return read_record<typename Kind::Record>(doc, *txn, kind.map, id);
+}
+
 template <class Kind>
 void write_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
                   const std::string& id, const typename Kind::Record& r);
