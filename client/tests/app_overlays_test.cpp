@@ -300,6 +300,8 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
   ASSERT_TRUE(run_until_pages(h, *app));
   set_username(*app, "pupil");
   app->mode = mode::Room{"FLASH1", std::nullopt, false};
+  // The room is entered (its first frame) before anyone is seen in it.
+  h.run_frame(*app);
   app->presence->participant_last_seen["teacher"] = h.now();
   app->presence->participant_last_seen["guest"] = h.now();
   auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
