@@ -295,6 +295,8 @@ TEST_F(AppOverlaysTest, AJumpToACommentPulsesItsSpotOnceItsPageIsReached) {
 auto pupil_where_teacher_presents(sh::Harness& h, PdfViewerApp& app, const std::string& code) {
   set_username(app, "pupil");
   app.mode = mode::Room{code, std::nullopt, false};
+  // The room is entered (its first frame) before anyone is seen in it.
+  h.run_frame(app);
   app.presence->participant_last_seen["teacher"] = h.now();
   auto meta = app.annotations->doc->get_or_insert_map("room_metadata");
   {
@@ -315,8 +317,8 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
   const ReleaseApp release{this};
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->presence->participant_last_seen["guest"] = h.now();
   auto tx = pupil_where_teacher_presents(h, *app, "FLASH1");
+  app->presence->participant_last_seen["guest"] = h.now();
   struct Case {
     MarkupView view;
     const char* from;

@@ -123,7 +123,7 @@ TEST(AppRoomsDeps, EachViewTheRoomsReadComesFromTheApplication) {
 }
 
 // What a room showed of its marks' arrivals ends with the room: joining the same room again keeps
-// it, going straight to another room forgets it as leaving does.
+// it, going straight to another room forgets it as leaving does, by the end of the next frame.
 TEST(AppRoomsDeps, GoingStraightToAnotherRoomForgetsTheArrivalsOfTheFirst) {
   struct Case {
     const char* name;
@@ -135,6 +135,7 @@ TEST(AppRoomsDeps, GoingStraightToAnotherRoomForgetsTheArrivalsOfTheFirst) {
     SCOPED_TRACE(c.name);
     Window w;
     w.app->start_join("ROOMAAAA01");
+    w.frames(1);
     canvas::overlays::ArrivalIntake intake;
     intake.visible_pages = {0};
     sync::RoomSession& session = *w.app->room;
@@ -145,6 +146,7 @@ TEST(AppRoomsDeps, GoingStraightToAnotherRoomForgetsTheArrivalsOfTheFirst) {
       w.app->leave_room();
     else
       w.app->start_join(c.second);
+    w.frames(1);
     EXPECT_EQ(!session.arrival_flash.is_idle(1100), c.kept);
   }
 }

@@ -75,6 +75,8 @@ struct FollowerWindow {
   // follows.
   void follow_teacher() {
     app->mode = mode::Room{"ZOOM01", std::nullopt, false};
+    // The room is entered (its first frame) before the teacher is seen in it.
+    frames(1);
     app->presence->participant_last_seen["teacher"] = h.now();
     auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
     {

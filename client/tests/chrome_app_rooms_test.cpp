@@ -379,6 +379,8 @@ TEST(ChromeInApp, ParticipantsNoticeStartsTheRoomKeysPulse) {
   app::documents_test::set_username(*o.app, "Me");
   o.frames(2);
   o.app->mode = app::mode::Room{"QRT-221", std::string("Studio"), false};
+  // The room is entered (its first frame) before its first list arrives.
+  o.frames(1);
   EXPECT_TRUE(room_participants(*o.app, {"Me", "Ana"}, 0.0));
   ASSERT_TRUE(o.app->chrome->participant);
   EXPECT_EQ(o.app->chrome->participant->title, "Connected to Studio");

@@ -327,6 +327,14 @@ class PdfViewerApp : public platform::shell::App {
   void broadcast_crdt_update();
   // Leaves the room: a local PDF stays open alone, otherwise the dashboard.
   void leave_room();
+  // What belongs to one room is forgotten, in this order: the presenter's framing followed,
+  // who was present, the roster, the members' page layouts with the gate built from them, the
+  // room key's pulse and the participant toast, the marks' arrival flash and watch, the room's
+  // invitations, the other participants' cursors, the viewfinder's animation, the wait for the
+  // deferred marks, and the room's audition. The frame runs it once in the first frame that finds
+  // the room code changed (a room entered, left or changed for another); the mode, the
+  // connection and its channels are left as they are.
+  void reset_room_scoped_state();
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
 

@@ -17,7 +17,16 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
+#include "client/src/hands_free/hands_free.hpp"
+#include "client/src/overlays/overlays_room.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/document_actions/timeline.hpp"
@@ -52,17 +61,6 @@ std::string PdfViewerApp::local_participant_name() const {
   return history->config.username;
 }
 
-namespace {
-
-// What one room showed of its marks' arrivals ends with the room: leaving it, or going straight
-// to another room.
-void forget_room_arrivals(sync::RoomSession& session) {
-  session.arrival_flash.clear();
-  session.arrival_watch.reset();
-}
-
-}  // namespace
-
 void PdfViewerApp::start_join(const std::string& code) {
   sync::RoomSession& session = *room;
   // A newer version was found: rooms wait for it (the update window opens).
@@ -71,7 +69,6 @@ void PdfViewerApp::start_join(const std::string& code) {
     board::show_toast(*board, "An update is required to join collaborative rooms.");
     return;
   }
-  if (const auto* was = std::get_if<mode::Room>(&mode); was && was->code != code) forget_room_arrivals(session);
   // A local score being left keeps its marks in its own file; the room brings its own score, so
   // leaving the room never writes the room's marks over the score's.
   if (std::holds_alternative<mode::LocalDocument>(mode)) autosave_annotations();
@@ -129,11 +126,26 @@ void PdfViewerApp::leave_room() {
   sync::disconnect(*room);
   // Nothing reaches the room any more: a score's own file takes back the room's private notes.
   if (document->path) app::rooms::private_comments_home(*this);
-  forget_room_arrivals(*room);
   if (document->path)
     mode = mode::LocalDocument{*document->path};
   else
     mode = mode::Dashboard{};
+}
+
+void PdfViewerApp::reset_room_scoped_state() {
+  if (overlays) ::client::overlays::room::forget_followed_framing(*overlays);
+  if (presence) ::client::canvas::forget_room(*presence);
+  if (overlays) ::client::overlays::room::forget_presence(*overlays);
+  if (room) sync::forget_room_roster(*room);
+  if (chrome) ::client::chrome_frame::forget_room_roster(*chrome);
+  if (board) ::client::canvas::page_view::forget_room(board->page_view);
+  if (chrome) ::client::chrome_frame::forget_room_notices(*chrome);
+  if (room) sync::forget_room_arrivals(*room);
+  if (rooms && rooms->share) ::client::rooms_frame::room_share::forget_sent_invites(*rooms->share);
+  if (overlays) ::client::overlays::room::forget_cursors(*overlays);
+  if (bars) app::hands_free::of(*this).forget_viewfinder();
+  if (room) sync::forget_deferred_markups(*room);
+  if (board && instrument_views) instrument_audition::forget_room_audition(*this);
 }
 
 }  // namespace client::app

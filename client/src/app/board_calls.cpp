@@ -309,6 +309,7 @@ class AppBoardCalls final : public ::client::board::BoardCalls {
     overlays::note_user_zoom_change(app_, now);
   }
   void write_viewer_zoom_span() const override { overlays::write_viewer_zoom_span(app_); }
+  void reset_room_scoped_state() const override { app_.reset_room_scoped_state(); }
   std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
       const override {
     if (!app_.audio || !app_.audio->metronome || !app_.audio->metronome->player()) return std::nullopt;

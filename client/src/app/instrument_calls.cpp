@@ -152,6 +152,8 @@ bool room_audition_players(PdfViewerApp& app) {
   return ifr::audition_room::frame(deps(app));
 }
 
+void forget_room_audition(PdfViewerApp& app) { ifr::audition_room::forget_room(deps(app)); }
+
 void tick_hidden_bars(PdfViewerApp& app) {
   if (app.board->tools && ia::tape_frame(*app.board->tools->instruments->audition_passage))
     ::client::overlays::ask_pen_repaint(app);

@@ -71,6 +71,8 @@ void seed(PdfViewerApp& app);
 // another tool is taken up. The frames say whether a repaint is wanted.
 bool passage_frame(PdfViewerApp& app);
 bool room_audition_players(PdfViewerApp& app);
+// What the room shared of the audition goes with the room (the application's room change).
+void forget_room_audition(PdfViewerApp& app);
 void tick_hidden_bars(PdfViewerApp& app);
 void clear_audition(PdfViewerApp& app);
 // What the audition keeps in sight, as the board follows it: the kind, page and key of it make

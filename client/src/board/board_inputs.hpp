@@ -66,6 +66,8 @@ class BoardCalls {
   // The metronome's glow now and its colour, while it plays (none otherwise).
   virtual std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
       const = 0;
+  // The room code differs from the last frame's: what belonged to the room before is forgotten.
+  virtual void reset_room_scoped_state() const = 0;
 };
 
 struct BoardInputs {

@@ -61,6 +61,9 @@ struct BoardState {
   // The frame context of the running frame (none before the prologue, or in a frame that ended
   // before it under a screen that takes the whole window).
   std::optional<FrameCtx> frame;
+  // The room code of the last frame (none outside a room): a frame that finds another one has
+  // entered, left or changed rooms.
+  std::optional<std::string> last_room_code;
   canvas::PageLoad pages;
   canvas::BoardDrawState canvas;
   std::unique_ptr<canvas::PageTextureStore> textures = std::make_unique<canvas::RecordingTextureStore>();

@@ -118,7 +118,6 @@ void tick_page_layout(BoardState& b, const BoardInputs& in) {
   canvas::page_view::PageViewState& s = b.page_view;
   const canvas::page_view::RoomView room = room_view_of(b, in);
   if (!room.in_room) {
-    s.layouts.clear();
     canvas::page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::monotonic_ms());
     return;
   }
@@ -239,10 +238,15 @@ void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell
   chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }
 
-void prologue(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {
+void prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
   // A screen that takes the whole window (a picture being converted) ends the frame before this
   // step: in a frame that runs it the board is drawn.
   b.frame = FrameCtx{};
+  // Entering, leaving or changing rooms is noticed here, once, whichever road changed the mode.
+  if (in.room_code != b.last_room_code) {
+    b.last_room_code = in.room_code;
+    if (in.calls) in.calls->reset_room_scoped_state();
+  }
 }
 
 void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {

@@ -63,4 +63,9 @@ void install(PresenceState& presence, frame::Registry& slots) {
   });
 }
 
+void forget_room(PresenceState& presence) {
+  presence.remote_viewports.clear();
+  presence.participant_last_seen.clear();
+}
+
 }  // namespace client::canvas

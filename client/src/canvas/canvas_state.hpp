@@ -50,5 +50,7 @@ base::Result<void> check_pdf_file(const std::filesystem::path& given);
 // Fills the "remote viewports" slot (viewports not updated for 15 s are dropped) and the
 // "presence repaint pacing" slot (while anyone is shown, a frame a second keeps them current).
 void install(PresenceState& presence, frame::Registry& slots);
+// Who was present in a room, and their viewports, go with that room.
+void forget_room(PresenceState& presence);
 
 }  // namespace client::canvas

@@ -59,6 +59,17 @@ bool toggle_page_view_mode(PageViewState& s, const RoomView& room) {
   return choose_page_view_mode(s, room, current != PageViewMode::Single ? PageViewMode::Single : PageViewMode::TwoPage);
 }
 
+void forget_room(PageViewState& s) {
+  s.layouts.clear();
+  s.gate = canvas::TwoPageAllow{};
+  s.presenting = false;
+  s.presenting_two_page = false;
+  s.following_presenter = false;
+  s.published = Published{};
+  s.republish_layout = false;
+  s.status.reset();
+}
+
 std::optional<PageLayout> tick_room_page_layout(PageViewState& s, const RoomView& room, canvas::TwoPageGate gate,
                                                 std::uint64_t now_ms) {
   if (!room.in_room) {

@@ -51,6 +51,11 @@ inline constexpr std::uint64_t kLayoutHeartbeatMs = 5000;
 
 Role page_view_role(const PageViewState& s, const RoomView& room);
 
+// A room's page layouts go with that room (entered, left or changed for another): every
+// member's report, the two-page gate built from them, and what this client chose and published
+// for the room; its own page-view mode stays.
+void forget_room(PageViewState& s);
+
 struct Effective {
   PageViewMode mode = PageViewMode::Single;
   bool cover = false;

@@ -83,11 +83,6 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   // bar, drawn before it, places its pills beside the rail and the metronome key, so their places
   // in this frame are worked out now.
   lay_out_rail(s, d, f);
-  if (!std::holds_alternative<model::mode::Room>(*d.mode)) {
-    // A room entered later starts from its own first list.
-    s.roster.reset();
-    s.room_pulse_start.reset();
-  }
 }
 
 // The tool rail with its companions, its favourites and its flyout; then the room's banners and

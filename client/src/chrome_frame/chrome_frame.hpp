@@ -144,6 +144,11 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots);
 // toast says so and the room key pulses. True when it did.
 bool room_participants(ChromeState& s, const model::mode::Room& room, std::string_view local_name,
                        const std::vector<std::string>& names, double now);
+// What one room showed of its participants goes with that room: the list last taken (a room
+// entered later starts from its own first list), and the room key's pulse with the toast of who
+// joined or left.
+void forget_room_roster(ChromeState& s);
+void forget_room_notices(ChromeState& s);
 
 // The parts of the frame, each in its file of this folder.
 // The toolbar's keys of this frame: Escape gives the kept tool back, a digit arms a mark (not in

@@ -41,6 +41,13 @@ bool room_participants(ChromeState& s, const model::mode::Room& room, std::strin
   return true;
 }
 
+void forget_room_roster(ChromeState& s) { s.roster.reset(); }
+
+void forget_room_notices(ChromeState& s) {
+  s.room_pulse_start.reset();
+  s.participant.reset();
+}
+
 void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   s.loading_pill_drawn.reset();
   const bool in_room = std::holds_alternative<model::mode::Room>(*d.mode);

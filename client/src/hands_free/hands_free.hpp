@@ -56,6 +56,8 @@ class HandsFree {
   const GestureHub& hub() const { return hub_; }
   viewport::ScrollDriver& scroll() { return scroll_; }
   viewport::ViewfinderAnimation& viewfinder() { return viewfinder_; }
+  // The viewfinder's brightness with the board's speed starts afresh in another room.
+  void forget_viewfinder() { viewfinder_ = {}; }
   void set_camera_factory(CameraFactory f) { camera_factory_ = std::move(f); }
 
   // A camera wanted only by head tempo or the metronome page is not restarted after a failure

@@ -244,24 +244,24 @@ bool take_audition_message(const Deps& d, const rm::MessagePayload& message,
   return true;
 }
 
+void forget_room(const Deps& d) {
+  PassageAudition* a = state(d);
+  if (!a) return;
+  if (a->remote) {
+    a->remote.reset();
+    a->tap.reset();
+  }
+  a->tracker.clear();
+  if (a->audience != AuditionAudience::JustMe) {
+    a->player.reset();
+    a->position_secs = 0;
+  }
+  a->audience = AuditionAudience::JustMe;
+}
+
 bool frame(const Deps& d) {
   PassageAudition* a = state(d);
-  if (!a) return false;
-  if (!room_of(d->mode())) {
-    // Leaving the room ends what it shared.
-    if (a->remote) {
-      a->remote.reset();
-      a->tap.reset();
-    }
-    a->tracker.clear();
-    if (a->audience != AuditionAudience::JustMe) {
-      a->player.reset();
-      a->position_secs = 0;
-    }
-    a->audience = AuditionAudience::JustMe;
-    return false;
-  }
-  if (!a->remote) return false;
+  if (!a || !room_of(d->mode()) || !a->remote) return false;
   // The view keeps the host's dial in sight: it turns to the dial's page once each time the dial
   // moves to another page, and leaves the user free to look elsewhere in between.
   if (const auto dial = audition_remote_dial(d); dial && a->remote->followed != dial->page && d->board()) {

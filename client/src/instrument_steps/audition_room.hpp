@@ -47,8 +47,12 @@ std::optional<DialView> audition_remote_dial(const Deps& d);
 // read out of the message as it arrived; without it the state is read here.
 bool take_audition_message(const Deps& d, const shared::room_messages::MessagePayload& message,
                            std::shared_ptr<const shared::audition_room::RoomAuditionState> read = nullptr);
-// Each frame: leaving a room ends the shared audition; the remote player moves on.
+// Each frame in a room: the remote player moves on, the view keeping the host's dial in sight.
 bool frame(const Deps& d);
+// What a room shared of the audition goes with that room (entered, left or changed for another):
+// the host's audition as played here with its tapped note, what was kept of the host's states,
+// and this user's audience, back to "Just me" (its player stopped when the room heard it).
+void forget_room(const Deps& d);
 // Whether the bottom bar offers the mute of the host's audition, and whether it is muted.
 bool offers_mute(const Deps& d);
 bool peer_muted(const Deps& d);

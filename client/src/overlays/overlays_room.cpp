@@ -162,16 +162,29 @@ void keep_tape_frames(OverlaysState& o, platform::shell::Frame& f) {
   if (o.tapes.is_animating(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
 }
 
-void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
+void clock(OverlaysState& o, const OverlaysRoomInputs&, platform::shell::Frame& f) {
   if (!o.epoch) o.epoch = f.now();
   o.now_ms = static_cast<std::uint64_t>(
       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(f.now() - *o.epoch).count()));
   keep_tape_frames(o, f);
-  if (!in.in_room()) {
-    o.room_view.clear();
-    o.followers = {};
-    o.throttle.clear();
-  }
+}
+
+void forget_followed_framing(OverlaysState& o) {
+  vs::RoomView& v = o.room_view;
+  v.presenter_viewport.reset();
+  v.presenter_span.reset();
+  v.presenter_frame.reset();
+  v.presenter_name.reset();
+  v.followed_page.reset();
+  o.followers = {};
+  o.throttle.clear();
+}
+
+void forget_presence(OverlaysState& o) { o.room_view.presence.clear(); }
+
+void forget_cursors(OverlaysState& o) {
+  o.room_view.cursors.clear();
+  o.cursors.clear();
 }
 
 namespace {

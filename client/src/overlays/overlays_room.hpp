@@ -49,9 +49,14 @@ void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
                    const shared::room_messages::ViewportUpdate& u);
 void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const shared::room_messages::PresenterFlash& fl);
 
-// Frame step before the room's messages: the overlays' clock, and outside a room what the last
-// one left dropped.
+// Frame step before the room's messages: the overlays' clock.
 void clock(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);
+// What one room's participants showed of their boards goes with that room (a room entered, left
+// or changed for another): the presenter's framing this board follows, pending or taken, with the
+// followers' views and what was last sent of this board's; who was last seen; their cursors.
+void forget_followed_framing(OverlaysState& o);
+void forget_presence(OverlaysState& o);
+void forget_cursors(OverlaysState& o);
 // Asks for the next frame while a tape's flash or unveiling runs: at the frame's start, and again
 // once the pages are painted, where a flash a peer started is first seen.
 void keep_tape_frames(OverlaysState& o, platform::shell::Frame& f);

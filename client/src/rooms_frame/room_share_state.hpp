@@ -53,6 +53,8 @@ struct RoomShareWindow {
 };
 
 namespace room_share {
+// The invitations listed for one room go with that room.
+inline void forget_sent_invites(RoomShareWindow& w) { w.sent_invites.clear(); }
 // The window's state, closed.
 OwnedState<RoomShareWindow> make_window();
 // Ten characters drawn uniformly from the capital letters and the digits.

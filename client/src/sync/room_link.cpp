@@ -36,9 +36,9 @@ void detach(RoomLink& link) {
   link.seen_connects = 0;
   link.last_sv = {};
   link.read_only = false;
+  // A connection of the same room made again waits for its own first state.
   link.awaiting_deferred_markups = false;
   link.markups_finished_at.reset();
-  link.roster.reset();
 }
 
 void poll_connection(RoomLink& link, crdt::Doc& doc, const std::string& room_code, const std::string& user) {

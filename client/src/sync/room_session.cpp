@@ -37,6 +37,18 @@ bool connected(const RoomSession& session) {
 
 void disconnect(RoomSession& session) { detach(*session.link); }
 
+void forget_room_roster(RoomSession& session) { session.link->roster.reset(); }
+
+void forget_room_arrivals(RoomSession& session) {
+  session.arrival_flash.clear();
+  session.arrival_watch.reset();
+}
+
+void forget_deferred_markups(RoomSession& session) {
+  session.link->awaiting_deferred_markups = false;
+  session.link->markups_finished_at.reset();
+}
+
 void watch_local_changes(RoomSession& session, platform::crdt::Doc& doc) {
   session.watch = watch_local_changes(*session.link, doc);
 }

@@ -99,6 +99,12 @@ bool send_replaced_document(RoomSession& session, platform::crdt::Doc& doc, cons
 void broadcast_frame_changes(RoomSession& session, platform::crdt::Doc& doc, const std::string& room_code);
 shared::room_roster::RosterChange apply_presence(RoomSession& session, const std::vector<std::string>& names);
 void set_read_only(RoomSession& session, bool read_only);
+// What one room left on the session goes with that room (entered, left or changed for another):
+// who the server last listed; the marks' arrival flash and the watch on this client's own marks;
+// the wait for the marks a room's state came without, and when they came.
+void forget_room_roster(RoomSession& session);
+void forget_room_arrivals(RoomSession& session);
+void forget_deferred_markups(RoomSession& session);
 void ask_to_present(RoomSession& session, std::string user_id, std::string user_name);
 
 // The address a new room connection goes to, tagged with platform and version: CRDT_SERVER_URL as

@@ -1,0 +1,186 @@
+// What belongs to one room goes when the room code changes, whichever road changed it: going
+// straight to another room and leaving for the dashboard each clear it in the first frame that
+// finds the new code, and frames in the same room never do. Driven through the real application
+// object in its headless window, a row per piece of the room's state.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/app/practice_calls.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/overlays/arrival_toast.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/hands_free/hands_free.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "client/src/sync/room_session.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+
+namespace client::app {
+namespace {
+
+using rooms_start_support::BlankScore;
+using rooms_start_support::Window;
+
+// The window with the frames it ran counted: the next frame's clock (seconds since the first
+// frame) is what the timed pieces are stamped with, so that none of them runs out on its own.
+struct Room {
+  Window w;
+  int ran = 0;
+  void frames(int n) {
+    w.frames(n);
+    ran += n;
+  }
+  double next_frame_time() const { return ran * (1.0 / 60.0); }
+};
+
+instrument_frame::PassageAudition* audition(PdfViewerApp& app) {
+  if (!app.board->tools) return nullptr;
+  return app.board->tools->instruments->audition_passage.get();
+}
+
+struct Piece {
+  const char* name;
+  std::function<void(Room&)> fill;
+  std::function<bool(PdfViewerApp&)> filled;
+  // The end of the connection drops it too (a connection of the same room made again waits for
+  // its own first state), so only the frame's clearing is checked after a road.
+  bool connection_drops_it = false;
+};
+
+const Piece kPieces[] = {
+    {"the presenter's framing followed",
+     [](Room& r) {
+       r.w.app->overlays->room_view.presenter_name = "ben";
+       r.w.app->overlays->room_view.followed_page = 3;
+     },
+     [](PdfViewerApp& a) { return a.overlays->room_view.presenter_name.has_value(); }},
+    {"who was present",
+     [](Room& r) { r.w.app->presence->participant_last_seen["ben"] = r.w.h.now(); },
+     [](PdfViewerApp& a) { return a.presence->participant_last_seen.count("ben") == 1; }},
+    {"the roster the chrome keeps",
+     [](Room& r) { r.w.app->chrome->roster.apply({"ben", "me"}); },
+     [](PdfViewerApp& a) { return !a.chrome->roster.members.empty(); }},
+    {"the members' page layouts",
+     [](Room& r) { r.w.app->board->page_view.layouts.record("ben", canvas::PageLayout{false, false, false, false}); },
+     [](PdfViewerApp& a) { return a.board->page_view.layouts.layout_of("ben").has_value(); }},
+    {"the room key's pulse",
+     [](Room& r) { r.w.app->chrome->room_pulse_start = r.next_frame_time(); },
+     [](PdfViewerApp& a) { return a.chrome->room_pulse_start.has_value(); }},
+    {"the participant toast",
+     [](Room& r) { r.w.app->chrome->participant = chrome::ParticipantToast{"Ben joined", {}, r.next_frame_time()}; },
+     [](PdfViewerApp& a) { return a.chrome->participant.has_value(); }},
+    {"the marks' arrival flash",
+     [](Room& r) {
+       canvas::overlays::ArrivalIntake intake;
+       intake.visible_pages = {0};
+       ASSERT_TRUE(canvas::overlays::ingest_markup_arrival(r.w.app->room->arrival_flash, intake, "ben", 0, "Text", 0.5f,
+                                                           0.5f, 1000));
+     },
+     [](PdfViewerApp& a) { return !a.room->arrival_flash.is_idle(1100); }},
+    {"the room's invitations",
+     [](Room& r) { r.w.app->rooms->share->sent_invites = {api::SentInvite{7, "ben", "pending"}}; },
+     [](PdfViewerApp& a) { return !a.rooms->share->sent_invites.empty(); }},
+    {"the other participants' cursors",
+     [](Room& r) {
+       r.w.app->overlays->room_view.cursors["ben"] =
+           canvas::overlays::viewport_share::CursorEntry{0, theme::Vec2{0.5f, 0.5f}, 0};
+     },
+     [](PdfViewerApp& a) { return a.overlays->room_view.cursors.count("ben") == 1; }},
+    {"the viewfinder's animation",
+     [](Room& r) {
+       // The board last moved a moment ago: the box is bright and fading. The board at rest
+       // keeps it so; it follows the board's position in every frame either way.
+       auto& v = hands_free::of(*r.w.app).viewfinder();
+       v.moved_at = r.next_frame_time();
+       v.peak = v.brightness = 0.8f;
+     },
+     [](PdfViewerApp& a) { return hands_free::of(a).viewfinder().moved_at.has_value(); }},
+    {"the wait for the deferred marks",
+     [](Room& r) {
+       r.w.app->room->link->awaiting_deferred_markups = true;
+       r.w.app->room->link->markups_finished_at = r.next_frame_time();
+     },
+     [](PdfViewerApp& a) { return a.room->link->awaiting_deferred_markups || a.room->link->markups_finished_at; },
+     /*connection_drops_it=*/true},
+    {"the room's audition",
+     [](Room& r) {
+       instrument_frame::PassageAudition* p = audition(*r.w.app);
+       ASSERT_NE(p, nullptr);
+       p->remote.emplace();
+       p->remote->sender = "ben";
+       p->tracker.peer_muted = true;
+       p->audience = shared::audition_room::AuditionAudience::Room;
+     },
+     [](PdfViewerApp& a) {
+       const instrument_frame::PassageAudition* p = audition(a);
+       return p && (p->remote || p->tracker.peer_muted ||
+                    p->audience != shared::audition_room::AuditionAudience::JustMe);
+     }},
+};
+
+TEST(AppRoomChange, EachPieceOfTheRoomGoesInTheFrameThatFindsTheCodeChanged) {
+  const BlankScore score("room change");
+  for (const Piece& piece : kPieces) {
+    SCOPED_TRACE(piece.name);
+    Room r;
+    ASSERT_TRUE(r.w.open(score.pdf));
+    r.frames(2);
+    r.w.app->start_join("ROOMAAAA01");
+    r.frames(2);
+    PdfViewerApp& app = *r.w.app;
+
+    // Staying in the room keeps it.
+    piece.fill(r);
+    ASSERT_TRUE(piece.filled(app));
+    r.frames(1);
+    EXPECT_TRUE(piece.filled(app)) << "cleared while the room stayed the same";
+
+    // Straight to another room: the road leaves it, the next frame clears it.
+    app.start_join("ROOMBBBB02");
+    ASSERT_EQ(r.w.room_code(), "ROOMBBBB02");
+    if (!piece.connection_drops_it) {
+      EXPECT_TRUE(piece.filled(app)) << "cleared by the join itself";
+    }
+    r.frames(1);
+    EXPECT_FALSE(piece.filled(app)) << "kept into the second room";
+
+    // In the second room it is kept again, then leaving for the dashboard clears it.
+    piece.fill(r);
+    r.frames(1);
+    EXPECT_TRUE(piece.filled(app)) << "cleared while the second room stayed the same";
+    app.leave_room();
+    ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app.mode));
+    if (!piece.connection_drops_it) {
+      EXPECT_TRUE(piece.filled(app)) << "cleared by leaving itself";
+    }
+    r.frames(1);
+    EXPECT_FALSE(piece.filled(app)) << "kept after the room was left";
+  }
+}
+
+// Joining the same room again is no change of room: what it showed stays.
+TEST(AppRoomChange, JoiningTheSameRoomAgainKeepsWhatItShowed) {
+  Room r;
+  r.w.app->start_join("ROOMAAAA01");
+  r.frames(2);
+  PdfViewerApp& app = *r.w.app;
+  app.presence->participant_last_seen["ben"] = r.w.h.now();
+  app.chrome->roster.apply({"ben"});
+  app.start_join("ROOMAAAA01");
+  r.frames(2);
+  EXPECT_EQ(app.presence->participant_last_seen.count("ben"), 1u);
+  EXPECT_FALSE(app.chrome->roster.members.empty());
+}
+
+}  // namespace
+}  // namespace client::app
