@@ -85,7 +85,10 @@ TEST(AppAccount, AStoredSessionSignsInAtStartAndAFailedOneIsTold) {
   ASSERT_TRUE(w.frames_until([&] { return contains(w.app->start->layout.texts, "Signed in as ann@example.com"); }));
   EXPECT_TRUE(w.service.requests_to("POST", "/api/auth/email/login").empty());
   // The restore asks once for the invitations and syncs the rooms once.
-  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("POST", "/api/rooms/recent/sync").empty(); }));
+  ASSERT_TRUE(w.frames_until([&] {
+    return !w.service.requests_to("POST", "/api/rooms/recent/sync").empty() &&
+           !w.service.requests_to("GET", "/api/invitations").empty();
+  }));
   w.frames(4);
   EXPECT_EQ(w.service.requests_to("GET", "/api/invitations").size(), 1u);
   EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/sync").size(), 1u);

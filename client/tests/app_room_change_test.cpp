@@ -60,10 +60,10 @@ struct Piece {
 const Piece kPieces[] = {
     {"the presenter's framing followed",
      [](Room& r) {
-       r.w.app->overlays->room_view.presenter_name = "ben";
+       r.w.app->overlays->room_view.presenter_frame = client::canvas::overlays::viewport_share::PresenterFrame{"ben", 3};
        r.w.app->overlays->room_view.followed_page = 3;
      },
-     [](PdfViewerApp& a) { return a.overlays->room_view.presenter_name.has_value(); }},
+     [](PdfViewerApp& a) { return a.overlays->room_view.presenter_frame.has_value(); }},
     {"who was present",
      [](Room& r) { r.w.app->presence->participant_last_seen["ben"] = r.w.h.now(); },
      [](PdfViewerApp& a) { return a.presence->participant_last_seen.count("ben") == 1; }},

@@ -9,7 +9,7 @@
 #include "base/src/json_codec.hpp"
 #include "client/src/geometry/geometry.hpp"
 
-using namespace client::canvas;
+using namespace client::geometry;
 
 namespace {
 

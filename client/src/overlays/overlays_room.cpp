@@ -174,7 +174,6 @@ void forget_followed_framing(OverlaysState& o) {
   v.presenter_viewport.reset();
   v.presenter_span.reset();
   v.presenter_frame.reset();
-  v.presenter_name.reset();
   v.followed_page.reset();
   o.followers = {};
   o.throttle.clear();
