@@ -368,7 +368,8 @@ TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
 }
 
 // A dwell sign's alarm card takes the sign's colour and its darkened form (each channel times 2/3,
-// rounded down); the slider's rail is filled with the darkened colour and its knob with the sign's.
+// rounded down); the slider's rail is filled with the darkened colour, and so is its knob at rest;
+// hovered, the knob takes the sign's colour.
 TEST(MarkdownComposer, TheDwellSlidersRailIsTheDarkenedSignColour) {
   struct Case {
     uint8_t kind;
@@ -380,7 +381,8 @@ TEST(MarkdownComposer, TheDwellSlidersRailIsTheDarkenedSignColour) {
     EXPECT_EQ(d.sign, c.sign) << int(c.kind);
     EXPECT_EQ(d.darkened, c.darkened) << int(c.kind);
     EXPECT_EQ(d.rail, c.darkened) << int(c.kind);
-    EXPECT_EQ(d.knob, c.sign) << int(c.kind);
+    EXPECT_EQ(d.knob_idle, c.darkened) << int(c.kind);
+    EXPECT_EQ(d.knob_lit, c.sign) << int(c.kind);
     // Left of the dwell pill the darkened colour outlines the card; with the alarm on, the
     // slider's rail adds its own.
     const auto darkened_left_of_pill = [&](bool alarm) {
@@ -395,6 +397,43 @@ TEST(MarkdownComposer, TheDwellSlidersRailIsTheDarkenedSignColour) {
       return theme::testing::vertices_in(c.darkened, {0, 0}, {1100, 800});
     };
     EXPECT_GT(darkened_left_of_pill(true), darkened_left_of_pill(false)) << int(c.kind);
+
+    // With the pointer away, the sign's colour is the pill's alone; over the slider the knob adds
+    // its own.
+    Harness h;
+    markdown::CommentSignDraft sign;
+    sign.kind = c.kind;
+    sign.alarm = true;
+    sign.dwell_ms = 5500;
+    const auto body = picker_at_20(sign);
+    const auto sign_colour_with_pointer_at = [&](ImVec2 p) {
+      h.move(p);
+      h.frame(body);
+      h.frame(body);
+      return theme::testing::vertices_in(c.sign, {0, 0}, {1280, 800});
+    };
+    const int at_rest = sign_colour_with_pointer_at({1270, 790});
+    int over_slider = 0;
+    for (float y = 100; y < 400 && over_slider <= at_rest; y += 2) over_slider = sign_colour_with_pointer_at({400, y});
+    EXPECT_GT(at_rest, 0) << int(c.kind);
+    EXPECT_GT(over_slider, at_rest) << int(c.kind);
+    EXPECT_EQ(sign.dwell_ms, 5500u) << int(c.kind);
+  }
+}
+
+// The dwell slider's knob stands where the toolkit's slider puts its grab: 2 points inside the
+// frame, its centre moving from one end of the usable length to the other.
+TEST(MarkdownComposer, TheDwellKnobFollowsTheValue) {
+  const theme::Rect frame{{100, 50}, {300, 70}};
+  struct Case {
+    float t, left;
+  };
+  for (const Case& c : {Case{0, 102}, Case{1, 288}, Case{0.5f, 195}, Case{-1, 102}, Case{2, 288}}) {
+    const theme::Rect k = markdown::dwell_knob_rect(frame, c.t, 10);
+    EXPECT_FLOAT_EQ(k.min.x, c.left) << c.t;
+    EXPECT_FLOAT_EQ(k.width(), 10) << c.t;
+    EXPECT_FLOAT_EQ(k.min.y, 52) << c.t;
+    EXPECT_FLOAT_EQ(k.max.y, 68) << c.t;
   }
 }
 

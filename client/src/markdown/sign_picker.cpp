@@ -1,5 +1,6 @@
 #include "client/src/markdown/sign_picker.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -46,7 +47,16 @@ DwellColors dwell_colors(uint8_t kind) {
   const Color32 sign = kind == 3 ? rgb(205, 45, 45) : rgb(245, 165, 35);
   const auto third_off = [](uint8_t c) { return static_cast<uint8_t>(c * 2 / 3); };
   const Color32 darkened = rgb(third_off(sign.r), third_off(sign.g), third_off(sign.b));
-  return {sign, darkened, darkened, sign};
+  return {sign, darkened, darkened, darkened, sign};
+}
+
+theme::Rect dwell_knob_rect(theme::Rect frame, float t, float grab) {
+  constexpr float kPad = 2;  // the toolkit's slider keeps its grab this far inside the frame
+  const float usable = std::max(0.0f, frame.width() - 2 * kPad);
+  const float side = std::min(grab, usable);
+  const float lo = frame.min.x + kPad + side / 2, hi = frame.max.x - kPad - side / 2;
+  const float x = lo + (hi - lo) * std::clamp(t, 0.0f, 1.0f);
+  return {{x - side / 2, frame.min.y + kPad}, {x + side / 2, frame.max.y - kPad}};
 }
 
 bool sign_picker(CommentSignDraft& d) {
@@ -108,10 +118,12 @@ bool sign_picker(CommentSignDraft& d) {
       draw_text_anchored(dl(), pr.center(), {0.5f, 0.5f}, pill, 11.5f, d.kind == 3 ? kWhite : rgb(40, 30, 18));
       ImGui::Dummy(ImVec2(0, 4));
       float s = d.dwell_ms / 1000.0f;
-      // The rail keeps the idle fill in every state and the knob takes the sign's colour: this
-      // toolkit's knob has no outline of its own, so a knob in the rail's colour would vanish.
-      ImGui::PushStyleColor(ImGuiCol_SliderGrab, to_toolkit(dc.knob));
-      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, to_toolkit(dc.knob));
+      // The rail takes the idle fill in every state; the knob the fill of the slider's state: the
+      // darkened colour at rest, the sign's colour hovered or held. The toolkit's grab is left
+      // unpainted and the knob drawn over it with the thin outline a slider knob has, so that at
+      // rest it still stands out from a rail of its own colour.
+      ImGui::PushStyleColor(ImGuiCol_SliderGrab, 0);
+      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, 0);
       ImGui::PushStyleColor(ImGuiCol_FrameBg, to_toolkit(dc.rail));
       ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(dc.rail));
       ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(dc.rail));
@@ -121,6 +133,13 @@ bool sign_picker(CommentSignDraft& d) {
         d.dwell_ms = clamp_dwell(static_cast<uint32_t>(std::lround(s * 1000)));
       }
       ImGui::PopStyleColor(5);
+      {
+        const bool lit = ImGui::IsItemHovered() || ImGui::IsItemActive();
+        const Rect frame{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                         {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+        const Rect knob = dwell_knob_rect(frame, (s - 1.0f) / 9.0f, ImGui::GetStyle().GrabMinSize);
+        paint(dl(), RectShape{knob, ImGui::GetStyle().GrabRounding, lit ? dc.knob_lit : dc.knob_idle, {1, t.text}});
+      }
       widgets::Response sr;
       sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                  {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/src/theme/color.hpp"
+#include "client/src/theme/shapes.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 
 namespace client::markdown {
@@ -20,10 +21,14 @@ std::string dwell_text(uint32_t ms);
 bool sign_picker(CommentSignDraft& d);
 // The colours of a dwell sign's alarm card (kind 2 Caution, 3 Stop): the sign's own colour, its
 // darkened form (each channel times 2/3, rounded down), which outlines the card and the dwell pill
-// and fills the dwell slider's rail, and the slider's knob, in the sign's colour.
+// and is the slider's idle fill (its rail, and its knob at rest), and the slider's hovered and
+// pressed fill (its knob then), the sign's colour.
 struct DwellColors {
-  theme::Color32 sign, darkened, rail, knob;
+  theme::Color32 sign, darkened, rail, knob_idle, knob_lit;
 };
 DwellColors dwell_colors(uint8_t kind);
+// The knob of the dwell slider over a frame of `frame` at the fraction `t` (0..1) of its range,
+// as the toolkit's slider places its grab: `grab` wide, 2 points inside the frame's edges.
+theme::Rect dwell_knob_rect(theme::Rect frame, float t, float grab);
 
 }  // namespace client::markdown
