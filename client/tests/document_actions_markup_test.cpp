@@ -77,7 +77,9 @@ TEST(Restyle, SlurArticulationIsNormalised) {
   struct Case {
     const char* tool;
     const char* stored;
-  } cases[] = {{"h", "H"}, {" p ", "P"}, {"HP", ""}, {"X", ""}, {"", ""}, {"s", "S"}};
+  } cases[] = {{"h", "H"},     {" p ", "P"},          {"HP", ""},        {"X", ""},
+               {"", ""},       {"s", "S"},            {"\vh\f", "H"},    {"\u00a0p\u2003", "P"},
+               {"\u017f", "S"}, {"\u3000h\u3000", "H"}};
   for (const auto& c : cases) {
     DocumentSession s = marked();
     RestyleTools tools;

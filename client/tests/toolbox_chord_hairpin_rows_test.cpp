@@ -158,9 +158,29 @@ TEST(ToolboxHairpinRow, ArrowDropsTheApertureSlider) {
   f.frame(body);
   f.frame(body);
   EXPECT_TRUE(options_bar::traced("Arrow")->selected);
+  EXPECT_EQ(options_bar::traced("Aperture"), nullptr) << "an arrow has no opening";
   ASSERT_TRUE(f.click("< Crescendo", body));
   ASSERT_TRUE(last.kind_picked);
   EXPECT_EQ(*last.kind_picked, hg::HairpinKind::Crescendo);
+  shown = *last.kind_picked;
+  f.frame(body);
+  EXPECT_NE(options_bar::traced("Aperture"), nullptr) << "the next frame brings the opening back";
+}
+
+// A kind picked saves the five keys even when it is the kind already armed.
+TEST_F(ToolboxHairpinApply, PickingTheArmedKindStillSavesTheKeys) {
+  HairpinArmed armed;
+  armed.kind = hg::HairpinKind::Crescendo;
+  armed.width = 0.2f;
+  armed.dashed = true;
+  history.config.last_hairpin_guide_width = 5;
+  history.config.last_hairpin_guide_style = hg::HairpinStyle{false};
+  HairpinTarget target;
+  std::optional<tools::SelectedItem> last;
+  EXPECT_FALSE(apply_hairpin_result(armed, {hg::HairpinKind::Crescendo, false}, target, last, history, guard, write));
+  EXPECT_FLOAT_EQ(history.config.last_hairpin_guide_width, 1);
+  EXPECT_TRUE(history.config.last_hairpin_guide_style.dashed);
+  EXPECT_EQ(history.config.last_hairpin_guide_kind, hg::HairpinKind::Crescendo);
 }
 
 }  // namespace

@@ -30,9 +30,6 @@ struct RestyleTools {
   model::FretboardEditor* editor = nullptr;
 };
 
-// The trimmed, upper-cased articulation when it is "", "H", "P" or "S"; otherwise "".
-std::string normalized_articulation(std::string_view articulation);
-
 // Rewrites the style of the selected mark in the document and in the annotation state; only
 // style fields change, positions stay exactly where they were. False when the kind has no style
 // here or the mark is gone.

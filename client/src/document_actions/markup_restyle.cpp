@@ -1,8 +1,8 @@
 // Restyling the placed records by their selection kind: the marks the client draws itself, its
 // stamps and fretboard diagrams, the notation tools' records and the violin and piano tools'.
 #include "client/src/document_actions/markup_ops.hpp"
-#include <cctype>
 #include "client/src/document_actions/markup_restyle.hpp"
+#include "client/src/history/history.hpp"
 
 namespace client::document_actions {
 
@@ -13,15 +13,6 @@ using sidecar::SidecarState;
 using tools::SelKind;
 
 }  // namespace
-
-std::string normalized_articulation(std::string_view articulation) {
-  std::string art(articulation);
-  art.erase(0, art.find_first_not_of(" \t\n\r\f\v"));
-  art.erase(art.find_last_not_of(" \t\n\r\f\v") + 1);
-  for (auto& c : art) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (art.empty() || art == "H" || art == "P" || art == "S") return art;
-  return {};
-}
 
 bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color, float size) {
   const std::string& id = item.id;
@@ -45,7 +36,7 @@ bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::Select
         r.color = color;
         r.thickness = size;
         r.text_size = tools.ligado_text_size;
-        r.articulation = normalized_articulation(tools.ligado_articulation);
+        r.articulation = history::normalize_articulation(tools.ligado_articulation);
       });
     case SelKind::ZorvStamp: return restyle(s, "zorv_stamps_map", &SidecarState::zorv_stamps, id, both);
     case SelKind::LhStamp: return restyle(s, "lh_stamps_map", &SidecarState::lh_stamps, id, both);

@@ -3,10 +3,10 @@
 #include "client/src/tools/tool_styles.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "base/src/uuid.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -23,11 +23,7 @@ std::string place_ligado_returning_id(PlaceTarget& t, uint16_t page, std::option
   const float length = std::hypot(W * (e[0] - start[0]), H * (e[1] - start[1]));
   float bow = std::clamp(length * 0.22f, 8.0f, 60.0f);
   if (!(H * e[1] > H * start[1])) bow = -bow;
-  std::string art = t.ligado.articulation;
-  art.erase(0, art.find_first_not_of(" \t\n\r"));
-  art.erase(art.find_last_not_of(" \t\n\r") + 1);
-  for (auto& c : art) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!(art.empty() || art == "H" || art == "P" || art == "S")) art.clear();
+  const std::string art = history::normalize_articulation(t.ligado.articulation);
   model::LigadoData l;
   l.id = t.new_id ? t.new_id() : base::uuid_v7();
   l.author = t.local_user;
