@@ -236,6 +236,11 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
     h.run_frame(*app);
     h.run_frame(*app);
     EXPECT_EQ(overlays::frame_state(*app).staff_cursor_drawn, c.staff);
+    // The frame's mark keeps where the note went, and is cleared in a frame that draws none.
+    // (The toolkit keeps the pointer in whole pixels.)
+    const theme::Vec2 at = overlays::frame_state(*app).staff_cursor_at;
+    EXPECT_EQ(std::abs(at.x - c.at.x) <= 1 && std::abs(at.y - c.at.y) <= 1, c.staff) << at.x << "," << at.y;
+    EXPECT_EQ(overlays::frame_state(*app).staff_cursor_rect.width() > 0, c.staff);
     EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
     if (c.staff) {
       const theme::Rect ink = overlays::frame_state(*app).staff_cursor_rect;

@@ -63,6 +63,7 @@ struct OverlaysFrameState {
   bool chord_close_press = false;   // the press under way closed the editor
   tools::CursorRecord cursor;       // the tool's face at the pointer this frame: pointer, box and tool
   bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
+  theme::Vec2 staff_cursor_at;      // the pointer that note was drawn at
   theme::Rect staff_cursor_rect;    // where that note's ink lies on screen
   // Each page's own area this frame as its tools saw it: hovered, and dragged on (the inputs in
   // place hide while their page is dragged, and come back unchanged after).
