@@ -55,6 +55,7 @@ struct OverlaysFrameState {
   std::uint64_t press_at = 0;
   std::optional<std::array<float, 2>> barre_release;  // the hand-over's release, for the barre's next step
   std::optional<OpenBarreDial> barre_dial;
+  std::optional<theme::Vec2> barre_dial_centre;  // where the barre dial stands on screen while it is shown
   bool pen_repaint = false;  // a page's pen or dial step asks for the next frame
   // The chord-diagram editor over its page, and the diagram its last commit stored.
   std::optional<model::FretboardEditor> chord_editor;
