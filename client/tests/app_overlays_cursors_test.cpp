@@ -38,12 +38,21 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
   drag_in_frames(h, *app, from, to, 6);
   ASSERT_TRUE(overlays::frame_state(*app).barre_dial) << "the drawn line opens the dial at its start";
   EXPECT_TRUE(sidecar::from_doc(*app->annotations->doc).barres.empty()) << "nothing is stored before the pick";
+  h.run_frame(*app);
+  {
+    // The dial's place on screen is kept while it is shown: on the line's start.
+    const auto centre = overlays::frame_state(*app).barre_dial_centre;
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(centre->x, from.x, 1.5f);
+    EXPECT_NEAR(centre->y, from.y, 1.5f);
+  }
   // On the fourth spoke (72° clockwise from straight up), well outside the dead zone.
   const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
   const auto fret = instrument_tools::barre_label::fret_from_vector({offset.x, offset.y});
   ASSERT_TRUE(fret);
   click_at(h, *app, {from.x + offset.x, from.y + offset.y});
   EXPECT_FALSE(overlays::frame_state(*app).barre_dial);
+  EXPECT_FALSE(overlays::frame_state(*app).barre_dial_centre) << "forgotten once the dial closes";
   const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
   ASSERT_EQ(barres.size(), 1u);
   const auto& barre = barres.begin()->second;
@@ -236,6 +245,11 @@ TEST_F(AppOverlaysTest, TheStaffToolShowsItsArmedNoteOverABar) {
     h.run_frame(*app);
     h.run_frame(*app);
     EXPECT_EQ(overlays::frame_state(*app).staff_cursor_drawn, c.staff);
+    // The frame's mark keeps where the note went, and is cleared in a frame that draws none.
+    // (The toolkit keeps the pointer in whole pixels.)
+    const theme::Vec2 at = overlays::frame_state(*app).staff_cursor_at;
+    EXPECT_EQ(std::abs(at.x - c.at.x) <= 1 && std::abs(at.y - c.at.y) <= 1, c.staff) << at.x << "," << at.y;
+    EXPECT_EQ(overlays::frame_state(*app).staff_cursor_rect.width() > 0, c.staff);
     EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
     if (c.staff) {
       const theme::Rect ink = overlays::frame_state(*app).staff_cursor_rect;

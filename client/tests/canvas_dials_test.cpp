@@ -107,6 +107,8 @@ TEST(CanvasDials, MagicPenToolDialCaptionsOnlyUnderNine) {
   ASSERT_EQ(with.size(), 16u);
   EXPECT_EQ(with[1].text, "Eraser");
   EXPECT_NEAR(with[0].pos.y, 300 - 90 - 4, 1e-3);  // raised by 4
+  EXPECT_NEAR(with[1].pos.y, 300 - 90 + 11, 1e-3);  // the caption 11 below the slot's centre
+  EXPECT_NEAR(with[1].pos.x, 300, 1e-3);
   EXPECT_EQ(with[15].text, "");                    // a tool without a caption
   EXPECT_EQ(with[14].text, "?");
   EXPECT_EQ(with[2].color, theme::rgb(255, 201, 120));  // lit

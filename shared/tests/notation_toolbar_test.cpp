@@ -30,4 +30,28 @@ TEST(NotationToolbarItems, EditsAndStoredText) {
   EXPECT_EQ(NotationToolbarItems::decode(std::nullopt).encode(), "Staccato,Natural,Sharp,Flat");
 }
 
+TEST(NotationToolbarItems, DecodeTrimsWhiteSpaceAroundEachName) {
+  struct Case {
+    const char* text;
+    const char* encoded;
+  };
+  const Case cases[] = {
+      {"Sharp, Flat", "Sharp,Flat"},
+      {" \tsharp ,\nFLAT\r", "Sharp,Flat"},
+      {"\u00A0Sharp\u00A0,\u3000Flat", "Sharp,Flat"},     // no-break and ideographic spaces
+      {"\u2009Natural\u202F,Sharp\u0085", "Natural,Sharp"},  // thin, narrow no-break, next line
+      {"Sh\u00A0arp,Flat", "Flat"},                          // white space inside a name is kept
+      {"\u00A0", ""},
+      {"Sharp,,Sharp, sharp ,Flat", "Sharp,Flat"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NotationToolbarItems::decode(std::string_view(c.text)).encode(), c.encoded) << c.text;
+}
+
+TEST(NotationToolbarItems, DecodeKeepsTheFirstNineDistinctNames) {
+  const std::string eleven = "Fermata,Accent,Marcato,Tenuto,Staccato,Staccatissimo,Trill,Mordent,Turn,Caesura,Sharp";
+  EXPECT_EQ(NotationToolbarItems::decode(eleven).encode(),
+            "Fermata,Accent,Marcato,Tenuto,Staccato,Staccatissimo,Trill,Mordent,Turn");
+}
+
 }  // namespace

@@ -220,7 +220,10 @@ void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
     if (app.overlays->text.editing_id == gone.id) app.overlays->text = {};
     if (app.overlays->composer.editing_id == gone.id) app.overlays->composer = {};
   }
-  if (o.barre_dial && o.barre_dial->relabel_id == gone.id) o.barre_dial.reset();
+  if (o.barre_dial && o.barre_dial->relabel_id == gone.id) {
+    o.barre_dial.reset();
+    o.barre_dial_centre.reset();
+  }
 }
 
 namespace board_calls {

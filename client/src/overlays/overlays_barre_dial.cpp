@@ -21,6 +21,7 @@ using theme::Vec2;
 
 void close_barre_dial(OverlaysFrameState& o, app::BoardTools& t) {
   o.barre_dial.reset();
+  o.barre_dial_centre.reset();
   t.page.bands.barre.clear();
 }
 
@@ -54,6 +55,7 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   // In the part view the band holding the dial's centre works it, once a frame, and the pointer
   // counts as inside wherever it is on the board.
   if (bands_area && !placement.visible.contains(centre)) return;
+  o.barre_dial_centre = centre;
   const Vec2 pointer = o.pointer.pos.value_or(centre);
   const tools::ToolStyles& styles = *in.styles;
   ov::editors::BarreDialFrame bf;

@@ -55,6 +55,7 @@ struct OverlaysFrameState {
   std::uint64_t press_at = 0;
   std::optional<std::array<float, 2>> barre_release;  // the hand-over's release, for the barre's next step
   std::optional<OpenBarreDial> barre_dial;
+  std::optional<theme::Vec2> barre_dial_centre;  // where the barre dial stands on screen while it is shown
   bool pen_repaint = false;  // a page's pen or dial step asks for the next frame
   // The chord-diagram editor over its page, and the diagram its last commit stored.
   std::optional<model::FretboardEditor> chord_editor;
@@ -63,6 +64,7 @@ struct OverlaysFrameState {
   bool chord_close_press = false;   // the press under way closed the editor
   tools::CursorRecord cursor;       // the tool's face at the pointer this frame: pointer, box and tool
   bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
+  theme::Vec2 staff_cursor_at;      // the pointer that note was drawn at
   theme::Rect staff_cursor_rect;    // where that note's ink lies on screen
   // Each page's own area this frame as its tools saw it: hovered, and dragged on (the inputs in
   // place hide while their page is dragged, and come back unchanged after).

@@ -71,6 +71,8 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   o.page_areas.clear();
   o.cursor.new_frame();
   o.staff_cursor_drawn = false;
+  o.staff_cursor_at = {};
+  o.staff_cursor_rect = {};
   o.armed_glyph.reset();
   // A comment jumped to pulses once the board has reached its page.
   if (o.comment_flash && room.page_count > 0 && !in.scroll_requested) {

@@ -85,6 +85,7 @@ ov::dials::RingTool ring_tool(tools::ToolType kind) {
 void pen_frame(OverlaysFrameState& o, mp::PenHost& host, frame::KeyboardOwner keyboard, platform::shell::Frame& f) {
   o.keyboard = keyboard;
   o.pointer = read_pointer(f);
+  o.barre_dial_centre.reset();  // set again by the page that shows the dial this frame
   const PointerFrame& p = o.pointer;
   if (p.primary_pressed) {
     o.press_page.reset();  // the page the press began on is found when the pages are drawn

@@ -91,6 +91,7 @@ bool staff_note_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
         theme::draw_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f}, cursor->glyph, size,
                                      theme::from_unmultiplied(c[0], c[1], c[2], 210), theme::Family::Smufl);
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+    o.staff_cursor_at = p;
     o.staff_cursor_drawn = true;
     return true;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/src/text_space.hpp"
+
 namespace shared::notation_toolbar {
 
 namespace ns = shared::notation_stamp;
@@ -50,10 +52,8 @@ NotationToolbarItems NotationToolbarItems::decode(std::optional<std::string_view
   std::string_view rest = *text;
   while (out.items.size() < kMaxNotationItems) {
     const auto comma = rest.find(',');
-    std::string_view part = rest.substr(0, comma);
-    constexpr std::string_view kSpace = " \t\n\r\f\v";
-    const auto a = part.find_first_not_of(kSpace);
-    part = a == std::string_view::npos ? std::string_view() : part.substr(a, part.find_last_not_of(kSpace) - a + 1);
+    // A hand-edited settings file may carry any white space around a name, a no-break space included.
+    const std::string_view part = base::trim_unicode_space(rest.substr(0, comma));
     if (auto s = ns::from_name(part)) out.add(*s);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);

@@ -298,7 +298,8 @@ Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std
       theme::icon_fretboard(out, theme::Rect{{glyph_at.x - 8, glyph_at.y - 8}, {glyph_at.x + 8, glyph_at.y + 8}}, col);
     else
       out.push_back(ink_label(glyph_at, tool_glyph(tools[i]), 15, col));
-    if (captions) out.push_back(label({glyph_at.x, glyph_at.y + 11}, tool_caption(tools[i]), 8, col));
+    // The caption hangs 11 below the slot's centre, clear of the raised glyph.
+    if (captions) out.push_back(label({at.x, at.y + 11}, tool_caption(tools[i]), 8, col));
   }
   cancel_cross(out, c, kPenLabel);
   return out;
