@@ -18,6 +18,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
+#include "client/src/markup_menu/markup_menu.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_room_support.hpp"
 #include "shared/src/chord_symbol/room.hpp"
@@ -745,6 +746,26 @@ TEST_F(AppInstrumentTest, AClickNotchesAPedalLineReadFromTheFile) {
   guides = stored_piano_guides(*app);
   ASSERT_EQ(guides.size(), 1u);
   EXPECT_TRUE(guides.at(line.id).notches.empty()) << "a click on the notch takes it off";
+}
+
+// A secondary click on a mark whose shape its instrument's tool lays out (a pedal line here)
+// opens the markup menu over that mark, as over a stroke: the menu's search looks for every kind.
+TEST_F(AppInstrumentTest, ASecondaryClickOnAPedalLineOpensTheMarkupMenuOverIt) {
+  namespace pg = shared::piano_guide;
+  pg::PianoGuideData line;
+  line.id = "pedal-for-the-menu";
+  line.author = app->local_participant_name();
+  line.kind = pg::PianoGuideKind::PedalLine;
+  line.start = {0.1f, 0.5f};
+  line.end = {0.5f, 0.5f};
+  write_piano_guide(*app, line);
+  h.run_frames_until_idle(*app, 4);
+  clear_selection(*app);
+
+  h.click(on_page(*app, 0, 0.3f, 0.5f), sh::MouseButton::Secondary);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->markup_menu->request) << "the pedal line under the click opens the menu";
+  EXPECT_EQ(app->markup_menu->request->item.id, line.id);
 }
 
 }  // namespace

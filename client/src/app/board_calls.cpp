@@ -76,7 +76,7 @@ constexpr std::uint32_t kFixerEraseChoice = 3;
 namespace {
 
 // The hit tests of the marks laid out by their own tools, filled on first use.
-const tools::HitFinders& hit_finders(InstrumentTools& it) {
+const tools::HitFinders& finders_of(InstrumentTools& it) {
   if (!it.finders_filled) {
     instrument_tools::fill_hit_finders(it.finders);
     it.finders.chord_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
@@ -228,6 +228,8 @@ void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
 
 namespace board_calls {
 
+const tools::HitFinders& hit_finders(PdfViewerApp& app) { return finders_of(*app.board->tools->instruments); }
+
 namespace rm = shared::room_messages;
 
 namespace {
@@ -276,7 +278,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.tools_locked = app.chrome && app.chrome->timeline_open;
   in.writable = overlays::board_writable(app);
   InstrumentTools& instruments = *app.board->tools->instruments;
-  in.finders = &hit_finders(instruments);
+  in.finders = &finders_of(instruments);
   in.audition = &audition;
   // The chrome drew before the board in this frame: its registry holds this frame's places.
   // The page takes no press under an island, but for the tip pill, which hands a stroke started on

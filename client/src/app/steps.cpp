@@ -476,8 +476,10 @@ class AppMarkupMenu final : public ::client::markup_menu::Host {
   }
   std::optional<tools::SelectedItem> mark_at(theme::Vec2 screen) const override {
     if (!app_.annotations->doc || !app_.board) return std::nullopt;
+    if (!app_.board->tools) return std::nullopt;
     return ::client::markup_menu::mark_at(app_.board->drawn.page_rects, *app_.annotations->doc,
-                                          app_.document->zoom_factor, access_of(app_), screen);
+                                          app_.document->zoom_factor, access_of(app_), screen,
+                                          board_calls::hit_finders(app_));
   }
   void delete_selected() const override {
     if (delete_selected_markup(app_) && app_.board->frame) app_.board->frame->document_changed = true;

@@ -22,7 +22,8 @@ theme::Rect last_item() {
 }  // namespace
 
 std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_rects, const platform::crdt::Doc& doc,
-                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen) {
+                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen,
+                                           const tools::HitFinders& finders) {
   for (std::size_t page = 0; page < page_rects.size(); ++page) {
     const auto& r = page_rects[page];
     if (r.width() <= 0 || r.height() <= 0 || !r.contains({screen.x, screen.y})) continue;
@@ -30,7 +31,7 @@ std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_
                              r.height(), zoom};
     auto txn = doc.transact();
     if (!txn) return std::nullopt;
-    return tools::hit_test_where(static_cast<std::uint16_t>(page), doc, *txn, tools::move_filter(access), at);
+    return tools::hit_test_where(static_cast<std::uint16_t>(page), doc, *txn, tools::move_filter(access), at, finders);
   }
   return std::nullopt;
 }

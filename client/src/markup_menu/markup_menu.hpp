@@ -12,6 +12,7 @@
 #include "client/src/frame/registry.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
@@ -37,9 +38,10 @@ struct MarkupMenuState {
 };
 
 // The mark under a screen point on the pages the board drew last (`page_rects`, at `zoom`), that
-// the user may change.
+// the user may change; `finders` find the marks their instruments' tools lay out.
 std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_rects, const platform::crdt::Doc& doc,
-                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen);
+                                           float zoom, const tools::AccessContext& access, theme::Vec2 screen,
+                                           const tools::HitFinders& finders);
 
 // What the menu's step reads of the program and asks of it, bound once when it is installed:
 // what the board shows, the board's selection, and the two things the menu's items do.
