@@ -136,7 +136,7 @@ struct PageList {
 };
 
 constexpr int kMaxDocumentPages = 65535;  // the pages a document is read to
-constexpr std::size_t kMappedFromPage = 64;  // pages from this one on are found through the page map
+constexpr std::size_t kMappedFromPage = 64;  // no page before this one is found through the page map
 constexpr int kDeepestPageTree = 64;  // deeper than any real tree: a loop in a damaged file ends here
 
 // A tree node is a dictionary of type /Pages, or one without a type that has /Kids; anything else
@@ -950,11 +950,11 @@ class MuDocument final : public PdfDocument {
     if (pdf_document* pdf = pdf_specifics(c_->ctx, doc_)) pdf_clear_xref(c_->ctx, pdf);
   }
 
-  // The page map, made the first time a page far enough into the document is asked for: a walk
-  // to such a page costs about what the map does, and a document read or drawn near its start
-  // never pays for a walk of the whole tree.
+  // The page map, made the first time a page half-way into the document or further is asked for:
+  // the walk to such a page costs at least half of what the map does, and a document read or
+  // drawn near its start never pays for a walk of the whole tree.
   void map_pages_for(std::size_t page) {
-    if (page_map_ >= 0 || page < kMappedFromPage) return;
+    if (page_map_ >= 0 || page < std::max(kMappedFromPage, static_cast<std::size_t>(pages_) / 2)) return;
     page_map_ = map_page_tree(c_->ctx, doc_);
   }
 
