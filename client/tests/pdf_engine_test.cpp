@@ -88,6 +88,44 @@ TEST(PdfEngine, EveryPageOfALongDocumentHasItsOwnSize) {
   EXPECT_FALSE((*doc)->page_size(expected.size()));
 }
 
+// A page far into a long document of a flat page tree is drawn without the engine keeping the
+// pages before it parsed, and each page drawn is the page of that number: the same pixels as the
+// page drawn from its own file.
+TEST(PdfEngine, AFarPageIsDrawnWithoutKeepingThePagesBeforeIt) {
+  pdf_test::TempDir dir;
+  const std::vector<std::string> parts = {"etude.pdf", "etude-rotated.pdf", "etude-cropped.pdf"};
+  constexpr std::size_t kPages = 150;
+  std::vector<std::string> argv = {"qpdf", "--empty", "--pages"};
+  for (std::size_t p = 0; p < kPages; ++p) argv.push_back(fixture(parts[p * 7 % 3]).string());
+  argv.insert(argv.end(), {"--", (dir / "long.pdf").string()});
+  ASSERT_TRUE(test_support::run_tool(argv).ok());
+  constexpr uint32_t w = 48, h = 48;
+  std::vector<std::vector<uint8_t>> alone;
+  for (const std::string& part : parts) {
+    auto one = open(read_file(fixture(part)));
+    ASSERT_TRUE(one) << one.error();
+    auto image = (*one)->render_page(0, w, h);
+    ASSERT_TRUE(image) << image.error();
+    alone.push_back(std::move(image->pixels));
+  }
+  auto doc = open(read_file(dir / "long.pdf"));
+  ASSERT_TRUE(doc) << doc.error();
+  ASSERT_EQ((*doc)->page_count(), kPages);
+  for (const std::size_t p : {kPages - 1, std::size_t{2}, std::size_t{100}, std::size_t{64}, std::size_t{63},
+                              kPages - 2}) {
+    auto image = (*doc)->render_page(p, w, h);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_TRUE(image->pixels == alone[p * 7 % 3]) << "page " << p;
+  }
+  auto last = (*doc)->render_page(kPages - 1, w, h);
+  ASSERT_TRUE(last) << last.error();
+  const std::optional<std::size_t> held = parsed_objects_held(**doc);
+  ASSERT_TRUE(held);
+  EXPECT_LT(*held, kPages / 3) << "objects held parsed after the last page is drawn";
+  auto text = (*doc)->text(kPages - 1);
+  EXPECT_TRUE(text) << text.error();
+}
+
 // Page sizes follow the page tree however it nests: a node with no /Type that has kids, a box
 // inherited from a node, and pages reached through two levels. A tree whose count says fewer pages
 // than it holds gives the pages counted, each with its own size.

@@ -136,6 +136,7 @@ struct PageList {
 };
 
 constexpr int kMaxDocumentPages = 65535;  // the pages a document is read to
+constexpr std::size_t kMappedFromPage = 64;  // no page before this one is found through the page map
 constexpr int kDeepestPageTree = 64;  // deeper than any real tree: a loop in a damaged file ends here
 
 // A tree node is a dictionary of type /Pages, or one without a type that has /Kids; anything else
@@ -184,6 +185,45 @@ int list_pages(fz_context* ctx, fz_document* doc, PageList* list) {
 
 void drop_pages(fz_context* ctx, pdf_obj** objs, int n) {
   for (int i = 0; i < n; ++i) pdf_drop_obj(ctx, objs[i]);
+}
+
+// The engine finds a page by number by walking the page tree's kids in order, and the walk parses
+// every page before the one asked for and keeps what it parsed: a flat tree (the common shape of
+// a score joined from many files) drawn at page 1,000 holds the dictionaries of all 999 pages
+// before it. The engine's page map finds a page by its object number instead. Made by one walk
+// over the whole tree, whose parsed pages then go (nothing else holds them). 1 when made.
+int map_page_tree(fz_context* ctx, fz_document* doc) {
+  volatile int made = 0;
+  fz_try(ctx) {
+    pdf_document* pdf = pdf_document_from_fz_document(ctx, doc);
+    if (!pdf) fz_throw(ctx, FZ_ERROR_GENERIC, "the document is not a PDF");
+    pdf_load_page_tree(ctx, pdf);
+    made = 1;
+    pdf_clear_xref(ctx, pdf);
+  }
+  fz_catch(ctx) {}
+  return made;
+}
+
+void unmap_page_tree(fz_context* ctx, fz_document* doc) {
+  fz_try(ctx) {
+    if (pdf_document* pdf = pdf_document_from_fz_document(ctx, doc)) pdf_drop_page_tree(ctx, pdf);
+  }
+  fz_catch(ctx) {}
+}
+
+// How many of the document's objects the engine holds parsed.
+std::size_t objects_parsed(fz_context* ctx, fz_document* doc) {
+  volatile std::size_t held = 0;
+  fz_try(ctx) {
+    if (pdf_document* pdf = pdf_document_from_fz_document(ctx, doc)) {
+      const int n = pdf_xref_len(ctx, pdf);
+      for (int i = 1; i < n; ++i)
+        if (pdf_xref_entry* e = pdf_get_xref_entry_no_null(ctx, pdf, i); e && e->obj) held = held + 1;
+    }
+  }
+  fz_catch(ctx) {}
+  return held;
 }
 
 int count_pages(fz_context* ctx, fz_document* doc, int* out) {
@@ -635,6 +675,7 @@ class MuDocument final : public PdfDocument {
       : c_(std::move(c)), doc_(doc), bytes_(std::move(bytes)), pages_(pages) {}
   ~MuDocument() override {
     drop_pages(c_->ctx, page_objs_.data(), kept_pages_);
+    if (page_map_ == 1) unmap_page_tree(c_->ctx, doc_);
     fz_drop_document(c_->ctx, doc_);
   }
 
@@ -728,6 +769,7 @@ class MuDocument final : public PdfDocument {
     img.pixels.resize(held);
     img.pixels.resize(bytes, 255);
     fill_white(img.pixels.data(), held);
+    map_pages_for(page);
     fz_cookie cookie{};
     fz_rect drawn = fz_empty_rect;
     watchdog().begin(&cookie, std::move(stop));
@@ -753,6 +795,7 @@ class MuDocument final : public PdfDocument {
     TESSALINE_TRY_VOID(check(page));
     std::vector<std::vector<PointRect>> hits;
     if (needle.empty()) return hits;
+    map_pages_for(page);
     std::string q(needle);
     int max = 256;
     std::vector<int> marks;
@@ -787,6 +830,7 @@ class MuDocument final : public PdfDocument {
 
   base::Result<std::string> text(std::size_t page) override {
     TESSALINE_TRY_VOID(check(page));
+    map_pages_for(page);
     fz_cookie cookie{};
     watchdog().begin(&cookie, nullptr);
     fz_buffer* buf = page_text(c_->ctx, doc_, static_cast<int>(page), &cookie);
@@ -906,8 +950,21 @@ class MuDocument final : public PdfDocument {
     if (pdf_document* pdf = pdf_specifics(c_->ctx, doc_)) pdf_clear_xref(c_->ctx, pdf);
   }
 
+  // The page map, made the first time a page half-way into the document or further is asked for:
+  // the walk to such a page costs at least half of what the map does, and a document read or
+  // drawn near its start never pays for a walk of the whole tree.
+  void map_pages_for(std::size_t page) {
+    if (page_map_ >= 0 || page < std::max(kMappedFromPage, static_cast<std::size_t>(pages_) / 2)) return;
+    page_map_ = map_page_tree(c_->ctx, doc_);
+  }
+
+ public:
+  std::size_t parsed_objects() const { return objects_parsed(c_->ctx, doc_); }
+
+ private:
   std::shared_ptr<Context> c_;
   fz_document* doc_;
+  int page_map_ = -1;  // -1 not tried, 1 made, 0 could not be made
   int drawn_since_release_ = 0;
   int page_tree_ = -1;  // -1 not tried, 1 made, 0 could not be made
   std::vector<pdf_obj*> page_objs_;  // the page list, when made; a reference kept on each
@@ -1022,6 +1079,12 @@ base::Result<void> take_back(PdfDocument& doc) {
 bool engine_lock_held() { return g_lock_held.load(); }
 
 std::uint64_t page_sizes_read_lightly() { return g_light_sizes.load(); }
+
+std::optional<std::size_t> parsed_objects_held(const PdfDocument& doc) {
+  const auto* mu = dynamic_cast<const MuDocument*>(&doc);
+  if (!mu) return std::nullopt;
+  return mu->parsed_objects();
+}
 std::uint64_t shared_documents_opened() { return g_shared_opens.load(); }
 
 bool engine_lock_wanted() { return g_lock_waiters.load() > 0; }

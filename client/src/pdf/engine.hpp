@@ -161,6 +161,9 @@ void prepare_engine_helpers();
 // How many page sizes the documents of this process have read from the file's text without the
 // engine's page objects (for tests and diagnostics).
 std::uint64_t page_sizes_read_lightly();
+// How many of the document's objects the engine holds parsed; none for a document of another kind
+// (for tests and diagnostics).
+std::optional<std::size_t> parsed_objects_held(const PdfDocument& doc);
 // How many documents were opened over shared bytes, each reading its file's cross-reference
 // table (for tests).
 std::uint64_t shared_documents_opened();
