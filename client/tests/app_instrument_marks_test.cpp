@@ -720,15 +720,22 @@ TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
 // A pedal line the document holds from the file (or from a peer), which the tools never wrote in
 // this session: a click on it with the pedal line tool adds a half-pedal notch there, and a click
 // on the notch takes it off again; no second line is laid.
-TEST_F(AppInstrumentTest, AClickNotchesAPedalLineReadFromTheFile) {
+// A pedal line across the first page's middle, from 0.1 to 0.5 of its width, written into the
+// document as one read from the file (the tools never wrote it in this session).
+shared::piano_guide::PianoGuideData pedal_line_from_the_file(PdfViewerApp& app, const std::string& id) {
   namespace pg = shared::piano_guide;
   pg::PianoGuideData line;
-  line.id = "pedal-from-the-file";
-  line.author = app->local_participant_name();
+  line.id = id;
+  line.author = app.local_participant_name();
   line.kind = pg::PianoGuideKind::PedalLine;
   line.start = {0.1f, 0.5f};
   line.end = {0.5f, 0.5f};
-  write_piano_guide(*app, line);
+  write_piano_guide(app, line);
+  return line;
+}
+
+TEST_F(AppInstrumentTest, AClickNotchesAPedalLineReadFromTheFile) {
+  const auto line = pedal_line_from_the_file(*app, "pedal-from-the-file");
   h.run_frames_until_idle(*app, 4);
 
   clear_selection(*app);
@@ -751,14 +758,7 @@ TEST_F(AppInstrumentTest, AClickNotchesAPedalLineReadFromTheFile) {
 // A secondary click on a mark whose shape its instrument's tool lays out (a pedal line here)
 // opens the markup menu over that mark, as over a stroke: the menu's search looks for every kind.
 TEST_F(AppInstrumentTest, ASecondaryClickOnAPedalLineOpensTheMarkupMenuOverIt) {
-  namespace pg = shared::piano_guide;
-  pg::PianoGuideData line;
-  line.id = "pedal-for-the-menu";
-  line.author = app->local_participant_name();
-  line.kind = pg::PianoGuideKind::PedalLine;
-  line.start = {0.1f, 0.5f};
-  line.end = {0.5f, 0.5f};
-  write_piano_guide(*app, line);
+  const auto line = pedal_line_from_the_file(*app, "pedal-for-the-menu");
   h.run_frames_until_idle(*app, 4);
   clear_selection(*app);
 
