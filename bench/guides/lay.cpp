@@ -5,6 +5,7 @@
 #include "shared/src/chord_symbol/layout.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/piano_interactive/piano_interactive.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_guide/guide_geometry.hpp"
@@ -23,7 +24,7 @@ Laid lay(const Mark& m, const Page& page) {
         } else if constexpr (std::is_same_v<T, shared::piano_guide::PianoGuideData>) {
           return {shared::piano_guide::layout(r, page)};
         } else if constexpr (std::is_same_v<T, shared::piano_keyboard::PianoMarkData>) {
-          return {shared::piano_keyboard::layout(r.mark, {r.pos[0] * page[0], r.pos[1] * page[1]}, r.size)};
+          return {shared::piano_interactive::layout(r, {r.pos[0] * page[0], r.pos[1] * page[1]}, r.size)};
         } else if constexpr (std::is_same_v<T, shared::violin_guide::ViolinGuideData>) {
           return {shared::violin_guide::layout(r, page[0], page[1])};
         } else if constexpr (std::is_same_v<T, shared::violin_fingerboard::ViolinFingerboardData>) {

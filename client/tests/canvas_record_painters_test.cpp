@@ -764,7 +764,7 @@ TEST(CanvasPageMarkups, PianoMarksAndChordDiagramsFromTheDocument) {
   theme::Shapes alone;
   paint_fretboard_diagram(alone, d, PageFrame(in.placement).norm({0.25f, 0.5f}), d.size * 0.5f);
   theme::Shapes mark_alone;
-  paint_piano_mark(mark_alone, mark.mark, mark.color, PageFrame(in.placement).norm({0.5f, 0.5f}), 10);
+  paint_piano_mark(mark_alone, mark, mark.color, PageFrame(in.placement).norm({0.5f, 0.5f}), 10);
   ASSERT_FALSE(mark_alone.empty());
   EXPECT_EQ(both.shapes.size(), alone.size() + mark_alone.size());
   EXPECT_EQ(both.unreadable, 0u);

@@ -199,9 +199,13 @@ bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen);
 // The sound check panel at the layout cursor: the instrument chips, Start or Stop, and what is
 // heard. Returns the instrument chosen this frame when it differs; `start_stop` tells a click on
 // Start or Stop. The chips' rectangles are recorded as "sound_check:" and their labels.
-std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
-                                              const std::optional<SoundCheckReading>& reading, bool& start_stop,
-                                              AppTheme theme);
+std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
+                                         const std::optional<SoundCheckReading>& reading, bool& start_stop,
+                                         AppTheme theme);
+namespace sound_check {
+// One of the panel's label lines at the layout cursor: `text` in `ink` at `size` points.
+void line(std::string_view text, Color32 ink, float size);
+}  // namespace sound_check
 // The count badge of this frame at the board's centre.
 void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme theme);
 

@@ -180,9 +180,13 @@ bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
   return r.clicked;
 }
 
-std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
-                                              const std::optional<SoundCheckReading>& reading, bool& start_stop,
-                                              AppTheme th) {
+namespace sound_check {
+void line(std::string_view text, Color32 ink, float size) { widgets::label({std::string(text), size, ink}); }
+}  // namespace sound_check
+
+std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
+                                         const std::optional<SoundCheckReading>& reading, bool& start_stop,
+                                         AppTheme th) {
   std::optional<uint8_t> chosen;
   start_stop = false;
   const theme::Tokens tk = theme::tokens_for(th);
@@ -205,7 +209,7 @@ std::optional<uint8_t> show_sound_check_panel(ChromeRegistry& reg, uint8_t instr
                         : line.ink == PanelLine::Ink::Red       ? p.red
                         : line.ink == PanelLine::Ink::Secondary ? tk.text
                                                                 : tk.text_muted;
-    widgets::label({line.text, line.size, ink});
+    sound_check::line(line.text, ink, line.size);
   }
   ImGui::PopStyleVar();
   // Twenty frames a second follow the sound while the check runs.

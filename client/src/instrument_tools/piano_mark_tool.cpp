@@ -5,6 +5,7 @@
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/piano_interactive/piano_interactive.hpp"
 
 namespace client::instrument_tools {
 
@@ -76,7 +77,8 @@ std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::
     const crdt::Value& v = *value;
     auto r = tools::view_frame::decode<pk::PianoMarkData>(v.as_bytes());
     if (!r || r->page_index != page) continue;
-    if (!pk::hit(r->mark, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h})) continue;
+    if (!shared::piano_interactive::hit(*r, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h}))
+      continue;
     out.push_back(std::move(*r));
   }
   return out;

@@ -9,6 +9,7 @@
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/piano_interactive/piano_interactive.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
@@ -240,7 +241,7 @@ void guides(PageContent& out, const InkPage& page) {
                    r.color);
   for (const auto& [id, r] : sc.piano_marks)
     if (on(r))
-      guide_layout(out, page, shared::piano_keyboard::layout(r.mark, {r.pos[0] * w, r.pos[1] * h}, r.size), r.color);
+      guide_layout(out, page, shared::piano_interactive::layout(r, {r.pos[0] * w, r.pos[1] * h}, r.size), r.color);
 }
 
 void staff_bars(PageContent& out, const InkPage& page) {

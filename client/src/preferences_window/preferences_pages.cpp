@@ -267,8 +267,8 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   // The sound check's instrument is the one the listener follows (the hidden bars' setting).
   namespace sa = shared::score_audio;
   const uint8_t instrument = practice::acoustic::listening_instrument(config);
-  if (const auto chosen = chrome::show_sound_check_panel(d.chrome->registry, instrument, reading.has_value(), reading,
-                                                         start_stop, theme::active_theme())) {
+  if (const auto chosen = chrome::sound_check_panel(d.chrome->registry, instrument, reading.has_value(), reading,
+                                                    start_stop, theme::active_theme())) {
     config.hidden_bar_instrument = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
     d->history()->save();
   }

@@ -1,10 +1,11 @@
 #pragma once
-// Piano touch and harmony marks: their texts, the touch and harmony dials, the drawing around the
-// anchor at a size, and the hit box.
+// Piano touch and harmony marks: their texts and the touch and harmony dials (the drawing is
+// shared/src/piano_interactive).
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
@@ -34,10 +35,9 @@ struct HarmonyDialTrack {
   void track(float dx, float dy);
 };
 
-// The mark drawn around the anchor at size s (20 when s is not a finite number above 0).
-GuideLayout layout(const PianoMark& mark, std::array<float, 2> anchor, float s);
-// A downward hatched triangle with its outline.
-void wedge(GuideLayout& out, std::array<float, 2> centre, float half_width, float height, float outline_width);
-bool hit(const PianoMark& mark, std::array<float, 2> anchor, float s, std::array<float, 2> point);
+// A numeral as the mark writes it ("V" for V7, whose 7 stands in the figure column).
+std::string numeral_text(Numeral n);
+// Upper and lower digit of a figure; the lower is empty for a single digit.
+std::pair<std::string, std::string> figure_digits(Figure f);
 
 }  // namespace shared::piano_keyboard

@@ -36,7 +36,7 @@ void paint_piano_marks(const RecordPass& p, Shapes& out) {
       p, layer_map(27),
       [&](const shared::piano_keyboard::PianoMarkData& m, bool selected) {
         // The guide-layout painter converts the stored bytes itself.
-        const Rect r = paint_piano_mark(out, m.mark, m.color, frame.norm(m.pos), m.size * frame.scale());
+        const Rect r = paint_piano_mark(out, m, m.color, frame.norm(m.pos), m.size * frame.scale());
         if (selected) paint_selection_box(out, r, 0);
       });
 }

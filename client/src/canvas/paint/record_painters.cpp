@@ -5,6 +5,7 @@
 
 #include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
 #include "shared/src/metric_ruler/beams.hpp"
+#include "shared/src/piano_interactive/piano_interactive.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 #include "base/src/fields.hpp"
@@ -225,8 +226,9 @@ void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, 
   }
 }
 
-Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMark& mark, RecordColor color, Vec2 c, float px) {
-  const shared::violin_guide::GuideLayout layout = shared::piano_keyboard::layout(mark, {0, 0}, px);
+Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMarkData& mark, RecordColor color, Vec2 c,
+                      float px) {
+  const shared::violin_guide::GuideLayout layout = shared::piano_interactive::layout(mark, {0, 0}, px);
   paint_guide_layout(out, layout, color, c, 1);
   const auto b = layout.bounds();
   return Rect{{c.x + b[0], c.y + b[1]}, {c.x + b[2], c.y + b[3]}};

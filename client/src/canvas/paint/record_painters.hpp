@@ -92,7 +92,8 @@ void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool s
 // dots with their finger numbers and the badge of an unusual tuning, in the record's colour.
 void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, Vec2 at, float s);
 // A piano touch or harmony mark laid out around `c` at size `px`; returns the rectangle it covers.
-Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMark& mark, RecordColor color, Vec2 c, float px);
+Rect paint_piano_mark(Shapes& out, const shared::piano_keyboard::PianoMarkData& mark, RecordColor color, Vec2 c,
+                      float px);
 
 // The blue frame around a chosen markup, `margin` outside its rectangle.
 void paint_selection_box(Shapes& out, const Rect& r, float margin);
