@@ -8,6 +8,7 @@
 // changing each run; each side's frame is timed after one untimed frame in that state. Printed:
 // medians with [lowest-highest]; beside them the cost of one decoding of the 200 fixes, which the
 // painters, the card and the transposition window now share once per change of the fixes.
+#include <algorithm>
 #include <unistd.h>
 
 #include <chrono>
@@ -127,7 +128,7 @@ int main() {
     bf.session.context_before = bf.session.context_after = true;
     for (int i = 0; i < 10; ++i) h.run_frame(a);
     const auto overlay = client::modals::bar_fixer_page(a, 0);
-    const std::size_t doubts = overlay ? overlay->doubts.size() : 0, context = overlay ? overlay->context_bands.size() : 0;
+    const std::size_t doubts = overlay ? overlay->doubts.size() : 0, context = overlay ? static_cast<std::size_t>(std::count_if(overlay->bands.begin(), overlay->bands.end(), [](const auto& b) { return b.context; })) : 0;
 
     const auto empty_card = [](const client::corrections::CardView&, client::corrections::CardLayout*) {
       return client::corrections::CardActions{};

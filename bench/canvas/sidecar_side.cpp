@@ -108,7 +108,7 @@ std::size_t reference(const platform::crdt::Doc& doc) {
     for (const auto& [k, m] : s.strokes)
       if (m.page_index == page) canvas::paint::paint_stroke(frame, m, o);
     for (const auto& [k, m] : s.texts)
-      if (m.page_index == page) canvas::paint::paint_text(frame, m, false, seams.text_box, seams.reshape, o);
+      if (m.page_index == page) canvas::paint::paint_text(frame, m, false, seams.text_box, o);
     for (const auto& [k, m] : s.barres)
       if (m.page_index == page) canvas::paint::paint_barre(frame, m, false, o);
     for (const auto& [k, m] : s.voice_highlights)
