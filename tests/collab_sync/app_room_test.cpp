@@ -191,7 +191,17 @@ TEST(AppRoom, AServerErrorEndsTheRoomAndTheRestOfTheBatchStaysOut) {
   for (Participant* p : {&a, &b}) p->join(server, "ROOM78");
   ASSERT_TRUE(frames_until({&a, &b}, [&] { return a.connects() == 1 && b.connects() == 1; }));
   ASSERT_TRUE(frames_until({}, [&] { return joined(server, 2) && server.received().size() >= 6; }));
-  server.inject("ROOM78", rm::ServerError{"Room closed"}, "ann");
+  // The server sends to ann's session once it has taken her join into the room: the error is
+  // sent again until it is queued at her end, before bob writes.
+  const auto error_waits = [&] {
+    const auto w = a.waiting();
+    return std::any_of(w.begin(), w.end(), [](const auto& m) { return std::holds_alternative<rm::ServerError>(m); });
+  };
+  for (int attempt = 0; attempt < 10 && !error_waits(); ++attempt) {
+    server.inject("ROOM78", rm::ServerError{"Room closed"}, "ann");
+    (void)test_support::eventually(error_waits, std::chrono::seconds(2));
+  }
+  ASSERT_TRUE(error_waits());
   b.write("after-error");
   b.frame();
   ASSERT_TRUE(frames_until({}, [&] { return server_holds(server, "ROOM78", "after-error"); }));
