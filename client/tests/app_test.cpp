@@ -62,8 +62,8 @@ TEST_F(AppTest, OpensOnTheDashboardWithTheTitle) {
 // What the building itself starts, before any frame: the first version check on a worker of its
 // own (it reports Checking on the channel the frames drain), and the polls' clocks on the frames'
 // clock: the invitations and the recent rooms counted from now, the room status 10 s before, so
-// that the first start-page frame asks at once. A test's object, built without the window, starts
-// no check; its clocks follow the services' clock.
+// that the first start-page frame asks at once. A scripted run's object, built without the window,
+// starts no check, and its polls' clocks wait for its first frame (the window's clock).
 TEST_F(AppTest, TheBuildingStartsTheVersionCheckAndStampsThePollsClocks) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
@@ -85,8 +85,7 @@ TEST_F(AppTest, TheBuildingStartsTheVersionCheckAndStampsThePollsClocks) {
 
   auto scripted = PdfViewerApp::new_sandboxed();
   EXPECT_FALSE(scripted->modals->last_version_check.has_value()) << "a scripted run checks for no update";
-  ASSERT_TRUE(scripted->rooms->invitations_polled.has_value());
-  EXPECT_EQ(*scripted->rooms->room_status_polled + std::chrono::seconds(10), *scripted->rooms->invitations_polled);
+  EXPECT_FALSE(scripted->rooms->invitations_polled.has_value());
 }
 
 TEST_F(AppTest, CommandLinePdfIsOpenedRecordedAndSavedAtClose) {

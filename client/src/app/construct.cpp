@@ -36,8 +36,10 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   crash::set_crash_user(app->history->config.username);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
-  // The polls' clocks start now, on the clock the frames will carry.
-  ::client::rooms_frame::stamp_polls(*app->rooms, built_at ? *built_at : app->services.clock());
+  // The polls' clocks start now, on the clock the frames will carry. A scripted run's object is
+  // built before anything tells it that clock (a test window keeps one of its own, apart from the
+  // system's): its polls start with its first frame.
+  if (built_at) ::client::rooms_frame::stamp_polls(*app->rooms, *built_at);
   // The profile's library (no account is known yet); a test run's seeds no starter scores.
   library_calls::manager(*app);
   // A score given at start opens before the first frame, fitted to the window as it was created
