@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -265,7 +266,9 @@ void start_version_check_thread(base::Workers& owner, UpdateSender sender, Versi
     // where they keep every processor busy (one core) the request (its TLS and name look-up set
     // up) takes only what they leave while the first page is drawn.
     pthread_setname_np(pthread_self(), "update-check");
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCheckNice);
+    sched_param idle{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) != 0)
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCheckNice);
     sender(update::Checking{});
     const std::string url = update_check_url();
     const auto body = check ? check(url) : base::Result<std::string>(base::err(std::string("no check")));
