@@ -262,9 +262,9 @@ constexpr int kCheckNice = 10;
 void start_version_check_thread(base::Workers& owner, UpdateSender sender, VersionCheck check) {
   // The worker holds only the sender (which keeps the channel alive), the check and its version.
   owner.spawn([sender = std::move(sender), check = std::move(check), version = std::string(kInstalledVersion)] {
-    // The first check starts as the window is built: behind the window's own threads, so that
-    // where they keep every processor busy (one core) the request (its TLS and name look-up set
-    // up) takes only what they leave while the first page is drawn.
+    // The first check starts as the window is built: on the idle policy, behind every other
+    // thread, so that on one core the request (its TLS and name look-up set up, some 10 ms of
+    // processor) takes only the time the window's threads leave while the first page is drawn.
     pthread_setname_np(pthread_self(), "update-check");
     sched_param idle{};
     if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) != 0)
