@@ -260,23 +260,46 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
 // Starts `argv` once, unmeasured, and waits until its cache folder holds every atlas file a start
 // leaves, so that later starts find them: the whole set's, which is written after the first
 // frame's (a build that wrote the first frame's beside the program leaves only the whole set's).
+// A start that leaves none says why: the program ended (how), or the time ran out; what the
+// folder held, and the room left on its disk (a whole set is some 30 MB, written on a worker that
+// says nothing when the disk is full).
 bool fill_cache(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                 const std::filesystem::path& fonts) {
   const pid_t pid = start_quietly(argv, env);
   if (pid < 0) return false;
+  std::vector<std::string> seen;
   auto whole_set_kept = [&] {
     std::error_code ec;
-    for (const auto& f : std::filesystem::directory_iterator(fonts, ec))
-      if (f.path().extension() == ".atlas" && f.path().filename().string().find("-whole-") != std::string::npos)
-        return true;
-    return false;
+    seen.clear();
+    bool kept = false;
+    for (const auto& f : std::filesystem::directory_iterator(fonts, ec)) {
+      seen.push_back(f.path().filename().string());
+      kept |= f.path().extension() == ".atlas" && f.path().filename().string().find("-whole-") != std::string::npos;
+    }
+    return kept;
+  };
+  auto say_why = [&](const std::string& why) {
+    std::fprintf(stderr, "bench_first_frame: %s: %s; %s held", argv[0].c_str(), why.c_str(), fonts.c_str());
+    if (seen.empty()) std::fprintf(stderr, " nothing");
+    for (const auto& name : seen) std::fprintf(stderr, " %s", name.c_str());
+    std::error_code ec;
+    const auto space = std::filesystem::space(fonts.parent_path().parent_path(), ec);
+    if (!ec) std::fprintf(stderr, "; %.0f MB free on its disk", double(space.available) / 1e6);
+    std::fprintf(stderr, "\n");
   };
   bool filled = false;
+  int status = 0;
   for (const auto give_up = Clock::now() + std::chrono::seconds(120); Clock::now() < give_up && !filled;) {
     filled = whole_set_kept();
-    if (!filled && waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    if (!filled && waitpid(pid, &status, WNOHANG) == pid) {
+      whole_set_kept();
+      say_why(WIFSIGNALED(status) ? "the start was ended by signal " + std::to_string(WTERMSIG(status))
+                                  : "the start ended with status " + std::to_string(WEXITSTATUS(status)));
+      return false;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  if (!filled) say_why("no whole set within 120 s");
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return filled;

@@ -7,6 +7,7 @@
 #include "client/src/menus/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -144,8 +145,8 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
       return std::string(R"({"version": "0.2.0", "url": "https://tessaline.app/download", "message": "New pages"})");
     return std::string(R"({"version": "0.1.87"})");
   };
-  // The first check started with the first frame; this one starts over with the check above.
-  m.updates.reset();
+  // The first check started as the application was built; this one starts over with the check above.
+  ::client::modals::start_update_check(m, {}, h.now());
   m.windows.show_update_window = false;
   ASSERT_TRUE(run_until(h, *app, [&] { return m.windows.show_update_window; }));
   const auto* available = std::get_if<modal_router::update::Available>(&m.windows.update_status);
@@ -193,7 +194,7 @@ TEST_F(AppDocumentsTest, UpdateNowOnThisBuildSaysHowLinuxIsUpdated) {
   m.version_check = [](const std::string&) -> base::Result<std::string> {
     return std::string(R"({"version": "0.1.88"})");
   };
-  m.updates.reset();
+  ::client::modals::start_update_check(m, {}, h.now());
   m.windows.show_update_window = false;
   ASSERT_TRUE(run_until(h, *app, [&] { return m.windows.show_update_window; }));
   const auto* available = std::get_if<modal_router::update::Available>(&m.windows.update_status);

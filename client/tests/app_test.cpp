@@ -8,6 +8,9 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/document_actions/library_port.hpp"
 #include "client/src/library_window/library_window_state.hpp"
+#include "client/src/modal_router/updater.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -54,6 +57,35 @@ TEST_F(AppTest, OpensOnTheDashboardWithTheTitle) {
   EXPECT_FALSE(h.run_frame(*app).title.has_value());  // sent only when it changes
   h.close(*app);
   EXPECT_FALSE(fs::exists(history_file()));  // nothing to record on the dashboard
+}
+
+// What the building itself starts, before any frame: the first version check on a worker of its
+// own (it reports Checking on the channel the frames drain), and the polls' clocks on the frames'
+// clock: the invitations and the recent rooms counted from now, the room status 10 s before, so
+// that the first start-page frame asks at once. A scripted run's object, built without the window,
+// starts no check, and its polls' clocks wait for its first frame (the window's clock).
+TEST_F(AppTest, TheBuildingStartsTheVersionCheckAndStampsThePollsClocks) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  const sh::Instant built = h.now();
+  ModalsState& m = *app->modals;
+  EXPECT_EQ(m.last_version_check, std::optional<sh::Instant>(built)) << "the check's time is the building's";
+  ASSERT_TRUE(m.updates);
+  std::vector<modal_router::UpdateStatus> sent;
+  ASSERT_TRUE(test_support::eventually([&] {
+    while (auto s = m.updates->try_receive()) sent.push_back(std::move(*s));
+    return !sent.empty();
+  })) << "no check was started before the first frame";
+  EXPECT_TRUE(std::holds_alternative<modal_router::update::Checking>(sent.front()));
+
+  const rooms_frame::RoomsState& r = *app->rooms;
+  EXPECT_EQ(r.invitations_polled, std::optional<sh::Instant>(built));
+  EXPECT_EQ(r.recent_rooms_polled, std::optional<sh::Instant>(built));
+  EXPECT_EQ(r.room_status_polled, std::optional<sh::Instant>(built - std::chrono::seconds(10)));
+
+  auto scripted = PdfViewerApp::new_sandboxed();
+  EXPECT_FALSE(scripted->modals->last_version_check.has_value()) << "a scripted run checks for no update";
+  EXPECT_FALSE(scripted->rooms->invitations_polled.has_value());
 }
 
 TEST_F(AppTest, CommandLinePdfIsOpenedRecordedAndSavedAtClose) {

@@ -277,9 +277,11 @@ class PdfViewerApp : public platform::shell::App {
   static std::unique_ptr<PdfViewerApp> new_(platform::shell::CreationContext& ctx, const std::vector<std::string>& args,
                                             AppServices services);
   // Every part with its initial value, from a settings manager; a scripted run's session is in
-  // place before the parts are seeded, since some of them decide on it.
+  // place before the parts are seeded, since some of them decide on it. The polls' timers are
+  // stamped at `built_at`, the time on the clock of the frames of the window it is built for.
   static std::unique_ptr<PdfViewerApp> from_parts(history::HistoryManager history, AppServices services,
-                                                  std::shared_ptr<test_driver::TestSession> session = nullptr);
+                                                  std::shared_ptr<test_driver::TestSession> session = nullptr,
+                                                  std::optional<platform::shell::Instant> built_at = std::nullopt);
   ~PdfViewerApp() override;
   // A scripted test run: the settings are "history.json" in the session's folder. Without
   // services, the offline ones.

@@ -15,7 +15,10 @@
 #include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
@@ -25,13 +28,18 @@ namespace client::app {
 namespace fs = std::filesystem;
 
 std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager history_manager, AppServices services,
-                                                       std::shared_ptr<test_driver::TestSession> session) {
+                                                       std::shared_ptr<test_driver::TestSession> session,
+                                                       std::optional<platform::shell::Instant> built_at) {
   std::unique_ptr<PdfViewerApp> app(new PdfViewerApp(std::move(services)));
   app->test_session = std::move(session);
   app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
   crash::set_crash_user(app->history->config.username);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
+  // The polls' clocks start now, on the clock the frames will carry. A scripted run's object is
+  // built before anything tells it that clock (a test window keeps one of its own, apart from the
+  // system's): its polls start with its first frame.
+  if (built_at) ::client::rooms_frame::stamp_polls(*app->rooms, *built_at);
   // The profile's library (no account is known yet); a test run's seeds no starter scores.
   library_calls::manager(*app);
   // A score given at start opens before the first frame, fitted to the window as it was created
@@ -42,7 +50,7 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
 
 std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContext& ctx,
                                                  const std::vector<std::string>& args, AppServices services) {
-  auto app = from_parts(history::HistoryManager::new_(), std::move(services));
+  auto app = from_parts(history::HistoryManager::new_(), std::move(services), nullptr, ctx.repaint.now());
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
@@ -55,6 +63,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   if (ctx.imgui && app->services.staged_fonts)
     theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); }, true);
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
+  // The first version check starts now, on a worker: the window's thread only hands it over.
+  ::client::modals::start_update_check(*app->modals, ctx.repaint, ctx.repaint.now());
   app->restore_rails_for_window();
   app->migrate_tip_ledger();
   // The starter scores go into a library that never had them; a test run (a harness's display,

@@ -247,7 +247,6 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   ModalsInputs in;
   in.mode = mode_of(app);
   if (const auto* room = std::get_if<app::mode::Room>(&app.mode)) in.room_host = room->hosted;
-  in.first_screen_up = app.first_screen_up;
   if (app.document) in.pdf_bytes = app.document->pdf_bytes;
   if (app.board) in.page_sizes = app.board->pages.sizes;
   if (app.documents) {

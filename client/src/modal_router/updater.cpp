@@ -16,7 +16,10 @@
 #include "client/src/modal_router/mac_install.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -252,9 +255,20 @@ std::optional<UpdateStatus> UpdateChannel::try_receive() {
   return s;
 }
 
+namespace {
+constexpr int kCheckNice = 10;
+}  // namespace
+
 void start_version_check_thread(base::Workers& owner, UpdateSender sender, VersionCheck check) {
   // The worker holds only the sender (which keeps the channel alive), the check and its version.
   owner.spawn([sender = std::move(sender), check = std::move(check), version = std::string(kInstalledVersion)] {
+    // The first check starts as the window is built: on the idle policy, behind every other
+    // thread, so that on one core the request (its TLS and name look-up set up, some 10 ms of
+    // processor) takes only the time the window's threads leave while the first page is drawn.
+    pthread_setname_np(pthread_self(), "update-check");
+    sched_param idle{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle) != 0)
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kCheckNice);
     sender(update::Checking{});
     const std::string url = update_check_url();
     const auto body = check ? check(url) : base::Result<std::string>(base::err(std::string("no check")));

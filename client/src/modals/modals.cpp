@@ -55,27 +55,18 @@ void toast(commands::Commands& out, std::string text) {
   out.push(commands::Command::ShowToast, commands::Text{std::move(text)});
 }
 
-// The update states: the first check starts once the first screen is up (its request, and the
-// network library it loads, would take the processor from the first page), its answers are taken
-// every frame (an update found opens the update window), and a resting state is checked again
-// after four hours.
-void pump_updates(ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
-  auto start_check = [&] {
-    mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
-    m.last_version_check = f.now();
-  };
-  if (!m.updates && !in.first_screen_up) return;
-  if (!m.updates) {
-    m.updates = std::make_shared<mr::UpdateChannel>();
-    const platform::shell::RepaintHandle wake = f.repaint_handle();
-    m.windows.update_sender = mr::UpdateChannel::sender(m.updates, [wake] { wake.request_repaint(); });
-    start_check();
-  }
-  if (mr::drain_updates(*m.updates, m.windows.update_status)) {
+// The update states: the first check was started as the application was built
+// (`start_update_check`); its answers are taken every frame (an update found opens the update
+// window), and a resting state is checked again four hours after the last check.
+void pump_updates(ModalsState& m, platform::shell::Frame& f) {
+  if (m.updates && mr::drain_updates(*m.updates, m.windows.update_status)) {
     m.windows.show_update_window = true;
     f.request_repaint();
   }
-  if (mr::version_check_due(m.windows.update_status, m.last_version_check, f.now())) start_check();
+  if (m.updates && mr::version_check_due(m.windows.update_status, m.last_version_check, f.now())) {
+    mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
+    m.last_version_check = f.now();
+  }
   f.request_repaint_after(std::chrono::hours(1));
 }
 
@@ -154,7 +145,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
           platform::shell::Frame& f) {
   m.fullscreen = f.fullscreen();
   calls.upkeep(f);
-  pump_updates(m, in, f);
+  pump_updates(m, f);
   mr::SearchBar& bar = m.windows.search;
   // The bar belongs to the board: the dashboard neither draws it nor closes it (the shortcut still
   // opens and closes it there, and a document opened next shows it as it was left).
@@ -269,7 +260,19 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
 }
 
 OwnedState<ModalsState> make_state(OwnedState<reading::HiddenBarsState> reading) {
-  return OwnedState<ModalsState>(new ModalsState(std::move(reading)));
+  OwnedState<ModalsState> m(new ModalsState(std::move(reading)));
+  // A channel for the update states from the start; no check runs on it until one is started.
+  m->updates = std::make_shared<mr::UpdateChannel>();
+  m->windows.update_sender = mr::UpdateChannel::sender(m->updates, {});
+  return m;
+}
+
+void start_update_check(ModalsState& m, platform::shell::RepaintHandle wake, platform::shell::Instant now) {
+  m.updates = std::make_shared<mr::UpdateChannel>();
+  m.windows.update_sender = mr::UpdateChannel::sender(m.updates, [wake] { wake.request_repaint(); });
+  // The request runs on a worker; the window's thread only hands it over.
+  mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
+  m.last_version_check = now;
 }
 
 bool bar_fixer_menu_open(const ModalsState& m) { return m.bar_fixer->menu.has_value(); }

@@ -44,8 +44,6 @@ struct ModalsInputs {
   modal_router::ModeKind mode = modal_router::ModeKind::Dashboard;
   // In a room, whether this user hosts it: only the host crops the room's score.
   bool room_host = false;
-  // The first screen is up: the first version check waits for it.
-  bool first_screen_up = false;
   // The open document's bytes (none without one) and which document they are, for the search.
   base::SharedBytes pdf_bytes;
   std::uint64_t document_generation = 0;
@@ -106,6 +104,10 @@ class ModalsCalls {
 modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs& in);
 // Opens the search bar, or closes it when open.
 void toggle_search(ModalsState& m);
+// A fresh channel for the update states (the one made with the state replaced) and the first
+// version check started on it, on a worker; its answers wake the window through `wake`. `now` is
+// the last check's time, on the frames' clock.
+void start_update_check(ModalsState& m, platform::shell::RepaintHandle wake, platform::shell::Instant now);
 
 // Frame step: the search answers, the bar, then every open dialog in the router's order. Whether a
 // dialog is still open once they have drawn is for the caller to ask, over what they changed.
