@@ -133,15 +133,17 @@ bool show_hands_free_pill(bool paused) {
   const std::string text = hands_free_pill_label(paused).substr(mark.size());
   const Vec2 mark_size = theme::measure_text(mark, 12);
   const Vec2 text_size = theme::measure_text(text, 12);
+  // Laid out as the program's buttons are: their padding on each side of the two runs.
+  const Vec2 pad = widgets::ButtonSpec{}.padding;
   const ImVec2 p = ImGui::GetCursorScreenPos();
-  const ImVec2 size(mark_size.x + text_size.x + 16, std::max(mark_size.y, text_size.y) + 8);
+  const ImVec2 size(mark_size.x + text_size.x + 2 * pad.x, std::max(mark_size.y, text_size.y) + 2 * pad.y);
   const bool clicked = ImGui::InvisibleButton("hands_free_pill", size);
   const Rect r{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
   theme::Shapes sh;
   sh.push_back(theme::RectShape{r, 6, c.fill, {1, paused ? c.border : c.green}});
   sh.push_back(theme::TextShape{
-      {r.min.x + 8, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional, paused ? c.muted : c.green});
-  sh.push_back(theme::TextShape{{r.min.x + 8 + mark_size.x, r.center().y},
+      {r.min.x + pad.x, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional, paused ? c.muted : c.green});
+  sh.push_back(theme::TextShape{{r.min.x + pad.x + mark_size.x, r.center().y},
                                 {0, 0.5f},
                                 text,
                                 12,
