@@ -16,6 +16,7 @@
 #include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
@@ -44,6 +45,10 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
                                                  const std::vector<std::string>& args, AppServices services) {
   auto app = from_parts(history::HistoryManager::new_(), std::move(services));
   app->repaint = ctx.repaint;
+  // The polls' clocks start now, on the clock the frames will carry. A scripted run's object is
+  // built before anything tells it that clock (a test window keeps one of its own, apart from the
+  // system's): its polls start with its first frame.
+  ::client::rooms_frame::stamp_polls(*app->rooms, ctx.repaint.now());
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
   // With a window, the highlighter's multiply pass is built once, as the window is created.

@@ -75,8 +75,14 @@ std::vector<std::string> room_codes_of(const history::HistoryConfig& config) {
   return codes;
 }
 
-// A poll's clock starts at the first frame (the frames' clock, which a test window keeps apart
-// from the system's): due at once when `at_once`, else a period later.
+void stamp_polls(RoomsState& r, sh::Instant built_at) {
+  r.invitations_polled = built_at;
+  r.recent_rooms_polled = built_at;
+  r.room_status_polled = built_at - std::chrono::seconds(10);
+}
+
+// A poll's clock not stamped at the building starts at the first frame that runs it: due at once
+// when `at_once`, else a period later.
 namespace {
 sh::Instant& poll_clock(std::optional<sh::Instant>& last, sh::Instant now, sh::Duration period, bool at_once) {
   if (!last) last = at_once ? now - period : now;

@@ -76,8 +76,8 @@ struct RoomsState {
   RoomStatuses room_statuses;
   base::Sender<RoomStatuses> room_status_tx;
   base::Receiver<RoomStatuses> room_status_rx;
-  // When each poll last ran; unset until the first frame, whose clock starts them (the clock of
-  // the frames, not of the set-up, so a window on a clock of its own polls on time).
+  // When each poll last ran: stamped as the application is built (`stamp_polls`, on the clock
+  // its frames will carry), else started by the first frame that runs them.
   std::optional<platform::shell::Instant> invitations_polled;
   std::optional<platform::shell::Instant> recent_rooms_polled;
   std::optional<platform::shell::Instant> room_status_polled;
@@ -122,6 +122,10 @@ namespace cm = ::client::rooms::comments;
 // what they ask of them. Invitations every 20 s while signed in (120 s while the live watch runs);
 // recent rooms every 30 s and the room status every 5 s on the dashboard; the status a worker
 // reported; a frame a second while signed in or on the dashboard.
+// The polls' clocks at the application's building: the invitations and the recent rooms a whole
+// period off, the room status due at once (stamped 10 s before), so that the first start-page
+// frame asks who waits in the recent rooms.
+void stamp_polls(RoomsState& r, platform::shell::Instant built_at);
 void poll_invitations(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void poll_recent_rooms(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void poll_room_status(RoomsState& r, const RoomsInputs& in, commands::Commands& out, platform::shell::Frame& f);

@@ -60,6 +60,8 @@ void RepaintHandle::request_repaint_after(std::chrono::milliseconds ms) const {
   if (signal_) signal_->request_repaint_after(ms);
 }
 
+Instant RepaintHandle::now() const { return signal_ ? signal_->now() : Clock::now(); }
+
 namespace {
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
     "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowUp", "Escape",    "Tab",    "Backspace",   "Enter",

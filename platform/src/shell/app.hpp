@@ -71,6 +71,9 @@ class RepaintHandle {
   void request_repaint() const;
   // Asks for a frame at the latest `ms` milliseconds from now. Any thread.
   void request_repaint_after(std::chrono::milliseconds ms) const;
+  // The clock the frames are stamped with (the system's when there is no signal): what is
+  // stamped before the first frame compares with the frames' times.
+  Instant now() const;
   explicit operator bool() const { return signal_ != nullptr; }
 
  private:
