@@ -1338,9 +1338,9 @@ TEST_F(AppInstrumentDialsTest, TheChordDiagramToolOpensItsEditorAtTheToolsStarti
 
 // Every search of the page under a press finds the marks their own tools lay out: a pedal line
 // drawn over another mark is the mark a click there meets, for the searches of the tools'
-// gestures as for the Mover's. So a Mover double click there edits no text beneath it and opens no
-// palette on a notation stamp beneath it, and the chord-diagram tool's click there is a free click
-// that opens its editor on a new diagram.
+// gestures as for the Mover's. So a Mover double click there opens no palette on a notation stamp
+// beneath it, and the chord-diagram tool's click there is a free click that opens its editor on a
+// new diagram (the pins' search: PageTools.AMarkTheFindersFindOverATextIsWhatADoubleClickMeets).
 TEST_F(AppInstrumentDialsTest, APedalLineOverAMarkIsWhatEveryPressSearchMeets) {
   namespace pg = shared::piano_guide;
   const std::string me = app->local_participant_name();
@@ -1361,20 +1361,6 @@ TEST_F(AppInstrumentDialsTest, APedalLineOverAMarkIsWhatEveryPressSearchMeets) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"a text beneath, the Mover's double click", 0.3f,
-       [&] {
-         model::TextData t;
-         t.id = "text-beneath";
-         t.author = me;
-         t.pos = {0.25f, 0.295f};
-         t.text = "Allegro assai, ma non troppo";
-         write_from_elsewhere(*app, t);
-       },
-       [&] {
-         pick(ToolType::Mover);
-         double_click(h, *app, on_page(*app, 0, 0.3f, 0.3f));
-       },
-       [&] { EXPECT_FALSE(app->board->tools->page.pins.text_editing) << "the text beneath is not edited"; }},
       {"a notation stamp beneath, the Mover's double click", 0.45f,
        [&] {
          shared::notation_stamp::NotationStampData st;
