@@ -205,8 +205,7 @@ TEST(ServiceData, FavouritesOverridesVerdictsAndAudioLinks) {
                         R"({"tokens":[{"audio_id":"a1","url":"https://l/1"},{"audio_id":2,"url":"x"}]})");
   auto links = mint_audio_qr_links_at(t, mint_base, "tok", R"({"clips":[]})");
   ASSERT_TRUE(links) << links.error();
-  const std::map<std::string, std::string> want_links{{"a1", "https://l/1"}};
-  EXPECT_EQ(*links, want_links);
+  EXPECT_EQ((*links)["tokens"][0]["url"], "https://l/1");
   struct Case {
     int status;
     std::string body, want;

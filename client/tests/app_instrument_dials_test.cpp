@@ -1336,5 +1336,73 @@ TEST_F(AppInstrumentDialsTest, TheChordDiagramToolOpensItsEditorAtTheToolsStarti
   EXPECT_EQ(stored_count(*app, Stored::FretboardDiagrams), 0u) << "an empty new diagram writes nothing";
 }
 
+// Every search of the page under a press finds the marks their own tools lay out: a pedal line
+// drawn over another mark is the mark a click there meets, for the searches of the tools'
+// gestures as for the Mover's. So a Mover double click there opens no palette on a notation stamp
+// beneath it, and the chord-diagram tool's click there is a free click that opens its editor on a
+// new diagram (the pins' search: PageTools.AMarkTheFindersFindOverATextIsWhatADoubleClickMeets).
+TEST_F(AppInstrumentDialsTest, APedalLineOverAMarkIsWhatEveryPressSearchMeets) {
+  namespace pg = shared::piano_guide;
+  const std::string me = app->local_participant_name();
+  auto pedal_over = [&](const std::string& id, float y) {
+    pg::PianoGuideData line;
+    line.id = id;
+    line.author = me;
+    line.kind = pg::PianoGuideKind::PedalLine;
+    line.start = {0.1f, y};
+    line.end = {0.5f, y};
+    write_piano_guide(*app, line);
+  };
+  struct Case {
+    const char* name;
+    float y;
+    std::function<void()> write_beneath;
+    std::function<void()> gesture;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"a notation stamp beneath, the Mover's double click", 0.45f,
+       [&] {
+         shared::notation_stamp::NotationStampData st;
+         st.id = "stamp-beneath";
+         st.author = me;
+         st.pos = {0.3f, 0.45f};
+         write_from_elsewhere(*app, st);
+       },
+       [&] {
+         pick(ToolType::Mover);
+         double_click(h, *app, on_page(*app, 0, 0.3f, 0.45f));
+       },
+       [&] { EXPECT_FALSE(palette_open(*app)) << "no palette on the stamp beneath"; }},
+      {"a chord diagram beneath, the chord-diagram tool's click", 0.6f,
+       [&] {
+         model::FretboardDiagramData d;
+         d.id = "diagram-beneath";
+         d.author = me;
+         d.pos = {0.29f, 0.59f};
+         d.dots = {{3, 1, 0}};
+         write_fretboard_diagram(*app, d);
+       },
+       [&] {
+         pick(ToolType::FretboardDiagram);
+         click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.6f));
+         h.run_frames_until_idle(*app, 4);
+       },
+       [&] {
+         ASSERT_NE(chord_editor(*app), nullptr) << "a free click opens the editor";
+         EXPECT_FALSE(chord_editor(*app)->editing_id) << "on a new diagram";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.write_beneath();
+    pedal_over(std::string("pedal-over-") + c.name, c.y);
+    h.run_frames_until_idle(*app, 4);
+    clear_selection(*app);
+    c.gesture();
+    c.check();
+  }
+}
+
 }  // namespace
 }  // namespace client::app

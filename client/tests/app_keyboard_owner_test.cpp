@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -304,6 +306,44 @@ TEST_F(AppDocumentsTest, TheToolKeysOfOneInputActInTheirFixedOrder) {
   h.tap_key(sh::Key::V);
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Mover);
+}
+
+// Two presses of one chord in one input act once: each chord is tested once a frame, and the
+// second press is left in the input. A chord pressed once and then twice in one input changes its
+// state by the same step both times (a toggle flips once, a count moves by one).
+TEST_F(AppDocumentsTest, TwoPressesOfOneChordInOneInputActOnce) {
+  struct Case {
+    const char* name;
+    sh::Key key;
+    sh::Modifiers mods;
+    std::function<int(const PdfViewerApp&)> state;
+  };
+  sh::Modifiers ctrl_alt = ctrl();
+  ctrl_alt.alt = true;
+  const Case cases[] = {
+      {"next page", sh::Key::ArrowRight, ctrl(), [](const PdfViewerApp& a) { return int(current_page(a)); }},
+      {"comments panel", sh::Key::M, ctrl(), [](const PdfViewerApp& a) { return int(a.modals->comments_panel); }},
+      {"page view", sh::Key::Num2, ctrl_alt, [](const PdfViewerApp& a) { return int(a.board->page_view.own); }},
+      // In tenths of a zoom step (x 1.2).
+      {"zoom in", sh::Key::Equals, ctrl(),
+       [](const PdfViewerApp& a) { return int(std::lround(std::log(a.document->zoom_factor) / std::log(1.2) * 10)); }},
+  };
+  sh::Harness& h = shared_harness();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    const auto step = [&](int presses) {
+      const int before = c.state(*app);
+      for (int i = 0; i < presses; ++i) h.tap_key(c.key, c.mods);
+      h.run_frames_until_idle(*app, 12);
+      return c.state(*app) - before;
+    };
+    const int once = step(1);
+    ASSERT_NE(once, 0) << "one press acts";
+    EXPECT_EQ(std::abs(step(2)), std::abs(once)) << "a second press in the same input acts no more";
+  }
+  holder.reset();
 }
 
 // Ctrl+S saves while a text field has the keyboard: the search bar's query field gets no "s".

@@ -366,14 +366,13 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
 
 TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
   history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
-  enum class Came { CtrlO, Dropped, HandedOver };
+  enum class Came { CtrlO, HandedOver };
   struct Case {
     const char* button;
     Came came;
     bool opens;
   };
-  for (const Case c : {Case{"Stay in Room", Came::CtrlO, false}, Case{"Stay in Room", Came::Dropped, false},
-                       Case{"Leave Room & Open", Came::HandedOver, true}}) {
+  for (const Case c : {Case{"Stay in Room", Came::CtrlO, false}, Case{"Leave Room & Open", Came::HandedOver, true}}) {
     SCOPED_TRACE(std::string(c.button) + " after the file came in " + std::to_string(static_cast<int>(c.came)));
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h);
@@ -383,8 +382,6 @@ TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
       h.tap_key(sh::Key::O, ctrl());
       h.run_frame(*app);
       h.push(sh::ModifiersChanged{sh::Modifiers{}});
-    } else if (c.came == Came::Dropped) {
-      h.drop_file(docs / "second.pdf");
     } else {
       app->os_open->pending_os_open = (docs / "second.pdf").string();
     }

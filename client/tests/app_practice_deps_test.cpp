@@ -17,6 +17,7 @@
 #include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
@@ -102,14 +103,14 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
        }},
       {"listening: the count-in island gone", [](PdfViewerApp& x) { acoustic::deps(x)->show_count_in(std::nullopt); },
        [](PdfViewerApp& x) { return !x.chrome->count_in; }},
-      {"listening: the start bar chosen for this document",
+      {"listening: the start bar chosen for this reading",
        [](PdfViewerApp& x) {
          x.chrome->count_in_bar = 5;
-         x.chrome->count_in_bar_of = documents::generation(x);
+         x.chrome->count_in_bar_of = hidden_bars::reading_serial(x);
        },
        [](PdfViewerApp& x) { return acoustic::deps(x)->start_bar() == 5; }},
-      {"listening: a start bar chosen for another document",
-       [](PdfViewerApp& x) { x.chrome->count_in_bar_of = documents::generation(x) + 1; },
+      {"listening: a start bar chosen for another reading",
+       [](PdfViewerApp& x) { x.chrome->count_in_bar_of = hidden_bars::reading_serial(x) + 1; },
        [](PdfViewerApp& x) { return acoustic::deps(x)->start_bar() == 1; }},
       {"hands-free: the preferences window open", [](PdfViewerApp& x) { x.ticks->preferences_open = true; },
        [](PdfViewerApp& x) {

@@ -17,6 +17,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/os_open/os_open_state.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/model/marks.hpp"
@@ -82,6 +83,7 @@ TEST_F(AppTest, TheBuildingStartsTheVersionCheckAndStampsThePollsClocks) {
   EXPECT_EQ(r.invitations_polled, std::optional<sh::Instant>(built));
   EXPECT_EQ(r.recent_rooms_polled, std::optional<sh::Instant>(built));
   EXPECT_EQ(r.room_status_polled, std::optional<sh::Instant>(built - std::chrono::seconds(10)));
+  h.close(*app);
 
   auto scripted = PdfViewerApp::new_sandboxed();
   EXPECT_FALSE(scripted->modals->last_version_check.has_value()) << "a scripted run checks for no update";
@@ -254,14 +256,26 @@ TEST_F(AppTest, DroppedFiles) {
   h.drop_file(b);
   h.run_frames_until_idle(*app);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  // What could not be opened says why.
-  EXPECT_NE(said.find(docs.path().string() + " was dropped, but it is not a file that can be opened."),
-            std::string::npos)
-      << said;
-  EXPECT_NE(said.find("notes.txt is neither a PDF nor a picture, so it cannot be opened."), std::string::npos) << said;
+  // The folder is ignored and the text file skipped, without a word on standard error.
+  EXPECT_EQ(said.find(docs.path().string() + " was dropped"), std::string::npos) << said;
+  EXPECT_EQ(said.find("notes.txt"), std::string::npos) << said;
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
   EXPECT_EQ(app->history->config.items.size(), 1u);
+}
+
+// A file dropped on the window while a room is open opens as any dropped file does, and the
+// opening leaves the room; only a document the desktop hands over waits for the user's answer.
+TEST_F(AppTest, AFileDroppedOverARoomOpensAndLeavesTheRoom) {
+  const std::string a = pdf("a.pdf");
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.drop_file(a);
+  h.run_frames_until_idle(*app);
+  EXPECT_FALSE(app->os_open->pending_os_open.has_value()) << "no question for a drop";
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(a));
 }
 
 TEST_F(AppTest, DroppedAndHandedFilesReachTheLibraryImportFirst) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
@@ -119,6 +120,36 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   row();
   EXPECT_FALSE(o.app->chrome->highlight_bar);
   EXPECT_FALSE(o.rect("count_in"));
+}
+
+// The chosen start bar holds for the reading it was chosen in: the same score read again after a
+// change of its symbol overrides shows bar 1 again, and the count-in starts from it.
+TEST(ChromeInApp, ANewReadingOfTheSameScoreStartsFromBarOneAgain) {
+  OpenScore o("chrome_count_in_reading_");
+  o.frames(3);
+  ViewRow r;
+  r.action = ViewAction::HighlightBar;
+  r.row.enabled = true;
+  o.app->menus->picked_view = r;
+  o.frames(2);
+  give_reading(*o.app, 4);
+  o.frames(2);
+  ASSERT_TRUE(o.rect("count_in"));
+  o.click("count_in:bar+");
+  o.click("count_in:bar+");
+  ASSERT_EQ(o.app->chrome->count_in_bar.value_or(0), 3u);
+  const uint64_t generation = app::documents::generation(*o.app);
+
+  // An override kept for the reader's account: the score is read again, the document unchanged.
+  o.app->history->config.score_overrides[::client::bar_fixer::confirming_account(*o.app)] = R"({"glyph":"rest"})";
+  o.frames(2);
+  give_reading(*o.app, 4);
+  o.frames(2);
+  ASSERT_EQ(app::documents::generation(*o.app), generation) << "the same document";
+  ASSERT_TRUE(o.rect("count_in"));
+  EXPECT_FALSE(o.app->chrome->count_in_bar) << "the island shows bar 1 again";
+  o.click("count_in:bar+");
+  EXPECT_EQ(o.app->chrome->count_in_bar.value_or(0), 2u) << "stepping on from bar 1";
 }
 
 // The stand's bars come from a tally counted once for each reading: frames that follow reuse it,

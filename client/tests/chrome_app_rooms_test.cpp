@@ -17,6 +17,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
@@ -140,6 +141,10 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   // The pill pauses it with a click, and resumes it with another.
   const auto pill = o.rect("hands_free_pill");
   ASSERT_TRUE(pill);
+  // A button of this program: its two runs at 12 points with the buttons' 10 points each side
+  // (the area around it is whole points).
+  EXPECT_NEAR(pill->width(),
+              theme::measure_text("\u26AB ", 12).x + theme::measure_text("\U0001F441 Auto-Scroll: ON", 12).x + 20, 1.0);
   o.h.click({pill->center().x, pill->center().y});
   o.frames(2);
   EXPECT_TRUE(o.hands_free_paused());

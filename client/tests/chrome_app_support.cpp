@@ -150,6 +150,7 @@ void give_reading(app::PdfViewerApp& app, std::vector<score_reader::notation::Pa
   client::app::hidden_bars::ensure_reading(app);
   app.modals->hidden_bars->reading_channel.reset();
   app.modals->hidden_bars->pages = std::make_shared<const Pages>(std::move(pages));
+  ++app.modals->hidden_bars->serial;  // as a delivered reading does
 }
 
 void give_reading(app::PdfViewerApp& app, std::size_t bars) { give_reading(app, {read_page(bars)}); }

@@ -593,7 +593,7 @@ TEST(ChromeGui, AcousticPillAndCountIn) {
   CountInReport last;
   auto body = [&] {
     begin_frame(reg);
-    clicks += show_acoustic_pill(reg, state, {1268, 32}, AppTheme::SonataGold);
+    clicks += show_acoustic_pill(reg, state, {1268, 32}, false, AppTheme::SonataGold);
     const CountInReport r =
         chrome_frame::show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
     if (r.kind != CountInReport::Kind::None) last = r;
@@ -670,7 +670,7 @@ TEST(ChromeGui, TheAcousticPillIsItsOwnButton) {
   int clicks = 0;
   auto body = [&] {
     begin_frame(reg);
-    clicks += show_acoustic_pill(reg, PillState::Listening, {1268, 32}, AppTheme::SonataGold);
+    clicks += show_acoustic_pill(reg, PillState::Listening, {1268, 32}, false, AppTheme::SonataGold);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   const auto pill = rect_of(reg, "acoustic_turn_pill");
@@ -679,6 +679,34 @@ TEST(ChromeGui, TheAcousticPillIsItsOwnButton) {
   EXPECT_NEAR(pill->min.y, 32, 0.5);
   h.click({pill->center().x, pill->min.y + 1.5f}, body);
   EXPECT_EQ(clicks, 1) << "a press 1.5 points inside its top edge is on the button";
+}
+
+// On the board the pill is an island, kept on the screen; in full-screen reading it is a plain area
+// at the corner it is given, which is no island and is not moved. Either way a click pauses.
+TEST(ChromeGui, TheFullScreenAcousticPillIsAPlainArea) {
+  struct Case {
+    bool fullscreen;
+    bool island;
+  } cases[] = {{false, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fullscreen);
+    Harness h;
+    ChromeRegistry reg;
+    int clicks = 0;
+    auto body = [&] {
+      begin_frame(reg);
+      clicks += show_acoustic_pill(reg, PillState::Listening, {1264, 16}, c.fullscreen, AppTheme::SonataGold);
+    };
+    for (int i = 0; i < 3; ++i) h.frame(body);
+    const auto pill = rect_of(reg, "acoustic_turn_pill");
+    ASSERT_TRUE(pill);
+    EXPECT_NEAR(pill->max.x, 1264, 0.5);
+    EXPECT_NEAR(pill->min.y, 16, 0.5);
+    EXPECT_EQ(std::count(reg.islands.begin(), reg.islands.end(), *pill), c.island ? 1 : 0);
+    EXPECT_EQ(ImGui::FindWindowByName("acoustic_turn_pill") != nullptr, c.island);
+    h.click(centre(*pill), body);
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 }  // namespace

@@ -231,9 +231,9 @@ TEST(ChromeGui, TheTimelineSliderPicksNothingWhileThePointerIsUnknown) {
   h.frame(body);
 }
 
-// A long sentence in the toast wraps inside the window, whatever its width, from its top-left
-// corner at the window's centre, 100 points up.
-TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
+// The toast is one 16-point line, whatever the window's width, from its top-left corner at the
+// window's centre, 100 points up: it is not wrapped, nor pulled back inside the window.
+TEST(ChromeGui, TheToastIsOneLineFromTheCentre) {
   const std::string sentence =
       "Could not open Sonata in E minor for violin and piano.pdf: the file is damaged or incomplete, so none of its "
       "pages can be shown. Try downloading it again.";
@@ -245,8 +245,34 @@ TEST(ChromeGui, TheToastWrapsInsideTheWindow) {
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(w->Pos.x, width / 2);
     EXPECT_FLOAT_EQ(w->Pos.y, 700 / 2 - 100);
-    EXPECT_LE(w->Pos.x + w->Size.x, width);
-    EXPECT_GT(w->Size.y, 40) << "the sentence takes more than one line";
+    const float line = theme::measure_text(sentence, 16).x;
+    EXPECT_GE(w->Size.x, line) << "the whole sentence on one line";
+    EXPECT_LT(w->Size.y, 40) << "one line only";
+  }
+}
+
+// The hands-free pill is laid out as the program's buttons are: its two runs at 12 points with
+// the buttons' padding, 10 points each side and 8 above and below.
+TEST(ChromeGui, TheHandsFreePillIsPaddedAsAButton) {
+  struct Case {
+    bool paused;
+    const char* mark;
+    const char* label;
+  } cases[] = {{false, "\u26AB ", "\U0001F441 Auto-Scroll: ON"}, {true, "\u25CB ", "\U0001F441 Auto-Scroll: PAUSED"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Harness h(AppTheme::SonataGold);
+    Rect pill;
+    for (int i = 0; i < 2; ++i)
+      h.frame([&] {
+        ImGui::SetCursorScreenPos({100, 100});
+        show_hands_free_pill(c.paused);
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        pill = {{a.x, a.y}, {b.x, b.y}};
+      });
+    const Vec2 mark = theme::measure_text(c.mark, 12), label = theme::measure_text(c.label, 12);
+    EXPECT_NEAR(pill.width(), mark.x + label.x + 20, 0.01);
+    EXPECT_NEAR(pill.height(), std::max(mark.y, label.y) + 16, 0.01);
   }
 }
 

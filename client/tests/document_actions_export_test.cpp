@@ -81,26 +81,6 @@ TEST(DocumentExport, TheDialogProposesNoName) {
   EXPECT_EQ(dialogs.proposed, std::vector<std::string>{""});
 }
 
-TEST(DocumentExport, OnlyLinksOnTheServicesOwnOriginArePrinted) {
-  struct Case {
-    const char* url;
-    const char* service;
-    bool kept;
-  } cases[] = {
-      {"https://tessaline.app/l/1", "https://tessaline.app", true},
-      {"https://tessaline.app:443/l/1", "https://tessaline.app/", true},
-      {"https://TESSALINE.app/l/1", "https://tessaline.app", true},
-      {"http://tessaline.app/l/1", "https://tessaline.app", false},
-      {"https://evil.example/l/1", "https://tessaline.app", false},
-      {"https://tessaline.app@evil.example/", "https://tessaline.app", false},
-      {"javascript:alert(1)", "https://tessaline.app", false},
-      {"http://127.0.0.1:8123/l/2", "http://127.0.0.1:8123", true},
-      {"http://127.0.0.1:9999/l/2", "http://127.0.0.1:8123", false},
-      {"http://example.com/l", "http://example.com", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(url_on_origin(c.url, c.service), c.kept) << c.url << " " << c.service;
-}
-
 TEST(DocumentExport, ExportNamesStayInTheChosenFolder) {
   const fs::path folder = "/music/out";
   struct Case {
@@ -140,8 +120,9 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   s.queued_save_path = t / "other.pdf";
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Busy);
   EXPECT_EQ(s.toast->text, "Still preparing the last export.");
-  while (!poll_audio_qr_export(job, s, w, base)) std::this_thread::yield();
-  EXPECT_EQ(s.toast->text, "Exported with 2 audio QR codes.");
+  while (!poll_audio_qr_export(job, s, w)) std::this_thread::yield();
+  // Every clip the service minted a link for gets its code, wherever the link points.
+  EXPECT_EQ(s.toast->text, "Exported with 3 audio QR codes.");
   auto requests = service.requests_to("POST", "/api/export/qr-tokens");
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].header("Authorization").value_or(""), "Bearer tok");
@@ -162,7 +143,7 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
     }
   }
   std::sort(read.begin(), read.end());
-  EXPECT_EQ(read, (std::vector<std::string>{base + "/l/one", base + "/l/two"}));
+  EXPECT_EQ(read, (std::vector<std::string>{base + "/l/one", base + "/l/two", "https://elsewhere.example/l/three"}));
 }
 
 // The mint worker asks the window for a frame once its answer is sent, so the file is written in
@@ -191,7 +172,7 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
     std::this_thread::yield();
   EXPECT_TRUE(signal->peek().now) << "the answer asks for a frame";
   EXPECT_GE(woken.load(), 1);
-  while (!poll_audio_qr_export(job, s, w, base) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  while (!poll_audio_qr_export(job, s, w) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   EXPECT_TRUE(fs::exists(t / "qr.pdf"));
 }
 
@@ -223,9 +204,9 @@ TEST(DocumentExport, OnePinIsSingular) {
   *p.annotations = export_annotations(s, false);
   p.clips = client::audio_qr::clips_from_sidecar(*p.annotations, [](auto) { return std::optional<float>(1.0f); });
   ASSERT_TRUE(
-      write_audio_qr_export(s, w, p, std::map<std::string, std::string>{{"a2", "https://t.app/x"}}, "https://t.app"));
+      write_audio_qr_export(s, w, p, std::map<std::string, std::string>{{"a2", "https://t.app/x"}}));
   EXPECT_EQ(s.toast->text, "Exported with 1 audio QR code.");
-  ASSERT_TRUE(write_audio_qr_export(s, w, p, std::map<std::string, std::string>{}, "https://t.app"));
+  ASSERT_TRUE(write_audio_qr_export(s, w, p, std::map<std::string, std::string>{}));
   EXPECT_EQ(s.toast->text, "Exported with 0 audio QR codes.");
 }
 

@@ -870,8 +870,10 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
   }
 }
 
-// The page keys step on from the page they reach at once: two presses in one frame turn two
-// pages. At either end a press changes nothing: the view stays where the reader scrolled it.
+// The page keys step on from the page they reach at once: a press in the frame after a turn
+// turns again from the page just reached, though the scroll to it has not landed; two presses in
+// one frame turn one page, as every chord is tested once a frame. At either end a press changes
+// nothing: the view stays where the reader scrolled it.
 TEST_F(BoardFrameTest, ThePageKeysStepOnFromThePageJustReachedAndLeaveTheViewAtTheEnds) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -883,10 +885,15 @@ TEST_F(BoardFrameTest, ThePageKeysStepOnFromThePageJustReachedAndLeaveTheViewAtT
   sh::Modifiers ctrl;
   ctrl.ctrl = true;
   ctrl.command = true;
+  // The chord is tested once a frame: two presses in one frame turn one page.
   h.tap_key(sh::Key::ArrowRight, ctrl);
   h.tap_key(sh::Key::ArrowRight, ctrl);
   h.run_frame(*app);
-  EXPECT_EQ(b.canvas.current_page, 2u) << "the second press stepped on from page 2";
+  EXPECT_EQ(b.canvas.current_page, 1u) << "two presses in one frame turn one page";
+  // A press in the next frame steps on from the page just reached, before its scroll is done.
+  h.tap_key(sh::Key::ArrowRight, ctrl);
+  h.run_frame(*app);
+  EXPECT_EQ(b.canvas.current_page, 2u) << "the next frame's press stepped on from page 2";
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(b.canvas.current_page, 2u);
   const struct {

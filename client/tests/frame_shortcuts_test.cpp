@@ -187,7 +187,9 @@ TEST(KeyCommands, TextEntryLeavesTheBoardsRowsTheirKeys) {
   }
 }
 
-TEST(KeyCommands, PressesAreReadInOrderAndReleasesStay) {
+// The rows are tested in their order, not in the order of the presses, each once: the second of
+// two presses of one chord stays in the input, as do releases and the keys no row reads.
+TEST(KeyCommands, EachRowIsTestedOnceInItsOrderAndReleasesStay) {
   KeyEvent release = press(Key::Z);
   release.pressed = false;
   std::vector<KeyEvent> keys = {press(Key::ArrowRight), release,
@@ -195,10 +197,42 @@ TEST(KeyCommands, PressesAreReadInOrderAndReleasesStay) {
                                 press(Key::Equals),     press(Key::M, true, true)};
   Commands out;
   read_keys(keys, {}, app_key_rows(), out);
-  EXPECT_EQ(names(out), (std::vector<Command>{Command::NextPage, Command::Undo, Command::ZoomIn, Command::OpenCrop}));
+  EXPECT_EQ(names(out), (std::vector<Command>{Command::OpenCrop, Command::NextPage, Command::Undo, Command::ZoomIn}));
   ASSERT_EQ(keys.size(), 2u) << "the release and the tool key stay for later readers";
   EXPECT_FALSE(keys[0].pressed);
   EXPECT_EQ(keys[1].key, Key::P);
+}
+
+TEST(KeyCommands, TwoPressesOfOneChordInOneInputFireOnce) {
+  KeyGate modal;
+  modal.modal_open = true;
+  KeyGate read_score;
+  read_score.notation_read = true;
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    KeyGate gate;
+    Command fires;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {"undo", press(Key::Z), {}, Command::Undo, 1},
+      {"next page", press(Key::ArrowRight), {}, Command::NextPage, 1},
+      {"timeline: the second shifted press is not the plain row's", press(Key::T, true, true), read_score,
+       Command::ToggleTimeline, 1},
+      {"save as: the second press is the file dialog's", press(Key::S, true, true), {}, Command::SaveAs, 0},
+      {"comments panel under a dialog", press(Key::M), modal, Command::ToggleComments, 1},
+      {"zoom in", press(Key::Equals), {}, Command::ZoomIn, 1},
+      {"escape is never consumed", press(Key::Escape, false), {}, Command::Escape, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<KeyEvent> keys{c.key, c.key};
+    Commands out;
+    read_keys(keys, c.gate, app_key_rows(), out);
+    EXPECT_EQ(names(out), std::vector<Command>{c.fires});
+    EXPECT_EQ(keys.size(), c.left);
+  }
 }
 
 TEST(KeyCommands, TheForscoreImportTakesThePlatformsCommandKeyOnly) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <functional>
 
+#include "client/src/tools/hit_test.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/tools_test_support.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
 
 namespace client::tools {
 namespace {
@@ -271,6 +273,38 @@ TEST(PageTools, TextMarksEditByClickAndDoubleClick) {
   in.response.interact_pos = Vec2{405, 405};
   page_basic_tools(ToolType::Mover, in, b.tools, b.target);
   EXPECT_EQ(b.tools.pins.text_editing, "t");
+}
+
+// The pins' search goes through the finders the page input carries: a mark that only a finder
+// finds (a pedal line here) over a text is what the Mover's double click meets, so the text
+// beneath is not edited; without it the text is.
+TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
+  for (const bool over : {false, true}) {
+    SCOPED_TRACE(over ? "a pedal line over the text" : "the text alone");
+    Board b;
+    model::TextData t;
+    t.id = "t";
+    t.author = "ana";
+    t.text = "rit.";
+    t.pos = {0.4f, 0.4f};
+    put(b.doc, "texts_map", t);
+    shared::piano_guide::PianoGuideData line;
+    line.id = "g";
+    line.author = "ana";
+    line.kind = shared::piano_guide::PianoGuideKind::PedalLine;
+    put(b.doc, "piano_guides_map", line);
+    HitFinders finders;
+    if (over)
+      finders.piano_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
+        return std::optional<SelectedItem>(SelectedItem{SelKind::PianoGuide, "g"});
+      };
+    auto in = b.input();
+    in.finders = &finders;
+    in.response.double_clicked = true;
+    in.response.interact_pos = Vec2{405, 405};
+    page_basic_tools(ToolType::Mover, in, b.tools, b.target);
+    EXPECT_EQ(b.tools.pins.text_editing.has_value(), !over);
+  }
 }
 
 TEST(PageTools, EraserInHandDoesNothingHere) {

@@ -69,7 +69,7 @@ class AppChrome final : public chrome_frame::Host {
   platform::crdt::Doc* annotations() const override { return app_.annotations->doc.get(); }
   bool dialog_open() const override { return app_.frame_slots.modal_window_open(); }
   frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
-  std::uint64_t document_generation() const override { return app::documents::generation(app_); }
+  std::uint64_t reading_serial() const override { return app::hidden_bars::reading_serial(app_); }
   StandReading stand_reading() const override { return chrome::stand_reading(app_); }
   bool undo(bool undo) const override { return menus::undo_or_walk(app::menus_calls::deps(app_), undo); }
   std::string undo_keys(bool undo) const override {

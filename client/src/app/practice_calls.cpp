@@ -20,6 +20,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
@@ -196,7 +197,7 @@ class AppListener final : public practice::acoustic::Host {
   }
   std::uint64_t start_bar() const override {
     const chrome::ChromeState& s = *app_.chrome;
-    if (s.count_in_bar && s.count_in_bar_of == documents::generation(app_)) return *s.count_in_bar;
+    if (s.count_in_bar && s.count_in_bar_of == hidden_bars::reading_serial(app_)) return *s.count_in_bar;
     return 1;
   }
   history::HistoryManager* history() const override { return app_.history.get(); }

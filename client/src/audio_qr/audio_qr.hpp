@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/src/result.hpp"
 #include "shared/src/qr_export/qr_layout.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
@@ -38,8 +40,10 @@ std::vector<AudioClip> clips_from_sidecar(const sidecar::SidecarState& state, co
 // {"clips": [{"audio_base64", "audio_id", "measure_label"}…], "room_code", "score_title"}.
 std::string mint_request_body(const std::string& room_code, const std::string& score_title,
                               const std::vector<AudioClip>& clips);
-// Asks the service for the links of a request made by mint_request_body (the reply's links are
-// read by api::minted_urls).
+// The "tokens" of a mint reply: audio note id to link; elements without both strings are skipped,
+// and a later element for the same id replaces the earlier link.
+std::map<std::string, std::string> minted_urls(const nlohmann::json& reply);
+// Asks the service for the links of a request made by mint_request_body, read by minted_urls.
 base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
                                                             std::string_view base_url, std::string_view token,
                                                             std::string_view body);

@@ -373,6 +373,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
   in.tools_locked = pin.tools_locked;
+  in.finders = pin.finders;
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
                                      pin.under_island);

@@ -301,8 +301,7 @@ void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
                ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  const float margin = 2 * ImGui::GetStyle().WindowPadding.x;
-  widgets::label({std::string(message), 16, c.text}, generic_toast_wrap(screen.x, margin));
+  widgets::label({std::string(message), 16, c.text});
   ImGui::End();
   ImGui::PopStyleColor();
 }

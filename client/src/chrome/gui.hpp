@@ -184,8 +184,9 @@ struct OverlayPalette {
 };
 OverlayPalette overlay_palette(AppTheme theme);
 
-// The acoustic page-turn pill with its top-right corner at `corner`; true when clicked.
-bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTheme theme);
+// The acoustic page-turn pill with its top-right corner at `corner`: a frameless island, or in
+// full-screen reading a plain area; true when clicked.
+bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, bool fullscreen, AppTheme theme);
 // The hands-free flash message at the top centre, while it lasts.
 void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme theme);
 // The pedal's page badge, its bottom-right corner 20 px left of and 64 px above the window's,

@@ -55,11 +55,10 @@ OverlayPalette overlay_palette(AppTheme th) {
           theme::rgb(0xE0, 0x9A, 0x2E)};
 }
 
-bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTheme th) {
+bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, bool fullscreen, AppTheme th) {
   const OverlayPalette p = overlay_palette(th);
   bool clicked = false;
-  // Frameless and opaque: the pill is its own button, with no island card around it.
-  bare_at_faded(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, [&] {
+  auto pill = [&] {
     widgets::ButtonSpec b;
     b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
     b.fill = p.raised;
@@ -68,7 +67,22 @@ bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, AppTh
     widgets::Response r = widgets::add(b);
     r.fancy_tooltip(pill_tooltip(state));
     clicked = r.clicked && state != PillState::NotSupported;
-  });
+    return r.rect;
+  };
+  if (!fullscreen) {
+    // Frameless and opaque: the pill is its own button, with no island card around it.
+    bare_at_faded(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, [&] { pill(); });
+    return clicked;
+  }
+  // In full-screen reading, a plain area at the screen's corner, as the hands-free toggle is.
+  ImGui::SetNextWindowPos(iv(corner), ImGuiCond_Always, ImVec2(1, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::Begin("##acoustic_turn_pill", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
+  note_rect(reg, "acoustic_turn_pill", pill());
+  ImGui::End();
+  ImGui::PopStyleVar();
   return clicked;
 }
 
@@ -133,15 +147,17 @@ bool show_hands_free_pill(bool paused) {
   const std::string text = hands_free_pill_label(paused).substr(mark.size());
   const Vec2 mark_size = theme::measure_text(mark, 12);
   const Vec2 text_size = theme::measure_text(text, 12);
+  // Laid out as the program's buttons are: their padding on each side of the two runs.
+  const Vec2 pad = widgets::ButtonSpec{}.padding;
   const ImVec2 p = ImGui::GetCursorScreenPos();
-  const ImVec2 size(mark_size.x + text_size.x + 16, std::max(mark_size.y, text_size.y) + 8);
+  const ImVec2 size(mark_size.x + text_size.x + 2 * pad.x, std::max(mark_size.y, text_size.y) + 2 * pad.y);
   const bool clicked = ImGui::InvisibleButton("hands_free_pill", size);
   const Rect r{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
   theme::Shapes sh;
   sh.push_back(theme::RectShape{r, 6, c.fill, {1, paused ? c.border : c.green}});
   sh.push_back(theme::TextShape{
-      {r.min.x + 8, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional, paused ? c.muted : c.green});
-  sh.push_back(theme::TextShape{{r.min.x + 8 + mark_size.x, r.center().y},
+      {r.min.x + pad.x, r.center().y}, {0, 0.5f}, mark, 12, theme::Family::Proportional, paused ? c.muted : c.green});
+  sh.push_back(theme::TextShape{{r.min.x + pad.x + mark_size.x, r.center().y},
                                 {0, 0.5f},
                                 text,
                                 12,

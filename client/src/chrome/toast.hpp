@@ -28,13 +28,6 @@ struct PendingToast {
 std::optional<std::string> generic_toast_frame(PendingToast& pending, double now);
 // Top-left corner of the generic toast's card.
 inline Vec2 generic_toast_origin(Vec2 screen_size) { return {screen_size.x / 2, screen_size.y / 2 - 100}; }
-// The text wraps at this width, so that a long sentence stays inside the window right of the
-// origin: the room between the centre and 16 points from the right edge, less the card's margins
-// (`margin`, both sides together), at most 560 points.
-inline float generic_toast_wrap(float screen_width, float margin) {
-  const float room = screen_width / 2 - 16 - margin;
-  return room < 1 ? 1 : (room > 560 ? 560 : room);
-}
 
 struct ToastColors {
   Color32 fill, text;

@@ -75,9 +75,10 @@ class Host {
   // Who has the keyboard in this frame: the rail's pickers close on Escape only while the board
   // has it, so that an Escape meant for a dialog or a field closes nothing behind it.
   virtual frame::KeyboardOwner keyboard() const = 0;
-  // The open document's generation (a new reading for each), and how the listening page turner
+  // Which reading of the score is kept (one more each time it is dropped or replaced: a new
+  // document, or the same one read again after an override), and how the listening page turner
   // reads the score on the stand.
-  virtual std::uint64_t document_generation() const = 0;
+  virtual std::uint64_t reading_serial() const = 0;
   virtual StandReading stand_reading() const = 0;
   // Undo or redo from the rail: the Bar Fixer's history while it is in hand, else the document's;
   // true when the annotation document changed.

@@ -506,17 +506,17 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
     if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
     in.min_confidence = prefs.config.min_confidence;
     const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
-    if (show_acoustic_pill(s.registry, pill_state(in), corner, th)) {
+    if (show_acoustic_pill(s.registry, pill_state(in), corner, f.fullscreen(), th)) {
       listener.set_paused(!hub.paused);
       f.request_repaint();
     }
   }
   // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
   if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
-    const uint64_t generation = d->document_generation();
-    if (s.count_in_bar_of != generation) {
+    const uint64_t reading = d->reading_serial();
+    if (s.count_in_bar_of != reading) {
       s.count_in_bar.reset();  // a new reading starts from bar 1 again
-      s.count_in_bar_of = generation;
+      s.count_in_bar_of = reading;
     }
     const CountInReport r = show_count_in(s.registry, count_in_corner(free, hands_free_on, pill_shown),
                                           s.count_in || s.cued, s.page_turn->microphone_running(),

@@ -43,10 +43,6 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
 // The plain export: asks for the file, writes it, and says how it went. True when written.
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e);
 
-// Only links the service itself made are printed: https (or http on loopback for a local
-// service) on the service's own origin.
-bool url_on_origin(std::string_view url, std::string_view service_base);
-
 // A file name as one path component: separators and parent steps removed; none when nothing is
 // left. The file goes only inside the chosen folder.
 std::optional<fs::path> export_target(const fs::path& folder, std::string_view name);
@@ -54,10 +50,10 @@ std::optional<fs::path> export_target(const fs::path& folder, std::string_view n
 // An export waiting for its links, and the result of minting them (PendingAudioQrExport,
 // MintResult: command_state.hpp).
 
-// Writes the export with the pins of the minted links on the service's origin; the toast tells
+// Writes the export with a pin for every clip the service minted a link for; the toast tells
 // how many codes were printed, or why none were. True when the PDF was written.
 bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
-                           const MintResult& mint, std::string_view service_base);
+                           const MintResult& mint);
 
 // The export with QR codes: the links are minted by the service on a worker thread; the frame
 // polls for the answer and then writes the file. At most one at a time (AudioQrExportJob:
@@ -73,8 +69,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
                                               AudioQrExportJob& job, const MintAccess& access,
                                               const audio_qr::ClipDuration& duration);
 // True when the export was finished this call.
-bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
-                          std::string_view service_base);
+bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world);
 
 
 }  // namespace client::document_actions

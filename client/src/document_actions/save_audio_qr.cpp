@@ -2,7 +2,6 @@
 // service on a worker, then the file written.
 #include <fmt/format.h>
 
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,56 +16,10 @@ namespace client::document_actions {
 
 using namespace save_steps;
 
-namespace {
-
-struct Origin {
-  std::string scheme, host, port;
-};
-
-std::optional<Origin> origin_of(std::string_view url) {
-  auto colon = url.find("://");
-  if (colon == std::string_view::npos) return std::nullopt;
-  Origin o;
-  o.scheme = std::string(url.substr(0, colon));
-  for (char& c : o.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string_view rest = url.substr(colon + 3);
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (authority.find('@') != std::string_view::npos || authority.empty()) return std::nullopt;
-  auto port_at = authority.rfind(':');
-  if (port_at != std::string_view::npos && authority.find(']') == std::string_view::npos) {
-    o.host = std::string(authority.substr(0, port_at));
-    o.port = std::string(authority.substr(port_at + 1));
-  } else {
-    o.host = std::string(authority);
-  }
-  for (char& c : o.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (o.port.empty()) o.port = o.scheme == "https" ? "443" : o.scheme == "http" ? "80" : "";
-  return o;
-}
-
-bool loopback(const std::string& host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
-
-}  // namespace
-
-bool url_on_origin(std::string_view url, std::string_view service_base) {
-  auto link = origin_of(url);
-  auto service = origin_of(service_base);
-  if (!link || !service) return false;
-  const bool secure = link->scheme == "https";
-  const bool local = link->scheme == "http" && loopback(link->host);
-  if (!secure && !local) return false;
-  return link->scheme == service->scheme && link->host == service->host && link->port == service->port;
-}
-
 bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const PendingAudioQrExport& pending,
-                           const MintResult& mint, std::string_view service_base) {
+                           const MintResult& mint) {
   std::vector<shared::qr_export::QrPin> pins;
-  if (const auto* urls = std::get_if<0>(&mint)) {
-    std::map<std::string, std::string> kept;
-    for (const auto& [id, url] : *urls)
-      if (url_on_origin(url, service_base)) kept.emplace(id, url);
-    pins = audio_qr::pins_for(pending.clips, kept);
-  }
+  if (const auto* urls = std::get_if<0>(&mint)) pins = audio_qr::pins_for(pending.clips, *urls);
   auto wrote = write_annotated_pdf(world, pending.pdf, *pending.annotations, pending.target, pins, pending.zoom);
   if (!wrote) {
     if (world.crash_report) world.crash_report(fmt::format("Export PDF Error: {}", wrote.error()));
@@ -100,7 +53,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   pending.zoom = s.zoom;
   pending.clips = audio_qr::clips_from_sidecar(*pending.annotations, duration);
   if (!access.token) {
-    write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")), access.base_url);
+    write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")));
     return QrExportStart::WrittenSignedOut;
   }
   std::string title;
@@ -124,8 +77,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   return QrExportStart::Started;
 }
 
-bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world,
-                          std::string_view service_base) {
+bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world) {
   if (!job.pending || !job.channel) return false;
   auto got = job.channel->try_recv();
   if (got.is_empty()) return false;
@@ -133,7 +85,7 @@ bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWor
   job.pending.reset();
   job.channel.reset();
   MintResult mint = got.has_value() ? std::move(got).value() : MintResult(std::string("the request stopped"));
-  write_audio_qr_export(s, world, pending, mint, service_base);
+  write_audio_qr_export(s, world, pending, mint);
   return true;
 }
 

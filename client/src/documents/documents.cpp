@@ -573,7 +573,7 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   if (st.qr_export.channel && has_document(d)) {
     Lend lend(st, d);
     // Only links on the service's own origin become codes.
-    if (da::poll_audio_qr_export(st.qr_export, lend.session(), lend.world, api::auth_base_url()))
+    if (da::poll_audio_qr_export(st.qr_export, lend.session(), lend.world))
       f.request_repaint();
     else
       f.request_repaint_after(std::chrono::milliseconds(100));

@@ -4,15 +4,11 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <future>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "base/src/diag.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/open.hpp"
@@ -26,7 +22,13 @@
 namespace client::os_open {
 // Reads under way on workers, in the order they were started.
 struct OpenJobs {
-  std::vector<std::future<std::optional<canvas::OpenedFile>>> reads;
+  struct Read {
+    std::future<std::optional<canvas::OpenedFile>> file;
+    // Handed over by the desktop: in a room it waits for the user's answer; a drop on the window
+    // opens as every other dropped file does.
+    bool handed_over = false;
+  };
+  std::vector<Read> reads;
 };
 }  // namespace client::os_open
 
@@ -47,69 +49,44 @@ bool large(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && static_cast<std::uintmax_t>(st.st_size) >= kReadOnWorkerBytes;
 }
 
-// Whether the file's first bytes are those of a picture format (PNG, JPEG, GIF, BMP, WebP, TIFF).
-bool looks_like_picture(const std::string& path) {
-  unsigned char b[12] = {};
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  const std::size_t n = std::fread(b, 1, sizeof b, f);
-  std::fclose(f);
-  auto starts = [&](const char* magic, std::size_t len, std::size_t at = 0) {
-    return n >= at + len && std::memcmp(b + at, magic, len) == 0;
-  };
-  return starts("\x89PNG", 4) || starts("\xFF\xD8\xFF", 3) || starts("GIF8", 4) || starts("BM", 2) ||
-         (starts("RIFF", 4) && starts("WEBP", 4, 8)) || starts("II*\0", 4) || starts("MM\0*", 4);
-}
-
-// Why a file was not opened, for standard error: a file that is not a PDF and not a picture
-// either says so.
-std::string why_not_opened(const std::string& path, const std::string& error) {
-  if (!error.ends_with(" is not a PDF file.") || looks_like_picture(path)) return error;
-  return std::filesystem::path(path).filename().string() + " is neither a PDF nor a picture, so it cannot be opened.";
-}
-
-// The first file of `paths` that reads as a PDF; the others before it are said on standard error.
+// The first file of `paths` that reads as a PDF; the others before it are skipped.
 std::optional<canvas::OpenedFile> read_first_pdf(const std::vector<std::string>& paths) {
   for (const auto& p : paths) {
     auto file = canvas::read_pdf_file(p);
-    if (file) {
-      auto opens = pdf::check_opens(file->bytes);
-      if (opens) return std::move(*file);
-      base::diag_err("os_open", p + ": " + opens.error());
-      continue;
-    }
-    base::diag_err("os_open", why_not_opened(p, file.error()));
+    if (file && pdf::check_opens(file->bytes)) return std::move(*file);
   }
   return std::nullopt;
 }
 
-void read_on_worker(OsOpenState& o, const Deps& d, std::vector<std::string> paths) {
+void read_on_worker(OsOpenState& o, const Deps& d, std::vector<std::string> paths, bool handed_over) {
   if (!o.jobs) o.jobs = std::make_shared<OpenJobs>();
   platform::shell::RepaintHandle repaint = d->wake();
-  o.jobs->reads.push_back(std::async(std::launch::async, [paths = std::move(paths), repaint] {
-    auto file = read_first_pdf(paths);
-    if (repaint) repaint.request_repaint();
-    return file;
-  }));
+  o.jobs->reads.push_back({std::async(std::launch::async,
+                                      [paths = std::move(paths), repaint] {
+                                        auto file = read_first_pdf(paths);
+                                        if (repaint) repaint.request_repaint();
+                                        return file;
+                                      }),
+                           handed_over});
 }
 
 // Opens what the workers have read, oldest first, as the frame would have opened it at once.
 void take_finished_reads(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
   if (!o.jobs) return;
   auto& reads = o.jobs->reads;
-  while (!reads.empty() && reads.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    std::optional<canvas::OpenedFile> file = reads.front().get();
+  while (!reads.empty() && reads.front().file.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    std::optional<canvas::OpenedFile> file = reads.front().file.get();
+    const bool handed_over = reads.front().handed_over;
     reads.erase(reads.begin());
     if (!file) continue;
     f.request_repaint();
-    if (std::holds_alternative<mode::Room>(*d.mode)) {
+    if (handed_over && std::holds_alternative<mode::Room>(*d.mode)) {
       o.pending_os_open = file->path.string();  // waits for the user's confirmation
       continue;
     }
-    // Opened as every other file is, its marks read from beside it, without reading it again.
-    const std::string path = file->path.string();
-    if (auto opened = open_read(st, d, std::move(*file)); !opened)
-      base::diag_err("os_open", why_not_opened(path, opened.error()));
+    // Opened as every other file is, its marks read from beside it, without reading it again; one
+    // that does not open is skipped.
+    (void)open_read(st, d, std::move(*file));
   }
 }
 
@@ -129,9 +106,9 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
     if (std::holds_alternative<mode::Room>(*d.mode)) {
       o.pending_os_open = path;  // waits for the user's confirmation
     } else if (large(path)) {
-      read_on_worker(o, d, {path});
+      read_on_worker(o, d, {path}, true);
     } else {
-      if (auto opened = open(st, d, path); !opened) base::diag_err("os_open", why_not_opened(path, opened.error()));
+      (void)open(st, d, path);  // one that does not open is skipped
       if (std::holds_alternative<mode::LocalDocument>(*d.mode)) d->clear_undo();
     }
   }
@@ -143,21 +120,14 @@ void take_dropped(DocumentsState& st, OsOpenState& o, const Deps& d, platform::s
   const auto& drop = f.dropped_files();
   for (std::size_t i = 0; i < drop.size(); ++i) {
     const auto& dropped = drop[i];
-    if (!dropped.path) continue;
-    if (!os_open::is_regular_file(dropped.path->string())) {
-      base::diag_err("os_open", dropped.path->string() + " was dropped, but it is not a file that can be opened.");
-      continue;
-    }
+    // Bytes without a path, and a path that is not a regular file, are ignored.
+    if (!dropped.path || !os_open::is_regular_file(dropped.path->string())) continue;
     if (os_open::route_library_file(o, dropped.path->string())) {
       f.request_repaint();
       continue;
     }
-    // Over a room the user is asked first whether to leave it; the last file dropped is the one.
-    if (std::holds_alternative<mode::Room>(*d.mode)) {
-      o.pending_os_open = dropped.path->string();
-      f.request_repaint();
-      continue;
-    }
+    // Any other file opens, over a room too: the opening leaves the room (only a document the
+    // desktop hands over waits for the user's answer there).
     if (large(dropped.path->string())) {
       // Read on a worker, with the rest of the drop after it: the first PDF of them opens.
       std::vector<std::string> rest;
@@ -165,11 +135,10 @@ void take_dropped(DocumentsState& st, OsOpenState& o, const Deps& d, platform::s
         if (drop[k].path && os_open::is_regular_file(drop[k].path->string()) &&
             document_actions::file_kind(*drop[k].path) == document_actions::FileKind::Pdf)
           rest.push_back(drop[k].path->string());
-      read_on_worker(o, d, std::move(rest));
+      read_on_worker(o, d, std::move(rest), false);
       break;
     }
-    if (auto opened = open(st, d, *dropped.path); !opened)
-      base::diag_err("os_open", why_not_opened(dropped.path->string(), opened.error()));
+    (void)open(st, d, *dropped.path);  // one that does not open is skipped
     f.request_repaint();  // the title was settled before the drop was taken
     if (std::holds_alternative<mode::LocalDocument>(*d.mode)) {
       d->clear_undo();

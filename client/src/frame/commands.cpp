@@ -83,37 +83,37 @@ void escape_taken(Commands& commands) {
     if (q.command == Command::Escape) q.payload = EscapeTaken{};
 }
 
+// Each row is tested once a frame, in the rows' order (not in the order of the presses), on the
+// first press that is its own: a press belongs to the first row that matches it and either fires
+// or takes it shut, so a shifted press is the Shift row's and never its plain row's. Two presses
+// of one chord in one input act once; the second stays in the input for later readers.
 void read_keys(std::vector<KeyEvent>& keys, const KeyGate& gate, std::span<const Row> rows, Commands& out) {
-  for (auto it = keys.begin(); it != keys.end();) {
-    if (!it->pressed) {
-      ++it;
+  const auto read = [&](const Row& r) { return !gate.modal_open || r.under_modal; };
+  const auto matches = [](const Row& r, const KeyEvent& k) {
+    return std::any_of(r.chords, r.chords + r.chord_count, [&](const Chord& c) { return chord_matches(c, k); });
+  };
+  const auto owner = [&](const KeyEvent& k) -> const Row* {
+    for (const Row& r : rows)
+      if (read(r) && matches(r, k) && (!r.gate || r.gate(gate) || r.taken_when_shut)) return &r;
+    return nullptr;
+  };
+  for (const Row& r : rows) {
+    if (!read(r)) continue;
+    const auto it =
+        std::find_if(keys.begin(), keys.end(), [&](const KeyEvent& k) { return k.pressed && owner(k) == &r; });
+    if (it == keys.end()) continue;
+    if (r.gate && !r.gate(gate)) {
+      keys.erase(it);  // taken while shut
       continue;
     }
-    const Row* fired = nullptr;
-    bool taken = false;
-    for (const Row& r : rows) {
-      if (gate.modal_open && !r.under_modal) continue;
-      const bool matches =
-          std::any_of(r.chords, r.chords + r.chord_count, [&](const Chord& c) { return chord_matches(c, *it); });
-      if (!matches) continue;
-      if (!r.gate || r.gate(gate)) {
-        fired = &r;
-        break;
-      }
-      if (r.taken_when_shut) {
-        taken = true;
-        break;
-      }
+    out.push(r.command);
+    if (r.opens_modal) {
+      // The window's presses: those after this one in the input. The releases stay, so that no
+      // key is left held down.
+      const auto after = std::remove_if(std::next(it), keys.end(), [](const KeyEvent& k) { return k.pressed; });
+      keys.erase(after, keys.end());
     }
-    if (fired) out.push(fired->command);
-    const bool consumed = taken || (fired && fired->command != Command::Escape);
-    it = consumed ? keys.erase(it) : std::next(it);
-    if (fired && fired->opens_modal) {
-      // The window's presses: the releases stay, so that no key is left held down.
-      it = std::remove_if(it, keys.end(), [](const KeyEvent& k) { return k.pressed; });
-      keys.erase(it, keys.end());
-      return;
-    }
+    if (r.command != Command::Escape) keys.erase(it);
   }
 }
 

@@ -315,8 +315,8 @@ constexpr bool preferences_may_open(const KeyGate& g) { return !g.modal_open && 
 const Row* row_of(std::span<const Row> rows, Command c);
 bool chord_matches(const Chord& chord, const platform::shell::KeyEvent& press);
 
-// Queues the commands of this frame's presses, in press order, reading `rows` in their order;
-// consumed presses are removed from `keys`.
+// Queues the commands of this frame's presses, testing each of `rows` once, in their order, on
+// the first press that matches it; consumed presses are removed from `keys`.
 void read_keys(std::vector<platform::shell::KeyEvent>& keys, const KeyGate& gate, std::span<const Row> rows,
                Commands& out);
 

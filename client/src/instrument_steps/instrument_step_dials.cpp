@@ -171,8 +171,7 @@ void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in
       const platform::crdt::Doc& doc = *d->doc();
       const tools::Vec2 uv = in.normalise(*press);
       if (auto txn = doc.transact()) {
-        const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(d->access()),
-                                               tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+        const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(d->access()), uv);
         if (hit && hit->kind == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id};
       }
     }

@@ -205,8 +205,7 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, Tool
   const tools::Vec2 uv = in.normalise(*press);
   auto txn = doc.transact();
   if (!txn) return false;
-  const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(d->access()),
-                                         tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+  const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(d->access()), uv);
   if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
   const auto stamp = canvas::instrument_records::notation_stamp(doc, *txn, hit->id);
   if (!stamp) return false;

@@ -33,8 +33,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     const platform::crdt::Doc& doc = *facts.doc;
     const tools::Vec2 uv = in.normalise(*press);
     if (auto txn = doc.transact()) {
-      const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access),
-                                             tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+      const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(facts.access), uv);
       if (hit && hit->kind == tools::SelKind::Text) {
         const auto author = tools::markup_author(doc, *txn, *hit);
         in.over_own_kind = author && shared::markup_access::is_own(*author, facts.me);
@@ -54,7 +53,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     bool over_own_kind = false;
     if (!tools::tape_down_at(facts.access, doc, in.page, at)) {
       if (auto txn = doc.transact()) {
-        const auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(facts.access), at);
+        const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(facts.access), uv);
         over_own_kind = hit && hit->kind == tools::SelKind::FretboardDiagram;
       }
     }

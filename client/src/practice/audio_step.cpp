@@ -161,8 +161,7 @@ void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in,
     if (at) {
       const tools::Vec2 uv = in.normalise(*at);
       if (auto txn = pins.doc.transact()) {
-        const auto hit = tools::hit_test_where(in.page, pins.doc, *txn, tools::move_filter(pins.access),
-                                               tools::HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+        const auto hit = tools::hit_on_page(in, pins.doc, *txn, tools::move_filter(pins.access), uv);
         in.over_own_kind = hit && hit->kind == tools::SelKind::Audio;
       }
     }

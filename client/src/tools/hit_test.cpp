@@ -101,4 +101,11 @@ std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, 
   return Search(page, doc, txn, filter, at, finders, cache, nullptr).run();
 }
 
+std::optional<SelectedItem> hit_on_page(const PageToolInput& in, const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                        const MarkFilter& filter, Vec2 uv) {
+  static const HitFinders basic;
+  return hit_test_where(in.page, doc, txn, filter, HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale},
+                        in.finders ? *in.finders : basic);
+}
+
 }  // namespace client::tools

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "client/src/tools/markup_metrics.hpp"
+#include "client/src/tools/page_input.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"
@@ -90,5 +91,10 @@ std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, 
 std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                            const MarkFilter& filter, const HitPoint& at, const HitFinders& finders = {},
                                            MarkCache* cache = nullptr);
+
+// The first mark the filter accepts under `uv` (page fractions) on the page of `in`, searched with
+// the finders `in` carries.
+std::optional<SelectedItem> hit_on_page(const PageToolInput& in, const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                        const MarkFilter& filter, Vec2 uv);
 
 }  // namespace client::tools

@@ -11,6 +11,8 @@
 
 namespace client::tools {
 
+struct HitFinders;
+
 struct PageResponse {
   bool hovered = false;
   bool clicked = false;       // primary click
@@ -53,6 +55,9 @@ struct PageToolInput {
   bool shift = false;
   double now_s = 0;  // the toolkit's clock
   bool tools_locked = false;  // the rehearsal timeline is open: no new marks, no editors
+  // The hit tests of the marks their own tools lay out (instrument marks, chord symbols, staff
+  // bars, rulers), so that every search of this page finds those too; none: the basic kinds only.
+  const HitFinders* finders = nullptr;
 
   // A screen point as page fractions of the view frame.
   Vec2 normalise(Vec2 screen) const {

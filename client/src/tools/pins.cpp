@@ -24,8 +24,7 @@ std::optional<SelectedItem> hit_at(PinTarget& t, const PageToolInput& in, Vec2 s
   const Vec2 uv = in.normalise(screen);
   auto txn = t.doc.transact();
   if (!txn) return std::nullopt;
-  return hit_test_where(in.page, t.doc, *txn, move_filter(t.access),
-                        HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
+  return hit_on_page(in, t.doc, *txn, move_filter(t.access), uv);
 }
 
 }  // namespace
