@@ -248,10 +248,10 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFix
   if (asked.previous_problem) (void)calls.step_problem(false);
   if (asked.confirm_note) calls.set_note_confirmed(true);
   if (asked.unconfirm_note) calls.set_note_confirmed(false);
-  if (asked.mode) bar_fixer::set_mode(bf, *asked.mode);
+  if (asked.mode) bar_fixer::bar_fixer_set_mode(bf, *asked.mode);
   if (asked.advanced) {
     bf.advanced = *asked.advanced;
-    if (!bf.advanced && bf.mode != 0) bar_fixer::set_mode(bf, 0);
+    if (!bf.advanced && bf.mode != 0) bar_fixer::bar_fixer_set_mode(bf, 0);
   }
   if (asked.only_this_score) bf.only_this_score = *asked.only_this_score;
   if (asked.named) calls.name_asked(*asked.named);
@@ -286,7 +286,7 @@ void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, BarF
     return;
   }
   switch_to_fixer(bf, in, calls);
-  bar_fixer::set_mode(bf, *item == corrections::BarMenuItem::FixThisBar   ? 0
+  bar_fixer::bar_fixer_set_mode(bf, *item == corrections::BarMenuItem::FixThisBar   ? 0
                          : *item == corrections::BarMenuItem::WhatIsThis ? 1
                                                                          : 3);
   // Its two text fields start empty: the card's and the session's message.
