@@ -113,7 +113,7 @@ std::optional<std::uint64_t> bar_fixer_hit(PdfViewerApp& app, std::size_t page, 
   return bar_fixer_hit(state(app), deps(app), page, x, y);
 }
 void walk_history(PdfViewerApp& app, bool back) { walk_history(state(app), deps(app), back); }
-void toggle_audition(PdfViewerApp& app) { toggle_audition(state(app), deps(app)); }
+void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer_toggle_audition(state(app), deps(app)); }
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth) {
   return open_fixer_on(state(app), deps(app), page, staff, nth);
 }

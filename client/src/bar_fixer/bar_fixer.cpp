@@ -182,7 +182,7 @@ auto session_call(BarFixerState& bf, const Deps& d, F&& op) {
       const bool was_playing = is_playing(b);
       b.player.reset();
       b.playing.reset();
-      if (was_playing) toggle_audition(b, d);
+      if (was_playing) bar_fixer_toggle_audition(b, d);
     }
   };
   if constexpr (std::is_void_v<decltype(op(s, host))>) {
@@ -433,7 +433,7 @@ bool start(BarFixerState& bf, const Deps& d, const eng::passage::SpanPassage& pa
   return true;
 }
 
-void toggle_audition(BarFixerState& bf, const Deps& d) {
+void bar_fixer_toggle_audition(BarFixerState& bf, const Deps& d) {
   bf.session.played.reset();
   if (is_playing(bf)) {
     const float duration = seconds_of(bf);
@@ -572,49 +572,42 @@ std::size_t page_in_view(const Deps& d) { return d.view ? d.view->current_page :
 }  // namespace
 
 void DeskCalls::read_score() { deps_->read_score(); }
-std::optional<sb::BarRef> DeskCalls::step_problem(bool forward) {
-  return forward ? bar_fixer::bar_fixer_next_problem(bf_, deps_) : bar_fixer::bar_fixer_previous_problem(bf_, deps_);
+std::optional<sb::BarRef> DeskCalls::bar_fixer_next_problem() { return bar_fixer::bar_fixer_next_problem(bf_, deps_); }
+std::optional<sb::BarRef> DeskCalls::bar_fixer_previous_problem() {
+  return bar_fixer::bar_fixer_previous_problem(bf_, deps_);
 }
 bool DeskCalls::open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) {
   return bar_fixer::open_fixer_on(bf_, deps_, page, staff, nth);
 }
 void DeskCalls::bring_bar_into_view(const sb::BarRef& bar) { bar_fixer::bring_bar_into_view(bf_, deps_, bar); }
-bool DeskCalls::click(std::size_t page, float x, float y) { return bar_fixer::bar_fixer_click(bf_, deps_, page, x, y); }
-std::optional<std::uint64_t> DeskCalls::hit(std::size_t page, float x, float y) {
+bool DeskCalls::bar_fixer_click(std::size_t page, float x, float y) { return bar_fixer::bar_fixer_click(bf_, deps_, page, x, y); }
+std::optional<std::uint64_t> DeskCalls::bar_fixer_hit(std::size_t page, float x, float y) {
   return bar_fixer::bar_fixer_hit(bf_, deps_, page, x, y);
 }
-void DeskCalls::choose(std::uint32_t packed) { bar_fixer::bar_fixer_choose(bf_, deps_, packed); }
-void DeskCalls::step(std::int8_t delta) { bar_fixer::bar_fixer_step(bf_, deps_, delta); }
-bool DeskCalls::set_length(std::uint32_t num, std::uint32_t den) { return bar_fixer::bar_fixer_set_length(bf_, deps_, num, den); }
-bool DeskCalls::set_pitch(std::string_view text) { return bar_fixer::bar_fixer_set_pitch(bf_, deps_, text); }
-bool DeskCalls::apply() { return bar_fixer::bar_fixer_apply(bf_, deps_); }
-void DeskCalls::pick_length(std::uint32_t value, bool rest) {
-  if (rest)
-    bar_fixer::bar_fixer_pick_rest(bf_, deps_, value);
-  else
-    bar_fixer::bar_fixer_pick_value(bf_, deps_, value);
-}
-void DeskCalls::pick_slur() { bar_fixer::bar_fixer_pick_slur(bf_, deps_); }
-void DeskCalls::flip_slur() { bar_fixer::bar_fixer_flip_slur(bf_, deps_); }
-void DeskCalls::toggle_dotted() { bar_fixer::bar_fixer_toggle_dotted(bf_, deps_); }
-bool DeskCalls::remove(std::string_view id) { return bar_fixer::bar_fixer_remove(bf_, deps_, id); }
-void DeskCalls::set_original(bool on) { bar_fixer::bar_fixer_set_original(bf_, deps_, on); }
-void DeskCalls::confirm() { bar_fixer::bar_fixer_confirm(bf_, deps_); }
-void DeskCalls::unconfirm() { bar_fixer::bar_fixer_unconfirm(bf_, deps_); }
-void DeskCalls::set_note_confirmed(bool on) {
-  if (on)
-    bar_fixer::bar_fixer_confirm_note(bf_, deps_);
-  else
-    bar_fixer::bar_fixer_unconfirm_note(bf_, deps_);
-}
+void DeskCalls::bar_fixer_choose(std::uint32_t packed) { bar_fixer::bar_fixer_choose(bf_, deps_, packed); }
+void DeskCalls::bar_fixer_step(std::int8_t delta) { bar_fixer::bar_fixer_step(bf_, deps_, delta); }
+bool DeskCalls::bar_fixer_set_length(std::uint32_t num, std::uint32_t den) { return bar_fixer::bar_fixer_set_length(bf_, deps_, num, den); }
+bool DeskCalls::bar_fixer_set_pitch(std::string_view text) { return bar_fixer::bar_fixer_set_pitch(bf_, deps_, text); }
+bool DeskCalls::bar_fixer_apply() { return bar_fixer::bar_fixer_apply(bf_, deps_); }
+void DeskCalls::bar_fixer_pick_value(std::uint32_t value) { bar_fixer::bar_fixer_pick_value(bf_, deps_, value); }
+void DeskCalls::bar_fixer_pick_rest(std::uint32_t value) { bar_fixer::bar_fixer_pick_rest(bf_, deps_, value); }
+void DeskCalls::bar_fixer_pick_slur() { bar_fixer::bar_fixer_pick_slur(bf_, deps_); }
+void DeskCalls::bar_fixer_flip_slur() { bar_fixer::bar_fixer_flip_slur(bf_, deps_); }
+void DeskCalls::bar_fixer_toggle_dotted() { bar_fixer::bar_fixer_toggle_dotted(bf_, deps_); }
+bool DeskCalls::bar_fixer_remove(std::string_view id) { return bar_fixer::bar_fixer_remove(bf_, deps_, id); }
+void DeskCalls::bar_fixer_set_original(bool on) { bar_fixer::bar_fixer_set_original(bf_, deps_, on); }
+void DeskCalls::bar_fixer_confirm() { bar_fixer::bar_fixer_confirm(bf_, deps_); }
+void DeskCalls::bar_fixer_unconfirm() { bar_fixer::bar_fixer_unconfirm(bf_, deps_); }
+void DeskCalls::bar_fixer_confirm_note() { bar_fixer::bar_fixer_confirm_note(bf_, deps_); }
+void DeskCalls::bar_fixer_unconfirm_note() { bar_fixer::bar_fixer_unconfirm_note(bf_, deps_); }
 bool DeskCalls::leave() { return bar_fixer::leave(bf_, deps_); }
-void DeskCalls::name_asked(score_reader::pdf::Target target) { bar_fixer::bar_fixer_name_asked(bf_, deps_, target); }
+void DeskCalls::bar_fixer_name_asked(score_reader::pdf::Target target) { bar_fixer::bar_fixer_name_asked(bf_, deps_, target); }
 std::string DeskCalls::mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) {
   return bar_fixer::mark_font(bf_, deps_, font, kind, page_in_view(deps_));
 }
 bool DeskCalls::undo_system_edit() { return bar_fixer::undo_system_edit(bf_, deps_, page_in_view(deps_)); }
-bool DeskCalls::play_note() { return bar_fixer::bar_fixer_play_note(bf_, deps_); }
-void DeskCalls::toggle_audition() { bar_fixer::toggle_audition(bf_, deps_); }
+bool DeskCalls::bar_fixer_play_note() { return bar_fixer::bar_fixer_play_note(bf_, deps_); }
+void DeskCalls::bar_fixer_toggle_audition() { bar_fixer::bar_fixer_toggle_audition(bf_, deps_); }
 bool DeskCalls::play_bar(std::uint64_t bar) { return deps_->play_bar(bar); }
 void DeskCalls::store_speed(float speed) {
   if (history::HistoryManager* h = deps_->history()) {

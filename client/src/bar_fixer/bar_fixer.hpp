@@ -132,31 +132,34 @@ class DeskCalls final : public BarFixerCalls {
  public:
   DeskCalls(BarFixerState& bf, const Deps& deps) : bf_(bf), deps_(deps) {}
   void read_score() override;
-  std::optional<shared::bar_fixer::BarRef> step_problem(bool forward) override;
+  std::optional<shared::bar_fixer::BarRef> bar_fixer_next_problem() override;
+  std::optional<shared::bar_fixer::BarRef> bar_fixer_previous_problem() override;
   bool open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) override;
   void bring_bar_into_view(const shared::bar_fixer::BarRef& bar) override;
-  bool click(std::size_t page, float x, float y) override;
-  std::optional<std::uint64_t> hit(std::size_t page, float x, float y) override;
-  void choose(std::uint32_t packed) override;
-  void step(std::int8_t delta) override;
-  bool set_length(std::uint32_t num, std::uint32_t den) override;
-  bool set_pitch(std::string_view text) override;
-  bool apply() override;
-  void pick_length(std::uint32_t value, bool rest) override;
-  void pick_slur() override;
-  void flip_slur() override;
-  void toggle_dotted() override;
-  bool remove(std::string_view id) override;
-  void set_original(bool on) override;
-  void confirm() override;
-  void unconfirm() override;
-  void set_note_confirmed(bool on) override;
+  bool bar_fixer_click(std::size_t page, float x, float y) override;
+  std::optional<std::uint64_t> bar_fixer_hit(std::size_t page, float x, float y) override;
+  void bar_fixer_choose(std::uint32_t packed) override;
+  void bar_fixer_step(std::int8_t delta) override;
+  bool bar_fixer_set_length(std::uint32_t num, std::uint32_t den) override;
+  bool bar_fixer_set_pitch(std::string_view text) override;
+  bool bar_fixer_apply() override;
+  void bar_fixer_pick_value(std::uint32_t value) override;
+  void bar_fixer_pick_rest(std::uint32_t value) override;
+  void bar_fixer_pick_slur() override;
+  void bar_fixer_flip_slur() override;
+  void bar_fixer_toggle_dotted() override;
+  bool bar_fixer_remove(std::string_view id) override;
+  void bar_fixer_set_original(bool on) override;
+  void bar_fixer_confirm() override;
+  void bar_fixer_unconfirm() override;
+  void bar_fixer_confirm_note() override;
+  void bar_fixer_unconfirm_note() override;
   bool leave() override;
-  void name_asked(score_reader::pdf::Target target) override;
+  void bar_fixer_name_asked(score_reader::pdf::Target target) override;
   std::string mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) override;
   bool undo_system_edit() override;
-  bool play_note() override;
-  void toggle_audition() override;
+  bool bar_fixer_play_note() override;
+  void bar_fixer_toggle_audition() override;
   bool play_bar(std::uint64_t bar) override;
   void store_speed(float speed) override;
   void retime_audition() override;
@@ -221,7 +224,7 @@ void walk_history(BarFixerState& bf, const Deps& d, bool back);
 
 // ---- The fixer's own playback ----
 bool bar_fixer_play_note(BarFixerState& bf, const Deps& d);
-void toggle_audition(BarFixerState& bf, const Deps& d);
+void bar_fixer_toggle_audition(BarFixerState& bf, const Deps& d);
 bool start(BarFixerState& bf, const Deps& d, const shared::score_patch_engine::passage::SpanPassage& passage,
            std::uint8_t instrument);
 // Over the fixer's own state: whether its bar plays (moving the player on), how long the playing
