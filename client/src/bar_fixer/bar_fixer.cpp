@@ -638,9 +638,12 @@ void install(BarFixerState& bf, const Deps& deps, frame::Registry& slots) {
     });
   // The bar as printed is shown only where the session has something to compare it with.
   slots.handle(commands::Command::FlipBarAsPrinted, [&bf, deps](const commands::Queued&, platform::shell::Frame&) {
-    session_call(bf, deps, [](sb::Session& s, FixerHost& h) {
-      if (s.compare_label(h)) s.set_original(!s.original);
-    });
+    const std::optional<bool> flipped =
+        session_call(bf, deps, [](sb::Session& s, FixerHost& h) -> std::optional<bool> {
+          if (!s.compare_label(h)) return std::nullopt;
+          return !s.original;
+        });
+    if (flipped) bar_fixer_set_original(bf, deps, *flipped);
   });
 }
 
