@@ -69,9 +69,9 @@ void make_fixes(app::PdfViewerApp& a, const nt::PageNotation& page) {
       if (music == nullptr) continue;
       for (const auto& [x, y] : music->heads) {
         if (stored(a) >= kFixes) return;
-        if (!client::bar_fixer::click(a, 0, x, y)) continue;
-        client::bar_fixer::choose(client::bar_fixer::state(a), client::bar_fixer::deps(a), choice);
-        (void)client::bar_fixer::apply(client::bar_fixer::state(a), client::bar_fixer::deps(a));
+        if (!client::bar_fixer::bar_fixer_click(a, 0, x, y)) continue;
+        client::bar_fixer::bar_fixer_choose(client::bar_fixer::state(a), client::bar_fixer::deps(a), choice);
+        (void)client::bar_fixer::bar_fixer_apply(client::bar_fixer::state(a), client::bar_fixer::deps(a));
       }
     }
 }

@@ -38,7 +38,7 @@ struct RouterFrame {
     bool close = false;
     render_update_window(update::Checking{}, std::nullopt, *self_update, {}, close);
     render_playback_window({"Ana", 24000, 96000, 48000, false, false});
-    render_search_bar(
+    render_search_window(
         search, false, pdf,
         [](std::span<const uint8_t>, std::string_view) -> SearchOutcome {
           return std::vector<client::pdf::SearchMatch>{};

@@ -115,7 +115,7 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
   w.script_signed_in_service();
   w.service.answer_json("POST", "/api/rooms/recent", 200, R"({"rooms":[]})");
   w.frames();
-  start::apply_start_action(*w.app, start_page::act::OpenRoom{"WAIT000001"});
+  start::apply_dashboard_action(*w.app, start_page::act::OpenRoom{"WAIT000001"});
   EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode)) << "no room before the sign-in";
   EXPECT_TRUE(w.app->account->sign_in_open);
   EXPECT_EQ(w.app->pending_room_intent, std::optional<RoomIntent>(RoomIntent{"WAIT000001"}));
@@ -235,7 +235,7 @@ TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten)
 
   for (const auto& [code, everyone] : {std::pair{"THEIRS0001", false}, std::pair{"MINE000001", true}}) {
     SCOPED_TRACE(code);
-    start::apply_start_action(*w.app, start_page::act::DeleteRoom{code});
+    start::apply_dashboard_action(*w.app, start_page::act::DeleteRoom{code});
     w.frames();
     EXPECT_EQ(w.app->start->delete_layout.title.rfind(everyone ? "Delete" : "Forget", 0), 0u)
         << w.app->start->delete_layout.title;

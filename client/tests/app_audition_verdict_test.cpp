@@ -172,14 +172,14 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
   // From the card: its line says why.
   audition_verdict::open_card(*app, 0, 2, 100, 100);
   audition_verdict::state(*app).verdict_card->issues = {1};
-  audition_verdict::send_card(*app);
+  audition_verdict::send_audition_verdict_card(*app);
   ASSERT_TRUE(settle(h, *app));
   ASSERT_TRUE(audition_verdict::state(*app).verdict_card);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Failed);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->failure, "the reader service is resting");
 
   // The card closed while its send travels: the bar says it.
-  audition_verdict::send_card(*app);
+  audition_verdict::send_audition_verdict_card(*app);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Sending);
   audition_verdict::state(*app).verdict_card.reset();
   ASSERT_TRUE(settle(h, *app));
@@ -191,7 +191,7 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
   const std::size_t sent = server->requests().size();
   audition_verdict::open_card(*app, 1, 3, 100, 100);
   audition_verdict::state(*app).verdict_card->issues = {0};
-  audition_verdict::send_card(*app);
+  audition_verdict::send_audition_verdict_card(*app);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Failed);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->failure, "this bar cannot be reported");
   // Nor without the score's identity: a thumbs up leaves nothing pending.

@@ -71,7 +71,7 @@ std::array<std::uint8_t, 3> last_blank_page_color(const PdfViewerApp& app) {
   return app.history->config.last_blank_page_color;
 }
 
-void start_new_blank(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::NewBlank{}); }
+void start_new_blank(PdfViewerApp& app) { start::apply_dashboard_action(app, start_page::act::NewBlank{}); }
 
 std::vector<history::HistoryItem>& history_items(PdfViewerApp& app) { return app.history->config.items; }
 std::size_t saved_history_size(const PdfViewerApp& app) {
@@ -98,7 +98,7 @@ shared::score_audio::InstrumentChoice hidden_bar_instrument(const PdfViewerApp& 
 StartPageState& start_state(PdfViewerApp& app) { return *app.start; }
 std::vector<std::string> start_texts(const PdfViewerApp& app) { return app.start->layout.texts; }
 std::vector<theme::Rect> recent_file_tiles(const PdfViewerApp& app) { return app.start->layout.recent_files; }
-void start_create_room(PdfViewerApp& app) { start::apply_start_action(app, start_page::act::CreateRoom{}); }
+void start_create_room(PdfViewerApp& app) { start::apply_dashboard_action(app, start_page::act::CreateRoom{}); }
 bool library_pick_enabled(const PdfViewerApp& app) { return app.start->prompt_layout.library_enabled; }
 theme::Rect library_pick(const PdfViewerApp& app) { return app.start->prompt_layout.library; }
 namespace {

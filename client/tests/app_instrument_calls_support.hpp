@@ -37,7 +37,7 @@ inline void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar,
   av::open_card(state(app), deps(app), staff, bar, x, y);
 }
 inline void close_card(PdfViewerApp& app) { av::close_card(state(app)); }
-inline void send_card(PdfViewerApp& app) { av::send_card(state(app), deps(app)); }
+inline void send_audition_verdict_card(PdfViewerApp& app) { av::send_audition_verdict_card(state(app), deps(app)); }
 }  // namespace audition_verdict
 
 }  // namespace client::app

@@ -261,8 +261,8 @@ TEST_F(AppDocumentsTest, SwitchingToOrFromTheBarFixerForgetsItsSessionAndDropsIt
 
   set_current_tool(*app, tools::ToolType::BarFixer);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(bar_fixer::click(*app, 0, 0.8f, 0.3f));
-  bar_fixer::toggle_audition(*app);
+  ASSERT_TRUE(bar_fixer::bar_fixer_click(*app, 0, 0.8f, 0.3f));
+  bar_fixer::bar_fixer_toggle_audition(*app);
   ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
   ASSERT_TRUE(bf.session.target.has_value());
 
@@ -397,8 +397,8 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
 
   // The card's play button sounds the fixer's bar with its own player, which silences the score's
   // run; paused, the place is kept and the same passage resumes from it.
-  ASSERT_TRUE(bar_fixer::click(*app, 0, 0.8f, 0.3f));
-  bar_fixer::toggle_audition(*app);
+  ASSERT_TRUE(bar_fixer::bar_fixer_click(*app, 0, 0.8f, 0.3f));
+  bar_fixer::bar_fixer_toggle_audition(*app);
   ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
   const bar_fixer::BarFixerState& bf = bar_fixer(*app);
   ASSERT_TRUE(bf.playing.has_value());
@@ -410,14 +410,14 @@ TEST_F(AppDocumentsTest, PlayBarFromTheMenuPlaysTheBarThroughTheScorePlaybackAnd
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(modals::bar_fixer_is_playing(*app));
-  bar_fixer::toggle_audition(*app);
+  bar_fixer::bar_fixer_toggle_audition(*app);
   EXPECT_FALSE(modals::bar_fixer_is_playing(*app));
   EXPECT_FLOAT_EQ(bf.length_secs, 3.0f);
   const float paused = bf.position_secs;
   EXPECT_GT(paused, 0.0f);
   EXPECT_LT(paused, 3.0f);
   const audio::ScorePlayer* player = bf.player.get();
-  bar_fixer::toggle_audition(*app);
+  bar_fixer::bar_fixer_toggle_audition(*app);
   EXPECT_TRUE(modals::bar_fixer_is_playing(*app));
   EXPECT_EQ(bf.player.get(), player) << "the paused player resumes";
   // The menu's Play Bar in turn silences the fixer's player.
@@ -461,14 +461,14 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackANoteBeingAddedAndCtrlShiftZPutsItBack) {
   const auto& bar = pages[0].measures[s.target->measure];
   const auto& staff = pages[0].staves[s.target->staff];
 
-  bar_fixer::pick_length(bar_fixer::state(*app), bar_fixer::deps(*app), 4, false);
+  bar_fixer::bar_fixer_pick_value(bar_fixer::state(*app), bar_fixer::deps(*app), 4);
   // The reading delivered again (as after a fix is applied) begins the history afresh; the
   // length picked stays.
   put_pages(*app, read_pages(*app));
   h.run_frames_until_idle(*app, 2);
   ASSERT_TRUE(bar_fixer::open_fixer_on(*app, 0, 0, 3));
   // A quarter on the middle line, in the rest's half of the bar.
-  ASSERT_TRUE(bar_fixer::click(*app, 0, bar.x0 + 0.7f * (bar.x1 - bar.x0), (staff.top + staff.bottom) / 2));
+  ASSERT_TRUE(bar_fixer::bar_fixer_click(*app, 0, bar.x0 + 0.7f * (bar.x1 - bar.x0), (staff.top + staff.bottom) / 2));
   h.run_frames_until_idle(*app, 3);
   ASSERT_EQ(s.drafts.size(), 1u) << s.message.value_or("");
   ASSERT_TRUE(s.in_hand.has_value());

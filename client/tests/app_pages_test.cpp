@@ -123,7 +123,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(app->adding_pages->merge->source_page_count, 4u);
   app->adding_pages->merge->selection = "2,4";
   app->adding_pages->merge->at_bottom = false;
-  adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
+  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
@@ -237,7 +237,7 @@ TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
   toggle_timeline();
   ASSERT_TRUE(app->chrome->timeline_open);
   clear_toasts(*app);
-  adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
+  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
   EXPECT_EQ(history::testing::slurp(score()), before) << "the timeline blocks the splice";
   EXPECT_EQ(board_page_count(*app), 3u);
@@ -431,7 +431,7 @@ TEST_F(AppDocumentsTest, AFailedBackupIsALineOnTheErrorOutputOnly) {
   app->adding_pages->merge->selection = "1";
   app->adding_pages->merge->at_bottom = true;
   ::testing::internal::CaptureStderr();
-  adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
+  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
   EXPECT_NE(said.find("Failed to back up original PDF: "), std::string::npos) << said;
@@ -454,7 +454,7 @@ TEST_F(AppDocumentsTest, AddingPagesClearsTheUndoHistory) {
     ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
     app->adding_pages->merge->selection = "1";
     app->adding_pages->merge->at_bottom = at_bottom;
-    adding_pages::add_chosen_pages(*app->adding_pages, pages_calls::deps(*app));
+    adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
     ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
     EXPECT_FALSE(app->annotations->undo->can_undo());
     h.tap_key(sh::Key::Z, ctrl());

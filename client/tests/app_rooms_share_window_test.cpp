@@ -57,7 +57,7 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   const BlankScore score("app_rooms_host_");
   Window w;
   w.sign_in({"", "ann@example.com", "ann"});  // hosting waits for an account
-  start::apply_start_action(*w.app, act::CreateRoom{});
+  start::apply_dashboard_action(*w.app, act::CreateRoom{});
   w.frames();
   EXPECT_GT(w.app->start->prompt_layout.browse.width(), 0) << "the create-room prompt shows";
   w.click(w.app->start->prompt_layout.not_now);
@@ -290,8 +290,8 @@ TEST(AppRoomsStart, ARoomCodeIsTenUniformCharactersDrawnByWideningMultiplication
       {0xFFFFFFFFu, 35},
   };
   for (const Case& c : cases) EXPECT_EQ(rooms_frame::room_share::room_code_index(c.word), c.index) << c.word;
-  const std::string a = rooms_frame::room_share::new_room_code();
-  const std::string b = rooms_frame::room_share::new_room_code();
+  const std::string a = rooms_frame::room_share::generate_room_code();
+  const std::string b = rooms_frame::room_share::generate_room_code();
   for (const std::string& code : {a, b}) {
     ASSERT_EQ(code.size(), 10u) << code;
     for (char ch : code) EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) << code;

@@ -37,7 +37,7 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   Window w;
   auto& items = w.history_items();
   items = {room_item("ROOMA00001", "Quartet"), room_item("ROOMB00001", std::nullopt)};
-  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
+  start::apply_dashboard_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
   EXPECT_TRUE(items[0].archived);
   w.frames();
   const theme::Rect undo = w.start().layout.undo;
@@ -48,8 +48,8 @@ TEST(AppRoomsStart, ArchiveUndoAndForgetARoomOnThisDevice) {
   EXPECT_FALSE(items[0].archived);
   EXPECT_FALSE(w.start().last_archived);
 
-  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMB00001"});
-  start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
+  start::apply_dashboard_action(*w.app, act::ArchiveRoom{"ROOMB00001"});
+  start::apply_dashboard_action(*w.app, act::ForgetRoom{"ROOMB00001"});
   w.frames();
   EXPECT_EQ(w.start().delete_layout.title, "Forget \"ROOMB00001\"?");
   EXPECT_EQ(w.start().delete_layout.body,
@@ -69,8 +69,8 @@ TEST(AppRoomsStart, EscapeAnswersTheRoomDeletionQuestionNeverMind) {
   Window w;
   auto& items = w.history_items();
   items = {room_item("ROOMB00001", std::nullopt)};
-  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMB00001"});
-  start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
+  start::apply_dashboard_action(*w.app, act::ArchiveRoom{"ROOMB00001"});
+  start::apply_dashboard_action(*w.app, act::ForgetRoom{"ROOMB00001"});
   w.frames();
   ASSERT_TRUE(w.start().pending_delete);
   ASSERT_GT(w.start().delete_layout.remove.width(), 0) << "the question shows";
@@ -87,7 +87,7 @@ TEST(AppRoomsStart, TheUndoStripOfAnArchivedRoomShowsForTenSeconds) {
   Window w;
   auto& items = w.history_items();
   items = {room_item("ROOMA00001", "Quartet")};
-  start::apply_start_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
+  start::apply_dashboard_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
   w.frames();
   ASSERT_GT(w.start().layout.undo.width(), 0);
   w.h.advance(std::chrono::milliseconds(9800));
@@ -105,7 +105,7 @@ TEST(AppRoomsStart, TheUndoStripOfAnArchivedRoomShowsForTenSeconds) {
 TEST(AppRoomsStart, TheDeleteQuestionAndTheCreatePromptAreDrawnAsCards) {
   Window w;
   w.history_items() = {room_item("ROOMB00001", "Quartet in G")};
-  start::apply_start_action(*w.app, act::ForgetRoom{"ROOMB00001"});
+  start::apply_dashboard_action(*w.app, act::ForgetRoom{"ROOMB00001"});
   w.frames();
   const start_page::DeleteLayout& d = w.start().delete_layout;
   ASSERT_GT(d.title_rect.width(), 0);
@@ -118,7 +118,7 @@ TEST(AppRoomsStart, TheDeleteQuestionAndTheCreatePromptAreDrawnAsCards) {
   EXPECT_FALSE(w.start().pending_delete);
   ASSERT_EQ(w.history_items().size(), 1u) << "never mind keeps the room";
 
-  start::apply_start_action(*w.app, act::CreateRoom{});
+  start::apply_dashboard_action(*w.app, act::CreateRoom{});
   w.frames();
   const start_page::PromptLayout& p = w.start().prompt_layout;
   EXPECT_GE(p.title.height(), 22) << "the prompt's title is large";
@@ -146,10 +146,10 @@ TEST(AppRoomsStart, JoiningARoomTakesTheZoomItsHistoryRemembers) {
   w.zoom_factor() = 1.0f;
   w.sign_in(ana());
   w.frames();
-  start::apply_start_action(*w.app, act::OpenRoom{"ZOOMS00001"});
+  start::apply_dashboard_action(*w.app, act::OpenRoom{"ZOOMS00001"});
   EXPECT_FLOAT_EQ(w.zoom_factor(), 1.5f);
   ASSERT_TRUE(w.room() != nullptr);
-  start::apply_start_action(*w.app, act::OpenRoom{"OTHER00001"});
+  start::apply_dashboard_action(*w.app, act::OpenRoom{"OTHER00001"});
   EXPECT_FLOAT_EQ(w.zoom_factor(), 1.5f) << "a room never visited keeps the current zoom";
   EXPECT_EQ(w.room_code(), "OTHER00001");
 }

@@ -81,9 +81,9 @@ TEST(AppRoomsStart, AFoundUpdateStopsHostingAndJoiningUntilItIsInstalled) {
       {"up to date", up::UpToDate{"0.2.0"}, false},
       {"failed", up::Failed{"offline"}, false},
       {"available", up::Available{"0.3.0", "https://tessaline.app/d", ""}, true},
-      {"downloading", up::Progress{"", 40}, true},
+      {"downloading", up::Downloading{"", 40}, true},
       {"ready", up::ReadyToInstall{}, true},
-      {"finishing", up::ManualInstall{"restart"}, true},
+      {"finishing", up::FinishInstall{"restart"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

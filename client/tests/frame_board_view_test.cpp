@@ -982,7 +982,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
     BareFrame f;
     if (!row.frame_ended) board::prologue(*b, in, out, f.frame);
     if (b->frame) b->frame->document_changed = row.changed;
-    board::epilogue(*b, in, out, f.frame);
+    board::frame_epilogue(*b, in, out, f.frame);
     EXPECT_EQ(out.queued, row.queued) << row.name;
   }
 }

@@ -172,7 +172,7 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
   const std::size_t before = leftovers();
   struct Row {
     std::string path;
-    std::size_t progress;  // download Progress messages
+    std::size_t progress;  // download Downloading messages
     std::string error;
     bool digest_matches = true;
   };
@@ -198,7 +198,7 @@ TEST(MacInstall, TheDownloadReportsWholePercentStepsAndEveryFailureRemovesTheWor
     std::size_t downloads = 0;
     float last = -1;
     for (const auto& s : seen)
-      if (auto* p = std::get_if<update::Progress>(&s); p && p->message.rfind("Downloading update... ", 0) == 0) {
+      if (auto* p = std::get_if<update::Downloading>(&s); p && p->message.rfind("Downloading update... ", 0) == 0) {
         ++downloads;
         EXPECT_GT(p->percent, last);
         last = p->percent;

@@ -62,7 +62,7 @@ struct BarRig {
   CountingWork work;
   explicit BarRig(theme::AppTheme th = theme::AppTheme::SonataGold) : h(th) { bar.open = true; }
   void frame() {
-    h.frame([this] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); });
+    h.frame([this] { render_search_window(bar, false, kPdf, work.work(), held.starter()); });
   }
 };
 
@@ -227,7 +227,7 @@ TEST(ModalRouterSearch, EscapeClosesTheBarAlsoWhileFullScreenHidesIt) {
   bar.results = matches(2);
   HeldWorkers held;
   CountingWork work;
-  auto body = [&] { render_search_bar(bar, true, kPdf, work.work(), held.starter()); };
+  auto body = [&] { render_search_window(bar, true, kPdf, work.work(), held.starter()); };
   h.frame(body);
   EXPECT_TRUE(bar.open);
   h.tap(ImGuiKey_Escape, body);
@@ -242,7 +242,7 @@ TEST(ModalRouterSearch, EnterInTheFieldStepsToTheNextMatch) {
   bar.open = true;
   HeldWorkers held;
   CountingWork work;
-  auto body = [&] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); };
+  auto body = [&] { render_search_window(bar, false, kPdf, work.work(), held.starter()); };
   h.frame(body);  // an empty bar takes the keyboard
   h.frame(body);
   ASSERT_TRUE(bar.field_had_focus);
@@ -282,7 +282,7 @@ TEST(ModalRouterSearch, ARunningSearchSpinsAndKeepsTheFramesComing) {
   bar.open = true;
   HeldWorkers held;
   CountingWork work;
-  auto body = [&] { render_search_bar(bar, false, kPdf, work.work(), held.starter()); };
+  auto body = [&] { render_search_window(bar, false, kPdf, work.work(), held.starter()); };
   h.frame(body);
   h.frame(body);
   ImGui::GetIO().AddInputCharacter(static_cast<unsigned>('n'));
@@ -315,7 +315,7 @@ TEST(ModalRouterSearch, TheBarIsDrawnOnlyWhenNotFullScreen) {
   HeldWorkers held;
   CountingWork work;
   for (bool fullscreen : {true, false}) {
-    h.frame([&] { render_search_bar(bar, fullscreen, kPdf, work.work(), held.starter()); });
+    h.frame([&] { render_search_window(bar, fullscreen, kPdf, work.work(), held.starter()); });
     const bool shown = search_testing::window_shown("Search PDF");
     EXPECT_EQ(shown, !fullscreen);
   }

@@ -42,9 +42,9 @@ TEST(ModalRouterUpdate, TitleOfEachState) {
       {update::Checking{}, "Checking for Updates"},
       {update::UpToDate{"0.1.87"}, "Tessaline Is Up to Date"},
       {update::Available{"0.2.0", "https://d/x", ""}, "Update Available: v0.2.0"},
-      {update::Progress{"Downloading…", 40}, "Downloading Update"},
+      {update::Downloading{"Downloading…", 40}, "Downloading Update"},
       {update::ReadyToInstall{}, "Update Ready to Install"},
-      {update::ManualInstall{"Done"}, "Finish Installing the Update"},
+      {update::FinishInstall{"Done"}, "Finish Installing the Update"},
       {update::Failed{"boom"}, "Update Failed"},
   };
   for (const auto& [status, title] : cases) EXPECT_EQ(update_title(status), title);
@@ -238,9 +238,9 @@ TEST(ModalRouterUpdate, EveryStateDrawsInsideItsShield) {
                                  update::Checking{},
                                  update::UpToDate{"0.1.87"},
                                  update::Available{"0.2.0", "https://d", "  "},
-                                 update::Progress{"Half", 250},
+                                 update::Downloading{"Half", 250},
                                  update::ReadyToInstall{},
-                                 update::ManualInstall{"Reopen"},
+                                 update::FinishInstall{"Reopen"},
                                  update::Failed{"No network"}};
   for (const UpdateStatus& s : states) {
     bool close = false;

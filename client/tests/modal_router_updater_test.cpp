@@ -333,9 +333,9 @@ TEST(ModalRouterUpdater, TheWorkerReportsCheckingThenItsAnswerAndOnlyAnAvailable
   EXPECT_FALSE(drain_updates(*channel, status));
   EXPECT_TRUE(std::holds_alternative<update::UpToDate>(status));
   channel->send(update::Available{"0.2", "", ""});
-  channel->send(update::Progress{"Downloading", 10});
+  channel->send(update::Downloading{"Downloading", 10});
   EXPECT_TRUE(drain_updates(*channel, status));
-  EXPECT_TRUE(std::holds_alternative<update::Progress>(status));  // the last one wins
+  EXPECT_TRUE(std::holds_alternative<update::Downloading>(status));  // the last one wins
   EXPECT_FALSE(channel->try_receive().has_value());
 }
 
@@ -347,8 +347,8 @@ TEST(ModalRouterUpdater, ARestingStateIsCheckedAgainAfterFourHours) {
     EXPECT_TRUE(version_check_due(s, t0, t0 + 4h));
     EXPECT_FALSE(version_check_due(s, std::nullopt, t0 + 10h));
   }
-  const UpdateStatus busy[] = {update::Checking{}, update::Available{}, update::Progress{"", 50},
-                               update::ReadyToInstall{}, update::ManualInstall{""}};
+  const UpdateStatus busy[] = {update::Checking{}, update::Available{}, update::Downloading{"", 50},
+                               update::ReadyToInstall{}, update::FinishInstall{""}};
   for (const auto& s : busy) EXPECT_FALSE(version_check_due(s, t0, t0 + 40h));
 }
 

@@ -41,7 +41,7 @@ struct ScreensApp : theme_pictures::ThemesApp {
     ImGui::SetNextWindowSize({480, static_cast<float>(kHeight)});
     ImGui::Begin(id, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     sp::render_room_share_heading(view);
-    std::optional<sp::ShareAction> answer;
+    std::optional<sp::RoomShareAction> answer;
     sp::render_room_share_into(answer, view, state, nullptr, nullptr);
     ImGui::End();
   }

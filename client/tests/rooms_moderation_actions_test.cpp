@@ -99,7 +99,7 @@ TEST(ModerationActions, NobodyReportsOrBlocksThemselves) {
   EXPECT_TRUE(f.mod.offers_moderation("Bo", f.in));
   f.mod.ask_to_block("me", f.in);
   EXPECT_FALSE(f.mod.state.block_prompt);
-  f.mod.apply_click(ModerationClick::Block, ReportTarget::user("@Bo ", "ROOM01"), f.in);
+  f.mod.apply_moderation_click(ModerationClick::Block, ReportTarget::user("@Bo ", "ROOM01"), f.in);
   EXPECT_EQ(f.mod.state.block_prompt, "@Bo ");
 }
 
@@ -109,7 +109,7 @@ TEST(ModerationActions, BlockQuestionAddsOneNormalizedEntryAndTellsTheServer) {
   f.mod.state.blocks_synced_for = "tok";  // no sync in this test
   for (int i = 0; i < 2; ++i) {
     f.mod.ask_to_block(" @Bo ", f.in);
-    f.mod.frame(f.in, false, yes);
+    f.mod.render_moderation_windows(f.in, false, yes);
   }
   EXPECT_EQ(f.blocked, (std::vector<std::string>{"bo"}));
   EXPECT_FALSE(f.mod.state.block_prompt);
@@ -117,10 +117,10 @@ TEST(ModerationActions, BlockQuestionAddsOneNormalizedEntryAndTellsTheServer) {
 
   // Escape closes the question without an answer; another frame's plain "nothing" keeps it.
   f.mod.ask_to_block("Cy", f.in);
-  f.mod.frame(f.in, false, f.quiet);
+  f.mod.render_moderation_windows(f.in, false, f.quiet);
   EXPECT_TRUE(f.mod.state.block_prompt);
   EXPECT_TRUE(f.mod.state.window_open);
-  f.mod.frame(f.in, true, f.quiet);
+  f.mod.render_moderation_windows(f.in, true, f.quiet);
   EXPECT_FALSE(f.mod.state.block_prompt);
   EXPECT_EQ(f.blocked.size(), 1u);
 }
@@ -158,20 +158,20 @@ TEST(ModerationActions, AnUnblockThatDidNotReachTheServerIsRetriedAtTheNextSync)
   // The failed answer leaves it pending.
   f.mod.state.blocks_synced_for = "tok";
   ASSERT_TRUE(test_support::eventually([&] {
-    f.mod.frame(f.in, false, f.quiet);
+    f.mod.render_moderation_windows(f.in, false, f.quiet);
     return f.mod.state.pending_unblocks == std::vector<std::string>{"bo"};
   }));
   // Next sign-in: the server still lists bo, and the name stays unblocked; the unblock goes again.
   f.rec.set([&] { f.rec.unblock_fails = false; });
   Account again{true, "tok2", std::nullopt};
   ASSERT_TRUE(test_support::eventually([&] {
-    f.mod.frame(again, false, f.quiet);
+    f.mod.render_moderation_windows(again, false, f.quiet);
     return f.rec.count("unblock bo tok2") == 1;
   }));
   EXPECT_TRUE(f.blocked.empty());
   EXPECT_EQ(f.rec.count("list tok2"), 1u);
   ASSERT_TRUE(test_support::eventually([&] {
-    f.mod.frame(again, false, f.quiet);
+    f.mod.render_moderation_windows(again, false, f.quiet);
     return f.mod.state.pending_unblocks.empty();
   }));
 }
@@ -181,29 +181,29 @@ TEST(ModerationActions, ReportWindowSendsOnceAndDropsLateAnswers) {
   f.mod.state.blocks_synced_for = "tok";
   WindowDrawers send{nullptr, [](ReportDialog&) -> std::uint8_t { return 0; }};
   f.mod.open_report(ReportTarget::comment("bo", "c1", "rude", "ROOM01"));
-  f.mod.frame(f.in, false, send);  // no reason chosen: nothing
+  f.mod.render_moderation_windows(f.in, false, send);  // no reason chosen: nothing
   EXPECT_FALSE(f.mod.state.report->sending);
   f.mod.state.report->reason = sync::moderation::ReportReason::Spam;
-  f.mod.frame(f.out, false, send);
+  f.mod.render_moderation_windows(f.out, false, send);
   EXPECT_EQ(f.mod.state.report->error, signed_out_report_error());
   EXPECT_FALSE(f.mod.state.report->sending);
   f.rec.set([&] { f.rec.report_answer = base::err("Too many reports."); });
-  f.mod.frame(f.in, false, send);
+  f.mod.render_moderation_windows(f.in, false, send);
   EXPECT_TRUE(f.mod.state.report->sending);
   EXPECT_FALSE(f.mod.state.report->error);
   ASSERT_TRUE(test_support::eventually([&] {
-    f.mod.frame(f.in, false, f.quiet);
+    f.mod.render_moderation_windows(f.in, false, f.quiet);
     return !f.mod.state.report->sending;
   }));
   EXPECT_EQ(f.mod.state.report->error, "Too many reports.");
   EXPECT_EQ(f.rec.count("report tok comment"), 1u);
 
   f.rec.set([&] { f.rec.report_answer = base::ok(); });
-  f.mod.frame(f.in, false, send);
+  f.mod.render_moderation_windows(f.in, false, send);
   f.mod.open_report(ReportTarget::room("Room owner", "ROOM01"));  // a new window forgets the answer
   EXPECT_FALSE(f.mod.state.report->reason);
   EXPECT_FALSE(f.mod.state.report_result);
-  f.mod.frame(f.in, true, f.quiet);
+  f.mod.render_moderation_windows(f.in, true, f.quiet);
   EXPECT_FALSE(f.mod.state.report);
 }
 

@@ -31,44 +31,44 @@ struct Fixture {
 
 TEST(ShareActions, CopyingAndStudents) {
   Fixture f;
-  apply_share_action(f.ctx, action::CopyCode{});
+  apply_room_share_action(f.ctx, action::CopyCode{});
   EXPECT_EQ(f.copied, std::vector<std::string>{"STUDIO01"});
   EXPECT_EQ(f.toasts, std::vector<std::string>{std::string(kRoomCodeCopied)});
   f.ctx.in_room = false;
-  apply_share_action(f.ctx, action::CopyCode{});
+  apply_room_share_action(f.ctx, action::CopyCode{});
   EXPECT_EQ(f.copied.size(), 1u);
-  apply_share_action(f.ctx, action::CopyLink{"https://tessaline.app/join/STUDIO01"});
+  apply_room_share_action(f.ctx, action::CopyLink{"https://tessaline.app/join/STUDIO01"});
   EXPECT_EQ(f.ctx.status_line, std::string(kLinkCopied));
   f.ctx.in_room = true;
 
-  apply_share_action(f.ctx, action::AddStudent{"Leo", ""});
+  apply_room_share_action(f.ctx, action::AddStudent{"Leo", ""});
   EXPECT_EQ(f.ctx.student_message, std::string(kSignInToAddStudents));
   EXPECT_FALSE(f.students.creating_in_room);
   f.ctx.token = "tok";
   f.ctx.student_message.reset();
-  apply_share_action(f.ctx, action::AddStudent{" ", ""});
+  apply_room_share_action(f.ctx, action::AddStudent{" ", ""});
   EXPECT_EQ(f.ctx.student_message, std::string(kEnterStudentName));
   f.ctx.student_message.reset();
-  apply_share_action(f.ctx, action::AddStudent{"Leo", "Piano"});
+  apply_room_share_action(f.ctx, action::AddStudent{"Leo", "Piano"});
   EXPECT_FALSE(f.ctx.student_message);
   EXPECT_TRUE(f.students.creating_in_room);
 }
 
 TEST(ShareActions, RecapReportsAndBlocks) {
   Fixture f;
-  apply_share_action(f.ctx, action::SendRecap{});
+  apply_room_share_action(f.ctx, action::SendRecap{});
   EXPECT_TRUE(f.closed);
   ASSERT_TRUE(f.students.recap);
   EXPECT_FALSE(f.students.recap->leave_after_send);
-  apply_share_action(f.ctx, action::ReportRoom{std::string("  ")});
+  apply_room_share_action(f.ctx, action::ReportRoom{std::string("  ")});
   ASSERT_TRUE(f.mod.state.report);
   EXPECT_EQ(f.mod.state.report->target, moderation::ReportTarget::room("Room owner", "STUDIO01"));
-  apply_share_action(f.ctx, action::ReportUser{"bo"});
+  apply_room_share_action(f.ctx, action::ReportUser{"bo"});
   EXPECT_EQ(f.mod.state.report->target, moderation::ReportTarget::user("bo", "STUDIO01"));
-  apply_share_action(f.ctx, action::Block{"bo"});
+  apply_room_share_action(f.ctx, action::Block{"bo"});
   EXPECT_EQ(f.mod.state.block_prompt, "bo");
   f.blocked = {"cy"};
-  apply_share_action(f.ctx, action::Unblock{"@Cy"});
+  apply_room_share_action(f.ctx, action::Unblock{"@Cy"});
   EXPECT_TRUE(f.blocked.empty());
 }
 
@@ -82,21 +82,21 @@ TEST(ShareActions, PresenterRequestsAreDismissedOneAtATime) {
   f.ctx.presenter = &p;
   f.ctx.presenter_room = &room;
   // By position: the row denied goes, whoever else asked; a position past the queue changes nothing.
-  apply_share_action(f.ctx, action::DismissRequest{5});
+  apply_room_share_action(f.ctx, action::DismissRequest{5});
   EXPECT_EQ(link.presenter_requests.size(), 3u);
   link.presenter_requests = {{"bo", "bo"}, {"cy", "cy"}, {"bo", "bo"}, {"dee", "dee"}};
-  apply_share_action(f.ctx, action::DismissRequest{1});
+  apply_room_share_action(f.ctx, action::DismissRequest{1});
   using Requests = std::deque<std::pair<std::string, std::string>>;
   EXPECT_EQ(link.presenter_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}, {"dee", "dee"}}));
-  apply_share_action(f.ctx, action::DismissRequest{2});
+  apply_room_share_action(f.ctx, action::DismissRequest{2});
   EXPECT_EQ(link.presenter_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}}));
   link.presenter_requests.push_back({"cy", "cy"});
-  apply_share_action(f.ctx, action::DismissRequest{0});
+  apply_room_share_action(f.ctx, action::DismissRequest{0});
   EXPECT_EQ(link.presenter_requests.size(), 2u);
-  apply_share_action(f.ctx, action::AcceptRequest{"bo"});
+  apply_room_share_action(f.ctx, action::AcceptRequest{"bo"});
   EXPECT_EQ(link.presenter_requests.size(), 1u);
   EXPECT_EQ(p.active(room), "bo");
-  apply_share_action(f.ctx, action::StopPresenting{});
+  apply_room_share_action(f.ctx, action::StopPresenting{});
   EXPECT_FALSE(p.active(room));
 }
 
@@ -104,7 +104,7 @@ TEST(ShareActions, PresenterRequestsAreDismissedOneAtATime) {
 TEST(ShareActions, HostingInvitingAndRevokingByWhereTheUserIs) {
   struct Case {
     const char* what;
-    ShareAction action;
+    RoomShareAction action;
     bool in_room;
     std::vector<std::string> calls;
   };
@@ -130,7 +130,7 @@ TEST(ShareActions, HostingInvitingAndRevokingByWhereTheUserIs) {
     f.ctx.revoke_invitation = [&](const std::string& code, std::int64_t id) {
       calls.push_back("revoke " + code + " " + std::to_string(id));
     };
-    apply_share_action(f.ctx, c.action);
+    apply_room_share_action(f.ctx, c.action);
     EXPECT_EQ(calls, c.calls) << c.what;
     EXPECT_TRUE(f.copied.empty()) << c.what;
     EXPECT_FALSE(f.closed) << c.what;

@@ -8,7 +8,7 @@
 
 namespace client::app::start {
 
-inline void apply_start_action(PdfViewerApp& app, const start_page::StartAction& a) {
+inline void apply_dashboard_action(PdfViewerApp& app, const start_page::DashboardAction& a) {
   command_step::asking(app, *app.commands, [&](commands::Commands& out) {
     out.push(commands::Command::ApplyStartAction, commands::StartAnswer{a, false});
   });

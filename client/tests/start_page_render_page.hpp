@@ -40,7 +40,7 @@ struct Page {
   std::optional<api::Identity> identity;
   std::optional<std::pair<std::string, std::string>> undo;
   StartLayout layout;
-  std::optional<StartAction> got;
+  std::optional<DashboardAction> got;
 
   StartView view() {
     StartView v;

@@ -353,7 +353,7 @@ TEST(StartPage, TheRoomsListOnItsOwnAsksForTheRoomsScorePage) {
     return std::nullopt;
   };
   StartLayout layout;
-  std::optional<StartAction> got;
+  std::optional<DashboardAction> got;
   auto body = [&] {
     layout = {};
     if (auto a = render_rooms_list(v, layout)) got = a;

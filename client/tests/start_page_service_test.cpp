@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -55,7 +57,7 @@ TEST(StartPageService, RecentRoomsAndInvitationsFromTheService) {
 
   theme::testing::Harness h({}, {1280, 1200});
   StartLayout layout;
-  std::optional<StartAction> got;
+  std::optional<DashboardAction> got;
   auto body = [&] {
     if (auto a = render_start_page(v, &layout)) got = a;
   };
@@ -87,6 +89,26 @@ TEST(StartPageService, HostedWorkshopsAndTheirRefusal) {
   ASSERT_TRUE(s.workshops_error);
   EXPECT_EQ(s.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *s.workshops_error;
   EXPECT_EQ(s.workshops.size(), 1u);  // the last list stays
+}
+
+// A new list keeps of each pick only the people its group still invites: a group gone, or left
+// with nobody picked, loses its entry; of two workshops with one id the later one counts.
+TEST(StartPageService, NewWorkshopListPrunesThePicks) {
+  const auto person = [](const char* name) { return api::WorkshopParticipant{name, std::string(name), {}}; };
+  api::HostingWorkshop strings{.id = "w1", .participants = {person("kim"), person("ana")}, .waitlisted = {person("lou")}};
+  api::HostingWorkshop winds{.id = "w2", .participants = {person("bo")}};
+  RoomShareState s;
+  s.workshop_picks = {{{"w1", false}, {"kim", "ana"}}, {{"w1", true}, {"lou"}}, {{"w2", false}, {"bo"}}};
+  strings.participants = {person("ana")};
+  strings.waitlisted.clear();
+  api::HostingWorkshop older_strings{.id = "w1", .participants = {person("kim"), person("ana")}};
+  s.set_workshops({older_strings, strings});
+  ASSERT_EQ(s.workshops.size(), 2u);
+  const std::map<WorkshopGroup, std::set<std::string>> kept = {{{"w1", false}, {"ana"}}};
+  EXPECT_EQ(s.workshop_picks, kept);
+  s.set_workshops({winds});
+  EXPECT_TRUE(s.workshop_picks.empty());
+  EXPECT_EQ(s.workshops, std::vector<api::HostingWorkshop>{winds});
 }
 
 }  // namespace

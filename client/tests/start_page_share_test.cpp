@@ -22,11 +22,11 @@ struct Window {
   RoomShareView view;
   RoomShareState state;
   RoomShareLayout layout;
-  std::optional<ShareAction> got;
+  std::optional<RoomShareAction> got;
   QrTextures* qr = nullptr;
   std::function<void()> body() {
     return [this] {
-      std::optional<ShareAction> a;
+      std::optional<RoomShareAction> a;
       render_room_share_into(a, view, state, qr, &layout);
       if (a) got = a;
     };

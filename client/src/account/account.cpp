@@ -40,7 +40,7 @@ namespace {
 // account are dropped first, and an empty list is sent); then the account's room library is
 // asked for with an empty query. Done once, nothing more is asked here (the recent rooms' own
 // timer asks for the list again).
-void sync_recent_rooms(AccountState& a, const AccountInputs& in, const std::string& email) {
+void sync_recent_rooms_once(AccountState& a, const AccountInputs& in, const std::string& email) {
   auth::AuthController& c = *a.auth;
   const api::Identity* id = c.identity();
   if (c.recent_rooms_synced || !c.signed_in() || !id || id->token.empty()) return;
@@ -71,7 +71,7 @@ void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& 
     c.refresh_invitations(in.repaint);
     c.start_invitation_watch(in.repaint);
   }
-  sync_recent_rooms(a, in, id.email);
+  sync_recent_rooms_once(a, in, id.email);
 }
 
 bool has_token(const AccountState& a) {
@@ -265,7 +265,7 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
   slots.window("Delete account", frame::Modality::Modal,
                [&a] { return a.settings && a.settings->open && a.settings->state.confirm_open; });
   slots.fill("account settings", [&a, deps](platform::shell::Frame& f) {
-    settings_window::window_step(a, deps->settings_inputs(), f);
+    settings_window::render_settings_window(a, deps->settings_inputs(), f);
   });
   slots.fill("sign-in screen", [&a, deps](platform::shell::Frame& f) {
     if (!a.sign_in_open || !f.imgui()) return;

@@ -205,7 +205,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
     link.fancy_tooltip(fmt::format("An optional page at {}/@you that families can find on search engines. You edit it "
                                    "on the web.",
                                    kWebAddress));
-    if (link.clicked) d.action = sa::OpenProfileEditor{};
+    if (link.clicked) d.action = sa::EditProfile{};
     ImGui::Dummy({1, 8});
     if (d.chip("Sign out", d.layout.sign_out).clicked) d.action = sa::SignOut{};
     ImGui::SameLine(0, 8);
@@ -445,7 +445,7 @@ void apply_settings_action(AccountState& acc, const SettingsWindowInputs& in, co
           if (in.history) history::set_theme(*in.history, a.theme);  // the style takes the theme before the next frame
         } else if constexpr (std::is_same_v<A, sa::RefreshAccount>) {
           c.refresh(in.repaint);
-        } else if constexpr (std::is_same_v<A, sa::OpenProfileEditor>) {
+        } else if constexpr (std::is_same_v<A, sa::EditProfile>) {
           c.open_profile_editor(in.repaint);
         } else if constexpr (std::is_same_v<A, sa::SignOut>) {
           close_settings(acc);
@@ -466,7 +466,7 @@ void apply_settings_action(AccountState& acc, const SettingsWindowInputs& in, co
       action);
 }
 
-void window_step(AccountState& acc, const SettingsWindowInputs& inputs, platform::shell::Frame& f) {
+void render_settings_window(AccountState& acc, const SettingsWindowInputs& inputs, platform::shell::Frame& f) {
   SettingsWindow& w = *acc.settings;
   auth::AuthController& c = *acc.auth;
   // The deleted account's summary ends the window; signing out follows.

@@ -47,7 +47,7 @@ struct SetTheme {
   theme::AppTheme theme;
 };
 struct RefreshAccount {};
-struct OpenProfileEditor {};
+struct EditProfile {};
 struct SignOut {};
 struct RequestDeletionCode {};
 struct VerifyDeletionCode {};
@@ -58,7 +58,7 @@ struct CopyText {
 };
 }  // namespace settings_action
 using SettingsAction =
-    std::variant<settings_action::SetTheme, settings_action::RefreshAccount, settings_action::OpenProfileEditor,
+    std::variant<settings_action::SetTheme, settings_action::RefreshAccount, settings_action::EditProfile,
                  settings_action::SignOut, settings_action::RequestDeletionCode, settings_action::VerifyDeletionCode,
                  settings_action::DeleteAccount, settings_action::Close, settings_action::CopyText>;
 
@@ -131,7 +131,7 @@ void open(AccountState& a);
 void apply_settings_action(AccountState& a, const SettingsWindowInputs& in, const SettingsAction& action);
 // Frame step: the window while it is open and the user signed in (signed out, it closes), the
 // final deletion question, and the end of a deletion.
-void window_step(AccountState& a, const SettingsWindowInputs& in, platform::shell::Frame& f);
+void render_settings_window(AccountState& a, const SettingsWindowInputs& in, platform::shell::Frame& f);
 }  // namespace settings_window
 
 }  // namespace client::account

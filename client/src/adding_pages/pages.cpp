@@ -132,7 +132,7 @@ void drop_previews(PagesState& p, const Deps& d) {
   drop_preview_textures(p, d);
 }
 
-void close_merge(PagesState& p, const Deps& d) {
+void close_merge_modal(PagesState& p, const Deps& d) {
   drop_previews(p, d);
   if (p.merge) p.merge_at_bottom = p.merge->at_bottom;
   p.merge.reset();
@@ -230,10 +230,10 @@ void draw_merge(PagesState& p, const Deps& d) {
   p.merge_add_button = answer.add_button;
   p.merge_cancel_button = answer.cancel_button;
   if (answer.cancel) {
-    close_merge(p, d);
+    close_merge_modal(p, d);
     return;
   }
-  if (answer.apply) add_chosen_pages(p, d);
+  if (answer.apply) apply_merge(p, d);
 }
 
 // The colour of a confirmed dialog is the one it opens with next time.
@@ -310,7 +310,7 @@ void open_new_blank_score(PagesState& p, const Deps& d) {
   p.blank = std::move(state);
 }
 
-void add_chosen_pages(PagesState& p, const Deps& d) {
+void apply_merge(PagesState& p, const Deps& d) {
   if (!p.merge) return;
   const chrome::MergeSelection selection = chrome::merge_selection(*p.merge);
   const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
@@ -324,7 +324,7 @@ void add_chosen_pages(PagesState& p, const Deps& d) {
     p.merge->error = error->text();
     return;
   }
-  close_merge(p, d);
+  close_merge_modal(p, d);
   finish_splice(p, d, std::get<std::vector<std::uint8_t>>(std::move(merged)), list.size(), at_bottom,
                 pdf::added_pages_toast(static_cast<std::uint32_t>(list.size())));
 }

@@ -104,7 +104,7 @@ void open_new_blank_score(PagesState& p, const Deps& deps);
 
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
 // blank pages inserted.
-void add_chosen_pages(PagesState& p, const Deps& deps);
+void apply_merge(PagesState& p, const Deps& deps);
 void insert_blank_pages(PagesState& p, const Deps& deps, const chrome::BlankInsert& insert);
 
 // Pages put before the first: every mark of the document moves down n pages and the shift is

@@ -102,16 +102,18 @@ std::vector<std::string> audition_reading_stamp(PdfViewerApp& app) {
 std::string kept_overrides_json(PdfViewerApp& app) { return kept_overrides_json(deps(app)); }
 bool read_only(PdfViewerApp& app) { return read_only(deps(app)); }
 
-bool click(PdfViewerApp& app, std::size_t page, float x, float y) { return click(state(app), deps(app), page, x, y); }
+bool bar_fixer_click(PdfViewerApp& app, std::size_t page, float x, float y) {
+  return bar_fixer_click(state(app), deps(app), page, x, y);
+}
 void drag_start(PdfViewerApp& app, std::size_t page, float x, float y) {
   drag_start(state(app), deps(app), page, x, y);
 }
 void drag_to(PdfViewerApp& app, float y) { drag_to(state(app), deps(app), y); }
-std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y) {
-  return hit(state(app), deps(app), page, x, y);
+std::optional<std::uint64_t> bar_fixer_hit(PdfViewerApp& app, std::size_t page, float x, float y) {
+  return bar_fixer_hit(state(app), deps(app), page, x, y);
 }
 void walk_history(PdfViewerApp& app, bool back) { walk_history(state(app), deps(app), back); }
-void toggle_audition(PdfViewerApp& app) { toggle_audition(state(app), deps(app)); }
+void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer_toggle_audition(state(app), deps(app)); }
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth) {
   return open_fixer_on(state(app), deps(app), page, staff, nth);
 }
@@ -127,7 +129,7 @@ void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::Ba
 // The passage audition's page clicks handed to the fixer.
 namespace client::app::instrument_audition {
 
-void Ops::fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::click(app_, page, point[0], point[1]); }
+void Ops::fixer_click(std::uint16_t page, tools::Vec2 point) { (void)bar_fixer::bar_fixer_click(app_, page, point[0], point[1]); }
 // Whether the fixer took up a note: the page input then shows the vertical arrow until the drag ends.
 bool Ops::fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
   bar_fixer::drag_start(app_, page, point[0], point[1]);
@@ -143,7 +145,7 @@ bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
     if (tool == tools::ToolType::None || tool == tools::ToolType::BarFixer) modals::read_score_in_view(app_);
     return false;
   }
-  return bar_fixer::hit(app_, page, point[0], point[1]).has_value();
+  return bar_fixer::bar_fixer_hit(app_, page, point[0], point[1]).has_value();
 }
 
 }  // namespace client::app::instrument_audition

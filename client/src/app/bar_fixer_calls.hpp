@@ -26,12 +26,12 @@ std::vector<std::string> audition_reading_stamp(PdfViewerApp& app);
 std::string kept_overrides_json(PdfViewerApp& app);
 bool read_only(PdfViewerApp& app);
 
-bool click(PdfViewerApp& app, std::size_t page, float x, float y);
+bool bar_fixer_click(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_start(PdfViewerApp& app, std::size_t page, float x, float y);
 void drag_to(PdfViewerApp& app, float y);
-std::optional<std::uint64_t> hit(PdfViewerApp& app, std::size_t page, float x, float y);
+std::optional<std::uint64_t> bar_fixer_hit(PdfViewerApp& app, std::size_t page, float x, float y);
 void walk_history(PdfViewerApp& app, bool back);
-void toggle_audition(PdfViewerApp& app);
+void bar_fixer_toggle_audition(PdfViewerApp& app);
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth);
 bool open_on_first_problem(PdfViewerApp& app, const std::optional<std::set<std::size_t>>& pages);
 void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::BarRef& bar);

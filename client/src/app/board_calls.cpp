@@ -193,7 +193,7 @@ bool fixer_keeps_backspace(const PdfViewerApp& app) {
 bool delete_picked_or_selected(PdfViewerApp& app) {
   // The bar fixer in hand, engaged on its bar, takes the key as its card's "erase" choice.
   if (fixer_keeps_backspace(app)) {
-    bar_fixer::choose(bar_fixer::state(app), bar_fixer::deps(app), kFixerEraseChoice);
+    bar_fixer::bar_fixer_choose(bar_fixer::state(app), bar_fixer::deps(app), kFixerEraseChoice);
     if (app.repaint) app.repaint.request_repaint();
     return false;
   }

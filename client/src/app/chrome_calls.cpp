@@ -81,7 +81,7 @@ class AppChrome final : public chrome_frame::Host {
   }
   bool room_window_open() const override { return app::room_share::window_open(app_); }
   void close_room_window() const override { app::room_share::close_window(app_); }
-  void open_room_window(const std::string& code) const override {
+  void trigger_open_room_window(const std::string& code) const override {
     app::room_share::trigger_share_room(app_);
     refresh_room_share_lists(app_, code);
   }

@@ -540,7 +540,7 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
   return fix_measure(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer, page, measure);
 }
 
-void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer::toggle_audition(app); }
+void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer::bar_fixer_toggle_audition(app); }
 bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(*app.modals->bar_fixer); }
 void bar_fixer_stop(PdfViewerApp& app) { bar_fixer::stop_player(*app.modals->bar_fixer); }
 void walk_bar_fixer_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_history(app, undo); }

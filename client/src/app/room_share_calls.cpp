@@ -176,7 +176,7 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
 
 void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices) {
   rs::keep_choices(*app.rooms->share, choices);
-  app::rooms::begin_host(app, rs::new_room_code(), choices.room_name);
+  app::rooms::begin_host(app, rs::generate_room_code(), choices.room_name);
 }
 
 void trigger_share_room(PdfViewerApp& app) {

@@ -182,7 +182,7 @@ auto session_call(BarFixerState& bf, const Deps& d, F&& op) {
       const bool was_playing = is_playing(b);
       b.player.reset();
       b.playing.reset();
-      if (was_playing) toggle_audition(b, d);
+      if (was_playing) bar_fixer_toggle_audition(b, d);
     }
   };
   if constexpr (std::is_void_v<decltype(op(s, host))>) {
@@ -199,7 +199,7 @@ auto session_call(BarFixerState& bf, const Deps& d, F&& op) {
 
 }  // namespace
 
-bool click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
+bool bar_fixer_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
   // The repair tools' modes take no note work from the page.
   if (bf.mode != 0) return repair_click(bf, d, page, x, y);
   const bool used =
@@ -216,7 +216,7 @@ void drag_to(BarFixerState& bf, const Deps& d, float y) {
   session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.drag_to(h, y); });
 }
 
-std::optional<std::uint64_t> hit(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
+std::optional<std::uint64_t> bar_fixer_hit(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
   return session_call(bf, d, [&](sb::Session& s, FixerHost& h) -> std::optional<std::uint64_t> {
     const auto pick = s.hit(h, page, x, y);
     if (!pick) return std::nullopt;
@@ -258,7 +258,7 @@ std::optional<eng::FixEdit> unpack_choice(std::uint32_t packed) {
   }
 }
 
-void choose(BarFixerState& bf, const Deps& d, std::uint32_t packed) {
+void bar_fixer_choose(BarFixerState& bf, const Deps& d, std::uint32_t packed) {
   const auto edit = unpack_choice(packed);
   if (!edit) return;
   session_call(bf, d, [&](sb::Session& s, FixerHost& h) {
@@ -267,21 +267,23 @@ void choose(BarFixerState& bf, const Deps& d, std::uint32_t packed) {
   });
 }
 
-void step(BarFixerState& bf, const Deps& d, std::int8_t delta) {
+void bar_fixer_step(BarFixerState& bf, const Deps& d, std::int8_t delta) {
   session_call(bf, d, [&](sb::Session& s, FixerHost& h) {
     s.step(h, delta);
     s.note_edits();
   });
 }
 
-bool apply(BarFixerState& bf, const Deps& d) {
+bool bar_fixer_apply(BarFixerState& bf, const Deps& d) {
   if (!bf.session.in_hand && bf.session.kept.empty()) return false;
   return session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.apply(h); });
 }
 
-bool remove(BarFixerState& bf, const Deps& d, std::string_view id) {
+bool bar_fixer_remove(BarFixerState& bf, const Deps& d, std::string_view id) {
   return session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.remove(h, id); });
 }
+
+namespace {
 
 void pick_length(BarFixerState& bf, const Deps& d, std::uint32_t value, bool rest) {
   session_call(bf, d, [&](sb::Session& s, FixerHost&) {
@@ -290,54 +292,65 @@ void pick_length(BarFixerState& bf, const Deps& d, std::uint32_t value, bool res
   });
 }
 
-void toggle_dotted(BarFixerState& bf, const Deps& d) {
+}  // namespace
+
+void bar_fixer_pick_value(BarFixerState& bf, const Deps& d, std::uint32_t value) { pick_length(bf, d, value, false); }
+void bar_fixer_pick_rest(BarFixerState& bf, const Deps& d, std::uint32_t value) { pick_length(bf, d, value, true); }
+
+void bar_fixer_toggle_dotted(BarFixerState& bf, const Deps& d) {
   session_call(bf, d, [&](sb::Session& s, FixerHost&) {
     s.toggle_dotted();
     s.note_edits();
   });
 }
 
-void pick_slur(BarFixerState& bf, const Deps& d) {
+void bar_fixer_pick_slur(BarFixerState& bf, const Deps& d) {
   session_call(bf, d, [&](sb::Session& s, FixerHost&) {
     s.pick_slur();
     s.note_edits();
   });
 }
 
-void flip_slur(BarFixerState& bf, const Deps& d) {
+void bar_fixer_flip_slur(BarFixerState& bf, const Deps& d) {
   session_call(bf, d, [&](sb::Session& s, FixerHost& h) {
     s.flip_slur(h);
     s.note_edits();
   });
 }
 
-bool set_pitch(BarFixerState& bf, const Deps& d, std::string_view text) {
+bool bar_fixer_set_pitch(BarFixerState& bf, const Deps& d, std::string_view text) {
   const bool ok = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.set_pitch(h, text); });
-  if (ok) (void)play_note(bf, d);
+  if (ok) (void)bar_fixer_play_note(bf, d);
   return ok;
 }
 
-bool set_length(BarFixerState& bf, const Deps& d, std::uint32_t num, std::uint32_t den) {
+bool bar_fixer_set_length(BarFixerState& bf, const Deps& d, std::uint32_t num, std::uint32_t den) {
   const bool ok = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.set_length(h, num, den); });
-  if (ok) (void)play_note(bf, d);
+  if (ok) (void)bar_fixer_play_note(bf, d);
   return ok;
 }
 
-void set_original(BarFixerState& bf, const Deps& d, bool on) {
+void bar_fixer_set_original(BarFixerState& bf, const Deps& d, bool on) {
   session_call(bf, d, [&](sb::Session& s, FixerHost&) { s.set_original(on); });
 }
 
-void confirm(BarFixerState& bf, const Deps& d) {
+void bar_fixer_confirm(BarFixerState& bf, const Deps& d) {
   session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.confirm(h); });
 }
 
-void unconfirm(BarFixerState& bf, const Deps& d) {
+void bar_fixer_unconfirm(BarFixerState& bf, const Deps& d) {
   session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.unconfirm(h); });
 }
 
-void set_note_confirmed(BarFixerState& bf, const Deps& d, bool on) {
-  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.set_note_confirmed(h, on); });
+void bar_fixer_confirm_note(BarFixerState& bf, const Deps& d) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.set_note_confirmed(h, true); });
 }
+
+void bar_fixer_unconfirm_note(BarFixerState& bf, const Deps& d) {
+  session_call(bf, d, [&](sb::Session& s, FixerHost& h) { s.set_note_confirmed(h, false); });
+}
+
+namespace {
 
 std::optional<score_reader::patch_engine::BarRef> step_problem(BarFixerState& bf, const Deps& d, bool forward) {
   const auto bar = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.step_problem(h, forward); });
@@ -347,6 +360,16 @@ std::optional<score_reader::patch_engine::BarRef> step_problem(BarFixerState& bf
     bring_bar_into_view(bf, d, *bar);
   }
   return bar;
+}
+
+}  // namespace
+
+std::optional<score_reader::patch_engine::BarRef> bar_fixer_next_problem(BarFixerState& bf, const Deps& d) {
+  return step_problem(bf, d, true);
+}
+
+std::optional<score_reader::patch_engine::BarRef> bar_fixer_previous_problem(BarFixerState& bf, const Deps& d) {
+  return step_problem(bf, d, false);
 }
 
 void walk_history(BarFixerState& bf, const Deps& d, bool back) {
@@ -410,7 +433,7 @@ bool start(BarFixerState& bf, const Deps& d, const eng::passage::SpanPassage& pa
   return true;
 }
 
-void toggle_audition(BarFixerState& bf, const Deps& d) {
+void bar_fixer_toggle_audition(BarFixerState& bf, const Deps& d) {
   bf.session.played.reset();
   if (is_playing(bf)) {
     const float duration = seconds_of(bf);
@@ -433,7 +456,7 @@ void toggle_audition(BarFixerState& bf, const Deps& d) {
   (void)start(bf, d, *passage, bf.session.instrument);
 }
 
-bool play_note(BarFixerState& bf, const Deps& d) {
+bool bar_fixer_play_note(BarFixerState& bf, const Deps& d) {
   const auto note = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.play_note(h); });
   if (!note) return false;
   if (bf.session.target && note->page != bf.session.target->page) {
@@ -527,7 +550,7 @@ bool leave(BarFixerState& bf, const Deps& d) {
       s.in_hand.reset();
       s.in_hand_others.clear();
       s.kept.clear();
-    } else if (!apply(bf, d)) {
+    } else if (!bar_fixer_apply(bf, d)) {
       return false;
     }
   }
@@ -549,37 +572,42 @@ std::size_t page_in_view(const Deps& d) { return d.view ? d.view->current_page :
 }  // namespace
 
 void DeskCalls::read_score() { deps_->read_score(); }
-std::optional<sb::BarRef> DeskCalls::step_problem(bool forward) { return bar_fixer::step_problem(bf_, deps_, forward); }
+std::optional<sb::BarRef> DeskCalls::bar_fixer_next_problem() { return bar_fixer::bar_fixer_next_problem(bf_, deps_); }
+std::optional<sb::BarRef> DeskCalls::bar_fixer_previous_problem() {
+  return bar_fixer::bar_fixer_previous_problem(bf_, deps_);
+}
 bool DeskCalls::open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) {
   return bar_fixer::open_fixer_on(bf_, deps_, page, staff, nth);
 }
 void DeskCalls::bring_bar_into_view(const sb::BarRef& bar) { bar_fixer::bring_bar_into_view(bf_, deps_, bar); }
-bool DeskCalls::click(std::size_t page, float x, float y) { return bar_fixer::click(bf_, deps_, page, x, y); }
-std::optional<std::uint64_t> DeskCalls::hit(std::size_t page, float x, float y) {
-  return bar_fixer::hit(bf_, deps_, page, x, y);
+bool DeskCalls::bar_fixer_click(std::size_t page, float x, float y) { return bar_fixer::bar_fixer_click(bf_, deps_, page, x, y); }
+std::optional<std::uint64_t> DeskCalls::bar_fixer_hit(std::size_t page, float x, float y) {
+  return bar_fixer::bar_fixer_hit(bf_, deps_, page, x, y);
 }
-void DeskCalls::choose(std::uint32_t packed) { bar_fixer::choose(bf_, deps_, packed); }
-void DeskCalls::step(std::int8_t delta) { bar_fixer::step(bf_, deps_, delta); }
-bool DeskCalls::set_length(std::uint32_t num, std::uint32_t den) { return bar_fixer::set_length(bf_, deps_, num, den); }
-bool DeskCalls::set_pitch(std::string_view text) { return bar_fixer::set_pitch(bf_, deps_, text); }
-bool DeskCalls::apply() { return bar_fixer::apply(bf_, deps_); }
-void DeskCalls::pick_length(std::uint32_t value, bool rest) { bar_fixer::pick_length(bf_, deps_, value, rest); }
-void DeskCalls::pick_slur() { bar_fixer::pick_slur(bf_, deps_); }
-void DeskCalls::flip_slur() { bar_fixer::flip_slur(bf_, deps_); }
-void DeskCalls::toggle_dotted() { bar_fixer::toggle_dotted(bf_, deps_); }
-bool DeskCalls::remove(std::string_view id) { return bar_fixer::remove(bf_, deps_, id); }
-void DeskCalls::set_original(bool on) { bar_fixer::set_original(bf_, deps_, on); }
-void DeskCalls::confirm() { bar_fixer::confirm(bf_, deps_); }
-void DeskCalls::unconfirm() { bar_fixer::unconfirm(bf_, deps_); }
-void DeskCalls::set_note_confirmed(bool on) { bar_fixer::set_note_confirmed(bf_, deps_, on); }
+void DeskCalls::bar_fixer_choose(std::uint32_t packed) { bar_fixer::bar_fixer_choose(bf_, deps_, packed); }
+void DeskCalls::bar_fixer_step(std::int8_t delta) { bar_fixer::bar_fixer_step(bf_, deps_, delta); }
+bool DeskCalls::bar_fixer_set_length(std::uint32_t num, std::uint32_t den) { return bar_fixer::bar_fixer_set_length(bf_, deps_, num, den); }
+bool DeskCalls::bar_fixer_set_pitch(std::string_view text) { return bar_fixer::bar_fixer_set_pitch(bf_, deps_, text); }
+bool DeskCalls::bar_fixer_apply() { return bar_fixer::bar_fixer_apply(bf_, deps_); }
+void DeskCalls::bar_fixer_pick_value(std::uint32_t value) { bar_fixer::bar_fixer_pick_value(bf_, deps_, value); }
+void DeskCalls::bar_fixer_pick_rest(std::uint32_t value) { bar_fixer::bar_fixer_pick_rest(bf_, deps_, value); }
+void DeskCalls::bar_fixer_pick_slur() { bar_fixer::bar_fixer_pick_slur(bf_, deps_); }
+void DeskCalls::bar_fixer_flip_slur() { bar_fixer::bar_fixer_flip_slur(bf_, deps_); }
+void DeskCalls::bar_fixer_toggle_dotted() { bar_fixer::bar_fixer_toggle_dotted(bf_, deps_); }
+bool DeskCalls::bar_fixer_remove(std::string_view id) { return bar_fixer::bar_fixer_remove(bf_, deps_, id); }
+void DeskCalls::bar_fixer_set_original(bool on) { bar_fixer::bar_fixer_set_original(bf_, deps_, on); }
+void DeskCalls::bar_fixer_confirm() { bar_fixer::bar_fixer_confirm(bf_, deps_); }
+void DeskCalls::bar_fixer_unconfirm() { bar_fixer::bar_fixer_unconfirm(bf_, deps_); }
+void DeskCalls::bar_fixer_confirm_note() { bar_fixer::bar_fixer_confirm_note(bf_, deps_); }
+void DeskCalls::bar_fixer_unconfirm_note() { bar_fixer::bar_fixer_unconfirm_note(bf_, deps_); }
 bool DeskCalls::leave() { return bar_fixer::leave(bf_, deps_); }
-void DeskCalls::name_asked(score_reader::pdf::Target target) { bar_fixer::name_asked(bf_, deps_, target); }
+void DeskCalls::bar_fixer_name_asked(score_reader::pdf::Target target) { bar_fixer::bar_fixer_name_asked(bf_, deps_, target); }
 std::string DeskCalls::mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) {
   return bar_fixer::mark_font(bf_, deps_, font, kind, page_in_view(deps_));
 }
 bool DeskCalls::undo_system_edit() { return bar_fixer::undo_system_edit(bf_, deps_, page_in_view(deps_)); }
-bool DeskCalls::play_note() { return bar_fixer::play_note(bf_, deps_); }
-void DeskCalls::toggle_audition() { bar_fixer::toggle_audition(bf_, deps_); }
+bool DeskCalls::bar_fixer_play_note() { return bar_fixer::bar_fixer_play_note(bf_, deps_); }
+void DeskCalls::bar_fixer_toggle_audition() { bar_fixer::bar_fixer_toggle_audition(bf_, deps_); }
 bool DeskCalls::play_bar(std::uint64_t bar) { return deps_->play_bar(bar); }
 void DeskCalls::store_speed(float speed) {
   if (history::HistoryManager* h = deps_->history()) {
@@ -603,13 +631,19 @@ void install(BarFixerState& bf, const Deps& deps, frame::Registry& slots) {
   namespace commands = ::client::frame::commands;
   for (commands::Command c : {commands::Command::NextBarInDoubt, commands::Command::PreviousBarInDoubt})
     slots.handle(c, [&bf, deps](const commands::Queued& q, platform::shell::Frame&) {
-      (void)step_problem(bf, deps, q.command == commands::Command::NextBarInDoubt);
+      if (q.command == commands::Command::NextBarInDoubt)
+        (void)bar_fixer_next_problem(bf, deps);
+      else
+        (void)bar_fixer_previous_problem(bf, deps);
     });
   // The bar as printed is shown only where the session has something to compare it with.
   slots.handle(commands::Command::FlipBarAsPrinted, [&bf, deps](const commands::Queued&, platform::shell::Frame&) {
-    session_call(bf, deps, [](sb::Session& s, FixerHost& h) {
-      if (s.compare_label(h)) s.set_original(!s.original);
-    });
+    const std::optional<bool> flipped =
+        session_call(bf, deps, [](sb::Session& s, FixerHost& h) -> std::optional<bool> {
+          if (!s.compare_label(h)) return std::nullopt;
+          return !s.original;
+        });
+    if (flipped) bar_fixer_set_original(bf, deps, *flipped);
   });
 }
 

@@ -132,31 +132,34 @@ class DeskCalls final : public BarFixerCalls {
  public:
   DeskCalls(BarFixerState& bf, const Deps& deps) : bf_(bf), deps_(deps) {}
   void read_score() override;
-  std::optional<shared::bar_fixer::BarRef> step_problem(bool forward) override;
+  std::optional<shared::bar_fixer::BarRef> bar_fixer_next_problem() override;
+  std::optional<shared::bar_fixer::BarRef> bar_fixer_previous_problem() override;
   bool open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) override;
   void bring_bar_into_view(const shared::bar_fixer::BarRef& bar) override;
-  bool click(std::size_t page, float x, float y) override;
-  std::optional<std::uint64_t> hit(std::size_t page, float x, float y) override;
-  void choose(std::uint32_t packed) override;
-  void step(std::int8_t delta) override;
-  bool set_length(std::uint32_t num, std::uint32_t den) override;
-  bool set_pitch(std::string_view text) override;
-  bool apply() override;
-  void pick_length(std::uint32_t value, bool rest) override;
-  void pick_slur() override;
-  void flip_slur() override;
-  void toggle_dotted() override;
-  bool remove(std::string_view id) override;
-  void set_original(bool on) override;
-  void confirm() override;
-  void unconfirm() override;
-  void set_note_confirmed(bool on) override;
+  bool bar_fixer_click(std::size_t page, float x, float y) override;
+  std::optional<std::uint64_t> bar_fixer_hit(std::size_t page, float x, float y) override;
+  void bar_fixer_choose(std::uint32_t packed) override;
+  void bar_fixer_step(std::int8_t delta) override;
+  bool bar_fixer_set_length(std::uint32_t num, std::uint32_t den) override;
+  bool bar_fixer_set_pitch(std::string_view text) override;
+  bool bar_fixer_apply() override;
+  void bar_fixer_pick_value(std::uint32_t value) override;
+  void bar_fixer_pick_rest(std::uint32_t value) override;
+  void bar_fixer_pick_slur() override;
+  void bar_fixer_flip_slur() override;
+  void bar_fixer_toggle_dotted() override;
+  bool bar_fixer_remove(std::string_view id) override;
+  void bar_fixer_set_original(bool on) override;
+  void bar_fixer_confirm() override;
+  void bar_fixer_unconfirm() override;
+  void bar_fixer_confirm_note() override;
+  void bar_fixer_unconfirm_note() override;
   bool leave() override;
-  void name_asked(score_reader::pdf::Target target) override;
+  void bar_fixer_name_asked(score_reader::pdf::Target target) override;
   std::string mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) override;
   bool undo_system_edit() override;
-  bool play_note() override;
-  void toggle_audition() override;
+  bool bar_fixer_play_note() override;
+  void bar_fixer_toggle_audition() override;
   bool play_bar(std::uint64_t bar) override;
   void store_speed(float speed) override;
   void retime_audition() override;
@@ -189,35 +192,39 @@ std::vector<std::string> audition_reading_stamp(BarFixerState& bf, const Deps& d
 bool read_only(const Deps& d);
 
 // ---- Calls into the session (each copies the settings in and sounds the note it asks for) ----
-bool click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
+bool bar_fixer_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
 void drag_start(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
 void drag_to(BarFixerState& bf, const Deps& d, float y);
 // The number of the bar the session would take up at a point of a page, if any.
-std::optional<std::uint64_t> hit(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
+std::optional<std::uint64_t> bar_fixer_hit(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
 // A card's choice packed as an integer, as the card packs it: the kind in the lowest byte
 // (accidental 0, head 1, move 2, erase 3, fingering 4), then its two payload bytes.
-void choose(BarFixerState& bf, const Deps& d, std::uint32_t packed);
+void bar_fixer_choose(BarFixerState& bf, const Deps& d, std::uint32_t packed);
 std::optional<shared::score_patch_engine::FixEdit> unpack_choice(std::uint32_t packed);
-void step(BarFixerState& bf, const Deps& d, std::int8_t delta);
-bool apply(BarFixerState& bf, const Deps& d);
-bool remove(BarFixerState& bf, const Deps& d, std::string_view id);
-void pick_length(BarFixerState& bf, const Deps& d, std::uint32_t value, bool rest);
-void toggle_dotted(BarFixerState& bf, const Deps& d);
-void pick_slur(BarFixerState& bf, const Deps& d);
-void flip_slur(BarFixerState& bf, const Deps& d);
-bool set_pitch(BarFixerState& bf, const Deps& d, std::string_view text);
-bool set_length(BarFixerState& bf, const Deps& d, std::uint32_t num, std::uint32_t den);
-void set_original(BarFixerState& bf, const Deps& d, bool on);
-void confirm(BarFixerState& bf, const Deps& d);
-void unconfirm(BarFixerState& bf, const Deps& d);
-void set_note_confirmed(BarFixerState& bf, const Deps& d, bool on);
+void bar_fixer_step(BarFixerState& bf, const Deps& d, std::int8_t delta);
+bool bar_fixer_apply(BarFixerState& bf, const Deps& d);
+bool bar_fixer_remove(BarFixerState& bf, const Deps& d, std::string_view id);
+// A note value, or a rest of that value, for the note in hand.
+void bar_fixer_pick_value(BarFixerState& bf, const Deps& d, std::uint32_t value);
+void bar_fixer_pick_rest(BarFixerState& bf, const Deps& d, std::uint32_t value);
+void bar_fixer_toggle_dotted(BarFixerState& bf, const Deps& d);
+void bar_fixer_pick_slur(BarFixerState& bf, const Deps& d);
+void bar_fixer_flip_slur(BarFixerState& bf, const Deps& d);
+bool bar_fixer_set_pitch(BarFixerState& bf, const Deps& d, std::string_view text);
+bool bar_fixer_set_length(BarFixerState& bf, const Deps& d, std::uint32_t num, std::uint32_t den);
+void bar_fixer_set_original(BarFixerState& bf, const Deps& d, bool on);
+void bar_fixer_confirm(BarFixerState& bf, const Deps& d);
+void bar_fixer_unconfirm(BarFixerState& bf, const Deps& d);
+void bar_fixer_confirm_note(BarFixerState& bf, const Deps& d);
+void bar_fixer_unconfirm_note(BarFixerState& bf, const Deps& d);
 // The next (or previous) bar in doubt, brought into view.
-std::optional<score_reader::patch_engine::BarRef> step_problem(BarFixerState& bf, const Deps& d, bool forward);
+std::optional<score_reader::patch_engine::BarRef> bar_fixer_next_problem(BarFixerState& bf, const Deps& d);
+std::optional<score_reader::patch_engine::BarRef> bar_fixer_previous_problem(BarFixerState& bf, const Deps& d);
 void walk_history(BarFixerState& bf, const Deps& d, bool back);
 
 // ---- The fixer's own playback ----
-bool play_note(BarFixerState& bf, const Deps& d);
-void toggle_audition(BarFixerState& bf, const Deps& d);
+bool bar_fixer_play_note(BarFixerState& bf, const Deps& d);
+void bar_fixer_toggle_audition(BarFixerState& bf, const Deps& d);
 bool start(BarFixerState& bf, const Deps& d, const shared::score_patch_engine::passage::SpanPassage& passage,
            std::uint8_t instrument);
 // Over the fixer's own state: whether its bar plays (moving the player on), how long the playing
@@ -266,9 +273,9 @@ const std::vector<shared::glyph_overrides::ScoreFont>& score_fonts_on(BarFixerSt
                                                                      std::size_t page);
 std::vector<shared::glyph_overrides::SystemHandle> system_handles_on(const Deps& d, std::size_t page);
 // The repair mode (0 notes, 1 signs, 2 fonts, 3 lines), dropping the sign and font picked.
-void set_mode(BarFixerState& bf, std::uint8_t mode);
+void bar_fixer_set_mode(BarFixerState& bf, std::uint8_t mode);
 // Names the sign picked in the Signs mode.
-void name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::Target target);
+void bar_fixer_name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::Target target);
 // A page click in a repair mode; false when it picked or changed nothing.
 bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y);
 

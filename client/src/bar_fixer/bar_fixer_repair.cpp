@@ -149,13 +149,13 @@ std::vector<go::SystemHandle> system_handles_on(const Deps& d, std::size_t page)
   return pages ? go::system_handles(*pages, page) : std::vector<go::SystemHandle>{};
 }
 
-void set_mode(BarFixerState& bf, std::uint8_t mode) {
+void bar_fixer_set_mode(BarFixerState& bf, std::uint8_t mode) {
   bf.mode = mode;
   bf.sign.reset();
   bf.picked_font.reset();
 }
 
-void name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::Target target) {
+void bar_fixer_name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::Target target) {
   if (!bf.sign) return;
   const go::UnknownGlyph sign = std::move(bf.sign->second);
   bf.sign.reset();

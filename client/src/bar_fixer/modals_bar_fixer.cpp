@@ -201,7 +201,7 @@ void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFix
   if (!bf.taken_up && in.reading) {
     bf.taken_up = true;
     bf.session.history_on = true;
-    if (!bf.session.target) (void)calls.step_problem(true);
+    if (!bf.session.target) (void)calls.bar_fixer_next_problem();
   }
 }
 
@@ -213,11 +213,11 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFix
   if (asked.context_before) bf.session.context_before = *asked.context_before;
   if (asked.context_after) bf.session.context_after = *asked.context_after;
   if (asked.pitch_text) bf.text = *asked.pitch_text;
-  if (asked.choose) calls.choose(*asked.choose);
-  if (asked.step) calls.step(*asked.step);
-  if (asked.set_length) (void)calls.set_length(asked.set_length->first, asked.set_length->second);
-  if (asked.pitch) (void)calls.set_pitch(*asked.pitch);
-  if (asked.apply) (void)calls.apply();
+  if (asked.choose) calls.bar_fixer_choose(*asked.choose);
+  if (asked.step) calls.bar_fixer_step(*asked.step);
+  if (asked.set_length) (void)calls.bar_fixer_set_length(asked.set_length->first, asked.set_length->second);
+  if (asked.pitch) (void)calls.bar_fixer_set_pitch(*asked.pitch);
+  if (asked.apply) (void)calls.bar_fixer_apply();
   if (asked.speed) {
     const float speed = shared::audition::clamp_speed(*asked.speed);
     if (speed != in.speed) calls.store_speed(speed);
@@ -225,36 +225,36 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFix
     // The bar plays again at the new speed when it was playing.
     const bool was_playing = bar_fixer::is_playing(bf);
     bar_fixer::stop_player(bf);
-    if (was_playing) calls.toggle_audition();
+    if (was_playing) calls.bar_fixer_toggle_audition();
   }
-  if (asked.pick_value) calls.pick_length(*asked.pick_value, false);
-  if (asked.pick_rest) calls.pick_length(*asked.pick_rest, true);
-  if (asked.pick_slur) calls.pick_slur();
-  if (asked.flip_slur) calls.flip_slur();
-  if (asked.toggle_dotted) calls.toggle_dotted();
+  if (asked.pick_value) calls.bar_fixer_pick_value(*asked.pick_value);
+  if (asked.pick_rest) calls.bar_fixer_pick_rest(*asked.pick_rest);
+  if (asked.pick_slur) calls.bar_fixer_pick_slur();
+  if (asked.flip_slur) calls.bar_fixer_flip_slur();
+  if (asked.toggle_dotted) calls.bar_fixer_toggle_dotted();
   if (asked.toggle_note_names) {
     using shared::note_name::NoteNameFormat;
     calls.store_note_format(in.note_format == NoteNameFormat::Solfege ? NoteNameFormat::Scientific
                                                                       : NoteNameFormat::Solfege);
   }
-  if (asked.toggle_play) calls.toggle_audition();
-  if (asked.play_note) (void)calls.play_note();
-  if (asked.remove) (void)calls.remove(*asked.remove);
-  if (asked.set_original) calls.set_original(*asked.set_original);
+  if (asked.toggle_play) calls.bar_fixer_toggle_audition();
+  if (asked.play_note) (void)calls.bar_fixer_play_note();
+  if (asked.remove) (void)calls.bar_fixer_remove(*asked.remove);
+  if (asked.set_original) calls.bar_fixer_set_original(*asked.set_original);
   if (asked.also_same_issue) bf.session.set_also_same_issue(*asked.also_same_issue);
-  if (asked.confirm) calls.confirm();
-  if (asked.unconfirm) calls.unconfirm();
-  if (asked.next_problem) (void)calls.step_problem(true);
-  if (asked.previous_problem) (void)calls.step_problem(false);
-  if (asked.confirm_note) calls.set_note_confirmed(true);
-  if (asked.unconfirm_note) calls.set_note_confirmed(false);
-  if (asked.mode) bar_fixer::set_mode(bf, *asked.mode);
+  if (asked.confirm) calls.bar_fixer_confirm();
+  if (asked.unconfirm) calls.bar_fixer_unconfirm();
+  if (asked.next_problem) (void)calls.bar_fixer_next_problem();
+  if (asked.previous_problem) (void)calls.bar_fixer_previous_problem();
+  if (asked.confirm_note) calls.bar_fixer_confirm_note();
+  if (asked.unconfirm_note) calls.bar_fixer_unconfirm_note();
+  if (asked.mode) bar_fixer::bar_fixer_set_mode(bf, *asked.mode);
   if (asked.advanced) {
     bf.advanced = *asked.advanced;
-    if (!bf.advanced && bf.mode != 0) bar_fixer::set_mode(bf, 0);
+    if (!bf.advanced && bf.mode != 0) bar_fixer::bar_fixer_set_mode(bf, 0);
   }
   if (asked.only_this_score) bf.only_this_score = *asked.only_this_score;
-  if (asked.named) calls.name_asked(*asked.named);
+  if (asked.named) calls.bar_fixer_name_asked(*asked.named);
   bf.hovered_font = asked.hovered_font;
   if (asked.brought_into_view) bf.bring_font_into_view = false;
   if (asked.font_mark) calls.toast(calls.mark_font(asked.font_mark->first, asked.font_mark->second));
@@ -282,18 +282,18 @@ void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, BarF
   bf.menu.reset();
   if (*item == corrections::BarMenuItem::PlayBar) {
     // The bar under the point, heard on its own through the score's playback.
-    if (const auto bar = calls.hit(at.page, at.x, at.y)) (void)calls.play_bar(*bar);
+    if (const auto bar = calls.bar_fixer_hit(at.page, at.x, at.y)) (void)calls.play_bar(*bar);
     return;
   }
   switch_to_fixer(bf, in, calls);
-  bar_fixer::set_mode(bf, *item == corrections::BarMenuItem::FixThisBar   ? 0
+  bar_fixer::bar_fixer_set_mode(bf, *item == corrections::BarMenuItem::FixThisBar   ? 0
                          : *item == corrections::BarMenuItem::WhatIsThis ? 1
                                                                          : 3);
   // Its two text fields start empty: the card's and the session's message.
   bf.text.clear();
   bf.session.message.reset();
   if (*item == corrections::BarMenuItem::Lines) return;
-  (void)calls.click(at.page, at.x, at.y);
+  (void)calls.bar_fixer_click(at.page, at.x, at.y);
 }
 
 bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls, std::uint64_t page,

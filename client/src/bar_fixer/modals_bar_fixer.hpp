@@ -101,33 +101,36 @@ class BarFixerCalls {
   virtual ~BarFixerCalls() = default;
   // The score read for the fixer, and the session's calls (each sounds the note it asks for).
   virtual void read_score() = 0;
-  virtual std::optional<shared::bar_fixer::BarRef> step_problem(bool forward) = 0;
+  virtual std::optional<shared::bar_fixer::BarRef> bar_fixer_next_problem() = 0;
+  virtual std::optional<shared::bar_fixer::BarRef> bar_fixer_previous_problem() = 0;
   virtual bool open_fixer_on(std::size_t page, std::size_t staff, std::size_t nth) = 0;
   virtual void bring_bar_into_view(const shared::bar_fixer::BarRef& bar) = 0;
-  virtual bool click(std::size_t page, float x, float y) = 0;
-  virtual std::optional<std::uint64_t> hit(std::size_t page, float x, float y) = 0;
-  virtual void choose(std::uint32_t packed) = 0;
-  virtual void step(std::int8_t delta) = 0;
-  virtual bool set_length(std::uint32_t num, std::uint32_t den) = 0;
-  virtual bool set_pitch(std::string_view text) = 0;
-  virtual bool apply() = 0;
-  virtual void pick_length(std::uint32_t value, bool rest) = 0;
-  virtual void pick_slur() = 0;
-  virtual void flip_slur() = 0;
-  virtual void toggle_dotted() = 0;
-  virtual bool remove(std::string_view id) = 0;
-  virtual void set_original(bool on) = 0;
-  virtual void confirm() = 0;
-  virtual void unconfirm() = 0;
-  virtual void set_note_confirmed(bool on) = 0;
+  virtual bool bar_fixer_click(std::size_t page, float x, float y) = 0;
+  virtual std::optional<std::uint64_t> bar_fixer_hit(std::size_t page, float x, float y) = 0;
+  virtual void bar_fixer_choose(std::uint32_t packed) = 0;
+  virtual void bar_fixer_step(std::int8_t delta) = 0;
+  virtual bool bar_fixer_set_length(std::uint32_t num, std::uint32_t den) = 0;
+  virtual bool bar_fixer_set_pitch(std::string_view text) = 0;
+  virtual bool bar_fixer_apply() = 0;
+  virtual void bar_fixer_pick_value(std::uint32_t value) = 0;
+  virtual void bar_fixer_pick_rest(std::uint32_t value) = 0;
+  virtual void bar_fixer_pick_slur() = 0;
+  virtual void bar_fixer_flip_slur() = 0;
+  virtual void bar_fixer_toggle_dotted() = 0;
+  virtual bool bar_fixer_remove(std::string_view id) = 0;
+  virtual void bar_fixer_set_original(bool on) = 0;
+  virtual void bar_fixer_confirm() = 0;
+  virtual void bar_fixer_unconfirm() = 0;
+  virtual void bar_fixer_confirm_note() = 0;
+  virtual void bar_fixer_unconfirm_note() = 0;
   virtual bool leave() = 0;
   // The repair tools, on the page in view where they work on one.
-  virtual void name_asked(score_reader::pdf::Target target) = 0;
+  virtual void bar_fixer_name_asked(score_reader::pdf::Target target) = 0;
   virtual std::string mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) = 0;
   virtual bool undo_system_edit() = 0;
   // The fixer's playback of its bar and of its note, and the score's playback of one bar.
-  virtual bool play_note() = 0;
-  virtual void toggle_audition() = 0;
+  virtual bool bar_fixer_play_note() = 0;
+  virtual void bar_fixer_toggle_audition() = 0;
   virtual bool play_bar(std::uint64_t bar) = 0;
   // The audition's speed and note names kept in the settings (the passage audition retimed to
   // a new speed).

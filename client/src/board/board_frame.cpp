@@ -150,7 +150,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   });
   fill(b, deps, slots, "metronome glow", paint_metronome_glow);
   fill(b, deps, slots, "pedal badge", render_pedal_flash);
-  fill(b, deps, slots, "frame epilogue", epilogue);
+  fill(b, deps, slots, "frame epilogue", frame_epilogue);
   slots.fill("end of frame", [&b, deps](platform::shell::Frame& f) {
     const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { end_of_frame(b, in, out, f); });

@@ -101,7 +101,7 @@ bool take_layout_message(BoardState& b, const std::optional<std::string>& room_c
     return true;
   }
   if (const auto* p = std::get_if<rm::Presence>(&message); p && room_code && p->room_code == *room_code) {
-    if (s.layouts.retain_roster(p->users, canvas::monotonic_ms())) s.republish_layout = true;
+    if (s.layouts.retain_roster(p->users, canvas::layout_clock_ms())) s.republish_layout = true;
   }
   return false;
 }
@@ -118,11 +118,11 @@ void tick_page_layout(BoardState& b, const BoardInputs& in) {
   canvas::page_view::PageViewState& s = b.page_view;
   const canvas::page_view::RoomView room = room_view_of(b, in);
   if (!room.in_room) {
-    canvas::page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::monotonic_ms());
+    canvas::page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::layout_clock_ms());
     return;
   }
   s.following_presenter = in.following_presenter;
-  const std::uint64_t now = canvas::monotonic_ms();
+  const std::uint64_t now = canvas::layout_clock_ms();
   const std::optional<canvas::PageLayout> layout =
       canvas::page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
   if (layout)
@@ -249,7 +249,7 @@ void prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame
   }
 }
 
-void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
+void frame_epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
   if (!b.frame) return;
   // What changed the marks this frame goes to the room.
   if (b.frame->document_changed && in.room_code) out.push(commands::Command::SendDocumentChanges);

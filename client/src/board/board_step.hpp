@@ -80,7 +80,7 @@ void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Fram
 // The pedal's page badge over the board while it lasts.
 void render_pedal_flash(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void prologue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
-void epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void frame_epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void end_of_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void drain_pages(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void capture_zoom_input(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);

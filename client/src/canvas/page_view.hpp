@@ -6,7 +6,7 @@
 
 namespace client::canvas {
 
-using shared::page_view::monotonic_ms;
+using shared::page_view::layout_clock_ms;
 using shared::page_view::PageLayout;
 using shared::page_view::PageViewMode;
 using shared::page_view::RoomPageLayouts;

@@ -91,7 +91,7 @@ class Host {
   // asked for again).
   virtual bool room_window_open() const = 0;
   virtual void close_room_window() const = 0;
-  virtual void open_room_window(const std::string& room_code) const = 0;
+  virtual void trigger_open_room_window(const std::string& room_code) const = 0;
   // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
   virtual void drop_selection_and_palette() const = 0;
   // The board goes to a mark's place (the timeline's step).

@@ -237,7 +237,7 @@ void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float si
     d->close_room_window();
     return;
   }
-  d->open_room_window(room->code);
+  d->trigger_open_room_window(room->code);
 }
 
 // The rail's companions beside the full rail: the room key under it, and the metronome key under

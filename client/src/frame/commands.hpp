@@ -189,7 +189,7 @@ struct RoomInfoEdit {
 // An answer for the start page to carry out; `record` keeps it as the page's last answer, as one
 // of the page's own.
 struct StartAnswer {
-  model::StartAction action;
+  model::DashboardAction action;
   bool record = false;
   friend bool operator==(const StartAnswer&, const StartAnswer&) = default;
 };

@@ -161,7 +161,7 @@ bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t
   return true;
 }
 
-void send_card(AuditionVerdicts& v, const Deps& d) {
+void send_audition_verdict_card(AuditionVerdicts& v, const Deps& d) {
   auto& card = v.verdict_card;
   if (!card || card->issues.empty() || card->status == mr::VerdictCardStatus::Sending) return;
   bv::VerdictChoice choice;
@@ -232,7 +232,7 @@ void seed(AuditionVerdicts& v, const Deps& d) {
   hooks.body = [d](const std::string& heard, const mr::VerdictCard& card, bool picture) {
     return card_body(d, heard, card, picture);
   };
-  hooks.send = [&v, d](const mr::VerdictCard&) { send_card(v, d); };
+  hooks.send = [&v, d](const mr::VerdictCard&) { send_audition_verdict_card(v, d); };
 }
 
 

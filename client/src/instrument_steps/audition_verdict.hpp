@@ -77,7 +77,7 @@ void close_card(AuditionVerdicts& v);
 // True when a report was built, passed its checks and was handed to a worker.
 bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, const shared::bar_verdict::VerdictChoice& choice);
 // The open card's Send.
-void send_card(AuditionVerdicts& v, const Deps& d);
+void send_audition_verdict_card(AuditionVerdicts& v, const Deps& d);
 // Finished sends collected; true while some are still on their way.
 bool tick(AuditionVerdicts& v, const Deps& d);
 

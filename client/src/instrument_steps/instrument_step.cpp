@@ -564,7 +564,9 @@ bool window_takes_escape(const Deps& d) {
 void put_staff_down(const Deps& d) {
   // The bar in focus, the picked note, the bar placed last and a drag under way all go; a bar
   // that plays goes on playing.
-  d->board()->tools->instruments->staff.put_down();
+  notation_tools::StaffState& staff = d->board()->tools->instruments->staff;
+  staff.put_down();
+  staff.cancel_staff_drag();
 }
 
 void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const canvas::paint::PagePlacement& p) {

@@ -66,7 +66,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   online.thumbnails = w.thumbnails.get();
   // The start page's recent rooms, in the Recent face's band, while signed in; their answers are
   // the start page's.
-  std::optional<start_page::StartAction> room_action;
+  std::optional<start_page::DashboardAction> room_action;
   if (in.identity_email && in.start_layout && in.history_items && in.presence) {
     online.recent_rooms = [&] {
       start_page::RoomsListView v;

@@ -62,7 +62,7 @@ struct LibraryWindowState {
   // the library's step).
   bool hub_drawn = false;
   std::optional<document_actions::LibraryAction> hub_action;
-  std::optional<start_page::StartAction> hub_room_action;
+  std::optional<start_page::DashboardAction> hub_room_action;
   // The account whose rooms were asked for once, so the recent rooms know their details.
   std::optional<std::string> rooms_asked_for;
   // The worker that tells which listed scores can be split by instrument.

@@ -188,11 +188,11 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, std::span
           std::floor(std::min(static_cast<float>(received) / static_cast<float>(*length) * 90.0f, 90.0f));
       if (percent > last) {
         last = percent;
-        report(update::Progress{text, percent});
+        report(update::Downloading{text, percent});
       }
     } else if (!reported_unsized) {
       reported_unsized = true;
-      report(update::Progress{text, 0});
+      report(update::Downloading{text, 0});
     }
     return true;
   };
@@ -210,7 +210,7 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, std::span
   if (!digest) return fail(digest.error());
   if (!base::equal_ignoring_ascii_case(*digest, sha256))
     return fail("the downloaded package does not match the SHA-256 digest of the release manifest");
-  report(update::Progress{"Verifying the update with Gatekeeper...", 92});
+  report(update::Downloading{"Verifying the update with Gatekeeper...", 92});
   const fs::path mount_dir = temp_dir / "mnt";
   fs::create_directories(mount_dir, ec);
   if (ec) return fail(ec.message());
@@ -232,7 +232,7 @@ base::Result<UpdateStatus> prepare_mac_update(const std::string& link, std::span
   }
   (void)tools.run(kHdiutil, {"detach", "-force", mount_dir.string()});
   tools.start(kOpen, {image.string()});
-  return UpdateStatus{update::ManualInstall{
+  return UpdateStatus{update::FinishInstall{
       "The verified installer is open. Drag Tessaline into Applications, replacing the old copy, then relaunch "
       "Tessaline."}};
 }

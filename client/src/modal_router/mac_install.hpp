@@ -66,7 +66,7 @@ struct PreparedInstall {
   std::filesystem::path old_app, new_app, mount_dir, temp_dir;
 };
 
-// Downloads the image into a fresh private working folder (reporting Progress through `report`:
+// Downloads the image into a fresh private working folder (reporting Downloading through `report`:
 // at most 91 download steps, one at 0 without a stated length), mounts it, verifies its bundle
 // and stages it, or opens it for a manual install. The downloaded file must have the SHA-256
 // digest `sha256` (hexadecimal, any case) that the release manifest gives, or nothing is done

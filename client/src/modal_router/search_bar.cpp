@@ -108,7 +108,7 @@ bool step_button(const char* id, bool up) {
 
 }  // namespace
 
-void render_search_bar(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, const SearchWork& work,
+void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, const SearchWork& work,
                        const StartWorker& start, float free_top) {
   if (!bar.open) return;
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {

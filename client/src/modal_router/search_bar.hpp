@@ -72,7 +72,7 @@ SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view q
 // full-screen mode hides it. `free_top` is the top of the window's free content area (below the
 // toolbox strip), which the bar hangs 10 points under. Escape is read, not taken: a dialog open
 // beside the bar closes on the same press.
-void render_search_bar(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, const SearchWork& work,
+void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, const SearchWork& work,
                        const StartWorker& start, float free_top = 0);
 
 }  // namespace client::modal_router

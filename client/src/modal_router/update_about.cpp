@@ -80,9 +80,9 @@ std::string update_title(const UpdateStatus& s) {
                         [](const update::UpToDate&) -> std::string { return "Tessaline Is Up to Date"; },
                         [](const update::Checking&) -> std::string { return "Checking for Updates"; },
                         [](const update::Available& a) { return "Update Available: v" + a.version; },
-                        [](const update::Progress&) -> std::string { return "Downloading Update"; },
+                        [](const update::Downloading&) -> std::string { return "Downloading Update"; },
                         [](const update::ReadyToInstall&) -> std::string { return "Update Ready to Install"; },
-                        [](const update::ManualInstall&) -> std::string { return "Finish Installing the Update"; },
+                        [](const update::FinishInstall&) -> std::string { return "Finish Installing the Update"; },
                         [](const update::Failed&) -> std::string { return "Update Failed"; },
                     },
                     s);
@@ -203,7 +203,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    ImGui::SameLine(0, 8);
                    if (chip("Later")) pressed = UpdateButton::Later;
                  },
-                 [&](const update::Progress& d) {
+                 [&](const update::Downloading& d) {
                    body(d.message, text, kWidth);
                    gap(12);
                    ImVec2 at = ImGui::GetCursorScreenPos();
@@ -223,7 +223,7 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                    ImGui::SameLine(0, 8);
                    if (chip("Later")) pressed = UpdateButton::Later;
                  },
-                 [&](const update::ManualInstall& f) {
+                 [&](const update::FinishInstall& f) {
                    body(f.message, text, kWidth);
                    gap(8);
                    body(kRoomNote, note, kWidth);

@@ -31,12 +31,12 @@ struct UpToDate {
 struct Available {
   std::string version, url, message;
 };
-struct Progress {
+struct Downloading {
   std::string message;
   float percent = 0;
 };
 struct ReadyToInstall {};
-struct ManualInstall {
+struct FinishInstall {
   std::string message;
 };
 struct Failed {
@@ -45,8 +45,8 @@ struct Failed {
 }  // namespace update
 
 // In this order: receivers and the room gate group the states by their index.
-using UpdateStatus = std::variant<update::Idle, update::Checking, update::UpToDate, update::Available, update::Progress,
-                                  update::ReadyToInstall, update::ManualInstall, update::Failed>;
+using UpdateStatus = std::variant<update::Idle, update::Checking, update::UpToDate, update::Available, update::Downloading,
+                                  update::ReadyToInstall, update::FinishInstall, update::Failed>;
 // Over this the self-update reports its states to the UI thread.
 using UpdateSender = std::function<void(UpdateStatus)>;
 

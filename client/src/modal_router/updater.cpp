@@ -390,7 +390,7 @@ void Installer::perform_self_update_with(std::string check_url, UpdateSender sen
   if (!sender || running_->exchange(true)) return;
   start_([running = running_, check = check_, platform = platform_, check_url = std::move(check_url),
           sender = std::move(sender), link = std::move(link), http = http_, tools = tools_] {
-    sender(update::Progress{"Connecting to update server...", 0});
+    sender(update::Downloading{"Connecting to update server...", 0});
     UpdateStatus last = run_install(platform, check_url, link, check, sender, http.get(), tools.get());
     running->store(false);
     sender(std::move(last));

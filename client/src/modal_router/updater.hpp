@@ -96,7 +96,7 @@ void start_version_check_thread(base::Workers& owner, UpdateSender sender, Versi
 
 // Idle, up to date and failed are resting states: nothing is under way.
 bool resting(const UpdateStatus& s);
-// Available, Progress, ReadyToInstall and ManualInstall: rooms can be neither joined nor shared.
+// Available, Downloading, ReadyToInstall and FinishInstall: rooms can be neither joined nor shared.
 bool blocks_rooms(const UpdateStatus& s);
 inline constexpr std::chrono::seconds kVersionCheckEvery{4 * 3600};
 // Whether a new check is due: resting, and four hours or more since the last one.
@@ -118,7 +118,7 @@ std::optional<std::string> https_host(std::string_view url);
 // runs.
 bool is_trusted_download_url_for(std::string_view link, std::span<const std::string_view> hosts = kTrustedUpdateHosts);
 
-// One install at a time on its own worker: Progress, then ReadyToInstall, ManualInstall or Failed.
+// One install at a time on its own worker: Downloading, then ReadyToInstall, FinishInstall or Failed.
 // A second request while one runs is refused (it reports nothing; the window follows the first).
 class Installer final : public SelfUpdate {
  public:
@@ -142,7 +142,7 @@ class Installer final : public SelfUpdate {
   std::shared_ptr<MacTools> tools_;
 };
 
-// What one install reports last, after the first Progress (run on the install's worker).
+// What one install reports last, after the first Downloading (run on the install's worker).
 // A disk image is prepared with `http` and `tools`, reporting its progress through `report`.
 UpdateStatus run_install(const std::string& platform, const std::string& check_url, const std::string& link,
                          const VersionCheck& check, const UpdateSender& report = {},

@@ -151,7 +151,7 @@ void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, comm
   // opens and closes it there, and a document opened next shows it as it was left).
   if (in.mode != mr::ModeKind::Dashboard) {
     static const mr::PdfBytes kNone;
-    mr::render_search_bar(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
+    mr::render_search_window(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
                           options_bar::kStripHeight);
     // A step by Enter or the arrows: the board brings that match into view in the next frame.
     if (bar.jump) f.request_repaint();

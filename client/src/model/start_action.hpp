@@ -68,7 +68,7 @@ struct ShowActivity {
 };
 }  // namespace act
 
-using StartAction =
+using DashboardAction =
     std::variant<act::SetTheme, act::OpenFile, act::SignIn, act::SignOut, act::OpenRoom, act::ArchiveRoom,
                  act::DeleteRoom, act::ForgetRoom, act::UnarchiveRoom, act::OpenRecent, act::NewBlank, act::CreateRoom,
                  act::AnswerInvitation, act::OpenAccountSettings, act::ShowActivity>;

@@ -18,10 +18,14 @@ namespace se = sb::staff_edit;
 void StaffState::put_down() {
   focused.reset();
   pick.reset();
-  drag.reset();
-  preview.reset();
+  cancel_staff_drag();
   last_placed.reset();
   note_entry = false;
+}
+
+void StaffState::cancel_staff_drag() {
+  drag.reset();
+  preview.reset();
 }
 
 std::string place_staff(StaffContext& c, std::uint16_t page, std::optional<sb::Vec2> drag_end, float x, float y,

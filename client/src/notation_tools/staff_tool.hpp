@@ -55,6 +55,8 @@ struct StaffState {
 
   // Drops everything but playback and the armed note.
   void put_down();
+  // Drops the drag under way and its preview.
+  void cancel_staff_drag();
 };
 
 struct StaffContext {

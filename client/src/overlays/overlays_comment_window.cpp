@@ -43,7 +43,7 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const 
     const md::ModerationClick click = *moderation == ov::ModerationChoice::Report  ? md::ModerationClick::Report
                                       : *moderation == ov::ModerationChoice::Block ? md::ModerationClick::Block
                                                                                    : md::ModerationClick::Unblock;
-    in.moderation->apply_click(click, target, account);
+    in.moderation->apply_moderation_click(click, target, account);
   }
   if (a.edit && facts.own) {
     o.composer.editing_id = c.id;

@@ -208,7 +208,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   return true;
 }
 
-void audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
+void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
   tools::PinState* pins_now = d->pins();
   if (!d.board || !pins_now) return;
   arm(s, d);
@@ -247,7 +247,7 @@ bool recording(const AudioTakesState& s) { return s.recorder != nullptr; }
 
 void install(AudioTakesState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("audio windows", d.host.get());
-  slots.fill("audio windows", [&s, d](platform::shell::Frame& f) { audio_windows(s, d, f); });
+  slots.fill("audio windows", [&s, d](platform::shell::Frame& f) { render_audio_windows(s, d, f); });
   // The recording window stands over its shield until the take is saved or discarded.
   slots.window("Audio recording", frame::Modality::Modal, [&s] { return s.recorder != nullptr; });
 }

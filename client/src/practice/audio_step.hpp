@@ -103,7 +103,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d);
 
 // Frame step: the notices of the pin tools, the hold repaint, the recording window with its
 // time limit and endings, and the playback window.
-void audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);
+void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);
 
 // Fills the "audio windows" slot with the frame step over the state and what it is handed.
 void install(AudioTakesState& s, const Deps& d, frame::Registry& slots);

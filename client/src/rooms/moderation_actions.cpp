@@ -120,7 +120,7 @@ void Moderation::unblock_user(std::string_view name, const Account& account) {
   }
 }
 
-void Moderation::apply_click(ModerationClick click, const ReportTarget& target, const Account& account) {
+void Moderation::apply_moderation_click(ModerationClick click, const ReportTarget& target, const Account& account) {
   switch (click) {
     case ModerationClick::Report: open_report(target); break;
     case ModerationClick::Block: ask_to_block(target.reported_username, account); break;
@@ -128,7 +128,7 @@ void Moderation::apply_click(ModerationClick click, const ReportTarget& target, 
   }
 }
 
-void Moderation::frame(const Account& account, Escapes escape, const WindowDrawers& draw) {
+void Moderation::render_moderation_windows(const Account& account, Escapes escape, const WindowDrawers& draw) {
   // Unblocks the server confirmed are settled.
   for (;;) {
     auto a = state.unblock_rx.try_recv();

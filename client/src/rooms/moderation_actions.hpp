@@ -125,7 +125,7 @@ class Moderation {
   void open_report(ReportTarget target);
   void ask_to_block(std::string_view name, const Account& account);
   void unblock_user(std::string_view name, const Account& account);
-  void apply_click(ModerationClick click, const ReportTarget& target, const Account& account);
+  void apply_moderation_click(ModerationClick click, const ReportTarget& target, const Account& account);
   // The Escape of the frame, for each of the two windows: only the one on top reads it.
   struct Escapes {
     bool block = false;
@@ -134,7 +134,7 @@ class Moderation {
     Escapes(bool block_window, bool report_window) : block(block_window), report(report_window) {}
   };
   // The per-frame step: answers, the server list, the once-per-sign-in sync, then the windows.
-  void frame(const Account& account, Escapes escape, const WindowDrawers& draw);
+  void render_moderation_windows(const Account& account, Escapes escape, const WindowDrawers& draw);
   // The rows of the block list for the account page of the Preferences window, drawn from a copy
   // of the list (an unblock shows from the next frame): "You haven't blocked anyone." when it is
   // empty, else each name with its "Unblock", which unblocks it.

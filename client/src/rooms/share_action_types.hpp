@@ -62,7 +62,7 @@ struct Unblock {
 };
 }  // namespace action
 
-using ShareAction =
+using RoomShareAction =
     std::variant<action::Confirm, action::InviteMore, action::Revoke, action::CopyCode, action::CopyLink,
                  action::SetPresenter, action::StopPresenting, action::ToggleFollow, action::AcceptRequest,
                  action::DismissRequest, action::RequestToPresent, action::AddStudent, action::SendRecap,

@@ -20,7 +20,7 @@ std::string room_code_or_empty(const ShareContext& c) { return c.in_room ? c.roo
 
 }  // namespace
 
-void apply_share_action(ShareContext& c, const ShareAction& a) {
+void apply_room_share_action(ShareContext& c, const RoomShareAction& a) {
   std::visit(
       Overload{
           [&](const action::Confirm& x) {

@@ -43,6 +43,6 @@ struct ShareContext {
   std::optional<std::string> student_message;  // its student section's message
 };
 
-void apply_share_action(ShareContext& ctx, const ShareAction& a);
+void apply_room_share_action(ShareContext& ctx, const RoomShareAction& a);
 
 }  // namespace client::rooms::share

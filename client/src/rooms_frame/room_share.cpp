@@ -177,8 +177,8 @@ void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in) {
   start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
 }
 
-void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
-                 platform::shell::Frame& f) {
+void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
+                        platform::shell::Frame& f) {
   RoomShareWindow& w = *r.share;
   start_page::clear_answer(w.last_action);
   // The codes drawn by the last frame are done with: the textures it did not use go.
@@ -307,10 +307,10 @@ void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, 
   // The set-up form confirmed: its choices are kept and the score is hosted under a new code.
   ctx.confirm_share_room = [&w, &calls](const share::action::Confirm& c) {
     keep_choices(w, c);
-    calls.host_room(new_room_code(), c.room_name);
+    calls.host_room(generate_room_code(), c.room_name);
   };
   ctx.close_share_window = [&w] { w.open = false; };
-  share::apply_share_action(ctx, *w.last_action);
+  share::apply_room_share_action(ctx, *w.last_action);
   if (room) r.presenter_seen = r.presenter.active(presenting);
   if (ctx.status_line) {
     w.status_line = ctx.status_line;

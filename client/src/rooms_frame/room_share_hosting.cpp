@@ -48,7 +48,7 @@ std::optional<std::size_t> room_code_index(std::uint32_t word) {
   return static_cast<std::size_t>(wide >> 32);
 }
 
-std::string new_room_code() {
+std::string generate_room_code() {
   // Words from the system's cryptographic generator (seeded and reseeded by the system).
   std::string code;
   while (code.size() < 10) {

@@ -38,7 +38,7 @@ struct RoomShareWindow {
   std::vector<std::string> invite_edit, invite_view;
   std::optional<std::string> status_line;
   // What the last frame's window chose and where it drew its controls (for tests).
-  std::optional<start_page::ShareAction> last_action;
+  std::optional<start_page::RoomShareAction> last_action;
   start_page::RoomShareLayout layout;
   // The open room's invitations as the service last listed them.
   std::vector<api::SentInvite> sent_invites;
@@ -58,7 +58,7 @@ inline void forget_sent_invites(RoomShareWindow& w) { w.sent_invites.clear(); }
 // The window's state, closed.
 OwnedState<RoomShareWindow> make_window();
 // Ten characters drawn uniformly from the capital letters and the digits.
-std::string new_room_code();
+std::string generate_room_code();
 // The alphabet's index a random 32-bit word gives, by widening multiplication; none for a word
 // that is drawn again, so that no index is favoured.
 std::optional<std::size_t> room_code_index(std::uint32_t word);
@@ -68,8 +68,8 @@ std::string default_room_name(const std::optional<std::filesystem::path>& path);
 // The window over the rooms' state (its own, the presenter, the students and the moderation),
 // handed what it reads of the others (gathered by the application for each call), the calls
 // its answers make and the queue of what it asks of them.
-void window_step(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
-                 platform::shell::Frame& f);
+void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
+                        platform::shell::Frame& f);
 void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out);
 void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                  const std::string& code, const std::string& name);

@@ -33,7 +33,7 @@ void moderation_step(RoomsState& r, const ::client::rooms::moderation::Account& 
   if (r.moderation && f.imgui()) {
     const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
     const frame::KeyboardOwner& keys = frame::frame_keyboard();
-    r.moderation->frame(account, {escape && keys.keys_for("Block"), escape && keys.keys_for("Report")},
+    r.moderation->render_moderation_windows(account, {escape && keys.keys_for("Block"), escape && keys.keys_for("Report")},
                         ::client::rooms::moderation::WindowDrawers::imgui());
     if (r.moderation->state.window_open) f.request_repaint();
   }
@@ -137,7 +137,7 @@ void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Comm
       if (!r.moderation) break;
       namespace md = ::client::rooms::moderation;
       const auto target = md::ReportTarget::comment(c->author, c->id, c->text, in.room_code.value_or(std::string()));
-      r.moderation->apply_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
+      r.moderation->apply_moderation_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
                                 target, account);
       break;
     }

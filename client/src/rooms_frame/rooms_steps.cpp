@@ -132,7 +132,7 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   slots.fill("room-share window", [&r, d](sh::Frame& f) {
     const bool open = r.share && r.share->open;
     asking(d, [&](commands::Commands& out) {
-      room_share::window_step(r, open ? d->share_inputs() : ShareWindowInputs{}, d->share_calls(), out, f);
+      room_share::render_room_window(r, open ? d->share_inputs() : ShareWindowInputs{}, d->share_calls(), out, f);
     });
   });
   slots.fill("reports and blocks", [&r, d](sh::Frame& f) { moderation_step(r, d->account(), f); });

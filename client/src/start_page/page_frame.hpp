@@ -20,7 +20,7 @@ using theme::last_rect;
 struct Frame {
   const StartView& view;
   StartLayout& layout;
-  std::optional<StartAction> action;
+  std::optional<DashboardAction> action;
   void text(const std::string& s) {
     ImGui::TextUnformatted(s.c_str());
     layout.texts.push_back(s);

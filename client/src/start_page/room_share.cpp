@@ -184,7 +184,7 @@ std::optional<std::string> report_owner(const RoomShareView& view) {
   return std::nullopt;
 }
 
-void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareView& view, RoomShareState& state,
+void render_room_share_into(std::optional<RoomShareAction>& answer, const RoomShareView& view, RoomShareState& state,
                             QrTextures* qr, RoomShareLayout* layout) {
   RoomShareLayout scratch;
   RoomShareLayout& out = layout ? *layout : scratch;
@@ -202,6 +202,6 @@ void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareV
   answer = std::move(f.action);
 }
 
-void clear_answer(std::optional<ShareAction>& answer) { answer.reset(); }
+void clear_answer(std::optional<RoomShareAction>& answer) { answer.reset(); }
 
 }  // namespace client::start_page

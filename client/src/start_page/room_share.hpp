@@ -20,7 +20,7 @@
 
 namespace client::start_page {
 
-using rooms::share::ShareAction;
+using rooms::share::RoomShareAction;
 
 // A workshop's group: its confirmed participants or its waiting list.
 using WorkshopGroup = std::pair<std::string, bool>;  // (workshop id, waitlist)
@@ -55,6 +55,9 @@ struct RoomShareState {
   std::vector<std::string> pending_read_only_invitees() const;
   // Both fields, the ticked collaborators and the workshop picks.
   void clear_picks();
+  // A freshly received list of the hosted workshops: a pick keeps only the people its group still
+  // invites, and goes when its group is gone or nobody of it is left.
+  void set_workshops(std::vector<api::HostingWorkshop> list);
   // The server's answer to the share or the invitations: success clears the picks, a failure keeps
   // them for a retry and shows why.
   void answered(std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,
@@ -106,8 +109,8 @@ std::optional<std::string> report_owner(const RoomShareView& view);
 // draws the QR textures, without it codes are left out (tests that do not look at them). And an
 // answer emptied. Both are defined in room_share.cpp, so that callers never build the answer's
 // type themselves.
-void render_room_share_into(std::optional<ShareAction>& answer, const RoomShareView& view, RoomShareState& state,
+void render_room_share_into(std::optional<RoomShareAction>& answer, const RoomShareView& view, RoomShareState& state,
                             QrTextures* qr, RoomShareLayout* layout);
-void clear_answer(std::optional<ShareAction>& answer);
+void clear_answer(std::optional<RoomShareAction>& answer);
 
 }  // namespace client::start_page

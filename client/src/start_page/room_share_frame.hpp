@@ -41,7 +41,7 @@ struct Frame {
   RoomShareState& state;
   QrTextures* qr;
   RoomShareLayout& layout;
-  std::optional<ShareAction> action;
+  std::optional<RoomShareAction> action;
 
   widgets::Response text(const std::string& s, float size, th::Color32 colour, th::Family family = th::Family::Proportional) {
     layout.texts.push_back(s);

@@ -2,10 +2,12 @@
 // an answer to the invitations or to the workshops' listing leaves in it.
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "client/src/start_page/logic.hpp"
 #include "client/src/start_page/room_share.hpp"
 
 namespace client::start_page {
@@ -85,18 +87,29 @@ void RoomShareState::answered(std::size_t invited, const std::vector<std::pair<s
   }
 }
 
+void RoomShareState::set_workshops(std::vector<api::HostingWorkshop> list) {
+  // The people each group may invite; of two workshops with one id, the later one's.
+  std::map<WorkshopGroup, std::set<std::string>> valid;
+  for (const api::HostingWorkshop& w : list)
+    for (const bool waitlist : {false, true}) {
+      const std::vector<std::string> keys = workshop_keys(w, waitlist);
+      valid[{w.id, waitlist}] = std::set<std::string>(keys.begin(), keys.end());
+    }
+  for (auto it = workshop_picks.begin(); it != workshop_picks.end();) {
+    const auto group = valid.find(it->first);
+    if (group != valid.end()) std::erase_if(it->second, [&](const std::string& k) { return !group->second.count(k); });
+    it = group == valid.end() || it->second.empty() ? workshop_picks.erase(it) : std::next(it);
+  }
+  workshops = std::move(list);
+}
+
 void adopt_workshops(RoomShareState& state, const base::Result<std::vector<api::HostingWorkshop>>& answer) {
   if (!answer) {
     state.workshops_error = answer.error();
     return;
   }
   state.workshops_error.reset();
-  state.workshops = *answer;
-  // Picks of workshops no longer listed go.
-  std::erase_if(state.workshop_picks, [&](const auto& entry) {
-    return std::none_of(state.workshops.begin(), state.workshops.end(),
-                        [&](const api::HostingWorkshop& w) { return w.id == entry.first.first; });
-  });
+  state.set_workshops(*answer);
 }
 
 }  // namespace client::start_page

@@ -6,6 +6,6 @@
 namespace client::start_page {
 
 namespace act = model::act;
-using model::StartAction;
+using model::DashboardAction;
 
 }  // namespace client::start_page

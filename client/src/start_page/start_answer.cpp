@@ -9,38 +9,38 @@
 namespace client::start_page {
 
 template <class A>
-void set_action(std::optional<StartAction>& slot, A action) {
+void set_action(std::optional<DashboardAction>& slot, A action) {
   slot.emplace(std::in_place_type<A>, std::move(action));
 }
 
-// One line for each alternative of StartAction: a new action needs its line here.
-static_assert(std::variant_size_v<StartAction> == 15);
-template void set_action(std::optional<StartAction>&, act::SetTheme);
-template void set_action(std::optional<StartAction>&, act::OpenFile);
-template void set_action(std::optional<StartAction>&, act::SignIn);
-template void set_action(std::optional<StartAction>&, act::SignOut);
-template void set_action(std::optional<StartAction>&, act::OpenRoom);
-template void set_action(std::optional<StartAction>&, act::ArchiveRoom);
-template void set_action(std::optional<StartAction>&, act::DeleteRoom);
-template void set_action(std::optional<StartAction>&, act::ForgetRoom);
-template void set_action(std::optional<StartAction>&, act::UnarchiveRoom);
-template void set_action(std::optional<StartAction>&, act::OpenRecent);
-template void set_action(std::optional<StartAction>&, act::NewBlank);
-template void set_action(std::optional<StartAction>&, act::CreateRoom);
-template void set_action(std::optional<StartAction>&, act::AnswerInvitation);
-template void set_action(std::optional<StartAction>&, act::OpenAccountSettings);
-template void set_action(std::optional<StartAction>&, act::ShowActivity);
+// One line for each alternative of DashboardAction: a new action needs its line here.
+static_assert(std::variant_size_v<DashboardAction> == 15);
+template void set_action(std::optional<DashboardAction>&, act::SetTheme);
+template void set_action(std::optional<DashboardAction>&, act::OpenFile);
+template void set_action(std::optional<DashboardAction>&, act::SignIn);
+template void set_action(std::optional<DashboardAction>&, act::SignOut);
+template void set_action(std::optional<DashboardAction>&, act::OpenRoom);
+template void set_action(std::optional<DashboardAction>&, act::ArchiveRoom);
+template void set_action(std::optional<DashboardAction>&, act::DeleteRoom);
+template void set_action(std::optional<DashboardAction>&, act::ForgetRoom);
+template void set_action(std::optional<DashboardAction>&, act::UnarchiveRoom);
+template void set_action(std::optional<DashboardAction>&, act::OpenRecent);
+template void set_action(std::optional<DashboardAction>&, act::NewBlank);
+template void set_action(std::optional<DashboardAction>&, act::CreateRoom);
+template void set_action(std::optional<DashboardAction>&, act::AnswerInvitation);
+template void set_action(std::optional<DashboardAction>&, act::OpenAccountSettings);
+template void set_action(std::optional<DashboardAction>&, act::ShowActivity);
 
-void take_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from) {
+void take_answer(std::optional<DashboardAction>& slot, std::optional<DashboardAction>&& from) {
   if (from) slot = std::move(from);
 }
 
-void assign_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from) { slot = std::move(from); }
+void assign_answer(std::optional<DashboardAction>& slot, std::optional<DashboardAction>&& from) { slot = std::move(from); }
 
-void assign_answer(std::optional<StartAction>& slot, const std::optional<StartAction>& from) { slot = from; }
+void assign_answer(std::optional<DashboardAction>& slot, const std::optional<DashboardAction>& from) { slot = from; }
 
-std::optional<StartAction> moved_answer(std::optional<StartAction>& slot) { return std::move(slot); }
+std::optional<DashboardAction> moved_answer(std::optional<DashboardAction>& slot) { return std::move(slot); }
 
-std::optional<StartAction> taken_answer(std::optional<StartAction>& slot) { return std::exchange(slot, std::nullopt); }
+std::optional<DashboardAction> taken_answer(std::optional<DashboardAction>& slot) { return std::exchange(slot, std::nullopt); }
 
 }  // namespace client::start_page

@@ -243,14 +243,14 @@ api::RoomCard tile_card(const history::HistoryItem& it, const std::vector<api::R
   return c;
 }
 
-std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout) {
+std::optional<DashboardAction> render_rooms_list(const RoomsListView& view, StartLayout& layout) {
   static const StartView kNoPage;
   page_frame::Frame f{kNoPage, layout, std::nullopt};
   rooms_list(f, view);
   return moved_answer(f.action);
 }
 
-std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout) {
+std::optional<DashboardAction> render_start_page(const StartView& view, StartLayout* layout) {
   StartLayout scratch;
   StartLayout& out = layout ? *layout : scratch;
   out = StartLayout{};

@@ -117,7 +117,7 @@ void empty_note(std::string_view text);
 void split_row(std::string_view key, const std::function<void(float padding)>& left,
                const std::function<void(float padding)>& right);
 
-std::optional<StartAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
+std::optional<DashboardAction> render_start_page(const StartView& view, StartLayout* layout = nullptr);
 
 // How a recent score is named in the list: the name it was given, else its file's name without
 // the folders it lies in (a full path says nothing to a musician, and the library keeps its own
@@ -125,20 +125,20 @@ std::optional<StartAction> render_start_page(const StartView& view, StartLayout*
 std::string recent_file_label(const history::HistoryItem& item);
 // The recent rooms as tiles, with the eyebrow and the empty note; its tiles and texts are added to
 // `layout`.
-std::optional<StartAction> render_rooms_list(const RoomsListView& view, StartLayout& layout);
+std::optional<DashboardAction> render_rooms_list(const RoomsListView& view, StartLayout& layout);
 // Answers put into a slot and handed from one slot to another (start_page/start_answer.cpp).
 // Puts one action into a page's answer; a later one replaces an earlier one.
 template <class A>
-void set_action(std::optional<StartAction>& slot, A action);
+void set_action(std::optional<DashboardAction>& slot, A action);
 // The later answer wins: `from` is moved into `slot` when it holds an action.
-void take_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from);
+void take_answer(std::optional<DashboardAction>& slot, std::optional<DashboardAction>&& from);
 // `slot` becomes `from`, empty or not; or a copy of it.
-void assign_answer(std::optional<StartAction>& slot, std::optional<StartAction>&& from);
-void assign_answer(std::optional<StartAction>& slot, const std::optional<StartAction>& from);
+void assign_answer(std::optional<DashboardAction>& slot, std::optional<DashboardAction>&& from);
+void assign_answer(std::optional<DashboardAction>& slot, const std::optional<DashboardAction>& from);
 // The answer, moved out of its slot.
-std::optional<StartAction> moved_answer(std::optional<StartAction>& slot);
+std::optional<DashboardAction> moved_answer(std::optional<DashboardAction>& slot);
 // The answer taken out of its slot, which is left empty.
-std::optional<StartAction> taken_answer(std::optional<StartAction>& slot);
+std::optional<DashboardAction> taken_answer(std::optional<DashboardAction>& slot);
 // The room a history entry names, as its tile shows it: the entry's own fields, with the owner
 // and the room's details of the service's record of the same room (codes compared without regard
 // to ASCII case) where the entry has none.

@@ -104,8 +104,8 @@ void room_dialogs(StartPageState& s, const StartInputs& in, StartCalls& calls, c
   }
 }
 
-void activity_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
-                   platform::shell::Frame& f) {
+void render_user_activity_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                               platform::shell::Frame& f) {
   const history::HistoryManager& h = *in.history;
   std::vector<history::HistoryItem>& items = history::items(*in.history);
   namespace ap = ::client::rooms::activity_page;
@@ -145,8 +145,8 @@ std::string room_label(const std::vector<history::HistoryItem>& items, const std
   return item ? start_page::room_label(*item) : code;
 }
 
-void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
-                        const start_page::StartAction& action) {
+void apply_dashboard_action(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                        const start_page::DashboardAction& action) {
   namespace act = start_page::act;
   auto& items = history::items(*in.history);
   std::visit(
@@ -247,7 +247,7 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
                 platform::shell::Frame& f) {
   if (!in.on_dashboard || !in.history || !f.imgui()) return;
   if (s.activity.page) {
-    activity_page(s, in, calls, out, f);
+    render_user_activity_page(s, in, calls, out, f);
     return;
   }
   room_dialogs(s, in, calls, out, f);
@@ -317,7 +317,7 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
         } else {
           // A copy of the whole answer: the same value as `a` made into an answer, without
           // compiling that making for every kind of answer.
-          apply_start_action(s, in, calls, out, start_page::StartAction(*s.last_action));
+          apply_dashboard_action(s, in, calls, out, start_page::DashboardAction(*s.last_action));
         }
       },
       *s.last_action);
@@ -345,12 +345,12 @@ void install(StartPageState& s, const Deps& d, frame::Registry& slots) {
     const auto* a = std::get_if<commands::StartAnswer>(&q.payload);
     if (!a) return;
     if (a->record) {
-      const std::optional<StartAction> answer = a->action;
+      const std::optional<DashboardAction> answer = a->action;
       assign_answer(s.last_action, answer);
     }
     const StartInputs in = d->inputs();
     const std::size_t from = d.queue->queued.size();
-    apply_start_action(s, in, *d.calls, *d.queue, a->action);
+    apply_dashboard_action(s, in, *d.calls, *d.queue, a->action);
     d->carry_out_asked(from);
   });
   slots.handle_at_once(commands::Command::DisarmLibraryPick,

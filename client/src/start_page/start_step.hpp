@@ -55,7 +55,7 @@ struct StartPageState {
   // Where the last frame drew its controls.
   start_page::StartLayout layout;
   // What the last frame's page chose (for tests and for the calls not built yet).
-  std::optional<start_page::StartAction> last_action;
+  std::optional<start_page::DashboardAction> last_action;
 
   // The room list's deletion waiting for its confirmation, and the room last archived (the undo
   // strip): (room code, label).
@@ -142,8 +142,8 @@ std::string room_label(const std::vector<history::HistoryItem>& items, const std
 void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, frame::commands::Commands& out,
                 platform::shell::Frame& f);
 // Carries out one of the page's answers.
-void apply_start_action(StartPageState& s, const StartInputs& in, StartCalls& calls, frame::commands::Commands& out,
-                        const start_page::StartAction& a);
+void apply_dashboard_action(StartPageState& s, const StartInputs& in, StartCalls& calls, frame::commands::Commands& out,
+                        const start_page::DashboardAction& a);
 // The deletion confirmed: the room leaves this device's history (the server's deletion needs the
 // account service); the undo strip goes when it named this room.
 void confirm_room_delete(StartPageState& s, const StartInputs& in, StartCalls& calls);
@@ -193,7 +193,7 @@ using ::client::start_page::StartCalls;
 using ::client::start_page::StartInputs;
 using ::client::start_page::StartPageState;
 namespace start {
-using ::client::start_page::start::apply_start_action;
+using ::client::start_page::start::apply_dashboard_action;
 using ::client::start_page::start::confirm_room_delete;
 using ::client::start_page::start::disarm_library_pick;
 using ::client::start_page::start::host_if_armed;

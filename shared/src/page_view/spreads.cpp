@@ -114,7 +114,7 @@ void RoomPageLayouts::clear() {
   first_seen_.clear();
 }
 
-uint64_t monotonic_ms() {
+uint64_t layout_clock_ms() {
   static const auto origin = std::chrono::steady_clock::now();
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - origin).count());

@@ -68,6 +68,6 @@ class RoomPageLayouts {
 };
 
 // Milliseconds on a monotonic clock from a process-wide origin taken on first use.
-uint64_t monotonic_ms();
+uint64_t layout_clock_ms();
 
 }  // namespace shared::page_view
