@@ -149,6 +149,31 @@ inline constexpr std::string_view kRecentHelp = "Hold it: then every click on th
 inline constexpr std::string_view kRecentHeldHelp =
     "Each click on the score stamps it. Click again or press Esc to go back to the palette.";
 
+// The marks of the toolbar, each with its digit and its remove badge, reordered by drag and drop:
+// fills the report's clicked mark, mark to remove and move.
+void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, const NotationToolbarState& state,
+                        double now, NotationRowMemory& memory, NotationRowReport& rep, AppTheme theme);
+
+namespace notation_toolbar {
+// How one mark of the toolbar looks this frame: grown in (0..1), hovered and lit (animated),
+// pressed (its scale).
+struct ItemLook {
+  float appear = 1, hover = 0, lit = 0, press = 1;
+  bool armed = false, hovered = false, dragged = false;
+};
+// One mark in its 36-point cell, with its digit (`index` from 0).
+void paint_item(Rect cell, NotationSymbol s, std::size_t index, const ItemLook& look, AppTheme theme);
+// The corner badge of a mark, shown while the pointer is near (`near`): true when clicked.
+bool remove_badge_widget(ChromeRegistry& reg, Rect cell, NotationSymbol s, uint32_t id, bool near, AppTheme theme);
+// The hairline across the toolbar between the marks and its keys.
+void across_divider(AppTheme theme);
+// The round add key (true when clicked) and the close key.
+bool add_key(ChromeRegistry& reg, bool picker_open, bool empty, AppTheme theme);
+bool close_key(ChromeRegistry& reg, AppTheme theme);
+// One cell of the picker: true when clicked (a cell the full bar cannot take is not).
+bool picker_cell(ChromeRegistry& reg, const NotationToolbarItems& items, NotationSymbol s, AppTheme theme);
+}  // namespace notation_toolbar
+
 // The notation toolbar island at its place: grip, marks, divider, add and close keys; what the
 // user did, for `apply_report`. `now` is the input time in seconds (for the marks' growing in).
 NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
