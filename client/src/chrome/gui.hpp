@@ -123,6 +123,13 @@ struct MenuBarInput {
 };
 // The seven menus' bodies, opened from the bar by their titles.
 MenuPick show_menu_bar(const MenuBarInput& in);
+// Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the two
+// mark filter submenus and then the timeline's row (`timeline`'s rows); the body of the printed
+// fingerings submenu.
+void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick);
+void view_menu_score_filter_items(const MenuBarInput& in, const std::vector<ViewRow>& view, const ViewMenuPart& timeline,
+                                  MenuPick& pick);
+void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick);
 
 // The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"
 // with the label of the parts shown, 150 points wide, offering "All (Full Score)" and each part.
