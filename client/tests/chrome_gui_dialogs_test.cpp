@@ -241,7 +241,7 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   });
   EXPECT_TRUE(pdf_cancel);
 
-  ExportDialogState st;
+  MusicXmlExportDialogState st;
   st.view.offers_split = true;
   st.view.movement_names = {"I", "II"};
   st.view.left_out = {{12, 2, "two beats short"}};
@@ -267,7 +267,7 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
 // its edge.
 TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {
   Harness h;
-  ExportDialogState st;
+  MusicXmlExportDialogState st;
   st.view.left_out = {{12, 2,
                        "its notes do not fill the bar's time: two beats are missing before the repeat sign, and the "
                        "second ending could not be matched with the first",
@@ -310,7 +310,7 @@ TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) 
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     const theme::Tokens tk = theme::tokens_for(t);
     Harness h(t, {1280, 1600});
-    ExportDialogState st;
+    MusicXmlExportDialogState st;
     st.view.precision_applies = true;
     st.request.precision_percent = 100;
     auto refresh = [&](const ExportRequest&) { return st.view; };
@@ -364,7 +364,7 @@ TEST(ChromeGui, TheScoreExportDialogsContentIs440PointsWideAndItsSlider376) {
   for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::SonataGold}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     Harness h(t, {1280, 1600});
-    ExportDialogState st;
+    MusicXmlExportDialogState st;
     st.view.precision_applies = true;
     st.view.summary = "At 95% precision: 57 of 57 bars exported (100.0%)";
     auto refresh = [&](const ExportRequest&) { return st.view; };
@@ -392,7 +392,7 @@ TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
     EXPECT_GE(theme::contrast_ratio(c.text, c.hovered), 4.5);
 
     Harness h(t, {1280, 1600});  // tall enough that the dialog's body shows the heading unscrolled
-    ExportDialogState st;
+    MusicXmlExportDialogState st;
     st.view.left_out = {{12, 2, "two beats short", "Bar 12, page 2"}};
     auto refresh = [&](const ExportRequest&) { return st.view; };
     auto drawn_in = [&](theme::Color32 colour) {

@@ -44,7 +44,7 @@ struct ExportView {
   uint32_t bars_written = 0, bars_total = 0;
 };
 
-struct ExportDialogState {
+struct MusicXmlExportDialogState {
   ExportRequest request;
   ExportView view;
 };

@@ -143,7 +143,7 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
     const auto r = widgets::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text},
                                 ImGui::GetContentRegionAvail().x);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = MusicXmlFixBar{rows[i]};
+    if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = FixBar{rows[i]};
     ImGui::PopID();
   }
   ImGui::EndChild();
@@ -189,7 +189,7 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s)
 }
 
 std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
-    ExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh, MusicXmlLayout* layout) {
+    MusicXmlExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh, MusicXmlLayout* layout) {
   widgets::shield("musicxml_export_dialog_shield");
   if (frame::escape_for("Export score")) return MusicXmlCancel{};
   std::optional<MusicXmlExportChoice> choice;

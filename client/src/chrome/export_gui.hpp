@@ -15,10 +15,10 @@ std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& st
 
 struct MusicXmlCancel {};
 struct MusicXmlExport {};
-struct MusicXmlFixBar {
+struct FixBar {
   LeftOutBar row;
 };
-using MusicXmlExportChoice = std::variant<MusicXmlCancel, MusicXmlExport, MusicXmlFixBar>;
+using MusicXmlExportChoice = std::variant<MusicXmlCancel, MusicXmlExport, FixBar>;
 // The heading of a list of bars in the MusicXML dialog: its fill, under the pointer too, and its
 // text, which reads on both.
 struct ListHeadingColours {
@@ -32,7 +32,7 @@ struct MusicXmlLayout {
 };
 // `refresh` recomputes the view from the request (the caller asks its export session).
 std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
-    ExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh,
+    MusicXmlExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh,
     MusicXmlLayout* layout = nullptr);
 
 }  // namespace client::chrome

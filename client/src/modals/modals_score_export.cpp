@@ -132,7 +132,7 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
     m.musicxml->reset();
     return;
   }
-  if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
+  if (const auto* fix = std::get_if<chrome::FixBar>(&*choice)) {
     // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
     // bar is not in the reading.
     (void)in->fix_left_out_bar(fix->row);

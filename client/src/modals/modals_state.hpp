@@ -85,7 +85,7 @@ struct ModalsState {
   // The score export dialog: its export session and request, and the dialog's own copy of them.
   // Always there (made with the dialogs' state); empty while the dialog is closed.
   OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml;
-  chrome::ExportDialogState musicxml_view;
+  chrome::MusicXmlExportDialogState musicxml_view;
   chrome::MusicXmlLayout musicxml_buttons;
   // The score's reading every player and the export read (client/src/reading/reading.hpp).
   OwnedState<reading::HiddenBarsState> hidden_bars;
