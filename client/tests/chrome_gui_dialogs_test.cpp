@@ -8,11 +8,20 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/ui/blank_modal.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/export_dialog.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::chrome {
 namespace {
+
+using namespace ::client::ui::crop_modal;
+using namespace ::client::ui::blank_modal;
+using namespace ::client::ui::export_dialog;
+using namespace ::client::ui::musicxml_export_dialog;
 
 using theme::testing::Harness;
 
@@ -21,7 +30,6 @@ ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 }  // namespace
 }  // namespace client::chrome
 
-#include "client/src/chrome/dialogs_gui.hpp"
 #include "imgui_internal.h"
 
 namespace client::chrome {
@@ -35,8 +43,8 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90};
   std::optional<BlankChoice> b;
   std::optional<CropChoice> c;
-  auto blank_frame = [&] { b = render_blank_dialog(blank, AppTheme::SonataGold); };
-  auto crop_frame = [&] { c = render_crop_dialog(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
+  auto blank_frame = [&] { b = ui::blank_modal::render(blank, AppTheme::SonataGold); };
+  auto crop_frame = [&] { c = ui::crop_modal::render(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
   for (int i = 0; i < 3; ++i) h.frame(blank_frame);
   EXPECT_FALSE(b);  // an idle frame chooses nothing
   ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
@@ -67,7 +75,7 @@ TEST(ChromeGui, TheCropPreviewShowsThePageAndTheDialogFitsALowWindow) {
   CropModalState crop;
   crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
   const CropPageInfo page{theme::Vec2{612, 792}, 3, 77};
-  for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, page, AppTheme::SonataGold); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, page, AppTheme::SonataGold); });
   const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
   ASSERT_NE(w, nullptr);
   EXPECT_GE(w->Pos.y, 0.0f);
@@ -99,7 +107,7 @@ TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
     Harness h(c.theme, {1500, 950});
     CropModalState crop;
     crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, {std::nullopt, 3}, c.theme); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {std::nullopt, 3}, c.theme); });
     const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
     ASSERT_NE(w, nullptr);
     const ImVec2 top_min = w->Pos, top_max{w->Pos.x + w->Size.x, w->Pos.y + 60};
@@ -126,7 +134,7 @@ TEST(ChromeGui, TheBlankDialogsContentChipsAndFieldsTakeTheirSizesAndTheNeutralS
     blank.page_count = 3;  // both steppers enabled
     blank.placement = BlankPlacement::After;
     BlankLayout at;
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_blank_dialog(blank, c.theme, &at); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::blank_modal::render(blank, c.theme, &at); });
     const ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(w->ContentRegionRect.GetWidth(), 460.0f);
@@ -159,7 +167,7 @@ TEST(ChromeGui, ACropEdgeStaysPutWhileThePointerIsAway) {
   CropModalState crop;
   crop.crop = DocumentCrop{0.2f, 0.1f, 0.9f, 0.9f, 0};
   const CropPageInfo page{theme::Vec2{612, 792}, 1, 0};
-  const auto frame = [&] { (void)render_crop_dialog(crop, page, AppTheme::SonataGold); };
+  const auto frame = [&] { (void)ui::crop_modal::render(crop, page, AppTheme::SonataGold); };
   for (int i = 0; i < 3; ++i) h.frame(frame);
   // The left edge's strip is found by walking from the dialog's left side along a line across
   // the crop's middle until the pointer shows the horizontal resize cursor.
@@ -200,7 +208,7 @@ TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
     Harness h(AppTheme::SonataGold, {1500, 950});
     CropModalState crop;
     crop.crop = DocumentCrop{0, 0, 1, 1, c.turn};
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, {theme::Vec2{612, 792}, 2}, AppTheme::SonataGold); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {theme::Vec2{612, 792}, 2}, AppTheme::SonataGold); });
     const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
     ASSERT_NE(w, nullptr);
     const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
@@ -218,7 +226,6 @@ TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
 }  // namespace
 }  // namespace client::chrome
 
-#include "client/src/chrome/export_gui.hpp"
 
 namespace client::chrome {
 namespace {
@@ -227,7 +234,7 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   Harness h;
   auto pdf = *open_pdf_export(1, 2);
   std::optional<PdfExportChoice> pc;
-  for (int i = 0; i < 3; ++i) h.frame([&] { pc = render_pdf_export_dialog(pdf); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { pc = ui::export_dialog::render(pdf); });
   EXPECT_FALSE(pc);
   ImGuiWindow* dialog = ImGui::FindWindowByName("export_dialog");
   ASSERT_NE(dialog, nullptr);
@@ -236,7 +243,7 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   EXPECT_FLOAT_EQ(dialog->Size.x - frame.margin_left - frame.margin_right, 400);
   bool pdf_cancel = false;
   h.tap(ImGuiKey_Escape, [&] {
-    pc = render_pdf_export_dialog(pdf);
+    pc = ui::export_dialog::render(pdf);
     pdf_cancel |= pc == PdfExportChoice::Cancel;
   });
   EXPECT_TRUE(pdf_cancel);
@@ -251,14 +258,14 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
     return st.view;
   };
   std::optional<MusicXmlExportChoice> mc;
-  for (int i = 0; i < 3; ++i) h.frame([&] { mc = render_musicxml_export_dialog(st, refresh); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { mc = ui::musicxml_export_dialog::render(st, refresh); });
   EXPECT_FALSE(mc);
   EXPECT_EQ(refreshes, 0);  // nothing changed, nothing recomputed
   EXPECT_EQ(st.request.format, ExportFormat::Mxl);
   bool xml_cancel = false;
   h.tap(ImGuiKey_Escape, [&] {
-    mc = render_musicxml_export_dialog(st, refresh);
-    xml_cancel |= mc && std::holds_alternative<MusicXmlCancel>(*mc);
+    mc = ui::musicxml_export_dialog::render(st, refresh);
+    xml_cancel |= mc && std::holds_alternative<ui::musicxml_export_dialog::Cancel>(*mc);
   });
   EXPECT_TRUE(xml_cancel);
 }
@@ -278,7 +285,7 @@ TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {
     for (ImGuiWindow* w : GImGui->Windows) w->StateStorage.SetInt(ImHashStr("###musicxml_left_out", 0, w->ID), 1);
   };
   for (int i = 0; i < 4; ++i) {
-    h.frame([&] { (void)render_musicxml_export_dialog(st, refresh); });
+    h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh); });
     open_list();
   }
   ImGuiWindow* list = nullptr;
@@ -316,7 +323,7 @@ TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) 
     auto refresh = [&](const ExportRequest&) { return st.view; };
     MusicXmlLayout layout;
     auto draw = [&] {
-      for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh, &layout); });
+      for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); });
       return ImGui::FindWindowByName("musicxml_export_dialog");
     };
     ImGuiWindow* dialog = draw();
@@ -369,7 +376,7 @@ TEST(ChromeGui, TheScoreExportDialogsContentIs440PointsWideAndItsSlider376) {
     st.view.summary = "At 95% precision: 57 of 57 bars exported (100.0%)";
     auto refresh = [&](const ExportRequest&) { return st.view; };
     MusicXmlLayout layout;
-    for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh, &layout); });
+    for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); });
     ImGuiWindow* dialog = ImGui::FindWindowByName("musicxml_export_dialog");
     ASSERT_NE(dialog, nullptr);
     const widgets::WindowFrame frame = widgets::modal_frame_for(t);
@@ -396,7 +403,7 @@ TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
     st.view.left_out = {{12, 2, "two beats short", "Bar 12, page 2"}};
     auto refresh = [&](const ExportRequest&) { return st.view; };
     auto drawn_in = [&](theme::Color32 colour) {
-      for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh); });
+      for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh); });
       ImGuiWindow* body = nullptr;
       for (ImGuiWindow* w : GImGui->Windows)
         if (std::string_view(w->Name).find("/musicxml_body_") != std::string_view::npos) body = w;

@@ -1,13 +1,19 @@
 #pragma once
-// The score export dialog's model: what it edits and shows, the chip tables and texts. The export
-// session computes the view; the files are named and written by the export's document action.
+// The score export dialog (MusicXML, packed MusicXML or MIDI): what it edits and shows, the chip
+// tables and texts, and its window. The export session computes the view; the files are named and
+// written by the export's document action.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-namespace client::chrome {
+#include "client/src/theme/shapes.hpp"
+#include "client/src/theme/tokens.hpp"
+
+namespace client::ui::musicxml_export_dialog {
 
 enum class ExportFormat : uint8_t { Mxl, MusicXml, Midi };
 
@@ -70,4 +76,28 @@ bool choose(T& current, T value) {
   return true;
 }
 
-}  // namespace client::chrome
+// ---- in the toolkit: the shield and the window, drawn once a frame; the choice, if any
+
+struct Cancel {};
+struct Export {};
+struct FixBar {
+  LeftOutBar row;
+};
+using MusicXmlExportChoice = std::variant<Cancel, Export, FixBar>;
+// The heading of a list of bars in the MusicXML dialog: its fill, under the pointer too, and its
+// text, which reads on both.
+struct ListHeadingColours {
+  theme::Color32 fill, hovered, text;
+};
+ListHeadingColours list_heading_colours(const theme::Tokens& tokens);
+
+// Where the dialog drew its two buttons this frame (for pointer scripts).
+struct MusicXmlLayout {
+  theme::Rect cancel, export_button, precision;
+};
+// `refresh` recomputes the view from the request (the caller asks its export session).
+std::optional<MusicXmlExportChoice> render(
+    MusicXmlExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh,
+    MusicXmlLayout* layout = nullptr);
+
+}  // namespace client::ui::musicxml_export_dialog
