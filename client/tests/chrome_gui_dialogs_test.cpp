@@ -53,7 +53,7 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   bool blank_cancelled = false;
   h.tap(ImGuiKey_Escape, [&] {
     blank_frame();
-    blank_cancelled |= b && std::holds_alternative<BlankCancel>(*b);
+    blank_cancelled |= b && std::holds_alternative<ui::blank_modal::Cancel>(*b);
   });
   EXPECT_TRUE(blank_cancelled);
   for (int i = 0; i < 3; ++i) h.frame(crop_frame);
@@ -62,7 +62,7 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   bool cancelled = false;
   h.tap(ImGuiKey_Escape, [&] {
     crop_frame();
-    cancelled |= c && std::holds_alternative<CropCancel>(*c);
+    cancelled |= c && std::holds_alternative<ui::crop_modal::Cancel>(*c);
   });
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(crop.crop, (DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));  // nothing changed by cancelling

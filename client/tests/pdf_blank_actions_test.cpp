@@ -36,14 +36,14 @@ TEST(BlankActions, OpeningStateFollowsTheMarkerAndTheSwatches) {
 
 TEST(BlankActions, AnswersBecomeSteps) {
   const PageColor c{1, 2, 3};
-  EXPECT_TRUE(std::holds_alternative<chrome::BlankCancelled>(chrome::blank_step(ui::blank_modal::BlankCancel{})));
-  auto after = chrome::blank_step(ui::blank_modal::BlankConfirm{c, ui::blank_modal::BlankPlacement::After, 3});
+  EXPECT_TRUE(std::holds_alternative<chrome::BlankCancelled>(chrome::blank_step(ui::blank_modal::Cancel{})));
+  auto after = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::After, 3});
   ASSERT_TRUE(std::holds_alternative<chrome::BlankInsert>(after));
   EXPECT_TRUE(std::get<chrome::BlankInsert>(after).at_bottom);
   EXPECT_EQ(std::get<chrome::BlankInsert>(after).count, 3u);
-  auto before = chrome::blank_step(ui::blank_modal::BlankConfirm{c, ui::blank_modal::BlankPlacement::Before, 2});
+  auto before = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::Before, 2});
   EXPECT_FALSE(std::get<chrome::BlankInsert>(before).at_bottom);
-  auto fresh = chrome::blank_step(ui::blank_modal::BlankConfirm{c, ui::blank_modal::BlankPlacement::NewScore, 4});
+  auto fresh = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::NewScore, 4});
   ASSERT_TRUE(std::holds_alternative<chrome::BlankNewScore>(fresh));
   EXPECT_EQ(std::get<chrome::BlankNewScore>(fresh).color, c);
   std::optional<ui::blank_modal::BlankModalState> none;

@@ -180,7 +180,7 @@ void take_previews(PagesState& p, const Deps& d) {
 // renamed into place, so a failed write leaves nothing half-written), then opened as the score.
 void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   const pdf::BlankPdfSpec spec =
-      ui::blank_modal::new_score_spec(ui::blank_modal::BlankConfirm{fresh.color, ui::blank_modal::BlankPlacement::NewScore, fresh.count});
+      ui::blank_modal::new_score_spec(ui::blank_modal::Confirm{fresh.color, ui::blank_modal::BlankPlacement::NewScore, fresh.count});
   const std::uint32_t pages = spec.page_count;
   auto made = pdf::generate_blank_pdf(spec);
   if (auto* failure = std::get_if<pdf::BlankPdfError>(&made)) {

@@ -23,7 +23,7 @@ ui::blank_modal::BlankModalState open_insert_blank_state(std::optional<pdf::Page
 }
 
 BlankModalStep blank_step(const ui::blank_modal::BlankChoice& choice) {
-  const auto* c = std::get_if<ui::blank_modal::BlankConfirm>(&choice);
+  const auto* c = std::get_if<ui::blank_modal::Confirm>(&choice);
   if (!c) return BlankCancelled{};
   if (c->placement == ui::blank_modal::BlankPlacement::NewScore) return BlankNewScore{c->color, c->page_count};
   return BlankInsert{c->color, c->page_count, c->placement == ui::blank_modal::BlankPlacement::After};

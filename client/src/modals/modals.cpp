@@ -107,7 +107,7 @@ void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls)
   if (page < sizes.size()) info.texture = calls.page_texture(page);
   const auto choice = ui::crop_modal::render(*m.crop, info, theme::active_theme());
   if (!choice) return;
-  if (const auto* apply = std::get_if<ui::crop_modal::CropApply>(&*choice)) calls.apply_crop(apply->crop);
+  if (const auto* apply = std::get_if<ui::crop_modal::Apply>(&*choice)) calls.apply_crop(apply->crop);
   m.crop.reset();
 }
 

@@ -60,9 +60,9 @@ std::string confirm_caption(const BlankModalState& s) {
   return fmt::format("Insert {} {}", s.page_count, s.page_count == 1 ? "page" : "pages");
 }
 
-BlankConfirm confirm(const BlankModalState& s) { return BlankConfirm{s.color, s.placement, s.page_count}; }
+Confirm confirm(const BlankModalState& s) { return Confirm{s.color, s.placement, s.page_count}; }
 
-pdf::BlankPdfSpec new_score_spec(const BlankConfirm& c) {
+pdf::BlankPdfSpec new_score_spec(const Confirm& c) {
   pdf::BlankPdfSpec s;
   s.page_count = static_cast<uint32_t>(clamp_count(c.page_count));
   s.color = c.color;
@@ -94,13 +94,13 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   BlankLayout drawn;
   (void)th;
   widgets::shield("blank_modal_shield");
-  if (frame::escape_for("Insert blank page")) return BlankCancel{};
+  if (frame::escape_for("Insert blank page")) return Cancel{};
   std::optional<BlankChoice> choice;
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   if (!widgets::begin_modal("blank_modal", {kBlankContent + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   const BlankPlacement at_start = s.placement;
-  if (title_row(blank_title(s.placement))) choice = BlankCancel{};
+  if (title_row(blank_title(s.placement))) choice = Cancel{};
   gap(16);
   widgets::rule();
   gap(16);
@@ -226,7 +226,7 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
                                widgets::primary_large_width(confirm_caption(s)));
   const auto cancel = dialog_parts::neutral_chip("Cancel");
   drawn.cancel = cancel.rect;
-  if (cancel.clicked) choice = BlankCancel{};
+  if (cancel.clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
   const auto go = widgets::primary_large(confirm_caption(s));
   drawn.confirm = go.rect;

@@ -41,13 +41,13 @@ struct BlankModalState {
   bool swatch_selected(pdf::PageColor c) const { return !custom && color == c; }
 };
 
-struct BlankCancel {};
-struct BlankConfirm {
+struct Cancel {};
+struct Confirm {
   pdf::PageColor color;
   BlankPlacement placement;
   uint64_t page_count;
 };
-using BlankChoice = std::variant<BlankCancel, BlankConfirm>;
+using BlankChoice = std::variant<Cancel, Confirm>;
 
 // The page count field: a whole decimal number (leading "+" accepted) clamped to 1..100; any
 // other text gives 1.
@@ -55,10 +55,10 @@ uint64_t parse_page_count(std::string_view text);
 uint64_t clamp_count(uint64_t n);
 std::string_view blank_title(BlankPlacement p);
 std::string confirm_caption(const BlankModalState& s);
-BlankConfirm confirm(const BlankModalState& s);
+Confirm confirm(const BlankModalState& s);
 
 // What a confirmed new blank score is written from: Letter pages of the chosen colour.
-pdf::BlankPdfSpec new_score_spec(const BlankConfirm& c);
+pdf::BlankPdfSpec new_score_spec(const Confirm& c);
 
 // ---- in the toolkit: drawn once a frame, the user's choice, if any
 

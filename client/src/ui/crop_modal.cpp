@@ -76,7 +76,7 @@ std::string trim_readout(const DocumentCrop& c) {
                      percent(c.top), percent(1 - c.right), percent(1 - c.bottom), c.rotation_degrees);
 }
 
-CropApply apply(const CropModalState& s) { return CropApply{s.crop.sanitized()}; }
+Apply apply(const CropModalState& s) { return Apply{s.crop.sanitized()}; }
 
 theme::Vec2 preview_size(std::optional<theme::Vec2> page, uint16_t turn, float max_height) {
   theme::Vec2 size = page.value_or(theme::Vec2{612, 792});
@@ -105,13 +105,13 @@ using dialog_parts::title_row;
 std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, AppTheme th) {
   (void)th;
   widgets::shield("crop_modal_shield");
-  if (frame::escape_for("Crop and rotate")) return CropCancel{};
+  if (frame::escape_for("Crop and rotate")) return Cancel{};
   std::optional<CropChoice> choice;
   // The content is 480 points wide, inside the modal frame's margins.
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   if (!widgets::begin_modal("crop_modal", {480 + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
-  if (title_row("Crop & Rotate Margins")) choice = CropCancel{};
+  if (title_row("Crop & Rotate Margins")) choice = Cancel{};
   widgets::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
   gap(12);
   widgets::rule();
@@ -229,7 +229,7 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
   gap(16);
   dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
                                widgets::primary_large_width("Apply to All Pages"));
-  if (dialog_parts::neutral_chip("Cancel").clicked) choice = CropCancel{};
+  if (dialog_parts::neutral_chip("Cancel").clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
   if (widgets::primary_large("Apply to All Pages").clicked) choice = apply(s);
   remembered->SetFloat(rest_key, ImGui::GetWindowSize().y - size.y);

@@ -26,11 +26,11 @@ struct CropModalState {
   DocumentCrop crop;
 };
 
-struct CropCancel {};
-struct CropApply {
+struct Cancel {};
+struct Apply {
   DocumentCrop crop;
 };
-using CropChoice = std::variant<CropCancel, CropApply>;
+using CropChoice = std::variant<Cancel, Apply>;
 
 void rotate_left(CropModalState& s);
 void rotate_right(CropModalState& s);
@@ -43,7 +43,7 @@ bool previous_page_enabled(const CropModalState& s);
 bool next_page_enabled(const CropModalState& s, uint32_t page_count);
 std::string page_label(const CropModalState& s, uint32_t page_count);
 std::string trim_readout(const DocumentCrop& crop);
-CropApply apply(const CropModalState& s);
+Apply apply(const CropModalState& s);
 
 // The preview's size for a page size in points (612 × 792 while unknown) and the turn: at most 420
 // points wide and 380 high, or lower when the window leaves less room, so that the dialog's
