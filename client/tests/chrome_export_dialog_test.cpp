@@ -6,7 +6,7 @@ namespace client::ui::musicxml_export_dialog {
 namespace {
 
 TEST(ExportDialogModel, ChipsChangeOnlyOnADifferentValue) {
-  ExportRequest r;
+  DialogRequest r;
   EXPECT_FALSE(choose(r.mode, uint8_t{0}));
   EXPECT_TRUE(choose(r.mode, uint8_t{2}));
   EXPECT_EQ(r.mode, 2);

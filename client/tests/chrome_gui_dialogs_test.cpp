@@ -253,7 +253,7 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   st.view.movement_names = {"I", "II"};
   st.view.left_out = {{12, 2, "two beats short"}};
   int refreshes = 0;
-  auto refresh = [&](const ExportRequest&) {
+  auto refresh = [&](const DialogRequest&) {
     ++refreshes;
     return st.view;
   };
@@ -279,7 +279,7 @@ TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {
                        "its notes do not fill the bar's time: two beats are missing before the repeat sign, and the "
                        "second ending could not be matched with the first",
                        "Bar 12, page 2"}};
-  auto refresh = [&](const ExportRequest&) { return st.view; };
+  auto refresh = [&](const DialogRequest&) { return st.view; };
   // The list opens as the user's click on its heading would open it.
   const auto open_list = [] {
     for (ImGuiWindow* w : GImGui->Windows) w->StateStorage.SetInt(ImHashStr("###musicxml_left_out", 0, w->ID), 1);
@@ -320,7 +320,7 @@ TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) 
     MusicXmlExportDialogState st;
     st.view.precision_applies = true;
     st.request.precision_percent = 100;
-    auto refresh = [&](const ExportRequest&) { return st.view; };
+    auto refresh = [&](const DialogRequest&) { return st.view; };
     MusicXmlLayout layout;
     auto draw = [&] {
       for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); });
@@ -374,7 +374,7 @@ TEST(ChromeGui, TheScoreExportDialogsContentIs440PointsWideAndItsSlider376) {
     MusicXmlExportDialogState st;
     st.view.precision_applies = true;
     st.view.summary = "At 95% precision: 57 of 57 bars exported (100.0%)";
-    auto refresh = [&](const ExportRequest&) { return st.view; };
+    auto refresh = [&](const DialogRequest&) { return st.view; };
     MusicXmlLayout layout;
     for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); });
     ImGuiWindow* dialog = ImGui::FindWindowByName("musicxml_export_dialog");
@@ -401,7 +401,7 @@ TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
     Harness h(t, {1280, 1600});  // tall enough that the dialog's body shows the heading unscrolled
     MusicXmlExportDialogState st;
     st.view.left_out = {{12, 2, "two beats short", "Bar 12, page 2"}};
-    auto refresh = [&](const ExportRequest&) { return st.view; };
+    auto refresh = [&](const DialogRequest&) { return st.view; };
     auto drawn_in = [&](theme::Color32 colour) {
       for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh); });
       ImGuiWindow* body = nullptr;

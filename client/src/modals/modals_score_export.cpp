@@ -36,8 +36,8 @@ mx::ExportFormat to_reader(ui::musicxml_export_dialog::ExportFormat f) {
   return mx::ExportFormat::Mxl;
 }
 
-ui::musicxml_export_dialog::ExportRequest to_dialog(const mx::DialogRequest& r) {
-  ui::musicxml_export_dialog::ExportRequest out;
+ui::musicxml_export_dialog::DialogRequest to_dialog(const mx::DialogRequest& r) {
+  ui::musicxml_export_dialog::DialogRequest out;
   out.format = to_dialog(r.format);
   out.split_movements = r.split_movements;
   out.source = r.source_layer == mx::ExportSourceLayer::RawEngine ? 1 : 0;
@@ -50,7 +50,7 @@ ui::musicxml_export_dialog::ExportRequest to_dialog(const mx::DialogRequest& r) 
   return out;
 }
 
-mx::DialogRequest to_reader(const ui::musicxml_export_dialog::ExportRequest& r) {
+mx::DialogRequest to_reader(const ui::musicxml_export_dialog::DialogRequest& r) {
   mx::DialogRequest out;
   out.format = to_reader(r.format);
   out.split_movements = r.split_movements;
@@ -74,8 +74,8 @@ std::vector<ui::musicxml_export_dialog::LeftOutBar> to_dialog(const std::vector<
   return out;
 }
 
-ui::musicxml_export_dialog::ExportView to_dialog(const mx::DialogView& v) {
-  ui::musicxml_export_dialog::ExportView out;
+ui::musicxml_export_dialog::DialogView to_dialog(const mx::DialogView& v) {
+  ui::musicxml_export_dialog::DialogView out;
   out.scanned = v.scanned;
   out.can_export = v.can_export;
   out.offers_split = v.can_split_movements;
@@ -124,7 +124,7 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
   if (!*m.musicxml) return;
   auto session = (*m.musicxml)->session;
   const auto choice = ui::musicxml_export_dialog::render(
-      m.musicxml_view, [&session](const ui::musicxml_export_dialog::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
+      m.musicxml_view, [&session](const ui::musicxml_export_dialog::DialogRequest& r) { return to_dialog(session->view(to_reader(r))); },
       &m.musicxml_buttons);
   (*m.musicxml)->request = to_reader(m.musicxml_view.request);
   if (!choice) return;

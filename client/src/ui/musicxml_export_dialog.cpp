@@ -174,7 +174,7 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
 ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.field, tk.surface_alt, tk.text}; }
 
 std::optional<MusicXmlExportChoice> render(
-    MusicXmlExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh, MusicXmlLayout* layout) {
+    MusicXmlExportDialogState& s, const std::function<DialogView(const DialogRequest&)>& refresh, MusicXmlLayout* layout) {
   widgets::shield("musicxml_export_dialog_shield");
   if (frame::escape_for("Export score")) return Cancel{};
   std::optional<MusicXmlExportChoice> choice;

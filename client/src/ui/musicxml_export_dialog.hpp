@@ -17,7 +17,7 @@ namespace client::ui::musicxml_export_dialog {
 
 enum class ExportFormat : uint8_t { Mxl, MusicXml, Midi };
 
-struct ExportRequest {
+struct DialogRequest {
   ExportFormat format = ExportFormat::Mxl;
   bool split_movements = false;
   uint8_t source = 0;  // 0 with manual edits, 1 the reader's reading only
@@ -36,7 +36,7 @@ struct LeftOutBar {
   std::string heading;  // the row's "Bar 12, page 2"
 };
 
-struct ExportView {
+struct DialogView {
   bool scanned = false;
   bool can_export = false;
   bool offers_split = false;
@@ -51,8 +51,8 @@ struct ExportView {
 };
 
 struct MusicXmlExportDialogState {
-  ExportRequest request;
-  ExportView view;
+  DialogRequest request;
+  DialogView view;
 };
 
 // The chip tables, in display order.
@@ -97,7 +97,7 @@ struct MusicXmlLayout {
 };
 // `refresh` recomputes the view from the request (the caller asks its export session).
 std::optional<MusicXmlExportChoice> render(
-    MusicXmlExportDialogState& state, const std::function<ExportView(const ExportRequest&)>& refresh,
+    MusicXmlExportDialogState& state, const std::function<DialogView(const DialogRequest&)>& refresh,
     MusicXmlLayout* layout = nullptr);
 
 }  // namespace client::ui::musicxml_export_dialog
