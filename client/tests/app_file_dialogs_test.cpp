@@ -119,7 +119,7 @@ TEST_F(AppFileDialogsTest, TheScoreExportsSaveDialogLeavesTheFramesGoingAndTheFi
   ASSERT_TRUE(frames_until([&] { return musicxml_dialog_open(*app); }));
   frames(5);
   ASSERT_TRUE(app->modals->musicxml_view.view.can_export) << app->modals->musicxml_view.view.summary;
-  app->modals->musicxml_view.request.format = chrome::ExportFormat::MusicXml;
+  app->modals->musicxml_view.request.format = ui::musicxml_export_dialog::ExportFormat::MusicXml;
   frames();
   click(app->modals->musicxml_buttons.export_button);
   const auto argv = opened_dialog();

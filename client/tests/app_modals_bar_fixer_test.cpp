@@ -30,7 +30,7 @@
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/chrome/export_dialog.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
@@ -329,9 +329,9 @@ TEST_F(AppDocumentsTest, ABarTheExportLeftOutIsTakenUpInTheBarFixer) {
   // page 1.
   modals::export_musicxml(*app);
   ASSERT_TRUE(modals::score_export_open(*app->modals));
-  const std::vector<chrome::LeftOutBar> left_out = {{2, 1, "does not fill"}};
+  const std::vector<ui::musicxml_export_dialog::LeftOutBar> left_out = {{2, 1, "does not fill"}};
 
-  EXPECT_FALSE(modals::fix_left_out_bar(*app, chrome::LeftOutBar{9, 1, ""}));
+  EXPECT_FALSE(modals::fix_left_out_bar(*app, ui::musicxml_export_dialog::LeftOutBar{9, 1, ""}));
   EXPECT_TRUE(modals::score_export_open(*app->modals));
   ASSERT_TRUE(modals::fix_left_out_bar(*app, left_out[0]));
   EXPECT_FALSE(modals::score_export_open(*app->modals));

@@ -67,14 +67,14 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   EXPECT_GT(app->modals->musicxml_view.view.bars_total, 0u);
 
   // Plain MusicXML this time; cancelling the save keeps the dialog with its choices.
-  app->modals->musicxml_view.request.format = chrome::ExportFormat::MusicXml;
+  app->modals->musicxml_view.request.format = ui::musicxml_export_dialog::ExportFormat::MusicXml;
   h.run_frame(*app);
   const theme::Rect go = app->modals->musicxml_buttons.export_button;
   ASSERT_LE(go.max.y, 600.0f) << "the button lies outside the window";
   h.click(middle(go));
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(musicxml_dialog_open(*app));
-  EXPECT_EQ(app->modals->musicxml_view.request.format, chrome::ExportFormat::MusicXml);
+  EXPECT_EQ(app->modals->musicxml_view.request.format, ui::musicxml_export_dialog::ExportFormat::MusicXml);
 
   const fs::path out = docs / "keys.musicxml";
   queue_save(*app, out);

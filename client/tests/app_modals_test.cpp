@@ -551,12 +551,12 @@ TEST_F(AppDocumentsTest, TheCropDialogStartsOnTheDetectedContentOrTheStoredCrop)
     h.tap_key(sh::Key::M, ctrl(true));
     h.run_frames_until_idle(*app, 4);
     EXPECT_TRUE(app->modals->crop.has_value());
-    const chrome::CropModalState s = app->modals->crop ? *app->modals->crop : chrome::CropModalState{};
+    const ui::crop_modal::CropModalState s = app->modals->crop ? *app->modals->crop : ui::crop_modal::CropModalState{};
     app->modals->crop.reset();
     h.run_frames_until_idle(*app, 4);
     return s;
   };
-  const chrome::CropModalState fresh = opened();
+  const ui::crop_modal::CropModalState fresh = opened();
   const geometry::NormRect detected = fresh.detected;
   EXPECT_LT(detected.left, detected.right);
   EXPECT_EQ(fresh.crop.rect(), detected.clamped());
@@ -568,7 +568,7 @@ TEST_F(AppDocumentsTest, TheCropDialogStartsOnTheDetectedContentOrTheStoredCrop)
 
   const geometry::DocumentCrop stored{0.2f, 0.2f, 0.8f, 0.8f, 180};
   sidecar::write_document_crop(*app->annotations->doc, stored);
-  const chrome::CropModalState again = opened();
+  const ui::crop_modal::CropModalState again = opened();
   EXPECT_EQ(again.crop, stored);
   EXPECT_EQ(again.detected, detected);
   sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{});

@@ -319,7 +319,7 @@ TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenOpensTheDialogWhoseConfir
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   EXPECT_TRUE(board_toasts(*app).empty());
-  EXPECT_EQ(app->adding_pages->blank->placement, chrome::BlankPlacement::After);
+  EXPECT_EQ(app->adding_pages->blank->placement, ui::blank_modal::BlankPlacement::After);
   EXPECT_EQ(app->adding_pages->blank->hex_text, "#1A1613");
   EXPECT_EQ(app->adding_pages->blank->page_count, 1u);
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
@@ -633,7 +633,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank.has_value());
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
-  const chrome::BlankLayout& at = app->adding_pages->blank_buttons;
+  const ui::blank_modal::BlankLayout& at = app->adding_pages->blank_buttons;
   for (const theme::Rect* r : {&at.plus, &at.prepend}) {
     h.click(middle(*r));
     h.run_frames_until_idle(*app, 3);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "client/src/chrome/export_dialog.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
 
-namespace client::chrome {
+namespace client::ui::musicxml_export_dialog {
 namespace {
 
 TEST(ExportDialogModel, ChipsChangeOnlyOnADifferentValue) {
-  ExportRequest r;
+  DialogRequest r;
   EXPECT_FALSE(choose(r.mode, uint8_t{0}));
   EXPECT_TRUE(choose(r.mode, uint8_t{2}));
   EXPECT_EQ(r.mode, 2);
@@ -17,11 +17,11 @@ TEST(ExportDialogModel, ChipsChangeOnlyOnADifferentValue) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::musicxml_export_dialog
 
-#include "client/src/chrome/pdf_export_dialog.hpp"
+#include "client/src/ui/export_dialog.hpp"
 
-namespace client::chrome {
+namespace client::ui::export_dialog {
 namespace {
 
 TEST(PdfExportDialog, SectionsChoiceAndTape) {
@@ -53,4 +53,4 @@ TEST(PdfExportDialog, SectionsChoiceAndTape) {
 }
 
 }  // namespace
-}  // namespace client::chrome
+}  // namespace client::ui::export_dialog

@@ -104,7 +104,7 @@ TEST(Favorites, ShapesAndFlags) {
 TEST(Favorites, ArrangeIconIsThreeLinesAcrossTheMiddle) {
   theme::Shapes out;
   const Color32 ink = theme::rgb(1, 2, 3);
-  icon_arrange(out, {{10, 20}, {30, 40}}, ink);
+  favorites_rail::icon_arrange(out, {{10, 20}, {30, 40}}, ink);
   ASSERT_EQ(out.size(), 3u);
   const float ys[] = {26.4f, 30.0f, 33.6f};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -119,7 +119,7 @@ TEST(Favorites, ArrangeIconIsThreeLinesAcrossTheMiddle) {
   }
   // A small box keeps the lines 1.4 wide.
   out.clear();
-  icon_arrange(out, {{0, 0}, {10, 10}}, ink);
+  favorites_rail::icon_arrange(out, {{0, 0}, {10, 10}}, ink);
   EXPECT_FLOAT_EQ(std::get<theme::LineShape>(out[0]).stroke.width, 1.4f);
 }
 

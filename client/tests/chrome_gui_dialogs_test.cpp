@@ -8,11 +8,20 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/ui/blank_modal.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/export_dialog.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::chrome {
 namespace {
+
+using namespace ::client::ui::crop_modal;
+using namespace ::client::ui::blank_modal;
+using namespace ::client::ui::export_dialog;
+using namespace ::client::ui::musicxml_export_dialog;
 
 using theme::testing::Harness;
 
@@ -21,7 +30,6 @@ ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 }  // namespace
 }  // namespace client::chrome
 
-#include "client/src/chrome/dialogs_gui.hpp"
 #include "imgui_internal.h"
 
 namespace client::chrome {
@@ -35,8 +43,8 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90};
   std::optional<BlankChoice> b;
   std::optional<CropChoice> c;
-  auto blank_frame = [&] { b = render_blank_dialog(blank, AppTheme::SonataGold); };
-  auto crop_frame = [&] { c = render_crop_dialog(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
+  auto blank_frame = [&] { b = ui::blank_modal::render(blank, AppTheme::SonataGold); };
+  auto crop_frame = [&] { c = ui::crop_modal::render(crop, {std::nullopt, 4}, AppTheme::DarkRosewood); };
   for (int i = 0; i < 3; ++i) h.frame(blank_frame);
   EXPECT_FALSE(b);  // an idle frame chooses nothing
   ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
@@ -45,7 +53,7 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   bool blank_cancelled = false;
   h.tap(ImGuiKey_Escape, [&] {
     blank_frame();
-    blank_cancelled |= b && std::holds_alternative<BlankCancel>(*b);
+    blank_cancelled |= b && std::holds_alternative<ui::blank_modal::Cancel>(*b);
   });
   EXPECT_TRUE(blank_cancelled);
   for (int i = 0; i < 3; ++i) h.frame(crop_frame);
@@ -54,7 +62,7 @@ TEST(ChromeGui, PageDialogsDrawAndCancelOnEscape) {
   bool cancelled = false;
   h.tap(ImGuiKey_Escape, [&] {
     crop_frame();
-    cancelled |= c && std::holds_alternative<CropCancel>(*c);
+    cancelled |= c && std::holds_alternative<ui::crop_modal::Cancel>(*c);
   });
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(crop.crop, (DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 90}));  // nothing changed by cancelling
@@ -67,7 +75,7 @@ TEST(ChromeGui, TheCropPreviewShowsThePageAndTheDialogFitsALowWindow) {
   CropModalState crop;
   crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
   const CropPageInfo page{theme::Vec2{612, 792}, 3, 77};
-  for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, page, AppTheme::SonataGold); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, page, AppTheme::SonataGold); });
   const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
   ASSERT_NE(w, nullptr);
   EXPECT_GE(w->Pos.y, 0.0f);
@@ -99,7 +107,7 @@ TEST(ChromeGui, TheCropDialogsTitleAndChipsUseTheTextColourAndTheNeutralSkin) {
     Harness h(c.theme, {1500, 950});
     CropModalState crop;
     crop.crop = DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0};
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, {std::nullopt, 3}, c.theme); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {std::nullopt, 3}, c.theme); });
     const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
     ASSERT_NE(w, nullptr);
     const ImVec2 top_min = w->Pos, top_max{w->Pos.x + w->Size.x, w->Pos.y + 60};
@@ -126,7 +134,7 @@ TEST(ChromeGui, TheBlankDialogsContentChipsAndFieldsTakeTheirSizesAndTheNeutralS
     blank.page_count = 3;  // both steppers enabled
     blank.placement = BlankPlacement::After;
     BlankLayout at;
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_blank_dialog(blank, c.theme, &at); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::blank_modal::render(blank, c.theme, &at); });
     const ImGuiWindow* w = ImGui::FindWindowByName("blank_modal");
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(w->ContentRegionRect.GetWidth(), 460.0f);
@@ -159,7 +167,7 @@ TEST(ChromeGui, ACropEdgeStaysPutWhileThePointerIsAway) {
   CropModalState crop;
   crop.crop = DocumentCrop{0.2f, 0.1f, 0.9f, 0.9f, 0};
   const CropPageInfo page{theme::Vec2{612, 792}, 1, 0};
-  const auto frame = [&] { (void)render_crop_dialog(crop, page, AppTheme::SonataGold); };
+  const auto frame = [&] { (void)ui::crop_modal::render(crop, page, AppTheme::SonataGold); };
   for (int i = 0; i < 3; ++i) h.frame(frame);
   // The left edge's strip is found by walking from the dialog's left side along a line across
   // the crop's middle until the pointer shows the horizontal resize cursor.
@@ -200,7 +208,7 @@ TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
     Harness h(AppTheme::SonataGold, {1500, 950});
     CropModalState crop;
     crop.crop = DocumentCrop{0, 0, 1, 1, c.turn};
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_crop_dialog(crop, {theme::Vec2{612, 792}, 2}, AppTheme::SonataGold); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {theme::Vec2{612, 792}, 2}, AppTheme::SonataGold); });
     const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
     ASSERT_NE(w, nullptr);
     const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
@@ -218,7 +226,6 @@ TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
 }  // namespace
 }  // namespace client::chrome
 
-#include "client/src/chrome/export_gui.hpp"
 
 namespace client::chrome {
 namespace {
@@ -227,7 +234,7 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   Harness h;
   auto pdf = *open_pdf_export(1, 2);
   std::optional<PdfExportChoice> pc;
-  for (int i = 0; i < 3; ++i) h.frame([&] { pc = render_pdf_export_dialog(pdf); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { pc = ui::export_dialog::render(pdf); });
   EXPECT_FALSE(pc);
   ImGuiWindow* dialog = ImGui::FindWindowByName("export_dialog");
   ASSERT_NE(dialog, nullptr);
@@ -236,29 +243,29 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   EXPECT_FLOAT_EQ(dialog->Size.x - frame.margin_left - frame.margin_right, 400);
   bool pdf_cancel = false;
   h.tap(ImGuiKey_Escape, [&] {
-    pc = render_pdf_export_dialog(pdf);
+    pc = ui::export_dialog::render(pdf);
     pdf_cancel |= pc == PdfExportChoice::Cancel;
   });
   EXPECT_TRUE(pdf_cancel);
 
-  ExportDialogState st;
+  MusicXmlExportDialogState st;
   st.view.offers_split = true;
   st.view.movement_names = {"I", "II"};
   st.view.left_out = {{12, 2, "two beats short"}};
   int refreshes = 0;
-  auto refresh = [&](const ExportRequest&) {
+  auto refresh = [&](const DialogRequest&) {
     ++refreshes;
     return st.view;
   };
   std::optional<MusicXmlExportChoice> mc;
-  for (int i = 0; i < 3; ++i) h.frame([&] { mc = render_musicxml_export_dialog(st, refresh); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { mc = ui::musicxml_export_dialog::render(st, refresh); });
   EXPECT_FALSE(mc);
   EXPECT_EQ(refreshes, 0);  // nothing changed, nothing recomputed
   EXPECT_EQ(st.request.format, ExportFormat::Mxl);
   bool xml_cancel = false;
   h.tap(ImGuiKey_Escape, [&] {
-    mc = render_musicxml_export_dialog(st, refresh);
-    xml_cancel |= mc && std::holds_alternative<MusicXmlCancel>(*mc);
+    mc = ui::musicxml_export_dialog::render(st, refresh);
+    xml_cancel |= mc && std::holds_alternative<ui::musicxml_export_dialog::Cancel>(*mc);
   });
   EXPECT_TRUE(xml_cancel);
 }
@@ -267,18 +274,18 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
 // its edge.
 TEST(ChromeGui, ALeftOutBarsReasonWrapsInsideTheDialog) {
   Harness h;
-  ExportDialogState st;
+  MusicXmlExportDialogState st;
   st.view.left_out = {{12, 2,
                        "its notes do not fill the bar's time: two beats are missing before the repeat sign, and the "
                        "second ending could not be matched with the first",
                        "Bar 12, page 2"}};
-  auto refresh = [&](const ExportRequest&) { return st.view; };
+  auto refresh = [&](const DialogRequest&) { return st.view; };
   // The list opens as the user's click on its heading would open it.
   const auto open_list = [] {
     for (ImGuiWindow* w : GImGui->Windows) w->StateStorage.SetInt(ImHashStr("###musicxml_left_out", 0, w->ID), 1);
   };
   for (int i = 0; i < 4; ++i) {
-    h.frame([&] { (void)render_musicxml_export_dialog(st, refresh); });
+    h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh); });
     open_list();
   }
   ImGuiWindow* list = nullptr;
@@ -310,13 +317,13 @@ TEST(ChromeGui, TheScoreExportDialogsSliderPercentageAndNoticeTakeTheirColours) 
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     const theme::Tokens tk = theme::tokens_for(t);
     Harness h(t, {1280, 1600});
-    ExportDialogState st;
+    MusicXmlExportDialogState st;
     st.view.precision_applies = true;
     st.request.precision_percent = 100;
-    auto refresh = [&](const ExportRequest&) { return st.view; };
+    auto refresh = [&](const DialogRequest&) { return st.view; };
     MusicXmlLayout layout;
     auto draw = [&] {
-      for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh, &layout); });
+      for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); });
       return ImGui::FindWindowByName("musicxml_export_dialog");
     };
     ImGuiWindow* dialog = draw();
@@ -364,12 +371,12 @@ TEST(ChromeGui, TheScoreExportDialogsContentIs440PointsWideAndItsSlider376) {
   for (theme::AppTheme t : {theme::AppTheme::DarkRosewood, theme::AppTheme::SonataGold}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     Harness h(t, {1280, 1600});
-    ExportDialogState st;
+    MusicXmlExportDialogState st;
     st.view.precision_applies = true;
     st.view.summary = "At 95% precision: 57 of 57 bars exported (100.0%)";
-    auto refresh = [&](const ExportRequest&) { return st.view; };
+    auto refresh = [&](const DialogRequest&) { return st.view; };
     MusicXmlLayout layout;
-    for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh, &layout); });
+    for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); });
     ImGuiWindow* dialog = ImGui::FindWindowByName("musicxml_export_dialog");
     ASSERT_NE(dialog, nullptr);
     const widgets::WindowFrame frame = widgets::modal_frame_for(t);
@@ -392,11 +399,11 @@ TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
     EXPECT_GE(theme::contrast_ratio(c.text, c.hovered), 4.5);
 
     Harness h(t, {1280, 1600});  // tall enough that the dialog's body shows the heading unscrolled
-    ExportDialogState st;
+    MusicXmlExportDialogState st;
     st.view.left_out = {{12, 2, "two beats short", "Bar 12, page 2"}};
-    auto refresh = [&](const ExportRequest&) { return st.view; };
+    auto refresh = [&](const DialogRequest&) { return st.view; };
     auto drawn_in = [&](theme::Color32 colour) {
-      for (int i = 0; i < 4; ++i) h.frame([&] { (void)render_musicxml_export_dialog(st, refresh); });
+      for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh); });
       ImGuiWindow* body = nullptr;
       for (ImGuiWindow* w : GImGui->Windows)
         if (std::string_view(w->Name).find("/musicxml_body_") != std::string_view::npos) body = w;

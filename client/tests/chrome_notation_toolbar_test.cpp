@@ -14,11 +14,11 @@ TEST(NotationItems, CapOfNineMovesAndStoredText) {
   for (S s : {S::Accent, S::Tenuto, S::Fermata, S::Marcato, S::Trill}) EXPECT_TRUE(items.add(s));
   EXPECT_EQ(items.items.size(), 9u);
   EXPECT_FALSE(items.add(S::Mordent));  // nine is the most
-  EXPECT_EQ(picker_cell(items, S::Mordent), PickerCell::Full);
-  EXPECT_EQ(picker_cell(items, S::Sharp), PickerCell::OnBar);
+  EXPECT_EQ(picker_cell_kind(items, S::Mordent), PickerCell::Full);
+  EXPECT_EQ(picker_cell_kind(items, S::Sharp), PickerCell::OnBar);
   EXPECT_EQ(picker_count(items), "9 of 9");
   EXPECT_TRUE(items.remove(S::Trill));
-  EXPECT_EQ(picker_cell(items, S::Mordent), PickerCell::Addable);
+  EXPECT_EQ(picker_cell_kind(items, S::Mordent), PickerCell::Addable);
   EXPECT_EQ(picker_cell_text(PickerCell::Full), "The bar is full: take one off first.");
 
   NotationToolbarItems m;

@@ -8,11 +8,15 @@
 #include <fstream>
 #include <string_view>
 
-#include "client/src/chrome/page_dialogs.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/blank_modal.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::chrome {
 namespace {
+
+using namespace ::client::ui::crop_modal;
+using namespace ::client::ui::blank_modal;
 
 // pdfinfo's report read by hand: one or more spaces at `at`, the position after them (npos when
 // none).

@@ -99,8 +99,11 @@ TEST(ViewMenu, TheDrawnOrderPutsTheSubmenusAmongTheRows) {
           if (!rows[i].row.separator) drawn.push_back(rows[i].row.label);
         break;
       case K::ScoreMap: drawn.push_back("<score map>"); break;
-      case K::ScoreView: drawn.push_back("<score view>"); break;
-      case K::Recency: drawn.push_back("<recency>"); break;
+      case K::ScoreFilters:
+        drawn.push_back("<score view>");
+        drawn.push_back("<recency>");
+        for (std::size_t i = p.from; i < p.to; ++i) drawn.push_back(rows[i].row.label);
+        break;
       case K::Fingerings: drawn.push_back("<fingerings>"); break;
       case K::VoiceLayers: drawn.push_back("<voice layers>"); break;
     }
@@ -221,9 +224,11 @@ TEST(ViewMenu, TheSubmenusStandBetweenTheirRows) {
   const std::vector<ViewRow> rows = view_menu(c);
   std::vector<std::string> drawn;
   for (const ViewMenuPart& p : view_menu_parts(rows)) {
-    if (p.kind != ViewMenuPart::Kind::Rows) {
-      static constexpr const char* kNames[] = {"", "[score map]", "[score view]", "[recency]", "[fingerings]",
-                                               "[voice layers]"};
+    if (p.kind == ViewMenuPart::Kind::ScoreFilters) {
+      drawn.push_back("[score view]");
+      drawn.push_back("[recency]");
+    } else if (p.kind != ViewMenuPart::Kind::Rows) {
+      static constexpr const char* kNames[] = {"", "[score map]", "", "[fingerings]", "[voice layers]"};
       drawn.push_back(kNames[static_cast<std::size_t>(p.kind)]);
       continue;
     }

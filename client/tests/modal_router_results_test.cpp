@@ -14,7 +14,7 @@ TEST(ModalRouterResults, QrExportWaitsForTheOneBefore) {
 }
 
 TEST(ModalRouterResults, PdfExportAnswers) {
-  using chrome::PdfExportChoice;
+  using ui::export_dialog::PdfExportChoice;
   struct Case {
     const char* what;
     PdfExportChoice choice;

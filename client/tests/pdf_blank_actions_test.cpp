@@ -29,24 +29,24 @@ TEST(BlankActions, OpeningStateFollowsTheMarkerAndTheSwatches) {
     EXPECT_EQ(s.hex_text, c.hex);
     EXPECT_EQ(s.custom, c.custom) << c.hex;
     EXPECT_EQ(s.page_count, 1u);
-    EXPECT_EQ(s.placement, chrome::BlankPlacement::After);
+    EXPECT_EQ(s.placement, ui::blank_modal::BlankPlacement::After);
     EXPECT_FALSE(s.error);
   }
 }
 
 TEST(BlankActions, AnswersBecomeSteps) {
   const PageColor c{1, 2, 3};
-  EXPECT_TRUE(std::holds_alternative<chrome::BlankCancelled>(chrome::blank_step(chrome::BlankCancel{})));
-  auto after = chrome::blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::After, 3});
+  EXPECT_TRUE(std::holds_alternative<chrome::BlankCancelled>(chrome::blank_step(ui::blank_modal::Cancel{})));
+  auto after = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::After, 3});
   ASSERT_TRUE(std::holds_alternative<chrome::BlankInsert>(after));
   EXPECT_TRUE(std::get<chrome::BlankInsert>(after).at_bottom);
   EXPECT_EQ(std::get<chrome::BlankInsert>(after).count, 3u);
-  auto before = chrome::blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::Before, 2});
+  auto before = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::Before, 2});
   EXPECT_FALSE(std::get<chrome::BlankInsert>(before).at_bottom);
-  auto fresh = chrome::blank_step(chrome::BlankConfirm{c, chrome::BlankPlacement::NewScore, 4});
+  auto fresh = chrome::blank_step(ui::blank_modal::Confirm{c, ui::blank_modal::BlankPlacement::NewScore, 4});
   ASSERT_TRUE(std::holds_alternative<chrome::BlankNewScore>(fresh));
   EXPECT_EQ(std::get<chrome::BlankNewScore>(fresh).color, c);
-  std::optional<chrome::BlankModalState> none;
+  std::optional<ui::blank_modal::BlankModalState> none;
   EXPECT_TRUE(std::holds_alternative<chrome::BlankStillOpen>(chrome::render_blank_modal(none, theme::AppTheme::SonataGold)));
   EXPECT_EQ(added_pages_toast(1), "Added 1 page");
   EXPECT_EQ(added_pages_toast(3), "Added 3 pages");

@@ -72,7 +72,7 @@ TEST(Presenter, HostCrownsAndTheOtherFollowsThenStandsDown) {
   host.deliver_to(guest);
   EXPECT_EQ(guest.toasts.size(), 1u);
 
-  host.presenter.trigger_stop(host.room);
+  host.presenter.trigger_stop_presenting(host.room);
   EXPECT_EQ(host.toasts.back(), kYouStoppedPresenting);
   EXPECT_TRUE(host.presenter.follow.presenting_suspended);
   host.deliver_to(guest);

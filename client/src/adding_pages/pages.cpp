@@ -180,7 +180,7 @@ void take_previews(PagesState& p, const Deps& d) {
 // renamed into place, so a failed write leaves nothing half-written), then opened as the score.
 void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   const pdf::BlankPdfSpec spec =
-      chrome::new_score_spec(chrome::BlankConfirm{fresh.color, chrome::BlankPlacement::NewScore, fresh.count});
+      ui::blank_modal::new_score_spec(ui::blank_modal::Confirm{fresh.color, ui::blank_modal::BlankPlacement::NewScore, fresh.count});
   const std::uint32_t pages = spec.page_count;
   auto made = pdf::generate_blank_pdf(spec);
   if (auto* failure = std::get_if<pdf::BlankPdfError>(&made)) {
@@ -305,8 +305,8 @@ void open_blank_page(PagesState& p, const Deps& d) {
 
 void open_new_blank_score(PagesState& p, const Deps& d) {
   const auto& c = d->history()->config.last_blank_page_color;
-  chrome::BlankModalState state = chrome::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
-  state.placement = chrome::BlankPlacement::NewScore;
+  ui::blank_modal::BlankModalState state = chrome::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
+  state.placement = ui::blank_modal::BlankPlacement::NewScore;
   p.blank = std::move(state);
 }
 

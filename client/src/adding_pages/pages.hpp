@@ -17,8 +17,8 @@
 #include "client/src/adding_pages/pages_frame.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/sidecar/pages_shift.hpp"
-#include "client/src/chrome/dialogs_gui.hpp"
-#include "client/src/chrome/page_dialogs.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/blank_modal.hpp"
 #include "client/src/chrome/blank_actions.hpp"
 #include "client/src/chrome/merge_dialog.hpp"
 #include "client/src/pdf/loader.hpp"
@@ -51,9 +51,9 @@ struct PagesState {
   // this client takes in for the room's score.
   bool deferred_first = false;
   // The blank-page dialog while it is open.
-  std::optional<chrome::BlankModalState> blank;
+  std::optional<ui::blank_modal::BlankModalState> blank;
   // Where the two dialogs drew their buttons last (for pointer scripts).
-  chrome::BlankLayout blank_buttons;
+  ui::blank_modal::BlankLayout blank_buttons;
   theme::Rect merge_cancel_button;
 };
 

@@ -344,6 +344,9 @@ class PdfViewerApp : public platform::shell::App {
   bool text_entry_active(ImGuiContext* imgui) const;
   // Who has the keyboard now: a text field, a modal window that a feature registered, or the board.
   frame::KeyboardOwner keyboard_owner(ImGuiContext* imgui) const;
+  // The chords of this input, read once before the frame: the rows of the one command table queue
+  // their commands and take their presses, then the tool keys and the notation toolbar's keys.
+  void menu_shortcuts(ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys);
 
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;

@@ -76,8 +76,12 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
                                                board->keys.end());
   board->keys.resize(kept);
-  ::client::keyboard::take_keys(command_step::keyboard_deps(*this), imgui, fresh);
+  menu_shortcuts(imgui, fresh);
   board->keys.insert(board->keys.end(), fresh.begin(), fresh.end());
+}
+
+void PdfViewerApp::menu_shortcuts(ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys) {
+  ::client::keyboard::take_keys(command_step::keyboard_deps(*this), imgui, keys);
 }
 
 // The editors of the board stay text entry while they are open, even in a frame where their

@@ -293,7 +293,7 @@ class AppScoreExport final : public ScoreExportCalls {
   void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
     app::documents::with_session(app_, call);
   }
-  bool fix_left_out_bar(const chrome::LeftOutBar& row) const override { return modals::fix_left_out_bar(app_, row); }
+  bool fix_left_out_bar(const ui::musicxml_export_dialog::LeftOutBar& row) const override { return modals::fix_left_out_bar(app_, row); }
 
  private:
   PdfViewerApp& app_;
@@ -420,14 +420,14 @@ void open_crop(PdfViewerApp& app) {
   const auto dialog = app::documents::open_crop(app);
   if (!dialog) return;
   const geometry::NormRect& r = dialog->rect;
-  app.modals->crop = chrome::CropModalState{dialog->detected, static_cast<uint32_t>(dialog->page),
+  app.modals->crop = ui::crop_modal::CropModalState{dialog->detected, static_cast<uint32_t>(dialog->page),
                                             geometry::DocumentCrop{r.left, r.top, r.right, r.bottom, dialog->rotation}};
 }
 
 void export_pdf(PdfViewerApp& app) {
   app::documents::export_pdf(app);
   const auto& asked = app.documents->export_state.dialog;
-  if (asked) app.modals->pdf_export = chrome::open_pdf_export(asked->audio_notes, asked->masking_tapes);
+  if (asked) app.modals->pdf_export = ui::export_dialog::open_pdf_export(asked->audio_notes, asked->masking_tapes);
 }
 
 Deps deps(PdfViewerApp& app) { return {std::make_shared<AppModals>(app), app.commands.get()}; }
@@ -460,7 +460,7 @@ std::string reading_hash(const PdfViewerApp& app) {
   return fp ? fp->hash : std::string();
 }
 
-bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row) {
+bool fix_left_out_bar(PdfViewerApp& app, const ui::musicxml_export_dialog::LeftOutBar& row) {
   const bar_fixer::Deps d = bar_fixer::deps(app);
   bar_fixer::DeskCalls fixer(*app.modals->bar_fixer, d);
   if (!take_up_left_out_bar(*app.modals->bar_fixer, bar_fixer_inputs(app), fixer, row)) return false;

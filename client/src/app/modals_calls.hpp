@@ -31,7 +31,7 @@ struct BarFixerPage;
 struct FixesPage;
 class BarFixerLayers;
 }
-namespace client::chrome {
+namespace client::ui::musicxml_export_dialog {
 struct LeftOutBar;
 }
 namespace client::theme {
@@ -96,7 +96,7 @@ const ::client::rooms::recap::RecapLayout& recap_buttons(const PdfViewerApp& app
 // A bar the score export left out, taken up in the bar fixer: the fixer becomes the tool on that
 // bar, the board turns to its page and the export dialog closes. False when the bar is not in
 // the reading (the dialog then stays).
-bool fix_left_out_bar(PdfViewerApp& app, const chrome::LeftOutBar& row);
+bool fix_left_out_bar(PdfViewerApp& app, const ui::musicxml_export_dialog::LeftOutBar& row);
 
 // The bar fixer's overlay of a page while its session is open over the reading of the score in
 // view: the session's bar (each of its staves on the page) and the page's bars in doubt.

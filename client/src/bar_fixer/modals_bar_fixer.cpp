@@ -11,7 +11,7 @@
 
 #include "client/src/bar_fixer/bar_fixer.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/chrome/export_dialog.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
 #include "client/src/modal_router/results.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "score_reader/src/notation/page.hpp"
@@ -180,7 +180,7 @@ void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixer
 }  // namespace
 
 bool take_up_left_out_bar(BarFixerState&, const BarFixerDialogInputs& in, BarFixerCalls& calls,
-                          const chrome::LeftOutBar& row) {
+                          const ui::musicxml_export_dialog::LeftOutBar& row) {
   const auto& pages = in.reading;
   if (!pages) return false;
   const std::size_t page = row.page > 0 ? row.page - 1 : 0;

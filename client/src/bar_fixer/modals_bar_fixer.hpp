@@ -21,7 +21,7 @@
 #include "shared/src/glyph_overrides/repair_views.hpp"
 #include "shared/src/note_name/note_name_format.hpp"
 
-namespace client::chrome {
+namespace client::ui::musicxml_export_dialog {
 struct LeftOutBar;
 }
 namespace client::canvas::overlays {
@@ -153,7 +153,7 @@ void draw_bar_fixer_menu(BarFixerState& bf, const BarFixerDialogInputs& in, BarF
 // A bar of a staff row the score export left out, taken up with its page shown; false when the
 // reading has no such bar.
 bool take_up_left_out_bar(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls,
-                          const chrome::LeftOutBar& row);
+                          const ui::musicxml_export_dialog::LeftOutBar& row);
 // The fixer taken up on a measure of a page of the reading, brought into view, and set to go back
 // to the passage audition when it finishes; false when the reading has no such measure.
 bool fix_measure(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls, std::uint64_t page,

@@ -4,34 +4,35 @@
 
 #include <fmt/format.h>
 
-#include "client/src/chrome/dialogs_gui.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/blank_modal.hpp"
 #include "client/src/pdf/page_merge.hpp"
 
 namespace client::chrome {
 
-chrome::BlankModalState open_insert_blank_state(std::optional<pdf::PageColor> blank_marker) {
-  chrome::BlankModalState s;
+ui::blank_modal::BlankModalState open_insert_blank_state(std::optional<pdf::PageColor> blank_marker) {
+  ui::blank_modal::BlankModalState s;
   s.color = blank_marker.value_or(pdf::kDefaultBlankColor);
   s.hex_text = pdf::to_hex(s.color);
-  s.custom = std::none_of(std::begin(chrome::kBlankSwatchRow), std::end(chrome::kBlankSwatchRow),
-                          [&](const chrome::BlankSwatch& w) { return w.color == s.color; });
+  s.custom = std::none_of(std::begin(ui::blank_modal::kBlankSwatchRow), std::end(ui::blank_modal::kBlankSwatchRow),
+                          [&](const ui::blank_modal::BlankSwatch& w) { return w.color == s.color; });
   s.page_count = 1;
   s.error.reset();
-  s.placement = chrome::BlankPlacement::After;
+  s.placement = ui::blank_modal::BlankPlacement::After;
   return s;
 }
 
-BlankModalStep blank_step(const chrome::BlankChoice& choice) {
-  const auto* c = std::get_if<chrome::BlankConfirm>(&choice);
+BlankModalStep blank_step(const ui::blank_modal::BlankChoice& choice) {
+  const auto* c = std::get_if<ui::blank_modal::Confirm>(&choice);
   if (!c) return BlankCancelled{};
-  if (c->placement == chrome::BlankPlacement::NewScore) return BlankNewScore{c->color, c->page_count};
-  return BlankInsert{c->color, c->page_count, c->placement == chrome::BlankPlacement::After};
+  if (c->placement == ui::blank_modal::BlankPlacement::NewScore) return BlankNewScore{c->color, c->page_count};
+  return BlankInsert{c->color, c->page_count, c->placement == ui::blank_modal::BlankPlacement::After};
 }
 
-BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state, theme::AppTheme theme,
-                                  chrome::BlankLayout* layout) {
+BlankModalStep render_blank_modal(std::optional<ui::blank_modal::BlankModalState>& state, theme::AppTheme theme,
+                                  ui::blank_modal::BlankLayout* layout) {
   if (!state) return BlankStillOpen{};
-  auto choice = chrome::render_blank_dialog(*state, theme, layout);
+  auto choice = ui::blank_modal::render(*state, theme, layout);
   if (!choice) return BlankStillOpen{};
   state.reset();
   return blank_step(*choice);

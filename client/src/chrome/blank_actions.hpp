@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "client/src/geometry/page_size.hpp"
-#include "client/src/chrome/dialogs_gui.hpp"
-#include "client/src/chrome/page_dialogs.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/blank_modal.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/app_theme.hpp"
 
@@ -20,7 +20,7 @@ namespace client::chrome {
 
 // Insert mode: the document's blank colour when it was made blank here, else rgb(26, 22, 19);
 // custom exactly when that colour is none of the dialog's six swatches; one page, at the end.
-chrome::BlankModalState open_insert_blank_state(std::optional<pdf::PageColor> blank_marker);
+ui::blank_modal::BlankModalState open_insert_blank_state(std::optional<pdf::PageColor> blank_marker);
 
 struct BlankStillOpen {};
 struct BlankCancelled {};
@@ -37,10 +37,10 @@ struct BlankNewScore {
 using BlankModalStep = std::variant<BlankStillOpen, BlankCancelled, BlankInsert, BlankNewScore>;
 
 // Draws the dialog while the state exists; when it closes the state is dropped.
-BlankModalStep render_blank_modal(std::optional<chrome::BlankModalState>& state, theme::AppTheme theme,
-                                  chrome::BlankLayout* layout = nullptr);
+BlankModalStep render_blank_modal(std::optional<ui::blank_modal::BlankModalState>& state, theme::AppTheme theme,
+                                  ui::blank_modal::BlankLayout* layout = nullptr);
 // The step a dialog answer asks for.
-BlankModalStep blank_step(const chrome::BlankChoice& choice);
+BlankModalStep blank_step(const ui::blank_modal::BlankChoice& choice);
 
 struct InsertedBlank {
   std::vector<uint8_t> bytes;  // the document with the pages in place, for the splice to finish

@@ -97,6 +97,11 @@ struct ChromeState {
   PreferencesWindowState preferences;
 };
 
+// The open flyout, read and written: a hub's index, the number of instrument hubs standing for
+// the toolbox's "Erase & Fix" hub.
+inline std::optional<std::size_t> open_flyout(const ChromeState& s) { return s.open_flyout; }
+inline void set_open_flyout(ChromeState& s, std::optional<std::size_t> hub) { s.open_flyout = hub; }
+
 // The open score's reading as the listening page turner takes it (the reading the score export
 // and the bar fixer share): not read yet, with bars it can follow, or without any; its written
 // bars, and the first bar of the page in view.

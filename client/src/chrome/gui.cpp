@@ -444,6 +444,62 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
   return pick;
 }
 
+namespace {
+
+// A run of the View menu's rows; a click picks its row.
+void show_view_rows(const std::vector<ViewRow>& view, std::size_t from, std::size_t to, MenuPick& pick) {
+  std::vector<MenuRow> plain;
+  std::vector<std::string> hovers;
+  for (std::size_t i = from; i < to; ++i) {
+    plain.push_back(view[i].row);
+    hovers.push_back(view[i].hover);
+  }
+  if (auto i = show_menu_rows(plain, &hovers)) pick.view = view[from + *i];
+}
+
+}  // namespace
+
+void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
+  const ScoreMapMenuInput& sm = in.score_map;
+  if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
+    if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
+    widgets::end_submenu();
+  }
+  const std::vector<ScoreMapRow> entries = score_map_rows(sm);
+  std::vector<MenuRow> plain;
+  std::vector<std::string> hovers;
+  for (const ScoreMapRow& e : entries) {
+    plain.push_back(e.row);
+    hovers.push_back(e.hover);
+  }
+  if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
+}
+
+void view_menu_score_filter_items(const MenuBarInput& in, const std::vector<ViewRow>& view, const ViewMenuPart& timeline,
+                                  MenuPick& pick) {
+  if (widgets::begin_submenu(score_view_title(in.filters.view))) {
+    if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
+    widgets::end_submenu();
+  }
+  if (widgets::begin_submenu(recency_title(in.filters.recency))) {
+    if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
+    widgets::end_submenu();
+  }
+  show_view_rows(view, timeline.from, timeline.to, pick);
+}
+
+void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
+  const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
+  if (auto i = show_menu_rows(frows)) {
+    // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
+    const std::size_t first = in.has_vector_fingerings ? 0 : 2;
+    static constexpr FingeringClick kClicks[] = {FingeringClick::Left,    FingeringClick::Right,
+                                                 FingeringClick::Strings, FingeringClick::HideAll,
+                                                 FingeringClick::HideAll, FingeringClick::ShowAll};
+    if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3) pick.fingering = kClicks[*i - first];
+  }
+}
+
 MenuPick show_menu_bar(const MenuBarInput& in) {
   MenuPick pick;
   for (const std::string& title : bar_titles(in.menu)) {
@@ -457,59 +513,14 @@ MenuPick show_menu_bar(const MenuBarInput& in) {
     if (title == "Help") rows = help_menu();
     if (title == "View") {
       const auto view = view_menu(in.view);
-      const auto show_view = [&](std::size_t from, std::size_t to) {
-        std::vector<MenuRow> plain;
-        std::vector<std::string> hovers;
-        for (std::size_t i = from; i < to; ++i) {
-          plain.push_back(view[i].row);
-          hovers.push_back(view[i].hover);
-        }
-        if (auto i = show_menu_rows(plain, &hovers)) pick.view = view[from + *i];
-      };
       for (const ViewMenuPart& part : view_menu_parts(view)) {
         switch (part.kind) {
-          case ViewMenuPart::Kind::Rows: show_view(part.from, part.to); break;
-          case ViewMenuPart::Kind::ScoreMap: {
-            const ScoreMapMenuInput& sm = in.score_map;
-            if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
-              if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
-              widgets::end_submenu();
-            }
-            const std::vector<ScoreMapRow> entries = score_map_rows(sm);
-            std::vector<MenuRow> plain;
-            std::vector<std::string> hovers;
-            for (const ScoreMapRow& e : entries) {
-              plain.push_back(e.row);
-              hovers.push_back(e.hover);
-            }
-            if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
-            break;
-          }
-          case ViewMenuPart::Kind::ScoreView:
-            if (widgets::begin_submenu(score_view_title(in.filters.view))) {
-              if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view)))
-                pick.score_view = uint8_t(*i);
-              widgets::end_submenu();
-            }
-            break;
-          case ViewMenuPart::Kind::Recency:
-            if (widgets::begin_submenu(recency_title(in.filters.recency))) {
-              if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
-              widgets::end_submenu();
-            }
-            break;
+          case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
+          case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
+          case ViewMenuPart::Kind::ScoreFilters: view_menu_score_filter_items(in, view, part, pick); break;
           case ViewMenuPart::Kind::Fingerings:
             if (widgets::begin_submenu(fingering_title(in.fingering))) {
-              const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
-              if (auto i = show_menu_rows(frows)) {
-                // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
-                const std::size_t first = in.has_vector_fingerings ? 0 : 2;
-                static constexpr FingeringClick kClicks[] = {FingeringClick::Left,    FingeringClick::Right,
-                                                             FingeringClick::Strings, FingeringClick::HideAll,
-                                                             FingeringClick::HideAll, FingeringClick::ShowAll};
-                if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3)
-                  pick.fingering = kClicks[*i - first];
-              }
+              view_menu_fingering_filter_items(in, pick);
               widgets::end_submenu();
             }
             break;

@@ -123,6 +123,13 @@ struct MenuBarInput {
 };
 // The seven menus' bodies, opened from the bar by their titles.
 MenuPick show_menu_bar(const MenuBarInput& in);
+// Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the two
+// mark filter submenus and then the timeline's row (`timeline`'s rows); the body of the printed
+// fingerings submenu.
+void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick);
+void view_menu_score_filter_items(const MenuBarInput& in, const std::vector<ViewRow>& view, const ViewMenuPart& timeline,
+                                  MenuPick& pick);
+void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick);
 
 // The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"
 // with the label of the parts shown, 150 points wide, offering "All (Full Score)" and each part.
@@ -148,6 +155,31 @@ inline constexpr std::string_view kNotationItemHelp =
 inline constexpr std::string_view kRecentHelp = "Hold it: then every click on the score stamps it, no palette.";
 inline constexpr std::string_view kRecentHeldHelp =
     "Each click on the score stamps it. Click again or press Esc to go back to the palette.";
+
+// The marks of the toolbar, each with its digit and its remove badge, reordered by drag and drop:
+// fills the report's clicked mark, mark to remove and move.
+void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, const NotationToolbarState& state,
+                        double now, NotationRowMemory& memory, NotationRowReport& rep, AppTheme theme);
+
+namespace notation_toolbar {
+// How one mark of the toolbar looks this frame: grown in (0..1), hovered and lit (animated),
+// pressed (its scale).
+struct ItemLook {
+  float appear = 1, hover = 0, lit = 0, press = 1;
+  bool armed = false, hovered = false, dragged = false;
+};
+// One mark in its 36-point cell, with its digit (`index` from 0).
+void paint_item(Rect cell, NotationSymbol s, std::size_t index, const ItemLook& look, AppTheme theme);
+// The corner badge of a mark, shown while the pointer is near (`near`): true when clicked.
+bool remove_badge_widget(ChromeRegistry& reg, Rect cell, NotationSymbol s, uint32_t id, bool near, AppTheme theme);
+// The hairline across the toolbar between the marks and its keys.
+void across_divider(AppTheme theme);
+// The round add key (true when clicked) and the close key.
+bool add_key(ChromeRegistry& reg, bool picker_open, bool empty, AppTheme theme);
+bool close_key(ChromeRegistry& reg, AppTheme theme);
+// One cell of the picker: true when clicked (a cell the full bar cannot take is not).
+bool picker_cell(ChromeRegistry& reg, const NotationToolbarItems& items, NotationSymbol s, AppTheme theme);
+}  // namespace notation_toolbar
 
 // The notation toolbar island at its place: grip, marks, divider, add and close keys; what the
 // user did, for `apply_report`. `now` is the input time in seconds (for the marks' growing in).

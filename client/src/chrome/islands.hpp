@@ -24,10 +24,13 @@ struct NamedRect {
   Rect rect;
 };
 
-// The rectangles of the current frame: every island shown so far, and every named control.
+// The rectangles of the current frame: every island shown so far, in drawing order, and every
+// named control in recording order (duplicates kept).
+using Islands = std::vector<Rect>;
+using ChromeRects = std::vector<NamedRect>;
 struct ChromeRegistry {
-  std::vector<Rect> islands;
-  std::vector<NamedRect> rects;
+  Islands islands;
+  ChromeRects rects;
   bool begun = false;  // false until the first begin_frame of the window
 };
 

@@ -81,6 +81,8 @@ struct MenuContext {
 
 std::vector<std::string> bar_titles(const MenuContext& ctx);
 std::vector<MenuRow> file_menu(const MenuContext& ctx);
+// The File menu's two library entries, appended to its rows.
+void file_menu_library_items(std::vector<MenuRow>& rows);
 std::vector<MenuRow> edit_menu(const MenuContext& ctx);
 std::vector<MenuRow> tools_menu(const MenuContext& ctx);
 std::vector<MenuRow> navigation_menu(const MenuContext& ctx);

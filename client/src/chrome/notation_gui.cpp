@@ -32,11 +32,107 @@ Vec2 as_vec2(ImVec2 v) { return {v.x, v.y}; }
 
 }  // namespace
 
-NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
-                                        const NotationToolbarState& state, Vec2 top_left, double now,
-                                        NotationRowMemory& memory, AppTheme th) {
-  NotationRowReport rep;
+void notation_toolbar::paint_item(Rect r, NotationSymbol s, std::size_t index, const ItemLook& look, AppTheme th) {
   const Tokens& tk = tokens_for(th);
+  const KeyColors kc = key_colors(th);
+  const float k = (0.4f + 0.6f * look.appear) * look.press;
+  const Vec2 c = r.center();
+  const Rect body = Rect{{c.x - 18 * k, c.y - 18 * k}, {c.x + 18 * k, c.y + 18 * k}}.shrink(1);
+  Shapes sh;
+  if (look.lit > 0) {
+    lit_body(sh, body, 10, look.hover, look.lit, th, true);
+  } else if (look.hovered) {
+    sh.push_back(RectShape{body, 10, faded(kc.accent, 0.14f * look.hover), {1, faded(kc.accent, 0.55f * look.hover)}});
+  }
+  const Color32 ink = key_ink(th, look.armed, look.hovered || look.dragged);
+  sh.push_back(mark_glyph(s, r.shrink(3), faded(ink, look.appear)));
+  const Color32 digit = look.armed ? faded(ink, 0.85f) : faded(tk.text_muted, look.appear);
+  sh.push_back(TextShape{{body.max.x - 4, body.max.y - 2}, {1, 1}, std::to_string(index + 1), 9.5f,
+                         Family::Proportional, digit});
+  if (look.dragged) sh.push_back(RectShape{body.expand(1, 1), 10, kTransparent, {1.5f, kc.accent}});
+  paint(ImGui::GetWindowDrawList(), sh);
+}
+
+bool notation_toolbar::remove_badge_widget(ChromeRegistry& reg, Rect r, NotationSymbol s, uint32_t id, bool near,
+                                           AppTheme th) {
+  const Tokens& tk = tokens_for(th);
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  const Vec2 bc{r.max.x - 3.5f, r.min.y + 3.5f};
+  const Rect badge{{bc.x - 6.5f, bc.y - 6.5f}, {bc.x + 6.5f, bc.y + 6.5f}};
+  const bool over = near && badge.expand(2, 2).contains({m.x, m.y});
+  const float shown = animate_bool(sub_id(id, 0x62646765u), near || over, 0.12f);
+  if (shown <= 0) return false;
+  note_rect(reg, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
+  Shapes b;
+  b.push_back(CircleShape{bc, over ? 7.5f : shown * 6.5f, tk.danger, {1, tk.surface}});
+  b.push_back(LineShape{{bc.x - 2.6f * shown, bc.y}, {bc.x + 2.6f * shown, bc.y}, {1.6f, kWhite}});
+  // In the toolbar's own layer, past its clip: a dialog drawn later covers it.
+  ImDrawList* layer = ImGui::GetWindowDrawList();
+  layer->PushClipRectFullScreen();
+  paint(layer, b);
+  layer->PopClipRect();
+  if (!over) return false;
+  ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::fancy_tooltip_at_pointer("notation_toolbar_remove_help", "Remove",
+                                    fmt::format("Take {} off the bar.", ns::label(s)));
+  return ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+}
+
+void notation_toolbar::across_divider(AppTheme th) {
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(36, 7));
+  paint(ImGui::GetWindowDrawList(), RectShape{{{p.x + 5, p.y + 3}, {p.x + 31, p.y + 4}}, 0, border_color(th), {}});
+}
+
+bool notation_toolbar::add_key(ChromeRegistry& reg, bool picker_open, bool empty, AppTheme th) {
+  const ImVec2 a = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton("notation_toolbar:add", ImVec2(36, 28));
+  const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
+  const Rect slot{as_vec2(a), {a.x + 36, a.y + 28}};
+  note_rect(reg, "notation_toolbar:add", slot);
+  const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered || picker_open, 0.15f);
+  const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), picker_open, empty));
+  const float radius = held ? 10.8f : 12.0f;
+  const Vec2 c = slot.center();
+  paint(ImGui::GetWindowDrawList(),
+        add_key_shapes({{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}}, hover, w, hovered, kNotationAddGlow,
+                       th));
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::Response resp;
+  resp.id = ImGui::GetItemID();
+  resp.rect = slot;
+  resp.hovered = hovered;
+  resp.fancy_hover_card("Add a notation", "", "Choose which notations the bar holds, up to nine.");
+  return clicked;
+}
+
+bool notation_toolbar::close_key(ChromeRegistry& reg, AppTheme th) {
+  const Tokens& tk = tokens_for(th);
+  const ImVec2 q = ImGui::GetCursorScreenPos();
+  const bool clicked = ImGui::InvisibleButton("notation_toolbar:close", ImVec2(36, 24));
+  const bool hovered = ImGui::IsItemHovered();
+  const Rect slot{as_vec2(q), {q.x + 36, q.y + 24}};
+  note_rect(reg, "notation_toolbar:close", slot);
+  const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered, 0.12f);
+  const Vec2 c = slot.center();
+  Shapes x;
+  if (hover > 0) x.push_back(CircleShape{c, 10, faded(tk.danger, 0.16f * hover), {}});
+  const Color32 ink = lerp_opaque(tk.text_muted, tk.danger, hover);
+  x.push_back(LineShape{{c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, {1.6f, ink}});
+  x.push_back(LineShape{{c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, {1.6f, ink}});
+  paint(ImGui::GetWindowDrawList(), x);
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::Response resp;
+  resp.id = ImGui::GetItemID();
+  resp.rect = slot;
+  resp.hovered = hovered;
+  resp.fancy_hover_card("Hide the Notation Toolbar", "",
+                        "Bring it back from View \u25B8 Notation Toolbar, or middle-click the page.");
+  return clicked;
+}
+
+void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, const NotationToolbarState& state,
+                        double now, NotationRowMemory& memory, NotationRowReport& rep, AppTheme th) {
   const KeyColors kc = key_colors(th);
   // The appear times: on the first frame every mark counts as shown long ago; marks gone are
   // forgotten, and a new one starts growing now.
@@ -56,6 +152,75 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
   };
   if (memory.dragged && *memory.dragged >= items.items.size()) memory.dragged.reset();
 
+  std::vector<Rect> rects;
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (std::size_t i = 0; i < items.items.size(); ++i) {
+    const NotationSymbol s = items.items[i];
+    const std::string name = "notation_toolbar:item:" + std::string(ns::name(s));
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(36, 36));
+    const uint32_t id = ImGui::GetItemID();
+    const bool hovered = ImGui::IsItemHovered(), active = ImGui::IsItemActive();
+    const Rect r{as_vec2(p), {p.x + 36, p.y + 36}};
+    rects.push_back(r);
+    note_rect(reg, name, r);
+    if (active && !memory.dragged && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) memory.dragged = i;
+    const bool dragged = memory.dragged == i;
+    if (clicked && !memory.dragged) rep.clicked = s;
+
+    // The mark.
+    notation_toolbar::ItemLook look;
+    look.appear = eased(s);
+    if (look.appear < 1) request_repaint();
+    look.armed = state.armed_now() && state.armed == s;
+    look.hover = animate_bool(sub_id(id, 0x686f7672u), hovered || dragged, 0.12f);
+    look.lit = animate_bool(sub_id(id, 0x61726d64u), look.armed, 0.18f);
+    look.press = active && !dragged ? 0.94f : 1.0f;
+    look.hovered = hovered;
+    look.dragged = dragged;
+    if (ImGui::IsRectVisible(p, ImVec2(p.x + 36, p.y + 36))) notation_toolbar::paint_item(r, s, i, look, th);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    widgets::Response resp;
+    resp.id = id;
+    resp.rect = r;
+    resp.hovered = hovered && !memory.dragged;
+    resp.fancy_hover_card(ns::label(s), std::to_string(i + 1), kNotationItemHelp);
+
+    // The remove badge, while no drag runs and the pointer is over the mark or near it. Only
+    // while the toolbar itself is under the pointer: a dialog over it (and its backdrop) hides
+    // the badge and takes the click.
+    const bool toolbar_hovered =
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    const bool near = !memory.dragged && toolbar_hovered && r.expand(3, 3).contains({m.x, m.y});
+    if (notation_toolbar::remove_badge_widget(reg, r, s, id, near, th)) {
+      rep.remove = s;
+      rep.clicked.reset();
+    }
+  }
+
+  // The drag: an insertion line at the target, and the move when the button comes up.
+  if (memory.dragged) {
+    const std::size_t from = *memory.dragged;
+    const std::optional<float> y = ImGui::IsMousePosValid() ? std::optional<float>(m.y) : std::nullopt;
+    const std::size_t to = drag_target(rects, from, y);
+    if (to != from) {
+      const Rect t = rects[to];
+      const float ly = to > from ? t.max.y + 1.5f : t.min.y - 1.5f;
+      paint(dl, LineShape{{t.min.x + 3, ly}, {t.max.x - 3, ly}, {2.5f, kc.accent}});
+    }
+    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+      memory.dragged.reset();
+      if (to != from) rep.move = std::pair<std::size_t, std::size_t>{from, to};
+      rep.clicked.reset();
+    }
+  }
+}
+
+NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
+                                        const NotationToolbarState& state, Vec2 top_left, double now,
+                                        NotationRowMemory& memory, AppTheme th) {
+  NotationRowReport rep;
   show_island(reg, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
     const GripReport g = show_grip(reg, "notation_toolbar:grip", "Move the toolbar",
@@ -63,153 +228,14 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
     rep.grip_drag = g.drag;
     rep.grip_stopped = g.drag_stopped;
     rep.grip_double_clicked = g.double_clicked;
-
-    std::vector<Rect> rects;
-    const ImVec2 m = ImGui::GetIO().MousePos;
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    for (std::size_t i = 0; i < items.items.size(); ++i) {
-      const NotationSymbol s = items.items[i];
-      const std::string name = "notation_toolbar:item:" + std::string(ns::name(s));
-      const ImVec2 p = ImGui::GetCursorScreenPos();
-      const bool clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(36, 36));
-      const uint32_t id = ImGui::GetItemID();
-      const bool hovered = ImGui::IsItemHovered(), active = ImGui::IsItemActive();
-      const Rect r{as_vec2(p), {p.x + 36, p.y + 36}};
-      rects.push_back(r);
-      note_rect(reg, name, r);
-      if (active && !memory.dragged && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) memory.dragged = i;
-      const bool dragged = memory.dragged == i;
-      if (clicked && !memory.dragged) rep.clicked = s;
-
-      // The mark.
-      const float e = eased(s);
-      if (e < 1) request_repaint();
-      const bool armed = state.armed_now() && state.armed == s;
-      const float hover = animate_bool(sub_id(id, 0x686f7672u), hovered || dragged, 0.12f);
-      const float lit = animate_bool(sub_id(id, 0x61726d64u), armed, 0.18f);
-      const float press = active && !dragged ? 0.94f : 1.0f;
-      const float k = (0.4f + 0.6f * e) * press;
-      const Vec2 c = r.center();
-      const Rect body = Rect{{c.x - 18 * k, c.y - 18 * k}, {c.x + 18 * k, c.y + 18 * k}}.shrink(1);
-      Shapes sh;
-      if (ImGui::IsRectVisible(p, ImVec2(p.x + 36, p.y + 36))) {
-        if (lit > 0) {
-          lit_body(sh, body, 10, hover, lit, th, true);
-        } else if (hovered) {
-          sh.push_back(RectShape{body, 10, faded(kc.accent, 0.14f * hover), {1, faded(kc.accent, 0.55f * hover)}});
-        }
-        const Color32 ink = key_ink(th, armed, hovered || dragged);
-        sh.push_back(mark_glyph(s, r.shrink(3), faded(ink, e)));
-        const Color32 digit = armed ? faded(ink, 0.85f) : faded(tk.text_muted, e);
-        sh.push_back(TextShape{{body.max.x - 4, body.max.y - 2}, {1, 1}, std::to_string(i + 1), 9.5f,
-                               Family::Proportional, digit});
-        if (dragged) sh.push_back(RectShape{body.expand(1, 1), 10, kTransparent, {1.5f, kc.accent}});
-        paint(dl, sh);
-      }
-      if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      widgets::Response resp;
-      resp.id = id;
-      resp.rect = r;
-      resp.hovered = hovered && !memory.dragged;
-      resp.fancy_hover_card(ns::label(s), std::to_string(i + 1), kNotationItemHelp);
-
-      // The remove badge, while no drag runs and the pointer is over the mark or near it.
-      const Vec2 bc{r.max.x - 3.5f, r.min.y + 3.5f};
-      const Rect badge{{bc.x - 6.5f, bc.y - 6.5f}, {bc.x + 6.5f, bc.y + 6.5f}};
-      // Only while the toolbar itself is under the pointer: a dialog over it (and its backdrop)
-      // hides the badge and takes the click.
-      const bool toolbar_hovered =
-          ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-      const bool near = !memory.dragged && toolbar_hovered && r.expand(3, 3).contains({m.x, m.y});
-      const bool over = near && badge.expand(2, 2).contains({m.x, m.y});
-      const float shown = animate_bool(sub_id(id, 0x62646765u), near || over, 0.12f);
-      if (shown > 0) {
-        note_rect(reg, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
-        Shapes b;
-        b.push_back(CircleShape{bc, over ? 7.5f : shown * 6.5f, tk.danger, {1, tk.surface}});
-        b.push_back(LineShape{{bc.x - 2.6f * shown, bc.y}, {bc.x + 2.6f * shown, bc.y}, {1.6f, kWhite}});
-        // In the toolbar's own layer, past its clip: a dialog drawn later covers it.
-        ImDrawList* layer = ImGui::GetWindowDrawList();
-        layer->PushClipRectFullScreen();
-        paint(layer, b);
-        layer->PopClipRect();
-        if (over) {
-          ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-          widgets::fancy_tooltip_at_pointer("notation_toolbar_remove_help", "Remove",
-                                   fmt::format("Take {} off the bar.", ns::label(s)));
-          if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-            rep.remove = s;
-            rep.clicked.reset();
-          }
-        }
-      }
-    }
-
-    // The drag: an insertion line at the target, and the move when the button comes up.
-    if (memory.dragged) {
-      const std::size_t from = *memory.dragged;
-      const std::optional<float> y = ImGui::IsMousePosValid() ? std::optional<float>(m.y) : std::nullopt;
-      const std::size_t to = drag_target(rects, from, y);
-      if (to != from) {
-        const Rect t = rects[to];
-        const float ly = to > from ? t.max.y + 1.5f : t.min.y - 1.5f;
-        paint(dl, LineShape{{t.min.x + 3, ly}, {t.max.x - 3, ly}, {2.5f, kc.accent}});
-      }
-      if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        memory.dragged.reset();
-        if (to != from) rep.move = std::pair<std::size_t, std::size_t>{from, to};
-        rep.clicked.reset();
-      }
-    }
-
-    // The divider.
-    const ImVec2 p = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(36, 7));
-    paint(dl, RectShape{{{p.x + 5, p.y + 3}, {p.x + 31, p.y + 4}}, 0, border_color(th), {}});
-
+    notation_items_row(reg, items, state, now, memory, rep, th);
+    notation_toolbar::across_divider(th);
     // The round add key, while the bar can take a mark.
     if (items.items.size() < kMaxNotationItems) {
-      const ImVec2 a = ImGui::GetCursorScreenPos();
-      rep.add_clicked = ImGui::InvisibleButton("notation_toolbar:add", ImVec2(36, 28));
-      const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
-      const Rect slot{as_vec2(a), {a.x + 36, a.y + 28}};
-      note_rect(reg, "notation_toolbar:add", slot);
-      const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered || state.picker_open, 0.15f);
+      rep.add_clicked = notation_toolbar::add_key(reg, state.picker_open, items.items.empty(), th);
       rep.add_pulsing = !state.picker_open && items.items.empty();
-      const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), state.picker_open, items.items.empty()));
-      const float radius = held ? 10.8f : 12.0f;
-      const Vec2 c = slot.center();
-      paint(dl, add_key_shapes({{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}}, hover, w, hovered,
-                               kNotationAddGlow, th));
-      if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      widgets::Response resp;
-      resp.id = ImGui::GetItemID();
-      resp.rect = slot;
-      resp.hovered = hovered;
-      resp.fancy_hover_card("Add a notation", "", "Choose which notations the bar holds, up to nine.");
     }
-
-    // The close key.
-    const ImVec2 q = ImGui::GetCursorScreenPos();
-    rep.close_clicked = ImGui::InvisibleButton("notation_toolbar:close", ImVec2(36, 24));
-    const bool hovered = ImGui::IsItemHovered();
-    const Rect slot{as_vec2(q), {q.x + 36, q.y + 24}};
-    note_rect(reg, "notation_toolbar:close", slot);
-    const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered, 0.12f);
-    const Vec2 c = slot.center();
-    Shapes x;
-    if (hover > 0) x.push_back(CircleShape{c, 10, faded(tk.danger, 0.16f * hover), {}});
-    const Color32 ink = lerp_opaque(tk.text_muted, tk.danger, hover);
-    x.push_back(LineShape{{c.x - 4, c.y - 4}, {c.x + 4, c.y + 4}, {1.6f, ink}});
-    x.push_back(LineShape{{c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, {1.6f, ink}});
-    paint(dl, x);
-    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    widgets::Response resp;
-    resp.id = ImGui::GetItemID();
-    resp.rect = slot;
-    resp.hovered = hovered;
-    resp.fancy_hover_card("Hide the Notation Toolbar", "",
-                          "Bring it back from View \u25B8 Notation Toolbar, or middle-click the page.");
+    rep.close_clicked = notation_toolbar::close_key(reg, th);
     ImGui::PopStyleVar();
   });
   return rep;

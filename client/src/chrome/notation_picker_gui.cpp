@@ -31,11 +31,54 @@ using theme::vv;
 
 }  // namespace
 
+bool notation_toolbar::picker_cell(ChromeRegistry& reg, const NotationToolbarItems& items, NotationSymbol s,
+                                   AppTheme th) {
+  const Tokens& tk = tokens_for(th);
+  const KeyColors kc = key_colors(th);
+  const PickerCell cell = picker_cell_kind(items, s);
+  const bool enabled = cell != PickerCell::Full;
+  const std::string name = "notation_toolbar:pick:" + std::string(ns::name(s));
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  // A cell the full bar cannot take senses the hover only (its card says why).
+  const ImGuiID cell_id = ImGui::GetID(name.c_str());
+  bool clicked = false;
+  if (enabled)
+    clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(34, 34));
+  else
+    ImGui::Dummy(ImVec2(34, 34));
+  const bool hovered = ImGui::IsItemHovered();
+  const Rect r{vv(p), {p.x + 34, p.y + 34}};
+  note_rect(reg, name, r);
+  const float hover = animate_bool(sub_id(cell_id, 0x686f7672u), hovered && enabled, 0.12f);
+  const Rect inner = r.shrink(1.5f);
+  Shapes sh;
+  if (cell == PickerCell::OnBar) {
+    sh.push_back(RectShape{inner, 8, faded(kc.accent, 0.22f + 0.1f * hover), {1, faded(kc.accent, 0.7f)}});
+    sh.push_back(mark_glyph(s, inner.shrink(3), tk.text_strong));
+    const Vec2 bc{inner.max.x - 5, inner.min.y + 5};
+    sh.push_back(CircleShape{bc, 4.5f, kc.accent, {}});
+    sh.push_back(PathShape{{{bc.x - 2.2f, bc.y}, {bc.x - 0.6f, bc.y + 1.6f}, {bc.x + 2.2f, bc.y - 1.6f}},
+                           false,
+                           kTransparent,
+                           {1.2f, tk.surface}});
+  } else {
+    if (hover > 0) sh.push_back(RectShape{inner, 8, faded(kc.accent, 0.14f * hover), {}});
+    sh.push_back(mark_glyph(s, inner.shrink(3), enabled ? kc.accent : tk.text_faint));
+  }
+  if (ImGui::IsRectVisible(p, ImVec2(p.x + 34, p.y + 34))) paint(ImGui::GetWindowDrawList(), sh);
+  if (hovered && enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  widgets::Response resp;
+  resp.id = cell_id;
+  resp.rect = r;
+  resp.hovered = hovered;
+  resp.fancy_hover_card(ns::label(s), "", picker_cell_text(cell));
+  return clicked && enabled;
+}
+
 std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items, Vec2 anchor,
                                                    float height_limit, AppTheme th) {
   std::optional<NotationSymbol> toggled;
   const Tokens& tk = tokens_for(th);
-  const KeyColors kc = key_colors(th);
   show_island(reg, "notation_toolbar_picker", Pivot::LeftTop, anchor, 1, th, [&] {
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
@@ -67,45 +110,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
         } else {
           ImGui::SameLine(0, 2);
         }
-        const NotationSymbol s = marks[i];
-        const PickerCell cell = picker_cell(items, s);
-        const bool enabled = cell != PickerCell::Full;
-        const std::string name = "notation_toolbar:pick:" + std::string(ns::name(s));
-        const ImVec2 p = ImGui::GetCursorScreenPos();
-        // A cell the full bar cannot take senses the hover only (its card says why).
-        const ImGuiID cell_id = ImGui::GetID(name.c_str());
-        bool clicked = false;
-        if (enabled)
-          clicked = ImGui::InvisibleButton(name.c_str(), ImVec2(34, 34));
-        else
-          ImGui::Dummy(ImVec2(34, 34));
-        const bool hovered = ImGui::IsItemHovered();
-        const Rect r{vv(p), {p.x + 34, p.y + 34}};
-        note_rect(reg, name, r);
-        const float hover = animate_bool(sub_id(cell_id, 0x686f7672u), hovered && enabled, 0.12f);
-        const Rect inner = r.shrink(1.5f);
-        Shapes sh;
-        if (cell == PickerCell::OnBar) {
-          sh.push_back(RectShape{inner, 8, faded(kc.accent, 0.22f + 0.1f * hover), {1, faded(kc.accent, 0.7f)}});
-          sh.push_back(mark_glyph(s, inner.shrink(3), tk.text_strong));
-          const Vec2 bc{inner.max.x - 5, inner.min.y + 5};
-          sh.push_back(CircleShape{bc, 4.5f, kc.accent, {}});
-          sh.push_back(PathShape{{{bc.x - 2.2f, bc.y}, {bc.x - 0.6f, bc.y + 1.6f}, {bc.x + 2.2f, bc.y - 1.6f}},
-                                 false,
-                                 kTransparent,
-                                 {1.2f, tk.surface}});
-        } else {
-          if (hover > 0) sh.push_back(RectShape{inner, 8, faded(kc.accent, 0.14f * hover), {}});
-          sh.push_back(mark_glyph(s, inner.shrink(3), enabled ? kc.accent : tk.text_faint));
-        }
-        if (ImGui::IsRectVisible(p, ImVec2(p.x + 34, p.y + 34))) paint(ImGui::GetWindowDrawList(), sh);
-        if (hovered && enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        widgets::Response resp;
-        resp.id = cell_id;
-        resp.rect = r;
-        resp.hovered = hovered;
-        resp.fancy_hover_card(ns::label(s), "", picker_cell_text(cell));
-        if (clicked && enabled) toggled = s;
+        if (notation_toolbar::picker_cell(reg, items, marks[i], th)) toggled = marks[i];
       }
     }
     ImGui::Dummy(ImVec2(1, 4));

@@ -110,7 +110,7 @@ std::size_t drag_target(std::span<const Rect> items, std::size_t dragged, std::o
   return items.size() - 1;
 }
 
-PickerCell picker_cell(const NotationToolbarItems& items, NotationSymbol s) {
+PickerCell picker_cell_kind(const NotationToolbarItems& items, NotationSymbol s) {
   if (items.contains(s)) return PickerCell::OnBar;
   return items.items.size() < kMaxNotationItems ? PickerCell::Addable : PickerCell::Full;
 }

@@ -85,7 +85,7 @@ float appear_eased(double now, double appeared);
 std::size_t drag_target(std::span<const Rect> items, std::size_t dragged, std::optional<float> pointer_y);
 
 enum class PickerCell : uint8_t { OnBar, Addable, Full };
-PickerCell picker_cell(const NotationToolbarItems& items, NotationSymbol s);
+PickerCell picker_cell_kind(const NotationToolbarItems& items, NotationSymbol s);
 std::string_view picker_cell_text(PickerCell c);
 std::string picker_count(const NotationToolbarItems& items);
 // The groups in the picker's order: articulations, accidentals, then the rest in their order.

@@ -51,7 +51,7 @@ float add_key_glow_alpha(AppTheme th, float w, AddKeyGlow glow) {
   return std::min(255.0f, base * ((1 - glow.alpha_floor) * w + glow.alpha_floor));
 }
 
-void icon_arrange(Shapes& out, Rect box, Color32 ink) {
+void favorites_rail::icon_arrange(Shapes& out, Rect box, Color32 ink) {
   const float w = box.width(), h = box.height(), width = std::max(0.09f * w, 1.4f);
   for (float f : {0.32f, 0.50f, 0.68f}) {
     const float y = box.min.y + f * h;

@@ -22,7 +22,9 @@ struct AddKeyGlow {
 inline constexpr AddKeyGlow kFavoritesAddGlow{8, 10, 0.55f};
 inline constexpr AddKeyGlow kNotationAddGlow{6, 8, 0.5f};
 // The arrange key's face: three lines across the middle of the box.
+namespace favorites_rail {
 void icon_arrange(theme::Shapes& out, Rect box, Color32 ink);
+}
 theme::Shapes add_key_shapes(Rect body, float hover, float w, bool hovered, AddKeyGlow glow, AppTheme theme);
 // The alpha (0..255) of that glow.
 float add_key_glow_alpha(AppTheme theme, float w, AddKeyGlow glow);

@@ -15,6 +15,11 @@ tools::ToolType tool_of_name(std::string_view name) {
   return tools::ToolType::None;
 }
 
+HubKeyNames hub_key_names(std::size_t index, const RailHub& hub) {
+  const std::string key = "hub:" + std::to_string(index);
+  return {key, key + ":more", std::string(hub.caption)};
+}
+
 std::string_view rail_name(SecondaryRail r) {
   if (!r) return "main";
   switch (*r) {

@@ -24,6 +24,8 @@ tools::ToolType tool_of_name(std::string_view name);
 
 // 0 guitar, 1 music, 2 violin, 3 piano, 4 favourites.
 using SecondaryRail = std::optional<uint8_t>;
+// Every rail by its name in the stored positions, in their fixed order.
+inline constexpr std::array<std::string_view, 6> RailSet = {"main", "music", "violin", "guitar", "piano", "favorites"};
 std::string_view rail_name(SecondaryRail rail);
 
 struct RailHub {
@@ -40,6 +42,13 @@ std::vector<RailHub> rail_hubs(SecondaryRail rail, bool fullscreen, bool experim
 std::vector<RailHub> order_by_profile(std::vector<RailHub> hubs,
                                       const shared::instrument_profile::InstrumentProfile& profile);
 RailHub erase_and_fix_hub();
+
+// The names of one hub key: the key's ("hub:" and the hub's index), its corner's (the same and
+// ":more") and the key's hover text.
+struct HubKeyNames {
+  std::string key, corner, hover;
+};
+HubKeyNames hub_key_names(std::size_t index, const RailHub& hub);
 
 // Each instrument hub's last used tool, under the hub's caption: every hub of the guitar, violin
 // and piano rails keeps its own, whichever rail is shown.

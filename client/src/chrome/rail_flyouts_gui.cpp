@@ -92,7 +92,7 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
   return out;
 }
 
-FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme th) {
+FavoritesAddKey favorites_rail::add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme th) {
   FavoritesAddKey out;
   const std::string id = "favorites:add";
   const ImVec2 p = ImGui::GetCursorScreenPos();
@@ -135,11 +135,69 @@ void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
   }, corner.x, corner.y, th);
 }
 
+bool favorites_rail::picker_row(ChromeRegistry& reg, tools::ToolType t, bool present, AppTheme th) {
+  const FlyoutColors c = flyout_colors(th);
+  const RailFace& f = rail_face(t);
+  const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
+  const ImVec2 p = ImGui::GetCursorScreenPos();
+  // A tool already pinned is a row to read, not to press: it senses the hover only.
+  const ImGuiID row_id = ImGui::GetID(id.c_str());
+  bool clicked = false;
+  if (present)
+    ImGui::Dummy(ImVec2(210, 30));
+  else
+    clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
+  const bool hovered = ImGui::IsItemHovered();
+  const Rect r{vv(p), {p.x + 210, p.y + 30}};
+  note_rect(reg, id, r);
+  theme::Shapes sh;
+  // A tool not yet pinned lights up under the pointer and offers a plus; a pinned one is
+  // drawn faint with a check mark.
+  const float hv = theme::animate_bool(row_id ^ 0x7069636bu, hovered && !present, 0.12f);
+  if (hv > 0) {
+    const float k = 0.14f * hv;
+    sh.push_back(theme::RectShape{r,
+                                  10,
+                                  {theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
+                                   theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)},
+                                  {}});
+  }
+  const theme::Color32 faint = theme::tokens().text_faint;
+  const theme::Color32 ink = present ? faint : c.accent;
+  const Rect box{{r.min.x + 9, r.center().y - 8}, {r.min.x + 25, r.center().y + 8}};
+  if (f.face.icon)
+    f.face.icon(sh, box, ink);
+  else
+    sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, f.face.family, ink});
+  sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y},
+                                {0, 0.5f},
+                                std::string(f.label),
+                                13,
+                                theme::Family::Proportional,
+                                present ? ink : c.text});
+  const Vec2 mark{r.max.x - 17, r.center().y};
+  if (!present) {
+    // The accent at its opacity: every channel of the premultiplied colour scaled.
+    const float k = 0.4f + 0.6f * hv;
+    const theme::Color32 plus{theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
+                              theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)};
+    sh.push_back(theme::LineShape{{mark.x - 4.5f, mark.y}, {mark.x + 4.5f, mark.y}, {1.4f, plus}});
+    sh.push_back(theme::LineShape{{mark.x, mark.y - 4.5f}, {mark.x, mark.y + 4.5f}, {1.4f, plus}});
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  } else {
+    const Vec2 o{r.max.x - 24, r.center().y - 7};
+    auto at = [&](float x, float y) { return Vec2{o.x + 14 * x, o.y + 14 * y}; };
+    sh.push_back(theme::PathShape{
+        {at(0.18f, 0.52f), at(0.42f, 0.74f), at(0.82f, 0.28f)}, false, theme::kTransparent, {1.8f, c.accent}});
+  }
+  theme::paint(ImGui::GetWindowDrawList(), sh);
+  return clicked && !present;
+}
+
 std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float limit,
                                                      const std::vector<std::pair<tools::ToolType, bool>>& offered,
                                                      AppTheme th) {
   std::optional<tools::ToolType> picked;
-  const FlyoutColors c = flyout_colors(th);
   island_at(reg, "favorites_picker", Pivot::LeftTop, [&] {
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
@@ -151,61 +209,7 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
     const float bar = content > limit ? ImGui::GetStyle().ScrollbarSize : 0.0f;
     ImGui::BeginChild("favorites_picker_rows", ImVec2(210 + bar, std::min(limit, content)));
     for (const auto& [t, present] : offered) {
-      const RailFace& f = rail_face(t);
-      const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
-      const ImVec2 p = ImGui::GetCursorScreenPos();
-      // A tool already pinned is a row to read, not to press: it senses the hover only.
-      const ImGuiID row_id = ImGui::GetID(id.c_str());
-      bool clicked = false;
-      if (present)
-        ImGui::Dummy(ImVec2(210, 30));
-      else
-        clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
-      const bool hovered = ImGui::IsItemHovered();
-      const Rect r{vv(p), {p.x + 210, p.y + 30}};
-      note_rect(reg, id, r);
-      theme::Shapes sh;
-      // A tool not yet pinned lights up under the pointer and offers a plus; a pinned one is
-      // drawn faint with a check mark.
-      const float hv = theme::animate_bool(row_id ^ 0x7069636bu, hovered && !present, 0.12f);
-      if (hv > 0) {
-        const float k = 0.14f * hv;
-        sh.push_back(theme::RectShape{r,
-                                      10,
-                                      {theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
-                                       theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)},
-                                      {}});
-      }
-      const theme::Color32 faint = theme::tokens().text_faint;
-      const theme::Color32 ink = present ? faint : c.accent;
-      const Rect box{{r.min.x + 9, r.center().y - 8}, {r.min.x + 25, r.center().y + 8}};
-      if (f.face.icon)
-        f.face.icon(sh, box, ink);
-      else
-        sh.push_back(theme::TextShape{box.center(), {0.5f, 0.5f}, std::string(f.face.glyph), 13, f.face.family, ink});
-      sh.push_back(theme::TextShape{{r.min.x + 34, r.center().y},
-                                    {0, 0.5f},
-                                    std::string(f.label),
-                                    13,
-                                    theme::Family::Proportional,
-                                    present ? ink : c.text});
-      const Vec2 mark{r.max.x - 17, r.center().y};
-      if (!present) {
-        // The accent at its opacity: every channel of the premultiplied colour scaled.
-        const float k = 0.4f + 0.6f * hv;
-        const theme::Color32 plus{theme::round_channel(c.accent.r * k), theme::round_channel(c.accent.g * k),
-                                  theme::round_channel(c.accent.b * k), theme::round_channel(255 * k)};
-        sh.push_back(theme::LineShape{{mark.x - 4.5f, mark.y}, {mark.x + 4.5f, mark.y}, {1.4f, plus}});
-        sh.push_back(theme::LineShape{{mark.x, mark.y - 4.5f}, {mark.x, mark.y + 4.5f}, {1.4f, plus}});
-        if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      } else {
-        const Vec2 o{r.max.x - 24, r.center().y - 7};
-        auto at = [&](float x, float y) { return Vec2{o.x + 14 * x, o.y + 14 * y}; };
-        sh.push_back(theme::PathShape{
-            {at(0.18f, 0.52f), at(0.42f, 0.74f), at(0.82f, 0.28f)}, false, theme::kTransparent, {1.8f, c.accent}});
-      }
-      theme::paint(ImGui::GetWindowDrawList(), sh);
-      if (clicked && !present) picked = t;
+      if (favorites_rail::picker_row(reg, t, present, th)) picked = t;
     }
     ImGui::EndChild();
   }, anchor.x, anchor.y, th);

@@ -55,6 +55,29 @@ struct RailOutput {
   FavoritesOutput favorites;
 };
 
+// One frame of the rail's keys: what they read, where they report, and the theme.
+struct RailDraw {
+  ChromeRegistry& reg;
+  const RailInput& in;
+  RailOutput& out;
+  AppTheme th;
+};
+// A key drawn into the rail's column: its rectangle, and for a hub key whether it toggled its
+// flyout (a click on its corner, or a secondary click or long touch on the key).
+struct RailDrawn {
+  Rect rect;
+  bool toggle = false;
+};
+// A plain tool key: a click makes the tool current, or puts it away when it already is.
+RailDrawn rail_tool_key(RailDraw& d, tools::ToolType tool, float size);
+// One hub key, showing the hub's remembered tool, with its corner that opens the flyout.
+RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub, tools::ToolType remembered, bool open,
+                       float size);
+// The eight toolbox keys, the Eraser's place held by the "Erase & Fix" hub key (reported).
+RailDrawn rail_toolbox_keys(RailDraw& d, bool open, float size);
+// The favourites hub's keys, the add key and the arrange key.
+void rail_favorites(RailDraw& d, float size);
+
 GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
                      float width, float height, AppTheme theme);
 RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme theme);
@@ -72,7 +95,14 @@ RailLayout lay_out_tool_rail(const RailInput& in);
 struct FavoritesAddKey {
   bool clicked = false, pulsing = false;
 };
-FavoritesAddKey show_favorites_add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme theme);
+namespace favorites_rail {
+FavoritesAddKey add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme theme);
+// The corner badge of one favourite in arrange mode, drawn when `shown`: true when it was
+// clicked (the caller removes the tool).
+bool remove_badge(ChromeRegistry& reg, Rect key, tools::ToolType tool, bool shown);
+// One row of the picker: true when a tool not yet a favourite was clicked.
+bool picker_row(ChromeRegistry& reg, tools::ToolType tool, bool present, AppTheme theme);
+}  // namespace favorites_rail
 // The hover card of a hub key's corner, titled with the hub's caption.
 inline constexpr std::string_view kHubCornerText = "Show every tool in this group.";
 inline constexpr std::string_view kFavoritesHintTitle = "Your favourites";

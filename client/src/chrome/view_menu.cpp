@@ -142,18 +142,7 @@ std::string transpose_label(int8_t n) {
   return fmt::format("Transpose\u2026 ({}{})", n > 0 ? "+" : "", n);
 }
 
-std::vector<ViewRow> view_menu(const ViewContext& c) {
-  std::vector<ViewRow> m;
-  const MenuContext& mc = c.menu;
-  MenuRow zoom_in = entry("Zoom In", row_keys(c, ViewAction::ZoomIn));
-  zoom_in.icon = {"", theme::icon_plus};
-  m.push_back(vrow(zoom_in, ViewAction::ZoomIn));
-  MenuRow zoom_out = entry("Zoom Out", row_keys(c, ViewAction::ZoomOut));
-  zoom_out.icon = {"", theme::icon_minus};
-  m.push_back(vrow(zoom_out, ViewAction::ZoomOut));
-  m.push_back(vrow(entry("Reset Zoom", row_keys(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
-  m.push_back(vseparator());
-
+void page_view_menu_items(const ViewContext& c, std::vector<ViewRow>& m) {
   std::optional<std::string> reason;
   if (c.following)
     reason = "Following the presenter's page layout.";
@@ -178,6 +167,39 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
                    cover.enabled ? ""
                    : c.following ? "Following the presenter's page layout."
                                  : "Pairs pages after a lone first page, as in a printed book."));
+}
+
+void view_menu_highlight_bar_item(const ViewContext& c, std::vector<ViewRow>& m) {
+  MenuRow hl = entry("Highlight Bar Being Played (Experimental)", "", c.reading == ReadingState::Readable);
+  hl.ticked = c.reading == ReadingState::Readable && c.highlight_bar;
+  m.push_back(vrow(hl, ViewAction::HighlightBar,
+                   c.reading == ReadingState::NotYet       ? "Reading the score's notation\u2026"
+                   : c.reading == ReadingState::NoNotation ? "This score has no notation the app can read (a scan, or "
+                                                             "no music), so the bar being played cannot be followed."
+                                                           : ""));
+}
+
+void view_menu_transposition_item(const ViewContext& c, std::vector<ViewRow>& m) {
+  const MenuContext& mc = c.menu;
+  if (c.transposition_available)
+    m.push_back(vrow(entry(transpose_label(c.semitones), row_keys(c, ViewAction::Transpose), mc.document_open),
+                     ViewAction::Transpose,
+                     "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
+}
+
+std::vector<ViewRow> view_menu(const ViewContext& c) {
+  std::vector<ViewRow> m;
+  const MenuContext& mc = c.menu;
+  MenuRow zoom_in = entry("Zoom In", row_keys(c, ViewAction::ZoomIn));
+  zoom_in.icon = {"", theme::icon_plus};
+  m.push_back(vrow(zoom_in, ViewAction::ZoomIn));
+  MenuRow zoom_out = entry("Zoom Out", row_keys(c, ViewAction::ZoomOut));
+  zoom_out.icon = {"", theme::icon_minus};
+  m.push_back(vrow(zoom_out, ViewAction::ZoomOut));
+  m.push_back(vrow(entry("Reset Zoom", row_keys(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
+  m.push_back(vseparator());
+
+  page_view_menu_items(c, m);
   m.push_back(vseparator());
 
   const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
@@ -206,23 +228,14 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   }
   m.push_back(vrow(entry("Reset Toolbar Positions"), ViewAction::ResetToolbarPositions,
                    "Put every toolbar back in its usual place."));
-  MenuRow hl = entry("Highlight Bar Being Played (Experimental)", "", c.reading == ReadingState::Readable);
-  hl.ticked = c.reading == ReadingState::Readable && c.highlight_bar;
-  m.push_back(vrow(hl, ViewAction::HighlightBar,
-                   c.reading == ReadingState::NotYet       ? "Reading the score's notation\u2026"
-                   : c.reading == ReadingState::NoNotation ? "This score has no notation the app can read (a scan, or "
-                                                             "no music), so the bar being played cannot be followed."
-                                                           : ""));
+  view_menu_highlight_bar_item(c, m);
   m.push_back(vseparator());
 
   MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", row_keys(c, ViewAction::TimelineScrubber),
                      c.has_pages || c.timeline_open);
   tl.ticked = c.timeline_open;
   m.push_back(vrow(tl, ViewAction::TimelineScrubber));
-  if (c.transposition_available)
-    m.push_back(vrow(entry(transpose_label(c.semitones), row_keys(c, ViewAction::Transpose), mc.document_open),
-                     ViewAction::Transpose,
-                     "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
+  view_menu_transposition_item(c, m);
   if (c.has_masking_tapes) {
     const bool may_mask = !mc.timeline_past && (!mc.in_room() || mc.host);
     m.push_back(vrow(entry("Peek All", "", may_mask), ViewAction::PeekAll));
@@ -260,9 +273,7 @@ std::vector<ViewMenuPart> view_menu_parts(const std::vector<ViewRow>& rows) {
   out.push_back({K::Rows, 0, crop});
   if (crop < n) out.push_back({K::ScoreMap});
   out.push_back({K::Rows, crop, timeline});
-  out.push_back({K::ScoreView});
-  out.push_back({K::Recency});
-  out.push_back({K::Rows, timeline, after_timeline});
+  out.push_back({K::ScoreFilters, timeline, after_timeline});
   out.push_back({K::Fingerings});
   out.push_back({K::Rows, after_timeline, rest});
   out.push_back({K::VoiceLayers});

@@ -103,13 +103,18 @@ struct ViewContext {
 };
 
 std::vector<ViewRow> view_menu(const ViewContext& ctx);
+// Pieces of it, each appended to the rows: the page layout's three entries, the followed bar's
+// highlight and the transposition entry (only while the score has a read bar).
+void page_view_menu_items(const ViewContext& ctx, std::vector<ViewRow>& rows);
+void view_menu_highlight_bar_item(const ViewContext& ctx, std::vector<ViewRow>& rows);
+void view_menu_transposition_item(const ViewContext& ctx, std::vector<ViewRow>& rows);
 
 // The View menu as drawn: runs of `view_menu`'s rows between the entries drawn beside them (the
-// score map's entries after the crop row; the two mark filters before the timeline's switch, the
-// printed fingerings after it, the voice layers after the tapes' rows).
+// score map's entries after the crop row; the two mark filters and then the timeline's switch,
+// the printed fingerings after it, the voice layers after the tapes' rows).
 struct ViewMenuPart {
-  enum class Kind : uint8_t { Rows, ScoreMap, ScoreView, Recency, Fingerings, VoiceLayers } kind = Kind::Rows;
-  std::size_t from = 0, to = 0;  // the rows, for Rows
+  enum class Kind : uint8_t { Rows, ScoreMap, ScoreFilters, Fingerings, VoiceLayers } kind = Kind::Rows;
+  std::size_t from = 0, to = 0;  // the rows, for Rows, and the timeline's row for ScoreFilters
   bool operator==(const ViewMenuPart&) const = default;
 };
 std::vector<ViewMenuPart> view_menu_parts(const std::vector<ViewRow>& rows);

@@ -141,7 +141,7 @@ void escape(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool taken
   if (taken) return;
   if (d.board->frame && f.fullscreen()) f.set_fullscreen(false);
   s.current_tool = tools::ToolType::None;
-  s.open_flyout.reset();
+  set_open_flyout(s, std::nullopt);
   if (d.board->tools) d.board->tools->selection.reset();
   d->close_comment_window();
 }

@@ -58,7 +58,7 @@ void favorites_changed(const Deps& d, const FavoriteTools& list) {
   d->history()->save();
 }
 
-void apply_favorites(ChromeState& s, const Deps& d, FavoriteTools& list, const RailOutput& out, AppTheme th) {
+void render_favorites_overlays(ChromeState& s, const Deps& d, FavoriteTools& list, const RailOutput& out, AppTheme th) {
   const bool shown = d.rails && d.rails->shown[4];
   if (!shown) {
     s.favorites.picker_open = false;
@@ -126,6 +126,31 @@ void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& 
 
 namespace {
 
+// The picker beside the toolbar, while it is open: a cell takes its mark off the bar or puts it
+// on; a press outside it and the add key, or Escape, closes it.
+void render_notation_picker(ChromeState& s, const Deps& d, const NotationToolbarItems& items, Rect toolbar,
+                            bool add_clicked, AppTheme th) {
+  history::HistoryManager& history = *d->history();
+  NotationToolbarState& n = s.notation;
+  CurrentTool tool = current_tool_name(s);
+  const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, toolbar.min.y);
+  if (const auto toggled = show_notation_picker(s.registry, items, {toolbar.max.x + 6, toolbar.min.y}, limit, th)) {
+    if (items.contains(*toggled))
+      document_actions::remove_notation_item(history, n, tool, *toggled);
+    else
+      document_actions::add_notation_item(history, *toggled);
+    set_current_tool(s, tool);
+  }
+  const auto picker = rect_of(s.registry, "notation_toolbar_picker");
+  const auto add = rect_of(s.registry, "notation_toolbar:add");
+  const ImVec2 m = ImGui::GetIO().MousePos;
+  bool pressed = false;  // any pointer button, the middle one too
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
+  const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
+  const bool escape = board_escape(d);
+  if (!add_clicked && (outside || escape)) n.picker_open = false;
+}
+
 void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f, AppTheme th) {
   history::HistoryManager& history = *d->history();
   history::HistoryConfig& config = history.config;
@@ -163,25 +188,7 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
   if (changed) config.notation_toolbar_items = items.encode();
   if (!n.shown) config.show_notation_toolbar = false;
   if (fx.save_settings || changed) history.save();
-  // The picker beside the toolbar: a cell takes its mark off the bar or puts it on.
-  if (n.picker_open && drawn) {
-    const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, drawn->min.y);
-    if (const auto toggled = show_notation_picker(s.registry, items, {drawn->max.x + 6, drawn->min.y}, limit, th)) {
-      if (items.contains(*toggled))
-        document_actions::remove_notation_item(history, n, tool, *toggled);
-      else
-        document_actions::add_notation_item(history, *toggled);
-      set_current_tool(s, tool);
-    }
-    const auto picker = rect_of(s.registry, "notation_toolbar_picker");
-    const auto add = rect_of(s.registry, "notation_toolbar:add");
-    const ImVec2 m = ImGui::GetIO().MousePos;
-    bool pressed = false;  // any pointer button, the middle one too
-    for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
-    const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
-    const bool escape = board_escape(d);
-    if (!r.add_clicked && (outside || escape)) n.picker_open = false;
-  }
+  if (n.picker_open && drawn) render_notation_picker(s, d, items, *drawn, r.add_clicked, th);
 }
 
 }  // namespace
@@ -386,7 +393,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   remember_hub_tools(s);
 
   if (frame.reduced) {
-    s.open_flyout.reset();
+    set_open_flyout(s, std::nullopt);
     s.favorites.picker_open = false;
     s.notation.picker_open = false;
     draw_reduced_companions(s, d, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
@@ -396,14 +403,14 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   in.current = s.current_tool;
   in.remembered = s.remembered;
   in.erase_fix_remembered = s.erase_fix_remembered;
-  in.open_flyout = s.open_flyout;
+  in.open_flyout = open_flyout(s);
   FavoriteTools favorites = shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
   in.favorites = &favorites;
   in.favorites_state = s.favorites;
   const RailOutput out = show_tool_rail(s.registry, in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
-  apply_favorites(s, d, favorites, out, th);
+  render_favorites_overlays(s, d, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   s.rail_rect = out.rail;
   // The rows drawn before the rail show a tool picked on it in the next frame: it comes at once.
@@ -419,7 +426,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (out.grip.double_clicked && rail_grip_double_click(config.rail_positions, name)) history.save();
 
   FlyoutInput fi;
-  fi.stored = s.open_flyout;
+  fi.stored = open_flyout(s);
   fi.hub_count = hubs.size();
   fi.toggles = out.toggles;
   fi.hub_rects = out.hub_rects;
@@ -439,7 +446,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   // Any pointer button pressed outside closes a flyout that was open before this frame.
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (ImGui::IsMouseClicked(b)) fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-  s.open_flyout = flyout_after(fi);
+  set_open_flyout(s, flyout_after(fi));
 }
 
 void draw_notation_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {

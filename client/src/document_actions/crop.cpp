@@ -31,6 +31,11 @@ geometry::DocumentCrop stored_crop_or_full(const crdt::Doc& doc) {
   return sidecar::stored_document_crop(doc, *txn).value_or(geometry::DocumentCrop{});
 }
 
+geometry::NormRect detected_crop_rect(std::span<const std::optional<geometry::NormRect>> content_bounds,
+                                      std::span<const geometry::PageSize> page_sizes) {
+  return geometry::auto_crop_rect(content_bounds, page_sizes);
+}
+
 std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page,
                                           std::span<const std::optional<geometry::NormRect>> content_bounds,
                                           std::span<const geometry::PageSize> page_sizes) {
@@ -43,7 +48,7 @@ std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t curren
   d.page = std::min(current_page, page_sizes.size() - 1);
   std::optional<geometry::DocumentCrop> stored;
   if (auto txn = s.doc->transact()) stored = sidecar::stored_document_crop(*s.doc, *txn);
-  d.detected = geometry::auto_crop_rect(content_bounds, page_sizes);
+  d.detected = detected_crop_rect(content_bounds, page_sizes);
   if (stored && !same_crop(*stored, geometry::DocumentCrop{})) {
     d.rect = stored->rect();
     d.rotation = stored->rotation_degrees;

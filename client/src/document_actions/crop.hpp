@@ -25,6 +25,10 @@ struct CropDialog {
   std::uint16_t rotation = 0;
 };
 
+// The document's content rectangle found automatically over its pages' content bounds.
+geometry::NormRect detected_crop_rect(std::span<const std::optional<geometry::NormRect>> content_bounds,
+                                      std::span<const geometry::PageSize> page_sizes);
+
 // Opens the dialog on the stored crop, or on the detected rectangle (corners in order, clamped)
 // when none is stored or it is the full page unturned. A guest gets the toast instead.
 std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page,

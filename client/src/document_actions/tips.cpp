@@ -1,5 +1,6 @@
 #include "client/src/document_actions/tips.hpp"
 
+#include "client/src/chrome/rail.hpp"
 #include "client/src/options_bar/tips.hpp"
 
 #include <algorithm>
@@ -80,8 +81,6 @@ constexpr std::string_view kTips[66] = {
     "💡 Drag from the chord to a numeral, and on out to a figure to add its inversion: V then 6/5 is V six-five.",
     "💡 The Voice chip marks which voice should sing over the others; a tap repeats the last numeral.",
 };
-
-constexpr std::array<std::string_view, 6> kRails = {"main", "music", "violin", "guitar", "piano", "favorites"};
 
 std::vector<int> bank_numbers(ToolType t) {
   switch (t) {
@@ -172,7 +171,7 @@ bool seen_key(const history::TipLedgerEntry& e, std::string_view tip) { return e
 
 }  // namespace
 
-std::span<const std::string_view> tip_rails() { return kRails; }
+std::span<const std::string_view> tip_rails() { return chrome::RailSet; }
 
 std::string_view tip_text(int number) { return number >= 1 && number <= 66 ? kTips[number - 1] : std::string_view(); }
 
@@ -205,13 +204,13 @@ std::vector<std::string_view> set_tips(std::string_view rail, std::span<const st
   static const auto computed = [] {
     std::array<std::vector<std::string_view>, 5> lists;
     for (std::size_t i = 0; i < 5; ++i) {
-      const auto& tools = fixed_tools(kRails[i]);
+      const auto& tools = fixed_tools(chrome::RailSet[i]);
       lists[i] = union_of_banks(tools);
     }
     return lists;
   }();
   for (std::size_t i = 0; i < 5; ++i)
-    if (kRails[i] == rail) return computed[i];
+    if (chrome::RailSet[i] == rail) return computed[i];
   return computed[0];
 }
 
@@ -294,7 +293,7 @@ void migrate_tip_ledger(TipSettings& s, std::span<const std::string> favorites) 
   s.migrated = true;
   if (!s.show_tip_bar) {
     std::vector<std::pair<std::string_view, std::vector<std::string_view>>> rails;
-    for (auto rail : kRails) rails.emplace_back(rail, set_tips(rail, favorites));
+    for (auto rail : chrome::RailSet) rails.emplace_back(rail, set_tips(rail, favorites));
     seed_all_seen(s.ledger, rails);
     s.show_tip_bar = true;
   }

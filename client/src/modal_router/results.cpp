@@ -10,14 +10,14 @@ QrExportGate qr_export_gate(bool headless, bool export_waiting) {
   return QrExportGate::Go;
 }
 
-PdfExportDecision decide_pdf_export(chrome::PdfExportChoice choice, bool tape_choice, std::size_t tape_count,
+PdfExportDecision decide_pdf_export(ui::export_dialog::PdfExportChoice choice, bool tape_choice, std::size_t tape_count,
                                     bool headless, bool export_waiting) {
   PdfExportDecision d;
   d.include_masking_tape = tape_count != 0 && tape_choice;
   switch (choice) {
-    case chrome::PdfExportChoice::Cancel: break;
-    case chrome::PdfExportChoice::Export: d.next = PdfExportNext::PlainExport; break;
-    case chrome::PdfExportChoice::ExportWithAudioQr:
+    case ui::export_dialog::PdfExportChoice::Cancel: break;
+    case ui::export_dialog::PdfExportChoice::Export: d.next = PdfExportNext::PlainExport; break;
+    case ui::export_dialog::PdfExportChoice::ExportWithAudioQr:
       switch (qr_export_gate(headless, export_waiting)) {
         case QrExportGate::Headless: break;
         case QrExportGate::StillWaiting: d.next = PdfExportNext::StillPreparingToast; break;

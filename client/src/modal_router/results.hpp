@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/src/chrome/pdf_export_dialog.hpp"
+#include "client/src/ui/export_dialog.hpp"
 #include "client/src/modal_router/router.hpp"
 
 namespace client::modal_router {
@@ -25,7 +25,7 @@ struct PdfExportDecision {
   bool include_masking_tape = false;
   PdfExportNext next = PdfExportNext::Nothing;
 };
-PdfExportDecision decide_pdf_export(chrome::PdfExportChoice choice, bool tape_choice, std::size_t tape_count,
+PdfExportDecision decide_pdf_export(ui::export_dialog::PdfExportChoice choice, bool tape_choice, std::size_t tape_count,
                                     bool headless, bool export_waiting);
 
 // The verdict note keeps its first 500 characters (code points, never a split character).

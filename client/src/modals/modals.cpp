@@ -14,7 +14,8 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/frame/state_free.hpp"
 #include "client/src/reading/reading.hpp"
-#include "client/src/chrome/dialogs_gui.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/blank_modal.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -89,24 +90,24 @@ void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls)
     m.crop.reset();
     return;
   }
-  chrome::CropPageInfo info;
+  ui::crop_modal::CropPageInfo info;
   const auto& sizes = in.page_sizes;
   info.page_count = static_cast<uint32_t>(sizes.size());
   const std::size_t page = mr::crop_page(m.crop->page, sizes.size());
   if (page < sizes.size()) info.page_size = theme::Vec2{sizes[page].width, sizes[page].height};
   if (page < sizes.size()) info.texture = calls.page_texture(page);
-  const auto choice = chrome::render_crop_dialog(*m.crop, info, theme::active_theme());
+  const auto choice = ui::crop_modal::render(*m.crop, info, theme::active_theme());
   if (!choice) return;
-  if (const auto* apply = std::get_if<chrome::CropApply>(&*choice)) calls.apply_crop(apply->crop);
+  if (const auto* apply = std::get_if<ui::crop_modal::Apply>(&*choice)) calls.apply_crop(apply->crop);
   m.crop.reset();
 }
 
 void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
-  const auto choice = chrome::render_pdf_export_dialog(*m.pdf_export);
+  const auto choice = ui::export_dialog::render(*m.pdf_export);
   if (!choice) return;
-  const chrome::PdfExportDialogState asked = *m.pdf_export;
+  const ui::export_dialog::PdfExportDialogState asked = *m.pdf_export;
   m.pdf_export.reset();
-  const mr::PdfExportDecision next = mr::decide_pdf_export(*choice, chrome::prints_tape(asked), asked.tape_count,
+  const mr::PdfExportDecision next = mr::decide_pdf_export(*choice, ui::export_dialog::prints_tape(asked), asked.tape_count,
                                                            in.no_file_dialogs, in.qr_export_pending);
   switch (next.next) {
     case mr::PdfExportNext::Nothing: calls.drop_export(next.include_masking_tape); break;

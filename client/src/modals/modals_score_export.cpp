@@ -19,25 +19,25 @@ namespace da = document_actions;
 namespace mx = document_actions::mx;
 
 // The dialog's own model and the score reader's request name the same choices apart.
-chrome::ExportFormat to_dialog(mx::ExportFormat f) {
+ui::musicxml_export_dialog::ExportFormat to_dialog(mx::ExportFormat f) {
   switch (f) {
-    case mx::ExportFormat::MusicXml: return chrome::ExportFormat::MusicXml;
-    case mx::ExportFormat::Midi: return chrome::ExportFormat::Midi;
+    case mx::ExportFormat::MusicXml: return ui::musicxml_export_dialog::ExportFormat::MusicXml;
+    case mx::ExportFormat::Midi: return ui::musicxml_export_dialog::ExportFormat::Midi;
     case mx::ExportFormat::Mxl: break;
   }
-  return chrome::ExportFormat::Mxl;
+  return ui::musicxml_export_dialog::ExportFormat::Mxl;
 }
-mx::ExportFormat to_reader(chrome::ExportFormat f) {
+mx::ExportFormat to_reader(ui::musicxml_export_dialog::ExportFormat f) {
   switch (f) {
-    case chrome::ExportFormat::MusicXml: return mx::ExportFormat::MusicXml;
-    case chrome::ExportFormat::Midi: return mx::ExportFormat::Midi;
-    case chrome::ExportFormat::Mxl: break;
+    case ui::musicxml_export_dialog::ExportFormat::MusicXml: return mx::ExportFormat::MusicXml;
+    case ui::musicxml_export_dialog::ExportFormat::Midi: return mx::ExportFormat::Midi;
+    case ui::musicxml_export_dialog::ExportFormat::Mxl: break;
   }
   return mx::ExportFormat::Mxl;
 }
 
-chrome::ExportRequest to_dialog(const mx::DialogRequest& r) {
-  chrome::ExportRequest out;
+ui::musicxml_export_dialog::DialogRequest to_dialog(const mx::DialogRequest& r) {
+  ui::musicxml_export_dialog::DialogRequest out;
   out.format = to_dialog(r.format);
   out.split_movements = r.split_movements;
   out.source = r.source_layer == mx::ExportSourceLayer::RawEngine ? 1 : 0;
@@ -50,7 +50,7 @@ chrome::ExportRequest to_dialog(const mx::DialogRequest& r) {
   return out;
 }
 
-mx::DialogRequest to_reader(const chrome::ExportRequest& r) {
+mx::DialogRequest to_reader(const ui::musicxml_export_dialog::DialogRequest& r) {
   mx::DialogRequest out;
   out.format = to_reader(r.format);
   out.split_movements = r.split_movements;
@@ -66,16 +66,16 @@ mx::DialogRequest to_reader(const chrome::ExportRequest& r) {
   return out;
 }
 
-std::vector<chrome::LeftOutBar> to_dialog(const std::vector<mx::LeftOutBar>& rows) {
-  std::vector<chrome::LeftOutBar> out;
+std::vector<ui::musicxml_export_dialog::LeftOutBar> to_dialog(const std::vector<mx::LeftOutBar>& rows) {
+  std::vector<ui::musicxml_export_dialog::LeftOutBar> out;
   for (const auto& r : rows)
     out.push_back(
         {static_cast<std::uint32_t>(r.number), static_cast<std::uint32_t>(r.page), r.text, mx::left_out_row(r)});
   return out;
 }
 
-chrome::ExportView to_dialog(const mx::DialogView& v) {
-  chrome::ExportView out;
+ui::musicxml_export_dialog::DialogView to_dialog(const mx::DialogView& v) {
+  ui::musicxml_export_dialog::DialogView out;
   out.scanned = v.scanned;
   out.can_export = v.can_export;
   out.offers_split = v.can_split_movements;
@@ -123,16 +123,16 @@ void save_score_export(ModalsState& m, const ScoreExportInputs& in) {
 void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
   if (!*m.musicxml) return;
   auto session = (*m.musicxml)->session;
-  const auto choice = chrome::render_musicxml_export_dialog(
-      m.musicxml_view, [&session](const chrome::ExportRequest& r) { return to_dialog(session->view(to_reader(r))); },
+  const auto choice = ui::musicxml_export_dialog::render(
+      m.musicxml_view, [&session](const ui::musicxml_export_dialog::DialogRequest& r) { return to_dialog(session->view(to_reader(r))); },
       &m.musicxml_buttons);
   (*m.musicxml)->request = to_reader(m.musicxml_view.request);
   if (!choice) return;
-  if (std::holds_alternative<chrome::MusicXmlCancel>(*choice)) {
+  if (std::holds_alternative<ui::musicxml_export_dialog::Cancel>(*choice)) {
     m.musicxml->reset();
     return;
   }
-  if (const auto* fix = std::get_if<chrome::MusicXmlFixBar>(&*choice)) {
+  if (const auto* fix = std::get_if<ui::musicxml_export_dialog::FixBar>(&*choice)) {
     // The bar fixer opens on the left-out bar, on its page; the dialog stays as it is when the
     // bar is not in the reading.
     (void)in->fix_left_out_bar(fix->row);

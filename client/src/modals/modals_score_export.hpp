@@ -7,7 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "client/src/chrome/export_gui.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
+#include "client/src/ui/export_dialog.hpp"
 #include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
@@ -33,7 +34,7 @@ class ScoreExportCalls {
       const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
   // A bar the export left out taken up in the bar fixer, which closes the dialog; false when the
   // reading has no such bar (the dialog then stays).
-  virtual bool fix_left_out_bar(const chrome::LeftOutBar& row) const = 0;
+  virtual bool fix_left_out_bar(const ui::musicxml_export_dialog::LeftOutBar& row) const = 0;
 };
 
 struct ScoreExportInputs {

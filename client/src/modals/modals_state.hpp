@@ -14,9 +14,10 @@
 
 #include "base/src/workers.hpp"
 #include "client/src/frame/frame_step.hpp"
-#include "client/src/chrome/export_gui.hpp"
-#include "client/src/chrome/page_dialogs.hpp"
-#include "client/src/chrome/pdf_export_dialog.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
+#include "client/src/ui/export_dialog.hpp"
+#include "client/src/ui/crop_modal.hpp"
+#include "client/src/ui/blank_modal.hpp"
 #include "client/src/modal_router/frame.hpp"
 #include "client/src/modal_router/owner_erase.hpp"
 #include "client/src/modal_router/results.hpp"
@@ -80,13 +81,13 @@ struct ModalsState {
 
   // The search bar, the pending open question and the update and About windows.
   modal_router::RouterWindows windows;
-  std::optional<chrome::CropModalState> crop;
-  std::optional<chrome::PdfExportDialogState> pdf_export;
+  std::optional<ui::crop_modal::CropModalState> crop;
+  std::optional<ui::export_dialog::PdfExportDialogState> pdf_export;
   // The score export dialog: its export session and request, and the dialog's own copy of them.
   // Always there (made with the dialogs' state); empty while the dialog is closed.
   OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml;
-  chrome::ExportDialogState musicxml_view;
-  chrome::MusicXmlLayout musicxml_buttons;
+  ui::musicxml_export_dialog::MusicXmlExportDialogState musicxml_view;
+  ui::musicxml_export_dialog::MusicXmlLayout musicxml_buttons;
   // The score's reading every player and the export read (client/src/reading/reading.hpp).
   OwnedState<reading::HiddenBarsState> hidden_bars;
   OwnedState<bar_fixer::BarFixerState> bar_fixer;

@@ -86,7 +86,7 @@ void Presenter::stand_down(PresenterRoom& room) {
   say(room, std::string(kYouStoppedPresenting));
 }
 
-void Presenter::trigger_stop(PresenterRoom& room) {
+void Presenter::trigger_stop_presenting(PresenterRoom& room) {
   if (room.in_room() && active(room) == room.local_user) stand_down(room);
 }
 

@@ -62,7 +62,7 @@ class Presenter {
   // Refused (false) unless this client hosts the room and the user is one of its members.
   bool crown(PresenterRoom& room, const std::string& user_id, const std::string& display_name);
   void stand_down(PresenterRoom& room);
-  void trigger_stop(PresenterRoom& room);
+  void trigger_stop_presenting(PresenterRoom& room);
   bool trigger_request(PresenterRoom& room);
   // After a remote change, given the presenter read before it.
   void on_remote_change(PresenterRoom& room, const std::optional<std::string>& before);

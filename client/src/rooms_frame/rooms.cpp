@@ -170,7 +170,7 @@ void carry_out_presenter_command(RoomsState& r, const ::client::rooms::Presenter
       // Only the presenter stands down (the menu, the shortcut and the room pill all offer it to
       // the presenter alone).
       acted = p.active(room) == room.local_user;
-      p.trigger_stop(room);
+      p.trigger_stop_presenting(room);
       break;
     case commands::Command::RequestPresent: p.trigger_request(room); break;
     default: break;

@@ -9,7 +9,7 @@
 
 #include "score_reader/src/notation/page.hpp"
 #include "shared/src/audio_tracker/alignment.hpp"
-#include "shared/src/audio_tracker/band_light.hpp"
+#include "shared/src/audio_tracker/highlight.hpp"
 
 namespace shared::audio_tracker::follow {
 

@@ -5,7 +5,7 @@
 
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/notation_tools/audition_painters.hpp"
-#include "shared/src/audio_tracker/band_light.hpp"
+#include "shared/src/audio_tracker/highlight.hpp"
 
 namespace client::canvas::overlays {
 
@@ -228,9 +228,9 @@ theme::Shapes listener_band_piece(Rect band, const ListenerLitBar& piece, Color3
   const float x0 = band.min.x + std::clamp(piece.from, 0.0f, 1.0f) * band.width();
   const float x1 = band.min.x + std::clamp(piece.to, 0.0f, 1.0f) * band.width();
   if (x1 - x0 < 0.5f) return sh;
-  namespace fo = shared::audio_tracker::follow;
-  const Color32 left = listener_scaled(color, 0.24f * fo::band_light(piece.start_offset));
-  const Color32 right = listener_scaled(color, 0.24f * fo::band_light(piece.end_offset));
+  namespace highlight = shared::audio_tracker::highlight;
+  const Color32 left = listener_scaled(color, 0.24f * highlight::band_light(piece.start_offset));
+  const Color32 right = listener_scaled(color, 0.24f * highlight::band_light(piece.end_offset));
   theme::MeshShape quad;
   quad.vertices = {
       {{x0, band.min.y}, left}, {{x1, band.min.y}, right}, {{x1, band.max.y}, right}, {{x0, band.max.y}, left}};

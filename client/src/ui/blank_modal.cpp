@@ -1,25 +1,76 @@
-#include "client/src/chrome/dialogs_gui.hpp"
+#include "client/src/ui/blank_modal.hpp"
 
 #include <algorithm>
-
-#include <fmt/format.h>
-
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <fmt/format.h>
 
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/chrome/dialog_parts.hpp"
+#include "client/src/ui/dialog_parts.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
-namespace client::chrome {
+namespace client::ui::blank_modal {
+
+void BlankModalState::choose_custom(std::string_view text) {
+  hex_text = std::string(text);
+  custom = true;
+  if (auto c = pdf::parse_hex(text)) {
+    color = *c;
+    error.reset();
+  } else {
+    error = "That is not a colour \u2014 try #F4ECD8.";
+  }
+}
+
+void BlankModalState::choose_swatch(pdf::PageColor c) {
+  color = c;
+  hex_text = pdf::to_hex(c);
+  custom = false;
+  error.reset();
+}
+
+uint64_t clamp_count(uint64_t n) {
+  return pdf::clamp_page_count(static_cast<uint32_t>(std::min<uint64_t>(n, pdf::kMaxBlankPages)));
+}
+
+uint64_t parse_page_count(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return 1;
+  text = text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+' || text.front() == '-') return 1;
+  uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return 1;
+  return clamp_count(n);
+}
+
+std::string_view blank_title(BlankPlacement p) {
+  return p == BlankPlacement::NewScore ? "Create Blank Page" : "Insert Blank Pages";
+}
+
+std::string confirm_caption(const BlankModalState& s) {
+  if (s.placement == BlankPlacement::NewScore) return "Create";
+  return fmt::format("Insert {} {}", s.page_count, s.page_count == 1 ? "page" : "pages");
+}
+
+Confirm confirm(const BlankModalState& s) { return Confirm{s.color, s.placement, s.page_count}; }
+
+pdf::BlankPdfSpec new_score_spec(const Confirm& c) {
+  pdf::BlankPdfSpec s;
+  s.page_count = static_cast<uint32_t>(clamp_count(c.page_count));
+  s.color = c.color;
+  return s;
+}
 
 namespace {
 using widgets::Response;
-
 
 using dialog_parts::gap;
 using dialog_parts::title_row;
@@ -39,17 +90,17 @@ widgets::Response placement_chip(std::string_view label, bool on) {
 }
 }  // namespace
 
-std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, BlankLayout* layout) {
+std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* layout) {
   BlankLayout drawn;
   (void)th;
   widgets::shield("blank_modal_shield");
-  if (frame::escape_for("Insert blank page")) return BlankCancel{};
+  if (frame::escape_for("Insert blank page")) return Cancel{};
   std::optional<BlankChoice> choice;
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
   if (!widgets::begin_modal("blank_modal", {kBlankContent + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   const BlankPlacement at_start = s.placement;
-  if (title_row(blank_title(s.placement))) choice = BlankCancel{};
+  if (title_row(blank_title(s.placement))) choice = Cancel{};
   gap(16);
   widgets::rule();
   gap(16);
@@ -175,7 +226,7 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
                                widgets::primary_large_width(confirm_caption(s)));
   const auto cancel = dialog_parts::neutral_chip("Cancel");
   drawn.cancel = cancel.rect;
-  if (cancel.clicked) choice = BlankCancel{};
+  if (cancel.clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
   const auto go = widgets::primary_large(confirm_caption(s));
   drawn.confirm = go.rect;
@@ -185,139 +236,4 @@ std::optional<BlankChoice> render_blank_dialog(BlankModalState& s, AppTheme th, 
   return choice;
 }
 
-std::optional<CropChoice> render_crop_dialog(CropModalState& s, const CropPageInfo& page, AppTheme th) {
-  (void)th;
-  widgets::shield("crop_modal_shield");
-  if (frame::escape_for("Crop and rotate")) return CropCancel{};
-  std::optional<CropChoice> choice;
-  // The content is 480 points wide, inside the modal frame's margins.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  if (!widgets::begin_modal("crop_modal", {480 + frame.margin_left + frame.margin_right, 0})) return choice;
-  const theme::Tokens tk = theme::tokens();
-  if (title_row("Crop & Rotate Margins")) choice = CropCancel{};
-  widgets::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
-  gap(12);
-  widgets::rule();
-  gap(12);
-  // The preview with its shading, outline and draggable edges.
-  // What the dialog holds besides the preview, as tall as it was last drawn: the preview takes at
-  // most what the window leaves beside it.
-  ImGuiStorage* remembered = ImGui::GetStateStorage();
-  const ImGuiID rest_key = ImGui::GetID("crop_rest_height");
-  const float rest = remembered->GetFloat(rest_key, 340);
-  const Vec2 size =
-      preview_size(page.page_size, s.crop.rotation_degrees, std::max(ImGui::GetIO().DisplaySize.y - 24 - rest, 120.0f));
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - size.x) / 2));
-  const ImVec2 p = ImGui::GetCursorScreenPos();
-  ImGui::Dummy(ImVec2(size.x, size.y));
-  const theme::Rect preview{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  // The page as the board drew it, turned as the crop turns it; white until it has a picture.
-  ImGui::PushClipRect(ImVec2(preview.min.x - 9, preview.min.y - 9), ImVec2(preview.max.x + 9, preview.max.y + 9), true);
-  if (page.texture != 0) {
-    geometry::DocumentCrop full;
-    full.rotation_degrees = s.crop.rotation_degrees;
-    const auto uv = full.uv_corners();
-    const auto im = [](geometry::NormPoint q) { return ImVec2(q.x, q.y); };
-    dl->AddImageQuad((ImTextureID)(std::intptr_t)page.texture, ImVec2(preview.min.x, preview.min.y),
-                     ImVec2(preview.max.x, preview.min.y), ImVec2(preview.max.x, preview.max.y),
-                     ImVec2(preview.min.x, preview.max.y), im(uv[0]), im(uv[1]), im(uv[2]), im(uv[3]));
-  } else {
-    theme::paint(dl, theme::RectShape{preview, 0, theme::kWhite, {}});
-  }
-  static constexpr Edge kEdges[] = {Edge::Left, Edge::Top, Edge::Right, Edge::Bottom};
-  for (Edge e : kEdges) {
-    const NormRect c = s.crop.rect();
-    const float l = preview.min.x + preview.width() * c.left, r = preview.min.x + preview.width() * c.right;
-    const float t = preview.min.y + preview.height() * c.top, b = preview.min.y + preview.height() * c.bottom;
-    theme::Rect strip;
-    switch (e) {
-      case Edge::Left: strip = {{l - 9, t}, {l + 9, b}}; break;
-      case Edge::Right: strip = {{r - 9, t}, {r + 9, b}}; break;
-      case Edge::Top: strip = {{l, t - 9}, {r, t + 9}}; break;
-      case Edge::Bottom: strip = {{l, b - 9}, {r, b + 9}}; break;
-    }
-    ImGui::PushID(static_cast<int>(e));
-    ImGui::SetCursorScreenPos(ImVec2(strip.min.x, strip.min.y));
-    ImGui::InvisibleButton("crop_edge", ImVec2(std::max(1.0f, strip.width()), std::max(1.0f, strip.height())));
-    const bool horizontal = e == Edge::Left || e == Edge::Right;
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive())
-      ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
-    // (while the pointer is away the toolkit reports no position, which moves nothing)
-    if (ImGui::IsItemActive() && ImGui::IsMousePosValid()) {
-      const ImVec2 m = ImGui::GetIO().MousePos;
-      drag_edge(s, e, horizontal ? (m.x - preview.min.x) / preview.width() : (m.y - preview.min.y) / preview.height());
-    }
-    ImGui::PopID();
-  }
-  ImGui::SetCursorScreenPos(ImVec2(p.x, preview.max.y));
-  ImGui::Dummy(ImVec2(1, 0));
-  theme::Shapes shapes;
-  for (const auto& band : shade_bands(preview, s.crop.rect()))
-    shapes.push_back(theme::RectShape{band, 0, theme::rgba(0, 0, 0, 120), {}});
-  const NormRect c = s.crop.rect();
-  const theme::Rect cr{{preview.min.x + preview.width() * c.left, preview.min.y + preview.height() * c.top},
-                       {preview.min.x + preview.width() * c.right, preview.min.y + preview.height() * c.bottom}};
-  shapes.push_back(theme::RectShape{cr, 0, theme::kTransparent, {2, tk.accent}});
-  const Vec2 mid = cr.center();
-  for (theme::Rect handle : {theme::Rect{{cr.min.x - 3, mid.y - 14}, {cr.min.x + 3, mid.y + 14}},
-                             theme::Rect{{cr.max.x - 3, mid.y - 14}, {cr.max.x + 3, mid.y + 14}},
-                             theme::Rect{{mid.x - 14, cr.min.y - 3}, {mid.x + 14, cr.min.y + 3}},
-                             theme::Rect{{mid.x - 14, cr.max.y - 3}, {mid.x + 14, cr.max.y + 3}}})
-    shapes.push_back(theme::RectShape{handle, 2, tk.accent, {}});
-  theme::paint(dl, shapes);
-  ImGui::PopClipRect();
-  gap(8);
-  // The stepper: a 208-point group (two 44-point chips around a 120-point label) in the middle.
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
-                       std::max((ImGui::GetContentRegionAvail().x - (2 * spacing + 208)) / 2, 0.0f));
-  ImGui::BeginDisabled(!previous_page_enabled(s));
-  auto previous = dialog_parts::neutral_chip("\u25C0", 44);
-  ImGui::EndDisabled();
-  previous.fancy_tooltip("Previous page");
-  if (previous.clicked) step_page(s, -1, page.page_count);
-  ImGui::SameLine();
-  {
-    const std::string text = page_label(s, page.page_count);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(120, 34));
-    const Vec2 ts = theme::measure_text(text, 12.5f);
-    theme::draw_text(ImGui::GetWindowDrawList(), {at.x + (120 - ts.x) / 2, at.y + (34 - ts.y) / 2}, text, 12.5f,
-                     tk.text);
-    ImGui::SameLine();
-  }
-  ImGui::BeginDisabled(!next_page_enabled(s, page.page_count));
-  auto next = dialog_parts::neutral_chip("\u25B6", 44);
-  ImGui::EndDisabled();
-  next.fancy_tooltip("Next page");
-  if (next.clicked) step_page(s, 1, page.page_count);
-  gap(4);
-  {
-    const std::string readout = trim_readout(s.crop);
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
-                         std::max((ImGui::GetContentRegionAvail().x - theme::measure_text(readout, 11.5f).x) / 2, 0.0f));
-    widgets::label({readout, 11.5f, tk.text_muted});
-  }
-  gap(12);
-  if (dialog_parts::neutral_chip("Rotate Left").clicked) rotate_left(s);
-  ImGui::SameLine();
-  if (dialog_parts::neutral_chip("Rotate Right").clicked) rotate_right(s);
-  ImGui::SameLine(0, 8);
-  if (dialog_parts::neutral_chip("Auto-Crop").clicked) auto_crop(s);
-  ImGui::SameLine();
-  if (dialog_parts::neutral_chip("Reset to Full Page").clicked) reset_full_page(s);
-  gap(16);
-  widgets::rule();
-  gap(16);
-  dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
-                               widgets::primary_large_width("Apply to All Pages"));
-  if (dialog_parts::neutral_chip("Cancel").clicked) choice = CropCancel{};
-  ImGui::SameLine(0, 8);
-  if (widgets::primary_large("Apply to All Pages").clicked) choice = apply(s);
-  remembered->SetFloat(rest_key, ImGui::GetWindowSize().y - size.y);
-  widgets::end_modal();
-  return choice;
-}
-
-}  // namespace client::chrome
+}  // namespace client::ui::blank_modal

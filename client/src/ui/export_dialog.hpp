@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace client::chrome {
+namespace client::ui::export_dialog {
 
 struct PdfExportDialogState {
   uint64_t audio_count = 0;
@@ -27,4 +27,7 @@ PdfExportChoice export_choice(const PdfExportDialogState& s);
 // Whether the export prints the tape, set for any choice.
 bool prints_tape(const PdfExportDialogState& s);
 
-}  // namespace client::chrome
+// In the toolkit: the shield and the window, drawn once a frame; the choice, if any.
+std::optional<PdfExportChoice> render(PdfExportDialogState& state);
+
+}  // namespace client::ui::export_dialog

@@ -1,5 +1,7 @@
 #pragma once
-// What the chrome's dialogs share as they draw: the title row and a vertical gap.
+// What the dialogs share as they draw: the title row, a vertical gap, the grey of their notes and
+// the width of their texts.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -9,7 +11,13 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 
-namespace client::chrome::dialog_parts {
+namespace client::ui::dialog_parts {
+
+// The grey of the dialogs' explanations.
+inline constexpr theme::Color32 kGrey = theme::rgb(0x96, 0x8E, 0x84);
+// A width of the dialog's texts and fields, kept inside what the body leaves beside its scroll bar.
+inline float fit(float width) { return std::min(width, ImGui::GetContentRegionAvail().x); }
+
 
 // The title row: the title and the close button at the right.
 inline bool title_row(std::string_view title) {
@@ -42,4 +50,4 @@ inline void row_from_right(float width) {
   if (x > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(x);
 }
 
-}  // namespace client::chrome::dialog_parts
+}  // namespace client::ui::dialog_parts

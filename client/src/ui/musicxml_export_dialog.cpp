@@ -1,30 +1,51 @@
-#include "client/src/chrome/export_gui.hpp"
+#include "client/src/ui/musicxml_export_dialog.hpp"
 
 #include <algorithm>
-
-#include <fmt/format.h>
-
 #include <span>
-
 #include <string>
+#include <fmt/format.h>
 
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/chrome/dialog_parts.hpp"
+#include "client/src/ui/dialog_parts.hpp"
+#include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 
-namespace client::chrome {
+namespace client::ui::musicxml_export_dialog {
+
+std::string_view source_explanation(uint8_t source) {
+  return source == 0 ? "Your bar fixes and confirmed bars are written, and count as verified."
+                     : "Only what the reader read. Your fixes stay in the score.";
+}
+
+std::string_view mode_explanation(uint8_t mode) {
+  switch (mode) {
+    case 0: return "Export only when enough bars qualify; the others become rests.";
+    case 1:
+      return "Always export; unverified bars carry a note above the staff, a numbered mark (?1, ?2) to Find them by, "
+             "and red notes.";
+    default:
+      return "Write every bar the reader made anything of, checked or not, at your own risk. Only a bar with nothing "
+             "read is a rest. A small note over the first bar lists the bars in doubt.";
+  }
+}
+
+std::string split_label(std::size_t movements) {
+  return fmt::format("{} movements. One file a movement, its bars numbered from 1.", movements);
+}
+
+}  // namespace client::ui::musicxml_export_dialog
+
+namespace client::ui::musicxml_export_dialog {
 
 namespace {
-constexpr theme::Color32 kGrey = theme::rgb(0x96, 0x8E, 0x84);
 
 using dialog_parts::gap;
 using dialog_parts::title_row;
-// A width of the dialog's texts and fields, kept inside what the body leaves beside its scroll bar.
-float fit(float width) { return std::min(width, ImGui::GetContentRegionAvail().x); }
+using dialog_parts::fit;
+using dialog_parts::kGrey;
 
 // One chip a value, in a row that goes on below when the next chip would pass the dialog's edge; a
 // click on another value stores it and reports the change.
@@ -143,7 +164,7 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
     const auto r = widgets::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text},
                                 ImGui::GetContentRegionAvail().x);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = MusicXmlFixBar{rows[i]};
+    if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = FixBar{rows[i]};
     ImGui::PopID();
   }
   ImGui::EndChild();
@@ -152,46 +173,10 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
 
 ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.field, tk.surface_alt, tk.text}; }
 
-std::optional<PdfExportChoice> render_pdf_export_dialog(PdfExportDialogState& s) {
-  widgets::shield("export_dialog_shield");
-  if (frame::escape_for("Export PDF")) return PdfExportChoice::Cancel;
-  std::optional<PdfExportChoice> choice;
-  // The content is 400 points wide, inside the modal frame's margins.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  if (!widgets::begin_modal("export_dialog", {400 + frame.margin_left + frame.margin_right, 0})) return choice;
-  const theme::Tokens tk = theme::tokens();
-  if (title_row("Export to PDF")) choice = PdfExportChoice::Cancel;
-  gap(16);
-  widgets::rule();
-  gap(16);
-  if (shows_tape_section(s)) {
-    widgets::section_eyebrow("MASKING TAPE");
-    gap(8);
-    widgets::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
-    gap(4);
-    widgets::label({tape_explanation(s.tape_count), 12, kGrey}, fit(400));
-    if (shows_audio_section(s)) gap(16);
-  }
-  if (shows_audio_section(s)) {
-    widgets::section_eyebrow("AUDIO");
-    gap(8);
-    widgets::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
-    gap(4);
-    widgets::label({audio_explanation(s.audio_count), 12, kGrey}, fit(400));
-  }
-  gap(24);
-  dialog_parts::row_from_right(widgets::secondary_compact_width("Cancel") + 8 + widgets::primary_large_width("Export"));
-  if (widgets::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
-  ImGui::SameLine(0, 8);
-  if (widgets::primary_large("Export").clicked) choice = export_choice(s);
-  widgets::end_modal();
-  return choice;
-}
-
-std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
-    ExportDialogState& s, const std::function<ExportView(const ExportRequest&)>& refresh, MusicXmlLayout* layout) {
+std::optional<MusicXmlExportChoice> render(
+    MusicXmlExportDialogState& s, const std::function<DialogView(const DialogRequest&)>& refresh, MusicXmlLayout* layout) {
   widgets::shield("musicxml_export_dialog_shield");
-  if (frame::escape_for("Export score")) return MusicXmlCancel{};
+  if (frame::escape_for("Export score")) return Cancel{};
   std::optional<MusicXmlExportChoice> choice;
   // The content is 440 points wide, inside the modal frame's margins.
   const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
@@ -199,7 +184,7 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   MusicXmlLayout drawn;
   const theme::Tokens tk = theme::tokens();
   bool changed = false;
-  if (title_row("Export Score")) choice = MusicXmlCancel{};
+  if (title_row("Export Score")) choice = Cancel{};
   gap(16);
   widgets::rule();
   gap(16);
@@ -288,12 +273,12 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
                                widgets::primary_large_width(s.view.button_label));
   const auto cancel = widgets::secondary_compact("Cancel");
   drawn.cancel = cancel.rect;
-  if (cancel.clicked) choice = MusicXmlCancel{};
+  if (cancel.clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
   ImGui::BeginDisabled(!s.view.can_export);
   const auto go = widgets::primary_large(s.view.button_label);
   drawn.export_button = go.rect;
-  if (go.clicked && s.view.can_export) choice = MusicXmlExport{};
+  if (go.clicked && s.view.can_export) choice = Export{};
   ImGui::EndDisabled();
   widgets::end_modal();
   if (layout) *layout = drawn;
@@ -304,4 +289,4 @@ std::optional<MusicXmlExportChoice> render_musicxml_export_dialog(
   return choice;
 }
 
-}  // namespace client::chrome
+}  // namespace client::ui::musicxml_export_dialog

@@ -1,17 +1,23 @@
 #pragma once
-// The score export dialog's model: what it edits and shows, the chip tables and texts. The export
-// session computes the view; the files are named and written by the export's document action.
+// The score export dialog (MusicXML, packed MusicXML or MIDI): what it edits and shows, the chip
+// tables and texts, and its window. The export session computes the view; the files are named and
+// written by the export's document action.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-namespace client::chrome {
+#include "client/src/theme/shapes.hpp"
+#include "client/src/theme/tokens.hpp"
+
+namespace client::ui::musicxml_export_dialog {
 
 enum class ExportFormat : uint8_t { Mxl, MusicXml, Midi };
 
-struct ExportRequest {
+struct DialogRequest {
   ExportFormat format = ExportFormat::Mxl;
   bool split_movements = false;
   uint8_t source = 0;  // 0 with manual edits, 1 the reader's reading only
@@ -30,7 +36,7 @@ struct LeftOutBar {
   std::string heading;  // the row's "Bar 12, page 2"
 };
 
-struct ExportView {
+struct DialogView {
   bool scanned = false;
   bool can_export = false;
   bool offers_split = false;
@@ -44,9 +50,9 @@ struct ExportView {
   uint32_t bars_written = 0, bars_total = 0;
 };
 
-struct ExportDialogState {
-  ExportRequest request;
-  ExportView view;
+struct MusicXmlExportDialogState {
+  DialogRequest request;
+  DialogView view;
 };
 
 // The chip tables, in display order.
@@ -70,4 +76,28 @@ bool choose(T& current, T value) {
   return true;
 }
 
-}  // namespace client::chrome
+// ---- in the toolkit: the shield and the window, drawn once a frame; the choice, if any
+
+struct Cancel {};
+struct Export {};
+struct FixBar {
+  LeftOutBar row;
+};
+using MusicXmlExportChoice = std::variant<Cancel, Export, FixBar>;
+// The heading of a list of bars in the MusicXML dialog: its fill, under the pointer too, and its
+// text, which reads on both.
+struct ListHeadingColours {
+  theme::Color32 fill, hovered, text;
+};
+ListHeadingColours list_heading_colours(const theme::Tokens& tokens);
+
+// Where the dialog drew its two buttons this frame (for pointer scripts).
+struct MusicXmlLayout {
+  theme::Rect cancel, export_button, precision;
+};
+// `refresh` recomputes the view from the request (the caller asks its export session).
+std::optional<MusicXmlExportChoice> render(
+    MusicXmlExportDialogState& state, const std::function<DialogView(const DialogRequest&)>& refresh,
+    MusicXmlLayout* layout = nullptr);
+
+}  // namespace client::ui::musicxml_export_dialog
