@@ -131,7 +131,7 @@ void move_piano_guide_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::Sid
                          pg::PianoGuideGrab grab, float dx, float dy) {
   auto g = tools::read_record<pg::PianoGuideData>(doc, txn, tools::kinds::piano_guide.map, id);
   if (!g) return;
-  tools::write_record(txn, state, tools::kinds::piano_guide, std::string(id), pg::moved(*g, grab, {dx, dy}));
+  tools::write_record(txn, state, tools::kinds::piano_guide, std::string(id), g->moved(grab, {dx, dy}));
 }
 
 }  // namespace client::instrument_tools
