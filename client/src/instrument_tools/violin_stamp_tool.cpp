@@ -52,7 +52,7 @@ std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol s
 bool flip_violin_stamp(StampTarget& t, std::string_view id) {
   const auto r = stored(t, id);
   if (!r || !t.allowed(r->id, r->author)) return false;
-  const auto f = vs::flipped(*r);
+  const auto f = r->flipped();
   if (!f) return false;
   write_violin_stamp(t, *f);
   return true;
@@ -61,7 +61,7 @@ bool flip_violin_stamp(StampTarget& t, std::string_view id) {
 bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymbol symbol) {
   const auto r = stored(t, id);
   if (!r || !t.allowed(r->id, r->author)) return false;
-  const auto changed = vs::with_symbol(*r, symbol);
+  const auto changed = r->with_symbol(symbol);
   if (!changed) return false;
   if (r->symbol != symbol) write_violin_stamp(t, *changed);
   return true;
