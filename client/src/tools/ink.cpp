@@ -91,6 +91,11 @@ void SmartInkStroke::feed(Vec2 local, double t) {
   engine.move_to(fed, t);
 }
 
+void SmartInkStroke::track(Vec2 local, Vec2 normalised, double t) {
+  raw.push_back(normalised);
+  feed(local, t);
+}
+
 bool SmartInkStroke::sync_preview(model::StrokeData& stroke, float w, float h) {
   const auto& shape = engine.shape();
   if (!shape) {
@@ -179,10 +184,12 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     if (!ink.straight(tool)) {
       auto grow = [&](const Vec2& screen) {
         const Vec2 at = in.normalise(screen);
-        if (ink.smart) ink.smart->feed(local(screen), in.now_s);
         const auto& ref = ink.smart ? ink.smart->raw : s.points;
-        if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) return;
-        if (ink.smart) ink.smart->raw.push_back(at);
+        if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) {
+          if (ink.smart) ink.smart->feed(local(screen), in.now_s);
+          return;
+        }
+        if (ink.smart) ink.smart->track(local(screen), at, in.now_s);
         if (!ink.smart || !ink.smart->previewing) {
           s.points.push_back(at);
           changed = true;

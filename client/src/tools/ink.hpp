@@ -45,6 +45,8 @@ struct SmartInkStroke {
   SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, uint16_t page_index, Vec2 local, double t);
   // A place the pointer moved to; the same place again is no move.
   void feed(Vec2 local, double t);
+  // A point the stroke grew by: kept among the raw points, and its place fed to the engine.
+  void track(Vec2 local, Vec2 normalised, double t);
   // Shows the recognised shape in the stroke, or the raw points again once it is gone; true when
   // the stroke's points changed. Sizes not above 0 count as 1.
   bool sync_preview(model::StrokeData& stroke, float w, float h);
