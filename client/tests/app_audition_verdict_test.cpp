@@ -170,7 +170,7 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
   server->answer = R"({"error":"the reader service is resting"})";
 
   // From the card: its line says why.
-  audition_verdict::open_card(*app, 0, 2, 100, 100);
+  audition_verdict::open_audition_verdict_card(*app, 0, 2, 100, 100);
   audition_verdict::state(*app).verdict_card->issues = {1};
   audition_verdict::send_card(*app);
   ASSERT_TRUE(settle(h, *app));
@@ -189,7 +189,7 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
 
   // A bar the audition played nothing for cannot be reported: nothing travels.
   const std::size_t sent = server->requests().size();
-  audition_verdict::open_card(*app, 1, 3, 100, 100);
+  audition_verdict::open_audition_verdict_card(*app, 1, 3, 100, 100);
   audition_verdict::state(*app).verdict_card->issues = {0};
   audition_verdict::send_card(*app);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Failed);
