@@ -145,7 +145,7 @@ std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const
   return std::nullopt;
 }
 
-void move_piano_keyboard_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+void piano_keyboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
                             std::string_view id, float dx, float dy) {
   auto d = tools::read_record<pk::PianoKeyboardData>(doc, txn, tools::kinds::keyboard.map, id);
   if (!d) return;

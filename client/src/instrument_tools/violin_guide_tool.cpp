@@ -59,7 +59,7 @@ std::optional<tools::SelectedItem> violin_guide_at(const crdt::Doc& doc, const c
   return std::nullopt;
 }
 
-void move_violin_guide_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+void violin_guide::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
                           vg::ViolinGuideGrab grab, float dx, float dy) {
   auto g = tools::read_record<vg::ViolinGuideData>(doc, txn, tools::kinds::violin_guide.map, id);
   if (!g) return;
