@@ -124,7 +124,6 @@ void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& 
   tr::install_layer(*app.ticks, transposition_deps(app), in);
 }
 
-
 void toggle_transposition(PdfViewerApp& app) { tr::toggle(*app.ticks, transposition_deps(app)); }
 
 bool notation_read(const PdfViewerApp& app) {

@@ -163,8 +163,7 @@ void name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::Target targ
   d->toast(fmt::format("{} named {}: the score is read again.", sign.font, go::target_label(target)));
 }
 
-std::optional<go::UnknownGlyph> unknown_glyph_at(BarFixerState& bf, const Deps& d, std::size_t page, float x,
-                                                 float y) {
+std::optional<go::UnknownGlyph> unknown_glyph_at(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
   return go::glyph_at(unknown_glyphs_on(bf, d, page), x, y);
 }
 

@@ -225,8 +225,7 @@ std::vector<std::string_view> new_tips(const TipLedger& ledger, std::string_view
   return out;
 }
 
-bool visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips,
-                  bool switch_on) {
+bool visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips, bool switch_on) {
   if (!switch_on) return false;
   if (ledger.empty()) return true;
   auto it = ledger.find(std::string(rail));

@@ -100,7 +100,8 @@ std::optional<bv::Verdict> verdict_for(const Deps& d, std::uint32_t staff, std::
   return it->second;
 }
 
-void open_audition_verdict_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x, float y) {
+void open_audition_verdict_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x,
+                                float y) {
   forget_note(d);
   mr::VerdictCard card;
   card.bar_a = staff;
@@ -128,7 +129,7 @@ void close_card(AuditionVerdicts& v) {
 }
 
 bool send_audition_verdict(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar,
-          const bv::VerdictChoice& choice) {
+                           const bv::VerdictChoice& choice) {
   const auto page = passage_page(d);
   const auto score = d->reading_identity();
   history::HistoryManager* history = d->history();

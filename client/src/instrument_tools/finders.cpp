@@ -91,7 +91,9 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
           case SelKind::HairpinGuideEnd:
             hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::End, du, dv);
             return;
-          case SelKind::HairpinGuide: hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Body, du, dv); return;
+          case SelKind::HairpinGuide:
+            hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Body, du, dv);
+            return;
           case SelKind::HairpinGuideAperture: {
             const auto p = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
             if (!p) return;

@@ -29,8 +29,8 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const platform::crdt::Doc&
                                                       const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                       float w, float h, float zoom);
 namespace violin_harmonic {
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
-                             sidecar::SidecarState& state, std::string_view id, float dx, float dy);
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, float dx, float dy);
 }  // namespace violin_harmonic
 
 }  // namespace client::instrument_tools

@@ -63,7 +63,7 @@ std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& 
                                                      uint16_t page, Vec2 pos, float w, float h, float zoom);
 namespace piano_keyboard {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                            std::string_view id, float dx, float dy);
+             std::string_view id, float dx, float dy);
 }  // namespace piano_keyboard
 
 }  // namespace client::instrument_tools

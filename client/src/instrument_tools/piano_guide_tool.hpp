@@ -58,7 +58,7 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
 
 namespace piano_guide {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                         std::string_view id, pg::PianoGuideGrab grab, float dx, float dy);
+             std::string_view id, pg::PianoGuideGrab grab, float dx, float dy);
 }  // namespace piano_guide
 
 }  // namespace client::instrument_tools

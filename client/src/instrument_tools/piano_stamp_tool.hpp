@@ -55,7 +55,7 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
 // neighbouring pages; x is not clamped.
 namespace piano_stamp {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                         std::string_view id, float dx, float dy, uint16_t page_count);
+             std::string_view id, float dx, float dy, uint16_t page_count);
 }  // namespace piano_stamp
 
 }  // namespace client::instrument_tools

@@ -29,7 +29,7 @@ std::optional<tools::SelectedItem> violin_guide_at(const platform::crdt::Doc& do
                                                    uint16_t page, Vec2 pos, float w, float h, float zoom);
 namespace violin_guide {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                          std::string_view id, vg::ViolinGuideGrab grab, float dx, float dy);
+             std::string_view id, vg::ViolinGuideGrab grab, float dx, float dy);
 }  // namespace violin_guide
 
 }  // namespace client::instrument_tools

@@ -137,7 +137,7 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
 }
 
 void violin_stamp::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                          float dx, float dy, uint16_t page_count) {
+                           float dx, float dy, uint16_t page_count) {
   auto r = tools::read_record<vs::ViolinStampData>(doc, txn, tools::kinds::violin_stamp.map, id);
   if (!r) return;
   r->pos[0] += dx;

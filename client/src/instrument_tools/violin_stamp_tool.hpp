@@ -58,7 +58,7 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
 
 namespace violin_stamp {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                          std::string_view id, float dx, float dy, uint16_t page_count);
+             std::string_view id, float dx, float dy, uint16_t page_count);
 }  // namespace violin_stamp
 
 }  // namespace client::instrument_tools

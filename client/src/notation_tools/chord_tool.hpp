@@ -68,7 +68,7 @@ std::optional<tools::SelectedItem> chord_at(const platform::crdt::Doc& doc, cons
                                             float zoom);
 namespace chords {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                   std::string_view id, std::uint16_t page_count, float dx, float dy);
+             std::string_view id, std::uint16_t page_count, float dx, float dy);
 }  // namespace chords
 
 // The chord player and the room facts an audition needs.

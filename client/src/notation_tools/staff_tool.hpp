@@ -106,7 +106,7 @@ bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPar
 std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, bool staff_tool, bool over_staff);
 namespace staff {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                   std::string_view id, std::uint16_t page_count, float dx, float dy);
+             std::string_view id, std::uint16_t page_count, float dx, float dy);
 }  // namespace staff
 
 }  // namespace client::notation_tools

@@ -10,7 +10,6 @@
 
 namespace shared::violin_guide {
 
-
 std::string_view division_label(BowDivisionPreset p);
 std::string_view contact_label(ContactPointZone z);
 std::array<std::uint8_t, 4> contact_colour(ContactPointZone z);
