@@ -9,10 +9,13 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/src/history/history.hpp"
+#include "client/tests/app_audition_passage_access.hpp"
 #include "client/tests/app_audition_verdict_support.hpp"
 
 namespace client::app::documents_test {
@@ -25,6 +28,41 @@ namespace bv = shared::bar_verdict;
 }  // namespace
 
 namespace {
+
+// The audition belongs to its score: another score opened, or the score closed, starts it over
+// (no passage, heard by this user alone), and a verdict already on its way still arrives and is
+// remembered.
+TEST_F(AuditionVerdictTest, TheAuditionGoesWithItsScoreAndTheVerdictsOnTheirWayStay) {
+  using shared::audition_room::AuditionAudience;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  thumb(*app, 1, 2, true);
+  ASSERT_EQ(audition_verdict::state(*app).pending.size(), 1u);
+  audition_audience(*app) = AuditionAudience::Room;
+
+  // The same pages with a comment after the end: other bytes.
+  const fs::path other = docs.path() / "other.pdf";
+  fs::copy_file(score(), other);
+  {
+    std::ofstream tail(other, std::ios::app | std::ios::binary);
+    tail << "% another copy\n";
+  }
+  put_played_passage(*app);
+  ASSERT_TRUE(app->open_file_path(other));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(audition_audience(*app), AuditionAudience::JustMe) << "other bytes";
+  EXPECT_FALSE(played_passage(*app)) << "other bytes";
+
+  audition_audience(*app) = AuditionAudience::Both;
+  put_played_passage(*app);
+  app->return_to_dashboard();
+  EXPECT_EQ(audition_audience(*app), AuditionAudience::JustMe) << "the score closed";
+  EXPECT_FALSE(played_passage(*app)) << "the score closed";
+
+  ASSERT_TRUE(settle(h, *app));
+  EXPECT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(app->history->config.audition_verdicts.at(bv::verdict_key_for(kSha, 0, 1, 2)), bv::Verdict::up);
+}
 
 TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   sh::Harness& h = shared_harness();
