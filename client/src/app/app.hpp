@@ -369,6 +369,9 @@ class PdfViewerApp : public platform::shell::App {
   // past moment is shown, the tool given back at the present (every frame it is open).
   void toggle_rehearsal_timeline();
   void apply_timeline_lock();
+  // The timeline's index rebuilt when the document changed since it was built (every frame it is
+  // open).
+  void refresh_timeline_index();
 
  private:
   explicit PdfViewerApp(AppServices services);

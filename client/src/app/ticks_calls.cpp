@@ -42,6 +42,7 @@ class AppTicks final : public tk::Host {
   void close_text_input() const override { overlays::close_text_input(app_); }
   void toggle_rehearsal_timeline() const override { app_.toggle_rehearsal_timeline(); }
   void apply_timeline_lock() const override { app_.apply_timeline_lock(); }
+  void refresh_timeline_index() const override { app_.refresh_timeline_index(); }
   bool in_room() const override { return std::holds_alternative<mode::Room>(app_.mode); }
   ::client::rooms::StudentController* students() const override { return app_.rooms->students.get(); }
   void with_session_no_records(const tk::SessionCall& call) const override {
@@ -143,5 +144,9 @@ void PdfViewerApp::toggle_rehearsal_timeline() {
 }
 
 void PdfViewerApp::apply_timeline_lock() { ::client::ticks::apply_timeline_lock(*ticks, ticks::deps(*this)); }
+
+void PdfViewerApp::refresh_timeline_index() {
+  ::client::ticks::refresh_timeline_index(*ticks, ticks::deps(*this));
+}
 
 }  // namespace client::app

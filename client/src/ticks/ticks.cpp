@@ -117,6 +117,10 @@ void apply_timeline_lock(TicksState& t, const Deps& d) {
   da::apply_timeline_lock(t.timeline, lock.get());
 }
 
+void refresh_timeline_index(TicksState& t, const Deps& d) {
+  if (const platform::crdt::Doc* doc = d->annotations()) da::refresh_timeline_index(t.timeline, *doc);
+}
+
 bool timeline_locked(const TicksState& t) { return t.timeline.scrubber.cutoff.has_value(); }
 
 bool full_score_shown(const TicksState& t) { return t.score_map.parts.empty(); }
@@ -166,7 +170,8 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   if (t.timeline.open) {
     {
       LockTarget lock(d);
-      if (da::timeline_frame(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get()))
+      if (da::timeline_frame(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get(),
+                             [&d] { d->refresh_timeline_index(); }))
         f.request_repaint_after(std::chrono::milliseconds(16));
     }
     d->apply_timeline_lock();

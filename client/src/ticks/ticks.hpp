@@ -61,6 +61,8 @@ class Host {
   // (given back at the present): the application's own operations.
   virtual void toggle_rehearsal_timeline() const = 0;
   virtual void apply_timeline_lock() const = 0;
+  // The timeline's index rebuilt when the document changed since it was built.
+  virtual void refresh_timeline_index() const = 0;
   // Whether a room is in view, and the lessons' controller (a recap link's replay); none without.
   virtual bool in_room() const = 0;
   virtual rooms::StudentController* students() const = 0;
@@ -125,6 +127,7 @@ void toggle_rehearsal_timeline(TicksState& t, const Deps& d);
 // The tool put away and the editing stopped while a past moment is shown; the tool given back at
 // the present.
 void apply_timeline_lock(TicksState& t, const Deps& d);
+void refresh_timeline_index(TicksState& t, const Deps& d);
 // Whether the timeline holds the view at a past moment (the board's marks and undo wait).
 bool timeline_locked(const TicksState& t);
 // Whether the score map shows the full score (no part chosen).
