@@ -145,8 +145,6 @@ void PdfViewerApp::toggle_rehearsal_timeline() {
 
 void PdfViewerApp::apply_timeline_lock() { ::client::ticks::apply_timeline_lock(*ticks, ticks::deps(*this)); }
 
-void PdfViewerApp::refresh_timeline_index() {
-  ::client::ticks::refresh_timeline_index(*ticks, ticks::deps(*this));
-}
+void PdfViewerApp::refresh_timeline_index() { ::client::ticks::refresh_timeline_index(*ticks, ticks::deps(*this)); }
 
 }  // namespace client::app
