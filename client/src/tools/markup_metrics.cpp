@@ -46,6 +46,14 @@ bool voice_hit(std::span<const Vec2> points, Vec2 p, float reach, float slack) {
   return false;
 }
 
+std::array<std::uint8_t, 4> multiply_paint_rgb(std::array<std::uint8_t, 4> c) {
+  auto channel = [&](std::uint8_t v) {
+    const double x = (static_cast<double>(v) - 255.0) * c[3] / 255.0 + 255.0;
+    return static_cast<std::uint8_t>(std::clamp(std::round(x), 0.0, 255.0));
+  };
+  return {channel(c[0]), channel(c[1]), channel(c[2]), 0};
+}
+
 uint8_t normalize_voice(uint8_t v) { return v >= 1 && v <= 3 ? v : 1; }
 
 std::array<std::uint8_t, 4> voice_color(uint8_t voice, uint8_t alpha) {

@@ -30,6 +30,10 @@ float segment_distance(Vec2 p, Vec2 a, Vec2 b);
 // Whether p lies within reach + slack of the polyline (inclusive). No points: false.
 bool voice_hit(std::span<const Vec2> points, Vec2 p, float reach, float slack);
 
+// The multiply colour of a see-through ink over white paper: each channel
+// round((c − 255) × alpha / 255 + 255), alpha 0.
+std::array<std::uint8_t, 4> multiply_paint_rgb(std::array<std::uint8_t, 4> rgba);
+
 // The voices of the Voice Highlighter: 1 melody, 2 bass, 3 inner; any other number is voice 1.
 std::uint8_t normalize_voice(std::uint8_t voice);
 // The voice's colour with alpha max(alpha, 26).
