@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"

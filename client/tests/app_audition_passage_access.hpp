@@ -2,10 +2,14 @@
 // The played passage of the passage audition and the word shown at one of its bars, reached
 // through the board's tools in app_reading_tools_support.cpp: the one file of the tests that
 // reads the instrument tools' state.
+#include <cstdint>
 #include <optional>
 
 namespace shared::audition {
 struct AuditionPassage;
+}
+namespace shared::audition_room {
+enum class AuditionAudience : std::uint8_t;
 }
 namespace client::notation_tools::audition {
 struct RowsNote;
@@ -19,6 +23,8 @@ namespace documents_test {
 
 std::optional<shared::audition::AuditionPassage>& played_passage(PdfViewerApp& app);
 std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app);
+// Who hears this user's audition.
+shared::audition_room::AuditionAudience& audition_audience(PdfViewerApp& app);
 // The doubtful bar marked in the selection: whether the mark is on, its staff and bar.
 struct MarkedBar {
   bool on = false;

@@ -9,10 +9,13 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 
 #include "client/src/app/instrument_calls.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/src/history/history.hpp"
+#include "client/tests/app_audition_passage_access.hpp"
 #include "client/tests/app_audition_verdict_support.hpp"
 
 namespace client::app::documents_test {
@@ -25,6 +28,41 @@ namespace bv = shared::bar_verdict;
 }  // namespace
 
 namespace {
+
+// The audition belongs to its score: another score opened, or the score closed, starts it over
+// (no passage, heard by this user alone), and a verdict already on its way still arrives and is
+// remembered.
+TEST_F(AuditionVerdictTest, TheAuditionGoesWithItsScoreAndTheVerdictsOnTheirWayStay) {
+  using shared::audition_room::AuditionAudience;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  thumb(*app, 1, 2, true);
+  ASSERT_EQ(audition_verdict::state(*app).pending.size(), 1u);
+  audition_audience(*app) = AuditionAudience::Room;
+
+  // The same pages with a comment after the end: other bytes.
+  const fs::path other = docs.path() / "other.pdf";
+  fs::copy_file(score(), other);
+  {
+    std::ofstream tail(other, std::ios::app | std::ios::binary);
+    tail << "% another copy\n";
+  }
+  put_played_passage(*app);
+  ASSERT_TRUE(app->open_file_path(other));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(audition_audience(*app), AuditionAudience::JustMe) << "other bytes";
+  EXPECT_FALSE(played_passage(*app)) << "other bytes";
+
+  audition_audience(*app) = AuditionAudience::Both;
+  put_played_passage(*app);
+  app->return_to_dashboard();
+  EXPECT_EQ(audition_audience(*app), AuditionAudience::JustMe) << "the score closed";
+  EXPECT_FALSE(played_passage(*app)) << "the score closed";
+
+  ASSERT_TRUE(settle(h, *app));
+  EXPECT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(app->history->config.audition_verdicts.at(bv::verdict_key_for(kSha, 0, 1, 2)), bv::Verdict::up);
+}
 
 TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   sh::Harness& h = shared_harness();
@@ -170,7 +208,7 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
   server->answer = R"({"error":"the reader service is resting"})";
 
   // From the card: its line says why.
-  audition_verdict::open_card(*app, 0, 2, 100, 100);
+  audition_verdict::open_audition_verdict_card(*app, 0, 2, 100, 100);
   audition_verdict::state(*app).verdict_card->issues = {1};
   audition_verdict::send_audition_verdict_card(*app);
   ASSERT_TRUE(settle(h, *app));
@@ -189,7 +227,7 @@ TEST_F(AuditionVerdictTest, FailuresReachTheCardOrTheBarAndNothingIsRemembered) 
 
   // A bar the audition played nothing for cannot be reported: nothing travels.
   const std::size_t sent = server->requests().size();
-  audition_verdict::open_card(*app, 1, 3, 100, 100);
+  audition_verdict::open_audition_verdict_card(*app, 1, 3, 100, 100);
   audition_verdict::state(*app).verdict_card->issues = {0};
   audition_verdict::send_audition_verdict_card(*app);
   EXPECT_EQ(audition_verdict::state(*app).verdict_card->status, mr::VerdictCardStatus::Failed);

@@ -407,7 +407,7 @@ TEST_F(AppBarStylesTest, APenClickLeavesADotOnlyWhileTheTimelineIsClosed) {
   pick(ToolType::Pen);
   for (const bool open : {true, false}) {
     SCOPED_TRACE(open ? "timeline open" : "timeline closed");
-    if (app->ticks->timeline.open != open) ticks::toggle_rehearsal_timeline(*app);
+    if (app->ticks->timeline.open != open) app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
     ASSERT_EQ(app->chrome->timeline_open, open);
     const std::size_t before = records().strokes.size();

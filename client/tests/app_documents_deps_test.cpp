@@ -149,7 +149,7 @@ TEST(AppDocumentsDeps, EachViewTheTranspositionReadsComesFromTheApplication) {
        [](const auto& d, auto&) { return d->bar_fixer_in_hand(); }},
       {"no whole reading kept yet", {}, [](const auto& d, auto&) { return d->whole_reading() == nullptr; }},
       {"no pages read so far", {}, [](const auto& d, auto&) { return d->pages_so_far() == nullptr; }},
-      {"the stored corrections", {}, [](const auto& d, auto&) { return d->fixes().patches.empty(); }},
+      {"the stored corrections", {}, [](const auto& d, auto&) { return d->transposition_fixes().patches.empty(); }},
   };
   deps_testing::expect_each_view_on_its_own_application(rows,
                                                        [](PdfViewerApp& app) { return ticks::transposition_deps(app); });

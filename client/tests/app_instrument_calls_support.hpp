@@ -33,8 +33,8 @@ inline std::optional<shared::bar_verdict::Verdict> verdict_for(PdfViewerApp& app
                                                                std::uint32_t bar) {
   return av::verdict_for(deps(app), staff, bar);
 }
-inline void open_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y) {
-  av::open_card(state(app), deps(app), staff, bar, x, y);
+inline void open_audition_verdict_card(PdfViewerApp& app, std::uint32_t staff, std::uint32_t bar, float x, float y) {
+  av::open_audition_verdict_card(state(app), deps(app), staff, bar, x, y);
 }
 inline void close_card(PdfViewerApp& app) { av::close_card(state(app)); }
 inline void send_audition_verdict_card(PdfViewerApp& app) { av::send_audition_verdict_card(state(app), deps(app)); }

@@ -423,7 +423,7 @@ TEST_F(AppInstrumentDialsTest, TheRehearsalTimelineLocksThePianoDialsAndStringSt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     pick(c.tool);
-    if (app->ticks->timeline.open != c.timeline_open) ticks::toggle_rehearsal_timeline(*app);
+    if (app->ticks->timeline.open != c.timeline_open) app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
     ASSERT_EQ(app->ticks->timeline.open, c.timeline_open);
     app->board->tools->selection.reset();
@@ -438,7 +438,7 @@ TEST_F(AppInstrumentDialsTest, TheRehearsalTimelineLocksThePianoDialsAndStringSt
     h.run_frames_until_idle(*app, 6);
     EXPECT_EQ(stored_count(*app, c.kind), before + c.placed);
   }
-  if (app->ticks->timeline.open) ticks::toggle_rehearsal_timeline(*app);
+  if (app->ticks->timeline.open) app->toggle_rehearsal_timeline();
 }
 
 // With the Pedal Line tool a click on a pedal line adds a half-pedal notch under the point, and a
@@ -472,13 +472,13 @@ TEST_F(AppInstrumentDialsTest, APedalLineClickAddsANotchAndAClickOnItTakesItOff)
 // A click with the Pedal Line on bare paper lays a line only while the rehearsal timeline is closed.
 TEST_F(AppInstrumentDialsTest, APedalLineClickLaysALineOnlyWhileTheTimelineIsClosed) {
   pick(ToolType::PianoPedalLine);
-  ticks::toggle_rehearsal_timeline(*app);
+  app->toggle_rehearsal_timeline();
   ASSERT_TRUE(app->ticks->timeline.open);
   h.run_frames_until_idle(*app, 4);
   h.click(on_page(*app, 0, 0.3f, 0.5f));
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(stored_piano_guides(*app).empty()) << "the timeline holds the tools";
-  ticks::toggle_rehearsal_timeline(*app);
+  app->toggle_rehearsal_timeline();
   h.run_frames_until_idle(*app, 4);
   for (int i = 0; i < 30; ++i) h.run_frame(*app);
   h.click(on_page(*app, 0, 0.3f, 0.5f));
@@ -505,7 +505,7 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickEditsTheSelectedKeyboardOnlyWhileUnlo
                         Case{"the Mover", ToolType::Mover, false, true}}) {
     SCOPED_TRACE(c.name);
     pick(c.tool);
-    if (app->ticks->timeline.open != c.timeline_open) ticks::toggle_rehearsal_timeline(*app);
+    if (app->ticks->timeline.open != c.timeline_open) app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
     select(*app, tools::SelectedItem{tools::SelKind::PianoKeyboard, placed.id});
     double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));

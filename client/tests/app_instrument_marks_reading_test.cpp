@@ -26,7 +26,7 @@
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_reading_tools_support.hpp"
 #include "shared/src/score_audio/score_synth.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 
 namespace client::app::documents_test {
 namespace {

@@ -346,7 +346,7 @@ TEST_F(AppInstrumentTest, TheChordsToolPlacesNothingWhileTheTimelineIsOpen) {
   pick(ToolType::Chords);
   for (const bool open : {true, false}) {
     SCOPED_TRACE(open ? "timeline open" : "timeline closed");
-    if (app->ticks->timeline.open != open) client::app::ticks::toggle_rehearsal_timeline(*app);
+    if (app->ticks->timeline.open != open) app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
     h.click(on_page(*app, 0, 0.5f, 0.5f));
     h.run_frames_until_idle(*app, 6);

@@ -65,6 +65,10 @@ std::optional<shared::audition::AuditionPassage>& played_passage(PdfViewerApp& a
   return app.board->tools->instruments->audition_passage->passage;
 }
 
+shared::audition_room::AuditionAudience& audition_audience(PdfViewerApp& app) {
+  return app.board->tools->instruments->audition_passage->audience;
+}
+
 std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->verdict_note;
 }

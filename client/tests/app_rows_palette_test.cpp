@@ -140,7 +140,7 @@ TEST_F(AppRowsPaletteTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) 
   h.run_frame(*app);
   {
     // While the rehearsal timeline is open a pick arms nothing.
-    ticks::toggle_rehearsal_timeline(*app);
+    app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
     const auto open_cell = island_rect(*app, "notation_tool:recent:Fermata");
     ASSERT_TRUE(open_cell);
@@ -149,7 +149,7 @@ TEST_F(AppRowsPaletteTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) 
     h.click({open_cell->center().x, open_cell->center().y});
     h.run_frames_until_idle(*app, 6);
     EXPECT_EQ(armed_notation_symbol(*app), 255) << "nothing armed while the timeline is open";
-    ticks::toggle_rehearsal_timeline(*app);
+    app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
   }
   const auto cell = island_rect(*app, "notation_tool:recent:Fermata");

@@ -59,6 +59,9 @@ class RecordingTicks final : public tk::Host {
   platform::crdt::Doc* annotations() const override { return app_->annotations(); }
   bool text_input_open() const override { return app_->text_input_open(); }
   void close_text_input() const override { app_->close_text_input(); }
+  void toggle_rehearsal_timeline() const override { app_->toggle_rehearsal_timeline(); }
+  void apply_timeline_lock() const override { app_->apply_timeline_lock(); }
+  void refresh_timeline_index() const override { app_->refresh_timeline_index(); }
   bool in_room() const override { return app_->in_room(); }
   ::client::rooms::StudentController* students() const override { return app_->students(); }
   void with_session_no_records(const tk::SessionCall& call) const override { app_->with_session_no_records(call); }

@@ -197,7 +197,7 @@ TEST_F(FrameTimelineTest, APlayingTimelineMovesOnWithTheClockAndClosesForAnother
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.3f), on_page(*app, 0, 0.6f, 0.4f), 8);
   h.advance(1s);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.6f, 0.7f), 8);
-  ticks::toggle_rehearsal_timeline(*app);
+  app->toggle_rehearsal_timeline();
   TicksState& t = *app->ticks;
   ASSERT_TRUE(t.timeline.open);
   t.timeline.scrubber.to_start(t.timeline.index);

@@ -96,15 +96,15 @@ TEST(Hairpins, ApertureOpensToThirtyTwoAndClosesToSix) {
   it::write_hairpin_guide(f.t, wedge("a1", hg::HairpinKind::Arrow));
   {
     auto txn = f.doc.transact_mut();
-    it::open_hairpin_in(f.doc, *txn, f.state, "h1", {0.6f, 0.625f}, 500, 800);  // 100 points off the line
-    it::open_hairpin_in(f.doc, *txn, f.state, "a1", {0.6f, 0.625f}, 500, 800);
+    it::hairpin_guide::open_in(f.doc, *txn, f.state, "h1", {0.6f, 0.625f}, 500, 800);  // 100 points off the line
+    it::hairpin_guide::open_in(f.doc, *txn, f.state, "a1", {0.6f, 0.625f}, 500, 800);
   }
   EXPECT_FLOAT_EQ(f.read("h1")->aperture, 32);
   EXPECT_FLOAT_EQ(f.state.hairpin_guides.at("h1").aperture, 32);
   EXPECT_FLOAT_EQ(f.read("a1")->aperture, 12);
   {
     auto txn = f.doc.transact_mut();
-    it::open_hairpin_in(f.doc, *txn, f.state, "h1", {0.6f, 0.5f}, 500, 800);
+    it::hairpin_guide::open_in(f.doc, *txn, f.state, "h1", {0.6f, 0.5f}, 500, 800);
   }
   EXPECT_FLOAT_EQ(f.read("h1")->aperture, 6);
 }

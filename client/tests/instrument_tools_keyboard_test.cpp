@@ -156,7 +156,7 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   }
   {
     auto txn = f.doc.transact_mut();
-    it::move_piano_keyboard_in(f.doc, *txn, f.state, id, 2.0f, -2.0f);
+    it::piano_keyboard::move_in(f.doc, *txn, f.state, id, 2.0f, -2.0f);
   }
   const auto moved = *it::stored_piano_keyboard(f.t, id);
   EXPECT_FLOAT_EQ(moved.pos[0], 1.0f);

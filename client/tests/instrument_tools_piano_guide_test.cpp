@@ -106,7 +106,7 @@ TEST(PedalLines, NotchMovesStopAtTheLineEnds) {
   ASSERT_TRUE(sel);
   {
     auto txn = f.doc.transact_mut();
-    it::move_piano_guide_in(f.doc, *txn, f.state, sel->first, sel->second, 0.5f, 0);
+    it::piano_guide::move_in(f.doc, *txn, f.state, sel->first, sel->second, 0.5f, 0);
   }
   EXPECT_FLOAT_EQ(f.read(id)->notches[0], 0.95f);
   EXPECT_FLOAT_EQ(f.state.piano_guides.at(id).notches[0], 0.95f);

@@ -201,9 +201,9 @@ TEST(StampMoves, PageCarryAndUnclampedX) {
     const auto v = it::place_violin_stamp(f.t, c.page, vs::ViolinSymbol::Tip, {0.95f, c.y});
     {
       auto txn = f.doc.transact_mut();
-      it::move_piano_stamp_in(f.doc, *txn, f.state, p, 0.1f, 0.1f, 5);
-      it::move_violin_stamp_in(f.doc, *txn, f.state, v, 0.1f, 0.1f, 5);
-      it::move_violin_stamp_in(f.doc, *txn, f.state, "violin-missing", 0.1f, 0.1f, 5);
+      it::piano_stamp::move_in(f.doc, *txn, f.state, p, 0.1f, 0.1f, 5);
+      it::violin_stamp::move_in(f.doc, *txn, f.state, v, 0.1f, 0.1f, 5);
+      it::violin_stamp::move_in(f.doc, *txn, f.state, "violin-missing", 0.1f, 0.1f, 5);
     }
     const auto rp = f.piano(p);
     const auto rv = f.violin(v);

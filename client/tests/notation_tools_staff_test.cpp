@@ -178,7 +178,7 @@ TEST(StaffTool, PlayToggleAndPageCarry) {
   const Case carries[] = {{1.0f, 1, y0 + 1.0f - 1.05f}, {-1.0f, 0, y0}, {-1.0f, 0, y0 - 1.0f}};
   for (const auto& k : carries) {
     auto txn = f.doc.transact_mut();
-    nt::move_staff_in(f.doc, *txn, f.state, id, 3, 0.0f, k.dy);
+    nt::staff::move_in(f.doc, *txn, f.state, id, 3, 0.0f, k.dy);
     const auto bar = tl::read_record<sb::StaffBarData>(f.doc, *txn, "staff_bars_map", id);
     EXPECT_EQ(bar->page_index, k.page);
     EXPECT_NEAR(bar->pos[1], k.y, 1e-5);

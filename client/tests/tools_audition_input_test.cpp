@@ -18,14 +18,14 @@ struct Recorder final : AuditionOps {
   }
   void clear_audition() override { calls.push_back("clear"); }
   void toggle_playback() override { calls.push_back("toggle"); }
-  bool click_note(uint16_t, Vec2, float) override { return false; }
+  bool click_audition_note(uint16_t, Vec2, float) override { return false; }
   void fixer_click(uint16_t, Vec2) override { calls.push_back("fixer_click"); }
   bool note_taken_up = true;
-  bool fixer_drag_start(uint16_t, Vec2) override {
+  bool bar_fixer_drag_start(uint16_t, Vec2) override {
     calls.push_back("fixer_start");
     return note_taken_up;
   }
-  void fixer_drag_to(float) override { calls.push_back("fixer_to"); }
+  void bar_fixer_drag_to(float) override { calls.push_back("fixer_to"); }
   bool fixer_hit(uint16_t, Vec2) override { return note_under; }
   bool fix_opens = true;
   bool fix_bar(uint16_t, uint32_t staff, uint32_t bar) override {

@@ -20,7 +20,7 @@ TEST(ToolCursor, PenTipSitsTwoPointsOutsideTheRingAt45Degrees) {
     EXPECT_GT(tip.x, p.x);
   }
   theme::Shapes out;
-  paint_face(out, face, {{0, 0}, {20, 20}}, p);
+  paint(out, face, {{0, 0}, {20, 20}}, p);
   for (const auto& s : out)
     EXPECT_FALSE(std::holds_alternative<theme::LineShape>(s) &&
                  std::get<theme::LineShape>(s).a.y == p.y);  // no crosshair
@@ -36,7 +36,7 @@ TEST(ToolCursor, BadgesStandAboveRightWithACrosshair) {
   }
   theme::Shapes out;
   const auto face = cursor_face(ToolType::PianoPedalStamp);
-  paint_face(out, face, {{103, 77}, {123, 97}}, {100, 100});
+  paint(out, face, {{103, 77}, {123, 97}}, {100, 100});
   int texts = 0;
   std::vector<theme::LineShape> lines;
   for (const auto& s : out) {
@@ -107,7 +107,7 @@ TEST(ToolCursor, InkRing) {
   for (const Case& c : cases) {
     theme::Shapes out;
     const float r = ink_ring_radius(c.scale, nib_width(c.tool, c.pen, c.highlighter));
-    paint_ink_ring(out, {10, 10}, r, {255, 230, 0, 80});
+    paint_ink_cursor(out, {10, 10}, r, {255, 230, 0, 80});
     ASSERT_EQ(out.size(), 2u);
     const auto& inner = std::get<theme::CircleShape>(out[0]);
     const auto& halo = std::get<theme::CircleShape>(out[1]);

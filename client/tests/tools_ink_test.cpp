@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "client/src/tools/ink.hpp"
+#include "client/src/tools/markup_metrics.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"

@@ -2,7 +2,7 @@
 // buttons and the size chooser, as tables of the cases that decide them.
 #include <gtest/gtest.h>
 
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 
 namespace {
 
@@ -114,8 +114,8 @@ TEST(ChordModel, KindFacts) {
   EXPECT_EQ(chip_label(K::HalfDiminished7), "m7\u266d5");
   EXPECT_EQ(facts(K::Major7).symbolic_text, "\u03947");
   EXPECT_EQ(facts(K::Minor13).intervals.size(), 7u);
-  EXPECT_EQ(letter_from_char(U'G'), Letter::G);
-  EXPECT_FALSE(letter_from_char(U'g').has_value());
+  EXPECT_EQ(from_char(U'G'), Letter::G);
+  EXPECT_FALSE(from_char(U'g').has_value());
   EXPECT_EQ((Pitch{Letter::C, Accidental::Flat}).pitch_class(), 11);
 }
 

@@ -72,17 +72,17 @@ TEST(RepairViews, HandlesOfTwoPianoSystemsSplitJoinAndUndoThroughTheReader) {
 
   // Joining the two systems makes one of four staves; splitting it after its second staff again
   // gives the page as printed. Undo walks back the page's edits from the newest.
-  edit_systems(kept, key, 0, prim::MergeSystem{0});
+  kept.edit_systems(key, 0, prim::MergeSystem{0});
   EXPECT_EQ(handles(), (std::vector<std::string>{"Split 0/0", "Split 0/1", "Split 0/2"}));
-  edit_systems(kept, key, 0, prim::SplitSystem{0, 1});
+  kept.edit_systems(key, 0, prim::SplitSystem{0, 1});
   EXPECT_EQ(handles(), (std::vector<std::string>{"Split 0/0", "Join", "Split 1/0"}));
-  edit_systems(kept, key, 0, prim::SplitSystem{0, 0});
+  kept.edit_systems(key, 0, prim::SplitSystem{0, 0});
   EXPECT_EQ(handles(), (std::vector<std::string>{"Join", "Join", "Split 2/0"}));
-  ASSERT_TRUE(undo_system(kept, key, 0));
-  ASSERT_TRUE(undo_system(kept, key, 0));
+  ASSERT_TRUE(kept.undo_system(key, 0));
+  ASSERT_TRUE(kept.undo_system(key, 0));
   EXPECT_EQ(handles(), (std::vector<std::string>{"Split 0/0", "Split 0/1", "Split 0/2"}));
-  ASSERT_TRUE(undo_system(kept, key, 0));
-  EXPECT_FALSE(undo_system(kept, key, 0));
+  ASSERT_TRUE(kept.undo_system(key, 0));
+  EXPECT_FALSE(kept.undo_system(key, 0));
   EXPECT_EQ(kept.to_json().find("systems"), std::string::npos);
   EXPECT_EQ(handles(), (std::vector<std::string>{"Split 0/0", "Join", "Split 1/0"}));
 }
@@ -101,7 +101,7 @@ TEST(RepairViews, AFontMarkedTextLosesItsNotesAndSaysSo) {
   const std::size_t before = notes_on(read_score(shared_pdf, kept));
   ASSERT_GT(before, 0u);
 
-  mark_font(kept, "ABCDEF+" + music.name, FontKind::Text);
+  kept.mark_font("ABCDEF+" + music.name, FontKind::Text);
   ASSERT_EQ(kept.fonts.size(), 1u);
   EXPECT_EQ(kept.fonts[0].font, music.name);
   const auto marked = score_fonts(pdf, 0, kept);
@@ -114,17 +114,17 @@ TEST(RepairViews, AFontMarkedTextLosesItsNotesAndSaysSo) {
                                     "Choose Auto to read them again.");
   EXPECT_LT(notes_on(read_score(shared_pdf, kept)), before);
 
-  unmark_font(kept, music.name);
+  kept.unmark_font(music.name);
   EXPECT_TRUE(kept.fonts.empty());
   EXPECT_EQ(notes_on(read_score(shared_pdf, kept)), before);
 }
 
 TEST(RepairViews, NamingsKeepOnePerScopeAndThisScoresWin) {
   KeptOverrides kept;
-  name_glyph(kept, "QWERTY+Emmentaler", 7, Target::Sharp, std::nullopt);
-  name_glyph(kept, "Emmentaler", 7, Target::Flat, std::string("k1"));
-  name_glyph(kept, "Emmentaler", 9, Target::Dot, std::nullopt);
-  name_glyph(kept, "Emmentaler", 7, Target::Natural, std::nullopt);  // replaces the first
+  kept.name_glyph("QWERTY+Emmentaler", 7, Target::Sharp, std::nullopt);
+  kept.name_glyph("Emmentaler", 7, Target::Flat, std::string("k1"));
+  kept.name_glyph("Emmentaler", 9, Target::Dot, std::nullopt);
+  kept.name_glyph("Emmentaler", 7, Target::Natural, std::nullopt);  // replaces the first
   ASSERT_EQ(kept.glyphs.size(), 3u);
   EXPECT_EQ(kept.glyphs.back().target, Target::Natural);
   EXPECT_EQ(kept.glyphs.back().font, "Emmentaler");
@@ -139,23 +139,23 @@ TEST(RepairViews, NamingsKeepOnePerScopeAndThisScoresWin) {
     EXPECT_EQ(in_force.glyph("XYZABC+Emmentaler", 7), r.seven) << r.name;
     EXPECT_EQ(symbols_for(kept, r.score).front().target, Target::Dot) << r.name;
   }
-  mark_font(kept, "Emmentaler", FontKind::Music);
-  mark_font(kept, "Title", FontKind::Text);
-  mark_font(kept, "Emmentaler", FontKind::Text);
+  kept.mark_font("Emmentaler", FontKind::Music);
+  kept.mark_font("Title", FontKind::Text);
+  kept.mark_font("Emmentaler", FontKind::Text);
   ASSERT_EQ(kept.fonts.size(), 2u);
   EXPECT_EQ(kept.fonts.back(), (KeptFont{"Emmentaler", FontKind::Text}));
 }
 
 TEST(RepairViews, UndoWalksBackOnePagesEdits) {
   KeptOverrides kept;
-  edit_systems(kept, "k", 3, prim::MergeSystem{0});
-  edit_systems(kept, "k", 5, prim::MergeSystem{1});
-  edit_systems(kept, "k", 3, prim::SplitSystem{2, 1});
-  EXPECT_FALSE(undo_system(kept, "k", 4));
-  EXPECT_FALSE(undo_system(kept, "other", 3));
-  ASSERT_TRUE(undo_system(kept, "k", 3));
-  ASSERT_TRUE(undo_system(kept, "k", 3));
-  EXPECT_FALSE(undo_system(kept, "k", 3));
+  kept.edit_systems("k", 3, prim::MergeSystem{0});
+  kept.edit_systems("k", 5, prim::MergeSystem{1});
+  kept.edit_systems("k", 3, prim::SplitSystem{2, 1});
+  EXPECT_FALSE(kept.undo_system("k", 4));
+  EXPECT_FALSE(kept.undo_system("other", 3));
+  ASSERT_TRUE(kept.undo_system("k", 3));
+  ASSERT_TRUE(kept.undo_system("k", 3));
+  EXPECT_FALSE(kept.undo_system("k", 3));
   EXPECT_EQ(kept.systems.at("k"), (std::vector<KeptSystem>{{5, prim::MergeSystem{1}}}));
 }
 

@@ -123,7 +123,7 @@ TEST(PianoRecords, LabelsAndPresets) {
   EXPECT_EQ(piano_guide::clamp_width(NAN), 1.5f);
   EXPECT_EQ(piano_stamp::label(piano_stamp::PianoSymbol::Finger3, piano_stamp::HandPrefix::Right, true), "(R3)");
   EXPECT_EQ(piano_stamp::label(piano_stamp::PianoSymbol::PedalDown, piano_stamp::HandPrefix::Left, true), "\U0001D1AE");
-  auto dots = piano_keyboard::preset_dots(piano_keyboard::KeyboardPreset::Triad2nd, piano_keyboard::KeyboardHand::Left);
+  auto dots = piano_keyboard::dots(piano_keyboard::KeyboardPreset::Triad2nd, piano_keyboard::KeyboardHand::Left);
   EXPECT_EQ(dots, (std::vector<piano_keyboard::KeyDot>{{7, 5}, {12, 2}, {16, 1}}));
   EXPECT_EQ(piano_keyboard::label(piano_keyboard::Numeral::ViiDim), "vii\u00b0");
   piano_stamp::PianoStampData s;

@@ -129,23 +129,23 @@ TEST(PianoGuideEditing, NotchesAndMoves) {
   EXPECT_FLOAT_EQ(notch_fraction_at(guide(PianoGuideKind::PedalLine, {0.2f, 0}, {0.2f, 0}), {600, 800}, 5), 0.5f);
 
   auto line = guide(PianoGuideKind::Substitution, {0.6f, 0.3f}, {0.8f, 0.4f});
-  auto m = moved(line, {GrabKind::Line}, {0.5f, 0});
+  auto m = line.moved({GrabKind::Line}, {0.5f, 0});
   EXPECT_NEAR(m.start[0], 0.8f, 1e-6);
   EXPECT_NEAR(m.end[0], 1.0f, 1e-6);
-  auto s = moved(line, {GrabKind::Start}, {-1, 0.1f});
+  auto s = line.moved({GrabKind::Start}, {-1, 0.1f});
   EXPECT_FLOAT_EQ(s.start[0], 0);
   EXPECT_FLOAT_EQ(s.start[1], 0.4f);
   auto pedal = guide(PianoGuideKind::PedalLine, {0.1f, 0.5f}, {0.5f, 0.5f});
   pedal.notches = {0.3f, 0.5f};
-  auto n = moved(pedal, {GrabKind::Notch, 0}, {0.2f, 0.3f});  // 0.2 / 0.4 = +0.5, limited to 0.45
+  auto n = pedal.moved({GrabKind::Notch, 0}, {0.2f, 0.3f});  // 0.2 / 0.4 = +0.5, limited to 0.45
   EXPECT_FLOAT_EQ(n.notches[0], 0.45f);
-  auto e = moved(pedal, {GrabKind::End}, {0.1f, 0.2f});
+  auto e = pedal.moved({GrabKind::End}, {0.1f, 0.2f});
   EXPECT_FLOAT_EQ(e.end[1], 0.5f);  // a pedal line stays level
   auto flat = guide(PianoGuideKind::PedalLine, {0.3f, 0.5f}, {0.3f, 0.5f});
   flat.notches = {0.5f};
-  EXPECT_EQ(moved(flat, {GrabKind::Notch, 0}, {0.1f, 0}), flat);
+  EXPECT_EQ(flat.moved({GrabKind::Notch, 0}, {0.1f, 0}), flat);
   auto wild = guide(PianoGuideKind::Substitution, {NAN, 0.1f}, {0.5f, 0.2f});
-  const auto w = moved(wild, {GrabKind::Line}, {0.1f, 0.1f});
+  const auto w = wild.moved({GrabKind::Line}, {0.1f, 0.1f});
   EXPECT_FLOAT_EQ(w.end[0], 0.5f);
 }
 
@@ -179,11 +179,11 @@ TEST(PianoGuideEditing, DialAndBadges) {
   EXPECT_EQ(with_dial_pick(st, PianoGuideKind::HandDistribution, 3).hand, HandMark::ClefCrossDown);
   EXPECT_EQ(with_dial_pick(st, PianoGuideKind::HandDistribution, 7), st);
   EXPECT_EQ(with_dial_pick(st, PianoGuideKind::PedalLine, 1), st);
-  EXPECT_EQ(badge(st, PianoGuideKind::PedalLine), "Ped.");
+  EXPECT_EQ(st.badge(PianoGuideKind::PedalLine), "Ped.");
   st.half_pedal = true;
-  EXPECT_EQ(badge(st, PianoGuideKind::PedalLine), "Ped. \u00bd");
-  EXPECT_EQ(badge(st, PianoGuideKind::HandDistribution), "RH");
-  EXPECT_EQ(badge(st, PianoGuideKind::Substitution), "1\u20132");
+  EXPECT_EQ(st.badge(PianoGuideKind::PedalLine), "Ped. \u00bd");
+  EXPECT_EQ(st.badge(PianoGuideKind::HandDistribution), "RH");
+  EXPECT_EQ(st.badge(PianoGuideKind::Substitution), "1\u20132");
 }
 
 }  // namespace

@@ -41,10 +41,10 @@ TEST(PianoMarks, Labels) {
   EXPECT_EQ(ring_label(HarmonyRing::Figures, 6), "Cad.");
   PianoMarkData d;
   d.mark = Touch{TouchMark::ArmDrop};
-  EXPECT_FALSE(with_voice(d, VoiceBalance::Alto));
+  EXPECT_FALSE(d.with_voice(VoiceBalance::Alto));
   d.mark = harmony(Numeral::Ii, Figure::Six);
   d.id = "m";
-  auto v = with_voice(d, VoiceBalance::Alto);
+  auto v = d.with_voice(VoiceBalance::Alto);
   ASSERT_TRUE(v);
   EXPECT_EQ(v->mark, harmony(Numeral::Ii, Figure::Six, VoiceBalance::Alto));
   EXPECT_EQ(v->id, "m");

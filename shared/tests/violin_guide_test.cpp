@@ -41,12 +41,12 @@ TEST(ShiftLine, DirectionsAndTheFingerText) {
 
   g.style.start_finger = std::nullopt;
   g.style.end_finger = 3;
-  EXPECT_EQ(finger_label(g.style), "3");
+  EXPECT_EQ(g.style.finger_label(), "3");
   g.style.end_finger = 7;  // five or more never shows
   EXPECT_TRUE(layout(g, 100, 100).texts.empty());
   g.style.start_finger = 2;
   g.style.end_finger = 4;
-  EXPECT_EQ(finger_label(g.style), "2-4");
+  EXPECT_EQ(g.style.finger_label(), "2-4");
 }
 
 TEST(ShiftLine, PortamentoAndGuideNote) {
@@ -123,13 +123,13 @@ TEST(ViolinGuideEditing, PlacementHitsAndMoves) {
   EXPECT_FALSE(hit(ruler, 100, 100, 40, 67.1f, 1));
 
   auto span = guide(ViolinGuideKind::Shift, {0.7f, 0.2f}, {0.9f, 0.4f});
-  auto m = moved(span, ViolinGuideGrab::Whole, 0.5f, 0);
+  auto m = span.moved(ViolinGuideGrab::Whole, 0.5f, 0);
   EXPECT_NEAR(m.start[0], 0.8f, 1e-6);
   EXPECT_NEAR(m.end[0], 1.0f, 1e-6);
-  auto e = moved(span, ViolinGuideGrab::End, 0.5f, -1);
+  auto e = span.moved(ViolinGuideGrab::End, 0.5f, -1);
   EXPECT_EQ(e.end, (Vec2{1, 0}));
   auto wide = guide(ViolinGuideKind::Shift, {-0.5f, 0.2f}, {1.5f, 0.4f});
-  auto w = moved(wide, ViolinGuideGrab::Whole, 0.1f, 0.1f);
+  auto w = wide.moved(ViolinGuideGrab::Whole, 0.1f, 0.1f);
   EXPECT_FLOAT_EQ(w.start[0], -0.5f);
   EXPECT_NEAR(w.start[1], 0.3f, 1e-6);
 }
@@ -159,14 +159,14 @@ TEST(ViolinStamps, BoxesHitsAndChanges) {
   EXPECT_FALSE(vs::hit(vs::ViolinSymbol::SenzaSord, 100, 100, 20, NAN, 100));
   vs::ViolinStampData st;
   st.symbol = vs::ViolinSymbol::Pos3;
-  EXPECT_EQ(vs::with_symbol(st, vs::ViolinSymbol::HalfPosition)->symbol, vs::ViolinSymbol::HalfPosition);
-  EXPECT_FALSE(vs::with_symbol(st, vs::ViolinSymbol::StringI));
-  EXPECT_EQ(vs::with_symbol(st, vs::ViolinSymbol::Pos3), st);
+  EXPECT_EQ(st.with_symbol(vs::ViolinSymbol::HalfPosition)->symbol, vs::ViolinSymbol::HalfPosition);
+  EXPECT_FALSE(st.with_symbol(vs::ViolinSymbol::StringI));
+  EXPECT_EQ(st.with_symbol(vs::ViolinSymbol::Pos3), st);
   st.symbol = vs::ViolinSymbol::Retake;
-  EXPECT_FALSE(vs::flipped(st));
+  EXPECT_FALSE(st.flipped());
   st.symbol = vs::ViolinSymbol::DownBow;
-  EXPECT_EQ(vs::flipped(*vs::flipped(st)), st);
-  EXPECT_EQ(vs::flipped(st)->symbol, vs::ViolinSymbol::UpBow);
+  EXPECT_EQ(st.flipped()->flipped(), st);
+  EXPECT_EQ(st.flipped()->symbol, vs::ViolinSymbol::UpBow);
 }
 
 // Every symbol's drawn text, font factor and half extents, row by row.

@@ -105,7 +105,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   EXPECT_EQ(dial->names.empty(), false);
 
   // The host pauses on a tapped note: the guest's player pauses there and the note is shown.
-  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.4f, 0.3f}, 0.01f));
+  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_audition_note(0, {0.4f, 0.3f}, 0.01f));
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).tap_serial == 1; }));
   EXPECT_EQ(audition(guest).tap->name, "E4");
   EXPECT_TRUE(audition(guest).note_player) << "a tap sounds on the guest's device";
@@ -126,7 +126,7 @@ TEST(AppRoomAudition, TheGuestHearsTheHostsPassageUnderItsDialAndMayMuteIt) {
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return !audition(guest).remote->player->is_paused(); }));
   EXPECT_TRUE(iar::peer_muted(deps(*guest.app))) << "the mute lasts while the host's audition runs";
-  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.2f, 0.3f}, 0.01f));
+  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_audition_note(0, {0.2f, 0.3f}, 0.01f));
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).tap_serial == 2; }));
   EXPECT_FALSE(audition(guest).note_player) << "a muted guest hears no tap";
   // Nor the chords the host plays to the room.
@@ -190,7 +190,7 @@ TEST(AppRoomAudition, AGuestWhoComesInDuringTheAuditionFindsItWhereTheHostIs) {
   put_passage(host, four_notes());
   client::app::instrument_audition::Ops(*host.app).toggle_playback();
   ASSERT_TRUE(frames_until({&host, &guest}, [&] { return audition(guest).remote && audition(guest).remote->player; }));
-  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_note(0, {0.4f, 0.3f}, 0.01f));
+  ASSERT_TRUE(client::app::instrument_audition::Ops(*host.app).click_audition_note(0, {0.4f, 0.3f}, 0.01f));
   // What the host said of the pause has gone round the room before the late guest comes.
   ASSERT_TRUE(frames_until({&host, &guest},
                            [&] { return audition(guest).remote->player && audition(guest).remote->player->is_paused(); }));

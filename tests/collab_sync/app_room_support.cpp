@@ -17,7 +17,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"

@@ -369,6 +369,15 @@ class PdfViewerApp : public platform::shell::App {
   // every rail's tips seen and is switched on again, saved at once (client/src/menus/menus.hpp).
   void migrate_tip_ledger();
 
+  // The rehearsal timeline (app/ticks_calls.cpp): opened or closed (its shortcut, the View menu,
+  // a recap's replay and the scrubber's close); the tool put away and the editing stopped while a
+  // past moment is shown, the tool given back at the present (every frame it is open).
+  void toggle_rehearsal_timeline();
+  void apply_timeline_lock();
+  // The timeline's index rebuilt when the document changed since it was built (every frame it is
+  // open).
+  void refresh_timeline_index();
+
  private:
   explicit PdfViewerApp(AppServices services);
 };

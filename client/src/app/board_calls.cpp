@@ -140,20 +140,23 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
 
+std::set<std::string> peer_private_filter(const PdfViewerApp& app) {
+  if (!app.annotations || !app.annotations->doc) return {};
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  const ::client::rooms::comments::PrivateComments* own = nullptr;
+  if (room && app.rooms)
+    if (const auto it = app.rooms->private_comments.find(room->code); it != app.rooms->private_comments.end())
+      own = &it->second;
+  return ::client::rooms::comments::private_comment_ids(*app.annotations->doc, own);
+}
+
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();
   const auto* room = std::get_if<mode::Room>(&app.mode);
   access.role = tools::role_for(room != nullptr, room && room->hosted);
   if (app.history) access.blocked_users = app.history->config.blocked_users;
-  // The private comments, also those hidden from this user, whose marks the filters then leave out.
-  if (app.annotations && app.annotations->doc) {
-    const ::client::rooms::comments::PrivateComments* own = nullptr;
-    if (room && app.rooms)
-      if (const auto it = app.rooms->private_comments.find(room->code); it != app.rooms->private_comments.end())
-        own = &it->second;
-    access.private_ids = ::client::rooms::comments::private_comment_ids(*app.annotations->doc, own);
-  }
+  access.private_ids = peer_private_filter(app);
   // A host who ticked "Don't show this again in this room" erases others' marks there unasked.
   if (app.history && room)
     access.muted = modal_router::erase_question_muted(app.history->config.erase_warning_muted_rooms,

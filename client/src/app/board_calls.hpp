@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ class PdfViewerApp;
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they
 // blocked. What the board shows, moves and deletes is decided by it.
+// The private comments, also those hidden from this user, whose marks the filters leave out.
+std::set<std::string> peer_private_filter(const PdfViewerApp& app);
 tools::AccessContext access_of(const PdfViewerApp& app);
 
 

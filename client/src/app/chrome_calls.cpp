@@ -91,7 +91,7 @@ class AppChrome final : public chrome_frame::Host {
   void show_place(std::uint16_t page, float x, float y) const override {
     ::client::overlays::jump_to_comment(app_, page, x, y);
   }
-  void close_timeline() const override { app::ticks::toggle_rehearsal_timeline(app_); }
+  void close_timeline() const override { app_.toggle_rehearsal_timeline(); }
   bool window_takes_escape() const override {
     return instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
            (app_.overlays && app_.overlays->chord_editor);

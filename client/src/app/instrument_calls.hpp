@@ -49,10 +49,10 @@ class Ops final : public tools::AuditionOps {
   void clear_audition() override;
   void toggle_playback() override;
   void audition_click(std::uint16_t page, tools::Vec2 point) override;
-  bool click_note(std::uint16_t page, tools::Vec2 point, float tolerance) override;
+  bool click_audition_note(std::uint16_t page, tools::Vec2 point, float tolerance) override;
   void fixer_click(std::uint16_t page, tools::Vec2 point) override;
-  bool fixer_drag_start(std::uint16_t page, tools::Vec2 point) override;
-  void fixer_drag_to(float v) override;
+  bool bar_fixer_drag_start(std::uint16_t page, tools::Vec2 point) override;
+  void bar_fixer_drag_to(float v) override;
   bool fixer_hit(std::uint16_t page, tools::Vec2 point) override;
   bool fix_bar(std::uint16_t page, std::uint32_t staff, std::uint32_t bar) override;
   void verdict_thumb(const tools::VerdictThumb& thumb) override;

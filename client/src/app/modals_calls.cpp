@@ -351,7 +351,9 @@ class AppModals final : public Host {
         draw_bar_fixer_card(bf, card_inputs(app, d, view), fixer);
         break;
       }
-      case mr::Step::OwnerErase: draw_owner_erase(*app.modals, owner_erase_inputs(app), AppOwnerErase(app)); break;
+      case mr::Step::OwnerErase:
+        render_owner_erase_prompt(*app.modals, owner_erase_inputs(app), AppOwnerErase(app));
+        break;
       case mr::Step::BarFixerMenu:
       {
         const bar_fixer::Deps d = bar_fixer::deps(app);

@@ -40,6 +40,9 @@ class AppTicks final : public tk::Host {
   platform::crdt::Doc* annotations() const override { return app_.annotations->doc.get(); }
   bool text_input_open() const override { return overlays::text_input_open(app_); }
   void close_text_input() const override { overlays::close_text_input(app_); }
+  void toggle_rehearsal_timeline() const override { app_.toggle_rehearsal_timeline(); }
+  void apply_timeline_lock() const override { app_.apply_timeline_lock(); }
+  void refresh_timeline_index() const override { app_.refresh_timeline_index(); }
   bool in_room() const override { return std::holds_alternative<mode::Room>(app_.mode); }
   ::client::rooms::StudentController* students() const override { return app_.rooms->students.get(); }
   void with_session_no_records(const tk::SessionCall& call) const override {
@@ -83,7 +86,7 @@ class AppTransposition final : public tr::Host {
   std::string reading_hash() const override { return modals::reading_hash(app_); }
   const reading::PartialReading* pages_so_far() const override { return hidden_bars::partial_reading(app_); }
   void want_page(std::size_t page) const override { hidden_bars::want_page(app_, page); }
-  da::TranspositionFixes fixes() const override {
+  da::TranspositionFixes transposition_fixes() const override {
     da::TranspositionFixes fixes;
     fixes.patches = *bar_fixer::bar_fix_patches(app_);
     fixes.word = bar_fixer::confirmed_word(app_);
@@ -122,8 +125,6 @@ void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& 
   tr::install_layer(*app.ticks, transposition_deps(app), in);
 }
 
-void toggle_rehearsal_timeline(PdfViewerApp& app) { tk::toggle_rehearsal_timeline(*app.ticks, deps(app)); }
-
 void toggle_transposition(PdfViewerApp& app) { tr::toggle(*app.ticks, transposition_deps(app)); }
 
 bool notation_read(const PdfViewerApp& app) {
@@ -135,3 +136,15 @@ bool timeline_locked(const PdfViewerApp& app) { return tk::timeline_locked(*app.
 bool full_score_shown(const PdfViewerApp& app) { return tk::full_score_shown(*app.ticks); }
 
 }  // namespace client::app::ticks
+
+namespace client::app {
+
+void PdfViewerApp::toggle_rehearsal_timeline() {
+  ::client::ticks::toggle_rehearsal_timeline(*ticks, ticks::deps(*this));
+}
+
+void PdfViewerApp::apply_timeline_lock() { ::client::ticks::apply_timeline_lock(*ticks, ticks::deps(*this)); }
+
+void PdfViewerApp::refresh_timeline_index() { ::client::ticks::refresh_timeline_index(*ticks, ticks::deps(*this)); }
+
+}  // namespace client::app

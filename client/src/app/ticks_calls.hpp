@@ -24,7 +24,6 @@ namespace client::app::ticks {
 // The page shown in another key, as the page painting's transposed-notation layer.
 void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in);
 // The rehearsal timeline opened or closed (the timeline's bar closes it).
-void toggle_rehearsal_timeline(PdfViewerApp& app);
 // The transposition view switched (the View menu): off when on; else refreshed, switched on with
 // every page chosen.
 void toggle_transposition(PdfViewerApp& app);

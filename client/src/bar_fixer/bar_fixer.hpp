@@ -267,6 +267,9 @@ std::string mark_font(BarFixerState& bf, const Deps& d, const std::string& font,
 // What the tools show of a page, the last result of each kept.
 const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs_on(BarFixerState& bf, const Deps& d,
                                                                            std::size_t page);
+// The unknown glyph at a point of the page (page fractions); none without PDF bytes.
+std::optional<shared::glyph_overrides::UnknownGlyph> unknown_glyph_at(BarFixerState& bf, const Deps& d,
+                                                                      std::size_t page, float x, float y);
 const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes_on(BarFixerState& bf,
                                                                                      const Deps& d, std::size_t page);
 const std::vector<shared::glyph_overrides::ScoreFont>& score_fonts_on(BarFixerState& bf, const Deps& d,

@@ -79,7 +79,7 @@ std::string score_key(BarFixerState& bf, const Deps& d) {
 void name_glyph(BarFixerState& bf, const Deps& d, std::string_view font, std::uint64_t print, score_reader::pdf::Target target,
                 bool this_score_only) {
   go::KeptOverrides kept = kept_overrides(d);
-  go::name_glyph(kept, font, print, target, this_score_only ? std::optional<std::string>(score_key(bf, d)) : std::nullopt);
+  kept.name_glyph(font, print, target, this_score_only ? std::optional<std::string>(score_key(bf, d)) : std::nullopt);
   keep(d, kept);
 }
 
@@ -87,14 +87,14 @@ void edit_systems(BarFixerState& bf, const Deps& d, std::size_t page, score_read
   const std::string key = score_key(bf, d);
   if (key.empty()) return;
   go::KeptOverrides kept = kept_overrides(d);
-  go::edit_systems(kept, key, page, edit);
+  kept.edit_systems(key, page, edit);
   keep(d, kept);
 }
 
 bool undo_system_edit(BarFixerState& bf, const Deps& d, std::size_t page) {
   const std::string key = score_key(bf, d);
   go::KeptOverrides kept = kept_overrides(d);
-  if (key.empty() || !go::undo_system(kept, key, page)) return false;
+  if (key.empty() || !kept.undo_system(key, page)) return false;
   keep(d, kept);
   return true;
 }
@@ -102,9 +102,9 @@ bool undo_system_edit(BarFixerState& bf, const Deps& d, std::size_t page) {
 std::string mark_font(BarFixerState& bf, const Deps& d, const std::string& font, std::optional<go::FontKind> kind, std::size_t page) {
   go::KeptOverrides kept = kept_overrides(d);
   if (kind)
-    go::mark_font(kept, font, *kind);
+    kept.mark_font(font, *kind);
   else
-    go::unmark_font(kept, font);
+    kept.unmark_font(font);
   keep(d, kept);
   const auto& rows = score_fonts_on(bf, d, page);
   const go::ScoreFont* row = nullptr;
@@ -163,10 +163,14 @@ void bar_fixer_name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::T
   d->toast(fmt::format("{} named {}: the score is read again.", sign.font, go::target_label(target)));
 }
 
+std::optional<go::UnknownGlyph> unknown_glyph_at(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
+  return go::glyph_at(unknown_glyphs_on(bf, d, page), x, y);
+}
+
 bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
   switch (bf.mode) {
     case 1: {
-      auto g = go::glyph_at(unknown_glyphs_on(bf, d, page), x, y);
+      auto g = unknown_glyph_at(bf, d, page, x, y);
       if (g)
         bf.sign.emplace(page, std::move(*g));
       else

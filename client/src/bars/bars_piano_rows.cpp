@@ -117,7 +117,7 @@ class PianoRows : public MarkRowEdits {
                                        : shown_kind == pg::PianoGuideKind::HandDistribution
                                            ? tools::ToolType::HandDistributionGuide
                                            : tools::ToolType::PianoPedalLine;
-    badge(row, shown_tool, pg::badge(guide ? guide->style : s.piano_guide_style, shown_kind), guide && selected);
+    badge(row, shown_tool, (guide ? guide->style : s.piano_guide_style).badge(shown_kind), guide && selected);
     // A selected guide lends the tool its look.
     if (guide && selected) lend_piano_guide_look(d_, *id);
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,

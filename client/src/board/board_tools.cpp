@@ -463,10 +463,12 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       // Chord symbols and staff bars are moved by their own tools' rules, which keep the
       // record's page and position together.
       instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](
-                                                  platform::crdt::TransactionMut& txn, const tools::SelectedItem& item,
-                                                  float du, float dv, const tools::PageToolInput&) {
-        if (item.kind == tools::SelKind::ChordStamp) notation_tools::move_chord_in(doc, txn, written, item.id, pc, du, dv);
-        if (item.kind == tools::SelKind::StaffBar) notation_tools::move_staff_in(doc, txn, written, item.id, pc, du, dv);
+                                                 platform::crdt::TransactionMut& txn, const tools::SelectedItem& item,
+                                                 float du, float dv, const tools::PageToolInput&) {
+        if (item.kind == tools::SelKind::ChordStamp)
+          notation_tools::chords::move_in(doc, txn, written, item.id, pc, du, dv);
+        if (item.kind == tools::SelKind::StaffBar)
+          notation_tools::staff::move_in(doc, txn, written, item.id, pc, du, dv);
       };
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
       tools::EraseTarget erase{doc, *t.written};

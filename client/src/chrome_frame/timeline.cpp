@@ -79,7 +79,7 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
         t.scrubber.step_backward(t.index);
       else
         t.scrubber.step_forward(t.index);
-      if (anchor) d->show_place(anchor->page_index, anchor->x, anchor->y);
+      if (anchor) d->show_place(anchor->page_index, anchor->point[0], anchor->point[1]);
       break;
     }
     case K::Play: t.scrubber.toggle_play(t.index); break;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/src/document_actions/markup_ops.hpp"
@@ -18,6 +19,21 @@ namespace client::document_actions::markup_restyle {
 std::optional<std::vector<std::uint8_t>> read_bytes(const crdt::Doc& doc, std::string_view map_name,
                                                     const std::string& id);
 bool write_bytes(crdt::Doc& doc, std::string_view map_name, const std::string& id, std::span<const std::uint8_t> bytes);
+
+// One record of a map decoded, or none (no map, no such id, not bytes, bytes that do not decode);
+// and a record encoded under its id.
+template <class R>
+std::optional<R> read(const crdt::Doc& doc, std::string_view map, const std::string& id) {
+  const auto bytes = read_bytes(doc, map, id);
+  if (!bytes) return std::nullopt;
+  auto r = tools::view_frame::decode<R>(*bytes);
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+template <class R>
+bool write(crdt::Doc& doc, std::string_view map, const std::string& id, const R& record) {
+  return write_bytes(doc, map, id, tools::view_frame::encode(record));
+}
 
 // What restyling sets on a record: its colour and size, or its colour alone.
 struct SetColorAndSize {
@@ -43,12 +59,10 @@ template <class R, class Set>
 bool restyle(DocumentSession& s, std::string_view map, sidecar::ById<R> sidecar::SidecarState::*member,
              const std::string& id, Set set) {
   tools::view_frame::TurnScope stored_frame(geometry::Rotation::from_degrees(0));
-  const auto bytes = read_bytes(*s.doc, map, id);
-  if (!bytes) return false;
-  auto r = tools::view_frame::decode<R>(*bytes);
+  auto r = read<R>(*s.doc, map, id);
   if (!r) return false;
   set(*r);
-  if (!write_bytes(*s.doc, map, id, tools::view_frame::encode(*r))) return false;
+  if (!write(*s.doc, map, id, *r)) return false;
   ((*s.sidecar).*member).insert_or_assign(id, tools::view_frame::store(*r));
   return true;
 }

@@ -11,7 +11,7 @@ namespace client::document_actions {
 
 namespace {
 
-void set_json(OverridesSettings& s, const std::string& account, const std::string& json) {
+void set_overrides_json(OverridesSettings& s, const std::string& account, const std::string& json) {
   if (json.empty())
     s.score_overrides.erase(account);
   else
@@ -34,12 +34,12 @@ void keep_overrides(OverridesSettings& s, const std::string& account, const std:
   auto& mark = s.score_overrides_sync[account];
   mark.changed_at_ms = next_change_time(mark.changed_at_ms, now_ms);
   mark.dirty = true;
-  set_json(s, account, json);
+  set_overrides_json(s, account, json);
   ++s.saves;
 }
 
 void adopt_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
-  set_json(s, account, remote.json());
+  set_overrides_json(s, account, remote.json());
   s.score_overrides_sync[account] = OverrideSyncMark{remote.changed_at_ms, false};
   ++s.saves;
 }

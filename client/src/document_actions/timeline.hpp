@@ -3,6 +3,7 @@
 // document and kept fresh, the scrubber's moment followed each frame, and the tools put away while
 // a past moment is shown. The index and the scrubber are shared/src/rehearsal_timeline.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -69,10 +70,10 @@ void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc
 void apply_timeline_lock(RehearsalTimeline& t, TimelineLockTarget target);
 void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages,
                                TimelineLockTarget target);
-// One frame while open: a new document or no pages closes it; else refresh, and while playing
-// advance by the time since the last tick (whole milliseconds, nearest). True when a repaint is
-// wanted soon.
+// One frame while open: a new document or no pages closes it; else refresh (`refresh`, or the
+// index's own refresh when none is given), and while playing advance by the time since the last
+// tick (whole milliseconds, nearest). True when a repaint is wanted soon.
 bool timeline_frame(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages, double now_s,
-                    TimelineLockTarget target);
+                    TimelineLockTarget target, const std::function<void()>& refresh = {});
 
 }  // namespace client::document_actions

@@ -185,13 +185,16 @@ void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, b
 }
 
 bool timeline_frame(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages, double now_s,
-                    TimelineLockTarget target) {
+                    TimelineLockTarget target, const std::function<void()>& refresh) {
   if (!t.open) return false;
   if (!has_pages || t.doc_id != doc_identity(doc)) {
     close_timeline(t, target, t.doc_id == doc_identity(doc) ? &doc : nullptr);
     return false;
   }
-  refresh_timeline_index(t, doc);
+  if (refresh)
+    refresh();
+  else
+    refresh_timeline_index(t, doc);
   bool repaint = false;
   if (t.scrubber.playing) {
     std::uint64_t dt = 0;

@@ -224,8 +224,7 @@ std::vector<std::string_view> new_tips(const TipLedger& ledger, std::string_view
   return out;
 }
 
-bool tips_visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips,
-                  bool switch_on) {
+bool visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips, bool switch_on) {
   if (!switch_on) return false;
   if (ledger.empty()) return true;
   auto it = ledger.find(std::string(rail));
@@ -234,7 +233,7 @@ bool tips_visible(const TipLedger& ledger, std::string_view rail, std::span<cons
   return std::any_of(tips.begin(), tips.end(), [&](std::string_view t) { return !seen_key(it->second, t); });
 }
 
-void close_tips(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips) {
+void close(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips) {
   auto& entry = ledger[std::string(rail)];
   entry.seen.clear();
   for (auto tip : tips) entry.seen.insert(options_bar::tip_text(tip));
@@ -243,7 +242,7 @@ void close_tips(TipLedger& ledger, std::string_view rail, std::span<const std::s
 
 void seed_all_seen(TipLedger& ledger,
                    std::span<const std::pair<std::string_view, std::vector<std::string_view>>> rails) {
-  for (const auto& [rail, tips] : rails) close_tips(ledger, rail, tips);
+  for (const auto& [rail, tips] : rails) close(ledger, rail, tips);
 }
 
 std::vector<std::string_view> tip_deck(const TipSettings& s, std::string_view rail, ToolType current,
@@ -269,12 +268,12 @@ bool current_tip_is_new(const TipSettings& s, std::string_view rail, ToolType cu
 
 bool tip_bar_open_here(const TipSettings& s, std::string_view rail, std::span<const std::string> favorites) {
   auto tips = set_tips(rail, favorites);
-  return tips_visible(s.ledger, rail, tips, s.show_tip_bar);
+  return visible(s.ledger, rail, tips, s.show_tip_bar);
 }
 
 void close_tip_bar_here(TipSettings& s, std::string_view rail, std::span<const std::string> favorites) {
   auto tips = set_tips(rail, favorites);
-  close_tips(s.ledger, rail, tips);
+  close(s.ledger, rail, tips);
   ++s.saves;
 }
 

@@ -30,9 +30,8 @@ std::vector<std::string_view> set_tips(std::string_view rail, std::span<const st
 
 std::vector<std::string_view> new_tips(const TipLedger& ledger, std::string_view rail,
                                        std::span<const std::string_view> tips);
-bool tips_visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips,
-                  bool switch_on);
-void close_tips(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips);
+bool visible(const TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips, bool switch_on);
+void close(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips);
 void seed_all_seen(TipLedger& ledger, std::span<const std::pair<std::string_view, std::vector<std::string_view>>> rails);
 
 // The settings the tip bar keeps, as the commands see them.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "client/src/tools/ink.hpp"
+#include "client/src/tools/markup_metrics.hpp"
 
 namespace client::highlighter_layer {
 

@@ -23,7 +23,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
 #include "shared/src/bar_verdict/verdict.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/hairpin_guide/hairpin_style.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "shared/src/masking_tape/tape_style.hpp"

@@ -100,7 +100,8 @@ std::optional<bv::Verdict> verdict_for(const Deps& d, std::uint32_t staff, std::
   return it->second;
 }
 
-void open_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x, float y) {
+void open_audition_verdict_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x,
+                                float y) {
   forget_note(d);
   mr::VerdictCard card;
   card.bar_a = staff;
@@ -115,11 +116,11 @@ void open_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uin
 
 void thumb(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y) {
   if (!up) {
-    open_card(v, d, staff, bar, x, y);
+    open_audition_verdict_card(v, d, staff, bar, x, y);
     return;
   }
   close_card(v);
-  (void)send(v, d, staff, bar, bv::VerdictChoice{{}, {}, false});
+  (void)send_audition_verdict(v, d, staff, bar, bv::VerdictChoice{{}, {}, false});
 }
 
 void close_card(AuditionVerdicts& v) {
@@ -127,8 +128,8 @@ void close_card(AuditionVerdicts& v) {
   v.verdict_rect.reset();
 }
 
-bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar,
-          const bv::VerdictChoice& choice) {
+bool send_audition_verdict(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar,
+                           const bv::VerdictChoice& choice) {
   const auto page = passage_page(d);
   const auto score = d->reading_identity();
   history::HistoryManager* history = d->history();
@@ -169,7 +170,7 @@ void send_audition_verdict_card(AuditionVerdicts& v, const Deps& d) {
     if (i < bv::kIssueCount) choice.issues.push_back(static_cast<bv::VerdictIssue>(i));
   choice.note = card->note;
   choice.down = true;
-  const bool ok = send(v, d, card->bar_a, card->bar_b, choice);
+  const bool ok = send_audition_verdict(v, d, card->bar_a, card->bar_b, choice);
   if (!card) return;
   if (ok) {
     card->status = mr::VerdictCardStatus::Sending;

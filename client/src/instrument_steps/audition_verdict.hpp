@@ -71,11 +71,13 @@ std::optional<shared::bar_verdict::Verdict> verdict_for(const Deps& d, std::uint
 // A thumb clicked: up closes the card and sends at once; down opens the card at the thumb's
 // left edge and bottom.
 void thumb(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, bool up, float x, float y);
-void open_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x, float y);
+void open_audition_verdict_card(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, float x,
+                                float y);
 // The card closes, and where it was drawn last is forgotten.
 void close_card(AuditionVerdicts& v);
 // True when a report was built, passed its checks and was handed to a worker.
-bool send(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar, const shared::bar_verdict::VerdictChoice& choice);
+bool send_audition_verdict(AuditionVerdicts& v, const Deps& d, std::uint32_t staff, std::uint32_t bar,
+                           const shared::bar_verdict::VerdictChoice& choice);
 // The open card's Send.
 void send_audition_verdict_card(AuditionVerdicts& v, const Deps& d);
 // Finished sends collected; true while some are still on their way.

@@ -192,7 +192,7 @@ void toggle_playback(const Deps& d) {
   if (a.player) audition_room::announce_audition(d);
 }
 
-bool click_note(const Deps& d, std::uint16_t page, tools::Vec2 point, float tolerance) {
+bool click_audition_note(const Deps& d, std::uint16_t page, tools::Vec2 point, float tolerance) {
   if (!d->board()->tools) return false;
   PassageAudition& a = state(d);
   if (!a.passage || a.passage->page != page) return false;

@@ -62,41 +62,43 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
                                                              float du, float dv, const tools::PageToolInput& in) {
         using tools::SelKind;
         switch (item.kind) {
-          case SelKind::PianoStamp: move_piano_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::PianoStamp: piano_stamp::move_in(doc, txn, state, item.id, du, dv, page_count); return;
           case SelKind::PianoGuideStart:
           case SelKind::PianoGuideEnd:
           case SelKind::PianoGuideNotch:
           case SelKind::PianoGuide: {
             const auto sel = selected_piano_guide(item);
-            if (sel) move_piano_guide_in(doc, txn, state, sel->first, sel->second, du, dv);
+            if (sel) piano_guide::move_in(doc, txn, state, sel->first, sel->second, du, dv);
             return;
           }
           case SelKind::ViolinGuideStart:
-            move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Start, du, dv);
+            violin_guide::move_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Start, du, dv);
             return;
           case SelKind::ViolinGuideEnd:
-            move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::End, du, dv);
+            violin_guide::move_in(doc, txn, state, item.id, vg::ViolinGuideGrab::End, du, dv);
             return;
           case SelKind::ViolinGuide:
-            move_violin_guide_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv);
+            violin_guide::move_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv);
             return;
-          case SelKind::PianoKeyboard: move_piano_keyboard_in(doc, txn, state, item.id, du, dv); return;
-          case SelKind::ViolinFingerboard: move_violin_fingerboard_in(doc, txn, state, item.id, du, dv); return;
-          case SelKind::ViolinHarmonic: move_violin_harmonic_in(doc, txn, state, item.id, du, dv); return;
-          case SelKind::PianoMark: move_piano_mark_in(doc, txn, state, item.id, du, dv, page_count); return;
-          case SelKind::ViolinStamp: move_violin_stamp_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::PianoKeyboard: piano_keyboard::move_in(doc, txn, state, item.id, du, dv); return;
+          case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id, du, dv); return;
+          case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state, item.id, du, dv); return;
+          case SelKind::PianoMark: piano_interactive::move_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::ViolinStamp: violin_stamp::move_in(doc, txn, state, item.id, du, dv, page_count); return;
           case SelKind::HairpinGuideStart:
-            move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv);
+            hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv);
             return;
           case SelKind::HairpinGuideEnd:
-            move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::End, du, dv);
+            hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::End, du, dv);
             return;
-          case SelKind::HairpinGuide: move_hairpin_in(doc, txn, state, item.id, hg::HairpinPart::Body, du, dv); return;
+          case SelKind::HairpinGuide:
+            hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Body, du, dv);
+            return;
           case SelKind::HairpinGuideAperture: {
             const auto p = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
             if (!p) return;
             const float s = std::max(in.scale, 0.01f);
-            open_hairpin_in(doc, txn, state, item.id, in.normalise(*p), in.page_rect.w / s, in.page_rect.h / s);
+            hairpin_guide::open_in(doc, txn, state, item.id, in.normalise(*p), in.page_rect.w / s, in.page_rect.h / s);
             return;
           }
           default:

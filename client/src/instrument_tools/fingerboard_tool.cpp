@@ -97,8 +97,8 @@ std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::Doc& doc, c
   return std::nullopt;
 }
 
-void move_violin_fingerboard_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                                std::string_view id, float dx, float dy) {
+void violin_fingerboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                                 std::string_view id, float dx, float dy) {
   auto d = tools::read_record<vf::ViolinFingerboardData>(doc, txn, tools::kinds::fingerboard.map, id);
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};

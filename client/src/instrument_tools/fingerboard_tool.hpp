@@ -37,7 +37,9 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool);
 std::optional<tools::SelectedItem> violin_fingerboard_at(const platform::crdt::Doc& doc,
                                                          const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                          float w, float h, float zoom);
-void move_violin_fingerboard_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
-                                sidecar::SidecarState& state, std::string_view id, float dx, float dy);
+namespace violin_fingerboard {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, float dx, float dy);
+}  // namespace violin_fingerboard
 
 }  // namespace client::instrument_tools

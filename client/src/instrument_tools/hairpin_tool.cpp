@@ -41,15 +41,15 @@ std::optional<tools::SelectedItem> hairpin_guide_at(const crdt::Doc& doc, const 
   return std::nullopt;
 }
 
-void move_hairpin_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                     hg::HairpinPart part, float dx, float dy) {
+void hairpin_guide::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                            std::string_view id, hg::HairpinPart part, float dx, float dy) {
   auto g = tools::read_record<hg::HairpinGuideData>(doc, txn, tools::kinds::hairpin.map, id);
   if (!g) return;
   tools::write_record(txn, state, tools::kinds::hairpin, std::string(id), g->moved(part, dx, dy));
 }
 
-void open_hairpin_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                     Vec2 pointer, float w, float h) {
+void hairpin_guide::open_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                            std::string_view id, Vec2 pointer, float w, float h) {
   auto g = tools::read_record<hg::HairpinGuideData>(doc, txn, tools::kinds::hairpin.map, id);
   if (!g) return;
   tools::write_record(txn, state, tools::kinds::hairpin, std::string(id),

@@ -20,11 +20,15 @@ std::optional<tools::SelectedItem> hairpin_guide_at(const platform::crdt::Doc& d
                                                     uint16_t page, Vec2 pos, float w, float h, float zoom);
 
 // Moves a part (start, end or the whole hairpin) by page fractions, kept on the page.
-void move_hairpin_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                     std::string_view id, hg::HairpinPart part, float dx, float dy);
+namespace hairpin_guide {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, hg::HairpinPart part, float dx, float dy);
+}  // namespace hairpin_guide
 // Opens or closes the wedge so that its aperture handle comes under the pointer (page fractions;
 // the page measured w × h at zoom 1): twice the pointer's distance from the line, 6 to 32.
-void open_hairpin_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                     std::string_view id, Vec2 pointer, float w, float h);
+namespace hairpin_guide {
+void open_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, Vec2 pointer, float w, float h);
+}  // namespace hairpin_guide
 
 }  // namespace client::instrument_tools

@@ -54,8 +54,8 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::Doc& doc, cons
   return std::nullopt;
 }
 
-void move_violin_harmonic_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                             std::string_view id, float dx, float dy) {
+void violin_harmonic::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                              std::string_view id, float dx, float dy) {
   auto d = tools::read_record<vh::ViolinHarmonicData>(doc, txn, tools::kinds::harmonic.map, id);
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};

@@ -28,7 +28,9 @@ std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& t
 std::optional<tools::SelectedItem> violin_harmonic_at(const platform::crdt::Doc& doc,
                                                       const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                       float w, float h, float zoom);
-void move_violin_harmonic_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
-                             sidecar::SidecarState& state, std::string_view id, float dx, float dy);
+namespace violin_harmonic {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, float dx, float dy);
+}  // namespace violin_harmonic
 
 }  // namespace client::instrument_tools

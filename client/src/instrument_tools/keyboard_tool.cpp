@@ -145,8 +145,8 @@ std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const
   return std::nullopt;
 }
 
-void move_piano_keyboard_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                            std::string_view id, float dx, float dy) {
+void piano_keyboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                             std::string_view id, float dx, float dy) {
   auto d = tools::read_record<pk::PianoKeyboardData>(doc, txn, tools::kinds::keyboard.map, id);
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};

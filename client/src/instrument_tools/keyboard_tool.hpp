@@ -61,7 +61,9 @@ void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s);
 
 std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                                      uint16_t page, Vec2 pos, float w, float h, float zoom);
-void move_piano_keyboard_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                            std::string_view id, float dx, float dy);
+namespace piano_keyboard {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, float dx, float dy);
+}  // namespace piano_keyboard
 
 }  // namespace client::instrument_tools

@@ -127,11 +127,11 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
   return before.id;
 }
 
-void move_piano_guide_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                         pg::PianoGuideGrab grab, float dx, float dy) {
+void piano_guide::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                          pg::PianoGuideGrab grab, float dx, float dy) {
   auto g = tools::read_record<pg::PianoGuideData>(doc, txn, tools::kinds::piano_guide.map, id);
   if (!g) return;
-  tools::write_record(txn, state, tools::kinds::piano_guide, std::string(id), pg::moved(*g, grab, {dx, dy}));
+  tools::write_record(txn, state, tools::kinds::piano_guide, std::string(id), g->moved(grab, {dx, dy}));
 }
 
 }  // namespace client::instrument_tools

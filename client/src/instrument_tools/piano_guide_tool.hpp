@@ -56,7 +56,9 @@ std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(c
 // selection becomes the line. Returns its id when the click was on a pedal line.
 std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 pos, float w, float h, float zoom);
 
-void move_piano_guide_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                         std::string_view id, pg::PianoGuideGrab grab, float dx, float dy);
+namespace piano_guide {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, pg::PianoGuideGrab grab, float dx, float dy);
+}  // namespace piano_guide
 
 }  // namespace client::instrument_tools

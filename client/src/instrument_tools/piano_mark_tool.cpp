@@ -84,8 +84,8 @@ std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::
   return out;
 }
 
-void move_piano_mark_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                        float dx, float dy, uint16_t page_count) {
+void piano_interactive::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+                                std::string_view id, float dx, float dy, uint16_t page_count) {
   auto r = tools::read_record<pk::PianoMarkData>(doc, txn, tools::kinds::piano_mark.map, id);
   if (!r) return;
   r->pos[0] += dx;

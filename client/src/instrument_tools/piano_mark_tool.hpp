@@ -34,7 +34,9 @@ pk::HarmonyMark shown_harmony(const StampTarget& t, const PianoMarkRemembered& r
 
 std::vector<pk::PianoMarkData> piano_marks_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                               uint16_t page, Vec2 pos, float w, float h, float scale);
-void move_piano_mark_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                        std::string_view id, float dx, float dy, uint16_t page_count);
+namespace piano_interactive {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, float dx, float dy, uint16_t page_count);
+}  // namespace piano_interactive
 
 }  // namespace client::instrument_tools

@@ -124,8 +124,8 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
   return record.id;
 }
 
-void move_piano_stamp_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                         float dx, float dy, uint16_t page_count) {
+void piano_stamp::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                          float dx, float dy, uint16_t page_count) {
   auto r = tools::read_record<ps::PianoStampData>(doc, txn, tools::kinds::piano_stamp.map, id);
   if (!r) return;
   r->pos[0] += dx;

@@ -53,7 +53,9 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
 
 // Moves a stamp of the piano stamps' map by (dx, dy) page fractions, carried on to the
 // neighbouring pages; x is not clamped.
-void move_piano_stamp_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                         std::string_view id, float dx, float dy, uint16_t page_count);
+namespace piano_stamp {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, float dx, float dy, uint16_t page_count);
+}  // namespace piano_stamp
 
 }  // namespace client::instrument_tools

@@ -59,11 +59,11 @@ std::optional<tools::SelectedItem> violin_guide_at(const crdt::Doc& doc, const c
   return std::nullopt;
 }
 
-void move_violin_guide_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                          vg::ViolinGuideGrab grab, float dx, float dy) {
+void violin_guide::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                           vg::ViolinGuideGrab grab, float dx, float dy) {
   auto g = tools::read_record<vg::ViolinGuideData>(doc, txn, tools::kinds::violin_guide.map, id);
   if (!g) return;
-  tools::write_record(txn, state, tools::kinds::violin_guide, std::string(id), vg::moved(*g, grab, dx, dy));
+  tools::write_record(txn, state, tools::kinds::violin_guide, std::string(id), g->moved(grab, dx, dy));
 }
 
 }  // namespace client::instrument_tools

@@ -27,7 +27,9 @@ std::optional<std::string> place_violin_guide(StampTarget& t, ViolinGuideTool& t
                                               uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h);
 std::optional<tools::SelectedItem> violin_guide_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                                    uint16_t page, Vec2 pos, float w, float h, float zoom);
-void move_violin_guide_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                          std::string_view id, vg::ViolinGuideGrab grab, float dx, float dy);
+namespace violin_guide {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, vg::ViolinGuideGrab grab, float dx, float dy);
+}  // namespace violin_guide
 
 }  // namespace client::instrument_tools

@@ -52,7 +52,7 @@ std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol s
 bool flip_violin_stamp(StampTarget& t, std::string_view id) {
   const auto r = stored(t, id);
   if (!r || !t.allowed(r->id, r->author)) return false;
-  const auto f = vs::flipped(*r);
+  const auto f = r->flipped();
   if (!f) return false;
   write_violin_stamp(t, *f);
   return true;
@@ -61,7 +61,7 @@ bool flip_violin_stamp(StampTarget& t, std::string_view id) {
 bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymbol symbol) {
   const auto r = stored(t, id);
   if (!r || !t.allowed(r->id, r->author)) return false;
-  const auto changed = vs::with_symbol(*r, symbol);
+  const auto changed = r->with_symbol(symbol);
   if (!changed) return false;
   if (r->symbol != symbol) write_violin_stamp(t, *changed);
   return true;
@@ -136,8 +136,8 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
   return std::nullopt;
 }
 
-void move_violin_stamp_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                          float dx, float dy, uint16_t page_count) {
+void violin_stamp::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                           float dx, float dy, uint16_t page_count) {
   auto r = tools::read_record<vs::ViolinStampData>(doc, txn, tools::kinds::violin_stamp.map, id);
   if (!r) return;
   r->pos[0] += dx;

@@ -56,7 +56,9 @@ std::optional<std::string> violin_stamp_click(StampTarget& t, ViolinRemembered& 
 std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemembered& rem, ToolType tool,
                                                      uint16_t page, Vec2 pos, float w, float h, float scale);
 
-void move_violin_stamp_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                          std::string_view id, float dx, float dy, uint16_t page_count);
+namespace violin_stamp {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, float dx, float dy, uint16_t page_count);
+}  // namespace violin_stamp
 
 }  // namespace client::instrument_tools

@@ -75,7 +75,7 @@ void show(LibraryWindowState& w) {
 namespace {
 
 // The hub on a category, as the dialogs that lead to it ask.
-void show_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, LibraryCategory category) {
+void show_library_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, LibraryCategory category) {
   show(w);
   w.ui.set_category(w.manager->manifest(), category);
   // The hub is on the dashboard: an open score is put away for it; a room stays, and says where.
@@ -136,11 +136,11 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& ou
           carry_out(w, in, out, act::PlaySetlist{a.setlist_id});
         } else if constexpr (std::is_same_v<A, fa::ShowSetlist>) {
           close();
-          show_hub(w, in, out, LibraryCategory::Setlists);
+          show_library_hub(w, in, out, LibraryCategory::Setlists);
           w.ui.selected_setlist = a.setlist_id;
         } else if constexpr (std::is_same_v<A, fa::ShowLibrary>) {
           close();
-          show_hub(w, in, out, LibraryCategory::AllScores);
+          show_library_hub(w, in, out, LibraryCategory::AllScores);
         }
       },
       action);
@@ -232,7 +232,7 @@ void tspak_import(LibraryWindowState& w, const LibraryInputs& in, Commands& out)
     case Out::Close: close(); break;
     case Out::ViewInLibrary:
       close();
-      show_hub(w, in, out, LibraryCategory::AllScores);
+      show_library_hub(w, in, out, LibraryCategory::AllScores);
       break;
     case Out::Import:
       if (!std::holds_alternative<tp::Ready>(d.phase)) break;

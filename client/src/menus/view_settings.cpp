@@ -80,10 +80,15 @@ std::vector<std::string> tip_deck_here(const history::HistoryConfig& config, con
   return owned(document_actions::tip_deck(tip_settings(config), rail_in_view(rails), in_hand, config.favorite_tools));
 }
 
+std::vector<std::string> active_bar_tips(const history::HistoryConfig& config, const ui::RailState* rails) {
+  return owned(document_actions::set_tips(rail_in_view(rails), config.favorite_tools));
+}
+
 std::vector<std::string> new_tips_here(const history::HistoryConfig& config, const ui::RailState* rails) {
   const std::string_view rail = rail_in_view(rails);
-  const auto tips = document_actions::set_tips(rail, config.favorite_tools);
-  return owned(document_actions::new_tips(config.tip_ledger, rail, tips));
+  const std::vector<std::string> tips = active_bar_tips(config, rails);
+  const std::vector<std::string_view> views(tips.begin(), tips.end());
+  return owned(document_actions::new_tips(config.tip_ledger, rail, views));
 }
 
 bool current_tip_is_new(const history::HistoryConfig& config, const ui::RailState* rails, model::ToolType in_hand,

@@ -17,7 +17,7 @@ namespace mr = modal_router;
 // in one transaction. When marks were removed, a room whose connection is up is sent the whole
 // document (marks_changed), so that every peer holds all of it; nothing goes out when nothing was
 // removed.
-void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls) {
+void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls) {
   if (!in.question) return;
   tools::OwnerErase& q = *in.question;
   if (!q.open) {

@@ -160,7 +160,7 @@ bool bar_fixer_menu_open(const ModalsState& m);
 // The steps of the router that these files draw; each draws nothing when its dialog is closed.
 void draw_recap_prompt(ModalsState& m, const RecapInputs& in, const RecapCalls& calls);
 void draw_recap(ModalsState& m, const RecapInputs& in, const RecapCalls& calls, commands::Commands& out);
-void draw_owner_erase(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls);
+void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls);
 // The recap's room and buttons in the dialogs' state, and the recap opened on a room (the
 // controller's side of it in the rooms' flow).
 void set_recap_room(ModalsState& m, ::client::rooms::recap::RecapRoom room);

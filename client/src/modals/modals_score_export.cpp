@@ -92,6 +92,13 @@ ui::musicxml_export_dialog::DialogView to_dialog(const mx::DialogView& v) {
   return out;
 }
 
+// The dialog's callback: the export session's view of the request being edited (the session
+// answers from its cache of quality reports).
+template <class Session>
+auto render_musicxml_dialog(const Session& session, const ui::musicxml_export_dialog::DialogRequest& r) {
+  return to_dialog(session->view(to_reader(r)));
+}
+
 }  // namespace
 
 void open_score_export(ModalsState& m, const ScoreExportInputs& in) {
@@ -124,7 +131,7 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
   if (!*m.musicxml) return;
   auto session = (*m.musicxml)->session;
   const auto choice = ui::musicxml_export_dialog::render(
-      m.musicxml_view, [&session](const ui::musicxml_export_dialog::DialogRequest& r) { return to_dialog(session->view(to_reader(r))); },
+      m.musicxml_view, [&session](const ui::musicxml_export_dialog::DialogRequest& r) { return render_musicxml_dialog(session, r); },
       &m.musicxml_buttons);
   (*m.musicxml)->request = to_reader(m.musicxml_view.request);
   if (!choice) return;

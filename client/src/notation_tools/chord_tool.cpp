@@ -116,8 +116,8 @@ bool set_armed_chord(ChordContext& c, const cs::Chord& chord) {
   return true;
 }
 
-void move_chord_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                   std::uint16_t page_count, float dx, float dy) {
+void chords::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                     std::uint16_t page_count, float dx, float dy) {
   auto r = tools::read_record<cs::ChordStampData>(doc, txn, tools::kinds::chord.map, id);
   if (!r) return;
   r->pos[0] = std::clamp(r->pos[0] + dx, 0.0f, 1.0f);

@@ -66,8 +66,10 @@ std::optional<cs::ChordStampData> stored_chord(const ChordContext& c, std::strin
 std::optional<tools::SelectedItem> chord_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                             std::uint16_t page, float nx, float ny, float view_w, float view_h,
                                             float zoom);
-void move_chord_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                   std::string_view id, std::uint16_t page_count, float dx, float dy);
+namespace chords {
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+             std::string_view id, std::uint16_t page_count, float dx, float dy);
+}  // namespace chords
 
 // The chord player and the room facts an audition needs.
 struct ChordSound {

@@ -251,8 +251,8 @@ std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, 
   return armed.rest ? kRests[i] : kNotes[i];
 }
 
-void move_staff_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
-                   std::uint16_t page_count, float dx, float dy) {
+void staff::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+                    std::uint16_t page_count, float dx, float dy) {
   auto r = read_staff_record(doc, txn, id);
   if (!r) return;
   r->pos[0] = std::clamp(r->pos[0] + dx, 0.0f, 1.0f);

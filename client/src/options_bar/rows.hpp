@@ -16,7 +16,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/audition_room/audition_room.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/staff_bar/staff_armed.hpp"

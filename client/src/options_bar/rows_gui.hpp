@@ -11,7 +11,7 @@
 
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::options_bar {

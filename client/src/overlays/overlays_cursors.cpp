@@ -69,7 +69,7 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
         tools::ink_ring_radius(placement.scale, tools::nib_width(tool, styles.pen_thickness, styles.highlighter_thickness));
     ring = r;
     theme::Shapes shapes;
-    tools::paint_ink_ring(shapes, p, r, theme::Color32{c[0], c[1], c[2], c[3]});
+    tools::paint_ink_cursor(shapes, p, r, theme::Color32{c[0], c[1], c[2], c[3]});
     dl->PushClipRect(ImVec2(page.min.x, page.min.y), ImVec2(page.max.x, page.max.y), true);
     theme::paint(dl, shapes);
     dl->PopClipRect();

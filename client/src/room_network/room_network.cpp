@@ -96,7 +96,7 @@ void watch_local_marks(const Deps& d, const std::string& code) {
          std::span<const uint8_t> record) -> std::optional<std::pair<uint16_t, sync::markup_flash::Point>> {
     const auto at = document_actions::mark_anchor(map, record);
     if (!at) return std::nullopt;
-    return std::pair{at->page_index, sync::markup_flash::Point{at->x, at->y}};
+    return std::pair{at->page_index, sync::markup_flash::Point{at->point[0], at->point[1]}};
   };
   for (auto& flash : session.arrival_watch.announce(*d->document(), code, me, me, held_back_marks(d),
                                                     sync::markup_flash::unix_now_ms(), anchor))

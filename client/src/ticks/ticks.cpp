@@ -73,11 +73,10 @@ void recap_replay(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   switch (step.kind) {
     case rooms::ReplayStep::Kind::Idle: break;
     case rooms::ReplayStep::Kind::Found: {
-      if (!t.timeline.open) toggle_rehearsal_timeline(t, d);
+      if (!t.timeline.open) d->toggle_rehearsal_timeline();
       if (t.timeline.open) {
         t.timeline.scrubber.scrub_to(t.timeline.index, step.position);
-        LockTarget lock(d);
-        da::apply_timeline_lock(t.timeline, lock.get());
+        d->apply_timeline_lock();
       }
       f.request_repaint();
       break;
@@ -111,6 +110,15 @@ bool has_pages(const canvas::DocumentState& pdf, const board::BoardState& board)
 void toggle_rehearsal_timeline(TicksState& t, const Deps& d) {
   LockTarget lock(d);
   da::toggle_rehearsal_timeline(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), lock.get());
+}
+
+void apply_timeline_lock(TicksState& t, const Deps& d) {
+  LockTarget lock(d);
+  da::apply_timeline_lock(t.timeline, lock.get());
+}
+
+void refresh_timeline_index(TicksState& t, const Deps& d) {
+  if (const platform::crdt::Doc* doc = d->annotations()) da::refresh_timeline_index(t.timeline, *doc);
 }
 
 bool timeline_locked(const TicksState& t) { return t.timeline.scrubber.cutoff.has_value(); }
@@ -160,10 +168,13 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
 
   // The rehearsal timeline follows the open document, and while it plays moves on with the clock.
   if (t.timeline.open) {
-    LockTarget lock(d);
-    if (da::timeline_frame(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get()))
-      f.request_repaint_after(std::chrono::milliseconds(16));
-    da::apply_timeline_lock(t.timeline, lock.get());
+    {
+      LockTarget lock(d);
+      if (da::timeline_frame(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get(),
+                             [&d] { d->refresh_timeline_index(); }))
+        f.request_repaint_after(std::chrono::milliseconds(16));
+    }
+    d->apply_timeline_lock();
   }
 }
 
@@ -181,7 +192,7 @@ void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   slots.fill("ticks", [&t, d](platform::shell::Frame& f) { step(t, d, f); });
   slots.handle(Command::ToggleTimeline, [&t, d](const Queued&, platform::shell::Frame&) {
     // The timeline walks the annotation document's history: without one there is none.
-    if (d->annotations()) toggle_rehearsal_timeline(t, d);
+    if (d->annotations()) d->toggle_rehearsal_timeline();
   });
   slots.handle(Command::ToggleTransposition, [&t, d](const Queued&, platform::shell::Frame&) {
     ::client::transposition::toggle(t, d.transposition);

@@ -57,6 +57,12 @@ class Host {
   // The comment's text input: whether it is open, and closing it without storing it.
   virtual bool text_input_open() const = 0;
   virtual void close_text_input() const = 0;
+  // The rehearsal timeline opened or closed, and the tool put away while it shows a past moment
+  // (given back at the present): the application's own operations.
+  virtual void toggle_rehearsal_timeline() const = 0;
+  virtual void apply_timeline_lock() const = 0;
+  // The timeline's index rebuilt when the document changed since it was built.
+  virtual void refresh_timeline_index() const = 0;
   // Whether a room is in view, and the lessons' controller (a recap link's replay); none without.
   virtual bool in_room() const = 0;
   virtual rooms::StudentController* students() const = 0;
@@ -118,6 +124,10 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f);
 bool has_pages(const canvas::DocumentState& pdf, const board::BoardState& board);
 // The rehearsal timeline opened or closed (its shortcut and menu).
 void toggle_rehearsal_timeline(TicksState& t, const Deps& d);
+// The tool put away and the editing stopped while a past moment is shown; the tool given back at
+// the present.
+void apply_timeline_lock(TicksState& t, const Deps& d);
+void refresh_timeline_index(TicksState& t, const Deps& d);
 // Whether the timeline holds the view at a past moment (the board's marks and undo wait).
 bool timeline_locked(const TicksState& t);
 // Whether the score map shows the full score (no part chosen).

@@ -11,7 +11,7 @@
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 
 namespace client::toolbox {

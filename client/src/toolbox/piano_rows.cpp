@@ -75,7 +75,7 @@ bool apply_voice_cycle(uint8_t& armed_voice, uint8_t shown_voice, const std::opt
                        const MarkGuard& guard, const std::function<void(const pk::PianoMarkData&)>& write) {
   armed_voice = next_harmony_voice(shown_voice);
   if (!in_hand) return false;
-  const auto updated = pk::with_voice(*in_hand, static_cast<pk::VoiceBalance>(std::min<uint8_t>(armed_voice, 4)));
+  const auto updated = in_hand->with_voice(static_cast<pk::VoiceBalance>(std::min<uint8_t>(armed_voice, 4)));
   if (!updated) return false;
   rewrite_mark(guard, *in_hand, *updated, write);
   return true;

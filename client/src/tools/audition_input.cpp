@@ -12,10 +12,10 @@ class NotAvailable final : public AuditionOps {
   void select_audition(Vec2, Vec2, uint16_t) override {}
   void clear_audition() override {}
   void toggle_playback() override {}
-  bool click_note(uint16_t, Vec2, float) override { return false; }
+  bool click_audition_note(uint16_t, Vec2, float) override { return false; }
   void fixer_click(uint16_t, Vec2) override {}
-  bool fixer_drag_start(uint16_t, Vec2) override { return false; }
-  void fixer_drag_to(float) override {}
+  bool bar_fixer_drag_start(uint16_t, Vec2) override { return false; }
+  void bar_fixer_drag_to(float) override {}
   bool fixer_hit(uint16_t, Vec2) override { return false; }
 };
 
@@ -46,8 +46,8 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
   // The bar fixer.
   if (tool == ToolType::BarFixer) {
     if (r.any_click() && press) ops.fixer_click(in.page, in.normalise(*press));
-    if (r.drag_started && press) s.fixer_dragging = ops.fixer_drag_start(in.page, in.normalise(*press));
-    if (r.dragged && r.interact_pos) ops.fixer_drag_to(in.normalise(*r.interact_pos)[1]);
+    if (r.drag_started && press) s.fixer_dragging = ops.bar_fixer_drag_start(in.page, in.normalise(*press));
+    if (r.dragged && r.interact_pos) ops.bar_fixer_drag_to(in.normalise(*r.interact_pos)[1]);
     if (r.drag_stopped)
       s.fixer_dragging = false;
     else if (s.fixer_dragging)
@@ -135,7 +135,7 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
       return;
     }
     const Vec2 uv = in.normalise(p);
-    if (ops.click_note(in.page, uv, 9.0f / std::max(in.page_rect.w, 1.0f))) return;
+    if (ops.click_audition_note(in.page, uv, 9.0f / std::max(in.page_rect.w, 1.0f))) return;
     if (uv[0] < q[0] || uv[0] > q[2] || uv[1] < q[1] || uv[1] > q[3]) {
       ops.clear_audition();
       s.selection.reset();

@@ -31,11 +31,11 @@ class AuditionOps {
   virtual void select_audition(Vec2 anchor, Vec2 end, uint16_t page) = 0;
   virtual void clear_audition() = 0;
   virtual void toggle_playback() = 0;
-  virtual bool click_note(uint16_t page, Vec2 point, float tolerance) = 0;
+  virtual bool click_audition_note(uint16_t page, Vec2 point, float tolerance) = 0;
   virtual void fixer_click(uint16_t page, Vec2 point) = 0;
   // Whether the fixer took up a note to drag up or down.
-  virtual bool fixer_drag_start(uint16_t page, Vec2 point) = 0;
-  virtual void fixer_drag_to(float v) = 0;
+  virtual bool bar_fixer_drag_start(uint16_t page, Vec2 point) = 0;
+  virtual void bar_fixer_drag_to(float v) = 0;
   // Whether a note of the bar under repair lies under the point.
   virtual bool fixer_hit(uint16_t page, Vec2 point) = 0;
   // The Bar Fixer taken up on a doubtful bar of the passage (its staff, and its number among

@@ -91,6 +91,11 @@ void SmartInkStroke::feed(Vec2 local, double t) {
   engine.move_to(fed, t);
 }
 
+void SmartInkStroke::track(Vec2 local, Vec2 normalised, double t) {
+  raw.push_back(normalised);
+  feed(local, t);
+}
+
 bool SmartInkStroke::sync_preview(model::StrokeData& stroke, float w, float h) {
   const auto& shape = engine.shape();
   if (!shape) {
@@ -121,14 +126,6 @@ Vec2 snap_45(Vec2 first, Vec2 end, float w, float h) {
   const double a = std::round(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) / step) * step;
   const float sx = w != 0 ? w : 1, sy = h != 0 ? h : 1;
   return {first[0] + static_cast<float>(std::cos(a) * len) / sx, first[1] + static_cast<float>(std::sin(a) * len) / sy};
-}
-
-model::Color multiply_paint_rgb(model::Color c) {
-  auto channel = [&](uint8_t v) {
-    const double x = (static_cast<double>(v) - 255.0) * c[3] / 255.0 + 255.0;
-    return static_cast<uint8_t>(std::clamp(std::round(x), 0.0, 255.0));
-  };
-  return {channel(c[0]), channel(c[1]), channel(c[2]), 0};
 }
 
 void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& t) {
@@ -179,10 +176,12 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     if (!ink.straight(tool)) {
       auto grow = [&](const Vec2& screen) {
         const Vec2 at = in.normalise(screen);
-        if (ink.smart) ink.smart->feed(local(screen), in.now_s);
         const auto& ref = ink.smart ? ink.smart->raw : s.points;
-        if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) return;
-        if (ink.smart) ink.smart->raw.push_back(at);
+        if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) {
+          if (ink.smart) ink.smart->feed(local(screen), in.now_s);
+          return;
+        }
+        if (ink.smart) ink.smart->track(local(screen), at, in.now_s);
         if (!ink.smart || !ink.smart->previewing) {
           s.points.push_back(at);
           changed = true;

@@ -45,6 +45,8 @@ struct SmartInkStroke {
   SmartInkStroke(const shared::smart_ink::SmartInkSettings& settings, uint16_t page_index, Vec2 local, double t);
   // A place the pointer moved to; the same place again is no move.
   void feed(Vec2 local, double t);
+  // A point the stroke grew by: kept among the raw points, and its place fed to the engine.
+  void track(Vec2 local, Vec2 normalised, double t);
   // Shows the recognised shape in the stroke, or the raw points again once it is gone; true when
   // the stroke's points changed. Sizes not above 0 count as 1.
   bool sync_preview(model::StrokeData& stroke, float w, float h);
@@ -84,10 +86,6 @@ struct InkTarget {
 // The end of a straight line from `first`, snapped to the nearest multiple of 45° measured on
 // the page (w × h screen points), at the same distance.
 Vec2 snap_45(Vec2 first, Vec2 end, float w, float h);
-
-// The multiply colour of a see-through ink over white paper: each channel
-// round((c − 255) × alpha / 255 + 255), alpha 0.
-model::Color multiply_paint_rgb(model::Color rgba);
 
 // The ink blocks of one page for one frame, in order: start, grow, finish, dot.
 void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& target);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace client::tools {
 
@@ -28,5 +29,22 @@ float segment_distance(Vec2 p, Vec2 a, Vec2 b);
 
 // Whether p lies within reach + slack of the polyline (inclusive). No points: false.
 bool voice_hit(std::span<const Vec2> points, Vec2 p, float reach, float slack);
+
+// The multiply colour of a see-through ink over white paper: each channel
+// round((c − 255) × alpha / 255 + 255), alpha 0.
+std::array<std::uint8_t, 4> multiply_paint_rgb(std::array<std::uint8_t, 4> rgba);
+
+// The voices of the Voice Highlighter: 1 melody, 2 bass, 3 inner; any other number is voice 1.
+std::uint8_t normalize_voice(std::uint8_t voice);
+// The voice's colour with alpha max(alpha, 26).
+std::array<std::uint8_t, 4> voice_color(std::uint8_t voice, std::uint8_t alpha);
+std::string_view voice_label(std::uint8_t voice);
+bool voice_visible(std::uint8_t voice, bool filter_on, std::uint8_t filter_voice);
+
+// 24 of the points spread evenly by index, the first and the last kept; fewer points stay.
+std::vector<Vec2> decimate_contour(const std::vector<Vec2>& points);
+// The stored contour of a gesture: near-duplicate points dropped, at most 24 kept spread evenly
+// by index, then two rounds of corner cutting (n points become 2n each round).
+std::vector<Vec2> smooth_contour(const std::vector<Vec2>& points);
 
 }  // namespace client::tools

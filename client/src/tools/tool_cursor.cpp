@@ -78,7 +78,7 @@ void draw_icon(theme::Shapes& out, const ToolIcon& icon, theme::Rect box, theme:
 
 }  // namespace
 
-void paint_face(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p) {
+void paint(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p) {
   if (face.kind == FaceKind::None) return;
   static constexpr theme::Vec2 kHalo[] = {{-1, 0},        {1, 0},        {0, -1},       {0, 1},
                                           {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
@@ -91,7 +91,7 @@ void paint_face(theme::Shapes& out, const CursorFace& face, theme::Rect box, the
   }
 }
 
-void paint_ink_ring(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color) {
+void paint_ink_cursor(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color) {
   tool_color.a = 255;
   out.push_back(theme::CircleShape{p, r, theme::kTransparent, {1.0f, tool_color}});
   out.push_back(theme::CircleShape{p, r + 1.75f, theme::kTransparent, {1.5f, theme::Color32{239, 239, 239, 220}}});
@@ -106,7 +106,7 @@ bool draw_face_on_page(theme::Shapes& out, CursorRecord& record, ToolType tool, 
   if (face.kind == FaceKind::None) return false;
   const theme::Vec2 t = face_box_origin(face, pointer, is_ink(tool) ? ring_radius : std::nullopt);
   const theme::Rect box{t, {t.x + kFaceBox, t.y + kFaceBox}};
-  paint_face(out, face, box, pointer);
+  paint(out, face, box, pointer);
   record.drawn = tool;
   record.pointer = pointer;
   record.box = box;

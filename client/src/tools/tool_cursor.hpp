@@ -37,11 +37,11 @@ float nib_width(ToolType tool, float pen_width, float highlighter_width);
 theme::Vec2 face_box_origin(const CursorFace& face, theme::Vec2 p, std::optional<float> ring_radius);
 
 // The face in its box: eight halo copies, the face itself, and for a badge the crosshair at `p`.
-void paint_face(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p);
+void paint(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p);
 
 // The ink ring of radius r: the tool colour made opaque at r (1 point), just outside the ink the
 // nib would lay, and a light halo at r + 1.75 (1.5 points).
-void paint_ink_ring(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color);
+void paint_ink_cursor(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color);
 
 // At most one face a frame although every visible page asks: the first page under the pointer
 // draws it.

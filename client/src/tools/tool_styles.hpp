@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/hairpin_guide/hairpin_style.hpp"
 #include "shared/src/masking_tape/tape_style.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"

@@ -13,7 +13,7 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"
 #include "client/src/tools/view_turn.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 #include "shared/src/metric_ruler/metric_ruler.hpp"

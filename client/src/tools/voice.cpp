@@ -8,56 +8,6 @@
 
 namespace client::tools {
 
-uint8_t normalize_voice(uint8_t v) { return v >= 1 && v <= 3 ? v : 1; }
-
-model::Color voice_color(uint8_t voice, uint8_t alpha) {
-  const uint8_t a = std::max<uint8_t>(alpha, 26);
-  switch (normalize_voice(voice)) {
-    case 2: return {0x4D, 0x96, 0xFF, a};
-    case 3: return {0xFF, 0xD9, 0x3D, a};
-    default: return {0xFF, 0x6B, 0x6B, a};
-  }
-}
-
-std::string_view voice_label(uint8_t voice) {
-  switch (voice) {
-    case 2: return "Bass";
-    case 3: return "Inner";
-    default: return "Melody";
-  }
-}
-
-bool voice_visible(uint8_t voice, bool filter_on, uint8_t filter_voice) {
-  return !filter_on || normalize_voice(voice) == normalize_voice(filter_voice);
-}
-
-std::vector<model::Point> smooth_contour(const std::vector<model::Point>& points) {
-  std::vector<model::Point> kept;
-  for (const auto& p : points)
-    if (kept.empty() || std::hypot(p[0] - kept.back()[0], p[1] - kept.back()[1]) >= 0.000001f) kept.push_back(p);
-  if (kept.size() <= 2) return kept;
-  if (kept.size() > 24) {
-    std::vector<model::Point> picked;
-    const std::size_t n = kept.size();
-    for (std::size_t i = 0; i < 24; ++i) picked.push_back(kept[i * (n - 1) / 23]);
-    kept = std::move(picked);
-  }
-  for (int round = 0; round < 2; ++round) {
-    if (kept.size() <= 2) break;
-    std::vector<model::Point> cut;
-    cut.reserve(kept.size() * 2);
-    cut.push_back(kept.front());
-    for (std::size_t i = 0; i + 1 < kept.size(); ++i) {
-      const auto a = kept[i], b = kept[i + 1];
-      cut.push_back({a[0] + 0.25f * (b[0] - a[0]), a[1] + 0.25f * (b[1] - a[1])});
-      cut.push_back({a[0] + 0.75f * (b[0] - a[0]), a[1] + 0.75f * (b[1] - a[1])});
-    }
-    cut.push_back(kept.back());
-    kept = std::move(cut);
-  }
-  return kept;
-}
-
 bool place_voice_mark(VoiceTarget& t, uint16_t page, const std::vector<model::Point>& points) {
   model::VoiceHighlightData v;
   v.points = smooth_contour(points);

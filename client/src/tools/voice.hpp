@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "client/src/model/marks.hpp"
+#include "client/src/tools/markup_metrics.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace client::tools {
-
-uint8_t normalize_voice(uint8_t voice);
-// The voice's colour with alpha max(alpha, 26).
-model::Color voice_color(uint8_t voice, uint8_t alpha);
-std::string_view voice_label(uint8_t voice);
-bool voice_visible(uint8_t voice, bool filter_on, uint8_t filter_voice);
-
-// The stored contour of a gesture: near-duplicate points dropped, at most 24 kept spread evenly
-// by index, then two rounds of corner cutting (n points become 2n each round).
-std::vector<model::Point> smooth_contour(const std::vector<model::Point>& points);
 
 struct VoiceTarget {
   platform::crdt::Doc& doc;

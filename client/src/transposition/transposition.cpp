@@ -32,7 +32,7 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   da::TranspositionInputs in;
   in.pdf = d->pdf();
   in.reading = t.reading;
-  in.fixes = d->fixes();
+  in.fixes = d->transposition_fixes();
   in.corrections = da::correction_identities(in.fixes);
   return in;
 }

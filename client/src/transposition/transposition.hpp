@@ -65,7 +65,7 @@ class Host {
   virtual const reading::PartialReading* pages_so_far() const = 0;
   virtual void want_page(std::size_t page) const = 0;
   // The corrections stored today: the document's score patches and the bar fixer's confirmations.
-  virtual document_actions::TranspositionFixes fixes() const = 0;
+  virtual document_actions::TranspositionFixes transposition_fixes() const = 0;
   // The bar fixer opened on a bar, brought into view; on the first doubtful bar of some pages.
   virtual void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const = 0;
   virtual void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const = 0;

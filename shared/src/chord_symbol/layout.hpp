@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/violin_guide/guide_layout.hpp"
 
 namespace shared::chord_symbol {

@@ -81,7 +81,7 @@ std::pair<ChordKind, std::size_t> read_kind(std::string_view s) {
 
 std::optional<std::pair<Pitch, std::string_view>> pitch_prefix(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const auto letter = letter_from_char(static_cast<unsigned char>(text[0]));
+  const auto letter = from_char(static_cast<unsigned char>(text[0]));
   if (!letter) return std::nullopt;
   Pitch p{*letter, Accidental::Natural};
   std::string_view rest = text.substr(1);

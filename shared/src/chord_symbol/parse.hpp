@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 
 namespace shared::chord_symbol {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/src/fields.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/room_messages/chord_audition.hpp"
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/score_audio/score_synth.hpp"

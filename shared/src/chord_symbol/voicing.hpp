@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/src/score_audio/score_synth.hpp"
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 
 namespace shared::chord_symbol {
 

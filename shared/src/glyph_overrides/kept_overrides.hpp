@@ -48,6 +48,17 @@ struct KeptOverrides {
 
   std::string to_json() const;
   static KeptOverrides from_json(std::string_view text);
+
+  // The repair tools' changes (defined beside the views of a page's repairs). Names a glyph
+  // (replacing a naming of the same font, print and scope); without a score key the naming holds
+  // everywhere in its font.
+  void name_glyph(std::string_view font, std::uint64_t print, score_reader::pdf::Target target,
+                  std::optional<std::string> score);
+  void edit_systems(const std::string& score, std::uint64_t page, score_reader::primitives::SystemEdit edit);
+  // Removes the newest system edit of that page; false when the page has none.
+  bool undo_system(const std::string& score, std::uint64_t page);
+  void mark_font(std::string_view font, FontKind kind);
+  void unmark_font(std::string_view font);
   bool operator==(const KeptOverrides&) const = default;
 };
 

@@ -57,19 +57,21 @@ std::set<std::string> music_fonts(const prim::PagePrimitives& page) {
 
 // ---- Changes ----
 
-void name_glyph(KeptOverrides& kept, std::string_view font, std::uint64_t print, pdf::Target target,
-                std::optional<std::string> score) {
+void KeptOverrides::name_glyph(std::string_view font, std::uint64_t print, pdf::Target target,
+                               std::optional<std::string> score) {
+  KeptOverrides& kept = *this;
   const std::string name = bare(font);
   std::erase_if(kept.glyphs,
                 [&](const KeptGlyph& g) { return g.font == name && g.print == print && g.score == score; });
   kept.glyphs.push_back(KeptGlyph{name, print, target, std::move(score)});
 }
 
-void edit_systems(KeptOverrides& kept, const std::string& score, std::uint64_t page, prim::SystemEdit edit) {
-  kept.systems[score].push_back(KeptSystem{page, edit});
+void KeptOverrides::edit_systems(const std::string& score, std::uint64_t page, prim::SystemEdit edit) {
+  systems[score].push_back(KeptSystem{page, edit});
 }
 
-bool undo_system(KeptOverrides& kept, const std::string& score, std::uint64_t page) {
+bool KeptOverrides::undo_system(const std::string& score, std::uint64_t page) {
+  KeptOverrides& kept = *this;
   auto it = kept.systems.find(score);
   if (it == kept.systems.end()) return false;
   auto& list = it->second;
@@ -82,14 +84,14 @@ bool undo_system(KeptOverrides& kept, const std::string& score, std::uint64_t pa
   return false;
 }
 
-void mark_font(KeptOverrides& kept, std::string_view font, FontKind kind) {
-  unmark_font(kept, font);
-  kept.fonts.push_back(KeptFont{bare(font), kind});
+void KeptOverrides::mark_font(std::string_view font, FontKind kind) {
+  unmark_font(font);
+  fonts.push_back(KeptFont{bare(font), kind});
 }
 
-void unmark_font(KeptOverrides& kept, std::string_view font) {
+void KeptOverrides::unmark_font(std::string_view font) {
   const std::string name = bare(font);
-  std::erase_if(kept.fonts, [&](const KeptFont& f) { return f.font == name; });
+  std::erase_if(fonts, [&](const KeptFont& f) { return f.font == name; });
 }
 
 std::vector<KeptGlyph> symbols_for(const KeptOverrides& kept, std::string_view score) {

@@ -16,17 +16,7 @@
 
 namespace shared::glyph_overrides {
 
-// ---- Changes of the kept overrides ----
-// Names a glyph (replacing a naming of the same font, print and scope); without a score key the
-// naming holds everywhere in its font.
-void name_glyph(KeptOverrides& kept, std::string_view font, std::uint64_t print, score_reader::pdf::Target target,
-                std::optional<std::string> score);
-void edit_systems(KeptOverrides& kept, const std::string& score, std::uint64_t page,
-                  score_reader::primitives::SystemEdit edit);
-// Removes the newest system edit of that page; false when the page has none.
-bool undo_system(KeptOverrides& kept, const std::string& score, std::uint64_t page);
-void mark_font(KeptOverrides& kept, std::string_view font, FontKind kind);
-void unmark_font(KeptOverrides& kept, std::string_view font);
+// ---- Changes of the kept overrides: the members of KeptOverrides, defined here ----
 // The namings in force in a score: those that hold everywhere, then this score's own.
 std::vector<KeptGlyph> symbols_for(const KeptOverrides& kept, std::string_view score);
 

@@ -224,7 +224,8 @@ std::optional<PianoGuideData> PianoGuideData::without_notch(std::size_t index) c
   return out;
 }
 
-PianoGuideData moved(const PianoGuideData& g, PianoGuideGrab grab, Vec2 d) {
+PianoGuideData PianoGuideData::moved(PianoGuideGrab grab, Vec2 d) const {
+  const PianoGuideData& g = *this;
   PianoGuideData out = g;
   switch (grab.kind) {
     case GrabKind::Start: out.start = {unit_clamp(g.start[0] + d[0]), unit_clamp(g.start[1] + d[1])}; break;
@@ -276,7 +277,8 @@ PianoGuideStyle with_dial_pick(const PianoGuideStyle& style, PianoGuideKind kind
   return out;
 }
 
-std::string badge(const PianoGuideStyle& style, PianoGuideKind kind) {
+std::string PianoGuideStyle::badge(PianoGuideKind kind) const {
+  const PianoGuideStyle& style = *this;
   switch (kind) {
     case PianoGuideKind::PedalLine: return style.half_pedal ? "Ped. \u00bd" : "Ped.";
     case PianoGuideKind::Substitution: return label(style.substitution);

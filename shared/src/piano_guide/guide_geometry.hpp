@@ -29,14 +29,10 @@ GuideLayout layout(const PianoGuideData& g, Vec2 page_size);
 // A handle (end first), a notch, or the drawing, with radii scaled by the tolerance unit.
 std::optional<PianoGuideGrab> hit(const PianoGuideData& g, Vec2 page_size, Vec2 point, float t);
 float notch_fraction_at(const PianoGuideData& g, Vec2 page_size, float x);
-// The guide with a handle, a notch or the whole guide dragged by the page-normalised offset.
-PianoGuideData moved(const PianoGuideData& g, PianoGuideGrab grab, Vec2 offset);
 
 // 10 slots for a substitution, 5 for a hand distribution, none for a pedal line.
 std::optional<std::uint32_t> dial_pick(PianoGuideKind kind, float dx, float dy);
 std::string dial_label(PianoGuideKind kind, std::uint32_t slot);
 PianoGuideStyle with_dial_pick(const PianoGuideStyle& style, PianoGuideKind kind, std::uint32_t slot);
-// "Ped.", "Ped. ½", or the label of the style's mark for the kind.
-std::string badge(const PianoGuideStyle& style, PianoGuideKind kind);
 
 }  // namespace shared::piano_guide

@@ -22,6 +22,8 @@ std::string label(SubstitutionMark m);
 // "RH", "LH", "Up", "Down", "Split".
 std::string_view label(HandMark m);
 
+struct PianoGuideGrab;
+
 struct PianoGuideData {
   std::string id;
   std::string author;
@@ -40,6 +42,9 @@ struct PianoGuideData {
   // every other notch, at most 16 in all); none otherwise.
   std::optional<PianoGuideData> with_notch_at(float fraction) const;
   std::optional<PianoGuideData> without_notch(std::size_t index) const;
+  // The guide with a handle, a notch or the whole guide dragged by the page-normalised offset
+  // (defined beside the guide's geometry).
+  PianoGuideData moved(PianoGuideGrab grab, std::array<float, 2> offset) const;
 
   template <class F>
   void map_points(F&& f) {

@@ -1,5 +1,7 @@
 #pragma once
 // The armed style of the piano guide tool.
+#include <string>
+
 #include "base/src/fields.hpp"
 
 namespace shared::piano_guide {
@@ -12,6 +14,8 @@ enum class HandMark { RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, Cho
 TESSALINE_ENUM(HandMark, RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit)
 using HandDistribution = HandMark;
 
+enum class PianoGuideKind;
+
 struct PianoGuideStyle {
   bool half_pedal = false;
   bool dashed = false;
@@ -20,6 +24,10 @@ struct PianoGuideStyle {
   TESSALINE_RECORD(PianoGuideStyle, half_pedal, dashed, substitution, hand)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const PianoGuideStyle&) const = default;
+
+  // "Ped.", "Ped. ½", or the label of the style's mark for the kind (defined beside the guide's
+  // geometry).
+  std::string badge(PianoGuideKind kind) const;
 };
 
 }  // namespace shared::piano_guide

@@ -130,7 +130,7 @@ PianoKeyboardData PianoKeyboardData::from_preset(std::string id, std::string aut
   d.page_index = page_index;
   d.pos = pos;
   d.octaves = clamp_octaves(octaves);
-  d.keys = preset_dots(preset, hand);
+  d.keys = dots(preset, hand);
   d.labels = labels;
   d.hand = hand;
   d.scale = clamp_scale(scale);

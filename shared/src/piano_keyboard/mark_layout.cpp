@@ -53,10 +53,10 @@ std::string mark_label(const PianoMark& mark) {
   return harmony_label(std::get<Harmony>(mark).mark);
 }
 
-std::optional<PianoMarkData> with_voice(const PianoMarkData& d, VoiceBalance voice) {
-  const auto* h = std::get_if<Harmony>(&d.mark);
+std::optional<PianoMarkData> PianoMarkData::with_voice(VoiceBalance voice) const {
+  const auto* h = std::get_if<Harmony>(&mark);
   if (!h) return std::nullopt;
-  PianoMarkData out = d;
+  PianoMarkData out = *this;
   std::get<Harmony>(out.mark).mark.voice = voice;
   return out;
 }

@@ -20,8 +20,6 @@ using violin_guide::GuideLayout;
 std::string mark_label(const PianoMark& mark);
 // "V7 · S", "V 6/5", "I cad. 6/4".
 std::string harmony_label(const HarmonyMark& mark);
-// A copy with the voice replaced, for a harmony mark; none for a touch mark.
-std::optional<PianoMarkData> with_voice(const PianoMarkData& d, VoiceBalance voice);
 
 enum class HarmonyRing { Numerals, Figures };
 // The slot's text; empty outside the ring.

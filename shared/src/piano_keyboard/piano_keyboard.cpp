@@ -2,7 +2,7 @@
 
 namespace shared::piano_keyboard {
 
-std::vector<KeyDot> preset_dots(KeyboardPreset preset, KeyboardHand hand) {
+std::vector<KeyDot> dots(KeyboardPreset preset, KeyboardHand hand) {
   struct Row {
     std::vector<std::uint8_t> keys, right, left;
   };

@@ -61,7 +61,7 @@ struct PianoKeyboardData {
 };
 
 // The dots of a preset for a hand.
-std::vector<KeyDot> preset_dots(KeyboardPreset preset, KeyboardHand hand);
+std::vector<KeyDot> dots(KeyboardPreset preset, KeyboardHand hand);
 
 enum class TouchMark { ArmDrop, WristLift, DropRoll, Cantabile };
 TESSALINE_ENUM(TouchMark, ArmDrop, WristLift, DropRoll, Cantabile)
@@ -116,6 +116,9 @@ struct PianoMarkData {
   TESSALINE_RECORD(PianoMarkData, id, author, page_index, pos, mark, color, size)
   TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size"))
   bool operator==(const PianoMarkData&) const = default;
+
+  // A copy with the voice replaced, for a harmony mark; none for a touch mark.
+  std::optional<PianoMarkData> with_voice(VoiceBalance voice) const;
 
   template <class F>
   void map_points(F&& f) {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -232,40 +231,9 @@ bool among(const std::string_view (&list)[N], std::string_view map) {
   return std::find(std::begin(list), std::end(list), map) != std::end(list);
 }
 
-// Reads the leading fields of a record: little-endian integers, texts as a u64 length and bytes.
-struct HeadReader {
-  std::span<const std::uint8_t> b;
-  std::size_t at = 0;
-  bool ok = true;
-  template <class T>
-  T fixed() {
-    T v{};
-    if (!ok || b.size() - at < sizeof(T)) {
-      ok = false;
-      return v;
-    }
-    std::memcpy(&v, b.data() + at, sizeof(T));
-    at += sizeof(T);
-    return v;
-  }
-  void skip_text() {
-    const auto n = fixed<std::uint64_t>();
-    if (!ok || n > b.size() - at) {
-      ok = false;
-      return;
-    }
-    at += static_cast<std::size_t>(n);
-  }
-  std::pair<float, float> point() {
-    float x = fixed<float>();
-    float y = fixed<float>();
-    return {x, y};
-  }
-};
-
 std::optional<MarkAnchor> finite(std::uint16_t page, float x, float y) {
   if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-  return MarkAnchor{page, x, y};
+  return MarkAnchor{page, {x, y}};
 }
 
 template <class R>
@@ -278,35 +246,28 @@ std::optional<MarkAnchor> whole_midpoint(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::optional<MarkAnchor> mark_anchor(std::string_view map, std::span<const std::uint8_t> bytes) {
-  if (among(kPointMaps, map) || among(kSegmentMaps, map) || among(kPathMaps, map)) {
-    HeadReader r{bytes};
-    r.skip_text();
-    r.skip_text();
-    const auto page = r.fixed<std::uint16_t>();
-    if (among(kPointMaps, map)) {
-      auto [x, y] = r.point();
-      if (!r.ok) return std::nullopt;
-      return finite(page, x, y);
-    }
-    if (among(kSegmentMaps, map)) {
-      auto [sx, sy] = r.point();
-      auto [ex, ey] = r.point();
-      if (!r.ok) return std::nullopt;
-      return finite(page, (sx + ex) / 2, (sy + ey) / 2);
-    }
-    const auto n = r.fixed<std::uint64_t>();
-    if (!r.ok || n > (bytes.size() - r.at) / 8) return std::nullopt;
-    if (n == 0) return MarkAnchor{page, 0.5f, 0.5f};
+  if (among(kPointMaps, map)) {
+    auto r = base::decode_lenient<PointHead>(bytes);
+    if (!r) return std::nullopt;
+    return finite(r->page_index, r->pos[0], r->pos[1]);
+  }
+  if (among(kSegmentMaps, map)) {
+    auto r = base::decode_lenient<SegmentHead>(bytes);
+    if (!r) return std::nullopt;
+    return finite(r->page_index, (r->start[0] + r->end[0]) / 2, (r->start[1] + r->end[1]) / 2);
+  }
+  if (among(kPathMaps, map)) {
+    auto r = base::decode_lenient<PathHead>(bytes);
+    if (!r) return std::nullopt;
+    if (r->points.empty()) return MarkAnchor{r->page_index, {0.5f, 0.5f}};
     float minx = INFINITY, miny = INFINITY, maxx = -INFINITY, maxy = -INFINITY;
-    for (std::uint64_t i = 0; i < n; ++i) {
-      auto [x, y] = r.point();
+    for (const auto& [x, y] : r->points) {
       minx = std::min(minx, x);
       maxx = std::max(maxx, x);
       miny = std::min(miny, y);
       maxy = std::max(maxy, y);
     }
-    if (!r.ok) return std::nullopt;
-    return finite(page, (minx + maxx) / 2, (miny + maxy) / 2);
+    return finite(r->page_index, (minx + maxx) / 2, (miny + maxy) / 2);
   }
   if (map == "masks_map") return whole_midpoint<shared::masking_tape::MaskingTapeData>(bytes);
   if (map == "hairpin_guides_map") return whole_midpoint<shared::hairpin_guide::HairpinGuideData>(bytes);

@@ -2,6 +2,7 @@
 // The rehearsal timeline: every dated mark of a document in the order it was made, grouped by
 // moment, and the scrubber that steps and plays through those moments while the page shows only
 // the marks made up to the moment shown (the cut-off).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,12 +10,39 @@
 #include <string_view>
 #include <vector>
 
+#include "base/src/fields.hpp"
+
 namespace shared::rehearsal_timeline {
 
 struct MarkAnchor {
   std::uint16_t page_index = 0;
-  float x = 0, y = 0;
+  std::array<float, 2> point = {0, 0};  // page-normalised x, y
   bool operator==(const MarkAnchor&) const = default;
+};
+
+// The leading fields of the stored records a mark's anchor is read from; the rest of a record
+// is not read.
+struct PointHead {
+  std::string _id;
+  std::string _author;
+  std::uint16_t page_index = 0;
+  std::array<float, 2> pos = {0, 0};
+  TESSALINE_RECORD(PointHead, _id, _author, page_index, pos)
+};
+struct SegmentHead {
+  std::string _id;
+  std::string _author;
+  std::uint16_t page_index = 0;
+  std::array<float, 2> start = {0, 0};
+  std::array<float, 2> end = {0, 0};
+  TESSALINE_RECORD(SegmentHead, _id, _author, page_index, start, end)
+};
+struct PathHead {
+  std::string _id;
+  std::string _author;
+  std::uint16_t page_index = 0;
+  std::vector<std::array<float, 2>> points;
+  TESSALINE_RECORD(PathHead, _id, _author, page_index, points)
 };
 
 // The anchor of one stored record, read from the head of its binary encoding (or the whole

@@ -44,7 +44,7 @@ void shift_layout(GuideLayout& out, const ViolinGuideData& g, const ViolinGuideS
   const float h = 1.5f * w + 5;
   const Vec2 base = sub(B, mul(u, h));
   out.strokes.push_back({{add(base, mul(n, h / 2)), B, sub(base, mul(n, h / 2))}, w, false});
-  if (auto label = finger_label(st))
+  if (auto label = st.finger_label())
     out.texts.push_back({*label, add(add(A, mul(u, L / 2)), mul(n, 0.5f * w + 8)), 10});
   if (g.style.show_guide_note) {
     const float t = std::min(std::max(L - h - 5, 0.0f) / std::max(L, 0.001f), 1.0f);
@@ -81,7 +81,8 @@ void ruler_layout(GuideLayout& out, const ViolinGuideStyle& st, Vec2 A, Vec2 B, 
 
 }  // namespace
 
-std::optional<std::string> finger_label(const ViolinGuideStyle& s) {
+std::optional<std::string> ViolinGuideStyle::finger_label() const {
+  const ViolinGuideStyle& s = *this;
   if (s.start_finger && s.end_finger) return std::to_string(*s.start_finger) + "-" + std::to_string(*s.end_finger);
   if (s.start_finger) return std::to_string(*s.start_finger);
   if (s.end_finger) return std::to_string(*s.end_finger);
@@ -151,7 +152,8 @@ std::optional<ViolinGuideGrab> hit(const ViolinGuideData& g, float W, float H, f
   return std::nullopt;
 }
 
-ViolinGuideData moved(const ViolinGuideData& g, ViolinGuideGrab grab, float dx, float dy) {
+ViolinGuideData ViolinGuideData::moved(ViolinGuideGrab grab, float dx, float dy) const {
+  const ViolinGuideData& g = *this;
   ViolinGuideData out = g;
   switch (grab) {
     case ViolinGuideGrab::Start: out.start = {unit_clamp(g.start[0] + dx), unit_clamp(g.start[1] + dy)}; break;

@@ -10,10 +10,6 @@
 
 namespace shared::violin_guide {
 
-enum class ViolinGuideGrab { Start, End, Whole };
-
-// "1-3", "2", or none.
-std::optional<std::string> finger_label(const ViolinGuideStyle& style);
 std::string_view division_label(BowDivisionPreset p);
 std::string_view contact_label(ContactPointZone z);
 std::array<std::uint8_t, 4> contact_colour(ContactPointZone z);
@@ -24,6 +20,5 @@ GuideLayout layout(const ViolinGuideData& g, float W, float H);
 std::optional<Vec2> placement_end(bool horizontal, Vec2 start, Vec2 pointer, float W, float H);
 // k is layout units per screen point.
 std::optional<ViolinGuideGrab> hit(const ViolinGuideData& g, float W, float H, float px, float py, float k);
-ViolinGuideData moved(const ViolinGuideData& g, ViolinGuideGrab grab, float dx, float dy);
 
 }  // namespace shared::violin_guide

@@ -14,6 +14,8 @@ enum class ViolinGuideKind { Shift, BowRuler };
 TESSALINE_ENUM(ViolinGuideKind, Shift, BowRuler)
 constexpr bool tessaline_enum_names_only(ViolinGuideKind) { return true; }  // JSON: the name as a string
 
+enum class ViolinGuideGrab { Start, End, Whole };
+
 struct ViolinGuideData {
   std::string id;
   std::string author;
@@ -26,6 +28,10 @@ struct ViolinGuideData {
   float width = 1.5f;
   TESSALINE_RECORD(ViolinGuideData, id, author, page_index, kind, start, end, style, color, width)
   bool operator==(const ViolinGuideData&) const = default;
+
+  // The guide with an end or the whole guide dragged by the page-normalised offset (defined
+  // beside the guide's geometry).
+  ViolinGuideData moved(ViolinGuideGrab grab, float dx, float dy) const;
 
   template <class F>
   void map_points(F&& f) {

@@ -2,6 +2,7 @@
 // The armed style of the bowed-string guide tool.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/src/fields.hpp"
 
@@ -31,6 +32,9 @@ struct ViolinGuideStyle {
                    subdivisions)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const ViolinGuideStyle&) const = default;
+
+  // "1-3", "2", or none (defined beside the guide's geometry).
+  std::optional<std::string> finger_label() const;
 
   // A finger of 5 or more becomes none; subdivisions clamped to 1..8.
   ViolinGuideStyle sanitized() const {

@@ -102,17 +102,17 @@ bool hit(ViolinSymbol s, float x, float y, float size, float px, float py) {
   return std::fabs(px - x) <= size * hx && std::fabs(py - y) <= size * hy;
 }
 
-std::optional<ViolinStampData> with_symbol(const ViolinStampData& s, ViolinSymbol symbol) {
-  if (family(symbol) != family(s.symbol)) return std::nullopt;
-  ViolinStampData out = s;
-  out.symbol = symbol;
+std::optional<ViolinStampData> ViolinStampData::with_symbol(ViolinSymbol other) const {
+  if (family(other) != family(symbol)) return std::nullopt;
+  ViolinStampData out = *this;
+  out.symbol = other;
   return out;
 }
 
-std::optional<ViolinStampData> flipped(const ViolinStampData& s) {
-  if (s.symbol != ViolinSymbol::DownBow && s.symbol != ViolinSymbol::UpBow) return std::nullopt;
-  ViolinStampData out = s;
-  out.symbol = s.symbol == ViolinSymbol::DownBow ? ViolinSymbol::UpBow : ViolinSymbol::DownBow;
+std::optional<ViolinStampData> ViolinStampData::flipped() const {
+  if (symbol != ViolinSymbol::DownBow && symbol != ViolinSymbol::UpBow) return std::nullopt;
+  ViolinStampData out = *this;
+  out.symbol = symbol == ViolinSymbol::DownBow ? ViolinSymbol::UpBow : ViolinSymbol::DownBow;
   return out;
 }
 

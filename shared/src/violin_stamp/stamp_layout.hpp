@@ -27,9 +27,4 @@ std::vector<GlyphPrimitive> glyph(ViolinSymbol s);
 std::pair<float, float> half_ratio(ViolinSymbol s);
 bool hit(ViolinSymbol s, float x, float y, float size, float px, float py);
 
-// The stamp with another symbol of its family; none across families.
-std::optional<ViolinStampData> with_symbol(const ViolinStampData& s, ViolinSymbol symbol);
-// Down-bow and up-bow swapped; none for other symbols.
-std::optional<ViolinStampData> flipped(const ViolinStampData& s);
-
 }  // namespace shared::violin_stamp

@@ -1,6 +1,7 @@
 #pragma once
 // A bowed-string stamp as it is stored: one bowing, position, string or articulation sign.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,6 +64,12 @@ struct ViolinStampData {
   TESSALINE_RECORD(ViolinStampData, id, author, page_index, pos, symbol, color, size)
   TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::defaulted("size"))
   bool operator==(const ViolinStampData&) const = default;
+
+  // The stamp with another symbol of its family; none across families (defined beside the
+  // stamp's layout).
+  std::optional<ViolinStampData> with_symbol(ViolinSymbol other) const;
+  // Down-bow and up-bow swapped; none for other symbols.
+  std::optional<ViolinStampData> flipped() const;
 
   template <class F>
   void map_points(F&& f) {

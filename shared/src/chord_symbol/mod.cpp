@@ -1,4 +1,4 @@
-#include "shared/src/chord_symbol/chord.hpp"
+#include "shared/src/chord_symbol/mod.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +77,7 @@ std::vector<Alteration> allowed_only(const std::vector<Alteration>& v, ChordKind
 
 }  // namespace
 
-std::optional<Letter> letter_from_char(char32_t c) {
+std::optional<Letter> from_char(char32_t c) {
   switch (c) {
     case U'C': return Letter::C;
     case U'D': return Letter::D;

@@ -24,7 +24,7 @@ TESSALINE_ENUM(Accidental, Natural, Sharp, Flat)
 constexpr bool tessaline_enum_names_only(Accidental) { return true; }  // JSON: the name as a string
 
 // The letter for an upper-case "A" to "G"; none for anything else.
-std::optional<Letter> letter_from_char(char32_t c);
+std::optional<Letter> from_char(char32_t c);
 
 struct Pitch {
   Letter letter = Letter::C;
