@@ -11,7 +11,7 @@
 #include "client/src/tools/voice.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "imgui.h"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::toolbox {
@@ -294,7 +294,7 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   }
   separator_block(row);
   options_bar::draw_caption(row, "Tuning");
-  namespace gf = shared::guitar_fretboard;
+  namespace gf = shared::fretboard;
   const std::optional<std::string> shown = gf::preset_name(v.tuning);
   const auto presets = gf::tuning_presets();
   for (const gf::TuningPreset& t : presets) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/metric_ruler/beams.hpp"
 #include "shared/src/piano_interactive/piano_interactive.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
@@ -179,7 +179,7 @@ void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool s
 }
 
 void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, Vec2 at, float s) {
-  namespace fb = shared::guitar_fretboard;
+  namespace fb = shared::fretboard;
   const Color32 c = record_color(d.color);
   const int frets = fb::clamp_frets(d.num_frets);
   const auto o = fb::grid_origin(d.starting_fret, d.tuning, s);
