@@ -917,7 +917,7 @@ TEST_F(AppRowsMarksTest, TheVoiceRowRestylesTheSelectedVoiceHighlight) {
   ASSERT_EQ(stored().count(before.id), 1u);
   const model::VoiceHighlightData now = stored().at(before.id);
   EXPECT_EQ(now.voice, 2);
-  EXPECT_EQ(now.color, tools::voice_color(2, before.color[3]));
+  EXPECT_EQ(now.color, shared::markup_metrics::voice_color(2, before.color[3]));
   EXPECT_EQ(now.points, before.points);
 }
 

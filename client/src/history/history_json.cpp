@@ -103,7 +103,7 @@ bool HistoryItem::tessaline_json_field(Cursor& c, HistoryItem& out, std::string_
   return base::json::get(c, out.item_type);
 }
 
-std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
+std::vector<std::string> magic_pen::default_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
 namespace {
 

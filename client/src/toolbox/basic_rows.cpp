@@ -12,6 +12,7 @@
 #include "client/src/widgets/controls.hpp"
 #include "imgui.h"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::toolbox {
@@ -129,7 +130,7 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
     case ToolType::VoiceHighlighter: {
       if (auto pick = options_bar::draw_voice_swatches(row, v.voice)) {
         v.voice = tools::normalize_voice(*pick);
-        v.color = tools::voice_color(v.voice, v.color[3]);
+        v.color = shared::markup_metrics::voice_color(v.voice, v.color[3]);
         r.voice_picked = v.voice;
       }
       row.space(6);

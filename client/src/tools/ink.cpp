@@ -123,14 +123,6 @@ Vec2 snap_45(Vec2 first, Vec2 end, float w, float h) {
   return {first[0] + static_cast<float>(std::cos(a) * len) / sx, first[1] + static_cast<float>(std::sin(a) * len) / sy};
 }
 
-model::Color multiply_paint_rgb(model::Color c) {
-  auto channel = [&](uint8_t v) {
-    const double x = (static_cast<double>(v) - 255.0) * c[3] / 255.0 + 255.0;
-    return static_cast<uint8_t>(std::clamp(std::round(x), 0.0, 255.0));
-  };
-  return {channel(c[0]), channel(c[1]), channel(c[2]), 0};
-}
-
 void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& t) {
   if (!draws_ink(tool)) return;
   const auto& r = in.response;

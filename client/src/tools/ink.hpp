@@ -85,10 +85,6 @@ struct InkTarget {
 // the page (w × h screen points), at the same distance.
 Vec2 snap_45(Vec2 first, Vec2 end, float w, float h);
 
-// The multiply colour of a see-through ink over white paper: each channel
-// round((c − 255) × alpha / 255 + 255), alpha 0.
-model::Color multiply_paint_rgb(model::Color rgba);
-
 // The ink blocks of one page for one frame, in order: start, grow, finish, dot.
 void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& target);
 

@@ -10,15 +10,6 @@ namespace client::tools {
 
 uint8_t normalize_voice(uint8_t v) { return v >= 1 && v <= 3 ? v : 1; }
 
-model::Color voice_color(uint8_t voice, uint8_t alpha) {
-  const uint8_t a = std::max<uint8_t>(alpha, 26);
-  switch (normalize_voice(voice)) {
-    case 2: return {0x4D, 0x96, 0xFF, a};
-    case 3: return {0xFF, 0xD9, 0x3D, a};
-    default: return {0xFF, 0x6B, 0x6B, a};
-  }
-}
-
 std::string_view voice_label(uint8_t voice) {
   switch (voice) {
     case 2: return "Bass";

@@ -17,8 +17,6 @@
 namespace client::tools {
 
 uint8_t normalize_voice(uint8_t voice);
-// The voice's colour with alpha max(alpha, 26).
-model::Color voice_color(uint8_t voice, uint8_t alpha);
 std::string_view voice_label(uint8_t voice);
 bool voice_visible(uint8_t voice, bool filter_on, uint8_t filter_voice);
 
