@@ -293,7 +293,7 @@ void open_merge_source(PagesState& p, const Deps& d, const fs::path& path, pdf::
                                    pdf::LoadKind::MergePreview);
 }
 
-void open_blank_page(PagesState& p, const Deps& d) {
+void open_insert_blank_modal(PagesState& p, const Deps& d) {
   // With no score the dialog still opens in its insert placements; its confirm then puts pages
   // nowhere and says nothing (a new score is made from the start page). Only a guest who may view
   // the room's score but not change it is told no.
@@ -364,7 +364,7 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
                  handle_add_pages_action(p, deps, [wake] { wake.request_repaint(); });
                });
   slots.handle(commands::Command::InsertBlankPage,
-               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_blank_page(p, deps); });
+               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_insert_blank_modal(p, deps); });
   slots.handle(commands::Command::NewBlankScore,
                [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_new_blank_score(p, deps); });
 }

@@ -102,7 +102,7 @@ void handle_add_pages_action(PagesState& p, const Deps& deps, pdf::RepaintFn rep
 // The file at `path` read and made the source of the Add Pages dialog, which opens with the
 // source's pages loading into its previews; a file that cannot be read or made a page says why.
 void open_merge_source(PagesState& p, const Deps& deps, const std::filesystem::path& path, pdf::RepaintFn repaint = {});
-void open_blank_page(PagesState& p, const Deps& deps);
+void open_insert_blank_modal(PagesState& p, const Deps& deps);
 void open_new_blank_score(PagesState& p, const Deps& deps);
 
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and
