@@ -5,7 +5,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 
-namespace client::tools {
+namespace client::tools::tool_cursor {
 namespace {
 
 TEST(ToolCursor, PenTipSitsTwoPointsOutsideTheRingAt45Degrees) {
@@ -20,7 +20,7 @@ TEST(ToolCursor, PenTipSitsTwoPointsOutsideTheRingAt45Degrees) {
     EXPECT_GT(tip.x, p.x);
   }
   theme::Shapes out;
-  paint_face(out, face, {{0, 0}, {20, 20}}, p);
+  paint(out, face, {{0, 0}, {20, 20}}, p);
   for (const auto& s : out)
     EXPECT_FALSE(std::holds_alternative<theme::LineShape>(s) &&
                  std::get<theme::LineShape>(s).a.y == p.y);  // no crosshair
@@ -36,7 +36,7 @@ TEST(ToolCursor, BadgesStandAboveRightWithACrosshair) {
   }
   theme::Shapes out;
   const auto face = cursor_face(ToolType::PianoPedalStamp);
-  paint_face(out, face, {{103, 77}, {123, 97}}, {100, 100});
+  paint(out, face, {{103, 77}, {123, 97}}, {100, 100});
   int texts = 0;
   std::vector<theme::LineShape> lines;
   for (const auto& s : out) {
@@ -125,4 +125,4 @@ TEST(ToolCursor, InkRing) {
 }
 
 }  // namespace
-}  // namespace client::tools
+}  // namespace client::tools::tool_cursor

@@ -19,8 +19,8 @@ namespace {
 
 // The note the staff tool would write at a free place of a bar, drawn faintly over the bar: the
 // bar laid out with the armed note inserted there, and of it only that note's marks and glyphs.
-void paint_staff_note_preview(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
-                              const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::StaffPart& slot) {
+void paint_staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
+                        const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::StaffPart& slot) {
   namespace sb = shared::staff_bar;
   const sb::StaffArmed& armed = in.styles->staff_armed;
   const auto written = sb::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
@@ -40,7 +40,7 @@ void paint_staff_note_preview(const OverlaysCursorInputs& in, const canvas::pain
   theme::paint(fg, shapes);
   for (const sb::StaffGlyph& g : l.glyphs)
     if (g.event == slot.index)
-      theme::draw_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s, ghost,
+      theme::paint_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s, ghost,
                                    theme::Family::Smufl);
 }
 
@@ -74,7 +74,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   }
   const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value() || staff.note_entry);
   if (!glyph) return std::nullopt;
-  if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_note_preview(in, placement, *bar, *part);
+  if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_cursor(in, placement, *bar, *part);
   return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};
 }
 
@@ -88,7 +88,7 @@ bool staff_note_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
     const auto& c = styles.staff_armed.color;
     const float size = 4 * cursor->space * placement.scale;
     o.staff_cursor_rect =
-        theme::draw_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f}, cursor->glyph, size,
+        theme::paint_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f}, cursor->glyph, size,
                                      theme::from_unmultiplied(c[0], c[1], c[2], 210), theme::Family::Smufl);
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     o.staff_cursor_at = p;

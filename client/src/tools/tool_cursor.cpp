@@ -4,7 +4,7 @@
 
 #include "client/src/theme/icons.hpp"
 
-namespace client::tools {
+namespace client::tools::tool_cursor {
 
 namespace {
 
@@ -78,7 +78,7 @@ void draw_icon(theme::Shapes& out, const ToolIcon& icon, theme::Rect box, theme:
 
 }  // namespace
 
-void paint_face(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p) {
+void paint(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p) {
   if (face.kind == FaceKind::None) return;
   static constexpr theme::Vec2 kHalo[] = {{-1, 0},        {1, 0},        {0, -1},       {0, 1},
                                           {-0.7f, -0.7f}, {0.7f, -0.7f}, {-0.7f, 0.7f}, {0.7f, 0.7f}};
@@ -106,11 +106,11 @@ bool draw_face_on_page(theme::Shapes& out, CursorRecord& record, ToolType tool, 
   if (face.kind == FaceKind::None) return false;
   const theme::Vec2 t = face_box_origin(face, pointer, is_ink(tool) ? ring_radius : std::nullopt);
   const theme::Rect box{t, {t.x + kFaceBox, t.y + kFaceBox}};
-  paint_face(out, face, box, pointer);
+  paint(out, face, box, pointer);
   record.drawn = tool;
   record.pointer = pointer;
   record.box = box;
   return true;
 }
 
-}  // namespace client::tools
+}  // namespace client::tools::tool_cursor

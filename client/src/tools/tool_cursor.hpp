@@ -7,7 +7,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/tool_type.hpp"
 
-namespace client::tools {
+namespace client::tools::tool_cursor {
 
 enum class FaceKind : uint8_t { PointerIcon, Badge, None };
 
@@ -37,7 +37,7 @@ float nib_width(ToolType tool, float pen_width, float highlighter_width);
 theme::Vec2 face_box_origin(const CursorFace& face, theme::Vec2 p, std::optional<float> ring_radius);
 
 // The face in its box: eight halo copies, the face itself, and for a badge the crosshair at `p`.
-void paint_face(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p);
+void paint(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::Vec2 p);
 
 // The ink ring of radius r: the tool colour made opaque at r (1 point), just outside the ink the
 // nib would lay, and a light halo at r + 1.75 (1.5 points).
@@ -57,4 +57,4 @@ struct CursorRecord {
 bool draw_face_on_page(theme::Shapes& out, CursorRecord& record, ToolType tool, theme::Vec2 pointer,
                        theme::Rect visible, bool tools_locked, bool preference_on, std::optional<float> ring_radius);
 
-}  // namespace client::tools
+}  // namespace client::tools::tool_cursor
