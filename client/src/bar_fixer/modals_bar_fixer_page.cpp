@@ -76,7 +76,7 @@ std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageI
   out.music_font = music_font();
   out.mark_color = fix_mark_color(theme::tokens_for(in.theme).accent);
   const auto& pages = in.reading;
-  out.marks = ov::fix_marks(out.patches, [&](const shared::score_patch::ScorePatch& p) -> std::optional<float> {
+  out.marks = ov::bar_fix_marks(out.patches, [&](const shared::score_patch::ScorePatch& p) -> std::optional<float> {
     if (!pages || !p.measure_index || p.page_index >= pages->size()) return std::nullopt;
     const auto& measures = (*pages)[p.page_index].measures;
     if (*p.measure_index >= measures.size()) return std::nullopt;

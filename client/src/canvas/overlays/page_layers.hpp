@@ -117,7 +117,7 @@ void paint_patch(theme::Shapes& out, const paint::PageFrame& frame, geometry::Ro
 // The dots of a page's fixes: one per bar and staff, at the right edge of the first fix's measure
 // (`measure_right` gives it, when the reading has that measure) or of its box, a staff space above
 // the staff.
-std::vector<std::array<float, 2>> fix_marks(const std::vector<shared::score_patch::ScorePatch>& patches,
+std::vector<std::array<float, 2>> bar_fix_marks(const std::vector<shared::score_patch::ScorePatch>& patches,
                                             const std::function<std::optional<float>(const shared::score_patch::ScorePatch&)>& measure_right);
 
 // Score playback and the audition on one page (layers 42 to 45), as the players report them
