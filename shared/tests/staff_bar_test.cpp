@@ -12,6 +12,7 @@
 namespace {
 
 using namespace shared::staff_bar;
+using namespace shared::staff_bar::play;
 using NV = shared::metronome::NoteValue;
 using SA = StaffAccidental;
 using shared::score_audio::PlaybackInstrument;

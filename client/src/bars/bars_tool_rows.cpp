@@ -228,7 +228,7 @@ options_bar::NoteCardView note_card_view(const notation_tools::StaffPick& pick, 
   v.number = pick.event + 1;
   v.count = bar.events.size();
   const sb::StaffEvent& e = bar.events[pick.event];
-  const auto names = sb::pitch_names(bar);
+  const auto names = sb::play::pitch_names(bar);
   if (e.heads.empty() || pick.event >= names.size()) {
     v.title = "Rest";
   } else {

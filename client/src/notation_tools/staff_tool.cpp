@@ -127,8 +127,8 @@ void play_staff(StaffContext& c, std::string_view id) {
   stop_staff(s);
   const auto tempo = std::clamp<std::uint16_t>(c.tempo, 40, 240);
   const auto instrument = static_cast<shared::score_audio::PlaybackInstrument>(c.instrument);
-  auto p = audio::ScorePlayer::start_at(c.output_mode, sb::staff_notes(*bar, instrument), tempo, c.instrument,
-                                        sb::total_secs(*bar, tempo), 0.0f);
+  auto p = audio::ScorePlayer::start_at(c.output_mode, sb::play::staff_notes(*bar, instrument), tempo, c.instrument,
+                                        sb::play::total_secs(*bar, tempo), 0.0f);
   if (!p) {
     if (c.toast) c.toast("⚠️ " + p.error());
     return;
