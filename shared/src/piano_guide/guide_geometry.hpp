@@ -35,7 +35,6 @@ PianoGuideData moved(const PianoGuideData& g, PianoGuideGrab grab, Vec2 offset);
 // 10 slots for a substitution, 5 for a hand distribution, none for a pedal line.
 std::optional<std::uint32_t> dial_pick(PianoGuideKind kind, float dx, float dy);
 std::string dial_label(PianoGuideKind kind, std::uint32_t slot);
-PianoGuideStyle with_dial_pick(const PianoGuideStyle& style, PianoGuideKind kind, std::uint32_t slot);
 // "Ped.", "Ped. ½", or the label of the style's mark for the kind.
 std::string badge(const PianoGuideStyle& style, PianoGuideKind kind);
 

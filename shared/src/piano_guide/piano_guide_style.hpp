@@ -1,5 +1,7 @@
 #pragma once
 // The armed style of the piano guide tool.
+#include <cstdint>
+
 #include "base/src/fields.hpp"
 
 namespace shared::piano_guide {
@@ -12,6 +14,8 @@ enum class HandMark { RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, Cho
 TESSALINE_ENUM(HandMark, RightBracket, LeftBracket, ClefCrossUp, ClefCrossDown, ChordSplit)
 using HandDistribution = HandMark;
 
+enum class PianoGuideKind;
+
 struct PianoGuideStyle {
   bool half_pedal = false;
   bool dashed = false;
@@ -20,6 +24,9 @@ struct PianoGuideStyle {
   TESSALINE_RECORD(PianoGuideStyle, half_pedal, dashed, substitution, hand)
   TESSALINE_FIELD_OPTIONS(base::every_field_defaulted())
   bool operator==(const PianoGuideStyle&) const = default;
+  // The style with the dial's slot picked for a guide of that kind: slot 0..9 the substitution,
+  // 0..4 the hand distribution; any other slot or kind leaves it as it is.
+  PianoGuideStyle with_dial_pick(PianoGuideKind kind, std::uint32_t slot) const;
 };
 
 }  // namespace shared::piano_guide
