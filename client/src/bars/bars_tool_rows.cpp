@@ -277,7 +277,7 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
       if (!note) return false;
       const auto& [p, bar] = *note;
       const sb::Stem now = p.event < bar.stems.size() ? bar.stems[p.event] : sb::Stem::Auto;
-      const sb::Stem flipped = sb::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
+      const sb::Stem flipped = sb::layout::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
       return notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStem{p.event, flipped});
     }
     case A::Earlier: return notation_tools::shift_staff_note(c, -1);

@@ -5,7 +5,7 @@
 
 #include "shared/src/staff_bar/staff_pitch.hpp"
 
-namespace shared::staff_bar {
+namespace shared::staff_bar::layout {
 
 namespace {
 
@@ -344,4 +344,4 @@ std::optional<StaffPart> hit(const StaffBarData& bar, const StaffLayout& l, bool
   return std::nullopt;
 }
 
-}  // namespace shared::staff_bar
+}  // namespace shared::staff_bar::layout
