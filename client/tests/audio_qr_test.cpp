@@ -66,10 +66,10 @@ TEST(AudioQrLinks, RepliesAndPins) {
       {"audio_id": "a", "url": "https://x.test/2"},
       "junk",
       {"url": "https://x.test/3"}], "other": 1})");
-  const auto urls = api::minted_urls(*reply);
+  const auto urls = minted_urls(*reply);
   EXPECT_EQ(urls, (std::map<std::string, std::string>{{"a", "https://x.test/2"}}));
-  EXPECT_TRUE(api::minted_urls(*client::testing::parse_json_held(R"({"tokens": {}})")).empty());
-  EXPECT_TRUE(api::minted_urls(*client::testing::parse_json_held("[]")).empty());
+  EXPECT_TRUE(minted_urls(*client::testing::parse_json_held(R"({"tokens": {}})")).empty());
+  EXPECT_TRUE(minted_urls(*client::testing::parse_json_held("[]")).empty());
   const std::vector<AudioClip> clips{{"b", {}, std::nullopt, 0.1f, 0.2f, 0}, {"a", {}, 3.0f, 0.3f, 0.4f, 1}};
   const auto pins = pins_for(clips, urls);
   ASSERT_EQ(pins.size(), 1u);

@@ -67,20 +67,8 @@ Result<std::string> create_profile_handoff_url(const Client& c, std::string_view
   return profile_url_from_handoff(*v, c.base_url());
 }
 
-std::map<std::string, std::string> minted_urls(const nlohmann::json& answer) {
-  std::map<std::string, std::string> out;
-  if (const auto* tokens = array_member(answer, "tokens"))
-    for (const auto& t : *tokens) {
-      auto id = string_member(t, "audio_id");
-      auto url = string_member(t, "url");
-      if (id && url) out[*id] = *url;
-    }
-  return out;
-}
-
-Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
-                                                                  std::string_view base_url, std::string_view token,
-                                                                  std::string_view body) {
+Result<nlohmann::json> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport, std::string_view base_url,
+                                              std::string_view token, std::string_view body) {
   HttpOptions options;
   options.total_timeout = std::chrono::seconds(120);
   options.no_proxy = is_loopback_url(base_url);
@@ -88,7 +76,7 @@ Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_pt
   auto r = c.send("POST", std::string(base_url) + "/api/export/qr-tokens", token, std::string(body));
   if (!r) return base::err(fmt::format("could not reach the service ({})", r.error()));
   auto v = json_or_null(r->body);
-  if (is_success(r->status)) return minted_urls(v);
+  if (is_success(r->status)) return v;
   if (r->status == 404) return base::err(std::string(kAccountsOutOfDate));
   return base::err(string_member(v, "message").value_or("the service refused them"));
 }

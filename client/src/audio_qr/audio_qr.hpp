@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/src/result.hpp"
 #include "shared/src/qr_export/qr_layout.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
@@ -39,10 +41,12 @@ std::vector<AudioClip> clips_from_sidecar(const sidecar::SidecarState& state, co
 std::string mint_request_body(const std::string& room_code, const std::string& score_title,
                               const std::vector<AudioClip>& clips);
 // Asks the service for the links of a request made by mint_request_body (the reply's links are
-// read by api::minted_urls).
+// read by minted_urls).
 base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
                                                             std::string_view base_url, std::string_view token,
                                                             std::string_view body);
+// The "tokens" of a mint reply: audio note id to link; elements without both strings are skipped.
+std::map<std::string, std::string> minted_urls(const nlohmann::json& answer);
 std::vector<shared::qr_export::QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls);
 
 // Standard Base64 with padding.

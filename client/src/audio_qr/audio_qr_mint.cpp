@@ -1,10 +1,11 @@
 // The exchange with the service that mints the audio notes' links: the request's JSON text and
-// the call that sends it (api::minted_urls reads the reply). Apart from the clips' side
+// the call that sends it, and the links read from its reply. Apart from the clips' side
 // (audio_qr.cpp), which reads the sidecar's state, so that neither file parses both that state and
 // the JSON library.
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"
+#include "client/src/api/conventions.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/audio_qr/audio_qr.hpp"
 
@@ -25,7 +26,20 @@ std::string mint_request_body(const std::string& room_code, const std::string& s
 base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
                                                             std::string_view base_url, std::string_view token,
                                                             std::string_view body) {
-  return api::mint_audio_qr_links_at(std::move(transport), base_url, token, body);
+  auto answer = api::mint_audio_qr_links_at(std::move(transport), base_url, token, body);
+  if (!answer) return base::err(answer.error());
+  return minted_urls(*answer);
+}
+
+std::map<std::string, std::string> minted_urls(const nlohmann::json& answer) {
+  std::map<std::string, std::string> out;
+  if (const auto* tokens = api::array_member(answer, "tokens"))
+    for (const auto& t : *tokens) {
+      auto id = api::string_member(t, "audio_id");
+      auto url = api::string_member(t, "url");
+      if (id && url) out[*id] = *url;
+    }
+  return out;
 }
 
 }  // namespace client::audio_qr
