@@ -399,13 +399,13 @@ TEST(CanvasOverlaysPageLayers, TheListeningFollowerLayer) {
 // The followed bar's painters: the lit piece's edges take the band light of their offsets
 // (reaching 1.5 beats behind and 0.5 ahead), the dial its darker line and full disc.
 TEST(CanvasOverlaysPageLayers, ListenerBandPieceAndDial) {
-  namespace fo = shared::audio_tracker::follow;
+  namespace hl = shared::audio_tracker::highlight;
   struct Light {
     float x, light;
   };
   for (const Light& c :
        {Light{-1.5f, 0}, Light{-0.75f, 0.5f}, Light{0, 1}, Light{0.25f, 0.5f}, Light{0.5f, 0}, Light{3, 0}})
-    EXPECT_FLOAT_EQ(fo::band_light(c.x), c.light) << c.x;
+    EXPECT_FLOAT_EQ(hl::band_light(c.x), c.light) << c.x;
   const Rect band{{100, 0}, {300, 20}};
   const Color32 green = theme::rgb(0x38, 0x75, 0x22);
   const theme::Shapes piece = acoustic_turn::paint_band_piece(band, {{}, 0.25f, 0.5f, 0, -0.75f}, green);

@@ -283,7 +283,7 @@ TEST(CuedFollower, BeforeTheCueTheFirstBarShowsAndTheDisplayWaits) {
 
 TEST(BandLight, Curve) {
   const std::pair<float, float> cases[] = {{0, 1}, {-0.75f, 0.5f}, {0.25f, 0.5f}, {-1.5f, 0}, {-3, 0}, {0.5f, 0}, {2, 0}};
-  for (const auto& [x, want] : cases) EXPECT_FLOAT_EQ(follow::band_light(x), want) << x;
+  for (const auto& [x, want] : cases) EXPECT_FLOAT_EQ(highlight::band_light(x), want) << x;
 }
 
 // ---- the count-in -------------------------------------------------------------------------------

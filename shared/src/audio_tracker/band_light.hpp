@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace shared::audio_tracker::follow {
+namespace shared::audio_tracker::highlight {
 
 inline float band_light(float offset) {
   return std::clamp(1.0f - std::fabs(offset) / (offset < 0 ? 1.5f : 0.5f), 0.0f, 1.0f);
 }
 
-}  // namespace shared::audio_tracker::follow
+}  // namespace shared::audio_tracker::highlight

@@ -228,9 +228,9 @@ theme::Shapes acoustic_turn::paint_band_piece(Rect band, const ListenerLitBar& p
   const float x0 = band.min.x + std::clamp(piece.from, 0.0f, 1.0f) * band.width();
   const float x1 = band.min.x + std::clamp(piece.to, 0.0f, 1.0f) * band.width();
   if (x1 - x0 < 0.5f) return sh;
-  namespace fo = shared::audio_tracker::follow;
-  const Color32 left = listener_scaled(color, 0.24f * fo::band_light(piece.start_offset));
-  const Color32 right = listener_scaled(color, 0.24f * fo::band_light(piece.end_offset));
+  namespace hl = shared::audio_tracker::highlight;
+  const Color32 left = listener_scaled(color, 0.24f * hl::band_light(piece.start_offset));
+  const Color32 right = listener_scaled(color, 0.24f * hl::band_light(piece.end_offset));
   theme::MeshShape quad;
   quad.vertices = {
       {{x0, band.min.y}, left}, {{x1, band.min.y}, right}, {{x1, band.max.y}, right}, {{x0, band.max.y}, left}};
