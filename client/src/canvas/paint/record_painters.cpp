@@ -263,7 +263,7 @@ Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor 
     out.push_back(std::move(text));
   }
   for (const auto& g : layout.glyphs) {
-    theme::TextShape glyph{at.map({g.pos[0], g.pos[1]}), g.anchor_left ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
+    theme::TextShape glyph{at.map({g.pos[0], g.pos[1]}), g.below ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
                            g.size * scale, theme::Family::Smufl, ruler_tone_color(g.tone, color)};
     glyph.ink_aligned = true;
     out.push_back(std::move(glyph));
