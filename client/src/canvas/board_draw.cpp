@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "client/src/canvas/audition_follow/audition_follow.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "client/src/theme/draw.hpp"
