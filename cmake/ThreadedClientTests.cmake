@@ -2,8 +2,8 @@
 # client library (about 1,900 s of instrumented compiling on two processors): each program is
 # compiled from its test files and only the sources they call, found by linking.
 #   tessaline_threaded_pdf_tests  the page engine's lock, the page loader's thread and its memory
-#                                 bounds, the search over the loader's document: the PDF folder and
-#                                 the geometry under it
+#                                 bounds, the search over the loader's document: the PDF and page
+#                                 search folders and the geometry under them
 #   tessaline_threaded_net_tests  the network thread against the room server on loopback and over
 #                                 TLS: the sync folder's net_*.cpp, the room server, the
 #                                 collaborative document and the room messages
@@ -19,7 +19,7 @@ add_library(tessaline_threaded_pdf STATIC
   ${tc}/src/geometry/geometry.cpp
   ${tc}/src/pdf/blank_pdf.cpp ${tc}/src/pdf/drawn_area.cpp ${tc}/src/pdf/engine.cpp
   ${tc}/src/pdf/loader.cpp ${tc}/src/pdf/mupdf_steps.cpp ${tc}/src/pdf/page_boxes.cpp
-  ${tc}/src/pdf/search.cpp ${TESSALINE_ROOT}/shared/src/blank_pdf/blank_pdf.cpp
+  ${tc}/src/pdf_search/pdf_search.cpp ${TESSALINE_ROOT}/shared/src/blank_pdf/blank_pdf.cpp
   ${TESSALINE_ROOT}/shared/src/image_to_pdf/image_to_pdf.cpp ${TESSALINE_ROOT}/shared/src/pdf_writer/pdf_writer.cpp
   ${TESSALINE_ROOT}/shared/src/document_geometry/geometry.cpp)
 target_include_directories(tessaline_threaded_pdf PUBLIC ${TESSALINE_ROOT})

@@ -41,7 +41,7 @@ struct RouterFrame {
     render_search_window(
         search, false, pdf,
         [](std::span<const uint8_t>, std::string_view) -> SearchOutcome {
-          return std::vector<client::pdf::SearchMatch>{};
+          return std::vector<client::pdf_search::SearchMatch>{};
         },
         [](std::function<void()>) {});
   }

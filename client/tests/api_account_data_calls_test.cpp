@@ -10,6 +10,7 @@
 #include "client/src/api/moderation.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/api/service_data.hpp"
+#include "client/src/audio_qr/audio_qr.hpp"
 #include "client/tests/api_calls_json_support.hpp"
 #include "client/tests/api_service_fixture.hpp"
 #include "client/tests/sent_json.hpp"
@@ -203,9 +204,10 @@ TEST(ServiceData, FavouritesOverridesVerdictsAndAudioLinks) {
   const std::string mint_base = f.service.base_url();
   f.service.answer_json("POST", "/api/export/qr-tokens", 200,
                         R"({"tokens":[{"audio_id":"a1","url":"https://l/1"},{"audio_id":2,"url":"x"}]})");
-  auto links = mint_audio_qr_links_at(t, mint_base, "tok", R"({"clips":[]})");
-  ASSERT_TRUE(links) << links.error();
-  EXPECT_EQ((*links)["tokens"][0]["url"], "https://l/1");
+  auto reply = mint_audio_qr_links_at(t, mint_base, "tok", R"({"clips":[]})");
+  ASSERT_TRUE(reply) << reply.error();
+  const std::map<std::string, std::string> want_links{{"a1", "https://l/1"}};
+  EXPECT_EQ(audio_qr::minted_urls(*reply), want_links);
   struct Case {
     int status;
     std::string body, want;

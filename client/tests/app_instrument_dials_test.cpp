@@ -1059,7 +1059,7 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialGivesAWaitingGuideItsMarkOrLetsI
   const float dx = 0, dy = -50;  // straight up: the first slot
   const auto slot = pg::dial_pick(pg::PianoGuideKind::Substitution, dx, dy);
   ASSERT_TRUE(slot.has_value());
-  const pg::PianoGuideStyle picked = pg::with_dial_pick(armed, pg::PianoGuideKind::Substitution, *slot);
+  const pg::PianoGuideStyle picked = armed.with_dial_pick(pg::PianoGuideKind::Substitution, *slot);
   drag_in_frames(h, *app, end, {end.x + dx, end.y + dy}, 4);
   auto stored_guides = guides();
   ASSERT_EQ(stored_guides.size(), 1u) << "one guide, and the dial's press starts no other";
@@ -1111,7 +1111,7 @@ TEST_F(AppInstrumentDialsTest, ThePianoGuideDialTakesPressesOnTheWholeBoardWhere
   const float dy = 50;  // straight down from the centre: a slot whose mark is not the armed one
   const auto slot = pg::dial_pick(pg::PianoGuideKind::Substitution, 0, dy);
   ASSERT_TRUE(slot.has_value());
-  const pg::PianoGuideStyle picked = pg::with_dial_pick(armed, pg::PianoGuideKind::Substitution, *slot);
+  const pg::PianoGuideStyle picked = armed.with_dial_pick(pg::PianoGuideKind::Substitution, *slot);
   ASSERT_NE(picked, armed);
   struct Case {
     const char* name;

@@ -507,7 +507,7 @@ TEST_F(AppDocumentsTest, AnEscapeUnderADialogClosesTheDialogAndTheSearchBarAtOnc
     modal_router::SearchBar& bar = app->modals->windows.search;
     bar.open = true;
     bar.query = "Allegro";
-    bar.results = {pdf::SearchMatch{0, {{0.1f, 0.1f, 0.2f, 0.2f}}}};
+    bar.results = {pdf_search::SearchMatch{0, {{0.1f, 0.1f, 0.2f, 0.2f}}}};
     h.run_frames_until_idle(*app, 3);
     dialog.open(*app);
     h.run_frames_until_idle(*app, 3);

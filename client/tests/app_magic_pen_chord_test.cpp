@@ -11,7 +11,7 @@ namespace {
 // on a fret cell puts a dot there, Escape stores the diagram where the hold was (upright and on a
 // turned page), and the pen comes back.
 TEST_F(AppMagicPenTest, TheDialsChordDiagramOpensItsEditorAtTheHoldPointAndStoresItsDots) {
-  namespace fb = shared::guitar_fretboard;
+  namespace fb = shared::fretboard;
   namespace ed = canvas::overlays::editors;
   for (const std::uint16_t degrees : {0, 90}) {
     SCOPED_TRACE(degrees);
@@ -61,7 +61,7 @@ std::optional<sh::Vec2> left_of_the_chord_editor(PdfViewerApp& app) {
   namespace ed = canvas::overlays::editors;
   const model::FretboardDiagramData& d = overlays::frame_state(app).chord_editor->diagram;
   const float s = ed::chord_editor_scale(d.size);
-  const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
+  const auto box = shared::fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, s);
   const theme::Vec2 size = ed::chord_editor_size({box[0], box[1]}, s);
   const sh::Vec2 anchor = on_page(app, 0, d.pos[0], d.pos[1]);
   const theme::Vec2 corner = ed::place_editor({anchor.x, anchor.y}, size, board_viewport(app));

@@ -19,7 +19,7 @@
 #include "client/tests/app_overlays_fixture.hpp"
 #include "client/tests/app_overlays_state_support.hpp"
 #include "client/tests/audio_test_support.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::app::documents_test {
 

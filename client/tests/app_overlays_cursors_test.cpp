@@ -139,16 +139,16 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     app->history->config.tool_cursor = true;
     const sh::Vec2 p = on_page(*app, 0, 0.5f, 0.5f);
     h.move_pointer(p);
-    const float hot_x = tools::cursor_face(tools::ToolType::Pen).hot_x;
+    const float hot_x = tools::tool_cursor::cursor_face(tools::ToolType::Pen).hot_x;
     auto tip_distance = [&](float width) {
       app->tool_styles->pen_thickness = width;
       h.run_frame(*app);
       h.run_frame(*app);
-      const tools::CursorRecord& rec = overlays::frame_state(*app).cursor;
+      const tools::tool_cursor::CursorRecord& rec = overlays::frame_state(*app).cursor;
       EXPECT_EQ(rec.drawn, tools::ToolType::Pen);
       EXPECT_FLOAT_EQ(rec.pointer.x, p.x);
-      EXPECT_FLOAT_EQ(rec.box.max.x - rec.box.min.x, tools::kFaceBox);
-      return (rec.box.min.x + tools::kFaceBox * hot_x - p.x) / 0.70710677f;
+      EXPECT_FLOAT_EQ(rec.box.max.x - rec.box.min.x, tools::tool_cursor::kFaceBox);
+      return (rec.box.min.x + tools::tool_cursor::kFaceBox * hot_x - p.x) / 0.70710677f;
     };
     const float d2 = tip_distance(2), d6 = tip_distance(6);
     const float scale = (d6 - d2) / 2;

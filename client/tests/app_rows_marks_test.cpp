@@ -260,7 +260,7 @@ TEST_F(AppRowsMarksTest, AClickOnTheBarsPlayButtonKeepsTheBarSelected) {
   auto& staff = app->board->tools->instruments->staff;
   place_staff_bar();
   const auto bar = stored_staff_bars(*app).begin()->second;
-  const auto play = shared::staff_bar::layout(bar).grips[3];
+  const auto play = shared::staff_bar::layout::layout(bar).grips[3];
   h.click(on_page(*app, 0, bar.pos[0] + play[0] / 300, bar.pos[1] + play[1] / 400));
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(staff.playing, bar.id);
@@ -917,7 +917,7 @@ TEST_F(AppRowsMarksTest, TheVoiceRowRestylesTheSelectedVoiceHighlight) {
   ASSERT_EQ(stored().count(before.id), 1u);
   const model::VoiceHighlightData now = stored().at(before.id);
   EXPECT_EQ(now.voice, 2);
-  EXPECT_EQ(now.color, tools::voice_color(2, before.color[3]));
+  EXPECT_EQ(now.color, shared::markup_metrics::voice_color(2, before.color[3]));
   EXPECT_EQ(now.points, before.points);
 }
 

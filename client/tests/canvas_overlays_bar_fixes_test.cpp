@@ -119,13 +119,13 @@ TEST(BarFixesPainted, OneDotPerBarAndStaffAboveTheStaff) {
     if (p.measure_index == std::optional<std::uint64_t>(1)) return 0.6f;
     return std::nullopt;
   };
-  const auto marks = fix_marks({a, b, lower, loose}, right);
+  const auto marks = bar_fix_marks({a, b, lower, loose}, right);
   ASSERT_EQ(marks.size(), 3u) << "two fixes of one bar and staff share a dot";
   EXPECT_FLOAT_EQ(marks[0][0], 0.6f - 0.006f);
   EXPECT_FLOAT_EQ(marks[0][1], 0.1f - 0.01f);
   EXPECT_FLOAT_EQ(marks[1][1], 0.3f - 0.01f) << "the same bar on another staff has its own dot";
   EXPECT_FLOAT_EQ(marks[2][0], 0.48f + 0.02f) << "without its measure, the right edge of its box";
-  EXPECT_TRUE(fix_marks({}, right).empty());
+  EXPECT_TRUE(bar_fix_marks({}, right).empty());
 }
 
 }  // namespace

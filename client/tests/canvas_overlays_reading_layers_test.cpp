@@ -408,7 +408,7 @@ TEST(CanvasOverlaysPageLayers, ListenerBandPieceAndDial) {
     EXPECT_FLOAT_EQ(highlight::band_light(c.x), c.light) << c.x;
   const Rect band{{100, 0}, {300, 20}};
   const Color32 green = theme::rgb(0x38, 0x75, 0x22);
-  const theme::Shapes piece = listener_band_piece(band, {{}, 0.25f, 0.5f, 0, -0.75f}, green);
+  const theme::Shapes piece = acoustic_turn::paint_band_piece(band, {{}, 0.25f, 0.5f, 0, -0.75f}, green);
   ASSERT_EQ(piece.size(), 1u);
   const auto& quad = std::get<theme::MeshShape>(piece[0]);
   ASSERT_EQ(quad.vertices.size(), 4u);
@@ -418,12 +418,12 @@ TEST(CanvasOverlaysPageLayers, ListenerBandPieceAndDial) {
   // 0.24 of the colour at full light, 0.12 at half light, every channel alike.
   EXPECT_EQ(quad.vertices[0].color, (Color32{13, 28, 8, 61}));
   EXPECT_EQ(quad.vertices[1].color, (Color32{7, 14, 4, 31}));
-  EXPECT_TRUE(listener_band_piece(band, {{}, 0.5f, 0.501f, 0, 0}, green).empty()) << "under half a point";
-  const auto whole = std::get<theme::MeshShape>(listener_band_piece(band, {{}, -1, 2, 0, 0}, green)[0]);
+  EXPECT_TRUE(acoustic_turn::paint_band_piece(band, {{}, 0.5f, 0.501f, 0, 0}, green).empty()) << "under half a point";
+  const auto whole = std::get<theme::MeshShape>(acoustic_turn::paint_band_piece(band, {{}, -1, 2, 0, 0}, green)[0]);
   EXPECT_FLOAT_EQ(whole.vertices[0].pos.x, 100) << "the fractions are held to the band";
   EXPECT_FLOAT_EQ(whole.vertices[1].pos.x, 300);
 
-  const theme::Shapes dial = listener_dial(band, green, 0.5f);
+  const theme::Shapes dial = acoustic_turn::paint_dial(band, green, 0.5f);
   ASSERT_EQ(dial.size(), 2u);
   const auto& line = std::get<theme::LineShape>(dial[0]);
   EXPECT_FLOAT_EQ(line.a.x, 200);
@@ -431,7 +431,7 @@ TEST(CanvasOverlaysPageLayers, ListenerBandPieceAndDial) {
   EXPECT_FLOAT_EQ(line.stroke.width, 3);
   EXPECT_EQ(line.stroke.color, (Color32{25, 53, 15, 115}));
   EXPECT_FLOAT_EQ(std::get<theme::CircleShape>(dial[1]).radius, 4.5f);
-  EXPECT_FLOAT_EQ(std::get<theme::LineShape>(listener_dial(band, green, 7)[0]).a.x, 298) << "2 points inside";
+  EXPECT_FLOAT_EQ(std::get<theme::LineShape>(acoustic_turn::paint_dial(band, green, 7)[0]).a.x, 298) << "2 points inside";
 }
 
 // The lit pieces of the bars and the flagged bar's dial, through the page's layers: each piece

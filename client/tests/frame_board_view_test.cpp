@@ -846,7 +846,7 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
        2,
        [&] {
          modal_router::SearchBar& bar = app->modals->windows.search;
-         bar.results = {pdf::SearchMatch{2, {geometry::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
+         bar.results = {pdf_search::SearchMatch{2, {geometry::NormRect{0.4f, 0.4f, 0.6f, 0.45f}}}};
          bar.current = 0;
          bar.jump = true;
        }},

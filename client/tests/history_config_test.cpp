@@ -103,12 +103,12 @@ TEST(HistoryConfigWriter, DefaultValuesOfNote) {
 }
 
 // Two defaults are the values other modules hold: the tools the magic pen recognises when nothing
-// was chosen (its catalogue's first group) and the first voice's colour at half opacity. The
-// settings lie below both in the layering, so they keep copies, which must agree.
+// was chosen (its catalogue's first group), which the settings lie below and keep a copy of that
+// must agree, and the first voice's colour at half opacity.
 TEST(HistoryConfigWriter, DefaultsSharedWithTheToolsAgree) {
   namespace mp = notation_tools::magic_pen;
   EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::ids_from_tools(mp::tools_from_ids({})));
-  EXPECT_EQ(HistoryConfig{}.last_voice_color, tools::voice_color(1, 128));
+  EXPECT_EQ(HistoryConfig{}.last_voice_color, shared::markup_metrics::voice_color(1, 128));
 }
 
 TEST(HistoryConfigWriter, NonFiniteFloatsNeverReachTheFile) {

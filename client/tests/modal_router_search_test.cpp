@@ -26,8 +26,8 @@ namespace {
 using search_testing::poppler_words;
 using search_testing::PopplerWord;
 
-std::vector<pdf::SearchMatch> matches(std::size_t n) {
-  std::vector<pdf::SearchMatch> out;
+std::vector<pdf_search::SearchMatch> matches(std::size_t n) {
+  std::vector<pdf_search::SearchMatch> out;
   for (std::size_t i = 0; i < n; ++i) out.push_back({static_cast<uint32_t>(i), {geometry::NormRect{0, 0, 0.1f, 0.1f}}});
   return out;
 }
@@ -200,7 +200,7 @@ TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
   ASSERT_EQ(words.size(), 4u);
   // The engine's order may differ from pdftotext's: each match lies on a word of its own.
   std::vector<bool> used(words.size(), false);
-  for (const pdf::SearchMatch& m : *hits) {
+  for (const pdf_search::SearchMatch& m : *hits) {
     ASSERT_EQ(m.rects.size(), 1u);
     const geometry::NormRect& r = m.rects[0];
     bool found = false;
@@ -213,7 +213,7 @@ TEST(ModalRouterSearch, RealMatchesLieOnPdftotextWordBoxes) {
     EXPECT_TRUE(found) << r.left;
   }
   // The same answer as the page search the rest of the program uses.
-  auto reference = pdf::perform_search(bytes, "score");
+  auto reference = pdf_search::perform_search(bytes, "score");
   ASSERT_TRUE(reference);
   ASSERT_EQ(reference->size(), hits->size());
   for (std::size_t i = 0; i < hits->size(); ++i) EXPECT_EQ((*reference)[i].rects[0].left, (*hits)[i].rects[0].left);

@@ -46,8 +46,8 @@ TEST(MagicPenCatalog, ListOperations) {
   EXPECT_EQ(mp::tools_from_ids({"string", "nonsense", "eraser"}), (mp::ToolList{ToolType::Eraser, ToolType::StringStamp}));
   EXPECT_EQ(mp::tools_from_ids({"voice"}), general);
   // The settings' first dial is the general group, in the catalog's order.
-  EXPECT_EQ(mp::ids_from_tools(mp::tools_from_ids(client::history::default_magic_pen_tool_ids())),
-            client::history::default_magic_pen_tool_ids());
+  EXPECT_EQ(mp::ids_from_tools(mp::tools_from_ids(client::history::magic_pen::default_tool_ids())),
+            client::history::magic_pen::default_tool_ids());
   ASSERT_EQ(mp::catalog().size(), 12u);
   EXPECT_EQ(mp::group_label(2), "Guitar");
 }
@@ -409,7 +409,7 @@ TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
     for (auto [family, into] : {std::pair{client::theme::Family::Italic, &italic},
                                 std::pair{client::theme::Family::Proportional, &upright}}) {
       first = dl->VtxBuffer.Size;
-      client::theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, ns::glyph(rit), size, ink, family);
+      client::theme::paint_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, ns::glyph(rit), size, ink, family);
       into->assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
     }
   });

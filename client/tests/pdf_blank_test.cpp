@@ -72,7 +72,7 @@ TEST(PdfBlank, ErrorsInTheirOrder) {
     ASSERT_TRUE(std::holds_alternative<BlankPdfError>(r)) << c.text;
     EXPECT_EQ(std::get<BlankPdfError>(r).text(), c.text);
   }
-  EXPECT_EQ((BlankPdfError{BlankWriteFailed{"disk full"}}.text()),
+  EXPECT_EQ((BlankPdfError{BlankPdfError::WriteFailed{"disk full"}}.text()),
             "The blank document could not be written: disk full");
 }
 

@@ -471,7 +471,7 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
   cut_png.resize(60);
   EXPECT_EQ(error_of(cut_png).rfind("That image could not be read (", 0), 0u);
 
-  EXPECT_EQ((ImageToPdfError{ImagePdfFailed{"x"}}.text()), "That image could not be turned into a PDF (x)");
+  EXPECT_EQ((ImageToPdfError{ImageToPdfError::PdfFailed{"x"}}.text()), "That image could not be turned into a PDF (x)");
 }
 
 TEST(PdfImageReference, QpdfAcceptsAndPdftoppmShowsThePicture) {

@@ -8,10 +8,11 @@
 
 #include "shared/src/image_to_pdf/image_to_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
-#include "client/src/pdf/search.hpp"
+#include "client/src/pdf_search/pdf_search.hpp"
 #include "pdf_test_support.hpp"
 
 using namespace client::pdf;
+using client::pdf_search::perform_search;
 using shared::image_to_pdf::image_to_pdf;
 using pdf_test::fixture;
 using pdf_test::read_file;

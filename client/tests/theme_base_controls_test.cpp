@@ -209,10 +209,10 @@ TEST(InkAlignedText, GlyphInkCentredOnThePoint) {
   const Vec2 at{200, 200};
   h.frame([&] {
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    placed = draw_text_ink_aligned(dl, at, {0.5f, 0.5f}, "\u00B7", 30, rgb(10, 20, 30));
+    placed = paint_text_ink_aligned(dl, at, {0.5f, 0.5f}, "\u00B7", 30, rgb(10, 20, 30));
     ink = text_ink_box("\u00B7", 30, Family::Proportional);
-    line = draw_text_ink_aligned(dl, {400, 200}, {0.5f, 0.5f}, "  ", 30, rgb(10, 20, 30));
-    none = draw_text_ink_aligned(dl, {600, 200}, {0.5f, 0.5f}, "A", 0, rgb(10, 20, 30));
+    line = paint_text_ink_aligned(dl, {400, 200}, {0.5f, 0.5f}, "  ", 30, rgb(10, 20, 30));
+    none = paint_text_ink_aligned(dl, {600, 200}, {0.5f, 0.5f}, "A", 0, rgb(10, 20, 30));
   });
   ASSERT_TRUE(ink.has_value());
   const Vec2 line_box = measure_text("\u00B7", 30);

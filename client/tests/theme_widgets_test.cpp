@@ -1078,7 +1078,7 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   auto bar = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
     widgets::menu_bar_style();
-    if (widgets::begin_bar_menu("View")) widgets::end_bar_menu();
+    widgets::bar_menu("View", [] {});
     title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     widgets::pop_menu_bar_style();
   };

@@ -5,7 +5,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 
-namespace client::tools {
+namespace client::tools::tool_cursor {
 namespace {
 
 TEST(ToolCursor, PenTipSitsTwoPointsOutsideTheRingAt45Degrees) {
@@ -125,4 +125,4 @@ TEST(ToolCursor, InkRing) {
 }
 
 }  // namespace
-}  // namespace client::tools
+}  // namespace client::tools::tool_cursor

@@ -195,16 +195,6 @@ TEST(Ink, StrokeEndedOnAnotherPageLeavesNoGhost) {
   EXPECT_FALSE(h.ink.stroke);
 }
 
-TEST(Ink, MultiplyPaint) {
-  struct Case {
-    model::Color in, out;
-  };
-  const Case cases[] = {{{255, 230, 0, 128}, {255, 242, 127, 0}},
-                        {{0, 0, 0, 255}, {0, 0, 0, 0}},
-                        {{0, 0, 0, 0}, {255, 255, 255, 0}},
-                        {{100, 200, 50, 51}, {224, 244, 214, 0}}};
-  for (const auto& c : cases) EXPECT_EQ(multiply_paint_rgb(c.in), c.out);
-}
 
 // A yjs document under node follows the room updates of one drawn stroke: it sees it grow as it is
 // drawn, then holds the final stroke, and one undo takes it away.

@@ -37,10 +37,7 @@ TEST(VoiceHighlighter, SmoothContourSizes) {
   EXPECT_FLOAT_EQ(cut[1][0], 0.0625f);
 }
 
-TEST(VoiceHighlighter, VoicesColoursAndFilter) {
-  EXPECT_EQ(voice_color(5, 0), (model::Color{0xFF, 0x6B, 0x6B, 26}));
-  EXPECT_EQ(voice_color(2, 200), (model::Color{0x4D, 0x96, 0xFF, 200}));
-  EXPECT_EQ(voice_color(3, 30)[0], 0xFF);
+TEST(VoiceHighlighter, VoicesLabelsAndFilter) {
   EXPECT_EQ(voice_label(0), "Melody");
   EXPECT_EQ(voice_label(3), "Inner");
   EXPECT_EQ(voice_label(2), "Bass");

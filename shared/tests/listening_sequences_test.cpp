@@ -96,13 +96,13 @@ TEST(ExpectedNotes, ACuedBarInsideARepeatStartsAtItsFirstPass) {
   EXPECT_FALSE(cued_score(pages, 0, 1));
   EXPECT_FALSE(cued_score(pages, 99, 1));
   // Its box is the bar's own width within its system's height.
-  const auto system = follow::system_box(pages, 4), bar = follow::bar_box(pages, 4);
+  const auto system = highlight::system_box(pages, 4), bar = highlight::bar_box(pages, 4);
   ASSERT_TRUE(system && bar);
   EXPECT_EQ(bar->top, system->top);
   EXPECT_EQ(bar->bottom, system->bottom);
   EXPECT_GT(bar->left, system->left);
-  EXPECT_FALSE(follow::bar_box(pages, 0));
-  EXPECT_FALSE(follow::bar_box(pages, 9));
+  EXPECT_FALSE(highlight::bar_box(pages, 0));
+  EXPECT_FALSE(highlight::bar_box(pages, 9));
 }
 
 // Whether a reading has notes to follow is the answer the page-by-page sequences give, page ends

@@ -86,8 +86,8 @@ TEST(MetricRulerRhythm, GlyphsAndTupletBrackets) {
   EXPECT_EQ(numbers, std::vector<std::string>{"3"});
   ASSERT_EQ(one.glyphs.size(), 6u + 2u);  // six triplets on top, the two beats below
   EXPECT_EQ(one.glyphs[0].pos, (RulerPoint{0, -33}));
-  EXPECT_FALSE(one.glyphs[0].anchor_left);  // stands on its point above the top rail
-  EXPECT_TRUE(one.glyphs[6].anchor_left);   // hangs below the bottom rail
+  EXPECT_FALSE(one.glyphs[0].below);  // stands on its point above the top rail
+  EXPECT_TRUE(one.glyphs[6].below);   // hangs below the bottom rail
   EXPECT_EQ(one.glyphs[6].pos, (RulerPoint{0, 15}));
   EXPECT_EQ(one.top, -57);
   EXPECT_EQ(one.bottom, 39);

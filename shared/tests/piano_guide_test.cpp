@@ -175,10 +175,10 @@ TEST(PianoGuideEditing, DialAndBadges) {
   EXPECT_EQ(dial_label(PianoGuideKind::HandDistribution, 5), "");
   EXPECT_EQ(dial_label(PianoGuideKind::PedalLine, 0), "");
   PianoGuideStyle st;
-  EXPECT_EQ(with_dial_pick(st, PianoGuideKind::Substitution, 8).substitution, SubstitutionMark::CrossOver3);
-  EXPECT_EQ(with_dial_pick(st, PianoGuideKind::HandDistribution, 3).hand, HandMark::ClefCrossDown);
-  EXPECT_EQ(with_dial_pick(st, PianoGuideKind::HandDistribution, 7), st);
-  EXPECT_EQ(with_dial_pick(st, PianoGuideKind::PedalLine, 1), st);
+  EXPECT_EQ(st.with_dial_pick(PianoGuideKind::Substitution, 8).substitution, SubstitutionMark::CrossOver3);
+  EXPECT_EQ(st.with_dial_pick(PianoGuideKind::HandDistribution, 3).hand, HandMark::ClefCrossDown);
+  EXPECT_EQ(st.with_dial_pick(PianoGuideKind::HandDistribution, 7), st);
+  EXPECT_EQ(st.with_dial_pick(PianoGuideKind::PedalLine, 1), st);
   EXPECT_EQ(st.badge(PianoGuideKind::PedalLine), "Ped.");
   st.half_pedal = true;
   EXPECT_EQ(st.badge(PianoGuideKind::PedalLine), "Ped. \u00bd");

@@ -257,7 +257,7 @@ void draw_blank(PagesState& p, const Deps& d) {
 
 }  // namespace
 
-void open_add_pages_dialog(PagesState& p, const Deps& d, pdf::RepaintFn repaint) {
+void handle_add_pages_action(PagesState& p, const Deps& d, pdf::RepaintFn repaint) {
   if (auto why = refusal(d)) {
     board::show_toast(*d.board, *why);
     return;
@@ -265,13 +265,16 @@ void open_add_pages_dialog(PagesState& p, const Deps& d, pdf::RepaintFn repaint)
   const std::optional<fs::path> chosen = documents::pick_file_to_open(
       *d.documents, "Add pages from", "PDF or picture",
       {"pdf", "PDF", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
-  if (!chosen) return;
-  auto bytes = read_file(*chosen);
+  if (chosen) open_merge_source(p, d, *chosen, std::move(repaint));
+}
+
+void open_merge_source(PagesState& p, const Deps& d, const fs::path& path, pdf::RepaintFn repaint) {
+  auto bytes = read_file(path);
   if (!bytes) {
     board::show_toast(*d.board, "Could not read that file: " + bytes.error());
     return;
   }
-  auto source = pdf::source_pdf_bytes(chosen->filename().string(), *bytes);
+  auto source = pdf::source_pdf_bytes(path.filename().string(), *bytes);
   if (!source) {
     board::show_toast(*d.board, source.error());
     return;
@@ -279,7 +282,7 @@ void open_add_pages_dialog(PagesState& p, const Deps& d, pdf::RepaintFn repaint)
   // A source picked while the dialog is open takes its place, and its preview starts afresh.
   drop_previews(p, d);
   chrome::MergeDialogState state;
-  state.source_path = chosen->string();
+  state.source_path = path.string();
   state.has_source_bytes = true;
   state.at_bottom = p.merge ? p.merge->at_bottom : p.merge_at_bottom;
   p.merge = std::move(state);
@@ -290,7 +293,7 @@ void open_add_pages_dialog(PagesState& p, const Deps& d, pdf::RepaintFn repaint)
                                    pdf::LoadKind::MergePreview);
 }
 
-void open_blank_page(PagesState& p, const Deps& d) {
+void open_insert_blank_modal(PagesState& p, const Deps& d) {
   // With no score the dialog still opens in its insert placements; its confirm then puts pages
   // nowhere and says nothing (a new score is made from the start page). Only a guest who may view
   // the room's score but not change it is told no.
@@ -358,10 +361,10 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
   slots.handle(commands::Command::AddPages,
                [&p, deps](const commands::Queued&, platform::shell::Frame& f) {
                  platform::shell::RepaintHandle wake = f.repaint_handle();
-                 open_add_pages_dialog(p, deps, [wake] { wake.request_repaint(); });
+                 handle_add_pages_action(p, deps, [wake] { wake.request_repaint(); });
                });
   slots.handle(commands::Command::InsertBlankPage,
-               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_blank_page(p, deps); });
+               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_insert_blank_modal(p, deps); });
   slots.handle(commands::Command::NewBlankScore,
                [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_new_blank_score(p, deps); });
 }

@@ -98,8 +98,11 @@ struct Deps {
 
 // The File menu's dialogs, opened now: Add Pages asks for its source first; the blank-page dialog
 // for the open score, or for a new score.
-void open_add_pages_dialog(PagesState& p, const Deps& deps, pdf::RepaintFn repaint = {});
-void open_blank_page(PagesState& p, const Deps& deps);
+void handle_add_pages_action(PagesState& p, const Deps& deps, pdf::RepaintFn repaint = {});
+// The file at `path` read and made the source of the Add Pages dialog, which opens with the
+// source's pages loading into its previews; a file that cannot be read or made a page says why.
+void open_merge_source(PagesState& p, const Deps& deps, const std::filesystem::path& path, pdf::RepaintFn repaint = {});
+void open_insert_blank_modal(PagesState& p, const Deps& deps);
 void open_new_blank_score(PagesState& p, const Deps& deps);
 
 // What the dialogs' buttons do: the open Add Pages dialog's pages added as chosen there, and

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -306,6 +307,9 @@ class PdfViewerApp : public platform::shell::App {
   // Writes the annotations to the sidecar beside an open local PDF when they changed since they
   // were last saved or loaded (app/board_calls.cpp).
   void autosave_annotations();
+  // Whether this user sees a mark of this id by this author: not by a blocked author, not a
+  // private comment of someone else, not left out by the View menu's filters (app/board_calls.cpp).
+  bool shows_markup(std::string_view id, std::string_view author) const;
   // The same for the window's periodic save, which does not wait for the disk: the sidecar is
   // written on a thread of its own, and what came of it is told at the end of a later frame.
   void autosave_annotations_soon();

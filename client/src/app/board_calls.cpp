@@ -166,6 +166,10 @@ tools::AccessContext access_of(const PdfViewerApp& app) {
   return access;
 }
 
+bool PdfViewerApp::shows_markup(std::string_view id, std::string_view author) const {
+  return tools::shows_markup(access_of(*this), id, author);
+}
+
 bool delete_selected_markup(PdfViewerApp& app) {
   ::client::board::BoardTools& t = *app.board->tools;
   platform::crdt::Doc* doc = app.annotations->doc.get();

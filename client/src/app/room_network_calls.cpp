@@ -36,7 +36,7 @@ class AppRoomNetwork final : public room_network::Host {
   bool score_open() const override { return static_cast<bool>(app_.document->pdf_bytes); }
   const board::BoardState& board() const override { return *app_.board; }
   bool author_shown(const std::string& author) const override {
-    return tools::shows_markup(access_of(app_), "", author);
+    return app_.shows_markup("", author);
   }
   chrome::ChromeState& chrome() const override { return *app_.chrome; }
   canvas::PresenceState& presence() const override { return *app_.presence; }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"
+#include "client/src/api/conventions.hpp"
 #include "client/src/api/rooms.hpp"
 #include "client/src/audio_qr/audio_qr.hpp"
 

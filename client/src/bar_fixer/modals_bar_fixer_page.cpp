@@ -76,7 +76,7 @@ std::optional<ov::FixesPage> bar_fix_page(BarFixerState& bf, const BarFixerPageI
   out.music_font = music_font();
   out.mark_color = fix_mark_color(theme::tokens_for(in.theme).accent);
   const auto& pages = in.reading;
-  out.marks = ov::fix_marks(out.patches, [&](const shared::score_patch::ScorePatch& p) -> std::optional<float> {
+  out.marks = ov::bar_fix_marks(out.patches, [&](const shared::score_patch::ScorePatch& p) -> std::optional<float> {
     if (!pages || !p.measure_index || p.page_index >= pages->size()) return std::nullopt;
     const auto& measures = (*pages)[p.page_index].measures;
     if (*p.measure_index >= measures.size()) return std::nullopt;
@@ -129,7 +129,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixer
   out.music_font = music_font();
   // The band of a bar on this page: its first measure here across, its staves here with 0.6 of a
   // staff's height above and below.
-  const auto band_of = [&](std::size_t number) -> std::optional<std::array<float, 4>> {
+  const auto bar_band = [&](std::size_t number) -> std::optional<std::array<float, 4>> {
     std::optional<std::array<float, 4>> b;
     for (const auto& ref : session.read.bars.locate(number)) {
       if (ref.page != page || ref.measure >= notation.measures.size()) continue;
@@ -146,29 +146,36 @@ std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixer
   };
   const auto [first, last] = session.context_range();
   for (std::size_t n = first; n <= last; ++n) {
-    const auto b = band_of(n);
+    const auto b = bar_band(n);
     if (!b) continue;
     out.bands.push_back({*b, n != session.target->number});
   }
-  const std::string hash = in.reads->reading_hash();
-  const std::string owner = in.reads->owner();
-  const std::set<std::string>& confirmed = *in.confirmed;
-  for (std::size_t n = first; n <= last; ++n) {
-    if (session.original && n == session.target->number) continue;
-    for (const auto& ref : session.read.bars.locate(n)) {
-      if (ref.page != page || ref.measure >= notation.measures.size()) continue;
-      const sr::Measure& m = notation.measures[ref.measure];
-      const auto* err = std::get_if<sr::Err>(&m.music);
-      if (err == nullptr || m.staff >= notation.staves.size()) continue;
-      if (auto key = sb::confirmed_key(*pages, owner, hash, ref.page, ref.measure); key && confirmed.contains(*key))
-        continue;
-      const sr::Staff& st = notation.staves[m.staff];
-      out.doubts.push_back(ov::FixerDoubt{{m.x0, st.top, m.x1, st.bottom},
-                                          n,
-                                          std::string(modal_router::reading_failure_name(static_cast<int>(err->reason))),
-                                          m.partial.has_value()});
+  // The page's bars in doubt among those played: the unreadable ones nobody confirmed (the
+  // session's own bar not while it is shown as printed).
+  const auto bar_fixer_doubts = [&] {
+    std::vector<ov::FixerDoubt> doubts;
+    const std::string hash = in.reads->reading_hash();
+    const std::string owner = in.reads->owner();
+    const std::set<std::string>& confirmed = *in.confirmed;
+    for (std::size_t n = first; n <= last; ++n) {
+      if (session.original && n == session.target->number) continue;
+      for (const auto& ref : session.read.bars.locate(n)) {
+        if (ref.page != page || ref.measure >= notation.measures.size()) continue;
+        const sr::Measure& m = notation.measures[ref.measure];
+        const auto* err = std::get_if<sr::Err>(&m.music);
+        if (err == nullptr || m.staff >= notation.staves.size()) continue;
+        if (auto key = sb::confirmed_key(*pages, owner, hash, ref.page, ref.measure); key && confirmed.contains(*key))
+          continue;
+        const sr::Staff& st = notation.staves[m.staff];
+        doubts.push_back(ov::FixerDoubt{{m.x0, st.top, m.x1, st.bottom},
+                                        n,
+                                        std::string(modal_router::reading_failure_name(static_cast<int>(err->reason))),
+                                        m.partial.has_value()});
+      }
     }
-  }
+    return doubts;
+  };
+  out.doubts = bar_fixer_doubts();
   if (session.pick.kind != 2 && session.pick.page == page) out.pick = session.pick.rect;
   if (session.in_hand && session.in_hand->page_index == page) out.tried.push_back(*session.in_hand);
   for (const auto& p : session.in_hand_others)

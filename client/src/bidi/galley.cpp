@@ -154,6 +154,50 @@ std::size_t unit_size(std::u32string_view chars, std::size_t s) {
   return 1;
 }
 
+// A row holding right-to-left text, its glyphs in display order, rewritten into logical order
+// (one glyph per character of `r`, the row's characters from logical index `P` of `chars`), each
+// at the x where its character is displayed. False, the row untouched, when the row's glyphs do
+// not match its shaped units.
+bool rewrite_row(Row& row, std::u32string_view chars, std::size_t P, std::u32string_view r) {
+  std::size_t pstart = 0;
+  for (std::size_t k = P; k > 0; --k)
+    if (chars[k - 1] == U'\n') {
+      pstart = k;
+      break;
+    }
+  std::size_t pend = chars.find(U'\n', P);
+  if (pend == std::u32string::npos) pend = chars.size();
+  Dir base = base_direction(chars.substr(pstart, pend - pstart));
+  std::u32string shaped = shape_line(r);
+  std::vector<VisualIndex> order = visual_order(shaped, base);
+  std::vector<std::size_t> sizes, starts;
+  std::size_t total = 0;
+  for (std::size_t s = 0; s < r.size();) {
+    std::size_t z = unit_size(r, s);
+    starts.push_back(total);
+    sizes.push_back(z);
+    total += z;
+    s += z;
+  }
+  if (row.glyphs.size() != order.size() || row.glyphs.size() != sizes.size()) return false;
+  std::vector<Glyph> fresh(total, row.glyphs.empty() ? Glyph{} : row.glyphs.front());
+  for (std::size_t k = 0; k < row.glyphs.size(); ++k) {
+    const Glyph& g = row.glyphs[k];
+    auto [u, reversed] = order[k];
+    float x0 = reversed ? g.x + g.width : g.x;
+    float step = (reversed ? -g.width : g.width) / float(sizes[u]);
+    for (std::size_t i = 0; i < sizes[u]; ++i) {
+      Glyph ng = g;
+      ng.x = x0 + step * float(i);
+      ng.width = step;
+      fresh[starts[u] + i] = ng;
+    }
+  }
+  row.glyphs = std::move(fresh);
+  if (!row.glyphs.empty()) row.right = row.glyphs.back().x + row.glyphs.back().width;
+  return true;
+}
+
 }  // namespace
 
 Galley bidi_caret_galley(std::string_view text, const Advance& advance, float row_height, float w) {
@@ -169,44 +213,7 @@ Galley bidi_caret_galley(std::string_view text, const Advance& advance, float ro
       S += unit_size(chars, S);
     }
     std::u32string_view r = std::u32string_view(chars).substr(P, S - P);
-    if (holds_rtl(r)) {
-      std::size_t pstart = 0;
-      for (std::size_t k = P; k > 0; --k)
-        if (chars[k - 1] == U'\n') {
-          pstart = k;
-          break;
-        }
-      std::size_t pend = chars.find(U'\n', P);
-      if (pend == std::u32string::npos) pend = chars.size();
-      Dir base = base_direction(std::u32string_view(chars).substr(pstart, pend - pstart));
-      std::u32string shaped = shape_line(r);
-      std::vector<VisualIndex> order = visual_order(shaped, base);
-      std::vector<std::size_t> sizes, starts;
-      std::size_t total = 0;
-      for (std::size_t s = 0; s < r.size();) {
-        std::size_t z = unit_size(r, s);
-        starts.push_back(total);
-        sizes.push_back(z);
-        total += z;
-        s += z;
-      }
-      if (row.glyphs.size() != order.size() || row.glyphs.size() != sizes.size()) return disp;
-      std::vector<Glyph> fresh(total, row.glyphs.empty() ? Glyph{} : row.glyphs.front());
-      for (std::size_t k = 0; k < row.glyphs.size(); ++k) {
-        const Glyph& g = row.glyphs[k];
-        auto [u, reversed] = order[k];
-        float x0 = reversed ? g.x + g.width : g.x;
-        float step = (reversed ? -g.width : g.width) / float(sizes[u]);
-        for (std::size_t i = 0; i < sizes[u]; ++i) {
-          Glyph ng = g;
-          ng.x = x0 + step * float(i);
-          ng.width = step;
-          fresh[starts[u] + i] = ng;
-        }
-      }
-      row.glyphs = std::move(fresh);
-      if (!row.glyphs.empty()) row.right = row.glyphs.back().x + row.glyphs.back().width;
-    }
+    if (holds_rtl(r) && !rewrite_row(row, chars, P, r)) return disp;
     P = S + (row.ends_with_newline ? 1 : 0);
   }
   if (P != chars.size()) return disp;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "client/src/canvas/audition_follow/audition_follow.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
 #include "client/src/theme/draw.hpp"
@@ -276,6 +277,31 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   drawn.bands = std::move(layout.bands);
 }
 
+// The audition's passage, tapped note or room dial on page p, once: what to scroll to when it lies
+// outside the visible area. While the user drags nothing is stored, so the follow happens once
+// the drag ends.
+std::optional<Rect> follow_audition(BoardDrawState& state, const BoardDrawInput& in, std::size_t p,
+                                    geometry::Rotation turn, const Rect& full, const Rect& visible) {
+  const auto& af = in.audition_follow;
+  if (!af || af->page != p || state.audition_follow_key == af->key || in.pointer_dragging) return std::nullopt;
+  state.audition_follow_key = af->key;
+  return follow_target(view_rect_on_screen(af->rect, turn, full), visible, false);
+}
+
+// A bar shown or hidden above the pages moves the content by as much, so the pages do not jump:
+// the scroll to add for the new top clearance, the clearance kept for the next frame (the first
+// frame has nothing to keep still).
+float settle_top_clearance(BoardDrawState& state, float clearance, float content_height, float view_height) {
+  float by = 0;
+  if (state.clearance) {
+    const float offset = ImGui::GetScrollY();
+    if (auto shifted = clearance_shift(state.clearance, clearance, offset, content_height, view_height))
+      by = *shifted - offset;
+  }
+  state.clearance = clearance;
+  return by;
+}
+
 }  // namespace
 
 void reset_board_draw(BoardDrawState& state) {
@@ -416,15 +442,9 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
           drawn.revealed = true;
         }
         if (rule != PageScroll::Follow) continue;
-        // The audition's passage, tapped note or room dial; while the user drags nothing is
-        // stored, so the follow happens once the drag ends.
-        if (const auto& af = in.audition_follow;
-            af && af->page == p && state.audition_follow_key != af->key && !in.pointer_dragging) {
-          if (const std::optional<Rect> target = follow_target(view_rect_on_screen(af->rect, turn, full), visible, false)) {
-            centre_on = target;
-            drawn.audition_followed = true;
-          }
-          state.audition_follow_key = af->key;
+        if (const std::optional<Rect> target = follow_audition(state, in, p, turn, full, visible)) {
+          centre_on = target;
+          drawn.audition_followed = true;
         }
         // Then the playing score's bar, in the same frame.
         if (in.score_follow && in.score_follow->page == p && state.score_follow_key != in.score_follow->key &&
@@ -439,8 +459,9 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       }
 
       paint::PagePaint page_paint;
-      for (std::size_t page : outcome.visible_pages) {
-        if (page >= load.textures.size()) continue;
+      // One page at its place in the layout: its image, the search's hits on it, then its body.
+      const auto render_board_page = [&](std::size_t page) {
+        if (page >= load.textures.size()) return;
         const Rect& r = layout.page_rects[page];
         const Rect full = full_page_rect(r, in.crop);
         const std::optional<paint::PageFold> fold = draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
@@ -453,7 +474,8 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
           drawn.search_jumped = true;
         }
         board_page_body(dl, state, in, page, r, full, visible, page_paint, drawn, fold && !lit ? &*fold : nullptr);
-      }
+      };
+      for (std::size_t page : outcome.visible_pages) render_board_page(page);
       // The content's size gives the window its scroll range.
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
       const Vec2 dragged = background_drag(state, layout.page_rects, visible);
@@ -465,15 +487,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         across += centre_on->center().x - visible.center().x;
       }
       if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
-      // A bar shown or hidden moves the content by as much, so the pages do not jump (the first
-      // frame has nothing to keep still).
-      const float clearance = std::max(in.top_clearance, 0.0f);
-      if (state.clearance) {
-        const float offset = ImGui::GetScrollY();
-        if (auto shifted = clearance_shift(state.clearance, clearance, offset, layout.content_size.y, visible.height()))
-          by += *shifted - offset;
-      }
-      state.clearance = clearance;
+      by += settle_top_clearance(state, std::max(in.top_clearance, 0.0f), layout.content_size.y, visible.height());
       state.pending_scroll = 0;
       by += key_scroll(in, ImGui::GetScrollY() + by, layout.content_size.y, visible.height(), drawn);
       if (in.steer) {

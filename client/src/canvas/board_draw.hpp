@@ -14,7 +14,7 @@
 #include "client/src/canvas/board.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
-#include "client/src/pdf/search.hpp"
+#include "client/src/pdf_search/pdf_search.hpp"
 #include "client/src/theme/color.hpp"
 
 struct ImGuiContext;
@@ -144,7 +144,7 @@ struct BoardDrawInput {
   // The search's matches, painted on their pages over the page image: the current one pulsing
   // (`time_s` is the frame clock in seconds). While `search_jump` is set the board brings the
   // current match into the middle of the view, turning to its page first when that is not shown.
-  const std::vector<pdf::SearchMatch>* search = nullptr;
+  const std::vector<pdf_search::SearchMatch>* search = nullptr;
   std::size_t search_current = 0;
   bool search_jump = false;
   // The frame clock in seconds (the search's pulse, a glide to a page).

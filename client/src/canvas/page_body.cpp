@@ -50,13 +50,6 @@ SearchHighlights search_highlights(const std::vector<std::vector<geometry::NormR
   return out;
 }
 
-std::optional<Rect> follow_target(const Rect& target, const Rect& visible, bool suppress) {
-  if (suppress) return std::nullopt;
-  const Rect inner = visible.shrink(kFollowMargin);
-  if (inner.contains(target.min) && inner.contains(target.max)) return std::nullopt;
-  return target;
-}
-
 geometry::NormRect playback_follow_rect(geometry::NormRect bar) {
   const float l = std::min(bar.left, bar.right), r = std::max(bar.left, bar.right);
   const float t = std::min(bar.top, bar.bottom), b = std::max(bar.top, bar.bottom);

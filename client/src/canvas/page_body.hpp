@@ -1,8 +1,9 @@
 #pragma once
 // What the board's body of one page decides, as values: the search highlights, the page scale,
-// the follow rule that scrolls for this page, whether a followed target is already well in view,
-// the score playhead handle's hit box, the interaction id, and which markups the active tool may
-// pick up and what taking it up does. The frame step applies them to the toolkit.
+// the follow rule that scrolls for this page (whether a followed target is already well in view
+// is audition_follow's), the score playhead handle's hit box, the interaction id, and which
+// markups the active tool may pick up and what taking it up does. The frame step applies them to
+// the toolkit.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/canvas/audition_follow/audition_follow.hpp"
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/page_input.hpp"
@@ -45,10 +47,6 @@ SearchHighlights search_highlights(const std::vector<std::vector<geometry::NormR
                                    std::optional<std::size_t> current, geometry::Rotation turn, const Rect& full_page,
                                    double time_s);
 
-// Nothing when following is suppressed or the target lies wholly inside the visible area shrunk by
-// 32 points on every side; otherwise the target to scroll to.
-std::optional<Rect> follow_target(const Rect& target, const Rect& visible, bool suppress);
-inline constexpr float kFollowMargin = 32.0f;
 
 // The bar a playing score is in, as the rectangle to follow: corners sorted, widened by 0.03 of
 // the page across and 0.02 up and down.

@@ -23,11 +23,6 @@ using shared::page_view::TwoPageWait;
 
 using shared::page_selection::parse_one;
 using shared::page_selection::parse_page_selection;
-using shared::page_selection::SelectionBackwards;
-using shared::page_selection::SelectionEmpty;
 using shared::page_selection::SelectionError;
-using shared::page_selection::SelectionNotANumber;
-using shared::page_selection::SelectionPastEnd;
-using shared::page_selection::SelectionZero;
 
 }  // namespace client::canvas

@@ -461,10 +461,10 @@ void show_view_rows(const std::vector<ViewRow>& view, std::size_t from, std::siz
 
 void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
   const ScoreMapMenuInput& sm = in.score_map;
-  if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
-    if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
-    widgets::end_submenu();
-  }
+  if (sm.map)
+    widgets::submenu(part_menu_title(*sm.map, sm.shown), [&] {
+      if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
+    });
   const std::vector<ScoreMapRow> entries = score_map_rows(sm);
   std::vector<MenuRow> plain;
   std::vector<std::string> hovers;
@@ -477,14 +477,12 @@ void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
 
 void view_menu_score_filter_items(const MenuBarInput& in, const std::vector<ViewRow>& view, const ViewMenuPart& timeline,
                                   MenuPick& pick) {
-  if (widgets::begin_submenu(score_view_title(in.filters.view))) {
+  widgets::submenu(score_view_title(in.filters.view), [&] {
     if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
-    widgets::end_submenu();
-  }
-  if (widgets::begin_submenu(recency_title(in.filters.recency))) {
+  });
+  widgets::submenu(recency_title(in.filters.recency), [&] {
     if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
-    widgets::end_submenu();
-  }
+  });
   show_view_rows(view, timeline.from, timeline.to, pick);
 }
 
@@ -503,40 +501,36 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
 MenuPick show_menu_bar(const MenuBarInput& in) {
   MenuPick pick;
   for (const std::string& title : bar_titles(in.menu)) {
-    if (!widgets::begin_bar_menu(title.c_str())) continue;
-    std::vector<MenuRow> rows;
-    if (title == "File") rows = file_menu(in.menu);
-    if (title == "Edit") rows = edit_menu(in.menu);
-    if (title == "Tools") rows = tools_menu(in.menu);
-    if (title == "Navigation") rows = navigation_menu(in.menu);
-    if (title == "Collaboration") rows = collaboration_menu(in.menu);
-    if (title == "Help") rows = help_menu();
-    if (title == "View") {
-      const auto view = view_menu(in.view);
-      for (const ViewMenuPart& part : view_menu_parts(view)) {
-        switch (part.kind) {
-          case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
-          case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
-          case ViewMenuPart::Kind::ScoreFilters: view_menu_score_filter_items(in, view, part, pick); break;
-          case ViewMenuPart::Kind::Fingerings:
-            if (widgets::begin_submenu(fingering_title(in.fingering))) {
-              view_menu_fingering_filter_items(in, pick);
-              widgets::end_submenu();
-            }
-            break;
-          case ViewMenuPart::Kind::VoiceLayers:
-            if (widgets::begin_submenu(kVoiceLayersTitle)) {
-              if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
-                pick.voice = uint8_t(*i);
-              widgets::end_submenu();
-            }
-            break;
+    widgets::bar_menu(title.c_str(), [&] {
+      std::vector<MenuRow> rows;
+      if (title == "File") rows = file_menu(in.menu);
+      if (title == "Edit") rows = edit_menu(in.menu);
+      if (title == "Tools") rows = tools_menu(in.menu);
+      if (title == "Navigation") rows = navigation_menu(in.menu);
+      if (title == "Collaboration") rows = collaboration_menu(in.menu);
+      if (title == "Help") rows = help_menu();
+      if (title == "View") {
+        const auto view = view_menu(in.view);
+        for (const ViewMenuPart& part : view_menu_parts(view)) {
+          switch (part.kind) {
+            case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
+            case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
+            case ViewMenuPart::Kind::ScoreFilters: view_menu_score_filter_items(in, view, part, pick); break;
+            case ViewMenuPart::Kind::Fingerings:
+              widgets::submenu(fingering_title(in.fingering), [&] { view_menu_fingering_filter_items(in, pick); });
+              break;
+            case ViewMenuPart::Kind::VoiceLayers:
+              widgets::submenu(kVoiceLayersTitle, [&] {
+                if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
+                  pick.voice = uint8_t(*i);
+              });
+              break;
+          }
         }
+      } else if (auto i = show_menu_rows(rows)) {
+        pick.row = rows[*i];
       }
-    } else if (auto i = show_menu_rows(rows)) {
-      pick.row = rows[*i];
-    }
-    widgets::end_bar_menu();
+    });
   }
   return pick;
 }

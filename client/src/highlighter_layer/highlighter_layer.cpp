@@ -9,6 +9,7 @@
 
 #include "client/src/tools/ink.hpp"
 #include "client/src/tools/markup_metrics.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
 
 namespace client::highlighter_layer {
 
@@ -80,7 +81,7 @@ Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<Voice
   Mesh out;
   auto add = [&](const HighlighterStroke& e, bool voice) {
     // The colour's alpha blended into white: what the ink multiplies the page by (made opaque).
-    const auto rgb = tools::multiply_paint_rgb(e.color);
+    const auto rgb = shared::markup_metrics::multiply_paint_rgb(e.color);
     const ImU32 col = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
     const auto s = voice ? voice_shape(e, theme::kBlack) : stroke_shape(e, theme::kBlack);
     if (!s) return;

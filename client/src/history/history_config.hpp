@@ -22,6 +22,7 @@
 #include "client/src/model/markup_arrival_flash_style.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/bar_verdict/verdict.hpp"
 #include "shared/src/chord_symbol/mod.hpp"
 #include "shared/src/hairpin_guide/hairpin_style.hpp"
@@ -47,8 +48,11 @@ using Rgba = std::array<std::uint8_t, 4>;
 using Rgb = std::array<std::uint8_t, 3>;
 using Point2 = std::array<float, 2>;
 
-// The tool ids the magic pen may recognise when nothing else was stored.
-std::vector<std::string> default_magic_pen_tool_ids();
+namespace magic_pen {
+// The tool ids the magic pen may recognise when nothing else was stored: its catalogue's first
+// group (Eraser, Text, Comment, Audio, Mover).
+std::vector<std::string> default_tool_ids();
+}  // namespace magic_pen
 
 struct HistoryConfig {
   std::string username;
@@ -147,7 +151,7 @@ struct HistoryConfig {
   shared::violin_harmonic::HarmonicStyle last_violin_harmonic_style;
   Rgba last_violin_harmonic_color = {0, 0, 0, 255};
   std::uint8_t last_voice = 1;
-  Rgba last_voice_color = {255, 107, 107, 128};
+  Rgba last_voice_color = shared::markup_metrics::voice_color(1, 128);
   float last_voice_size = 9.0f;
   Rgba last_fretboard_color = {0, 0, 0, 255};
   float last_fretboard_size = 48.0f;
@@ -170,7 +174,7 @@ struct HistoryConfig {
   bool tip_ledger_migrated = true;
   Rgb last_blank_page_color = {255, 255, 255};
   std::map<std::string, std::vector<model::CommentData>> room_comments_cache;
-  std::vector<std::string> magic_pen_tools = default_magic_pen_tool_ids();
+  std::vector<std::string> magic_pen_tools = magic_pen::default_tool_ids();
   bool magic_pen_smart_smoothing_enabled = true;
   bool magic_pen_shape_snapping_enabled = true;
   std::uint32_t magic_pen_hold_duration_ms = 220;

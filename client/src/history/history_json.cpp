@@ -62,6 +62,21 @@ HistoryConfig HistoryConfig::tessaline_default() {
   return c;
 }
 
+namespace acoustic_turn::prefs {
+
+// The settings of page turning by listening, read as one whole value: a value that does not
+// convert anywhere gives the defaults, one that does has its count-in tempo clamped to 30..240;
+// either way the listener's settings are then sanitised.
+void lenient(Cursor& c, model::AcousticTurnPrefs& out) {
+  if (base::json::read_or(c, out, model::AcousticTurnPrefs{})) {
+    if (out.count_in_bpm < 30) out.count_in_bpm = 30;
+    if (out.count_in_bpm > 240) out.count_in_bpm = 240;
+  }
+  out.config = out.config.sanitized();
+}
+
+}  // namespace acoustic_turn::prefs
+
 bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::string_view key) {
   if (key == "theme") {
     if (c.kind() != Tok::string) return c.invalid_type("a theme name");
@@ -81,12 +96,7 @@ bool HistoryConfig::tessaline_json_field(Cursor& c, HistoryConfig& out, std::str
     const auto fallback = shared::pedal::PedalConfig::desktop_default();
     if (base::json::read_or(c, out.pedal, fallback)) out.pedal = out.pedal.normalized();
   } else if (key == "acoustic_turn") {
-    model::AcousticTurnPrefs& p = out.acoustic_turn;
-    if (base::json::read_or(c, p, model::AcousticTurnPrefs{})) {
-      if (p.count_in_bpm < 30) p.count_in_bpm = 30;
-      if (p.count_in_bpm > 240) p.count_in_bpm = 240;
-    }
-    p.config = p.config.sanitized();
+    acoustic_turn::prefs::lenient(c, out.acoustic_turn);
   } else {
     return c.fail("no reader for the key \"" + std::string(key) + "\"");
   }
@@ -103,7 +113,7 @@ bool HistoryItem::tessaline_json_field(Cursor& c, HistoryItem& out, std::string_
   return base::json::get(c, out.item_type);
 }
 
-std::vector<std::string> default_magic_pen_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
+std::vector<std::string> magic_pen::default_tool_ids() { return {"eraser", "text", "comment", "audio", "mover"}; }
 
 namespace {
 

@@ -114,8 +114,8 @@ void stop_audition_players(const Deps& d) {
 
 PassageAudition& audition_state(const Deps& d) { return state(d); }
 
-std::optional<shared::bar_verdict::Verdict> bar_verdict(const Deps& d, std::uint32_t staff,
-                                                        std::uint32_t bar) {
+std::optional<shared::bar_verdict::Verdict> audition_verdict_for(const Deps& d, std::uint32_t staff,
+                                                                  std::uint32_t bar) {
   return audition_verdict::verdict_for(d->verdict_deps(), staff, bar);
 }
 

@@ -108,8 +108,8 @@ void rebuild_audition(const Deps& d);
 PassageAudition& audition_state(const Deps& d);
 // The verdict remembered for a bar of the passage's page (audition_verdict::verdict_for), for the
 // files that need no other part of the verdicts.
-std::optional<shared::bar_verdict::Verdict> bar_verdict(const Deps& d, std::uint32_t staff,
-                                                        std::uint32_t bar);
+std::optional<shared::bar_verdict::Verdict> audition_verdict_for(const Deps& d, std::uint32_t staff,
+                                                                  std::uint32_t bar);
 
 }  // namespace instrument_audition
 }  // namespace client::instrument_steps

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -42,6 +43,18 @@ void register_row_button(const std::string& id, std::uint32_t staff, const au::R
   g.LastItemData = last;
 }
 
+// The local audition dial: where the passage plays, or where a tap or a pause left it, with the
+// names of the notes sounding there joined by a space.
+std::optional<au::DialRecord> audition_dial(const PassageAudition& a, const shared::audition::AuditionPassage& p) {
+  const float t = a.player && !a.player->is_finished() ? a.player->elapsed_secs() : a.position_secs;
+  if (!(a.player && !a.player->is_finished()) && !(t > 0)) return std::nullopt;
+  const auto d = shared::audition::dial_at(p.keyframes, t);
+  if (!d) return std::nullopt;
+  const shared::audition::NoteNames& names = p.keyframes[d->index].names;
+  return au::DialRecord{fmt::format("{}", fmt::join(names, " ")), d->geometry[0], d->geometry[1], d->geometry[2],
+                        d->geometry[3], d->band[0], d->band[1]};
+}
+
 }  // namespace
 
 void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
@@ -76,7 +89,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
       sel.verdict = [d](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
         const PassageAudition& now = audition_state(d);
         if (!now.passage || now.passage->page != page) return std::nullopt;
-        const auto v = bar_verdict(d, staff, bar);
+        const auto v = audition_verdict_for(d, staff, bar);
         if (!v) return std::nullopt;
         return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
       };
@@ -84,14 +97,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
       if (a.focused_bar.on)
         sel.inspected = au::InspectedBar{page, a.focused_bar.bar, a.focused_bar.staff};
       sel.picture = d->history() && history::audition_verdict_picture(*d->history());
-      // The dial while the passage plays, and where a tap or a pause left it.
-      const float t = a.player && !a.player->is_finished() ? a.player->elapsed_secs() : a.position_secs;
-      if ((a.player && !a.player->is_finished()) || t > 0)
-        if (const auto d = shared::audition::dial_at(p.keyframes, t)) {
-          const shared::audition::NoteNames& names = p.keyframes[d->index].names;
-          pp.local_dial = au::DialRecord{fmt::format("{}", fmt::join(names, " ")), d->geometry[0], d->geometry[1],
-                                         d->geometry[2], d->geometry[3], d->band[0],           d->band[1]};
-        }
+      pp.local_dial = audition_dial(a, p);
     }
     pp.selection = std::move(sel);
   }

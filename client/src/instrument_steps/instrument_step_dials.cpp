@@ -106,7 +106,7 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
   if (outcome == dl::PianoGuideDial::Outcome::Stay) {
     pg::PianoGuideStyle preview = s.piano_guide_style;
     if (const auto pick = pg::dial_pick(pending.kind, delta.x, delta.y))
-      preview = pg::with_dial_pick(preview, pending.kind, *pick);
+      preview = preview.with_dial_pick(pending.kind, *pick);
     pg::PianoGuideData shown;
     shown.page_index = pending.page;
     shown.kind = pending.kind;
@@ -135,7 +135,7 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
   } else {
     if (const auto pick = pg::dial_pick(pending.kind, delta.x, delta.y)) {
       // The mark picked becomes the armed one, saved with the guide's look.
-      s.piano_guide_style = pg::with_dial_pick(s.piano_guide_style, pending.kind, *pick);
+      s.piano_guide_style = s.piano_guide_style.with_dial_pick(pending.kind, *pick);
       s.piano_guide_width = pg::clamp_width(s.piano_guide_width);
       if (d->history()) {
         d->history()->config.last_piano_guide_style = s.piano_guide_style;

@@ -183,6 +183,68 @@ std::optional<std::string> marker_text(const Block& block, bool rtl) {
   return std::nullopt;
 }
 
+namespace {
+
+// Bullets or numbers on the lines the selection [lo, hi] meets of the text `v` (its characters):
+// taken off when every such line already has the action's marker, else put on, replacing a marker
+// of the other kind; the selection collapses at the end of the last line changed.
+MarkupResult apply_line_marker(std::u32string_view v, std::size_t lo, std::size_t hi, MarkupAction action) {
+  const std::u32string_view c = v;
+  const std::size_t n = c.size();
+  struct Line {
+    std::size_t start, end;
+  };
+  std::vector<Line> lines;
+  std::size_t s = 0;
+  for (std::size_t i = 0; i <= n; ++i) {
+    if (i == n || c[i] == U'\n') {
+      lines.push_back({s, i});
+      s = i + 1;
+    }
+  }
+  const bool numbered = action == MarkupAction::NumberedList;
+  std::vector<bool> selected(lines.size());
+  std::size_t count = 0;
+  bool all = true;
+  std::vector<SplitLine> split(lines.size());
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    selected[k] = lines[k].start <= hi && lines[k].end >= lo;
+    split[k] = split_marker(to_utf8(v.substr(lines[k].start, lines[k].end - lines[k].start)));
+    if (!selected[k]) continue;
+    ++count;
+    bool has = numbered ? std::holds_alternative<NumberMarker>(split[k].marker)
+                        : std::holds_alternative<BulletMarker>(split[k].marker);
+    if (!has) all = false;
+  }
+  std::u32string out;
+  std::size_t caret = 0;
+  uint32_t k_num = 0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) out.push_back(U'\n');
+    if (!selected[k]) {
+      out += v.substr(lines[k].start, lines[k].end - lines[k].start);
+      continue;
+    }
+    const SplitLine& sl = split[k];
+    std::u32string rest = to_u32(sl.rest);
+    bool rest_blank = std::all_of(rest.begin(), rest.end(), bidi::is_white_space);
+    std::u32string line = to_u32(sl.indent);
+    if (all || (count > 1 && rest_blank)) {
+      line += rest;
+    } else if (numbered) {
+      line += to_u32(std::to_string(++k_num) + ". ") + rest;
+    } else {
+      line += U"- " + rest;
+    }
+    out += line;
+    caret = out.size();
+  }
+  caret = std::min(caret, out.size());
+  return {to_utf8(out), caret, caret};
+}
+
+}  // namespace
+
 MarkupResult apply_markup(std::string_view text, std::size_t a, std::size_t b, MarkupAction action) {
   std::u32string c = to_u32(text);
   const std::size_t n = c.size();
@@ -203,58 +265,7 @@ MarkupResult apply_markup(std::string_view text, std::size_t a, std::size_t b, M
       return {to_utf8(out), lo + 1, lo + 5};
     }
     case MarkupAction::BulletList:
-    case MarkupAction::NumberedList: {
-      struct Line {
-        std::size_t start, end;
-      };
-      std::vector<Line> lines;
-      std::size_t s = 0;
-      for (std::size_t i = 0; i <= n; ++i) {
-        if (i == n || c[i] == U'\n') {
-          lines.push_back({s, i});
-          s = i + 1;
-        }
-      }
-      const bool numbered = action == MarkupAction::NumberedList;
-      std::vector<bool> selected(lines.size());
-      std::size_t count = 0;
-      bool all = true;
-      std::vector<SplitLine> split(lines.size());
-      for (std::size_t k = 0; k < lines.size(); ++k) {
-        selected[k] = lines[k].start <= hi && lines[k].end >= lo;
-        split[k] = split_marker(to_utf8(v.substr(lines[k].start, lines[k].end - lines[k].start)));
-        if (!selected[k]) continue;
-        ++count;
-        bool has = numbered ? std::holds_alternative<NumberMarker>(split[k].marker)
-                            : std::holds_alternative<BulletMarker>(split[k].marker);
-        if (!has) all = false;
-      }
-      std::u32string out;
-      std::size_t caret = 0;
-      uint32_t k_num = 0;
-      for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (k > 0) out.push_back(U'\n');
-        if (!selected[k]) {
-          out += v.substr(lines[k].start, lines[k].end - lines[k].start);
-          continue;
-        }
-        const SplitLine& sl = split[k];
-        std::u32string rest = to_u32(sl.rest);
-        bool rest_blank = std::all_of(rest.begin(), rest.end(), bidi::is_white_space);
-        std::u32string line = to_u32(sl.indent);
-        if (all || (count > 1 && rest_blank)) {
-          line += rest;
-        } else if (numbered) {
-          line += to_u32(std::to_string(++k_num) + ". ") + rest;
-        } else {
-          line += U"- " + rest;
-        }
-        out += line;
-        caret = out.size();
-      }
-      caret = std::min(caret, out.size());
-      return {to_utf8(out), caret, caret};
-    }
+    case MarkupAction::NumberedList: return apply_line_marker(v, lo, hi, action);
   }
   return {std::string(text), lo, hi};
 }

@@ -59,6 +59,77 @@ theme::Rect dwell_knob_rect(theme::Rect frame, float t, float grab) {
   return {{x - side / 2, frame.min.y + kPad}, {x + side / 2, frame.max.y - kPad}};
 }
 
+namespace {
+
+// The card of the anti-rush alarm under a Caution (2) or Stop (3) sign: the alarm's switch and,
+// while it is on, the dwell pill and the dwell slider, in the sign's colours.
+void alarm_card(CommentSignDraft& d, const Tokens& t) {
+  const DwellColors dc = dwell_colors(d.kind);
+  const Color32 k = dc.sign, edge = dc.darkened;
+  ImVec2 p = ImGui::GetCursorScreenPos();
+  float avail = ImGui::GetContentRegionAvail().x;
+  ImDrawListSplitter sp;
+  sp.Split(dl(), 2);
+  sp.SetCurrentChannel(dl(), 1);
+  ImGui::SetCursorScreenPos(ImVec2(p.x + 8, p.y + 6));
+  ImGui::BeginGroup();
+  ImGui::PushItemWidth(avail - 16);
+  widgets::fancy_checkbox(d.alarm, {"Anti-Rush Alarm", 11.5f, t.text, Family::Proportional, false, true})
+      .compact_tooltip("Sound an alert if the page is turned before the dwell time.");
+  if (d.alarm) {
+    std::string pill = dwell_text(d.dwell_ms);
+    Vec2 ps = measure_text(pill, 11.5f);
+    Vec2 size{ps.x + 16, ps.y + 6};
+    Rect pr{{p.x + avail - 8 - size.x, ImGui::GetItemRectMin().y},
+            {p.x + avail - 8, ImGui::GetItemRectMin().y + size.y}};
+    paint(dl(), RectShape{pr, size.y / 2, k, {1, edge}});
+    draw_text_anchored(dl(), pr.center(), {0.5f, 0.5f}, pill, 11.5f, d.kind == 3 ? kWhite : rgb(40, 30, 18));
+    ImGui::Dummy(ImVec2(0, 4));
+    float s = d.dwell_ms / 1000.0f;
+    // The rail takes the idle fill in every state; the knob the fill of the slider's state: the
+    // darkened colour at rest, the sign's colour hovered or held. The toolkit's grab is left
+    // unpainted and the knob drawn over it with the thin outline a slider knob has, so that at
+    // rest it still stands out from a rail of its own colour.
+    ImGui::PushStyleColor(ImGuiCol_SliderGrab, 0);
+    ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, 0);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, to_toolkit(dc.rail));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(dc.rail));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(dc.rail));
+    ImGui::SetNextItemWidth(avail - 16);
+    if (ImGui::SliderFloat("##dwell", &s, 1.0f, 10.0f, "%.1f s")) {
+      s = std::round(s * 2) / 2;  // steps of 0.5 s
+      d.dwell_ms = clamp_dwell(static_cast<uint32_t>(std::lround(s * 1000)));
+    }
+    ImGui::PopStyleColor(5);
+    {
+      const bool lit = ImGui::IsItemHovered() || ImGui::IsItemActive();
+      const Rect frame{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                       {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+      const Rect knob = dwell_knob_rect(frame, (s - 1.0f) / 9.0f, ImGui::GetStyle().GrabMinSize);
+      paint(dl(), RectShape{knob, ImGui::GetStyle().GrabRounding, lit ? dc.knob_lit : dc.knob_idle, {1, t.text}});
+    }
+    widgets::Response sr;
+    sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+               {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    sr.hovered = ImGui::IsItemHovered();
+    sr.compact_tooltip("How long the reader must stay on this page");
+    ImVec2 q = ImGui::GetCursorScreenPos();
+    draw_text(dl(), {q.x, q.y}, "1.0 s", 9.5f, t.text_muted);
+    draw_text_anchored(dl(), {q.x + avail - 16, q.y}, {1, 0}, "10.0 s", 9.5f, t.text_muted);
+    ImGui::Dummy(ImVec2(avail - 16, 12));
+  }
+  ImGui::PopItemWidth();
+  ImGui::EndGroup();
+  float bottom = ImGui::GetItemRectMax().y + 6;
+  sp.SetCurrentChannel(dl(), 0);
+  paint(dl(), RectShape{{{p.x, p.y}, {p.x + avail, bottom}}, 8, t.field, {1, edge}});
+  sp.Merge(dl());
+  ImGui::SetCursorScreenPos(ImVec2(p.x, bottom));
+  ImGui::Dummy(ImVec2(avail, 0));
+}
+
+}  // namespace
+
 bool sign_picker(CommentSignDraft& d) {
   const CommentSignDraft before = d;
   Tokens t = tokens();
@@ -96,68 +167,7 @@ bool sign_picker(CommentSignDraft& d) {
   }
   ImGui::PopStyleVar();
   if (d.kind == 2 || d.kind == 3) {
-    const DwellColors dc = dwell_colors(d.kind);
-    const Color32 k = dc.sign, edge = dc.darkened;
-    ImVec2 p = ImGui::GetCursorScreenPos();
-    float avail = ImGui::GetContentRegionAvail().x;
-    ImDrawListSplitter sp;
-    sp.Split(dl(), 2);
-    sp.SetCurrentChannel(dl(), 1);
-    ImGui::SetCursorScreenPos(ImVec2(p.x + 8, p.y + 6));
-    ImGui::BeginGroup();
-    ImGui::PushItemWidth(avail - 16);
-    widgets::fancy_checkbox(d.alarm, {"Anti-Rush Alarm", 11.5f, t.text, Family::Proportional, false, true})
-        .compact_tooltip("Sound an alert if the page is turned before the dwell time.");
-    if (d.alarm) {
-      std::string pill = dwell_text(d.dwell_ms);
-      Vec2 ps = measure_text(pill, 11.5f);
-      Vec2 size{ps.x + 16, ps.y + 6};
-      Rect pr{{p.x + avail - 8 - size.x, ImGui::GetItemRectMin().y},
-              {p.x + avail - 8, ImGui::GetItemRectMin().y + size.y}};
-      paint(dl(), RectShape{pr, size.y / 2, k, {1, edge}});
-      draw_text_anchored(dl(), pr.center(), {0.5f, 0.5f}, pill, 11.5f, d.kind == 3 ? kWhite : rgb(40, 30, 18));
-      ImGui::Dummy(ImVec2(0, 4));
-      float s = d.dwell_ms / 1000.0f;
-      // The rail takes the idle fill in every state; the knob the fill of the slider's state: the
-      // darkened colour at rest, the sign's colour hovered or held. The toolkit's grab is left
-      // unpainted and the knob drawn over it with the thin outline a slider knob has, so that at
-      // rest it still stands out from a rail of its own colour.
-      ImGui::PushStyleColor(ImGuiCol_SliderGrab, 0);
-      ImGui::PushStyleColor(ImGuiCol_SliderGrabActive, 0);
-      ImGui::PushStyleColor(ImGuiCol_FrameBg, to_toolkit(dc.rail));
-      ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(dc.rail));
-      ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(dc.rail));
-      ImGui::SetNextItemWidth(avail - 16);
-      if (ImGui::SliderFloat("##dwell", &s, 1.0f, 10.0f, "%.1f s")) {
-        s = std::round(s * 2) / 2;  // steps of 0.5 s
-        d.dwell_ms = clamp_dwell(static_cast<uint32_t>(std::lround(s * 1000)));
-      }
-      ImGui::PopStyleColor(5);
-      {
-        const bool lit = ImGui::IsItemHovered() || ImGui::IsItemActive();
-        const Rect frame{{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
-                         {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
-        const Rect knob = dwell_knob_rect(frame, (s - 1.0f) / 9.0f, ImGui::GetStyle().GrabMinSize);
-        paint(dl(), RectShape{knob, ImGui::GetStyle().GrabRounding, lit ? dc.knob_lit : dc.knob_idle, {1, t.text}});
-      }
-      widgets::Response sr;
-      sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
-                 {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
-      sr.hovered = ImGui::IsItemHovered();
-      sr.compact_tooltip("How long the reader must stay on this page");
-      ImVec2 q = ImGui::GetCursorScreenPos();
-      draw_text(dl(), {q.x, q.y}, "1.0 s", 9.5f, t.text_muted);
-      draw_text_anchored(dl(), {q.x + avail - 16, q.y}, {1, 0}, "10.0 s", 9.5f, t.text_muted);
-      ImGui::Dummy(ImVec2(avail - 16, 12));
-    }
-    ImGui::PopItemWidth();
-    ImGui::EndGroup();
-    float bottom = ImGui::GetItemRectMax().y + 6;
-    sp.SetCurrentChannel(dl(), 0);
-    paint(dl(), RectShape{{{p.x, p.y}, {p.x + avail, bottom}}, 8, t.field, {1, edge}});
-    sp.Merge(dl());
-    ImGui::SetCursorScreenPos(ImVec2(p.x, bottom));
-    ImGui::Dummy(ImVec2(avail, 0));
+    alarm_card(d, t);
   } else {
     d.alarm = false;
   }

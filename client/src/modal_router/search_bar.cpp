@@ -5,7 +5,7 @@
 
 #include "imgui.h"
 
-#include "client/src/pdf/search.hpp"
+#include "client/src/pdf_search/pdf_search.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -77,7 +77,7 @@ SearchStatus search_status(const SearchBar& bar) {
 }
 
 SearchOutcome search_document(std::span<const uint8_t> bytes, std::string_view query) {
-  return pdf::perform_search(bytes, query);
+  return pdf_search::perform_search(bytes, query);
 }
 
 namespace {

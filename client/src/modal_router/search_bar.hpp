@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "base/src/result.hpp"
-#include "client/src/pdf/search.hpp"
+#include "client/src/pdf_search/pdf_search.hpp"
 
 namespace client::modal_router {
 
-using SearchOutcome = base::Result<std::vector<pdf::SearchMatch>>;
+using SearchOutcome = base::Result<std::vector<pdf_search::SearchMatch>>;
 // One search over the whole document.
 using SearchWork = std::function<SearchOutcome(std::span<const uint8_t> bytes, std::string_view query)>;
 // Starts a job off the UI thread (a detached thread in the program; at once in tests).
@@ -32,7 +32,7 @@ struct SearchTicket {
 struct SearchBar {
   bool open = false;
   std::string query;
-  std::vector<pdf::SearchMatch> results;
+  std::vector<pdf_search::SearchMatch> results;
   std::size_t current = 0;
   bool jump = false;  // the canvas scrolls the current match into view, then clears it
   std::optional<std::string> error;

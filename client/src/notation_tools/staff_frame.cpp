@@ -24,7 +24,7 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
       st.drag.reset();
       st.preview.reset();
       const auto n = clamp01(in.normalise(*at));
-      std::optional<std::pair<std::string, sb::StaffPart>> hit;
+      std::optional<std::pair<std::string, sb::layout::StaffPart>> hit;
       {
         auto txn = c.doc.transact();
         hit = staff_at(c.doc, *txn, in.page, st.focused, n[0], n[1], w, h, s);
@@ -32,7 +32,7 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
       const sb::Vec2 grab{n[0] * W, n[1] * H};
       if (!hit) {
         st.drag = StaffDrag{in.page, std::nullopt, std::nullopt, grab};
-      } else if (static_cast<int>(hit->second.kind) < static_cast<int>(sb::StaffPartKind::Play)) {
+      } else if (static_cast<int>(hit->second.kind) < static_cast<int>(sb::layout::StaffPartKind::Play)) {
         auto bar = stored_staff(c, hit->first);
         // Someone else's bar is dragged only when the user may move it.
         if (bar && c.allowed(*bar)) {
@@ -64,7 +64,7 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
 
   if (r.any_click() && r.interact_pos && in.visible_rect.contains(*r.interact_pos)) {
     const auto n = clamp01(in.normalise(*r.interact_pos));
-    std::optional<std::pair<std::string, sb::StaffPart>> hit;
+    std::optional<std::pair<std::string, sb::layout::StaffPart>> hit;
     {
       auto txn = c.doc.transact();
       hit = staff_at(c.doc, *txn, in.page, st.focused, n[0], n[1], w, h, s);

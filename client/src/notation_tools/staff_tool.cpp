@@ -131,8 +131,8 @@ void play_staff(StaffContext& c, std::string_view id) {
   stop_staff(s);
   const auto tempo = std::clamp<std::uint16_t>(c.tempo, 40, 240);
   const auto instrument = static_cast<shared::score_audio::PlaybackInstrument>(c.instrument);
-  auto p = audio::ScorePlayer::start_at(c.output_mode, sb::staff_notes(*bar, instrument), tempo, c.instrument,
-                                        sb::total_secs(*bar, tempo), 0.0f);
+  auto p = audio::ScorePlayer::start_at(c.output_mode, sb::play::staff_notes(*bar, instrument), tempo, c.instrument,
+                                        sb::play::total_secs(*bar, tempo), 0.0f);
   if (!p) {
     if (c.toast) c.toast("⚠️ " + p.error());
     return;
@@ -143,7 +143,7 @@ void play_staff(StaffContext& c, std::string_view id) {
   s.playing_tempo = tempo;
 }
 
-std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+std::optional<std::pair<std::string, sb::layout::StaffPart>> staff_at(const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                                                std::uint16_t page,
                                                                const std::optional<std::string>& focused, float nx,
                                                                float ny, float view_w, float view_h, float zoom) {
@@ -160,7 +160,7 @@ std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& d
   const float W = view_w / z, H = view_h / z;
   for (const auto& b : bars) {
     const sb::Vec2 local{nx * W - b.pos[0] * W, ny * H - b.pos[1] * H};
-    if (auto part = sb::hit(b, focused == b.id, local, 4.0f / z)) return std::make_pair(b.id, *part);
+    if (auto part = sb::layout::hit(b, focused == b.id, local, 4.0f / z)) return std::make_pair(b.id, *part);
   }
   return std::nullopt;
 }
@@ -177,7 +177,7 @@ std::optional<tools::SelectedItem> staff_item_at(const crdt::Doc& doc, const crd
     const auto b = vf::decode<sb::StaffBarData>(v.as_bytes());
     if (!b || b->page_index != page) return;
     const float x = nx * W - b->pos[0] * W, y = ny * H - b->pos[1] * H;
-    const auto r = sb::bounds(*b);
+    const auto r = sb::layout::bounds(*b);
     if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) hit = tools::SelectedItem{tools::SelKind::StaffBar, std::string(key)};
   });
   return hit;
@@ -195,32 +195,32 @@ std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float n
   if (!drag->part) return std::nullopt;
   const auto& bar = *drag->bar;
   switch (drag->part->kind) {
-    case sb::StaffPartKind::Move: return sb::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
-    case sb::StaffPartKind::Length: return sb::drag_handle(bar, *drag->part, {bar.length + d[0], 0.0f});
-    case sb::StaffPartKind::Scale: {
-      const auto grip = sb::layout(bar).grips[2];
+    case sb::layout::StaffPartKind::Move: return sb::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
+    case sb::layout::StaffPartKind::Length: return sb::drag_handle(bar, *drag->part, {bar.length + d[0], 0.0f});
+    case sb::layout::StaffPartKind::Scale: {
+      const auto grip = sb::layout::layout(bar).grips[2];
       return sb::drag_handle(bar, *drag->part, {grip[0] + d[0], grip[1] + d[1]});
     }
     default: return std::nullopt;
   }
 }
 
-bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x) {
+bool staff_part_click(StaffContext& c, const std::string& id, const sb::layout::StaffPart& part, float local_x) {
   switch (part.kind) {
-    case sb::StaffPartKind::Move:
-    case sb::StaffPartKind::Length:
-    case sb::StaffPartKind::Scale: return false;
-    case sb::StaffPartKind::Play: play_staff(c, id); return false;
-    case sb::StaffPartKind::Head: c.staff.pick = StaffPick{id, part.event, part.head, PickKind::Head}; return false;
-    case sb::StaffPartKind::Rest: c.staff.pick = StaffPick{id, part.event, 0, PickKind::Event}; return false;
-    case sb::StaffPartKind::Slot: break;
+    case sb::layout::StaffPartKind::Move:
+    case sb::layout::StaffPartKind::Length:
+    case sb::layout::StaffPartKind::Scale: return false;
+    case sb::layout::StaffPartKind::Play: play_staff(c, id); return false;
+    case sb::layout::StaffPartKind::Head: c.staff.pick = StaffPick{id, part.event, part.head, PickKind::Head}; return false;
+    case sb::layout::StaffPartKind::Rest: c.staff.pick = StaffPick{id, part.event, 0, PickKind::Event}; return false;
+    case sb::layout::StaffPartKind::Slot: break;
   }
   const auto bar = stored_staff(c, id);
   if (!bar) return false;
   const auto& armed = c.staff.armed;
   if (armed.chord && !armed.rest) {
     // A click inside an existing event's column adds a head to it (a rest becomes a note).
-    const auto laid = sb::layout(*bar);
+    const auto laid = sb::layout::layout(*bar);
     for (std::size_t i = 0; i < laid.columns.size() && i < bar->events.size(); ++i) {
       const auto& col = laid.columns[i];
       if (local_x < col.start || local_x > col.end) continue;

@@ -13,7 +13,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::options_bar {
 
@@ -124,7 +124,7 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
     }
   row.space(2);
   draw_caption(row, "Tuning");
-  namespace gf = shared::guitar_fretboard;
+  namespace gf = shared::fretboard;
   const std::optional<std::string> current = gf::preset_name(st.fretboard_tuning);
   const auto presets = gf::tuning_presets();
   for (const gf::TuningPreset& p : presets)

@@ -12,7 +12,7 @@
 #include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::overlays::pen {
 
@@ -54,7 +54,7 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app
 void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools* t,
                        std::uint16_t page_index, const Rect& full, const Rect& visible,
                        const std::optional<Rect>& bands_area) {
-  namespace fb = shared::guitar_fretboard;
+  namespace fb = shared::fretboard;
   if (!o.chord_editor || o.chord_editor->page != page_index) return;
   model::FretboardEditor& e = *o.chord_editor;
   const float scale = ov::editors::chord_editor_scale(e.diagram.size);

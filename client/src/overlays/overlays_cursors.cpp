@@ -66,10 +66,10 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
     const bool highlighter = tool == tools::ToolType::Highlighter;
     const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;
     const float r =
-        tools::ink_ring_radius(placement.scale, tools::nib_width(tool, styles.pen_thickness, styles.highlighter_thickness));
+        tools::tool_cursor::ink_ring_radius(placement.scale, tools::tool_cursor::nib_width(tool, styles.pen_thickness, styles.highlighter_thickness));
     ring = r;
     theme::Shapes shapes;
-    tools::paint_ink_cursor(shapes, p, r, theme::Color32{c[0], c[1], c[2], c[3]});
+    tools::tool_cursor::paint_ink_cursor(shapes, p, r, theme::Color32{c[0], c[1], c[2], c[3]});
     dl->PushClipRect(ImVec2(page.min.x, page.min.y), ImVec2(page.max.x, page.max.y), true);
     theme::paint(dl, shapes);
     dl->PopClipRect();
@@ -79,7 +79,7 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   // arrow, or the pointer the ring hid.
   if (o.staff_cursor_drawn || (!arrow && !ring)) return;
   theme::Shapes shapes;
-  if (!tools::draw_face_on_page(shapes, o.cursor, tool, p, page, in.tools_locked, in.tool_cursor, ring)) return;
+  if (!tools::tool_cursor::draw_face_on_page(shapes, o.cursor, tool, p, page, in.tools_locked, in.tool_cursor, ring)) return;
   theme::paint(ImGui::GetForegroundDrawList(), shapes);
   ImGui::SetMouseCursor(ImGuiMouseCursor_None);
 }

@@ -62,7 +62,7 @@ struct OverlaysFrameState {
   std::optional<tools::ToolType> chord_editor_tool;  // the Mover, when its double click opened it
   std::optional<std::string> last_chord_diagram;
   bool chord_close_press = false;   // the press under way closed the editor
-  tools::CursorRecord cursor;       // the tool's face at the pointer this frame: pointer, box and tool
+  tools::tool_cursor::CursorRecord cursor;       // the tool's face at the pointer this frame: pointer, box and tool
   bool staff_cursor_drawn = false;  // the staff tool's note under the pointer, drawn this frame
   theme::Vec2 staff_cursor_at;      // the pointer that note was drawn at
   theme::Rect staff_cursor_rect;    // where that note's ink lies on screen

@@ -19,13 +19,13 @@ namespace {
 
 // The note the staff tool would write at a free place of a bar, drawn faintly over the bar: the
 // bar laid out with the armed note inserted there, and of it only that note's marks and glyphs.
-void paint_staff_note_preview(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
-                              const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::StaffPart& slot) {
+void paint_staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
+                        const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::layout::StaffPart& slot) {
   namespace sb = shared::staff_bar;
   const sb::StaffArmed& armed = in.styles->staff_armed;
   const auto written = sb::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
   if (!written) return;
-  const sb::StaffLayout l = sb::layout(*written);
+  const sb::layout::StaffLayout l = sb::layout::layout(*written);
   const Rect full = placement.page_rect;
   const float s = placement.scale;
   const Vec2 origin{full.min.x + bar.pos[0] * full.width(), full.min.y + bar.pos[1] * full.height()};
@@ -33,14 +33,14 @@ void paint_staff_note_preview(const OverlaysCursorInputs& in, const canvas::pain
   const auto& c = armed.color;
   const theme::Color32 ghost = theme::premultiply_bytes(c[0], c[1], c[2], 110);
   theme::Shapes shapes;
-  for (const sb::StaffLine& line : l.marks)
+  for (const sb::layout::StaffLine& line : l.marks)
     if (line.event == slot.index)
       shapes.push_back(theme::LineShape{at(line.from), at(line.to), {std::max(line.width * s, 1.0f), ghost}});
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   theme::paint(fg, shapes);
-  for (const sb::StaffGlyph& g : l.glyphs)
+  for (const sb::layout::StaffGlyph& g : l.glyphs)
     if (g.event == slot.index)
-      theme::draw_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s, ghost,
+      theme::paint_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s, ghost,
                                    theme::Family::Smufl);
 }
 
@@ -62,11 +62,11 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   const platform::crdt::Doc& doc = *in.doc;
   const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
   std::optional<sb::StaffBarData> bar;
-  std::optional<sb::StaffPart> part;
+  std::optional<sb::layout::StaffPart> part;
   if (auto txn = doc.transact()) {
     const auto hit = notation_tools::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
                                               full.height(), placement.scale);
-    using K = sb::StaffPartKind;
+    using K = sb::layout::StaffPartKind;
     if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest)) {
       bar = tools::read_record<sb::StaffBarData>(doc, *txn, tools::kinds::staff.map, hit->first);
       part = hit->second;
@@ -74,7 +74,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   }
   const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value() || staff.note_entry);
   if (!glyph) return std::nullopt;
-  if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_note_preview(in, placement, *bar, *part);
+  if (bar && part && part->kind == sb::layout::StaffPartKind::Slot) paint_staff_cursor(in, placement, *bar, *part);
   return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};
 }
 
@@ -88,7 +88,7 @@ bool staff_note_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
     const auto& c = styles.staff_armed.color;
     const float size = 4 * cursor->space * placement.scale;
     o.staff_cursor_rect =
-        theme::draw_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f}, cursor->glyph, size,
+        theme::paint_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f}, cursor->glyph, size,
                                      theme::from_unmultiplied(c[0], c[1], c[2], 210), theme::Family::Smufl);
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     o.staff_cursor_at = p;

@@ -11,12 +11,8 @@
 
 namespace client::pdf {
 
-using shared::blank_pdf::BlankBadPageSize;
 using shared::blank_pdf::BlankPdfError;
 using shared::blank_pdf::BlankPdfSpec;
-using shared::blank_pdf::BlankTooManyPages;
-using shared::blank_pdf::BlankWriteFailed;
-using shared::blank_pdf::BlankZeroPages;
 using shared::blank_pdf::clamp_page_count;
 using shared::blank_pdf::document_id;
 using shared::blank_pdf::generate_blank_pdf;

@@ -53,8 +53,8 @@ int graft(fz_context* ctx, pdf_document* dst, pdf_document* src, const uint32_t*
 }  // namespace
 
 std::string MergeError::text() const {
-  if (std::holds_alternative<MergeNoPages>(kind)) return "No pages selected";
-  return kMergeErrorPrefix + std::get<MergeEngineFailed>(kind).detail;
+  if (std::holds_alternative<MergeError::NoPages>(kind)) return "No pages selected";
+  return kMergeErrorPrefix + std::get<MergeError::PdfiumFailed>(kind).detail;
 }
 
 base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, std::span<const uint8_t> bytes) {
@@ -67,11 +67,11 @@ base::Result<std::vector<uint8_t>> source_pdf_bytes(std::string_view file_name, 
 std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t> destination,
                                                          std::span<const uint8_t> source,
                                                          std::span<const uint32_t> pages, bool at_bottom) {
-  if (pages.empty()) return MergeError{MergeNoPages{}};
+  if (pages.empty()) return MergeError{MergeError::NoPages{}};
   auto engine = bind_pdfium();
-  if (!engine) return MergeError{MergeEngineFailed{engine.error()}};
+  if (!engine) return MergeError{MergeError::PdfiumFailed{engine.error()}};
   fz_context* ctx = engine_context(**engine);
-  if (!ctx) return MergeError{MergeEngineFailed{"the engine could not start"}};
+  if (!ctx) return MergeError{MergeError::PdfiumFailed{"the engine could not start"}};
   pdf_document* dst = nullptr;
   pdf_document* src = nullptr;
   fz_buffer* out = nullptr;
@@ -92,7 +92,7 @@ std::variant<std::vector<uint8_t>, MergeError> merge_pdf(std::span<const uint8_t
   fz_drop_buffer(ctx, out);
   if (src) pdf_drop_document(ctx, src);
   if (dst) pdf_drop_document(ctx, dst);
-  if (!failure.empty()) return MergeError{MergeEngineFailed{failure}};
+  if (!failure.empty()) return MergeError{MergeError::PdfiumFailed{failure}};
   return bytes;
 }
 

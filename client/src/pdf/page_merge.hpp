@@ -14,12 +14,13 @@
 
 namespace client::pdf {
 
-struct MergeNoPages {};
-struct MergeEngineFailed {
-  std::string detail;  // the engine's description
-};
 struct MergeError {
-  std::variant<MergeNoPages, MergeEngineFailed> kind;
+  struct NoPages {};
+  // The PDF engine could not open either document, import the pages or save.
+  struct PdfiumFailed {
+    std::string detail;  // the engine's description
+  };
+  std::variant<NoPages, PdfiumFailed> kind;
   // "No pages selected", or "PDF error: " and the engine's description.
   std::string text() const;
 };

@@ -218,7 +218,7 @@ void metric_rulers(PageContent& out, const InkPage& page) {
       const auto ink = ink_size(out, shaped, g.text, g.size);
       const float w = ink ? ink->first : g.size, h = ink ? ink->second : g.size;
       const Xy a = pdf(g.pos);
-      out.face_text(*shaped, g.size, {a.first - w / 2, g.anchor_left ? a.second - h : a.second},
+      out.face_text(*shaped, g.size, {a.first - w / 2, g.below ? a.second - h : a.second},
                     ruler_tone(g.tone, r.color));
     }
   }

@@ -7,7 +7,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/model/stamps.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "shared/src/piano_stamp/piano_stamp.hpp"
 
@@ -165,7 +165,7 @@ void piano_stamps(PageContent& out, const InkPage& page) {
 }
 
 void fretboard_diagrams(PageContent& out, const InkPage& page) {
-  namespace fb = shared::guitar_fretboard;
+  namespace fb = shared::fretboard;
   each_on_page(page.sidecar.fretboard_diagrams, page, [&](const model::FretboardDiagramData& r) {
     const float s = r.size / page.ink_scale;
     const Xy a = anchor(page, r.pos);

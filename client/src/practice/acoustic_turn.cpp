@@ -173,19 +173,19 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
   canvas::overlays::ListenerPage out;
   out.positive = chrome::overlay_palette(history::chosen_theme(*h)).green;
   out.bar_following = d.highlight_bar && *d.highlight_bar;
-  const auto box_of = [](const fo::PageBox& b) { return std::array<float, 4>{b.left, b.top, b.right, b.bottom}; };
+  const auto box_of = [](const at::highlight::PageBox& b) { return std::array<float, 4>{b.left, b.top, b.right, b.bottom}; };
   bool any = false;
   if (out.bar_following) {
     // The band 1.5 beats behind the followed position and half a beat ahead, each piece lit at
     // its ends by its distance from it.
     for (const at::cued::LitPiece& piece : t->hub.lit(1.5, 0.5)) {
-      const auto b = fo::bar_box(*reading, piece.bar);
+      const auto b = at::highlight::bar_box(*reading, piece.bar);
       if (!b || b->page != page) continue;
       out.lit.push_back({box_of(*b), piece.start_frac, piece.end_frac, piece.start_offset, piece.end_offset});
       any = true;
     }
     if (const auto bar = t->hub.followed_bar()) {
-      if (const auto b = fo::bar_box(*reading, bar->bar); b && b->page == page) {
+      if (const auto b = at::highlight::bar_box(*reading, bar->bar); b && b->page == page) {
         const auto aligned = t->hub.alignment();
         out.followed = canvas::overlays::ListenerFollowed{box_of(*b), bar->source == fo::BarSource::Tracked,
                                                          aligned ? aligned->confidence : 0.0f};
@@ -193,7 +193,7 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
       }
     }
   } else if (const auto aligned = t->hub.alignment(); aligned && aligned->bar != 0) {
-    if (const auto b = fo::system_box(*reading, aligned->bar); b && b->page == page) {
+    if (const auto b = at::highlight::system_box(*reading, aligned->bar); b && b->page == page) {
       out.system = box_of(*b);
       any = true;
     }

@@ -507,9 +507,9 @@ void install_layer(ScorePlayState& s, const Deps& d) {
   };
 }
 
-// A press on the drawn cursor starts a drag; moving shows the place it would play from; the
-// release seeks there.
-void drag_cursor(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
+// The score playhead's handle: a press on the drawn cursor starts a drag; moving shows the place
+// it would play from; the release seeks there.
+void page_score_dial(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
   if (!f.imgui() || !d.board) return;
   const board::BoardState& board = *d.board;
   const ImGuiIO& io = ImGui::GetIO();
@@ -599,7 +599,7 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
       s.follow.reset();
     }
   }
-  drag_cursor(s, d, f);
+  page_score_dial(s, d, f);
   if (!s.run) {
     s.follow.reset();
     s.cursor_drawn.reset();

@@ -138,7 +138,7 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
         } else if constexpr (std::is_same_v<T, TextShape>) {
           const int first = dl->VtxBuffer.Size;
           if (v.ink_aligned) {
-            const Rect placed = draw_text_ink_aligned(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
+            const Rect placed = paint_text_ink_aligned(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
             if (v.italic) slant_since(dl, first, placed.center().y);
           } else {
             draw_text_anchored(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
@@ -267,7 +267,7 @@ std::optional<Rect> text_ink_box(std::string_view text, float size, Family famil
   return box;
 }
 
-Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
+Rect paint_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family) {
   if (!(size > 0)) return {pos, pos};
   const std::string shown = shown_text(text);

@@ -40,7 +40,7 @@ std::optional<Rect> text_ink_box(std::string_view text, float size, Family famil
 // Draws one line of text so that its ink box lies at pos by the anchor (0..1 of the box), the
 // line box standing in when it has no ink; returns the rectangle it was placed in (an empty one
 // at pos when the size is not above 0).
-Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
+Rect paint_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family = Family::Proportional);
 // Slants what was drawn into `dl` from its vertex `from_vertex` on, as italic text: each vertex
 // moves right by a quarter of its height above `baseline_y` (left below it). The faces have no

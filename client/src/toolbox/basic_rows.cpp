@@ -11,7 +11,8 @@
 #include "client/src/tools/voice.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "imgui.h"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::toolbox {
@@ -129,7 +130,7 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
     case ToolType::VoiceHighlighter: {
       if (auto pick = options_bar::draw_voice_swatches(row, v.voice)) {
         v.voice = tools::normalize_voice(*pick);
-        v.color = tools::voice_color(v.voice, v.color[3]);
+        v.color = shared::markup_metrics::voice_color(v.voice, v.color[3]);
         r.voice_picked = v.voice;
       }
       row.space(6);
@@ -294,7 +295,7 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   }
   separator_block(row);
   options_bar::draw_caption(row, "Tuning");
-  namespace gf = shared::guitar_fretboard;
+  namespace gf = shared::fretboard;
   const std::optional<std::string> shown = gf::preset_name(v.tuning);
   const auto presets = gf::tuning_presets();
   for (const gf::TuningPreset& t : presets) {

@@ -4,7 +4,7 @@
 
 #include "client/src/tools/hit_search.hpp"
 #include "client/src/tools/markup_store.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::tools {
 
@@ -59,7 +59,7 @@ std::optional<SelectedItem> Search::diagrams() {
   each<model::FretboardDiagramData>("fretboard_diagrams_map",
                                     [&](const std::string& id, const model::FretboardDiagramData& d) {
                                       if (!filter_(id, d.author)) return false;
-                                      if (!shared::guitar_fretboard::diagram_hit(d.num_frets, d.starting_fret,
+                                      if (!shared::fretboard::diagram_hit(d.num_frets, d.starting_fret,
                                                                                  d.tuning, Q_[0], Q_[1],
                                                                                  d.pos[0] * PW_, d.pos[1] * PH_, d.size))
                                         return false;

@@ -4,7 +4,7 @@
 
 #include "client/src/theme/icons.hpp"
 
-namespace client::tools {
+namespace client::tools::tool_cursor {
 
 namespace {
 
@@ -113,4 +113,4 @@ bool draw_face_on_page(theme::Shapes& out, CursorRecord& record, ToolType tool, 
   return true;
 }
 
-}  // namespace client::tools
+}  // namespace client::tools::tool_cursor

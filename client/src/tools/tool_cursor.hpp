@@ -7,7 +7,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/tool_type.hpp"
 
-namespace client::tools {
+namespace client::tools::tool_cursor {
 
 enum class FaceKind : uint8_t { PointerIcon, Badge, None };
 
@@ -57,4 +57,4 @@ struct CursorRecord {
 bool draw_face_on_page(theme::Shapes& out, CursorRecord& record, ToolType tool, theme::Vec2 pointer,
                        theme::Rect visible, bool tools_locked, bool preference_on, std::optional<float> ring_radius);
 
-}  // namespace client::tools
+}  // namespace client::tools::tool_cursor

@@ -167,33 +167,37 @@ theme::Vec2 pointer_tooltip_position(theme::Vec2 pointer, theme::Vec2 size, them
   return {inside_window(pointer.x + 16, size.x, display.x), inside_window(pointer.y + 16, size.y, display.y)};
 }
 
-Response& Response::fancy_tooltip(std::string_view text) {
-  if (enabled && hover_help(*this)) {
+Response& FancyTooltipExt::fancy_tooltip(std::string_view text) {
+  Response& r = static_cast<Response&>(*this);
+  if (r.enabled && hover_help(r)) {
     std::string t(text);
-    show_tooltip_for(*this, 280, [&] { label(tooltip_text(t), 280); });
+    show_tooltip_for(r, 280, [&] { label(tooltip_text(t), 280); });
   }
-  return *this;
+  return r;
 }
 
-Response& Response::compact_tooltip(std::string_view text) {
-  if (enabled && hover_help(*this)) {
+Response& FancyTooltipExt::compact_tooltip(std::string_view text) {
+  Response& r = static_cast<Response&>(*this);
+  if (r.enabled && hover_help(r)) {
     std::string t(text);
-    show_tooltip_for(*this, 220, [&] { label(compact_tooltip_text(t), 220); });
+    show_tooltip_for(r, 220, [&] { label(compact_tooltip_text(t), 220); });
   }
-  return *this;
+  return r;
 }
 
-Response& Response::fancy_disabled_tooltip(std::string_view text) {
-  if (!enabled && theme::hover_help_ready() && ImGui::IsMouseHoveringRect(theme::iv(rect.min), theme::iv(rect.max))) {
+Response& FancyTooltipExt::fancy_disabled_tooltip(std::string_view text) {
+  Response& r = static_cast<Response&>(*this);
+  if (!r.enabled && theme::hover_help_ready() && ImGui::IsMouseHoveringRect(theme::iv(r.rect.min), theme::iv(r.rect.max))) {
     std::string t(text);
-    show_tooltip_for(*this, 280, [&] { label(tooltip_text(t), 280); });
+    show_tooltip_for(r, 280, [&] { label(tooltip_text(t), 280); });
   }
-  return *this;
+  return r;
 }
 
-Response& Response::fancy_hover_card(std::string_view t, std::string_view shortcut, std::string_view body) {
-  if (enabled && hover_help(*this)) show_tooltip_for(*this, 280, [&] { hover_card(t, shortcut, body); });
-  return *this;
+Response& FancyTooltipExt::fancy_hover_card(std::string_view t, std::string_view shortcut, std::string_view body) {
+  Response& r = static_cast<Response&>(*this);
+  if (r.enabled && hover_help(r)) show_tooltip_for(r, 280, [&] { hover_card(t, shortcut, body); });
+  return r;
 }
 
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::string_view body) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -38,5 +40,33 @@ bool begin_bar_menu(const char* title);
 void end_bar_menu();
 bool begin_submenu(std::string_view label);
 void end_submenu();
+
+// Runs `contents` inside the opened menu: nothing (std::nullopt, or false for contents that give
+// nothing) while it is closed, else the contents' result (or true).
+template <class Contents>
+auto menu_contents(bool open, void (*end)(), Contents&& contents) {
+  using R = decltype(contents());
+  if constexpr (std::is_void_v<R>) {
+    if (!open) return false;
+    contents();
+    end();
+    return true;
+  } else {
+    if (!open) return std::optional<R>();
+    std::optional<R> out(contents());
+    end();
+    return out;
+  }
+}
+// A title of the top menu bar and its menu, whose entries `contents` draws while it is open.
+template <class Contents>
+auto bar_menu(const char* title, Contents&& contents) {
+  return menu_contents(begin_bar_menu(title), &end_bar_menu, std::forward<Contents>(contents));
+}
+// A nested menu of an open menu, drawn by `contents` while it is open.
+template <class Contents>
+auto submenu(std::string_view label, Contents&& contents) {
+  return menu_contents(begin_submenu(label), &end_submenu, std::forward<Contents>(contents));
+}
 
 }  // namespace client::widgets

@@ -25,17 +25,25 @@ struct StyledText {
   bool strong = false;
 };
 
+struct Response;
+
+// The themed hover help an interaction result offers; each shows its help when the result's
+// widget is hovered long enough and returns the same result, so calls chain.
+struct FancyTooltipExt {
+  Response& fancy_tooltip(std::string_view text);
+  Response& compact_tooltip(std::string_view text);
+  // Shown only while the widget is disabled.
+  Response& fancy_disabled_tooltip(std::string_view text);
+  Response& fancy_hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
+};
+
 // The interaction result of a widget, with the themed hover help.
-struct Response {
+struct Response : FancyTooltipExt {
   uint32_t id = 0;
   theme::Rect rect;
   bool hovered = false, clicked = false, held = false, enabled = true, changed = false;
   // A text field only: Enter was pressed in it this frame.
   bool submitted = false;
-  Response& fancy_tooltip(std::string_view text);
-  Response& compact_tooltip(std::string_view text);
-  Response& fancy_disabled_tooltip(std::string_view text);
-  Response& fancy_hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
 };
 
 // A button description, placed by `add`.

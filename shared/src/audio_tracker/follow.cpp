@@ -49,6 +49,10 @@ void BarFollower::observe(const onset::Observation& o) {
   }
 }
 
+}  // namespace shared::audio_tracker::follow
+
+namespace shared::audio_tracker::highlight {
+
 std::optional<PageBox> system_box(const std::vector<score_reader::notation::PageNotation>& pages, std::uint64_t bar) {
   const auto bars = score_reader::play_order::written_bars(pages);
   if (bar == 0 || bar > bars.size()) return std::nullopt;
@@ -74,4 +78,4 @@ std::optional<PageBox> bar_box(const std::vector<score_reader::notation::PageNot
   return PageBox{system->page, b.x0, system->top, b.x1, system->bottom};
 }
 
-}  // namespace shared::audio_tracker::follow
+}  // namespace shared::audio_tracker::highlight

@@ -38,6 +38,10 @@ class BarFollower {
   std::uint64_t segment = 0;
 };
 
+}  // namespace shared::audio_tracker::follow
+
+// Where the highlight stands on the page.
+namespace shared::audio_tracker::highlight {
 
 struct PageBox {
   std::uint64_t page = 0;
@@ -47,4 +51,4 @@ struct PageBox {
 std::optional<PageBox> system_box(const std::vector<score_reader::notation::PageNotation>& pages, std::uint64_t bar);
 std::optional<PageBox> bar_box(const std::vector<score_reader::notation::PageNotation>& pages, std::uint64_t bar);
 
-}  // namespace shared::audio_tracker::follow
+}  // namespace shared::audio_tracker::highlight

@@ -49,14 +49,14 @@ uint32_t clamp_page_count(uint32_t count) { return count == 0 ? 1 : count > kMax
 
 std::string BlankPdfError::text() const {
   struct V {
-    std::string operator()(const BlankZeroPages&) const { return "Ask for at least one page."; }
-    std::string operator()(const BlankTooManyPages& e) const {
+    std::string operator()(const BlankPdfError::ZeroPages&) const { return "Ask for at least one page."; }
+    std::string operator()(const BlankPdfError::TooManyPages& e) const {
       return fmt::format("That is {} pages; {} at a time is the most this can add.", e.requested, kMaxBlankPages);
     }
-    std::string operator()(const BlankBadPageSize& e) const {
+    std::string operator()(const BlankPdfError::BadPageSize& e) const {
       return fmt::format("A page cannot be {} by {} points.", e.width, e.height);
     }
-    std::string operator()(const BlankWriteFailed& e) const {
+    std::string operator()(const BlankPdfError::WriteFailed& e) const {
       return "The blank document could not be written: " + e.detail;
     }
   };
@@ -80,10 +80,10 @@ std::array<uint8_t, 16> document_id() {
 
 std::variant<std::vector<uint8_t>, BlankPdfError> generate_blank_pdf(const BlankPdfSpec& spec) {
   const uint32_t n = spec.page_count;
-  if (n == 0) return BlankPdfError{BlankZeroPages{}};
-  if (n > kMaxBlankPages) return BlankPdfError{BlankTooManyPages{n}};
+  if (n == 0) return BlankPdfError{BlankPdfError::ZeroPages{}};
+  if (n > kMaxBlankPages) return BlankPdfError{BlankPdfError::TooManyPages{n}};
   const float w = spec.page_width, h = spec.page_height;
-  if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return BlankPdfError{BlankBadPageSize{w, h}};
+  if (!std::isfinite(w) || !std::isfinite(h) || !(w > 0) || !(h > 0)) return BlankPdfError{BlankPdfError::BadPageSize{w, h}};
 
   const std::string content = fmt::format("{:.4f} {:.4f} {:.4f} rg 0 0 {} {} re f\n", spec.color.r / 255.0,
                                           spec.color.g / 255.0, spec.color.b / 255.0, pdf_number(w), pdf_number(h));
@@ -108,7 +108,7 @@ std::variant<std::vector<uint8_t>, BlankPdfError> generate_blank_pdf(const Blank
   const auto id = pdf_literal_string(document_id());
   pdf.set_trailer(fmt::format("/Root {} 0 R /Info {} 0 R /ID [{} {}]", catalog, info, id, id));
   auto bytes = pdf.finish();
-  if (!bytes) return BlankPdfError{BlankWriteFailed{bytes.error()}};
+  if (!bytes) return BlankPdfError{BlankPdfError::WriteFailed{bytes.error()}};
   return std::move(*bytes);
 }
 

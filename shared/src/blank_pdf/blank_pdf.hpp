@@ -40,19 +40,19 @@ struct BlankPdfSpec {
   PageColor color = kDefaultBlankColor;
 };
 
-struct BlankZeroPages {};
-struct BlankTooManyPages {
-  uint32_t requested = 0;
-};
-struct BlankBadPageSize {
-  float width = 0;
-  float height = 0;
-};
-struct BlankWriteFailed {
-  std::string detail;
-};
 struct BlankPdfError {
-  std::variant<BlankZeroPages, BlankTooManyPages, BlankBadPageSize, BlankWriteFailed> kind;
+  struct ZeroPages {};
+  struct TooManyPages {
+    uint32_t requested = 0;
+  };
+  struct BadPageSize {
+    float width = 0;
+    float height = 0;
+  };
+  struct WriteFailed {
+    std::string detail;
+  };
+  std::variant<ZeroPages, TooManyPages, BadPageSize, WriteFailed> kind;
   std::string text() const;
 };
 

@@ -544,14 +544,14 @@ Embedded embed_rgb(const Pixels& p) { return Embedded{p.width, p.height, "/Devic
 
 std::string ImageToPdfError::text() const {
   struct V {
-    std::string operator()(const ImageEmpty&) const { return "That file is empty"; }
-    std::string operator()(const ImageUnreadable& e) const {
+    std::string operator()(const ImageToPdfError::Empty&) const { return "That file is empty"; }
+    std::string operator()(const ImageToPdfError::Unreadable& e) const {
       return fmt::format("That image could not be read ({})", e.detail);
     }
-    std::string operator()(const ImageTooLarge& e) const {
+    std::string operator()(const ImageToPdfError::TooLarge& e) const {
       return fmt::format("That image is too large to open ({}x{} pixels)", e.width, e.height);
     }
-    std::string operator()(const ImagePdfFailed& e) const {
+    std::string operator()(const ImageToPdfError::PdfFailed& e) const {
       return fmt::format("That image could not be turned into a PDF ({})", e.detail);
     }
   };
@@ -578,15 +578,15 @@ bool is_image_file(std::string_view name) {
 }
 
 std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const uint8_t> bytes) {
-  auto unreadable = [](std::string d) { return ImageToPdfError{ImageUnreadable{std::move(d)}}; };
-  if (bytes.empty()) return ImageToPdfError{ImageEmpty{}};
+  auto unreadable = [](std::string d) { return ImageToPdfError{ImageToPdfError::Unreadable{std::move(d)}}; };
+  if (bytes.empty()) return ImageToPdfError{ImageToPdfError::Empty{}};
   auto format = sniff(bytes);
   if (!format) return unreadable("it is not a PNG, JPEG, WebP, GIF, BMP or TIFF picture");
   auto size = read_size(*format, bytes);
   if (!size) return unreadable(size.error());
   const auto [w, h] = *size;
   if (w == 0 || h == 0) return unreadable(fmt::format("it has no area ({}x{})", w, h));
-  if (uint64_t{w} * h > kMaxPicturePixels) return ImageToPdfError{ImageTooLarge{w, h}};
+  if (uint64_t{w} * h > kMaxPicturePixels) return ImageToPdfError{ImageToPdfError::TooLarge{w, h}};
   if (*format == Format::Bmp)
     if (auto missing = bmp_pixels_missing(bytes, w, h)) return unreadable(std::move(*missing));
   if (*format == Format::Png)
@@ -630,7 +630,7 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
     uLongf cap = compressBound(static_cast<uLong>(img.data.size()));
     std::vector<uint8_t> z(cap);
     if (compress2(z.data(), &cap, img.data.data(), static_cast<uLong>(img.data.size()), 9) != Z_OK)
-      return ImageToPdfError{ImagePdfFailed{"the pixels could not be compressed"}};
+      return ImageToPdfError{ImageToPdfError::PdfFailed{"the pixels could not be compressed"}};
     z.resize(cap);
     if (z.size() + 19 < img.data.size()) {
       img.data = std::move(z);
@@ -654,7 +654,7 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
   pdf.set_object(6, "<< /Producer (Tessaline) >>");
   pdf.set_trailer("/Root 5 0 R /Info 6 0 R");
   auto out = pdf.finish();
-  if (!out) return ImageToPdfError{ImagePdfFailed{out.error()}};
+  if (!out) return ImageToPdfError{ImageToPdfError::PdfFailed{out.error()}};
   return std::move(*out);
 }
 

@@ -15,19 +15,19 @@ namespace shared::image_to_pdf {
 inline constexpr uint64_t kMaxPicturePixels = 178'956'970;
 inline constexpr float kMaxPicturePageSide = 1224;
 
-struct ImageEmpty {};
-struct ImageUnreadable {
-  std::string detail;
-};
-struct ImageTooLarge {
-  uint32_t width = 0;
-  uint32_t height = 0;
-};
-struct ImagePdfFailed {
-  std::string detail;
-};
 struct ImageToPdfError {
-  std::variant<ImageEmpty, ImageUnreadable, ImageTooLarge, ImagePdfFailed> kind;
+  struct Empty {};
+  struct Unreadable {
+    std::string detail;
+  };
+  struct TooLarge {
+    uint32_t width = 0;
+    uint32_t height = 0;
+  };
+  struct PdfFailed {
+    std::string detail;
+  };
+  std::variant<Empty, Unreadable, TooLarge, PdfFailed> kind;
   std::string text() const;
 };
 

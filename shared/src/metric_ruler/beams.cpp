@@ -113,7 +113,7 @@ std::optional<std::pair<Rail, std::uint32_t>> beam_gap_at(const MetricRulerConfi
   const float s = clamp_size(size) / 12;
   for (Rail rail : {Rail::Top, Rail::Bottom}) {
     const LineTone tone = rail == Rail::Top ? LineTone::Upper : LineTone::Lower;
-    std::vector<const RulerText*> glyphs;
+    std::vector<const RhythmGlyph*> glyphs;
     for (const auto& g : l.glyphs)
       if (g.tone == tone) glyphs.push_back(&g);
     const Onsets on = rail_onsets(c, rhythm, rail);
@@ -137,15 +137,15 @@ RulerLayout beamed_layout(const MetricRulerConfig& config, const CustomRhythm& r
   const MetricRulerConfig c = config.sanitized();
   RulerLayout l = custom_layout(c, rhythm, length, size);
   const float g = clamp_size(size), u = g / 4;
-  std::vector<RulerText> all;
+  std::vector<RhythmGlyph> all;
   for (Rail rail : {Rail::Top, Rail::Bottom}) {
     const LineTone tone = rail == Rail::Top ? LineTone::Upper : LineTone::Lower;
-    std::vector<RulerText> glyphs;
+    std::vector<RhythmGlyph> glyphs;
     for (const auto& gl : l.glyphs)
       if (gl.tone == tone) glyphs.push_back(gl);
     const Onsets on = rail_onsets(c, rhythm, rail);
     if (glyphs.size() == on.size()) {
-      std::vector<std::optional<RulerText>> dots(on.size());  // each after its notehead
+      std::vector<std::optional<RhythmGlyph>> dots(on.size());  // each after its notehead
       for (const auto& [first, last] : beam_groups(c, rhythm, overrides, rail)) {
         const float o = glyphs[first].pos[1];
         const float H = rail == Rail::Top ? o : o + g;
@@ -154,9 +154,9 @@ RulerLayout beamed_layout(const MetricRulerConfig& config, const CustomRhythm& r
         std::size_t most = 0;
         for (std::size_t i = first; i < last; ++i) {
           const float x = glyphs[i].pos[0];
-          glyphs[i] = RulerText{base::utf8_of(0xE0A4), {x, H}, g, false, true, tone};
+          glyphs[i] = RhythmGlyph{base::utf8_of(0xE0A4), {x, H}, g, false, tone};
           if (on[i].second.dotted) {
-            dots[i] = RulerText{base::utf8_of(0xE1E7), {x + 1.09f * u, H - 0.3f * u}, g, false, true, tone};
+            dots[i] = RhythmGlyph{base::utf8_of(0xE1E7), {x + 1.09f * u, H - 0.3f * u}, g, false, tone};
           }
           const float sx = x + 0.53f * u;
           stems.push_back(sx);

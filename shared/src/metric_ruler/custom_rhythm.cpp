@@ -179,7 +179,7 @@ float rail_glyphs(RulerLayout& l, const MetricRulerConfig& config, const CustomR
   const float gy = y0 + 3 * dir * s;
   const auto notes = onsets(rail(rhythm, config, which));
   for (const auto& [at, n] : notes) {
-    l.glyphs.push_back({n.glyph(), {length * float(at) / bar, gy}, 12 * s, dir > 0, true, tone});
+    l.glyphs.push_back({n.glyph(), {length * float(at) / bar, gy}, 12 * s, dir > 0, tone});
   }
   for (std::size_t i = 0; i < notes.size();) {
     std::size_t j = i;

@@ -47,10 +47,20 @@ struct RulerText {
   bool operator==(const RulerText&) const = default;
 };
 
+// One music-font glyph of a custom rhythm's rail, always centred on pos's x.
+struct RhythmGlyph {
+  std::string text;
+  RulerPoint pos{0, 0};
+  float size = 12;
+  bool below = false;  // hangs below pos (the middle of its top edge); else stands on it
+  LineTone tone = LineTone::Ink;
+  bool operator==(const RhythmGlyph&) const = default;
+};
+
 struct RulerLayout {
   std::vector<RulerLine> lines;
   std::vector<RulerText> texts;
-  std::vector<RulerText> glyphs;  // music-font glyphs of a custom rhythm
+  std::vector<RhythmGlyph> glyphs;  // the glyphs of a custom rhythm
   float top = 0;
   float bottom = 0;
 };

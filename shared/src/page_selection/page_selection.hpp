@@ -10,21 +10,21 @@
 
 namespace shared::page_selection {
 
-struct SelectionEmpty {};
-struct SelectionNotANumber {
-  std::string entry;
-};
-struct SelectionZero {};
-struct SelectionPastEnd {
-  uint64_t page = 0;
-  uint64_t page_count = 0;
-};
-struct SelectionBackwards {
-  uint64_t first = 0;
-  uint64_t last = 0;
-};
 struct SelectionError {
-  std::variant<SelectionEmpty, SelectionNotANumber, SelectionZero, SelectionPastEnd, SelectionBackwards> kind;
+  struct Empty {};
+  struct NotANumber {
+    std::string entry;
+  };
+  struct Zero {};
+  struct PastEnd {
+    uint64_t page = 0;
+    uint64_t page_count = 0;
+  };
+  struct Backwards {
+    uint64_t first = 0;
+    uint64_t last = 0;
+  };
+  std::variant<Empty, NotANumber, Zero, PastEnd, Backwards> kind;
   std::string text() const;  // the sentence shown under the input field
 };
 

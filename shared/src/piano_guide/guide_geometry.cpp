@@ -267,8 +267,8 @@ std::string dial_label(PianoGuideKind kind, std::uint32_t slot) {
   return {};
 }
 
-PianoGuideStyle with_dial_pick(const PianoGuideStyle& style, PianoGuideKind kind, std::uint32_t slot) {
-  PianoGuideStyle out = style;
+PianoGuideStyle PianoGuideStyle::with_dial_pick(PianoGuideKind kind, std::uint32_t slot) const {
+  PianoGuideStyle out = *this;
   if (kind == PianoGuideKind::Substitution) {
     if (slot < 10) out.substitution = static_cast<SubstitutionMark>(slot);
   } else if (kind == PianoGuideKind::HandDistribution) {

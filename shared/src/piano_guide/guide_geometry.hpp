@@ -33,6 +33,5 @@ float notch_fraction_at(const PianoGuideData& g, Vec2 page_size, float x);
 // 10 slots for a substitution, 5 for a hand distribution, none for a pedal line.
 std::optional<std::uint32_t> dial_pick(PianoGuideKind kind, float dx, float dy);
 std::string dial_label(PianoGuideKind kind, std::uint32_t slot);
-PianoGuideStyle with_dial_pick(const PianoGuideStyle& style, PianoGuideKind kind, std::uint32_t slot);
 
 }  // namespace shared::piano_guide

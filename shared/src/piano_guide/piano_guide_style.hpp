@@ -1,5 +1,6 @@
 #pragma once
 // The armed style of the piano guide tool.
+#include <cstdint>
 #include <string>
 
 #include "base/src/fields.hpp"
@@ -28,6 +29,9 @@ struct PianoGuideStyle {
   // "Ped.", "Ped. ½", or the label of the style's mark for the kind (defined beside the guide's
   // geometry).
   std::string badge(PianoGuideKind kind) const;
+  // The style with the dial's slot picked for a guide of that kind: slot 0..9 the substitution,
+  // 0..4 the hand distribution; any other slot or kind leaves it as it is.
+  PianoGuideStyle with_dial_pick(PianoGuideKind kind, std::uint32_t slot) const;
 };
 
 }  // namespace shared::piano_guide

@@ -32,11 +32,11 @@ bool negative(std::string_view text) {
 
 PagesError from(const pv::SelectionError& e) {
   struct V {
-    PagesError operator()(const pv::SelectionEmpty&) const { return {PagesError::BadText{}}; }
-    PagesError operator()(const pv::SelectionNotANumber& n) const { return {PagesError::BadText{n.entry}}; }
-    PagesError operator()(const pv::SelectionZero&) const { return {PagesError::PageZero{}}; }
-    PagesError operator()(const pv::SelectionPastEnd& p) const { return {PagesError::PastTheEnd{p.page, p.page_count}}; }
-    PagesError operator()(const pv::SelectionBackwards& b) const { return {PagesError::Backwards{b.first, b.last}}; }
+    PagesError operator()(const pv::SelectionError::Empty&) const { return {PagesError::BadText{}}; }
+    PagesError operator()(const pv::SelectionError::NotANumber& n) const { return {PagesError::BadText{n.entry}}; }
+    PagesError operator()(const pv::SelectionError::Zero&) const { return {PagesError::PageZero{}}; }
+    PagesError operator()(const pv::SelectionError::PastEnd& p) const { return {PagesError::PastTheEnd{p.page, p.page_count}}; }
+    PagesError operator()(const pv::SelectionError::Backwards& b) const { return {PagesError::Backwards{b.first, b.last}}; }
   };
   return std::visit(V{}, e.kind);
 }

@@ -150,33 +150,33 @@ SmartInkSettings SmartInkSettings::with_hold_ms(bool smoothing, bool snapping, s
 }
 
 DrawAndHoldEngine::DrawAndHoldEngine(const SmartInkSettings& settings)
-    : hold_(settings.hold_ms / 1000.0), enabled_(settings.snapping) {}
+    : hold(settings.hold_ms / 1000.0), enabled(settings.snapping) {}
 
 void DrawAndHoldEngine::begin(Point p, double t) {
-  stroke_ = {p};
+  stroke = {p};
   shape_.reset();
-  start_point_ = anchor_ = p;
-  last_move_ = t;
-  moved_ = fired_ = false;
+  start_point = anchor = p;
+  last_move = t;
+  moved = fired = false;
   active_ = true;
 }
 
 void DrawAndHoldEngine::move_to(Point p, double t) {
   if (!active_) return;
-  stroke_.push_back(p);
-  if (!moved_) {
-    if (dist(start_point_, p) > start_threshold) {
-      moved_ = true;
-      fired_ = false;
-      anchor_ = p;
-      last_move_ = t;
+  stroke.push_back(p);
+  if (!moved) {
+    if (dist(start_point, p) > start_threshold) {
+      moved = true;
+      fired = false;
+      anchor = p;
+      last_move = t;
     }
     return;
   }
-  if (dist(anchor_, p) > settle_tolerance) {
-    anchor_ = p;
-    last_move_ = t;
-    fired_ = false;
+  if (dist(anchor, p) > settle_tolerance) {
+    anchor = p;
+    last_move = t;
+    fired = false;
     shape_.reset();
   } else {
     (void)tick(t);
@@ -184,9 +184,9 @@ void DrawAndHoldEngine::move_to(Point p, double t) {
 }
 
 std::optional<RecognizedShape> DrawAndHoldEngine::tick(double t) {
-  if (!active_ || !moved_ || !enabled_ || fired_ || t < last_move_ + hold_) return std::nullopt;
-  fired_ = true;
-  auto s = classify(stroke_, snap_45);
+  if (!active_ || !moved || !enabled || fired || t < last_move + hold) return std::nullopt;
+  fired = true;
+  auto s = classify(stroke, snap_45);
   if (!s) return std::nullopt;
   shape_ = s;
   ++recognitions_;
@@ -194,8 +194,8 @@ std::optional<RecognizedShape> DrawAndHoldEngine::tick(double t) {
 }
 
 std::optional<double> DrawAndHoldEngine::hold_due() const {
-  if (!active_ || !moved_ || !enabled_ || fired_) return std::nullopt;
-  return last_move_ + hold_;
+  if (!active_ || !moved || !enabled || fired) return std::nullopt;
+  return last_move + hold;
 }
 
 std::optional<RecognizedShape> DrawAndHoldEngine::end(std::optional<Point> p, double t) {
@@ -205,7 +205,7 @@ std::optional<RecognizedShape> DrawAndHoldEngine::end(std::optional<Point> p, do
     (void)tick(t);
   }
   active_ = false;
-  if (shape_ && enabled_) return shape_;
+  if (shape_ && enabled) return shape_;
   return std::nullopt;
 }
 

@@ -56,15 +56,15 @@ class DrawAndHoldEngine {
 
  private:
   std::optional<RecognizedShape> shape_;
-  Points stroke_;
-  double hold_ = 0.22;
-  Point start_point_{0, 0};
-  Point anchor_{0, 0};
-  double last_move_ = 0;
+  Points stroke;
+  double hold = 0.22;
+  Point start_point{0, 0};
+  Point anchor{0, 0};
+  double last_move = 0;
   std::uint32_t recognitions_ = 0;
-  bool enabled_ = false;
-  bool moved_ = false;
-  bool fired_ = false;
+  bool enabled = false;
+  bool moved = false;
+  bool fired = false;
   bool active_ = false;
 };
 

@@ -152,9 +152,9 @@ std::optional<StaffBarData> apply(const StaffBarData& bar, const StaffEdit& edit
   return out;
 }
 
-std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const StaffPart& grip, Vec2 point) {
-  if (grip.kind == StaffPartKind::Length) return apply(bar, staff_edit::Resize{point[0], bar.space});
-  if (grip.kind == StaffPartKind::Scale) {
+std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const layout::StaffPart& grip, Vec2 point) {
+  if (grip.kind == layout::StaffPartKind::Length) return apply(bar, staff_edit::Resize{point[0], bar.space});
+  if (grip.kind == layout::StaffPartKind::Scale) {
     const float v = -point[1] / 4;
     if (!std::isfinite(v)) return std::nullopt;
     const float space = std::clamp(v, kMinSpace, kMaxSpace);

@@ -95,7 +95,7 @@ std::optional<StaffBarData> apply(const StaffBarData& bar, const StaffEdit& edit
 
 // A grip dragged to a point in layout space: the length grip's new right end, or the scale
 // grip's new position (the bar keeps its proportions). None for other grips.
-std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const StaffPart& grip, Vec2 point);
+std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const layout::StaffPart& grip, Vec2 point);
 
 // A new bar tapped (or dragged, to `drag_end`) at a point, in page points.
 StaffBarData placed(std::string_view id, std::string_view author, std::uint16_t page_index,

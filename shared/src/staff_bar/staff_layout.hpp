@@ -15,6 +15,8 @@ namespace shared::staff_bar {
 
 using Vec2 = std::array<float, 2>;
 
+namespace layout {
+
 enum class LineRole { Staff, Ledger, Stem, Barline };
 enum class GlyphRole { Clef, TimeDigits, Head, Flag, Accidental, Dot, Rest };
 
@@ -89,5 +91,7 @@ std::array<float, 4> bounds(const StaffBarData& bar, const StaffLayout& laid_out
 std::optional<StaffPart> hit(const StaffBarData& bar, bool with_grips, Vec2 point, float t);
 std::optional<StaffPart> hit(const StaffBarData& bar, const StaffLayout& laid_out, bool with_grips, Vec2 point,
                              float t);
+
+}  // namespace layout
 
 }  // namespace shared::staff_bar

@@ -5,7 +5,7 @@
 #include <map>
 #include <numeric>
 
-namespace shared::staff_bar {
+namespace shared::staff_bar::play {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::optional<std::size_t> sounding_event_at(const StaffBarData& bar, std::uint1
   return std::nullopt;
 }
 
-}  // namespace shared::staff_bar
+}  // namespace shared::staff_bar::play

@@ -11,7 +11,7 @@
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 
-namespace shared::staff_bar {
+namespace shared::staff_bar::play {
 
 inline constexpr std::uint32_t kTicksPerQuarter = 3360;
 
@@ -37,4 +37,4 @@ std::vector<score_audio::ScoreNote> staff_notes(const StaffBarData& bar, score_a
 // a time that is not a finite number.
 std::optional<std::size_t> sounding_event_at(const StaffBarData& bar, std::uint16_t tempo, float time);
 
-}  // namespace shared::staff_bar
+}  // namespace shared::staff_bar::play

@@ -17,7 +17,7 @@ std::array<float, 4> view_rect(const std::array<float, 4>& r, geometry::Rotation
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-void paint_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer);
+void paint_bar_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer);
 notation_tools::audition::Measure measure_or_estimate(const notation_tools::audition::Measure& m);
 
 }  // namespace
@@ -91,7 +91,7 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
     ctx.out.shapes.push_back(std::move(t));
   }
   if (fixer.original) {
-    paint_fixer_dial(ctx, fixer);
+    paint_bar_fixer_dial(ctx, fixer);
     return;
   }
   if (fixer.pick) {
@@ -100,7 +100,7 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
     ctx.out.shapes.push_back(theme::RectShape{r.expand(1.5f, 1.5f), 2, {}, {1, fixer.accent}});
   }
   for (const auto& p : fixer.tried) paint_patch(ctx.out.shapes, ctx.frame, ctx.turn, p, fixer.accent, fixer.music_font);
-  paint_fixer_dial(ctx, fixer);
+  paint_bar_fixer_dial(ctx, fixer);
 }
 
 namespace {
@@ -206,7 +206,7 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
 }
 
 namespace {
-void paint_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer) {
+void paint_bar_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer) {
   if (!fixer.dial) return;
   au::Shapes shapes;
   au::paint_dial(shapes, measure_or_estimate(fixer.measure), *fixer.dial, au_rect(ctx.frame.placement.page_rect),
@@ -223,7 +223,7 @@ Color32 listener_scaled(Color32 c, float k) {
 }
 }  // namespace
 
-theme::Shapes listener_band_piece(Rect band, const ListenerLitBar& piece, Color32 color) {
+theme::Shapes acoustic_turn::paint_band_piece(Rect band, const ListenerLitBar& piece, Color32 color) {
   theme::Shapes sh;
   const float x0 = band.min.x + std::clamp(piece.from, 0.0f, 1.0f) * band.width();
   const float x1 = band.min.x + std::clamp(piece.to, 0.0f, 1.0f) * band.width();
@@ -239,7 +239,7 @@ theme::Shapes listener_band_piece(Rect band, const ListenerLitBar& piece, Color3
   return sh;
 }
 
-theme::Shapes listener_dial(Rect band, Color32 color, float progress) {
+theme::Shapes acoustic_turn::paint_dial(Rect band, Color32 color, float progress) {
   const float x = band.min.x + 2 + std::clamp(progress, 0.0f, 1.0f) * (band.width() - 4);
   theme::Shapes sh;
   sh.push_back(theme::LineShape{{x, band.min.y}, {x, band.max.y}, {3, listener_scaled(color, 0.45f)}});
@@ -258,12 +258,13 @@ void paint_listener(paint::LayerContext& ctx, const ListenerPage& l) {
   };
   if (l.bar_following) {
     if (!l.lit.empty()) {
-      for (const ListenerLitBar& piece : l.lit) put(listener_band_piece(grown(piece.box, 0, 8), piece, c));
-      if (l.followed && l.followed->flagged) put(listener_dial(grown(l.followed->box, 0, 8), c, l.followed->confidence));
+      for (const ListenerLitBar& piece : l.lit) put(acoustic_turn::paint_band_piece(grown(piece.box, 0, 8), piece, c));
+      if (l.followed && l.followed->flagged)
+        put(acoustic_turn::paint_dial(grown(l.followed->box, 0, 8), c, l.followed->confidence));
     } else if (l.followed) {
       const Rect band = grown(l.followed->box, 2, 8);
       ctx.out.shapes.push_back(theme::RectShape{band, 4, theme::at_opacity(c, 0.16f), {1.5f, c}});
-      if (l.followed->flagged) put(listener_dial(band, c, l.followed->confidence));
+      if (l.followed->flagged) put(acoustic_turn::paint_dial(band, c, l.followed->confidence));
     }
     return;
   }

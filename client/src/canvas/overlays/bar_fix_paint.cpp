@@ -52,7 +52,7 @@ void paint_patch(theme::Shapes& out, const PageFrame& frame, geometry::Rotation 
   paint::paint_glyph(glyphs, *code, color, origin.x, origin.y, s);
 }
 
-std::vector<std::array<float, 2>> fix_marks(const std::vector<sp::ScorePatch>& patches,
+std::vector<std::array<float, 2>> bar_fix_marks(const std::vector<sp::ScorePatch>& patches,
                                             const std::function<std::optional<float>(const sp::ScorePatch&)>& measure_right) {
   std::vector<std::array<float, 2>> out;
   std::vector<std::pair<std::uint64_t, float>> seen;

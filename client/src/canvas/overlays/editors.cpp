@@ -7,7 +7,7 @@
 #include "client/src/instrument_tools/barre_label.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/markup_store.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::canvas::overlays::editors {
 
@@ -77,7 +77,7 @@ bool chord_drag_end(model::FretboardEditor& e, const Cell& start, const Cell& en
 
 model::FretboardEditor new_chord_editor(std::string id, std::string author, std::uint16_t page, Vec2 at,
                                         const ChordTool& tool) {
-  namespace fb = shared::guitar_fretboard;
+  namespace fb = shared::fretboard;
   model::FretboardEditor e;
   model::FretboardDiagramData& d = e.diagram;
   d.id = std::move(id);

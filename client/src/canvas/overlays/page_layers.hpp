@@ -117,7 +117,7 @@ void paint_patch(theme::Shapes& out, const paint::PageFrame& frame, geometry::Ro
 // The dots of a page's fixes: one per bar and staff, at the right edge of the first fix's measure
 // (`measure_right` gives it, when the reading has that measure) or of its box, a staff space above
 // the staff.
-std::vector<std::array<float, 2>> fix_marks(const std::vector<shared::score_patch::ScorePatch>& patches,
+std::vector<std::array<float, 2>> bar_fix_marks(const std::vector<shared::score_patch::ScorePatch>& patches,
                                             const std::function<std::optional<float>(const shared::score_patch::ScorePatch&)>& measure_right);
 
 // Score playback and the audition on one page (layers 42 to 45), as the players report them
@@ -196,13 +196,16 @@ struct ListenerPage {
   Color32 positive{};
 };
 
+// The painters of page turning by listening.
+namespace acoustic_turn {
 // The lit piece of a bar's band (the band in screen points): a quad over the band's height from
 // its `from` to its `to` fraction, each edge the colour scaled by 0.24 of the band light of its
 // offset; nothing for a piece under half a point wide.
-theme::Shapes listener_band_piece(theme::Rect band, const ListenerLitBar& piece, theme::Color32 color);
+theme::Shapes paint_band_piece(theme::Rect band, const ListenerLitBar& piece, theme::Color32 color);
 // The follower's dial on a band: a line down the band at `progress` (0..1) of its width inside
 // 2 points, in the colour at 45 %, and a disc of 4.5 at its top.
-theme::Shapes listener_dial(theme::Rect band, theme::Color32 color, float progress);
+theme::Shapes paint_dial(theme::Rect band, theme::Color32 color, float progress);
+}  // namespace acoustic_turn
 
 // The bar fixer's overlay of a page (none: its layer is empty), the stored fixes' patches and marks
 // of a page (none: their layers are empty), and where the session's bar was drawn on screen.

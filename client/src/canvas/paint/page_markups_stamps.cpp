@@ -3,7 +3,7 @@
 #include "client/src/canvas/paint/page_markups_records.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::canvas::paint::markup_records {
 
@@ -52,7 +52,7 @@ void paint_diagrams(const RecordPass& p, Shapes& out) {
         const Vec2 c = frame.norm(d.pos);
         const float px = d.size * frame.scale();
         if (selected) {
-          const auto box = shared::guitar_fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, px);
+          const auto box = shared::fretboard::diagram_box(d.num_frets, d.starting_fret, d.tuning, px);
           out.push_back(
               theme::RectShape{{c - Vec2{2, 2}, c + Vec2{box[0], box[1]} + Vec2{2, 2}}, 2, {}, {1.5f, kSelectionBlue}});
         }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/metric_ruler/beams.hpp"
 #include "shared/src/piano_interactive/piano_interactive.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
@@ -179,7 +179,7 @@ void paint_stamp(const PageFrame& f, const model::AccidentalStampData& s, bool s
 }
 
 void paint_fretboard_diagram(Shapes& out, const model::FretboardDiagramData& d, Vec2 at, float s) {
-  namespace fb = shared::guitar_fretboard;
+  namespace fb = shared::fretboard;
   const Color32 c = record_color(d.color);
   const int frets = fb::clamp_frets(d.num_frets);
   const auto o = fb::grid_origin(d.starting_fret, d.tuning, s);
@@ -263,7 +263,7 @@ Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor 
     out.push_back(std::move(text));
   }
   for (const auto& g : layout.glyphs) {
-    theme::TextShape glyph{at.map({g.pos[0], g.pos[1]}), g.anchor_left ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
+    theme::TextShape glyph{at.map({g.pos[0], g.pos[1]}), g.below ? Vec2{0.5f, 0} : Vec2{0.5f, 1}, g.text,
                            g.size * scale, theme::Family::Smufl, ruler_tone_color(g.tone, color)};
     glyph.ink_aligned = true;
     out.push_back(std::move(glyph));

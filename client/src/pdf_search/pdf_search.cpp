@@ -1,21 +1,21 @@
-#include "client/src/pdf/search.hpp"
+#include "client/src/pdf_search/pdf_search.hpp"
 
 #include <algorithm>
 
 #include "base/src/text_space.hpp"
 #include "client/src/pdf/engine.hpp"
 
-namespace client::pdf {
+namespace client::pdf_search {
 
 base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query) {
   std::vector<SearchMatch> out;
   // Pasted queries carry no-break and ideographic spaces too: blank in Unicode's sense.
   if (base::is_blank(query)) return out;
-  if (skip_pdfium()) return out;
-  auto engine = bind_pdfium();
-  if (!engine) return base::err(kBindErrorPrefix + engine.error());
+  if (pdf::skip_pdfium()) return out;
+  auto engine = pdf::bind_pdfium();
+  if (!engine) return base::err(pdf::kBindErrorPrefix + engine.error());
   auto doc = (*engine)->open_document(bytes);
-  if (!doc) return base::err(kSearchLoadErrorPrefix + doc.error());
+  if (!doc) return base::err(pdf::kSearchLoadErrorPrefix + doc.error());
   for (std::size_t page = 0; page < (*doc)->page_count(); ++page) {
     auto size = (*doc)->page_size(page);
     if (!size || !(size->width > 0) || !(size->height > 0)) continue;
@@ -25,7 +25,7 @@ base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> b
     if (!hits) continue;
     for (const auto& hit : *hits) {
       SearchMatch m{static_cast<uint32_t>(page), {}};
-      for (const PointRect& r : hit) {
+      for (const pdf::PointRect& r : hit) {
         // Engine rectangles are already measured from the top: no flip.
         float x0 = r.left / w, x1 = r.right / w, y0 = r.top / h, y1 = r.bottom / h;
         m.rects.push_back(geometry::NormRect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
@@ -36,4 +36,4 @@ base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> b
   return out;
 }
 
-}  // namespace client::pdf
+}  // namespace client::pdf_search

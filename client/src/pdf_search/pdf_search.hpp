@@ -9,7 +9,7 @@
 #include "base/src/result.hpp"
 #include "client/src/geometry/geometry.hpp"
 
-namespace client::pdf {
+namespace client::pdf_search {
 
 struct SearchMatch {
   uint32_t page = 0;
@@ -20,4 +20,4 @@ struct SearchMatch {
 // Errors: "Failed to bind to pdfium: …" and "PDF Load Error: …".
 base::Result<std::vector<SearchMatch>> perform_search(std::span<const uint8_t> bytes, std::string_view query);
 
-}  // namespace client::pdf
+}  // namespace client::pdf_search

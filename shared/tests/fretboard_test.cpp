@@ -2,11 +2,11 @@
 // box and grid origin, and the cell under a pointer.
 #include <gtest/gtest.h>
 
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
+namespace shared::fretboard {
 namespace {
 
-using namespace shared::guitar_fretboard;
 using T = std::vector<std::string>;
 
 TEST(GuitarFretboard, ClampsAndNumerals) {
@@ -74,3 +74,4 @@ TEST(GuitarFretboard, BoxGridAndCells) {
 }
 
 }  // namespace
+}  // namespace shared::fretboard

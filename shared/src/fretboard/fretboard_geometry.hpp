@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace shared::guitar_fretboard {
+namespace shared::fretboard {
 
 struct TuningPreset {
   std::string_view name;
@@ -39,4 +39,4 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> nearest_cell(std::uint8_t n
                                                                   std::span<const std::string> tuning, float px,
                                                                   float py, float ox, float oy, float s);
 
-}  // namespace shared::guitar_fretboard
+}  // namespace shared::fretboard

@@ -1,9 +1,9 @@
-#include "shared/src/guitar_fretboard/fretboard_geometry.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace shared::guitar_fretboard {
+namespace shared::fretboard {
 
 namespace {
 
@@ -99,4 +99,4 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> nearest_cell(std::uint8_t n
   return std::pair{string, static_cast<std::uint8_t>(row)};
 }
 
-}  // namespace shared::guitar_fretboard
+}  // namespace shared::fretboard
