@@ -407,7 +407,7 @@ struct CountingHost : audio::Host {
     ++prepared;
   }
   std::atomic<int> prepared{0};
-  const ps::ScorePlayState* state = nullptr;
+  const ps::ScorePlay* state = nullptr;
   std::atomic<bool> worked_out_first{false};
 };
 

@@ -140,7 +140,7 @@ void Participant::play_chord(const std::string& id) {
 }
 
 void Participant::choose_two_pages(bool two) {
-  app->board->page_view.own = two ? client::canvas::PageViewMode::TwoPage : client::canvas::PageViewMode::Single;
+  app->board->page_view.own_page_view_mode = two ? client::canvas::PageViewMode::TwoPage : client::canvas::PageViewMode::Single;
 }
 
 void Participant::present() { app->commands->push(client::app::commands::Command::CrownPresenter); }

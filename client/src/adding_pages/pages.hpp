@@ -51,7 +51,7 @@ struct PagesState {
   // this client takes in for the room's score.
   bool deferred_first = false;
   // The blank-page dialog while it is open.
-  std::optional<chrome::BlankModalState> blank;
+  std::optional<chrome::BlankModalState> blank_dialog;
   // Where the two dialogs drew their buttons last (for pointer scripts).
   chrome::BlankLayout blank_buttons;
   theme::Rect merge_cancel_button;

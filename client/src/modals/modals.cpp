@@ -61,7 +61,7 @@ void toast(commands::Commands& out, std::string text) {
 // after four hours.
 void pump_updates(ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
   auto start_check = [&] {
-    mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
+    mr::updater::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
     m.last_version_check = f.now();
   };
   if (!m.updates && !in.first_screen_up) return;
@@ -150,7 +150,7 @@ void draw_router_window(ModalsState& m, const ModalsInputs& in, const ModalsCall
 
 }  // namespace
 
-void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
+void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
           platform::shell::Frame& f) {
   m.fullscreen = f.fullscreen();
   calls.upkeep(f);
@@ -261,14 +261,14 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();
-    step(m, deps->inputs(), *deps.host, *deps.queue, f);
+    render_frame_modals(m, deps->inputs(), *deps.host, *deps.queue, f);
     deps->carry_out_asked(from);
     // Read again once the dialogs have drawn: their answers open and close them.
     if (slots.modal_window_open()) f.request_repaint_after(std::chrono::milliseconds(250));
   });
 }
 
-OwnedState<ModalsState> make_state(OwnedState<reading::HiddenBarsState> reading) {
+OwnedState<ModalsState> make_state(OwnedState<reading::HiddenBars> reading) {
   return OwnedState<ModalsState>(new ModalsState(std::move(reading)));
 }
 
@@ -277,8 +277,8 @@ OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
   return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
 }
 
-ModalsState::ModalsState(OwnedState<reading::HiddenBarsState> reading)
-    : musicxml(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
+ModalsState::ModalsState(OwnedState<reading::HiddenBars> reading)
+    : musicxml_dialog(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
 // The state's deleter is made in modals_recap.cpp, where the recap's windows are whole.
 ModalsState::~ModalsState() = default;
 
