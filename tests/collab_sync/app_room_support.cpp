@@ -150,7 +150,7 @@ bool Participant::shows_two_pages() const { return app->board->view.mode == clie
 bool Participant::follows_presenter() const { return app->rooms->presenter.follow.following; }
 
 bool Participant::chord_sounds() const {
-  return app->board->tools && app->board->tools->instruments->chord_player != nullptr;
+  return app->board->tools && app->board->tools->instruments->chords.player != nullptr;
 }
 
 void Participant::act_as_host() { std::get<client::app::mode::Room>(app->mode).hosted = true; }

@@ -73,8 +73,8 @@ void start(const Deps& d, float from) {
   if (!a.passage || !a.passage->playable || a.passage->notes.empty()) return;
   // One sound at a time: the chord and the staff bar being played stop.
   InstrumentTools& it = *d->board()->tools->instruments;
-  it.chord_player.reset();
-  it.sounding_chord.reset();
+  it.chords.player.reset();
+  it.chords.sounding.reset();
   a.tape_player.reset();
   a.playing_tape.reset();
   a.player.reset();
