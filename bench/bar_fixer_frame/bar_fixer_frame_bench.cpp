@@ -117,7 +117,7 @@ int main() {
       if (r.page == 0 && r.number + 1 >= target && r.number <= target + 1)
         pages[0].measures[r.measure].music = nt::Err{nt::Unplayable::DoesNotFill};
     app::hidden_bars::ensure_reading(a);
-    client::reading::HiddenBarsState& cache = *a.modals->hidden_bars;
+    client::reading::HiddenBars& cache = *a.modals->hidden_bars;
     cache.reading_channel.reset();
     cache.pages = std::make_shared<const client::reading::Pages>(std::move(pages));
     client::bar_fixer::BarFixerState& bf = *a.modals->bar_fixer;

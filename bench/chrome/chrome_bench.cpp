@@ -75,7 +75,7 @@ struct ChromeFrame {
     note_board_position(motion, 0, static_cast<float>(now), now);
     set_scrolling(dim, motion, now);
     const Rect fa{{0, 20}, {1280, 800}};
-    show_timeline_bar(reg, {fa, timeline, false, 0}, th);
+    render_timeline_bar(reg, {fa, timeline, false, 0}, th);
     generic_toast_frame(toast, now);
     participant_toast_frame(participant, true, false, now, rect_of(reg, "room_pill"), fa);
     RailInput rail_in;
@@ -86,7 +86,7 @@ struct ChromeFrame {
     rail_in.positions = &positions;
     const RailOutput rail = show_tool_rail(reg, rail_in, th);
     show_notation_toolbar(reg, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, now, notation_memory, th);
-    if (auto m = generic_toast_frame(toast, now)) show_generic_toast(*m, {1280, 800}, th);
+    if (auto m = generic_toast_frame(toast, now)) toast::show(*m, {1280, 800}, th);
   }
 };
 

@@ -52,7 +52,7 @@ void forscore_preview_frames(const lib::UserLibraryManifest& m, sh::Harness& h, 
   w.forscore->expanded.assign(500, true);
   auto draw = [&] {
     h.run_ui([&](sh::Frame&) {
-      (void)client::library_window::draw_forscore(w, m);
+      (void)client::library_window::forscore_import_modal::render(w, m);
       return 0;
     });
   };

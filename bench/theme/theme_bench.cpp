@@ -44,7 +44,7 @@ struct Headless {
     ImGui::NewFrame();
     begin_frame_bookkeeping();
     body();
-    if (wood) woodwork(ctx);
+    if (wood) wood::woodwork(ctx);
     ImGui::Render();
   }
 };

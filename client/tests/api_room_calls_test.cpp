@@ -149,7 +149,7 @@ TEST(RoomStatuses, BatchesOfFiftyWithATokenAndTenWithout) {
     for (int i = 0; i < n; ++i) v.push_back(fmt::format("R{}", i));
     return v;
   };
-  auto map = fetch_room_statuses(curl_transport(), url, std::string_view("tok"), codes(51));
+  auto map = rooms::fetch_room_statuses(curl_transport(), url, std::string_view("tok"), codes(51));
   ASSERT_TRUE(map);
   EXPECT_EQ(map->at("R0"), (std::vector<std::string>{"live", "busy"}));
   EXPECT_FALSE(map->count("R1"));
@@ -162,17 +162,17 @@ TEST(RoomStatuses, BatchesOfFiftyWithATokenAndTenWithout) {
     EXPECT_EQ(r.header("X-Zorv-Version"), "0.1.87");
     EXPECT_EQ(r.header("Authorization"), "Bearer tok");
   }
-  ASSERT_TRUE(fetch_room_statuses(curl_transport(), url, std::nullopt, codes(11)));
+  ASSERT_TRUE(rooms::fetch_room_statuses(curl_transport(), url, std::nullopt, codes(11)));
   auto all = f.service.requests_to("POST", "/status");
   ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(json_array_length(all[2].body, "room_codes"), 10u);
   EXPECT_EQ(json_array_length(all[3].body, "room_codes"), 1u);
   EXPECT_FALSE(all[2].header("Authorization"));
   // No codes, no request; no "statuses" object in any answer, no map.
-  EXPECT_FALSE(fetch_room_statuses(curl_transport(), url, std::string_view("tok"), {}));
+  EXPECT_FALSE(rooms::fetch_room_statuses(curl_transport(), url, std::string_view("tok"), {}));
   EXPECT_EQ(f.service.requests_to("POST", "/status").size(), 4u);
   f.service.replace("POST", "/status", json_answer(200, R"({"other":1})"));
-  EXPECT_FALSE(fetch_room_statuses(curl_transport(), url, std::string_view("tok"), codes(2)));
+  EXPECT_FALSE(rooms::fetch_room_statuses(curl_transport(), url, std::string_view("tok"), codes(2)));
 }
 
 // Records what would go out and answers every request the same way.
@@ -190,13 +190,13 @@ struct RecordingTransport final : HttpTransport {
 TEST(RoomStatuses, ATokenIsNotSentToAPlainHttpStatusServer) {
   auto t = std::make_shared<RecordingTransport>();
   std::vector<std::string> codes(11, "R");
-  ASSERT_TRUE(fetch_room_statuses(t, "http://status.example/status", std::string_view("tok"), codes));
+  ASSERT_TRUE(rooms::fetch_room_statuses(t, "http://status.example/status", std::string_view("tok"), codes));
   ASSERT_EQ(t->sent.size(), 2u);  // asked as without a token: batches of ten
   for (const auto& r : t->sent)
     for (const auto& [k, v] : r.headers) EXPECT_NE(k, "Authorization");
   // Over https the token goes, in batches of fifty.
   auto secure = std::make_shared<RecordingTransport>();
-  ASSERT_TRUE(fetch_room_statuses(secure, "https://status.example/status", std::string_view("tok"), codes));
+  ASSERT_TRUE(rooms::fetch_room_statuses(secure, "https://status.example/status", std::string_view("tok"), codes));
   ASSERT_EQ(secure->sent.size(), 1u);
   EXPECT_NE(std::find(secure->sent[0].headers.begin(), secure->sent[0].headers.end(),
                       std::pair<std::string, std::string>("Authorization", "Bearer tok")),

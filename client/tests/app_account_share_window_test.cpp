@@ -68,7 +68,7 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   room_share::share_room_with_code(*w.app, "INVITE0001", "Duet");
   w.frames(2);
   rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
-  ASSERT_TRUE(share.open && share.live);
+  ASSERT_TRUE(share.open && share.room_window_live);
   share.form.invite_text = "leo";
   w.frames(2);
   ASSERT_GT(share.layout.send_invites.width(), 0) << "the host, signed in, may invite";
@@ -78,7 +78,7 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   w.h.click({share.layout.send_invites.center().x, share.layout.send_invites.center().y});
   w.h.run_frame(*w.app);
   EXPECT_FALSE(share.form.invite_text.empty()) << "the name waits for the service's answer";
-  ASSERT_TRUE(w.frames_until([&] { return !share.sent_invites.empty(); }));
+  ASSERT_TRUE(w.frames_until([&] { return !share.room_invitations.empty(); }));
   const auto sent = w.service.requests_to("POST", "/api/rooms/INVITE0001/invite");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("Authorization"), "Bearer sess-2");
@@ -87,7 +87,7 @@ TEST(AppAccountScreens, TheShareWindowInvitesThroughTheServiceAndListsTheInvitat
   EXPECT_TRUE(share.form.invite_text.empty()) << "answered: the picks are cleared";
   EXPECT_EQ(share.form.message, std::optional<std::string>("Invited 1 person."));
   EXPECT_FALSE(share.form.message_is_error);
-  EXPECT_EQ(share.sent_invites[0].username, "leo");
+  EXPECT_EQ(share.room_invitations[0].username, "leo");
   EXPECT_TRUE(w.frames_until([&] { return w.service.requests_to("POST", "/api/rooms/INVITE0001/access").size() == 1; }))
       << "hosting told the service who may join";
   EXPECT_FALSE(share.form.message_is_error);

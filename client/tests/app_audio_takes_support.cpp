@@ -10,7 +10,7 @@
 
 namespace client::app::audio_takes_testing {
 
-bool audio_pin_pending(const PdfViewerApp& app) { return app.board->tools->page.pins.audio_pin.has_value(); }
+bool audio_pin_pending(const PdfViewerApp& app) { return app.board->tools->page.pins.pending_audio_note.has_value(); }
 std::optional<std::string> playing_pin(const PdfViewerApp& app) { return app.board->tools->page.pins.playing_pin; }
 std::optional<std::string> pin_popup(const PdfViewerApp& app) { return app.board->tools->page.pins.popup; }
 std::optional<std::size_t> live_stroke_points(const PdfViewerApp& app) {

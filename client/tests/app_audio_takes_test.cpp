@@ -293,12 +293,12 @@ TEST_F(AppAudioTakesTest, ARecordingIsStoredOnlyWithThePinItWasStartedFrom) {
     start_recording(u, 0.5f);
     record_for(0.5);
     if (c.drop_recorder) takes().recorder.reset();
-    if (c.drop_pin) app->board->tools->page.pins.audio_pin.reset();
+    if (c.drop_pin) app->board->tools->page.pins.pending_audio_note.reset();
     EXPECT_FALSE(practice::audio_takes::commit_active_audio(takes(), audio_takes::deps(*app)));
     EXPECT_EQ(takes().recorder, nullptr);
     EXPECT_EQ(audio_pin_pending(*app), c.drop_recorder) << "a pin waits for its recording";
     EXPECT_EQ(stored_count(*app, Stored::Audios), before);
-    app->board->tools->page.pins.audio_pin.reset();
+    app->board->tools->page.pins.pending_audio_note.reset();
     h.run_frames_until_idle(*app, 4);
   }
 }

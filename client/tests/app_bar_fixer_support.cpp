@@ -25,7 +25,7 @@ bool search_open(const PdfViewerApp& app) { return app.modals->windows.search.op
 bool about_shown(const PdfViewerApp& app) { return app.modals->windows.show_about_window; }
 bool score_export_taken_up(const PdfViewerApp& app) {
   const auto& toasts = app.board->toasts;
-  return app.modals->musicxml->has_value() ||
+  return app.modals->musicxml_dialog->has_value() ||
          (!toasts.empty() && toasts.back() == "The score is still being read.");
 }
 bool comments_panel_open(const PdfViewerApp& app) { return app.modals->comments_panel; }
@@ -63,15 +63,15 @@ void put_reading(PdfViewerApp& app) {
 
 // The reading cache of the document in view, with the worker reading it let go (its result is
 // dropped).
-::client::reading::HiddenBarsState& cache_in_place(PdfViewerApp& app) {
+::client::reading::HiddenBars& cache_in_place(PdfViewerApp& app) {
   hidden_bars::ensure_reading(app);
-  ::client::reading::HiddenBarsState& r = *app.modals->hidden_bars;
+  ::client::reading::HiddenBars& r = *app.modals->hidden_bars;
   r.reading_channel.reset();
   return r;
 }
 
 void put_pages(PdfViewerApp& app, std::vector<nt::PageNotation> pages) {
-  ::client::reading::HiddenBarsState& r = cache_in_place(app);
+  ::client::reading::HiddenBars& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
   ++r.serial;  // as the reading worker's delivery counts
   r.fingerprint = std::make_shared<const document_actions::mx::ScoreFingerprint>(
@@ -84,7 +84,7 @@ std::vector<nt::PageNotation> read_pages(const PdfViewerApp& app) {
 }
 
 void put_read_identity(PdfViewerApp& app, std::size_t pages, const std::string& hash, const std::string& producer) {
-  ::client::reading::HiddenBarsState& r = cache_in_place(app);
+  ::client::reading::HiddenBars& r = cache_in_place(app);
   r.pages = std::make_shared<const document_actions::mx::Pages>(pages);
   ++r.serial;
   auto print = std::make_shared<document_actions::mx::ScoreFingerprint>();
@@ -110,6 +110,6 @@ void put_reading_with_notes(PdfViewerApp& app) {
   cache_in_place(app).pages = std::make_shared<const document_actions::mx::Pages>(std::move(pages));
 }
 
-bool musicxml_dialog_open(const PdfViewerApp& app) { return app.modals->musicxml->has_value(); }
+bool musicxml_dialog_open(const PdfViewerApp& app) { return app.modals->musicxml_dialog->has_value(); }
 
 }  // namespace client::app::documents_test

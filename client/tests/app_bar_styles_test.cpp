@@ -576,9 +576,9 @@ TEST_F(AppBarStylesTest, ThePageViewKeyShowsTheLayoutOnScreen) {
     }
     return false;
   };
-  app->board->page_view.own = canvas::PageViewMode::TwoPage;
+  app->board->page_view.own_page_view_mode = canvas::PageViewMode::TwoPage;
   EXPECT_TRUE(lit()) << "facing pages";
-  app->board->page_view.own = canvas::PageViewMode::Single;
+  app->board->page_view.own_page_view_mode = canvas::PageViewMode::Single;
   EXPECT_FALSE(lit()) << "one page";
 }
 
@@ -656,7 +656,7 @@ TEST_F(AppBarStylesTest, AChangeOfToolClosesWhatTheLastToolHeld) {
   ASSERT_GE(edited.keys.size(), 2u) << "the armed preset's dots";
   edited.keys.pop_back();
   InstrumentTools& it = *app->board->tools->instruments;
-  it.dials.keyboard.editor = instrument_tools::KeyboardEditor{edited.id, edited};
+  it.dials.keyboard.editor = instrument_tools::PianoKeyboardEditor{edited.id, edited};
   it.last_placed = tools::SelectedItem{tools::SelKind::PianoKeyboard, edited.id};
   it.notation_armed = 3;
   h.run_frames_until_idle(*app, 4);

@@ -169,10 +169,10 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        [](PdfViewerApp& x, const board::Deps& d) { return &d->queue() == x.commands.get(); }},
       {"the page view's switch is the board's and is saved in the settings", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },
        [](PdfViewerApp& x, const board::Deps& d) {
-         const auto before = x.board->page_view.own;
+         const auto before = x.board->page_view.own_page_view_mode;
          d->toggle_page_view();
-         return x.board->page_view.own != before &&
-                x.history->config.page_view_mode == static_cast<shared::page_view::PageViewMode>(x.board->page_view.own);
+         return x.board->page_view.own_page_view_mode != before &&
+                x.history->config.page_view_mode == static_cast<shared::page_view::PageViewMode>(x.board->page_view.own_page_view_mode);
        }},
       {"the selected mark is deleted from the annotation document", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const board::Deps& d) {

@@ -37,7 +37,7 @@ bool has_deferred_call(const PdfViewerApp& app, commands::Command command) {
   return std::any_of(app.commands->queued.begin(), app.commands->queued.end(),
                      [command](const commands::Queued& q) { return q.command == command; });
 }
-bool blank_dialog_open(const PdfViewerApp& app) { return app.adding_pages->blank.has_value(); }
+bool blank_dialog_open(const PdfViewerApp& app) { return app.adding_pages->blank_dialog.has_value(); }
 theme::Rect blank_cancel_button(const PdfViewerApp& app) { return app.adding_pages->blank_buttons.cancel; }
 
 void clear_toasts(PdfViewerApp& app) { app.board->toasts.clear(); }
@@ -46,7 +46,7 @@ void queue_import(PdfViewerApp& app, const std::filesystem::path& path) {
   app.documents->session.queued_import_path = path;
 }
 void queue_save(PdfViewerApp& app, const std::filesystem::path& path) {
-  app.documents->session.queued_save_path = path;
+  app.documents->session.preset_save_path = path;
 }
 
 canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app) {

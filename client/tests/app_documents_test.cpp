@@ -763,7 +763,7 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
 TEST_F(AppDocumentsTest, TheScoreIsReadOnceThePageInViewIsDrawn) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  const ::client::reading::HiddenBarsState& reading = *app->modals->hidden_bars;
+  const ::client::reading::HiddenBars& reading = *app->modals->hidden_bars;
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (!reading.pages && std::chrono::steady_clock::now() < deadline) {
     h.run_frame(*app);
@@ -792,7 +792,7 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
   // The first page is on its way before the first frame, as in a window, whose first frame
   // begins once the toolkit's renderer is set up.
   ASSERT_TRUE(test_support::eventually([&] { return pdf::page_images_sent() > sent_before; }));
-  const ::client::reading::HiddenBarsState& reading = *app->modals->hidden_bars;
+  const ::client::reading::HiddenBars& reading = *app->modals->hidden_bars;
   const document_actions::ScoreMapState& map = app->ticks->score_map;
   library::LibraryManager* lib = library_calls::manager(*app);
   ASSERT_NE(lib, nullptr);

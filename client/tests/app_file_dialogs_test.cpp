@@ -61,7 +61,7 @@ bool names(const std::vector<std::string>& argv, const std::string& part) {
 TEST_F(AppFileDialogsTest, TheBlankScoresSaveDialogLeavesTheFramesGoingAndTheScoreIsMadeWhereChosen) {
   start_new_blank(*app);
   frames();
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   click(app->adding_pages->blank_buttons.confirm);
   const auto argv = opened_dialog();
   EXPECT_TRUE(names(argv, "--title=Save the new score"));

@@ -577,7 +577,7 @@ TEST_F(AppInstrumentLayersTest, TheKeyboardInItsEditorIsLeftOutOfItsLayer) {
   write_piano_keyboard(*app, keys);
   EXPECT_FALSE(InstrumentLayers(*app).paint(18).empty()) << "a keyboard diagram is painted";
   auto& editor = app->board->tools->instruments->dials.keyboard.editor;
-  editor = instrument_tools::KeyboardEditor{keys.id, keys};
+  editor = instrument_tools::PianoKeyboardEditor{keys.id, keys};
   EXPECT_TRUE(InstrumentLayers(*app).paint(18).empty()) << "left out while its editor is open";
   editor.reset();
   EXPECT_FALSE(InstrumentLayers(*app).paint(18).empty());

@@ -47,9 +47,9 @@ void set_fingerboard_panel_dots(PdfViewerApp& app, std::size_t string,
   instruments(app).fingerboard_panel.value().data.string_dots[string] = std::move(dots);
 }
 bool piano_guide_pending(const PdfViewerApp& app) { return instruments(app).piano_guides.pending.has_value(); }
-bool chord_player_running(const PdfViewerApp& app) { return instruments(app).chord_player != nullptr; }
-bool chord_player_muted(PdfViewerApp& app) { return instruments(app).chord_player->snapshot().muted; }
+bool chord_player_running(const PdfViewerApp& app) { return instruments(app).chords.player != nullptr; }
+bool chord_player_muted(PdfViewerApp& app) { return instruments(app).chords.player->snapshot().muted; }
 void set_chord_audience(PdfViewerApp& app, std::uint8_t audience) { instruments(app).chord_audience = audience; }
-void stop_chord(PdfViewerApp& app) { instruments(app).chord_player.reset(); }
+void stop_chord(PdfViewerApp& app) { instruments(app).chords.player.reset(); }
 
 }  // namespace client::app::instrument_testing

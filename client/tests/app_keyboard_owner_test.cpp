@@ -85,7 +85,7 @@ void open_account_settings(PdfViewerApp& a) {
 const OwnedWindow kOwnedWindows[] = {
     {"Crop and rotate", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::OpenCrop); }, true},
     {"Export PDF", Modality::Modal, [](PdfViewerApp& a) { a.modals->pdf_export.emplace(); }, true},
-    {"Export score", Modality::Modal, [](PdfViewerApp& a) { a.modals->musicxml->emplace(); }, true},
+    {"Export score", Modality::Modal, [](PdfViewerApp& a) { a.modals->musicxml_dialog->emplace(); }, true},
     {"Update", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_update_window = true; }, true},
     {"About", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, true},
     {"Add Pages", Modality::Modal, [](PdfViewerApp& a) { a.adding_pages->merge.emplace(); }, true},
@@ -98,7 +98,7 @@ const OwnedWindow kOwnedWindows[] = {
     {"Student pass claim", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->claim.emplace(); }, true},
     {"Report", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.report.emplace(); }, true},
     {"Block", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.block_prompt = "ann"; }, true},
-    {"Erase others' marks", Modality::Modal, [](PdfViewerApp& a) { a.board->tools->owner_erase.open = true; }, true},
+    {"Erase others' marks", Modality::Modal, [](PdfViewerApp& a) { a.board->tools->owner_erase.owner_erase_prompt = true; }, true},
     {"Preferences", Modality::Modal, open_preferences_window, true},
     {"File dialog", Modality::Modal, nullptr, false},  // through Ctrl+O, in its own test below
     {"Open Score?", Modality::Modal, [](PdfViewerApp& a) { a.os_open->pending_os_open = "/nowhere/next.pdf"; },
@@ -323,7 +323,7 @@ TEST_F(AppDocumentsTest, TwoPressesOfOneChordInOneInputActOnce) {
   const Case cases[] = {
       {"next page", sh::Key::ArrowRight, ctrl(), [](const PdfViewerApp& a) { return int(current_page(a)); }},
       {"comments panel", sh::Key::M, ctrl(), [](const PdfViewerApp& a) { return int(a.modals->comments_panel); }},
-      {"page view", sh::Key::Num2, ctrl_alt, [](const PdfViewerApp& a) { return int(a.board->page_view.own); }},
+      {"page view", sh::Key::Num2, ctrl_alt, [](const PdfViewerApp& a) { return int(a.board->page_view.own_page_view_mode); }},
       // In tenths of a zoom step (x 1.2).
       {"zoom in", sh::Key::Equals, ctrl(),
        [](const PdfViewerApp& a) { return int(std::lround(std::log(a.document->zoom_factor) / std::log(1.2) * 10)); }},

@@ -47,7 +47,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   click(button_of(w().layout.transfer_rows, "Export Library\u2026"));
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
   const fs::path target = docs.path() / "Library.tspak";
-  app->documents->session.queued_save_path = docs.path() / "Library";
+  app->documents->session.preset_save_path = docs.path() / "Library";
   click(w().archive_layout.confirm);
   EXPECT_TRUE(toasted("Exporting your library\u2026"));
   ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
@@ -147,7 +147,7 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   const fs::path target = docs.path() / "Library.tspak";
   choose(chrome::MenuAction::ExportLibrary);
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
-  app->documents->session.queued_save_path = target;
+  app->documents->session.preset_save_path = target;
   click(w().archive_layout.confirm);
   ASSERT_TRUE(frames_until([&] { return fs::exists(target) && !w().runtime.export_prompt; }));
   ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
@@ -219,7 +219,7 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<library::forscore_phase::Done>(w().forscore->phase); }));
   const auto& done = std::get<library::forscore_phase::Done>(w().forscore->phase).result;
   frames();
-  EXPECT_NE(std::find(w().forscore_layout.texts.begin(), w().forscore_layout.texts.end(), library::done_message(done)),
+  EXPECT_NE(std::find(w().forscore_layout.texts.begin(), w().forscore_layout.texts.end(), library::forscore_import_modal::done_message(done)),
             w().forscore_layout.texts.end());
   ASSERT_EQ(manifest().scores.size(), 1u);
   const auto& tags = manifest().scores[0].tags;
@@ -242,7 +242,7 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   w().ui.selected_setlist = list;
   frames();
   const fs::path package = docs.path() / "Sunday Gig.4ss";
-  app->documents->session.queued_save_path = package;
+  app->documents->session.preset_save_path = package;
   click(w().layout.export_setlist);
   ASSERT_TRUE(frames_until([&] { return toasted("Saved " + package.string()); }));
   ASSERT_TRUE(fs::exists(package));
@@ -264,7 +264,7 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<fp::Done>(w().forscore->phase); }));
   const auto result = std::get<fp::Done>(w().forscore->phase).result;
   ASSERT_TRUE(result.setlist_id.has_value());
-  EXPECT_EQ(library::done_message(result), "Imported \u201cSunday Gig\u201d & created a setlist!");
+  EXPECT_EQ(library::forscore_import_modal::done_message(result), "Imported \u201cSunday Gig\u201d & created a setlist!");
   frames();
   ASSERT_GT(w().forscore_layout.show_setlist.max.x, w().forscore_layout.show_setlist.min.x)
       << "\u266b View in Setlists is offered";

@@ -349,7 +349,7 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     o.text.editing_id = c.remembered;
     o.composer.editing_id = c.remembered;
     f.barre_dial = overlays::OpenBarreDial{0, {0.2f, 0.2f}, 0.4f, std::string(c.remembered)};
-    t.instruments->edited_chord = c.remembered;
+    t.instruments->chords.edited = c.remembered;
     forget_erased(*app, tools::SelectedItem{tools::SelKind::Stroke, "b1"});
     EXPECT_EQ(t.selection.has_value(), c.kept);
     EXPECT_EQ(t.page.held.has_value(), c.kept);
@@ -357,13 +357,13 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     EXPECT_EQ(o.text.editing_id.has_value(), c.kept);
     EXPECT_EQ(o.composer.editing_id.has_value(), c.kept);
     EXPECT_EQ(f.barre_dial.has_value(), c.kept);
-    EXPECT_EQ(t.instruments->edited_chord.has_value(), c.kept);
+    EXPECT_EQ(t.instruments->chords.edited.has_value(), c.kept);
     t.selection.reset();
     t.page.held.reset();
     o.text = {};
     o.composer = {};
     f.barre_dial.reset();
-    t.instruments->edited_chord.reset();
+    t.instruments->chords.edited.reset();
   }
 }
 }  // namespace

@@ -621,7 +621,7 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnAreWhatTheRouterSees
   };
   const Row rows[] = {
       {"nothing open", [](ModalsState&, modals::ModalsInputs&, std::optional<std::string>&) {},
-       [](const mr::OpenDialogs& d) { return !d.crop && !d.merge && !d.pending_os_open; }},
+       [](const mr::OpenDialogs& d) { return !d.crop && !d.merge_modal_open && !d.pending_os_open; }},
       {"a file waits for the question",
        [](ModalsState&, modals::ModalsInputs&, std::optional<std::string>& pending) { pending = "/tmp/next.pdf"; },
        [](const mr::OpenDialogs& d) { return d.pending_os_open; }},
@@ -629,8 +629,8 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnAreWhatTheRouterSees
        [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) { in.others.recap_close_prompt = true; },
        [](const mr::OpenDialogs& d) { return d.recap_close_prompt; }},
       {"the merge dialog",
-       [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) { in.others.merge = true; },
-       [](const mr::OpenDialogs& d) { return d.merge; }},
+       [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) { in.others.merge_modal_open = true; },
+       [](const mr::OpenDialogs& d) { return d.merge_modal_open; }},
       {"the erase question asked",
        [](ModalsState&, modals::ModalsInputs& in, std::optional<std::string>&) {
          in.others.owner_erase = true;

@@ -177,7 +177,7 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     room::note_user_zoom_change(*o, in, out, bf.now);
     ASSERT_EQ(out.queued.size(), 1u);
     EXPECT_EQ(out.queued[0].payload, commands::Payload(commands::At{bf.now}));
-    EXPECT_TRUE(o->viewer_span.has_value()) << "the follower's own span is the state's";
+    EXPECT_TRUE(o->followed_zoom_span.has_value()) << "the follower's own span is the state's";
   }
   {
     frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();

@@ -70,7 +70,7 @@ bool run_until(sh::Harness& h, PdfViewerApp& app, const std::function<bool()>& d
 // memory, which the tests share), its buttons lie lower than where they stay. Frames run until
 // its confirm button stands still, so that a click lands on it.
 bool run_until_blank_dialog_settles(sh::Harness& h, PdfViewerApp& app) {
-  for (int i = 0; i < 20 && app.adding_pages->blank; ++i) {
+  for (int i = 0; i < 20 && app.adding_pages->blank_dialog; ++i) {
     const theme::Rect before = app.adding_pages->blank_buttons.confirm;
     h.run_frame(app);
     const theme::Rect now = app.adding_pages->blank_buttons.confirm;
@@ -136,11 +136,11 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   // Two white blank pages before the first: the mark two further down.
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
                                  chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
-  app->adding_pages->blank.reset();
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  app->adding_pages->blank_dialog.reset();
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
 
   EXPECT_EQ(npages(score()), "7\n");
   EXPECT_EQ(stroke_page(*app), 5);
@@ -154,11 +154,11 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   // One blank page at the end leaves the marks where they are.
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
                                  chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
-  app->adding_pages->blank.reset();
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  app->adding_pages->blank_dialog.reset();
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
   EXPECT_EQ(stroke_page(*app), 5);
   EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({2, 2}));  // pages at the end shift nothing
@@ -182,10 +182,10 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
 
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value()) << "offered in the room";
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value()) << "offered in the room";
   adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
                                  chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
-  app->adding_pages->blank.reset();
+  app->adding_pages->blank_dialog.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return board_page_count(*app) == 5 && all_pages_arrived(*app); }));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
   EXPECT_EQ(stroke_page(*app), 3);
@@ -211,7 +211,7 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   clear_toasts(*app);
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_FALSE(app->adding_pages->blank.has_value());
+  EXPECT_FALSE(app->adding_pages->blank_dialog.has_value());
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Pages cannot be added: you may only view this room's score.");
   app->mode = mode::LocalDocument{score()};
@@ -251,11 +251,11 @@ TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
   app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   sync::set_read_only(*app->room, true);
   adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
                                    chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
-  app->adding_pages->blank.reset();
+  app->adding_pages->blank_dialog.reset();
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
   bool replaced = false;
   while (auto m = rx.try_recv()) replaced = replaced || std::holds_alternative<shared::room_messages::ReplaceDocument>(*m);
@@ -317,14 +317,14 @@ TEST_F(AppDocumentsTest, InsertBlankPageWithNoScoreOpenOpensTheDialogWhoseConfir
   const auto files_before = std::distance(fs::directory_iterator(before), fs::directory_iterator());
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   EXPECT_TRUE(board_toasts(*app).empty());
-  EXPECT_EQ(app->adding_pages->blank->placement, ui::blank_modal::BlankPlacement::After);
-  EXPECT_EQ(app->adding_pages->blank->hex_text, "#1A1613");
-  EXPECT_EQ(app->adding_pages->blank->page_count, 1u);
+  EXPECT_EQ(app->adding_pages->blank_dialog->placement, ui::blank_modal::BlankPlacement::After);
+  EXPECT_EQ(app->adding_pages->blank_dialog->hex_text, "#1A1613");
+  EXPECT_EQ(app->adding_pages->blank_dialog->page_count, 1u);
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank; }));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->document_path(), std::nullopt);
   EXPECT_TRUE(board_toasts(*app).empty());
@@ -342,11 +342,11 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeOpenedIsToldOnceInTheOpenings
   clear_toasts(*app);
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   queue_save(*app, folder / "Not A Score.zorv");
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank; }));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_TRUE(fs::exists(folder / "Not A Score.zorv"));
   EXPECT_EQ(app->document_path(), std::nullopt);
@@ -364,11 +364,11 @@ TEST_F(AppDocumentsTest, ANewBlankScoreThatCannotBeWrittenIsToldWithTheSystemsRe
   clear_toasts(*app);
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   queue_save(*app, docs / "no such folder" / "Blank Score.pdf");
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   h.click(middle(app->adding_pages->blank_buttons.confirm));
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank; }));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog; }));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(app->document_path(), std::nullopt);
   EXPECT_EQ(board_toasts(*app), std::vector<std::string>{"Could not save the new score: No such file or directory"});
@@ -623,15 +623,15 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
 
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(app->adding_pages->blank.has_value());
+  EXPECT_FALSE(app->adding_pages->blank_dialog.has_value());
 
   // Two white pages before the first, chosen with the pointer.
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   const ui::blank_modal::BlankLayout& at = app->adding_pages->blank_buttons;
   for (const theme::Rect* r : {&at.plus, &at.prepend}) {
@@ -642,8 +642,8 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   ASSERT_EQ(at.swatches.size(), 6u);
   h.click(middle(at.swatches.front()));
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
-  EXPECT_EQ(app->adding_pages->blank->page_count, 2u);
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
+  EXPECT_EQ(app->adding_pages->blank_dialog->page_count, 2u);
   ASSERT_LE(at.confirm.max.y, 600.0f) << "the button lies outside the window";
   // The buttons are laid out from the dialog's right edge leftwards: the action at the right edge,
   // "Cancel" 8 points to its left.
@@ -658,7 +658,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
     EXPECT_GT(at.swatches.back().min.y, at.swatches.front().min.y);
   }
   h.click(middle(at.confirm));
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(middle_grey(docs.path(), score(), 1), 255);
   EXPECT_EQ(middle_grey(docs.path(), score(), 2), 255);
@@ -669,7 +669,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   // dialog says (".pdf" added), opened as the score.
   start_new_blank(*app);
   h.run_frames_until_idle(*app, 3);
-  ASSERT_TRUE(app->adding_pages->blank.has_value());
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   ASSERT_TRUE(run_until_blank_dialog_settles(h, *app));
   for (int i = 0; i < 2; ++i) {
     h.click(middle(at.plus));
@@ -677,7 +677,7 @@ TEST_F(AppDocumentsTest, BlankPageDialogAnswersRealClicksAndMakesANewBlankScore)
   }
   queue_save(*app, docs / "Fresh");
   h.click(middle(at.confirm));
-  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank && all_pages_arrived(*app); }));
+  ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   const fs::path fresh = docs / "Fresh.pdf";
   EXPECT_EQ(npages(fresh), "3\n");
   EXPECT_EQ(app->document_path(), fresh);

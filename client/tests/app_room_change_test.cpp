@@ -71,8 +71,8 @@ const Piece kPieces[] = {
      [](Room& r) { r.w.app->chrome->roster.apply({"ben", "me"}); },
      [](PdfViewerApp& a) { return !a.chrome->roster.members.empty(); }},
     {"the members' page layouts",
-     [](Room& r) { r.w.app->board->page_view.layouts.record("ben", canvas::PageLayout{false, false, false, false}); },
-     [](PdfViewerApp& a) { return a.board->page_view.layouts.layout_of("ben").has_value(); }},
+     [](Room& r) { r.w.app->board->page_view.room_page_layouts.record("ben", canvas::PageLayout{false, false, false, false}); },
+     [](PdfViewerApp& a) { return a.board->page_view.room_page_layouts.layout_of("ben").has_value(); }},
     {"the room key's pulse",
      [](Room& r) { r.w.app->chrome->room_pulse_start = r.next_frame_time(); },
      [](PdfViewerApp& a) { return a.chrome->room_pulse_start.has_value(); }},
@@ -88,8 +88,8 @@ const Piece kPieces[] = {
      },
      [](PdfViewerApp& a) { return !a.room->arrival_flash.is_idle(1100); }},
     {"the room's invitations",
-     [](Room& r) { r.w.app->rooms->share->sent_invites = {api::SentInvite{7, "ben", "pending"}}; },
-     [](PdfViewerApp& a) { return !a.rooms->share->sent_invites.empty(); }},
+     [](Room& r) { r.w.app->rooms->share->room_invitations = {api::SentInvite{7, "ben", "pending"}}; },
+     [](PdfViewerApp& a) { return !a.rooms->share->room_invitations.empty(); }},
     {"the other participants' cursors",
      [](Room& r) {
        r.w.app->overlays->room_view.cursors["ben"] =

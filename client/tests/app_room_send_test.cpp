@@ -137,12 +137,12 @@ TEST_F(AppDocumentsTest, ARequestToPresentOpensTheLivePanelWhereItIsListed) {
   app->rooms->share->open = false;
   ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::RequestToPresent{"PRESENT001", "kim", "Kim"})));
   h.run_frame(*app);
-  ASSERT_EQ(app->room->link->presenter_requests.size(), 1u);
-  EXPECT_EQ(app->room->link->presenter_requests[0], (std::pair<std::string, std::string>{"kim", "Kim"}));
+  ASSERT_EQ(app->room->link->present_requests.size(), 1u);
+  EXPECT_EQ(app->room->link->present_requests[0], (std::pair<std::string, std::string>{"kim", "Kim"}));
   EXPECT_TRUE(app->rooms->share->open);
-  EXPECT_TRUE(app->rooms->share->live);
+  EXPECT_TRUE(app->rooms->share->room_window_live);
   app->rooms->share->open = false;
-  app->room->link->presenter_requests.clear();
+  app->room->link->present_requests.clear();
   app->mode = mode::LocalDocument{score()};
 }
 

@@ -80,7 +80,7 @@ TEST(AppRoomsStart, AScorePickedForANewRoomIsHostedOnceOpen) {
   EXPECT_EQ(room->code.size(), 10u);
   EXPECT_TRUE(std::all_of(room->code.begin(), room->code.end(), [](char c) { return std::isupper(c) || std::isdigit(c); }));
   EXPECT_FALSE(w.app->start->pending_host_path);
-  EXPECT_TRUE(w.app->rooms->share->open && w.app->rooms->share->live) << "the live panel shows the new room";
+  EXPECT_TRUE(w.app->rooms->share->open && w.app->rooms->share->room_window_live) << "the live panel shows the new room";
   ASSERT_FALSE(toasts(*w.app).empty());
   EXPECT_EQ(toasts(*w.app).back(), "Room code copied to clipboard!");
   w.frames();
@@ -126,7 +126,7 @@ TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   w.frames();
   const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   EXPECT_TRUE(share.open);
-  EXPECT_FALSE(share.live);
+  EXPECT_FALSE(share.room_window_live);
   EXPECT_EQ(share.form.room_name, "Minuet in G");
   EXPECT_TRUE(share.form.shared_with_code);
   EXPECT_FALSE(deferred(*w.app, commands::Command::ShareRoom));
@@ -138,7 +138,7 @@ TEST(AppRoomsStart, TheShareButtonOpensTheWindowOverAScore) {
   ASSERT_FALSE(toasts(*w.app).empty());
   EXPECT_EQ(toasts(*w.app).back(), "Room created. Only people you invite can join.");
   w.frames();
-  EXPECT_TRUE(share.live);
+  EXPECT_TRUE(share.room_window_live);
   EXPECT_EQ(std::find(share.layout.texts.begin(), share.layout.texts.end(), room->code), share.layout.texts.end())
       << "an invite-only room's code is not on show";
 }
@@ -415,7 +415,7 @@ TEST(AppRoomsStart, TheShareWindowShowsTheRoomCodeAsAReadableQrCode) {
   room_share::share_room_with_code(*w.app, "QR7ROOMK2X", "Scales");
   w.frames(3);
   const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
-  ASSERT_TRUE(share.open && share.live);
+  ASSERT_TRUE(share.open && share.room_window_live);
   EXPECT_TRUE(share.layout.code_qr.has_value()) << "the code's QR image is drawn";
   std::vector<std::string> codes;
   for (const auto& [h, t] : kept.live)
@@ -484,7 +484,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
         << c.name;
     EXPECT_EQ(calls.access, c.access) << c.name;
     EXPECT_EQ(calls.invited, c.invited) << c.name;
-    EXPECT_TRUE(share.open && share.live) << c.name;
+    EXPECT_TRUE(share.open && share.room_window_live) << c.name;
     EXPECT_TRUE(share.invite_edit.empty() || !c.signed_in) << c.name << ": the picks sent are not kept";
     EXPECT_EQ(share.form.awaiting_answer, !c.invited.empty()) << c.name << ": an answer is awaited only for invites";
   }
@@ -512,7 +512,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
     rooms_frame::room_share::trigger_share_room(*window, in, out);
     EXPECT_EQ(out.queued, o.asked) << o.name;
     EXPECT_TRUE(window->open) << o.name;
-    EXPECT_EQ(window->live, o.live) << o.name;
+    EXPECT_EQ(window->room_window_live, o.live) << o.name;
     if (o.local) {
       EXPECT_EQ(window->form.room_name, "Evening run") << o.name;
     }

@@ -131,7 +131,7 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
     w.frames(1);
     return w.pages_drawn();
   }));
-  const auto presenter = [&] { return w.app->rooms->presenter.active(rooms::presenter_room(*w.app)); };
+  const auto presenter = [&] { return w.app->rooms->presenter.get_active_presenter(rooms::presenter_room(*w.app)); };
   EXPECT_EQ(presenter(), std::nullopt);
   EXPECT_TRUE(w.app->rooms->presenter.follow.presenting_suspended) << "hosting suspends presenting until a crowning";
   w.frames(2);
@@ -169,7 +169,7 @@ TEST(AppRoomsStart, StartPresentingWithoutANameSaysWhyAndOffersTheSignIn) {
   EXPECT_EQ(w.toasts().back(), rooms_frame::kSignInToPresent);
   EXPECT_TRUE(w.app->account->sign_in_open) << "the sign-in is offered";
   EXPECT_NE(w.room(), nullptr) << "the room stays";
-  EXPECT_EQ(w.app->rooms->presenter.active(rooms::presenter_room(*w.app)), std::nullopt);
+  EXPECT_EQ(w.app->rooms->presenter.get_active_presenter(rooms::presenter_room(*w.app)), std::nullopt);
 }
 
 // The toolbox's Close key, clicked where it settles: the page comes from the loader's thread and

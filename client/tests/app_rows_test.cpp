@@ -453,7 +453,7 @@ TEST_F(AppRowsTest, ThePianoRowsOpenWithBadgesNamingWhatTheyShow) {
 TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   namespace cs = shared::chord_symbol;
   auto chord_of = [](const std::string& text) { return std::get<cs::Chord>(cs::parse(text)); };
-  auto open = [&] { return frame_testing::instruments_of(*app).chord_editor_open; };
+  auto open = [&] { return frame_testing::instruments_of(*app).chords.editor_open; };
   auto button = [](const std::string& l) { return l.size() > 4 && l.substr(l.size() - 4) == " \u23f7"; };
   pick(ToolType::Chords);
   options_bar::set_trace(true);
@@ -479,7 +479,7 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   h.click(at);
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(open());
-  EXPECT_EQ(frame_testing::instruments_of(*app).edited_chord, id);
+  EXPECT_EQ(frame_testing::instruments_of(*app).chords.edited, id);
 
   // A chip: the chord's kind, armed, saved and written into the stamp.
   // The row with a stamp in hand runs onto a second line in a narrow window, and the card under
@@ -522,7 +522,7 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Done"));
   EXPECT_FALSE(open());
-  EXPECT_FALSE(frame_testing::instruments_of(*app).edited_chord.has_value());
+  EXPECT_FALSE(frame_testing::instruments_of(*app).chords.edited.has_value());
   EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B"));
   options_bar::set_trace(false);
 }
@@ -682,15 +682,15 @@ TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, button));
   const InstrumentTools& it = frame_testing::instruments_of(*app);
-  ASSERT_TRUE(it.chord_editor_open);
-  EXPECT_EQ(it.edited_chord, id);
+  ASSERT_TRUE(it.chords.editor_open);
+  EXPECT_EQ(it.chords.edited, id);
   EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse("Dm7"))) << "the stamp's chord is armed";
   EXPECT_EQ(app->history->config.last_chord, saved) << "opening the builder saves nothing";
 
   frame_testing::drop_selection(*app);
   pick(ToolType::Pen);
   pick(ToolType::Chords);
-  EXPECT_FALSE(it.edited_chord.has_value());
+  EXPECT_FALSE(it.chords.edited.has_value());
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Maj"));
   EXPECT_EQ(app->tool_styles->chord, cs::apply(cs::QuickChord::MajorTriad, std::get<cs::Chord>(cs::parse("Dm7"))));

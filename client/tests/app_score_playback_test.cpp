@@ -407,7 +407,7 @@ struct CountingHost : audio::Host {
     ++prepared;
   }
   std::atomic<int> prepared{0};
-  const ps::ScorePlayState* state = nullptr;
+  const ps::ScorePlay* state = nullptr;
   std::atomic<bool> worked_out_first{false};
 };
 
@@ -607,7 +607,7 @@ TEST_F(ScorePlaybackTest, AChordOrAStaffBarPausesTheScoresPlaybackAndTheScoreAga
   };
   const Case cases[] = {
       {"chord symbol", [&] { EXPECT_TRUE(instrument_steps::play_chord_stamp(tools, *chord)); },
-       [&] { return it.chord_player != nullptr; }},
+       [&] { return it.chords.player != nullptr; }},
       {"staff bar",
        [&] {
          notation_tools::StaffContext c = instrument_steps::staff_context(tools);

@@ -109,13 +109,13 @@ TEST(AppZoomBadge, MatchTakesThePresentersShareAndTheZoomFollowsTheNextFraming) 
   w.follow_teacher();
   EXPECT_FALSE(w.badge()) << "a follower without a zoom of their own sees none";
 
-  w.o().viewer_span = 1.0f;
+  w.o().followed_zoom_span = 1.0f;
   w.o().room_view.presenter_span = theme::Vec2{0.5f, 0.4f};
   w.frames(2);
   ASSERT_TRUE(w.badge());
   w.click_badge();
-  ASSERT_TRUE(w.o().viewer_span);
-  EXPECT_FLOAT_EQ(*w.o().viewer_span, 0.5f);
+  ASSERT_TRUE(w.o().followed_zoom_span);
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.5f);
   EXPECT_EQ(w.stored_span(), 0.5f) << "written to the room at once";
   EXPECT_TRUE(w.badge()) << "still the follower's own zoom, now the presenter's";
 
@@ -127,11 +127,11 @@ TEST(AppZoomBadge, MatchTakesThePresentersShareAndTheZoomFollowsTheNextFraming) 
   EXPECT_NEAR(w.app->document->zoom_factor, board / (0.5f * page), 1e-3f);
 
   // Without a known share of the presenter's, Match does nothing.
-  w.o().viewer_span = 0.7f;
+  w.o().followed_zoom_span = 0.7f;
   w.o().room_view.presenter_span.reset();
   w.frames(2);
   w.click_badge();
-  EXPECT_FLOAT_EQ(*w.o().viewer_span, 0.7f);
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.7f);
   EXPECT_EQ(w.stored_span(), 0.5f);
 }
 
@@ -141,7 +141,7 @@ TEST(AppZoomBadge, TheFollowersFitTakesTheBoardOfTheFrameTheWindowIsResizedIn) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
   w.follow_teacher();
-  w.o().viewer_span = 0.5f;
+  w.o().followed_zoom_span = 0.5f;
   const auto framing = vs::PendingFraming{0, {0.5f, 0.5f}, theme::Vec2{0.8f, 0.6f}};
   w.o().room_view.presenter_viewport = framing;
   w.frames(3);
@@ -165,15 +165,15 @@ TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) 
   FollowerWindow w;
   ASSERT_TRUE(w.open());
   w.follow_teacher();
-  w.o().viewer_span = 0.502f;
+  w.o().followed_zoom_span = 0.502f;
   w.o().room_view.presenter_span = theme::Vec2{0.5f, 0.4f};
   w.frames(2);
   const auto r = w.badge();
   ASSERT_TRUE(r);
   EXPECT_NEAR(r->width(), theme::measure_text("Your zoom", 12).x + 18, 0.5f);
   w.click_badge();
-  ASSERT_TRUE(w.o().viewer_span);
-  EXPECT_FLOAT_EQ(*w.o().viewer_span, 0.502f);
+  ASSERT_TRUE(w.o().followed_zoom_span);
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.502f);
   EXPECT_FALSE(w.stored_span());
 
   // With the shares apart it reads "Your zoom · Match", wider by the added words, and takes clicks.
@@ -182,24 +182,24 @@ TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) 
   ASSERT_TRUE(w.badge());
   EXPECT_NEAR(w.badge()->width(), theme::measure_text("Your zoom \u00B7 Match", 12).x + 18, 0.5f);
   w.click_badge();
-  EXPECT_FLOAT_EQ(*w.o().viewer_span, 0.4f);
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.4f);
 }
 
 TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
   w.follow_teacher();
-  ASSERT_FALSE(w.o().viewer_span);
+  ASSERT_FALSE(w.o().followed_zoom_span);
   const float before = w.app->document->zoom_factor;
   const auto key = chrome::rect_of(w.app->chrome->registry, "zoom_in");
   ASSERT_TRUE(key);
   w.h.click({key->center().x, key->center().y});
   w.frames(3);
   ASSERT_NEAR(w.app->document->zoom_factor, before * 1.2f, 1e-4f);
-  ASSERT_TRUE(w.o().viewer_span);
+  ASSERT_TRUE(w.o().followed_zoom_span);
   const float board = w.app->board->canvas.viewport->width();
   const float page = w.app->board->pages.sizes.at(0).width;
-  EXPECT_NEAR(*w.o().viewer_span, board / (w.app->document->zoom_factor * page), 1e-4f);
+  EXPECT_NEAR(*w.o().followed_zoom_span, board / (w.app->document->zoom_factor * page), 1e-4f);
   EXPECT_TRUE(w.badge()) << "the follower now keeps a zoom of their own";
   // The share is written to the room half a second after the last change.
   EXPECT_FALSE(w.stored_span());

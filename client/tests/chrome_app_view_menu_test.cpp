@@ -67,7 +67,7 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
 
   // The page view's rows: spreads, the lone cover page, and back to single pages, each saved.
   row(ViewAction::TwoPages);
-  EXPECT_EQ(o.app->board->page_view.own, canvas::PageViewMode::TwoPage);
+  EXPECT_EQ(o.app->board->page_view.own_page_view_mode, canvas::PageViewMode::TwoPage);
   EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::TwoPage);
   row(ViewAction::CoverPageAlone);
   EXPECT_TRUE(o.app->board->page_view.cover_page);

@@ -499,7 +499,7 @@ TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
     begin_frame(reg);
     const Rect pill{{anchor.x - 200, anchor.y + 8}, {anchor.x, anchor.y + 56}};
     const ParticipantFrame f = participant_toast_frame(toast, true, false, now, pill, Rect{{0, 20}, {1280, 800}});
-    if (toast) show_participant_toast(reg, *toast, f, AppTheme::IvoryWhite);
+    if (toast) toast::show(reg, *toast, f, AppTheme::IvoryWhite);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   platform::shell::apply_fades(*ImGui::GetDrawData());
@@ -545,7 +545,7 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
     note_rect(reg, "room_pill", pill);
     const ParticipantFrame f =
         participant_toast_frame(toast, true, false, now, rect_of(reg, "room_pill"), Rect{{0, 20}, {1280, 800}});
-    if (toast) show_participant_toast(reg, *toast, f, AppTheme::IvoryWhite);
+    if (toast) toast::show(reg, *toast, f, AppTheme::IvoryWhite);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   auto card = rect_of(reg, "participant_toast");
@@ -638,7 +638,7 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   bool returned = false, room_clicked = false;
   auto body = [&] {
     begin_frame(reg);
-    returned |= show_timeline_banner(reg, shown, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
+    returned |= render_timeline_banner(reg, shown, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
     room_clicked |=
         show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, std::nullopt, AppTheme::Nocturn).clicked;
   };

@@ -167,7 +167,7 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   TimelineBarAction last;
   auto body = [&] {
     begin_frame(reg);
-    const auto a = show_timeline_bar(reg, in, AppTheme::Nocturn);
+    const auto a = render_timeline_bar(reg, in, AppTheme::Nocturn);
     if (a.kind != TimelineBarAction::Kind::None) last = a;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
@@ -205,7 +205,7 @@ TEST(ChromeGui, TheTimelineSliderPicksNothingWhileThePointerIsUnknown) {
   std::vector<TimelineBarAction> acts;
   auto body = [&] {
     begin_frame(reg);
-    acts.push_back(show_timeline_bar(reg, in, AppTheme::SonataGold));
+    acts.push_back(render_timeline_bar(reg, in, AppTheme::SonataGold));
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   const auto slider = rect_of(reg, "timeline_slider");
@@ -240,7 +240,7 @@ TEST(ChromeGui, TheToastIsOneLineFromTheCentre) {
   for (float width : {400.0f, 800.0f, 1600.0f}) {
     SCOPED_TRACE(width);
     Harness h(AppTheme::SonataGold, {width, 700});
-    for (int i = 0; i < 3; ++i) h.frame([&] { show_generic_toast(sentence, {width, 700}, AppTheme::SonataGold); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { toast::show(sentence, {width, 700}, AppTheme::SonataGold); });
     ImGuiWindow* w = ImGui::FindWindowByName("##generic_toast");
     ASSERT_NE(w, nullptr);
     EXPECT_FLOAT_EQ(w->Pos.x, width / 2);

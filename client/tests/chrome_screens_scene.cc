@@ -34,7 +34,7 @@ void draw_scene(Scene& scene, client::theme::AppTheme th, int width, int height)
   const RailOutput out = show_tool_rail(reg, in, th);
   const auto hubs = rail_hubs(0, false, false, {});
   show_flyout(reg, hubs[0], flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[0]), in.current, th);
-  show_timeline_bar(reg, {screen, scene.shown, false, 1}, th);
+  render_timeline_bar(reg, {screen, scene.shown, false, 1}, th);
 }
 
 }  // namespace chrome_screens

@@ -67,11 +67,11 @@ TEST(TimelineTexts, CaptionAndBannerInEveryState) {
              "Rehearsal History (before the first mark)"},
         Case{{3, 1, false, "Comment", 1000}, "1 of 3 \u00B7 Comment \u00B7 Jan 1, 12:00:01 AM",
              "Rehearsal History (Jan 1, 12:00:01 AM)"}}) {
-    EXPECT_EQ(caption(c.shown), c.caption);
-    EXPECT_EQ(banner_title(c.shown), c.banner);
+    EXPECT_EQ(timeline_bar::caption(c.shown), c.caption);
+    EXPECT_EQ(timeline_bar::banner_title(c.shown), c.banner);
   }
-  EXPECT_EQ(caption(TimelineShown{}), "No dated marks yet");
-  EXPECT_EQ(caption(TimelineShown{0, 0, false, std::nullopt, std::nullopt}), "No dated marks yet");
+  EXPECT_EQ(timeline_bar::caption(TimelineShown{}), "No dated marks yet");
+  EXPECT_EQ(timeline_bar::caption(TimelineShown{0, 0, false, std::nullopt, std::nullopt}), "No dated marks yet");
 }
 
 TEST(TimelineSlider, TicksKnobAndRoundedPick) {

@@ -88,7 +88,7 @@ TEST(TransposeEngine, TheDoubtfulBarsAreTheBarFixersOnTheChosenPages) {
     fixes.word.user = "ann";
     if (r.confirmed) fixes.word.bars = {"ann|abc|0|0|1|0.1.0"};
     ASSERT_TRUE(engine->fixed_score(reading, fixes)) << r.name;
-    const auto d = engine->doubts(reading, PageSelection{r.pages});
+    const auto d = engine->transposition_doubts(reading, PageSelection{r.pages});
     EXPECT_EQ(d.bars, r.bars) << r.name;
     EXPECT_EQ(d.total, r.total) << r.name;
   }

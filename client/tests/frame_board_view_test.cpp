@@ -372,7 +372,7 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const std::uint64_t asked = b.page_scrolls_asked;
-    b.page_view.own = row.mode;
+    b.page_view.own_page_view_mode = row.mode;
     // The framing waits through the frames the change takes.
     for (int i = 0; i < 3; ++i) {
       if (row.framing_waits) a_framing_waits(*app);
@@ -980,7 +980,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
     if (row.in_room) in.room_code = "ROOM42";
     commands::Commands out;
     BareFrame f;
-    if (!row.frame_ended) board::prologue(*b, in, out, f.frame);
+    if (!row.frame_ended) board::frame_prologue(*b, in, out, f.frame);
     if (b->frame) b->frame->document_changed = row.changed;
     board::frame_epilogue(*b, in, out, f.frame);
     EXPECT_EQ(out.queued, row.queued) << row.name;
@@ -1020,7 +1020,7 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
     BareFrame f;
     b->command_held = true;
     b->scroll_y = 1;
-    if (board_shown) board::prologue(*b, in, out, f.frame);
+    if (board_shown) board::frame_prologue(*b, in, out, f.frame);
     board::capture_zoom_input(*b, in, out, f.frame);
     EXPECT_EQ(b->scroll_y, 0.0f) << "the wheel is taken either way";
     if (board_shown) {
@@ -1054,7 +1054,7 @@ TEST(BoardSteps, ARoomsLayoutReportIsKeptForTheRoomInView) {
   for (const auto& row : rows) {
     frame::OwnedState<BoardState> b = board::make_state();
     EXPECT_EQ(board::take_layout_message(*b, row.room, row.message), row.taken) << row.name;
-    EXPECT_EQ(b->page_view.layouts.layout_of("Ann").has_value(), row.kept) << row.name;
+    EXPECT_EQ(b->page_view.room_page_layouts.layout_of("Ann").has_value(), row.kept) << row.name;
   }
 }
 

@@ -29,7 +29,7 @@ TEST(PageViewRoles, RoleAndEffectiveLayout) {
     Effective shown;
   };
   PageViewState base;
-  base.own = PageViewMode::TwoPage;
+  base.own_page_view_mode = PageViewMode::TwoPage;
   base.cover_page = true;
   const Case cases[] = {
       {"alone", RoomView{}, false, false, canvas::TwoPageAllow{}, Role::Own, {PageViewMode::TwoPage, true}},
@@ -94,7 +94,7 @@ TEST(PageViewRoles, RoleAndEffectiveLayout) {
     PageViewState s = base;
     s.following_presenter = c.following;
     s.presenting_two_page = c.presenting_two;
-    s.gate = c.gate;
+    s.two_page_gate = c.gate;
     EXPECT_EQ(page_view_role(s, c.room), c.role) << c.name;
     EXPECT_EQ(effective_view(s, c.room), c.shown) << c.name;
   }
@@ -103,31 +103,31 @@ TEST(PageViewRoles, RoleAndEffectiveLayout) {
 TEST(PageViewRoles, ChoosingAndToggling) {
   PageViewState s;
   EXPECT_TRUE(toggle_page_view_mode(s, RoomView{}));
-  EXPECT_EQ(s.own, PageViewMode::TwoPage);
-  s.own = PageViewMode::Book;
+  EXPECT_EQ(s.own_page_view_mode, PageViewMode::TwoPage);
+  s.own_page_view_mode = PageViewMode::Book;
   EXPECT_TRUE(toggle_page_view_mode(s, RoomView{}));
-  EXPECT_EQ(s.own, PageViewMode::Single) << "a book toggles to single pages";
+  EXPECT_EQ(s.own_page_view_mode, PageViewMode::Single) << "a book toggles to single pages";
 
   PageViewState follower;
   follower.following_presenter = true;
   EXPECT_FALSE(toggle_page_view_mode(follower, room("ben", layout(false, false))));
-  EXPECT_EQ(follower.own, PageViewMode::Single);
+  EXPECT_EQ(follower.own_page_view_mode, PageViewMode::Single);
 
   // A presenter's choice is the room's layout, not the user's own setting.
   PageViewState presenter;
   EXPECT_FALSE(choose_page_view_mode(presenter, room("me"), PageViewMode::TwoPage));
   EXPECT_TRUE(presenter.presenting_two_page);
-  EXPECT_EQ(presenter.own, PageViewMode::Single);
+  EXPECT_EQ(presenter.own_page_view_mode, PageViewMode::Single);
   // While someone cannot show spreads, a presenter cannot turn them on.
   PageViewState waiting;
-  waiting.gate = canvas::TwoPageWait{};
+  waiting.two_page_gate = canvas::TwoPageWait{};
   EXPECT_FALSE(choose_page_view_mode(waiting, room("me"), PageViewMode::TwoPage));
   EXPECT_FALSE(waiting.presenting_two_page);
 }
 
 TEST(PageViewRoles, LayoutIsPublishedOnChangeAndEveryFiveSeconds) {
   PageViewState s;
-  s.own = PageViewMode::TwoPage;
+  s.own_page_view_mode = PageViewMode::TwoPage;
   const RoomView r = room("me");
   auto first = tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 1000);
   ASSERT_TRUE(first.has_value());

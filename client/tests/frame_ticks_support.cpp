@@ -33,13 +33,13 @@ std::optional<std::string> hold_paused_staff_player(PdfViewerApp& app, const std
 
 std::optional<std::string> hold_paused_chord_player(PdfViewerApp& app, const std::string& chord) {
   auto& it = *app.board->tools->instruments;
-  if (auto error = paused_note(it.chord_player)) return error;
-  it.sounding_chord = chord;
+  if (auto error = paused_note(it.chords.player)) return error;
+  it.chords.sounding = chord;
   return std::nullopt;
 }
 
 void resume_staff_player(PdfViewerApp& app) { app.board->tools->instruments->staff.player->resume(); }
-void resume_chord_player(PdfViewerApp& app) { app.board->tools->instruments->chord_player->resume(); }
+void resume_chord_player(PdfViewerApp& app) { app.board->tools->instruments->chords.player->resume(); }
 
 HeldPlayer staff_player(const PdfViewerApp& app) {
   const auto& staff = app.board->tools->instruments->staff;
@@ -48,7 +48,7 @@ HeldPlayer staff_player(const PdfViewerApp& app) {
 
 HeldPlayer chord_player(const PdfViewerApp& app) {
   const auto& it = *app.board->tools->instruments;
-  return {it.chord_player != nullptr, it.sounding_chord, false};
+  return {it.chords.player != nullptr, it.chords.sounding, false};
 }
 
 bool has_students(const PdfViewerApp& app) { return app.rooms->students != nullptr; }

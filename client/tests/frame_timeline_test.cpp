@@ -71,7 +71,7 @@ TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlock
   EXPECT_EQ(shown.shown, 2u);
   EXPECT_TRUE(shown.live);
   EXPECT_EQ(shown.newest_label, std::optional<std::string>("Pen stroke"));
-  EXPECT_EQ(chrome::caption(shown), "Present \u00B7 2 of 2");
+  EXPECT_EQ(chrome::timeline_bar::caption(shown), "Present \u00B7 2 of 2");
 
   // Back to the first stroke: the past is shown, the pen goes out of hand and undo waits.
   t.timeline.scrubber.scrub_to(t.timeline.index, 1);

@@ -87,19 +87,19 @@ TEST(ForscoreDialog, TheChoicesMakeTheImportOptions) {
 TEST(ForscoreDialog, Sentences) {
   a::ForscoreImportResult r;
   r.name = "Name";
-  EXPECT_EQ(done_message(r), "Imported \u201cName\u201d!");
+  EXPECT_EQ(forscore_import_modal::done_message(r), "Imported \u201cName\u201d!");
   r.name = "Spring Recital";
   r.bookmarks_added = 3;
   r.setlist_id = "set_1";
   r.duplicates = 1;
-  EXPECT_EQ(done_message(r),
+  EXPECT_EQ(forscore_import_modal::done_message(r),
             "Imported \u201cSpring Recital\u201d with 3 bookmarks & created a setlist! (1 score was already in your "
             "library.)");
   r = {};
   r.name = "N";
   r.bookmarks_added = 1;
   r.duplicates = 2;
-  EXPECT_EQ(done_message(r), "Imported \u201cN\u201d with 1 bookmark! (2 scores were already in your library.)");
+  EXPECT_EQ(forscore_import_modal::done_message(r), "Imported \u201cN\u201d with 1 bookmark! (2 scores were already in your library.)");
 
   struct Size {
     std::uint64_t bytes;

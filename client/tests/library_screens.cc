@@ -190,7 +190,7 @@ struct ScreensApp : platform::shell::App {
     ImGui::End();
     if (view_of(at).name == "Forscore") {
       if (!dialog.forscore) dialog.forscore = forscore();
-      (void)client::library_window::draw_forscore(dialog, manifest);
+      (void)client::library_window::forscore_import_modal::render(dialog, manifest);
     }
     if (++frame_in_screen >= kFrames) {
       pictures->emplace_back();

@@ -67,7 +67,7 @@ TEST(TspakExportDialog, DoneMessagesTellSkipsByReason) {
        "Exported 5 scores. 4 scores were left out: 2 missing, 1 too large and 1 could not be read."},
       {"nothing written", result(0, 0, 0, {"too large"}), "Exported 0 scores. 1 score was left out: 1 too large."},
   };
-  for (const auto& r : rows) EXPECT_EQ(done_message(r.r), r.text) << r.name;
+  for (const auto& r : rows) EXPECT_EQ(tspak_export_dialog::done_message(r.r), r.text) << r.name;
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ TEST(TspakImportDialog, PhasesPreviewsAndSummaries) {
        "Updated 2 scores already in your library. 1 score was damaged and skipped."},
       {"annotations", result(1, 0, 0, 0, 2, 0), "Added 1 score. 2 annotation files could not be read."},
   };
-  for (const auto& r : rows) EXPECT_EQ(done_message(r.r), r.text) << r.name;
+  for (const auto& r : rows) EXPECT_EQ(tspak_import_modal::done_message(r.r), r.text) << r.name;
 }
 
 }  // namespace

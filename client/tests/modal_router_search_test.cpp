@@ -157,7 +157,7 @@ TEST(ModalRouterSearch, AFailedSearchShowsErrorAndKeepsTheOldMatches) {
   EXPECT_TRUE(receive_search(bar));
   EXPECT_EQ(search_status(bar).kind, SearchStatusKind::Error);
   EXPECT_EQ(search_status(bar).text, "Error");
-  EXPECT_EQ(bar.error, "PDF Load Error: broken");
+  EXPECT_EQ(bar.search_error, "PDF Load Error: broken");
   EXPECT_EQ(bar.results.size(), 4u);
   EXPECT_EQ(bar.current, 2u);
 }
@@ -288,7 +288,7 @@ TEST(ModalRouterSearch, ARunningSearchSpinsAndKeepsTheFramesComing) {
   ImGui::GetIO().AddInputCharacter(static_cast<unsigned>('n'));
   h.frame(body);
   ASSERT_EQ(held.jobs.size(), 1u);
-  ASSERT_TRUE(bar.receiver) << "the answer is awaited";
+  ASSERT_TRUE(bar.search_receiver) << "the answer is awaited";
   bool asked = false;
   h.frame([&] {
     theme::begin_frame_bookkeeping();

@@ -25,7 +25,7 @@ TEST(ModalRouter, SeveralOpenDialogsDrawInTheirFixedOrder) {
   OpenDialogs d;
   d.room_window = true;
   d.update = true;
-  d.merge = true;
+  d.merge_modal_open = true;
   d.pending_os_open = true;
   d.comments_panel = true;
   d.about = true;
@@ -40,7 +40,7 @@ TEST(ModalRouter, EachOpenDialogDrawsItsOwnStep) {
     Step step;
   };
   const Case cases[] = {
-      {&OpenDialogs::merge, Step::Merge},
+      {&OpenDialogs::merge_modal_open, Step::Merge},
       {&OpenDialogs::blank, Step::BlankPage},
       {&OpenDialogs::crop, Step::Crop},
       {&OpenDialogs::score_map_job, Step::ScoreMap},
@@ -89,7 +89,7 @@ TEST(ModalRouter, BarFixerCardGivesWayToDocumentDialogsButNotToTheUpdateWindow) 
   d.update = true;
   EXPECT_TRUE(bar_fixer_card_visible(d));
   for (bool OpenDialogs::*f :
-       {&OpenDialogs::merge, &OpenDialogs::crop, &OpenDialogs::score_map_job, &OpenDialogs::score_map_editor,
+       {&OpenDialogs::merge_modal_open, &OpenDialogs::crop, &OpenDialogs::score_map_job, &OpenDialogs::score_map_editor,
         &OpenDialogs::pdf_export, &OpenDialogs::musicxml_export, &OpenDialogs::lesson_recap,
         &OpenDialogs::recap_close_prompt, &OpenDialogs::preferences}) {
     OpenDialogs e;

@@ -313,7 +313,7 @@ TEST(ModalRouterUpdater, TheWorkerReportsCheckingThenItsAnswerAndOnlyAnAvailable
   std::atomic<int> wakes = 0;
   UpdateSender send = UpdateChannel::sender(channel, [&wakes] { ++wakes; });
   base::Workers workers;
-  start_version_check_thread(workers, send, [](const std::string&) -> base::Result<std::string> {
+  updater::start_version_check_thread(workers, send, [](const std::string&) -> base::Result<std::string> {
     return std::string(R"({"version": "0.3.1"})");
   });
   std::vector<UpdateStatus> seen;

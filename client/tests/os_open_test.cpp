@@ -15,7 +15,7 @@
 #include <chrono>
 #include <thread>
 
-#include "client/src/os_open/desktop/handover.hpp"
+#include "client/src/os_open/macos/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "shared/src/student_link/student_link.hpp"
@@ -148,11 +148,11 @@ TEST(OsOpen, JoinSlugForms) {
 }
 
 TEST(OsOpenHandover, EncodingRoundTrips) {
-  desktop::Handover h{{"/a b.pdf", "/c\n.pdf"}, {"tessaline://join/ABC123"}};
-  desktop::Handover back = desktop::decode(desktop::encode(h));
+  macos::Handover h{{"/a b.pdf", "/c\n.pdf"}, {"tessaline://join/ABC123"}};
+  macos::Handover back = macos::decode(macos::encode(h));
   EXPECT_EQ(back.files, h.files);
   EXPECT_EQ(back.links, h.links);
-  EXPECT_TRUE(desktop::decode("Fcut-off").files.empty());
+  EXPECT_TRUE(macos::decode("Fcut-off").files.empty());
 }
 
 TEST(OsOpenHandover, SecondStartReachesTheQueues) {
@@ -160,12 +160,12 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  EXPECT_EQ(desktop::hand_over(socket, {}).value_or(true), false);  // nobody listens yet
-  auto listener = desktop::listen(socket, q);
+  EXPECT_EQ(macos::hand_over(socket, {}).value_or(true), false);  // nobody listens yet
+  auto listener = macos::install(socket, q);
   ASSERT_TRUE(listener) << listener.error();
-  EXPECT_FALSE(desktop::listen(socket, q));  // one window per socket
+  EXPECT_FALSE(macos::install(socket, q));  // one window per socket
   ::testing::internal::CaptureStderr();
-  auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
+  auto sent = macos::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
                                           {"tessaline://join/ROOM42", "https://example.com/"}});
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sent) << sent.error();
@@ -188,13 +188,13 @@ TEST(OsOpenHandover, AHandoverSentBeforeServingWaitsAndArrives) {
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  desktop::ListenOptions later;
+  macos::ListenOptions later;
   later.serve_at_once = false;
-  auto listener = desktop::listen(socket, q, later);
+  auto listener = macos::install(socket, q, later);
   ASSERT_TRUE(listener) << listener.error();
   std::promise<base::Result<bool>> result;
   auto sent = result.get_future();
-  std::thread second([&] { result.set_value(desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {}})); });
+  std::thread second([&] { result.set_value(macos::hand_over(socket, {{(dir / "score.pdf").string()}, {}})); });
   EXPECT_EQ((*listener)->received(), 0);  // nothing serves it yet
   EXPECT_TRUE(q->drain().empty());
   (*listener)->serve();
@@ -211,15 +211,15 @@ TEST(OsOpenHandover, StaleSocketIsReplaced) {
   TempDir dir;
   const auto socket = dir.path() / "rt" / "open.sock";
   {
-    auto first = desktop::listen(socket, std::make_shared<OpenQueue>());
+    auto first = macos::install(socket, std::make_shared<OpenQueue>());
     ASSERT_TRUE(first);
   }
   // A socket file left behind by a window that ended.
   ::mkdir((dir.path() / "rt").c_str(), 0700);
   spit(socket, "");
-  auto second = desktop::listen(socket, std::make_shared<OpenQueue>());
+  auto second = macos::install(socket, std::make_shared<OpenQueue>());
   ASSERT_TRUE(second) << second.error();
-  auto sent = desktop::hand_over(socket, {});
+  auto sent = macos::hand_over(socket, {});
   ASSERT_TRUE(sent);
   EXPECT_TRUE(*sent);
 }
@@ -247,15 +247,15 @@ TEST(OsOpenHandover, NothingIsHandedToASocketInAFolderThatIsNotPrivate) {
     const fs::path folder = dir.path() / (std::string("rt-") + c.what);
     const fs::path socket = folder / "open.sock";
     auto q = std::make_shared<OpenQueue>();
-    auto listener = desktop::listen(socket, q);
+    auto listener = macos::install(socket, q);
     ASSERT_TRUE(listener) << listener.error();
     c.make(folder);
-    auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
+    auto sent = macos::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
     ASSERT_FALSE(sent) << c.what;
     EXPECT_NE(sent.error().find("is not"), std::string::npos) << sent.error();
     EXPECT_EQ((*listener)->received(), 0) << c.what;
     EXPECT_TRUE(q->drain().empty()) << c.what;
-    auto second = desktop::listen(folder / "other.sock", q);
+    auto second = macos::install(folder / "other.sock", q);
     EXPECT_EQ(!second, c.listening_refused) << c.what;
   }
 }
@@ -265,7 +265,7 @@ TEST(OsOpenHandover, ASlowClientIsCutOffAndTheNextStartGetsThrough) {
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = desktop::listen(socket, q, {.read_deadline = std::chrono::milliseconds(300)});
+  auto listener = macos::install(socket, q, {.read_deadline = std::chrono::milliseconds(300)});
   ASSERT_TRUE(listener) << listener.error();
   // A client that connects and trickles a byte now and then, for far longer than a hand-over may take.
   std::atomic<bool> connected{false}, cut_off{false};
@@ -290,7 +290,7 @@ TEST(OsOpenHandover, ASlowClientIsCutOffAndTheNextStartGetsThrough) {
     ::close(fd);
   });
   while (!connected) std::this_thread::yield();
-  auto sent = desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
+  auto sent = macos::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
   slow.join();
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_TRUE(*sent);
@@ -303,17 +303,17 @@ TEST(OsOpenHandover, AFloodingHandoverIsBounded) {
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = desktop::listen(socket, q, {.max_entries = 10});
+  auto listener = macos::install(socket, q, {.max_entries = 10});
   ASSERT_TRUE(listener) << listener.error();
-  desktop::Handover flood;
+  macos::Handover flood;
   for (int i = 0; i < 5000; ++i) flood.files.push_back((dir / "score.pdf").string());
   for (int i = 0; i < 5000; ++i) flood.links.push_back("tessaline://join/ROOM42");
-  auto sent = desktop::hand_over(socket, flood);
+  auto sent = macos::hand_over(socket, flood);
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_EQ(q->drain().size(), 10u);
   EXPECT_TRUE(q->drain_join_links().empty());
   // A small hand-over after it is taken whole.
-  sent = desktop::hand_over(socket, {{(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"}});
+  sent = macos::hand_over(socket, {{(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"}});
   ASSERT_TRUE(sent);
   EXPECT_EQ(q->drain().size(), 1u);
   EXPECT_EQ(q->drain_join_links().size(), 1u);
@@ -329,10 +329,10 @@ TEST(OsOpenHandover, HandedNamesAreEscapedInTheLog) {
   spit(forged, "%PDF-1.4");
   spit(titled, "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = desktop::listen(socket, q);
+  auto listener = macos::install(socket, q);
   ASSERT_TRUE(listener) << listener.error();
   ::testing::internal::CaptureStderr();
-  auto sent = desktop::hand_over(socket, {{forged, titled}, {"tessaline://join/\x1b[2J"}});
+  auto sent = macos::hand_over(socket, {{forged, titled}, {"tessaline://join/\x1b[2J"}});
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_EQ(q->drain(), (std::vector<std::string>{forged, titled}));  // the names themselves are kept

@@ -39,7 +39,7 @@ struct Side {
       auto m = sent.try_recv();
       if (!m) break;
       if (auto* u = std::get_if<rm::SyncUpdate>(&*m)) {
-        auto before = other.presenter.active(other.room);
+        auto before = other.presenter.get_active_presenter(other.room);
         ASSERT_TRUE(sync::apply_remote_update(other.link, other.doc, u->crdt_delta));
         other.presenter.on_remote_change(other.room, before);
       } else {
@@ -52,11 +52,11 @@ struct Side {
 
 TEST(Presenter, HostCrownsAndTheOtherFollowsThenStandsDown) {
   Side host(1, "ann", true), guest(2, "bo", false);
-  ASSERT_TRUE(host.presenter.crown(host.room, "ann", "Ann"));
+  ASSERT_TRUE(host.presenter.crown_presenter(host.room, "ann", "Ann"));
   EXPECT_EQ(host.toasts, std::vector<std::string>{"👑 Ann is now the presenter"});
   EXPECT_TRUE(host.presenter.actively_presenting(host.room));
   host.deliver_to(guest);
-  EXPECT_EQ(guest.presenter.active(guest.room), "ann");
+  EXPECT_EQ(guest.presenter.get_active_presenter(guest.room), "ann");
   EXPECT_TRUE(guest.presenter.follow.following);
   EXPECT_EQ(guest.zoom_reloads, 1);
   EXPECT_EQ(guest.toasts, std::vector<std::string>{"👑 ann is now the presenter"});
@@ -79,41 +79,41 @@ TEST(Presenter, HostCrownsAndTheOtherFollowsThenStandsDown) {
   EXPECT_FALSE(guest.presenter.follow.following);
   EXPECT_EQ(guest.toasts.back(), kPresenterStopped);
   EXPECT_EQ(std::count(host.toasts.begin(), host.toasts.end(), std::string(kPresenterStopped)), 0);
-  EXPECT_FALSE(host.presenter.active(host.room));
+  EXPECT_FALSE(host.presenter.get_active_presenter(host.room));
 }
 
 TEST(Presenter, RequestsReachTheHostWhoAcceptsThemAll) {
   Side host(1, "ann", true), guest(2, "bo", false);
-  host.presenter.trigger_request(host.room);  // the host crowns itself instead
+  host.presenter.trigger_request_present(host.room);  // the host crowns itself instead
   EXPECT_TRUE(host.requests.empty());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(guest.presenter.trigger_request(guest.room));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(guest.presenter.trigger_request_present(guest.room));
   EXPECT_EQ(guest.toasts, std::vector<std::string>(3, std::string(kRequestedToPresent)));
   guest.deliver_to(host);
   ASSERT_EQ(host.requests.size(), 3u);
   for (const auto& r : host.requests) {
     const auto& req = std::get<rm::RequestToPresent>(r);
-    host.link.presenter_requests.emplace_back(req.from_user_id, req.from_username);
+    host.link.present_requests.emplace_back(req.from_user_id, req.from_username);
   }
-  host.link.presenter_requests.emplace_back("cy", "cy");
+  host.link.present_requests.emplace_back("cy", "cy");
   ASSERT_TRUE(host.presenter.accept_request(host.room, "bo"));
-  ASSERT_EQ(host.link.presenter_requests.size(), 1u);
+  ASSERT_EQ(host.link.present_requests.size(), 1u);
   EXPECT_TRUE(host.presenter.follow.following);
   host.deliver_to(guest);
   EXPECT_TRUE(guest.presenter.actively_presenting(guest.room));
-  EXPECT_FALSE(guest.presenter.trigger_request(guest.room));  // already presenting
+  EXPECT_FALSE(guest.presenter.trigger_request_present(guest.room));  // already presenting
 }
 
 TEST(Presenter, OnlyTheHostCrownsAndOnlyMembersCount) {
   Side host(1, "ann", true), guest(2, "bo", false);
-  EXPECT_FALSE(guest.presenter.crown(guest.room, "bo", "Bo"));
+  EXPECT_FALSE(guest.presenter.crown_presenter(guest.room, "bo", "Bo"));
   EXPECT_FALSE(stored_presenter(guest.doc));
-  EXPECT_FALSE(host.presenter.crown(host.room, "mallory", "Mallory"));
+  EXPECT_FALSE(host.presenter.crown_presenter(host.room, "mallory", "Mallory"));
 
   // A participant writing its own entry straight into the shared document, naming an outsider:
   guest.presenter.write_active_presenter(guest.room, "mallory");
   guest.deliver_to(host);
   EXPECT_EQ(stored_presenter(host.doc), "mallory");
-  EXPECT_FALSE(host.presenter.active(host.room));
+  EXPECT_FALSE(host.presenter.get_active_presenter(host.room));
   EXPECT_FALSE(host.presenter.follow.following);
   EXPECT_TRUE(host.toasts.empty());
 
@@ -134,8 +134,8 @@ TEST(Presenter, WithoutAConnectionTheEntryStaysLocal) {
   sync::RoomLink link;
   Presenter p;
   PresenterRoom room{&doc, &link, "ROOM01", true, "ann", {"ann"}, nullptr, nullptr};
-  ASSERT_TRUE(p.crown(room, "ann", "Ann"));
-  EXPECT_EQ(p.active(room), "ann");
+  ASSERT_TRUE(p.crown_presenter(room, "ann", "Ann"));
+  EXPECT_EQ(p.get_active_presenter(room), "ann");
   EXPECT_EQ(link.last_sv.state_vector(), doc.state_vector());
   p.toggle_follow(room);
   EXPECT_TRUE(p.follow.following);

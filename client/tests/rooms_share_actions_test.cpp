@@ -76,28 +76,28 @@ TEST(ShareActions, PresenterRequestsAreDismissedOneAtATime) {
   Fixture f;
   platform::crdt::Doc doc(3);
   sync::RoomLink link;
-  link.presenter_requests = {{"bo", "bo"}, {"bo", "bo"}, {"cy", "cy"}};
+  link.present_requests = {{"bo", "bo"}, {"bo", "bo"}, {"cy", "cy"}};
   Presenter p;
   PresenterRoom room{&doc, &link, "STUDIO01", true, "ann", {"ann", "bo", "cy"}, nullptr, nullptr};
   f.ctx.presenter = &p;
   f.ctx.presenter_room = &room;
   // By position: the row denied goes, whoever else asked; a position past the queue changes nothing.
   apply_room_share_action(f.ctx, action::DismissRequest{5});
-  EXPECT_EQ(link.presenter_requests.size(), 3u);
-  link.presenter_requests = {{"bo", "bo"}, {"cy", "cy"}, {"bo", "bo"}, {"dee", "dee"}};
+  EXPECT_EQ(link.present_requests.size(), 3u);
+  link.present_requests = {{"bo", "bo"}, {"cy", "cy"}, {"bo", "bo"}, {"dee", "dee"}};
   apply_room_share_action(f.ctx, action::DismissRequest{1});
   using Requests = std::deque<std::pair<std::string, std::string>>;
-  EXPECT_EQ(link.presenter_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}, {"dee", "dee"}}));
+  EXPECT_EQ(link.present_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}, {"dee", "dee"}}));
   apply_room_share_action(f.ctx, action::DismissRequest{2});
-  EXPECT_EQ(link.presenter_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}}));
-  link.presenter_requests.push_back({"cy", "cy"});
+  EXPECT_EQ(link.present_requests, (Requests{{"bo", "bo"}, {"bo", "bo"}}));
+  link.present_requests.push_back({"cy", "cy"});
   apply_room_share_action(f.ctx, action::DismissRequest{0});
-  EXPECT_EQ(link.presenter_requests.size(), 2u);
+  EXPECT_EQ(link.present_requests.size(), 2u);
   apply_room_share_action(f.ctx, action::AcceptRequest{"bo"});
-  EXPECT_EQ(link.presenter_requests.size(), 1u);
-  EXPECT_EQ(p.active(room), "bo");
+  EXPECT_EQ(link.present_requests.size(), 1u);
+  EXPECT_EQ(p.get_active_presenter(room), "bo");
   apply_room_share_action(f.ctx, action::StopPresenting{});
-  EXPECT_FALSE(p.active(room));
+  EXPECT_FALSE(p.get_active_presenter(room));
 }
 
 // The actions that speak for the room need one: outside it they do nothing.

@@ -25,7 +25,7 @@ std::size_t stroke_entries(const crdt::Doc& doc) {
 
 TEST(SyncAnnotationDocument, SeedingGivesAnEmptyDocumentWhoseUndoTracksItsOwnMaps) {
   AnnotationDocument a;
-  seed_annotations(a);
+  seed_annotations(a, platform::crdt::create_undo_mgr);
   ASSERT_TRUE(a.doc && a.undo);
   for (auto name : crdt::kUndoTrackedMaps) EXPECT_TRUE(a.doc->get_map(name).has_value()) << name;
   write_stroke(*a.doc, "s1");
@@ -35,7 +35,7 @@ TEST(SyncAnnotationDocument, SeedingGivesAnEmptyDocumentWhoseUndoTracksItsOwnMap
   // Seeded again (a room joined): the old marks and their history are gone, and undo works on
   // the new document.
   const crdt::Doc* first = a.doc.get();
-  seed_annotations(a);
+  seed_annotations(a, platform::crdt::create_undo_mgr);
   EXPECT_NE(a.doc.get(), first);
   EXPECT_EQ(stroke_entries(*a.doc), 0u);
   EXPECT_FALSE(a.undo->can_undo());

@@ -1659,7 +1659,7 @@ TEST(ThemeWood, WoodworkDressesToolkitButtonsOnlyInSpruce) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImGui::End();
     int before = dl->VtxBuffer.Size;
-    woodwork(h.context());
+    wood::woodwork(h.context());
     int after = dl->VtxBuffer.Size;
     ImGui::Render();
     if (th == AppTheme::Spruce) {
@@ -1701,7 +1701,7 @@ TEST(ThemeWood, WoodworkDressesTheSelectedFillOnlyWithItsOutline) {
     }
     ImGui::End();
     const int before = dl->VtxBuffer.Size;
-    woodwork(h.context());
+    wood::woodwork(h.context());
     const int after = dl->VtxBuffer.Size;
     ImGui::Render();
     if (c.dressed) {
@@ -1760,7 +1760,7 @@ TEST(ThemeWood, WoodworkDressesAToolkitSheetWithItsWindowsRounding) {
   ASSERT_NE(ImGui::GetStyle().WindowRounding, tip->WindowRounding);
   ImDrawList* dl = tip->DrawList;
   const int vtx = dl->VtxBuffer.Size;
-  woodwork(h.context());
+  wood::woodwork(h.context());
   const Rect sheet{{tip->Pos.x, tip->Pos.y}, {tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y}};
   // Its rectangle is read back from its triangles: a thousandth of a point either way.
   expect_added_vertices(*dl, vtx, *group_alone(RectShape{sheet, 10, rgb(250, 245, 236), {}}), 1e-3f, false);
@@ -1787,7 +1787,7 @@ TEST(ThemeWood, GrainInASplitListsChannelLeavesTheToolkitsButtonsToThePass) {
   sp.Merge(dl);
   ImGui::End();
   const int vtx = dl->VtxBuffer.Size;
-  woodwork(h.context());
+  wood::woodwork(h.context());
   expect_added_vertices(*dl, vtx, *group_alone(RectShape{key, ImGui::GetStyle().FrameRounding, rgb(234, 219, 192), {1, kWhite}}),
                         1e-3f, false);
   ImGui::Render();
@@ -1830,7 +1830,7 @@ TEST(ThemeWood, WoodworkDressesTheProgramsOwnRectanglesAsTheShapesTheyAre) {
     }
     ImGui::End();
     const int vtx = dl->VtxBuffer.Size, idx = dl->IdxBuffer.Size;
-    woodwork(h.context());
+    wood::woodwork(h.context());
     const std::unique_ptr<ImDrawList> alone = group_alone(c.shape);
     expect_added_vertices(*dl, vtx, *alone, 0, true);
     // Over the outline: the shape was the last thing painted, so its group ends the list.

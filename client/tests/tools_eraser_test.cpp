@@ -90,7 +90,7 @@ TEST(Eraser, MatrixOfRoleOwnerAndMutedRoom) {
     f.room_has_all();
     EXPECT_EQ(f.at(0.1f, ctx(c.role, c.muted)), c.outcome) << int(c.role) << c.muted << c.author;
     EXPECT_EQ(has(f.doc, "strokes_map", "s"), c.outcome != O::Erased);
-    EXPECT_EQ(f.queue.pending.size(), c.outcome == O::Queued ? 1u : 0u);
+    EXPECT_EQ(f.queue.pending_owner_erase.size(), c.outcome == O::Queued ? 1u : 0u);
     EXPECT_EQ(f.sent.size(), c.outcome == O::Erased ? 1u : 0u);
     EXPECT_EQ(f.forgotten.size(), c.outcome == O::Erased ? 1u : 0u);
   }
@@ -102,10 +102,10 @@ TEST(Eraser, HostSweepErasesOwnQueuesOthersOnceAndAsksOnce) {
   const auto host = ctx(Role::Host);
   for (float x : {0.1f, 0.1f, 0.2f, 0.3f, 0.4f, 0.4f}) f.at(x, host);
   EXPECT_FALSE(has(f.doc, "strokes_map", "mine"));
-  ASSERT_EQ(f.queue.pending.size(), 3u);  // sweeping over a queued mark does not queue it again
-  EXPECT_FALSE(f.queue.open);
+  ASSERT_EQ(f.queue.pending_owner_erase.size(), 3u);  // sweeping over a queued mark does not queue it again
+  EXPECT_FALSE(f.queue.owner_erase_prompt);
   end_erase_press(f.queue);
-  EXPECT_TRUE(f.queue.open);
+  EXPECT_TRUE(f.queue.owner_erase_prompt);
   EXPECT_EQ(f.queue.title(), "Erase 3 marks by bo?");
   // While the question is open the eraser does nothing.
   f.strokes({{"mine2", "me"}});
@@ -122,8 +122,8 @@ TEST(Eraser, HostSweepErasesOwnQueuesOthersOnceAndAsksOnce) {
   f.frame();
   EXPECT_EQ(muted, 1);
   EXPECT_EQ(f.sent.size(), sent_before + 1);
-  EXPECT_TRUE(f.queue.pending.empty());
-  EXPECT_FALSE(f.queue.open);
+  EXPECT_TRUE(f.queue.pending_owner_erase.empty());
+  EXPECT_FALSE(f.queue.owner_erase_prompt);
   EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
   EXPECT_FALSE(has(f.doc, "strokes_map", "c"));
 }
@@ -136,8 +136,8 @@ TEST(Eraser, CancelErasesNothingAndDoesNotMute) {
   f.queue.ticked = true;
   cancel_owner_erase(f.queue);
   EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
-  EXPECT_TRUE(f.queue.pending.empty());
-  EXPECT_FALSE(f.queue.open);
+  EXPECT_TRUE(f.queue.pending_owner_erase.empty());
+  EXPECT_FALSE(f.queue.owner_erase_prompt);
 }
 
 TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
@@ -156,7 +156,7 @@ TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
     EXPECT_EQ(f.queue.title(), "Erase 1 mark by someone else?");
     EXPECT_EQ(f.at(0.2f, ctx(Role::Host, false, "")), EraseOutcome::Queued);
     EXPECT_EQ(f.queue.title(), "Erase 2 marks by someone else and bo?");
-    f.queue.pending.clear();
+    f.queue.pending_owner_erase.clear();
     EXPECT_EQ(f.at(0.1f, ctx(Role::Host, true, "")), EraseOutcome::Erased);
     EXPECT_FALSE(has(f.doc, "strokes_map", "a"));
   }

@@ -224,18 +224,18 @@ TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
     d.dragged = true;
     d.interact_pos = Vec2{x, 500};
     frame(d);
-    EXPECT_FALSE(queue.open);  // never while the press lasts
+    EXPECT_FALSE(queue.owner_erase_prompt);  // never while the press lasts
   }
   PageResponse stop;
   stop.drag_stopped = true;
   frame(stop);
-  EXPECT_TRUE(queue.open);
-  EXPECT_EQ(queue.pending.size(), 2u);
+  EXPECT_TRUE(queue.owner_erase_prompt);
+  EXPECT_EQ(queue.pending_owner_erase.size(), 2u);
   EXPECT_EQ(queue.title(), "Erase 2 marks by bo?");
   EXPECT_FALSE(tools_test::has(h.doc, "strokes_map", "mine"));
   // While the question is open another press erases nothing.
   frame(start);
-  EXPECT_EQ(queue.pending.size(), 2u);
+  EXPECT_EQ(queue.pending_owner_erase.size(), 2u);
   EXPECT_TRUE(tools_test::has(h.doc, "strokes_map", "x"));
 }
 

@@ -198,7 +198,7 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAFailedRecordingPinsNothing) {
   // A new audio pin without a recorder: nothing pinned and nothing said.
   b.selection.reset();
   b.click(ToolType::Audio, {800, 100});
-  EXPECT_FALSE(b.tools.pins.audio_pin);
+  EXPECT_FALSE(b.tools.pins.pending_audio_note);
   EXPECT_FALSE(b.tools.pins.notice);
 }
 

@@ -60,7 +60,7 @@ struct Participant {
   }
   void frame() { harness->run_frame(*app); }
   std::optional<std::string> presenter() {
-    return app->rooms->presenter.active(client::app::rooms::presenter_room(*app));
+    return app->rooms->presenter.get_active_presenter(client::app::rooms::presenter_room(*app));
   }
   bool pages_shown() const {
     return app->board->drawn.page_rects.size() == 3 && !app->board->drawn.visible_pages.empty() &&

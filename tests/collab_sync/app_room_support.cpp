@@ -140,7 +140,7 @@ void Participant::play_chord(const std::string& id) {
 }
 
 void Participant::choose_two_pages(bool two) {
-  app->board->page_view.own = two ? client::canvas::PageViewMode::TwoPage : client::canvas::PageViewMode::Single;
+  app->board->page_view.own_page_view_mode = two ? client::canvas::PageViewMode::TwoPage : client::canvas::PageViewMode::Single;
 }
 
 void Participant::present() { app->commands->push(client::app::commands::Command::CrownPresenter); }
@@ -150,7 +150,7 @@ bool Participant::shows_two_pages() const { return app->board->view.mode == clie
 bool Participant::follows_presenter() const { return app->rooms->presenter.follow.following; }
 
 bool Participant::chord_sounds() const {
-  return app->board->tools && app->board->tools->instruments->chord_player != nullptr;
+  return app->board->tools && app->board->tools->instruments->chords.player != nullptr;
 }
 
 void Participant::act_as_host() { std::get<client::app::mode::Room>(app->mode).hosted = true; }

@@ -85,7 +85,7 @@ bool Participant::sees(const std::string& participant) const {
 bool Participant::follows_presenter() const { return app->rooms->presenter.follow.following; }
 
 std::optional<std::string> Participant::presenter() const {
-  return app->rooms->presenter.active(client::app::rooms::presenter_room(*app));
+  return app->rooms->presenter.get_active_presenter(client::app::rooms::presenter_room(*app));
 }
 
 std::optional<std::string> Participant::create_student_in_room(const std::string& token, const std::string& name,

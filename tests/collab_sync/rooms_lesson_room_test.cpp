@@ -27,19 +27,19 @@ TEST(LessonRoom, HostPresentsTheJoinedFollowsAndBothComment) {
   student.peer.join(server.url());
   ASSERT_TRUE(
       run_until({&host, &student}, [&] { return comments::get_comment(student.peer.doc, "c-ann").has_value(); }));
-  ASSERT_TRUE(host.presenter.crown(host.room, "ann", "Ann"));
+  ASSERT_TRUE(host.presenter.crown_presenter(host.room, "ann", "Ann"));
   student.comment("c-bo", "Which fingering?");
   ASSERT_TRUE(run_until({&host, &student}, [&] {
     return student.presenter.follow.following && comments::get_comment(host.peer.doc, "c-bo").has_value();
   }));
-  EXPECT_EQ(student.presenter.active(student.room), "ann");
+  EXPECT_EQ(student.presenter.get_active_presenter(student.room), "ann");
   EXPECT_EQ(student.toasts, std::vector<std::string>{"👑 ann is now the presenter"});
   EXPECT_TRUE(host.presenter.actively_presenting(host.room));
   EXPECT_EQ(comments::get_comment(host.peer.doc, "c-bo")->text, "Which fingering?");
   EXPECT_EQ(comments::get_comment(student.peer.doc, "c-ann")->text, "Watch the slur in bar 4");
   // The student cannot crown anybody; the host stands down and the student stops following.
-  EXPECT_FALSE(student.presenter.crown(student.room, "bo", "Bo"));
-  host.presenter.stand_down(host.room);
+  EXPECT_FALSE(student.presenter.crown_presenter(student.room, "bo", "Bo"));
+  host.presenter.stand_down_as_presenter(host.room);
   ASSERT_TRUE(run_until({&host, &student}, [&] { return !student.presenter.follow.following; }));
   EXPECT_EQ(student.toasts.back(), "Presenter stopped presenting");
 }
@@ -65,7 +65,7 @@ TEST(LessonRoom, AYjsPeerPresentsAndCommentsAndOursShowsIt) {
         {.env = {"TESSALINE_NODE_MODULES=" TESSALINE_NODE_MODULES}});
   });
   const bool shown = run_until({&host}, [&] {
-    return host.presenter.active(host.room) == "yan" && comments::get_comment(host.peer.doc, "c-yan").has_value();
+    return host.presenter.get_active_presenter(host.room) == "yan" && comments::get_comment(host.peer.doc, "c-yan").has_value();
   });
   peer.join();
   ASSERT_EQ(result.status, 0) << result.err;

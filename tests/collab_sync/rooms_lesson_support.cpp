@@ -23,7 +23,7 @@ Participant::Participant(std::uint64_t id, std::string user, bool host, std::vec
 Participant::~Participant() = default;
 
 void Participant::tick() {
-  auto before = presenter.active(room);
+  auto before = presenter.get_active_presenter(room);
   peer.tick();
   presenter.on_remote_change(room, before);
 }

@@ -12,7 +12,7 @@
 #include <variant>
 
 #if defined(FUZZ_HANDOVER)
-#include "client/src/os_open/desktop/handover.hpp"
+#include "client/src/os_open/macos/handover.hpp"
 #elif defined(FUZZ_UPDATE)
 #include "client/src/modal_router/updater.hpp"
 #elif defined(FUZZ_ACCOUNT)
@@ -51,7 +51,7 @@ class Answering final : public api::HttpTransport {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 #if defined(FUZZ_HANDOVER)
-  namespace desk = client::os_open::desktop;
+  namespace desk = client::os_open::macos;
   const desk::Handover taken = desk::decode(bytes);
   for (const auto& f : taken.files)
     if (f.empty() || f.find('\0') != std::string::npos) std::abort();

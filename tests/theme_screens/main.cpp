@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       ImGui::NewFrame();
       begin_frame_bookkeeping();
       sample_screen(state);
-      woodwork(ctx);
+      wood::woodwork(ctx);
       ImGui::Render();
       int fw = 0, fh = 0;
       glfwGetFramebufferSize(win, &fw, &fh);

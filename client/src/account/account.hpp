@@ -54,10 +54,10 @@ using ::client::auth::AccountInputs;
 // The sign-in screen's form and where the last frame drew its controls.
 // `identifier` is an e-mail or a user name when logging in, an e-mail when signing up or
 // recovering; `password` is also the new password of a reset.
-struct SignInForm {
+struct EmailFormState {
   std::string identifier;
-  std::string password;
   std::string username;
+  std::string password;
   std::string confirm;
   std::string code;
   bool sign_up = false;
@@ -139,7 +139,7 @@ struct AccountState {
   bool was_signed_in = false;
   bool sign_in_open = false;
   std::optional<std::string> sign_in_message;
-  SignInForm form;
+  EmailFormState form;
   SignInLayout sign_in_layout;
   bool sign_out_requested = false;
   std::unique_ptr<SettingsWindow> settings;

@@ -186,7 +186,7 @@ std::optional<std::string> password_problem_text(std::string_view password, std:
   return std::string(signup_rules::password_problem_sentence(*problem));
 }
 
-std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInForm& form, const SignInFlags& flags,
+std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFormState& form, const SignInFlags& flags,
                                            SignInLayout& layout, const widgets::PictureUpload& upload) {
   layout = {};
   Screen d{layout};

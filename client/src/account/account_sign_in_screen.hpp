@@ -12,7 +12,7 @@ namespace client::account {
 // One frame of the sign-in screen, editing the form; at most one choice, and Close whenever
 // Escape was pressed.
 // `upload` takes the Apple button's picture to the program's textures.
-std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, SignInForm& form, const SignInFlags& flags,
+std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFormState& form, const SignInFlags& flags,
                                            SignInLayout& layout, const widgets::PictureUpload& upload);
 
 }  // namespace client::account

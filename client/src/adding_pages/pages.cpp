@@ -191,8 +191,8 @@ void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   std::optional<fs::path> chosen;
   da::Dialogs* dialogs = d.documents->dialogs.get();
   if (!dialogs) {
-    chosen = std::move(d.documents->session.queued_save_path);
-    d.documents->session.queued_save_path.reset();
+    chosen = std::move(d.documents->session.preset_save_path);
+    d.documents->session.preset_save_path.reset();
   } else {
     // The dialog runs beside the frames: the score is made again with the file chosen.
     da::ResumeWith resume(dialogs, [d, fresh] { make_new_blank_score(d, fresh); });
@@ -244,8 +244,8 @@ void remember_blank_color(const Deps& d, pdf::PageColor c) {
 }
 
 void draw_blank(PagesState& p, const Deps& d) {
-  if (!p.blank) return;
-  const chrome::BlankModalStep step = chrome::render_blank_modal(p.blank, d->history()->config.theme, &p.blank_buttons);
+  if (!p.blank_dialog) return;
+  const chrome::BlankModalStep step = chrome::render_blank_modal(p.blank_dialog, d->history()->config.theme, &p.blank_buttons);
   if (const auto* insert = std::get_if<chrome::BlankInsert>(&step)) {
     remember_blank_color(d, insert->color);
     insert_blank_pages(p, d, *insert);
@@ -303,14 +303,14 @@ void open_insert_blank_modal(PagesState& p, const Deps& d) {
   }
   std::optional<pdf::PageColor> marker;
   if (const auto& c = d.documents->session.blank_color) marker = pdf::PageColor{(*c)[0], (*c)[1], (*c)[2]};
-  p.blank = chrome::open_insert_blank_state(marker);
+  p.blank_dialog = chrome::open_insert_blank_state(marker);
 }
 
 void open_new_blank_score(PagesState& p, const Deps& d) {
   const auto& c = d->history()->config.last_blank_page_color;
   ui::blank_modal::BlankModalState state = chrome::open_insert_blank_state(pdf::PageColor{c[0], c[1], c[2]});
   state.placement = ui::blank_modal::BlankPlacement::NewScore;
-  p.blank = std::move(state);
+  p.blank_dialog = std::move(state);
 }
 
 void apply_merge(PagesState& p, const Deps& d) {
@@ -346,7 +346,7 @@ void insert_blank_pages(PagesState& p, const Deps& d, const chrome::BlankInsert&
 }
 
 void step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
-  const bool open = p.merge || p.blank;
+  const bool open = p.merge || p.blank_dialog;
   draw_merge(p, d);
   draw_blank(p, d);
   if (open) f.request_repaint();
@@ -355,7 +355,7 @@ void step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
   slots.bind("adding pages", deps.host.get());
   slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); });
-  slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank.has_value(); });
+  slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank_dialog.has_value(); });
   slots.fill("adding pages", [&p, deps](platform::shell::Frame& f) { step(p, deps, f); });
   namespace commands = frame::commands;
   slots.handle(commands::Command::AddPages,

@@ -51,7 +51,7 @@ struct PagesState {
   // this client takes in for the room's score.
   bool deferred_first = false;
   // The blank-page dialog while it is open.
-  std::optional<ui::blank_modal::BlankModalState> blank;
+  std::optional<ui::blank_modal::BlankModalState> blank_dialog;
   // Where the two dialogs drew their buttons last (for pointer scripts).
   ui::blank_modal::BlankLayout blank_buttons;
   theme::Rect merge_cancel_button;

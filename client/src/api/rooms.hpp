@@ -63,9 +63,11 @@ using RoomStatuses = std::map<std::string, std::vector<std::string>>;
 // One POST per batch (50 codes with a token, 10 without) to `url`; nothing when no batch was
 // answered with a "statuses" object. A token goes only to https or loopback; elsewhere the codes
 // are asked for as without one.
+namespace rooms {
 std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransport> transport, std::string_view url,
                                                 std::optional<std::string_view> token,
                                                 const std::vector<std::string>& codes);
+}  // namespace rooms
 Result<std::vector<HostingWorkshop>> fetch_hosting_workshops(const Client& c, std::string_view token);
 
 // --- invitations ---

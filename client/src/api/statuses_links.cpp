@@ -14,6 +14,8 @@ namespace client::api {
 
 // --- statuses --------------------------------------------------------------------------------
 
+namespace rooms {
+
 std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransport> transport, std::string_view url,
                                                 std::optional<std::string_view> token,
                                                 const std::vector<std::string>& codes) {
@@ -43,6 +45,8 @@ std::optional<RoomStatuses> fetch_room_statuses(std::shared_ptr<const HttpTransp
   }
   return out;
 }
+
+}  // namespace rooms
 
 // --- profile hand-off and audio links --------------------------------------------------------
 

@@ -57,7 +57,7 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
     account::set_instrument_profile(app_, profile);
   }
   void host_room(const std::string& name) const override {
-    app::rooms::begin_host(app_, rooms_frame::room_share::generate_room_code(), name);
+    app::rooms::begin_room(app_, RoomIntent{{}, name});
   }
   std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba, bool linear) const override {

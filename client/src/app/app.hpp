@@ -24,6 +24,10 @@
 #include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
 
+namespace platform::crdt {
+class Doc;
+class UndoManager;
+}  // namespace platform::crdt
 namespace client::tools {
 struct ToolStyles;
 }
@@ -64,7 +68,7 @@ namespace client::practice::speed_trap {
 struct SpeedTrap;
 }
 namespace client::practice::score_playback {
-struct ScorePlayState;
+struct ScorePlay;
 }
 namespace client::practice::audio_takes {
 struct AudioTakesState;
@@ -245,7 +249,7 @@ class PdfViewerApp : public platform::shell::App {
   // The board's timed features and the rehearsal timeline (client/src/ticks/ticks_state.hpp).
   ModuleState<TicksState> ticks;
   // Score playback from the page in view (client/src/practice/score_playback.hpp).
-  StatePtr<practice::score_playback::ScorePlayState> score_play;
+  StatePtr<practice::score_playback::ScorePlay> score_play;
   // What the instrument tools and the audition's verdicts read of this object, bound once here
   // (client/src/app/instrument_calls.hpp); the views read the members above when called.
   frame::OwnedState<instrument_calls::Views> instrument_views;
@@ -293,6 +297,8 @@ class PdfViewerApp : public platform::shell::App {
 
   // Window (app/window.cpp).
   std::string current_window_title() const;
+  // The tools the magic pen offers (app/overlays_calls.cpp).
+  std::vector<model::ToolType> active_magic_pen_tools() const;
 
   // Rails (app/app_ui.cpp). Shows or hides one secondary rail (showing one hides the others) and
   // saves the settings.
@@ -321,6 +327,8 @@ class PdfViewerApp : public platform::shell::App {
   // in place of the one held (at start, and when a room is joined), once the board let it go.
   void clear_annotation_undo();
   void seed_annotations();
+  // The undo manager over the annotation maps of `doc` (the caller keeps it beside the document).
+  static platform::crdt::UndoManager create_undo_mgr(platform::crdt::Doc& doc);
 
   // Rooms (app/app_sync.cpp). Joins the room with this code from a fresh annotation document (so
   // nothing of a local document is uploaded), connecting to the test session's server when one was

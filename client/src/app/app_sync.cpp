@@ -47,10 +47,14 @@ namespace rm = shared::room_messages;
 
 void PdfViewerApp::clear_annotation_undo() { annotations->undo->clear(); }
 
+platform::crdt::UndoManager PdfViewerApp::create_undo_mgr(platform::crdt::Doc& doc) {
+  return platform::crdt::create_undo_mgr(doc);
+}
+
 void PdfViewerApp::seed_annotations() {
   // What watches the document being replaced goes first.
   if (board) release_document(*board);
-  sync::seed_annotations(*annotations);
+  sync::seed_annotations(*annotations, &PdfViewerApp::create_undo_mgr);
 }
 
 // The account's roster name when signed in, else the guest lesson's student name, else the

@@ -221,13 +221,13 @@ std::string test_room_code() {
 
 std::optional<std::string> active_presenter(app::PdfViewerApp& app) {
   auto room = app::rooms::presenter_room(app);
-  return app.rooms->presenter.active(room);
+  return app.rooms->presenter.get_active_presenter(room);
 }
 
 void crown(app::PdfViewerApp& app, const std::string& id, const std::string& name) {
   auto room = app::rooms::presenter_room(app);
   room.toast = [board = app.board.get()](std::string text) { show_toast(*board, std::move(text)); };
-  app.rooms->presenter.crown(room, id, name);
+  app.rooms->presenter.crown_presenter(room, id, name);
   app.broadcast_crdt_update();
 }
 
@@ -475,7 +475,7 @@ std::string pair_text(const PresenterRequest& r) {
 }
 
 void step_wait_request(St& s, app::PdfViewerApp& app) {
-  if (auto r = pending_request_from(link_of(app).presenter_requests, s.config.ios_name)) {
+  if (auto r = pending_request_from(link_of(app).present_requests, s.config.ios_name)) {
     s.note("presenter request from " + pair_text(*r));
     s.enter(P::HandoffToIos);
   }
@@ -483,7 +483,7 @@ void step_wait_request(St& s, app::PdfViewerApp& app) {
 
 void step_handoff(St& s, app::PdfViewerApp& app) {
   if (!s.action_due()) return;
-  auto& queue = link_of(app).presenter_requests;
+  auto& queue = link_of(app).present_requests;
   const auto r = pending_request_from(queue, s.config.ios_name);
   if (!r) return s.fail("the request vanished before it could be granted");
   crown(app, r->first, r->second);
@@ -625,7 +625,7 @@ std::string timeout_message(St& s, app::PdfViewerApp& app) {
     case P::WaitingForIosPresenterRequest: {
       std::string q = "[";
       bool first = true;
-      for (const auto& r : link_of(app).presenter_requests) {
+      for (const auto& r : link_of(app).present_requests) {
         q += (first ? "" : ", ") + pair_text(r);
         first = false;
       }

@@ -189,11 +189,11 @@ class AppBars final : public ::client::bars::Host {
       case pv::Role::Follower: in.role = options_bar::PageViewRole::Following; break;
       case pv::Role::Presenter: in.role = options_bar::PageViewRole::Presenting; break;
     }
-    in.own_facing = s.own != canvas::PageViewMode::Single;
+    in.own_facing = s.own_page_view_mode != canvas::PageViewMode::Single;
     if (room.active_presenter && room.presenter_layout)
       in.presenter_facing = room.presenter_layout->is_two_page || room.presenter_layout->is_book_mode;
     in.presentation_facing = s.presenting_two_page;
-    in.every_viewer_can_face = std::holds_alternative<canvas::TwoPageAllow>(s.gate);
+    in.every_viewer_can_face = std::holds_alternative<canvas::TwoPageAllow>(s.two_page_gate);
     return in;
   }
   base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const override {
@@ -204,7 +204,7 @@ class AppBars final : public ::client::bars::Host {
                                                                                  std::chrono::system_clock::now()};
   }
   std::optional<std::string> active_presenter() const override {
-    return app_.rooms->presenter.active(rooms::presenter_room(app_));
+    return app_.rooms->presenter.get_active_presenter(rooms::presenter_room(app_));
   }
   void presenter_command(commands::Command c) const override { rooms::carry_out_presenter_command(app_, c); }
   audio::MetronomeDriver& metronome() const override { return practice_calls::metronome(app_); }

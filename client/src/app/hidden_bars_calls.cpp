@@ -17,13 +17,13 @@
 namespace client::app::hidden_bars {
 
 using ::client::reading::BarTally;
-using ::client::reading::HiddenBarsState;
+using ::client::reading::HiddenBars;
 using ::client::reading::Pages;
 using ::client::reading::PartialReading;
 
 namespace {
 
-HiddenBarsState* hb(const PdfViewerApp& app) { return app.modals ? app.modals->hidden_bars.get() : nullptr; }
+HiddenBars* hb(const PdfViewerApp& app) { return app.modals ? app.modals->hidden_bars.get() : nullptr; }
 
 // The page in view is drawn, or the load has ended without it, and the window's first screen
 // is up (a frame after the one that drew it).
@@ -38,7 +38,7 @@ bool page_in_view_drawn(const PdfViewerApp& app) {
 
 }  // namespace
 
-frame::OwnedState<HiddenBarsState> make_state() { return reading::make_state(); }
+frame::OwnedState<HiddenBars> make_state() { return reading::make_state(); }
 
 namespace {
 

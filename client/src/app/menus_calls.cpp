@@ -32,8 +32,8 @@ class AppMenus final : public ::client::menus::Host {
   std::string local_name() const override { return app_.local_participant_name(); }
   void with_session(const ::client::documents::SessionCall& call) const override { documents::with_session(app_, call); }
   bool undo_step(bool undo) const override { return documents::undo_step(app_, undo); }
-  void walk_bar_fixer_history(bool undo) const override {
-    if (app_.modals) modals::walk_bar_fixer_history(app_, undo);
+  void bar_fixer_walk_history(bool undo) const override {
+    if (app_.modals) modals::bar_fixer_walk_history(app_, undo);
   }
   bool comments_panel_shown() const override { return modals::comments_panel_shown(app_); }
   ::client::chrome::ReadingState reading() const override { return chrome::stand_reading(app_).state; }

@@ -84,8 +84,8 @@ class AppRecap final : public RecapActions {
   std::optional<std::filesystem::path> save_path(std::string suggested) const override {
     app::DocumentsState& d = *app_.documents;
     if (!d.dialogs) {
-      auto path = std::move(d.session.queued_save_path);
-      d.session.queued_save_path.reset();
+      auto path = std::move(d.session.preset_save_path);
+      d.session.preset_save_path.reset();
       return path;
     }
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
@@ -218,15 +218,15 @@ class AppScoreMap final : public app::ScoreMapInputs {
 // Whether the erase question is asked or waits for the eraser's press to end.
 void owner_erase_dialogs(const PdfViewerApp& app, mr::OpenDialogs& d) {
   if (app.board && app.board->tools)
-    d.owner_erase = !app.board->tools->owner_erase.pending.empty() || app.board->tools->owner_erase.open;
+    d.owner_erase = !app.board->tools->owner_erase.pending_owner_erase.empty() || app.board->tools->owner_erase.owner_erase_prompt;
 }
 
 // The other modules' windows that the router orders the dialogs among.
 mr::OpenDialogs others_open(const PdfViewerApp& app) {
   mr::OpenDialogs d;
   if (app.adding_pages) {
-    d.merge = app.adding_pages->merge.has_value();
-    d.blank = app.adding_pages->blank.has_value();
+    d.merge_modal_open = app.adding_pages->merge.has_value();
+    d.blank = app.adding_pages->blank_dialog.has_value();
   }
   if (app.ticks) {
     d.score_map_job = app.ticks->score_map.job.has_value();
@@ -252,7 +252,7 @@ ModalsInputs inputs(const PdfViewerApp& app) {
   if (app.documents) {
     in.document_generation = app.documents->generation;
     in.no_file_dialogs = app.documents->dialogs == nullptr;
-    in.qr_export_pending = app.documents->qr_export.pending.has_value();
+    in.qr_export_pending = app.documents->qr_export.pending_qr_export.has_value();
   }
   if (app.os_open) in.pending_os_open = &app.os_open->pending_os_open;
   in.others = others_open(app);
@@ -545,7 +545,7 @@ bool fix_measure(PdfViewerApp& app, std::uint64_t page, std::uint64_t measure) {
 void bar_fixer_toggle_audition(PdfViewerApp& app) { bar_fixer::bar_fixer_toggle_audition(app); }
 bool bar_fixer_is_playing(PdfViewerApp& app) { return bar_fixer::is_playing(*app.modals->bar_fixer); }
 void bar_fixer_stop(PdfViewerApp& app) { bar_fixer::stop_player(*app.modals->bar_fixer); }
-void walk_bar_fixer_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_history(app, undo); }
+void bar_fixer_walk_history(PdfViewerApp& app, bool undo) { bar_fixer::walk_history(app, undo); }
 
 tools::ToolType tool_in_hand(const PdfViewerApp& app) { return app.chrome->current_tool; }
 void put_tool_in_hand(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }

@@ -160,6 +160,6 @@ Deps deps(PdfViewerApp& app);
 bool comments_panel_shown(const PdfViewerApp& app);
 // Undo or redo in the bar fixer's session: the bar walked to is played again while the fixer
 // plays (bar_fixer/modals_bar_fixer.cpp).
-void walk_bar_fixer_history(PdfViewerApp& app, bool undo);
+void bar_fixer_walk_history(PdfViewerApp& app, bool undo);
 
 }  // namespace client::modals

@@ -112,7 +112,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
     if (in.room_code) {
       const ::client::rooms::PresenterRoom room = app::rooms::presenter_room(app);
       if (room.in_room()) {
-        in.presenter.active = p.active(room);
+        in.presenter.active = p.get_active_presenter(room);
         in.presenter.presenting = p.actively_presenting(room);
         in.presenter.is_active = !room.local_user.empty() && in.presenter.active == room.local_user;
         in.presenter.following = p.follow.following;
@@ -216,17 +216,12 @@ namespace parts {
 
 namespace {
 
-// The tools on the magic pen's dial, in the catalogue's order, the guitar's own only while its
-// rail is shown.
-mp::ToolList dial_tools(const PdfViewerApp& app) {
-  return mp::offered_tools(mp::in_catalog_order(mp::tools_from_ids(app.magic_pen_tool_ids)), app.rails->shown[0]);
-}
 
 // What the magic pen reads of the application on a page.
 OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   OverlaysPenInputs in;
   in.tool = app.chrome->current_tool;
-  in.dial_tools = dial_tools(app);
+  in.dial_tools = app.active_magic_pen_tools();
   in.viewport = app.board->canvas.viewport;
   in.doc = app.annotations->doc.get();
   if (app.board->tools) in.written = app.board->tools->written.get();
@@ -283,7 +278,7 @@ class AppPenHost final : public mp::PenHost {
   }
   bool recording() const override { return app::audio_takes::recording(app_); }
   void pend_audio_pin(std::uint16_t page, std::array<float, 2> at) const override {
-    board_tools().page.pins.audio_pin = tools::PagePoint{page, {at[0], at[1]}};
+    board_tools().page.pins.pending_audio_note = tools::PagePoint{page, {at[0], at[1]}};
   }
   void toast(const std::string& text) const override { board_tools().page.pins.notice = text; }
   void clear_drag_points() const override {
@@ -517,3 +512,14 @@ float viewfinder_pad(PdfViewerApp& app) {
 }
 
 }  // namespace client::overlays
+
+namespace client::app {
+
+// The tools on the magic pen's dial, in the catalogue's order, the guitar's own only while its
+// rail is shown.
+std::vector<model::ToolType> PdfViewerApp::active_magic_pen_tools() const {
+  namespace mp = notation_tools::magic_pen;
+  return mp::offered_tools(mp::in_catalog_order(mp::tools_from_ids(magic_pen_tool_ids)), rails->shown[0]);
+}
+
+}  // namespace client::app

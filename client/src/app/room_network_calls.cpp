@@ -58,7 +58,7 @@ class AppRoomNetwork final : public room_network::Host {
   void end_guest_lesson() const override { rooms::end_guest_lesson(app_); }
   void open_live_panel() const override {
     if (!app_.rooms->share) return;
-    app_.rooms->share->live = true;
+    app_.rooms->share->room_window_live = true;
     app_.rooms->share->open = true;
   }
   void clear_selection() const override {

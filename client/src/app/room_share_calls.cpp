@@ -71,8 +71,8 @@ ShareWindowInputs window_inputs(PdfViewerApp& app) {
   if (app.history) in.settings = &app.history->config;
   if (app.rooms && app.annotations) in.presenter_room = app::rooms::presenter_room(app);
   if (in.room && app.room) in.session = app.room.get();
-  if (app.chrome && app.chrome->room_key_rect) {
-    const auto& k = *app.chrome->room_key_rect;
+  if (app.chrome && app.chrome->room_button_rect) {
+    const auto& k = *app.chrome->room_button_rect;
     in.room_key = modal_router::ScreenRect{k.min.x, k.min.y, k.max.x, k.max.y};
   }
   in.repaint = app.repaint;
@@ -186,7 +186,7 @@ void trigger_share_room(PdfViewerApp& app) {
 }
 
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
-bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->live; }
+bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->room_window_live; }
 void close_window(PdfViewerApp& app) {
   if (app.rooms && app.rooms->share) app.rooms->share->open = false;
 }
@@ -196,7 +196,7 @@ void invites_answered(PdfViewerApp& app, std::size_t invited,
   app.rooms->share->form.answered(invited, failures, std::move(error));
 }
 void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites) {
-  app.rooms->share->sent_invites = std::move(invites);
+  app.rooms->share->room_invitations = std::move(invites);
 }
 
 }  // namespace client::app::room_share

@@ -21,6 +21,7 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/rooms_frame/room_share_inputs.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -219,7 +220,7 @@ class AppRooms final : public rf::Host {
   LessonCalls& lesson_calls() const override { return *lesson_calls_; }
   rf::ShareCalls& share_calls() const override { return *share_calls_; }
   void open_sign_in() const override { account::open_sign_in(app_); }
-  void begin_join(const std::string& code) const override { rooms::begin_join(app_, code); }
+  void begin_join(const std::string& code) const override { rooms::begin_room(app_, RoomIntent{code, std::nullopt}); }
   void start_join(const std::string& code) const override { app_.start_join(code); }
   void drop_room_intent() const override { app_.pending_room_intent.reset(); }
   commands::Commands& queue() const override { return *app_.commands; }
@@ -306,6 +307,13 @@ void begin_host(PdfViewerApp& app, const std::string& code, const std::string& n
   }
   app.pending_room_intent.reset();
   room_share::share_room_with_code(app, code, name);
+}
+
+void begin_room(PdfViewerApp& app, const RoomIntent& intent) {
+  if (intent.host_name)
+    begin_host(app, rooms_frame::room_share::generate_room_code(), *intent.host_name);
+  else
+    begin_join(app, intent.join_code);
 }
 
 void push_recent_room(PdfViewerApp& app, const std::string& code) {

@@ -83,6 +83,9 @@ void private_comments_home(PdfViewerApp& app);
 // The comments last seen in each room, by room code.
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const PdfViewerApp& app);
 
+// A room the user means to enter (`RoomIntent`): joined, or hosted under a new code when it names
+// a room to host; either waits for a sign-in first, as below.
+void begin_room(PdfViewerApp& app, const RoomIntent& intent);
 // A join asked for by the user: it waits for a sign-in when no account is signed in (the
 // sign-in opens, and the join goes on once the account is there), else the room is joined.
 void begin_join(PdfViewerApp& app, const std::string& code);

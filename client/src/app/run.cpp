@@ -11,7 +11,7 @@
 #include "client/src/app/services.hpp"
 #include "client/src/app/app_test_driver.hpp"
 #include "client/src/crash/crash.hpp"
-#include "client/src/os_open/desktop/handover.hpp"
+#include "client/src/os_open/macos/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/fonts.hpp"
@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files and links a second start passes on: absolute paths of existing files, and links.
-os_open::desktop::Handover handover_of(const std::vector<std::string>& args) {
-  os_open::desktop::Handover h;
+os_open::macos::Handover handover_of(const std::vector<std::string>& args) {
+  os_open::macos::Handover h;
   std::error_code ec;
   for (const auto& f : os_open::file_args(args)) h.files.push_back(fs::absolute(f, ec).string());
   h.links = os_open::link_args(args);
@@ -70,8 +70,8 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
 
   // One window per settings file: a second start hands its documents to the first and ends.
   const history::HistoryLocation location = history::locate_history(history::process_env());
-  const fs::path socket = os_open::desktop::socket_path_for(location.path, history::process_env());
-  auto handed = os_open::desktop::hand_over(socket, handover_of(args));
+  const fs::path socket = os_open::macos::socket_path_for(location.path, history::process_env());
+  auto handed = os_open::macos::hand_over(socket, handover_of(args));
   if (handed && *handed) {
     std::fprintf(stderr, "[os_open] handed over to the window already running\n");
     return 0;
@@ -81,9 +81,9 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
   // Listening now, so that a second start hands over to this window, but served only once the
   // window is up: until then the start runs on one thread, and the C library takes no locks
   // (the windowing system's start reads its input method's tables a character at a time).
-  os_open::desktop::ListenOptions listening;
+  os_open::macos::ListenOptions listening;
   listening.serve_at_once = false;
-  auto listener = os_open::desktop::listen(socket, services.open_queue, listening);
+  auto listener = os_open::macos::install(socket, services.open_queue, listening);
   if (!listener)
     std::fprintf(stderr, "[os_open] other starts cannot reach this window: %s\n", listener.error().c_str());
 

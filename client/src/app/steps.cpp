@@ -266,7 +266,7 @@ LibraryInputs inputs(PdfViewerApp& app) {
   if (app.documents) {
     in.converting = app.documents->picture.converting;
     in.dialogs = app.documents->dialogs.get();
-    in.queued_save_path = &app.documents->session.queued_save_path;
+    in.preset_save_path = &app.documents->session.preset_save_path;
   }
   in.account_flow = app.account != nullptr;
   in.signed_in = account::signed_in(app);
@@ -564,7 +564,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       overlays(overlays::make_state()),
       library(library_window::make_state()),
       ticks(::client::ticks::make_state()),
-      score_play(std::make_unique<practice::score_playback::ScorePlayState>()),
+      score_play(std::make_unique<practice::score_playback::ScorePlay>()),
       instrument_views(instrument_calls::make_views(*this)) {
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots, kKeptAfterAnEarlyEnd);

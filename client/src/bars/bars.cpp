@@ -398,11 +398,11 @@ class AppPendingEditors final : public options_bar::PendingEditors {
     it->last_tape.reset();
     if (d_.board->tools) d_.board->tools->page.ink.last_placed.reset();
     for (std::optional<std::string>* id :
-         {&it->last_chord, &it->staff.last_placed, &it->fingerboard.last_placed, &it->dials.harmonic.last_placed,
+         {&it->chords.last_placed, &it->staff.last_placed, &it->fingerboard.last_placed, &it->dials.harmonic.last_placed,
           &it->dials.keyboard.last_placed, &it->violin_guides.last_placed, &it->piano_guides.last_placed})
       id->reset();
     // The chord stamp the builder edited is let go: the next tool's picks rewrite no stamp.
-    it->edited_chord.reset();
+    it->chords.edited.reset();
     it->dials.dial = {};
     it->guide_dial.reset();
     it->barre_to_relabel.reset();

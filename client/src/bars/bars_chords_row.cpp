@@ -29,12 +29,12 @@ class ChordsRow : public MarkRowEdits {
     const float shown_size = own ? own->size : s.chord_size;
     // The stamp the row's picks rewrite: the selected one, else the one the builder edits (as the
     // builder's own report just left it).
-    const auto target = [&] { return selected ? selected : it.edited_chord; };
+    const auto target = [&] { return selected ? selected : it.chords.edited; };
     toolbox::ChordRowValues v;
     v.chord_label = cs::format(shown_chord, shown_style);
     v.style = shown_style;
     v.stamp_selected = selected.has_value();
-    v.builder_open = it.chord_editor_open;
+    v.builder_open = it.chords.editor_open;
     v.size = shown_size;
     v.color = shown_color;
     if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
@@ -71,7 +71,7 @@ class ChordsRow : public MarkRowEdits {
     }
     if (r.audience) it.chord_audience = static_cast<std::uint8_t>(*r.audience);
     if (r.play && selected) play_chord_stamp(d_, *selected);
-    if (it.chord_editor_open) builder(selected, ctx);
+    if (it.chords.editor_open) builder(selected, ctx);
   }
 
  private:
@@ -80,9 +80,9 @@ class ChordsRow : public MarkRowEdits {
   // on the armed chord.
   void toggle_builder(const std::optional<std::string>& selected) {
     InstrumentTools& it = instruments();
-    if (it.chord_editor_open) {
-      it.chord_editor_open = false;
-      it.edited_chord.reset();
+    if (it.chords.editor_open) {
+      it.chords.editor_open = false;
+      it.chords.edited.reset();
       return;
     }
     notation_tools::ChordContext c = chord_context(d_);
@@ -95,8 +95,8 @@ class ChordsRow : public MarkRowEdits {
       return;
     }
     const tools::ToolStyles& styles = *d_.tool_styles;
-    it.chord_editor_text = shared::chord_symbol::format(styles.chord, styles.chord_style);
-    it.chord_editor_open = true;
+    it.chords.editor_text = shared::chord_symbol::format(styles.chord, styles.chord_style);
+    it.chords.editor_open = true;
   }
 
   // The builder card under the options row: every chip and every committed text arms the chord
@@ -104,7 +104,7 @@ class ChordsRow : public MarkRowEdits {
   void builder(const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace cs = shared::chord_symbol;
     InstrumentTools& it = instruments();
-    options_bar::ChordBuilderState state{true, it.chord_editor_text, it.edited_chord};
+    options_bar::ChordBuilderState state{true, it.chords.editor_text, it.chords.edited};
     const theme::Vec2 at{ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
     const options_bar::ChordReader reader = [](std::string_view text, std::optional<cs::ChordError>* error) {
       auto parsed = cs::parse(text);
@@ -112,19 +112,19 @@ class ChordsRow : public MarkRowEdits {
       if (error) *error = std::get<cs::ChordError>(parsed);
       return std::optional<cs::Chord>();
     };
-    const bool editing = it.edited_chord.has_value() || selected.has_value();
+    const bool editing = it.chords.edited.has_value() || selected.has_value();
     const options_bar::ChordBuilderResult r =
         options_bar::draw_chord_builder(state, d_.tool_styles->chord, at, reader, editing);
-    it.chord_editor_text = state.text;
+    it.chords.editor_text = state.text;
     notation_tools::ChordContext c = chord_context(d_);
     if (r.chips && notation_tools::set_armed_chord(c, *r.chips)) ctx.document_changed = true;
     if (r.text_committed) {
-      if (const auto chord = reader(it.chord_editor_text, nullptr))
+      if (const auto chord = reader(it.chords.editor_text, nullptr))
         if (notation_tools::set_armed_chord(c, *chord)) ctx.document_changed = true;
     }
     if (r.close) {
-      it.chord_editor_open = false;
-      it.edited_chord.reset();
+      it.chords.editor_open = false;
+      it.chords.edited.reset();
     }
   }
 };

@@ -123,7 +123,7 @@ void move_to_page(BoardState& b, const commands::PageScroll& p) {
 void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.bind("board", deps.host.get());
   // The host's question over other people's marks the eraser met.
-  slots.window("Erase others' marks", frame::Modality::Modal, [&b] { return b.tools && b.tools->owner_erase.open; });
+  slots.window("Erase others' marks", frame::Modality::Modal, [&b] { return b.tools && b.tools->owner_erase.owner_erase_prompt; });
   slots.fill("crop and rotation", [&b, deps](platform::shell::Frame& f) {
     listen_to_room(b, deps);
     BoardInputs in = deps->inputs();
@@ -135,11 +135,11 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.fill("pedal", [&b, deps](platform::shell::Frame& f) {
     BoardInputs in = deps->inputs();
     in.pedal_gate = deps->pedal_gate(f);
-    asking(deps, [&](Out& out) { pedal(b, in, out, f); });
+    asking(deps, [&](Out& out) { pedal_frame(b, in, out, f); });
   });
   slots.fill("frame prologue", [&b, deps](platform::shell::Frame& f) {
     const BoardInputs in = deps->inputs();
-    asking(deps, [&](Out& out) { prologue(b, in, out, f); });
+    asking(deps, [&](Out& out) { frame_prologue(b, in, out, f); });
   });
   fill(b, deps, slots, "zoom", capture_zoom_input);
   fill(b, deps, slots, "page loader", drain_pages);

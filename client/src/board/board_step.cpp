@@ -87,7 +87,7 @@ canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::st
   r.in_room = in_room;
   r.me = std::move(me);
   if (r.in_room && doc) r.active_presenter = ::client::rooms::stored_presenter(*doc);
-  if (r.active_presenter) r.presenter_layout = b.page_view.layouts.layout_of(*r.active_presenter);
+  if (r.active_presenter) r.presenter_layout = b.page_view.room_page_layouts.layout_of(*r.active_presenter);
   return r;
 }
 
@@ -97,11 +97,11 @@ bool take_layout_message(BoardState& b, const std::optional<std::string>& room_c
   canvas::page_view::PageViewState& s = b.page_view;
   if (const auto* l = std::get_if<rm::PageLayout>(&message)) {
     if (room_code && l->room_code == *room_code)
-      s.layouts.record(l->user, canvas::PageLayout{l->two_page_supported, l->is_two_page, l->two_page_cover, false});
+      s.room_page_layouts.record(l->user, canvas::PageLayout{l->two_page_supported, l->is_two_page, l->two_page_cover, false});
     return true;
   }
   if (const auto* p = std::get_if<rm::Presence>(&message); p && room_code && p->room_code == *room_code) {
-    if (s.layouts.retain_roster(p->users, canvas::layout_clock_ms())) s.republish_layout = true;
+    if (s.room_page_layouts.retain_roster(p->users, canvas::layout_clock_ms())) s.republish_layout = true;
   }
   return false;
 }
@@ -124,7 +124,7 @@ void tick_page_layout(BoardState& b, const BoardInputs& in) {
   s.following_presenter = in.following_presenter;
   const std::uint64_t now = canvas::layout_clock_ms();
   const std::optional<canvas::PageLayout> layout =
-      canvas::page_view::tick_room_page_layout(s, room, s.layouts.gate(room.me, now), now);
+      canvas::page_view::tick_room_page_layout(s, room, s.room_page_layouts.gate(room.me, now), now);
   if (layout)
     in.calls->send_to_room(rm::MessagePayload{rm::PageLayout{*in.room_code, room.me, layout->two_page_supported,
                                                       layout->is_two_page, layout->two_page_cover}});
@@ -157,7 +157,7 @@ void gather_zoom_input(BoardState& b, platform::shell::RawInput& input) {
 }
 
 void seed(BoardState& b, const history::HistoryConfig& config) {
-  b.page_view.own = static_cast<canvas::PageViewMode>(config.page_view_mode);
+  b.page_view.own_page_view_mode = static_cast<canvas::PageViewMode>(config.page_view_mode);
   b.page_view.cover_page = config.two_page_cover_page;
 }
 
@@ -190,7 +190,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   tools::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
 }
 
-void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
+void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
   const auto now_ms = static_cast<std::uint64_t>(f.time() * 1000.0);
   canvas::pedal::PedalPages p;
   p.current = b.canvas.current_page;
@@ -238,7 +238,7 @@ void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell
   chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }
 
-void prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
+void frame_prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
   // A screen that takes the whole window (a picture being converted) ends the frame before this
   // step: in a frame that runs it the board is drawn.
   b.frame = FrameCtx{};
@@ -365,7 +365,7 @@ void capture_zoom_input(BoardState& b, const BoardInputs& in, Out&, platform::sh
 // tooltips and titled windows get their shadow (after the wood pass, which finds its grain by
 // where it lies in each list, and the shadow moves that).
 void paint_woodwork(BoardState&, const BoardInputs&, Out&, platform::shell::Frame& f) {
-  theme::woodwork(f.imgui());
+  theme::wood::woodwork(f.imgui());
   theme::toolkit_shadows(f.imgui());
 }
 

@@ -76,10 +76,10 @@ bool take_layout_message(BoardState& b, const std::optional<std::string>& room_c
 // is done is queued in `out`.
 using Out = frame::commands::Commands;
 void crop_and_turn(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
-void pedal(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 // The pedal's page badge over the board while it lasts.
 void render_pedal_flash(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
-void prologue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void frame_prologue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void frame_epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void end_of_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void drain_pages(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);

@@ -21,7 +21,7 @@ Role page_view_role(const PageViewState& s, const RoomView& room) {
 
 Effective effective_view(const PageViewState& s, const RoomView& room) {
   switch (page_view_role(s, room)) {
-    case Role::Own: return {s.own, s.cover_page};
+    case Role::Own: return {s.own_page_view_mode, s.cover_page};
     case Role::Follower: {
       if (!room.active_presenter || !room.presenter_layout) return {PageViewMode::Single, s.cover_page};
       const PageLayout& l = *room.presenter_layout;
@@ -31,28 +31,28 @@ Effective effective_view(const PageViewState& s, const RoomView& room) {
       return {m, l.two_page_cover};
     }
     case Role::Presenter:
-      return {s.presenting_two_page && !blocked(s.gate) ? PageViewMode::TwoPage : PageViewMode::Single, s.cover_page};
+      return {s.presenting_two_page && !blocked(s.two_page_gate) ? PageViewMode::TwoPage : PageViewMode::Single, s.cover_page};
   }
-  return {s.own, s.cover_page};
+  return {s.own_page_view_mode, s.cover_page};
 }
 
 bool choose_page_view_mode(PageViewState& s, const RoomView& room, PageViewMode requested) {
   const Role role = page_view_role(s, room);
   if (role == Role::Follower) return false;
-  if (role == Role::Presenter && !s.presenting_two_page && requested == PageViewMode::TwoPage && !allowed(s.gate))
+  if (role == Role::Presenter && !s.presenting_two_page && requested == PageViewMode::TwoPage && !allowed(s.two_page_gate))
     return false;
   if (presenter_is_me(room) && !s.following_presenter) {
     s.presenting_two_page = requested == PageViewMode::TwoPage;
     return false;
   }
-  s.own = requested;
+  s.own_page_view_mode = requested;
   return true;
 }
 
 bool toggle_page_view_mode(PageViewState& s, const RoomView& room) {
-  PageViewMode current = s.own;
+  PageViewMode current = s.own_page_view_mode;
   switch (page_view_role(s, room)) {
-    case Role::Own: current = s.own; break;
+    case Role::Own: current = s.own_page_view_mode; break;
     case Role::Presenter: current = s.presenting_two_page ? PageViewMode::TwoPage : PageViewMode::Single; break;
     case Role::Follower: current = effective_view(s, room).mode; break;
   }
@@ -60,12 +60,12 @@ bool toggle_page_view_mode(PageViewState& s, const RoomView& room) {
 }
 
 void forget_room(PageViewState& s) {
-  s.layouts.clear();
-  s.gate = canvas::TwoPageAllow{};
+  s.room_page_layouts.clear();
+  s.two_page_gate = canvas::TwoPageAllow{};
   s.presenting = false;
   s.presenting_two_page = false;
   s.following_presenter = false;
-  s.published = Published{};
+  s.published_layout = Published{};
   s.republish_layout = false;
   s.status.reset();
 }
@@ -76,29 +76,29 @@ std::optional<PageLayout> tick_room_page_layout(PageViewState& s, const RoomView
     s.presenting = false;
     return std::nullopt;
   }
-  s.gate = std::move(gate);
+  s.two_page_gate = std::move(gate);
   if (!presenter_is_me(room) || s.following_presenter) {
     s.presenting = false;
   } else {
     if (!s.presenting) {
-      s.presenting_two_page = s.own == PageViewMode::TwoPage && !blocked(s.gate);
-    } else if (s.presenting_two_page && blocked(s.gate)) {
+      s.presenting_two_page = s.own_page_view_mode == PageViewMode::TwoPage && !blocked(s.two_page_gate);
+    } else if (s.presenting_two_page && blocked(s.two_page_gate)) {
       s.presenting_two_page = false;
-      const auto& names = std::get<canvas::TwoPageDowngrade>(s.gate).names;
+      const auto& names = std::get<canvas::TwoPageDowngrade>(s.two_page_gate).names;
       s.status = canvas::two_page_downgrade_notice(names.empty() ? std::string() : names.front());
     }
     s.presenting = true;
   }
   const Effective e = effective_view(s, room);
   const bool two_page = e.mode == PageViewMode::TwoPage;
-  bool due = !s.published.any || s.published.two_page != two_page || s.published.cover != e.cover ||
-             now_ms - s.published.at_ms >= kLayoutHeartbeatMs;
+  bool due = !s.published_layout.any || s.published_layout.two_page != two_page || s.published_layout.cover != e.cover ||
+             now_ms - s.published_layout.at_ms >= kLayoutHeartbeatMs;
   if (!due) {
     due = s.republish_layout;
     s.republish_layout = false;
   }
   if (!due) return std::nullopt;
-  s.published = Published{true, two_page, e.cover, now_ms};
+  s.published_layout = Published{true, two_page, e.cover, now_ms};
   PageLayout layout;
   layout.two_page_supported = true;
   layout.is_two_page = two_page;

@@ -24,18 +24,18 @@ struct Published {
 };
 
 struct PageViewState {
-  PageViewMode own = PageViewMode::Single;
+  PageViewMode own_page_view_mode = PageViewMode::Single;
   bool cover_page = false;
   bool following_presenter = false;
   bool presenting_two_page = false;
   bool presenting = false;
   bool republish_layout = false;
-  canvas::TwoPageGate gate = canvas::TwoPageAllow{};
-  Published published;
+  canvas::TwoPageGate two_page_gate = canvas::TwoPageAllow{};
+  Published published_layout;
   std::optional<std::string> status;  // the notice of a fall back to single pages
   // The room's participants and the layouts they reported; the room's messages reach them once
   // `takes_messages` is set.
-  canvas::RoomPageLayouts layouts;
+  canvas::RoomPageLayouts room_page_layouts;
   bool takes_messages = false;
 };
 

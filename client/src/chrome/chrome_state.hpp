@@ -53,7 +53,7 @@ struct ChromeState {
   TimelineShown timeline_shown;
   // What the board shows of the marks: the View menu's score filters and the timeline's cut-off.
   shared::markup_access::ScoreFilter score_filter;
-  std::optional<Rect> room_key_rect;        // the room key's rectangle, which the room window anchors to
+  std::optional<Rect> room_button_rect;        // the room key's rectangle, which the room window anchors to
   std::optional<Vec2> rail_size;            // the rail island's size in the previous frame
   std::optional<Rect> rail_rect;            // and its rectangle, for islands drawn before it
   std::optional<Rect> metronome_key_place;  // the metronome key's place this frame, before it is drawn

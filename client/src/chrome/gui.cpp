@@ -293,7 +293,8 @@ ConvertingPanel show_converting_panel(Vec2 screen) {
   return drawn;
 }
 
-void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
+namespace toast {
+void show(std::string_view message, Vec2 screen, AppTheme theme) {
   const ToastColors c = generic_toast_colors(theme);
   ImGui::SetNextWindowPos(iv(generic_toast_origin(screen)), ImGuiCond_Always, ImVec2(0, 0));
   ImGui::PushStyleColor(ImGuiCol_PopupBg, theme::to_toolkit(c.fill));
@@ -305,12 +306,13 @@ void show_generic_toast(std::string_view message, Vec2 screen, AppTheme theme) {
   ImGui::End();
   ImGui::PopStyleColor();
 }
+}  // namespace toast
 
-TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme) {
+TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme) {
   TimelineBarAction act;
   const uint64_t total = in.shown.total, shown = in.shown.shown;
   const TimelineKeyState keys = timeline_keys(total, shown);
-  const std::string cap = caption(in.shown);
+  const std::string cap = timeline_bar::caption(in.shown);
   const TimelineColors colors = timeline_colors(theme);
   auto key = [&](const char* name, IconPainter icon, const char* title, const char* body, bool lit, bool enabled) {
     Key k{{"", icon}, name, title, "", body, 30, lit, enabled};

@@ -67,7 +67,9 @@ void rail_divider(AppTheme theme, float width = kRailDividerSize.x);
 void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen_size);
 
 // The generic toast of this frame, near the middle of the screen; it never takes clicks.
-void show_generic_toast(std::string_view message, Vec2 screen_size, AppTheme theme);
+namespace toast {
+void show(std::string_view message, Vec2 screen_size, AppTheme theme);
+}
 // While a picture is being turned into a PDF: the whole window is one panel, a column centred
 // across it: 35 % of the window's height of space, a spinner 45 points across, 20 points, then
 // this sentence in the heading style. Returns where the spinner and the sentence went.
@@ -88,7 +90,7 @@ struct TimelineBarAction {
   enum class Kind : uint8_t { None, Start, Back, Play, Forward, Present, Scrub, Speed, Close } kind = Kind::None;
   uint64_t count = 0;  // for Scrub
 };
-TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme);
+TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme);
 
 // The rows of an open menu; the index of the row clicked this frame. Rows that do not stay open
 // close the menu.
@@ -202,8 +204,10 @@ std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<co
 namespace client::chrome {
 
 // The participant toast with its bottom-right corner at the frame's anchor (plus its rise).
-void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& frame,
+namespace toast {
+void show(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& frame,
                             AppTheme theme);
+}  // namespace toast
 
 }  // namespace client::chrome
 
@@ -240,7 +244,7 @@ namespace sound_check {
 void line(std::string_view text, Color32 ink, float size);
 }  // namespace sound_check
 // The count badge of this frame at the board's centre.
-void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme theme);
+void paint_count_badge(const CountBadge& badge, Vec2 center, AppTheme theme);
 
 }  // namespace client::chrome
 
@@ -248,7 +252,7 @@ namespace client::chrome {
 
 // The banner at the top centre while a past moment is shown; true when "Return to Present" was
 // pressed.
-bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect free_area, AppTheme theme);
+bool render_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect free_area, AppTheme theme);
 
 // The room key island: the room's name (or "Room") as its title, lit while the room window is open,
 // with the live dot; true when clicked.

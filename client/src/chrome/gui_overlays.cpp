@@ -20,7 +20,8 @@
 #include "shared/src/room_roster/room_roster.hpp"
 namespace client::chrome {
 
-void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& f,
+namespace toast {
+void show(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& f,
                             AppTheme th) {
   if (!f.draw) return;
   const ParticipantColors c = participant_colors(th);
@@ -44,6 +45,7 @@ void show_participant_toast(ChromeRegistry& reg, const ParticipantToast& toast, 
   // The card's list fades as a whole at the toast's opacity, the dot with it.
   theme::paint(dl, theme::CircleShape{{card.min.x + 13, card.center().y}, 4, c.dot, {}});
 }
+}  // namespace toast
 
 }  // namespace client::chrome
 
@@ -233,7 +235,7 @@ std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument
   return chosen;
 }
 
-void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
+void paint_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
   const OverlayPalette p = overlay_palette(th);
   theme::paint(ImGui::GetForegroundDrawList(), count_badge_shapes(badge, center, p.green, p.raised, p.border));
 }
@@ -242,8 +244,8 @@ void show_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
 
 namespace client::chrome {
 
-bool show_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect fa, AppTheme th) {
-  const std::string title = banner_title(shown);
+bool render_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect fa, AppTheme th) {
+  const std::string title = timeline_bar::banner_title(shown);
   const Color32 banner = timeline_colors(th).banner;
   bool clicked = false;
   show_island(reg, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {

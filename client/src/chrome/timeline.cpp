@@ -21,6 +21,8 @@ std::string format_moment(int64_t ms) {
   return std::string(buf, n);
 }
 
+namespace timeline_bar {
+
 std::string caption(const TimelineShown& s) {
   if (s.total == 0) return "No dated marks yet";
   if (s.live) return fmt::format("Present \u00B7 {} of {}", s.total, s.total);
@@ -33,6 +35,8 @@ std::string banner_title(const TimelineShown& s) {
   if (!s.moment) return "Rehearsal History (before the first mark)";
   return fmt::format("Rehearsal History ({})", format_moment(*s.moment));
 }
+
+}  // namespace timeline_bar
 
 SliderShape slider_shape(Rect r, uint64_t total, uint64_t shown) {
   SliderShape s;

@@ -29,8 +29,10 @@ struct TimelineShown {
 
 // "%b %-d, %-I:%M:%S %p" in the local time zone; empty when the time is no date.
 std::string format_moment(int64_t time_ms);
+namespace timeline_bar {
 std::string caption(const TimelineShown& shown);
 std::string banner_title(const TimelineShown& shown);
+}  // namespace timeline_bar
 
 inline constexpr Vec2 kSliderSize{220, 30};
 struct SliderShape {

@@ -90,11 +90,12 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
 void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    draw_rail(s, d, f);
-    draw_page_turn_overlays(s, d, f);
+    render_tool_rail(s, d, f);
+    render_hands_free_overlays(s, d, f);
+    render_count_in(s, d, f, render_acoustic_turn_overlays(s, d, f));
   }
-  if (std::holds_alternative<model::mode::Room>(*d.mode)) draw_disconnected_banner(s, d, f);
-  draw_markup_loading_pill(s, d, f);
+  if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(s, d, f);
+  render_markup_loading_pill(s, d, f);
   // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
   // three seconds from the frame it was posted in (a step after this one posts it for the next).
   const auto& posted = d.board->toasts;
@@ -106,7 +107,7 @@ void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   }
   if (auto message = generic_toast_frame(s.toast, now)) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
-    show_generic_toast(*message, {size.x, size.y}, theme::active_theme());
+    toast::show(*message, {size.x, size.y}, theme::active_theme());
     theme::request_repaint();
   }
 }
@@ -181,11 +182,11 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("chrome", d.host.get());
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
-  slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { draw_notation_bar(s, d, f); });
+  slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { render_notation_toolbar(s, d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) {
     draw_metronome_bar(s, d, f);
-    draw_participant_toast(s, d, f);
+    render_participant_toast(s, d, f);
   });
   hand_in_commands(s, d, slots);
 }

@@ -163,10 +163,10 @@ void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // Where the rail and the metronome key stand this frame, worked out before either is drawn
 // (`rail_rect`, `metronome_key_place`), for the options bar drawn before them.
 void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
-void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The notation toolbar and its picker, beside the rail and below the settings and tip pills of
 // this frame, which are drawn before it; hidden with the rail's companions.
-void draw_notation_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The count-in island's row, its top-right corner at `corner`: what the user did this frame.
 CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running_or_cued, bool mic_running,
                             uint32_t start_bar, std::optional<uint32_t> first_bar_on_stand, uint16_t bpm,
@@ -176,17 +176,20 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running_or_cu
 // before it.
 void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
-// toggle; the acoustic page turn's status pill; the count-in's badge while it runs.
-void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// toggle; the acoustic page turn's status pill (true when shown); the count-in island below it
+// and the count-in's badge while it runs.
+void render_hands_free_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+bool render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown);
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
-void draw_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
 // moment is shown, its banner; the tool is put away and editing is locked meanwhile.
 void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // In a room: the banner that says its connection is down, until it is back.
-void draw_disconnected_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_status_banners(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // In a room: while its markups are still arriving, and for a moment once they are in, a pill
 // at the top centre says so.
-void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 
 }  // namespace client::chrome_frame

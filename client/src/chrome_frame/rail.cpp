@@ -227,7 +227,7 @@ void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot 
 
 // The room key: the room's name, lit while the room's window is open; a click closes the window
 // or opens the room's live panel.
-void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
+void render_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float size, double now, AppTheme th) {
   const auto* room = std::get_if<model::mode::Room>(d.mode);
   if (!room) return;
   const bool open = d->room_window_open();
@@ -238,7 +238,7 @@ void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float si
     theme::request_repaint();
   else
     s.room_pulse_start.reset();
-  s.room_key_rect = rect_of(s.registry, "room_info");
+  s.room_button_rect = rect_of(s.registry, "room_info");
   if (!key.clicked) return;
   if (open) {
     d->close_room_window();
@@ -252,7 +252,7 @@ void draw_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float si
 void draw_full_companions(ChromeState& s, const Deps& d, bool in_room, float key_size, Rect free, bool fullscreen,
                           double now, AppTheme th) {
   const auto rail = rect_of(s.registry, "tool_rail");
-  if (in_room && rail) draw_room_key(s, d, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
+  if (in_room && rail) render_room_key(s, d, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
   if (!d->history()->config.show_metronome || fullscreen) return;
   const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
@@ -280,7 +280,7 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
       if (show_key(s.registry, key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
     }, at.audition.x, at.audition.y, th);
   }
-  if (in_room) draw_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
+  if (in_room) render_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
     render_metronome_key(s, d->metronome(), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
@@ -379,7 +379,7 @@ void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
         island_place("metronome_key", Pivot::LeftTop, metronome_key_anchor(*anchor, laid.key_size, r.in.free_area));
 }
 
-void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
   history::HistoryManager& history = *d->history();
   history::HistoryConfig& config = history.config;
@@ -387,7 +387,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   RailFrame frame = rail_frame(s, d, f);
   RailInput& in = frame.in;
   const auto& hubs = frame.hubs;
-  if (!in.in_room) s.room_key_rect.reset();
+  if (!in.in_room) s.room_button_rect.reset();
   in.undo_keys = d->undo_keys(true);
   in.redo_keys = d->undo_keys(false);
   remember_hub_tools(s);
@@ -449,7 +449,7 @@ void draw_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   set_open_flyout(s, flyout_after(fi));
 }
 
-void draw_notation_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
   if (rail_reduced(f.fullscreen(), annotating_locked(s))) {
     s.notation.picker_open = false;
@@ -477,18 +477,13 @@ void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f
       (free.min.x + free.max.x) / 2, top, th);
 }
 
-// The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
-// toggle; the acoustic page turn's status pill; the count-in's badge while it runs. The camera's
-// and the listener's states are the ones the toolbox strip reads.
-void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+// The page turners' overlays. The camera's and the listener's states are the ones the toolbox
+// strip reads. First the hands-free flash and, in full-screen reading, its compact toggle.
+void render_hands_free_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   ::client::hands_free::HandsFree& hands_free = *d.hands_free;
-  acoustic_turn::ListenerHub& listener = *d.listener;
   history::HistoryManager& history = *d->history();
-  const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
   const AppTheme th = theme::active_theme();
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  const Rect screen{{0, 0}, {display.x, display.y}};
-  const Rect free = board_area(f);
   const double now = f.time();
   const bool hands_free_on = history.config.hands_free.enabled;
   if (const auto& notice = hands_free.notice()) {
@@ -502,6 +497,18 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
     hands_free.toggle_pause(hands_free_on, now);
     f.request_repaint();
   }
+}
+
+// The acoustic page turn's status pill; true when it is shown.
+bool render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  acoustic_turn::ListenerHub& listener = *d.listener;
+  history::HistoryManager& history = *d->history();
+  const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
+  const AppTheme th = theme::active_theme();
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const Rect screen{{0, 0}, {display.x, display.y}};
+  const Rect free = board_area(f);
+  const bool hands_free_on = history.config.hands_free.enabled;
   const StandReading stand = d->stand_reading();
   const bool pill_shown = s.turning_enabled && prefs.show_status && d->annotations() &&
                           !(s.cued && s.following_started);
@@ -518,6 +525,19 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
       f.request_repaint();
     }
   }
+  return pill_shown;
+}
+
+// Bar following: the count-in island below the pill (`pill_shown`), and the count-in's badge
+// while it runs.
+void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown) {
+  history::HistoryManager& history = *d->history();
+  const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
+  const AppTheme th = theme::active_theme();
+  const Rect free = board_area(f);
+  const double now = f.time();
+  const bool hands_free_on = history.config.hands_free.enabled;
+  const StandReading stand = d->stand_reading();
   // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
   if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
     const uint64_t reading = d->reading_serial();
@@ -552,7 +572,7 @@ void draw_page_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Fra
   }
   if (s.count_in) {
     if (const auto badge = count_badge(now, s.count_in->start, s.count_in->beat)) {
-      show_count_badge(*badge, free.center(), th);
+      paint_count_badge(*badge, free.center(), th);
       f.request_repaint();
     } else if (now >= s.count_in->start) {
       s.count_in.reset();

@@ -48,7 +48,7 @@ void forget_room_notices(ChromeState& s) {
   s.participant.reset();
 }
 
-void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   s.loading_pill_drawn.reset();
   const bool in_room = std::holds_alternative<model::mode::Room>(*d.mode);
   const bool downloading = in_room && d.room->link->awaiting_deferred_markups;
@@ -84,7 +84,7 @@ void draw_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Fr
   f.request_repaint();
 }
 
-void draw_disconnected_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_status_banners(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const auto& link = *d.room->link;
   if (disconnected_banner_shown(true, link.net.has_value(), link.net && link.net->connected->load())) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;

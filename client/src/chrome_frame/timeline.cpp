@@ -18,14 +18,14 @@
 namespace client::chrome_frame {
 
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
-void draw_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   bool pressed = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
   const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<model::mode::Room>(*d.mode),
                                                       pressed, f.time(), rect_of(s.registry, "room_pill"), free);
   if (!s.participant) return;
-  show_participant_toast(s.registry, *s.participant, pf, theme::active_theme());
+  toast::show(s.registry, *s.participant, pf, theme::active_theme());
   if (pf.repaint_after) f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
 }
 
@@ -63,7 +63,7 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
   s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
   const TimelineBarAction a =
-      show_timeline_bar(s.registry, {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
+      render_timeline_bar(s.registry, {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
   using K = TimelineBarAction::Kind;
   switch (a.kind) {
     case K::None: break;
@@ -92,7 +92,7 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (t.open && t.scrubber.cutoff) {
     s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
     // The banner's "Return to Present" closes the timeline, as its close key does.
-    if (show_timeline_banner(s.registry, s.timeline_shown, free, th)) {
+    if (render_timeline_banner(s.registry, s.timeline_shown, free, th)) {
       d->close_timeline();
       f.request_repaint();
     }

@@ -67,7 +67,7 @@ using MintResult = std::variant<std::map<std::string, std::string>, std::string>
 
 // The export with QR codes between its start and the service's answer.
 struct AudioQrExportJob {
-  std::optional<PendingAudioQrExport> pending;
+  std::optional<PendingAudioQrExport> pending_qr_export;
   std::optional<base::Receiver<MintResult>> channel;
   // The requests' threads. Last, so that they end before the rest goes.
   std::unique_ptr<base::Workers> workers = std::make_unique<base::Workers>();

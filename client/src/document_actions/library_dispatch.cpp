@@ -70,7 +70,7 @@ void LibraryDispatch::operator()(const action::OpenFile&) {
   }
 }
 
-void LibraryDispatch::operator()(const action::ImportForscore&) {
+void pick_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world) {
   std::optional<fs::path> p;
   if (s.sandboxed)
     p = take_queued(s.queued_import_path);
@@ -78,6 +78,8 @@ void LibraryDispatch::operator()(const action::ImportForscore&) {
     p = world.dialogs->open_file("", "forScore", {"4sc", "4ss", "4sb", "csv", "zip"});
   if (p) begin_forscore_import(r, library, s, *p);
 }
+
+void LibraryDispatch::operator()(const action::ImportForscore&) { pick_forscore_import(r, library, s, world); }
 
 void LibraryDispatch::operator()(const action::ExportLibrary&) { request_library_export(r, library, s); }
 

@@ -205,6 +205,8 @@ void apply_library_action(LibraryRuntime& r, LibraryPort& library, DocumentSessi
 
 // A dropped or handed-over file that a library importer takes; false for a document.
 bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
+// The forScore file picker (the queued path in a sandboxed run); the file chosen is imported.
+void pick_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world);
 void begin_library_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
 void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
 void request_library_export(LibraryRuntime& r, const LibraryPort& library, DocumentSession& s);

@@ -67,8 +67,8 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   }
   std::optional<fs::path> target;
   if (s.sandboxed) {
-    target = std::move(s.queued_save_path);
-    s.queued_save_path.reset();
+    target = std::move(s.preset_save_path);
+    s.preset_save_path.reset();
   } else if (world.dialogs) {
     auto [filter, ext] = format_filter(d.request.format);
     target = world.dialogs->save_file("", filter, {ext}, files.front().first);

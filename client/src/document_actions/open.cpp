@@ -106,7 +106,7 @@ void leave_any_room(DocumentSession& s, DocumentWorld& world) {
   s.read_only = false;
 }
 
-void start_load(DocumentSession& s, base::SharedBytes bytes) {
+void load_pdf(DocumentSession& s, base::SharedBytes bytes) {
   s.blank_color.reset();
   s.pdf_bytes = std::move(bytes);
   ++s.loads_started;
@@ -288,7 +288,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   if (const auto* known = remembered(world, display); !world.reopening || (known && known->zoom_factor))
     s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
-  start_load(s, std::move(*pdf));
+  load_pdf(s, std::move(*pdf));
   if (world.history_track) world.history_track(display, s.zoom);
   // The PDF a sidecar beside it carries is the one just read: it is left unread (on a scanned
   // score, tens of megabytes before the first page shows).
@@ -307,7 +307,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     // (a PDF left unread stays out of the state, where nothing may take its empty stand-in for it)
     if (decoded->embedded_pdf && decoded->embedded_pdf->empty()) decoded->embedded_pdf.reset();
     *s.sidecar = std::move(*decoded);
-    sidecar::sync_to_doc(*s.sidecar, *s.doc);
+    s.sidecar->sync_to_doc(*s.doc);
   }
   s.saved_digest = document_actions::autosave::marks_digest(*s.doc);
   leave_any_room(s, world);

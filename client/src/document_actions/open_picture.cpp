@@ -102,13 +102,13 @@ void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult
   const std::string display = base::utf8_lossy(pdf_path.string());
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
-  start_load(s, bytes);
+  load_pdf(s, bytes);
   if (world.history_track) world.history_track(display, s.zoom);
   // Marks beside the new PDF that cannot be read say so in place of the success.
   toast(s, "Converted image to PDF successfully!");
   if (auto decoded = read_sidecar(s, sidecar::sidecar_path(pdf_path))) {
     *s.sidecar = std::move(*decoded);
-    sidecar::sync_to_doc(*s.sidecar, *s.doc);
+    s.sidecar->sync_to_doc(*s.doc);
   }
   leave_any_room(s, world);
 }

@@ -13,7 +13,7 @@ namespace client::document_actions::open_steps {
 // Leaves the room the document was shared in, if any: the document opened is a local one.
 void leave_any_room(DocumentSession& s, DocumentWorld& world);
 // Hands the PDF's bytes to the page loader.
-void start_load(DocumentSession& s, base::SharedBytes bytes);
+void load_pdf(DocumentSession& s, base::SharedBytes bytes);
 // Replaces the document, its undo history and the annotations when another PDF opens.
 void switch_pdf(DocumentSession& s, const fs::path& pdf);
 // The sidecar at p, when it is a file that decodes. One that is there but does not decode is set

@@ -39,11 +39,11 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
 QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
                                               AudioQrExportJob& job, const MintAccess& access,
                                               const audio_qr::ClipDuration& duration) {
-  if (job.pending) {
+  if (job.pending_qr_export) {
     toast(s, "Still preparing the last export.");
     return QrExportStart::Busy;
   }
-  if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
+  if (s.sandboxed && !s.preset_save_path) return QrExportStart::Nothing;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
   PendingAudioQrExport pending;
@@ -61,7 +61,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   const std::string body =
       audio_qr::mint_request_body(s.mode == Mode::Room ? s.room_code : std::string(), title, pending.clips);
   auto [tx, rx] = base::channel<MintResult>();
-  job.pending = std::move(pending);
+  job.pending_qr_export = std::move(pending);
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
@@ -78,11 +78,11 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
 }
 
 bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world) {
-  if (!job.pending || !job.channel) return false;
+  if (!job.pending_qr_export || !job.channel) return false;
   auto got = job.channel->try_recv();
   if (got.is_empty()) return false;
-  PendingAudioQrExport pending = std::move(*job.pending);
-  job.pending.reset();
+  PendingAudioQrExport pending = std::move(*job.pending_qr_export);
+  job.pending_qr_export.reset();
   job.channel.reset();
   MintResult mint = got.has_value() ? std::move(got).value() : MintResult(std::string("the request stopped"));
   write_audio_qr_export(s, world, pending, mint);

@@ -72,13 +72,14 @@ std::optional<std::string> stored_json(const crdt::Doc& doc) {
   return sidecar::score_map::read_json(doc, *txn);
 }
 
-std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine,
-                                                        DocumentSession& s, DocumentWorld&) {
-  // The probe is looked at again 100 ms later, a running analysis 50 ms later: its progress line
-  // moves with the pages it reads.
+// The probe of the open PDF: its answer taken, or a new probe started when another PDF is open.
+// When it is looked at again (100 ms later while it runs).
+std::optional<std::chrono::milliseconds> poll_score_map_probe(ScoreMapState& m,
+                                                              const std::shared_ptr<const ScoreMapEngine>& engine,
+                                                              DocumentSession& s) {
   using std::chrono::milliseconds;
   std::optional<milliseconds> soon;
-  auto again = [&](milliseconds after) { soon = soon ? std::min(*soon, after) : after; };
+  auto again = [&](milliseconds after) { soon = after; };
   if (m.probe) {
     auto got = m.probe->try_recv();
     if (got.is_empty()) {
@@ -105,6 +106,16 @@ std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::
       again(milliseconds(100));
     }
   }
+  return soon;
+}
+
+std::optional<std::chrono::milliseconds> score_map_frame(ScoreMapState& m, std::shared_ptr<const ScoreMapEngine> engine,
+                                                        DocumentSession& s, DocumentWorld&) {
+  // The probe is looked at again 100 ms later, a running analysis 50 ms later: its progress line
+  // moves with the pages it reads.
+  using std::chrono::milliseconds;
+  std::optional<milliseconds> soon = poll_score_map_probe(m, engine, s);
+  auto again = [&](milliseconds after) { soon = soon ? std::min(*soon, after) : after; };
   if (m.job) {
     auto got = m.job->result->try_recv();
     if (got.is_empty()) {

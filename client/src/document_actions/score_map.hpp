@@ -98,6 +98,12 @@ std::optional<std::string> stored_json(const crdt::Doc& doc);
 // The ids of the playable instruments, in map order; empty without a map.
 std::vector<std::uint16_t> playable_parts(const ScoreMapState& m);
 
+// The open PDF's probe of which splits it allows: an answer taken, or a probe started for a PDF
+// other than the one probed last (the running analysis is then cancelled and the editor closed).
+// When it wants to be looked at again.
+std::optional<std::chrono::milliseconds> poll_score_map_probe(ScoreMapState& m,
+                                                              const std::shared_ptr<const ScoreMapEngine>& engine,
+                                                              DocumentSession& s);
 // One frame: the probe's verdict taken or a new probe started for another PDF, the analysis
 // polled, and a split asked for while the probe ran carried out. While something still runs, how
 // soon the frame should look again.

@@ -97,7 +97,7 @@ class TransposeEngine {
     std::vector<std::uint32_t> bars;
     std::size_t total = 0;
   };
-  virtual Doubts doubts(const Reading&, const PageSelection&) { return {}; }
+  virtual Doubts transposition_doubts(const Reading&, const PageSelection&) { return {}; }
 };
 
 struct Transposition {

@@ -179,7 +179,7 @@ class ScoreTransposeEngine final : public TransposeEngine {
 
   // The bars the reader was in doubt of, as the bar fixer counts them (those confirmed in its word
   // are not), with the fixes the score was last fixed with.
-  Doubts doubts(const Reading& reading, const PageSelection& pages) override {
+  Doubts transposition_doubts(const Reading& reading, const PageSelection& pages) override {
     ReadingHost host(reading, fixes_);
     std::optional<std::set<std::size_t>> on;
     if (pages.pages) on.emplace(pages.pages->begin(), pages.pages->end());

@@ -102,7 +102,7 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
     if (v.printed_key) v.shown_key = key_moved_by(*v.printed_key, t.interval);
     // The bars in doubt and those left as printed are counted over the reading's pages as they
     // are: while the score is still read, over the pages read so far.
-    v.doubts = engine.doubts(*in.reading, t.pages);
+    v.doubts = engine.transposition_doubts(*in.reading, t.pages);
     if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
       // Each page is drawn in the new key once and kept; a frame draws those not drawn yet for as
       // long as the budget lasts (at least one), so that the window never holds a frame for the
@@ -133,7 +133,7 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
   return v;
 }
 
-TranspositionChoices draw_transposition_window(const TranspositionView& v) {
+TranspositionChoices render_transposition_window(const TranspositionView& v) {
   TranspositionChoices c;
   c.flats = v.interval.flats;
   c.pages_text = v.pages_text;

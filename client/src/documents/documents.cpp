@@ -411,7 +411,7 @@ void answer_recovered(DocumentsState& st, const Deps& d, modal_router::Recovered
   if (answer == A::Later) return;
   const auto folder = recovery_folder(d);
   if (answer == A::Restore && d.document->path == r.pdf && d.doc && *d.doc) {
-    sidecar::sync_to_doc(*r.marks, **d.doc);
+    r.marks->sync_to_doc(**d.doc);
     // Saved at once: a save that fails again keeps them aside again when the program ends.
     d->autosave();
   }

@@ -46,6 +46,19 @@ namespace client::instrument_frame {
 
 using frame::OwnedState;
 
+// The chord tool's state for the session (not stored, not synchronised): the chord player, the
+// armed chord with its look, the chord editor's text and the stamp it works on, the stamp placed
+// last, the stamp whose chord is sounding, and whether the options row shows the editor.
+struct ChordsState {
+  std::unique_ptr<audio::ScorePlayer> player;
+  notation_tools::ChordArming armed;
+  std::string editor_text;
+  std::optional<std::string> edited;
+  std::optional<std::string> last_placed;
+  std::optional<std::string> sounding;
+  bool editor_open = false;
+};
+
 struct InstrumentTools {
   // Made and freed where the passage audition's state is complete (instrument_tools_state.cpp).
   InstrumentTools();
@@ -72,17 +85,10 @@ struct InstrumentTools {
   notation_tools::RulerPlayback ruler_playback;
   // Staff bars and chord symbols.
   notation_tools::StaffState staff;
-  notation_tools::ChordArming chord_arming;
+  ChordsState chords;
   // The passage audition: the passage selected and its player.
   OwnedState<PassageAudition> audition_passage;
-  std::optional<std::string> last_chord;
-  std::optional<std::string> edited_chord;
-  std::string chord_editor_text;
-  bool chord_editor_open = false;
-  // The chord player, the stamp whose chord it sounds, and who hears the chords row's Play (kept
-  // for the session, not in the settings).
-  std::unique_ptr<audio::ScorePlayer> chord_player;
-  std::optional<std::string> sounding_chord;
+  // Who hears the chords row's Play (kept for the session, not in the settings).
   std::uint8_t chord_audience = 0;  // 0 just me, 1 the room, 2 both
   bool takes_chord_auditions = false;  // the room's chord auditions come to this state
   // Who hears the passage audition (as the chords' audience).

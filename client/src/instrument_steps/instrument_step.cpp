@@ -304,12 +304,12 @@ notation_tools::ChordContext chord_context(const Deps& d) {
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   const tools::ToolStyles& s = *d->tool_styles();
-  it.chord_arming = {s.chord, s.chord_style, s.chord_color, s.chord_size};
+  it.chords.armed = {s.chord, s.chord_style, s.chord_color, s.chord_size};
   notation_tools::ChordContext chords{*d->doc(), *t.written,  d->local_name(),
-                                      it.chord_arming,       t.selection, it.last_chord,
-                                      it.edited_chord};
-  chords.editor_text = &it.chord_editor_text;
-  chords.editor_open = &it.chord_editor_open;
+                                      it.chords.armed,       t.selection, it.chords.last_placed,
+                                      it.chords.edited};
+  chords.editor_text = &it.chords.editor_text;
+  chords.editor_open = &it.chords.editor_open;
   chords.may_change = change_rule(d);
   chords.close_undo_step = undo_step_closer(d);
   chords.timeline_locked = d->timeline_open() || d->timeline_locked();

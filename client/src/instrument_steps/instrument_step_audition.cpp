@@ -73,8 +73,8 @@ void start(const Deps& d, float from) {
   if (!a.passage || !a.passage->playable || a.passage->notes.empty()) return;
   // One sound at a time: the chord and the staff bar being played stop.
   InstrumentTools& it = *d->board()->tools->instruments;
-  it.chord_player.reset();
-  it.sounding_chord.reset();
+  it.chords.player.reset();
+  it.chords.sounding.reset();
   a.tape_player.reset();
   a.playing_tape.reset();
   a.player.reset();
@@ -311,6 +311,19 @@ std::optional<AuditionFollow> audition_follow(const Deps& d) {
   return std::nullopt;
 }
 
+// Builds the passage that waits for one (a selection just made, or one whose score changed) and
+// starts it when it was to sound again; true when one was waiting.
+bool refresh_audition_passage(const Deps& d) {
+  PassageAudition& a = state(d);
+  if (!a.waiting) return false;
+  const auto w = *a.waiting;
+  if (build(d, w.first, w.second) && std::exchange(a.start_when_built, false)) {
+    start(d, 0);
+    if (a.player) audition_room::announce_audition(d);
+  }
+  return true;
+}
+
 bool frame(const Deps& d) {
   if (!d->board()->tools || !d->history()) return false;
   PassageAudition& a = state(d);
@@ -338,14 +351,7 @@ bool frame(const Deps& d) {
     a.waiting = std::pair{page, rect};
     a.start_when_built = sounding;
   }
-  if (a.waiting) {
-    const auto w = *a.waiting;
-    if (build(d, w.first, w.second) && std::exchange(a.start_when_built, false)) {
-      start(d, 0);
-      if (a.player) audition_room::announce_audition(d);
-    }
-    repaint = true;
-  }
+  if (refresh_audition_passage(d)) repaint = true;
   if (a.player) {
     a.player->advance_synthetic();
     if (a.player->is_finished()) {

@@ -62,6 +62,9 @@ struct AuditionFollow {
 };
 std::optional<AuditionFollow> audition_follow(const Deps& d);
 
+// Builds the passage that waits for one and starts it when it was to sound again; true when one
+// was waiting.
+bool refresh_audition_passage(const Deps& d);
 // One frame of the audition; true while a repaint is wanted.
 bool frame(const Deps& d);
 // The tape's player moved on, let go at its end; true while it sounded this frame.

@@ -47,11 +47,11 @@ bool advance_staff_player(notation_tools::StaffState& staff) {
 }
 
 bool advance_chord_player(InstrumentTools& it) {
-  if (!it.chord_player) return false;
-  it.chord_player->advance_synthetic();
-  if (!it.chord_player->is_finished()) return true;
-  it.chord_player.reset();
-  it.sounding_chord.reset();
+  if (!it.chords.player) return false;
+  it.chords.player->advance_synthetic();
+  if (!it.chords.player->is_finished()) return true;
+  it.chords.player.reset();
+  it.chords.sounding.reset();
   return false;
 }
 
@@ -61,7 +61,7 @@ InstrumentPlayers advance_instrument_players(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   InstrumentPlayers p;
   p.staff_playing = advance_staff_player(it.staff);
-  const bool was_sounding = it.chord_player != nullptr;
+  const bool was_sounding = it.chords.player != nullptr;
   p.chord_sounding = advance_chord_player(it);
   p.chord_ended = was_sounding && !p.chord_sounding;
   return p;
@@ -81,16 +81,16 @@ void silence_players(const Deps& d, bool keep_staff) {
   }
   // The score's own playback pauses where it is, as the passage does.
   d->pause_score_playback();
-  it.chord_player.reset();
-  it.sounding_chord.reset();
+  it.chords.player.reset();
+  it.chords.sounding.reset();
   if (!keep_staff) notation_tools::stop_staff(it.staff);
 }
 
 void stop_tool_players(const Deps& d) {
   if (!d->board()->tools) return;
   InstrumentTools& it = *d->board()->tools->instruments;
-  it.chord_player.reset();
-  it.sounding_chord.reset();
+  it.chords.player.reset();
+  it.chords.sounding.reset();
   notation_tools::stop_staff(it.staff);
 }
 
@@ -101,7 +101,7 @@ notation_tools::ChordSound chord_sound(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   notation_tools::ChordSound sound;
   sound.output_mode = d->headless_audio() ? 1 : 0;
-  sound.player = &it.chord_player;
+  sound.player = &it.chords.player;
   sound.silence_others = [d] { silence_players(d, true); };
   sound.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
   return sound;
@@ -126,17 +126,17 @@ bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAuditi
   notation_tools::ChordSound sound = chord_sound(d);
   std::optional<std::string> sounding;
   if (!notation_tools::ingest_chord_audition(sound, heard, message, &sounding)) return false;
-  d->board()->tools->instruments->sounding_chord = sounding;
+  d->board()->tools->instruments->chords.sounding = sounding;
   return true;
 }
 
 bool chord_sounding(const Deps& d, std::string_view id) {
   if (!d->board()->tools) return false;
   InstrumentTools& it = *d->board()->tools->instruments;
-  if (!it.chord_player || it.sounding_chord != id) return false;
+  if (!it.chords.player || it.chords.sounding != id) return false;
   // A player without a device keeps time only when asked: its position is brought up to now first.
-  it.chord_player->advance_synthetic();
-  return !it.chord_player->is_finished();
+  it.chords.player->advance_synthetic();
+  return !it.chords.player->is_finished();
 }
 
 bool play_chord_stamp(const Deps& d, std::string_view id) {
@@ -144,8 +144,8 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   if (!d->board()->tools || !d->doc() || !d->history()) return false;
   InstrumentTools& it = *d->board()->tools->instruments;
   if (chord_sounding(d, id)) {
-    it.chord_player.reset();
-    it.sounding_chord.reset();
+    it.chords.player.reset();
+    it.chords.sounding.reset();
     return false;
   }
   std::optional<cs::ChordStampData> stamp;
@@ -172,10 +172,10 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   const bool muted = audience == shared::audition_room::AuditionAudience::Room;
   if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
                                    muted)) {
-    it.sounding_chord.reset();
+    it.chords.sounding.reset();
     return false;
   }
-  it.sounding_chord = std::string(id);
+  it.chords.sounding = std::string(id);
   return true;
 }
 

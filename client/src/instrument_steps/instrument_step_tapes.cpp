@@ -53,8 +53,8 @@ bool toggle_tape_playback(const Deps& d, std::string_view tape_id) {
   stop_passage_player(d);
   d->stop_score_playback();
   InstrumentTools& it = *d->board()->tools->instruments;
-  it.chord_player.reset();
-  it.sounding_chord.reset();
+  it.chords.player.reset();
+  it.chords.sounding.reset();
   const history::HistoryConfig& c = d->history()->config;
   const std::uint8_t instrument = hidden_bars_instrument(c);
   const auto notes = shared::score_audio::apply(c.hidden_bar_notes_limit, notes_for(d, tape_id, instrument));

@@ -56,7 +56,7 @@ void edit_piano_keyboard(StampTarget& t, KeyboardTool& tool, std::string_view id
   tool.armed.hand = d->hand;
   tool.armed.scale = d->scale;
   tool.armed.color = d->color;
-  tool.editor = KeyboardEditor{std::string(id), *d};
+  tool.editor = PianoKeyboardEditor{std::string(id), *d};
 }
 
 bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {

@@ -25,14 +25,14 @@ struct KeyboardArmed {
   std::array<uint8_t, 4> color = {0, 0, 0, 255};
 };
 
-struct KeyboardEditor {
+struct PianoKeyboardEditor {
   std::string id;
   pk::PianoKeyboardData working;
 };
 
 struct KeyboardTool {
   KeyboardArmed armed;
-  std::optional<KeyboardEditor> editor;
+  std::optional<PianoKeyboardEditor> editor;
   std::optional<std::string> last_placed;
   std::function<void(const KeyboardArmed&)> save_settings;  // unset: nothing saved
 };

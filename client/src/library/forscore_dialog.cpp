@@ -84,6 +84,7 @@ std::vector<std::string> parse_tags(std::string_view text) {
   return out;
 }
 
+namespace forscore_import_modal {
 std::string done_message(const archives::ForscoreImportResult& r) {
   std::string out = fmt::format("Imported \u201c{}\u201d", r.name);
   if (r.bookmarks_added != 0)
@@ -95,6 +96,7 @@ std::string done_message(const archives::ForscoreImportResult& r) {
                        plural(r.duplicates, "score was", "scores were"));
   return out;
 }
+}  // namespace forscore_import_modal
 
 std::vector<std::string> badges(const archives::ForscoreCollectionManifest& c) {
   std::vector<std::string> out{

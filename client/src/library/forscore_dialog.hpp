@@ -102,7 +102,9 @@ ForscoreDialogAction close_button_action(const ForscorePhase& phase);
 // Tags typed as "#jazz, real book;#live": cut at spaces, commas and semicolons, leading "#"
 // removed, empty pieces dropped.
 std::vector<std::string> parse_tags(std::string_view text);
+namespace forscore_import_modal {
 std::string done_message(const archives::ForscoreImportResult& result);
+}  // namespace forscore_import_modal
 std::vector<std::string> badges(const archives::ForscoreCollectionManifest& collection);
 // "3–5", "4"; with the word "Page 3–5".
 std::string pages_label(std::uint64_t first, std::uint64_t last, bool with_word);

@@ -36,6 +36,7 @@ std::filesystem::path tspak_target(const std::filesystem::path& chosen) {
   return out;
 }
 
+namespace tspak_export_dialog {
 std::string done_message(const archives::TspakExportResult& r) {
   std::vector<std::string> parts{counted(r.score_count, "score", "scores")};
   if (r.setlist_count) parts.push_back(counted(r.setlist_count, "setlist", "setlists"));
@@ -63,6 +64,7 @@ std::string done_message(const archives::TspakExportResult& r) {
   return out + fmt::format(" {} left out: {}.", n == 1 ? std::string("1 score was") : fmt::format("{} scores were", n),
                            list(why));
 }
+}  // namespace tspak_export_dialog
 
 std::optional<TspakImportOutcome> escape_outcome(const TspakPhase& phase) {
   if (std::holds_alternative<tspak_phase::Importing>(phase)) return std::nullopt;
@@ -89,6 +91,7 @@ std::string already_question(uint64_t n) {
 
 bool can_import(const archives::TspakPreview& p) { return p.score_count + p.setlist_count != 0; }
 
+namespace tspak_import_modal {
 std::string done_message(const archives::TspakImportResult& r) {
   std::vector<std::string> sentences, added;
   if (!r.added_ids.empty()) added.push_back(counted(r.added_ids.size(), "score", "scores"));
@@ -115,5 +118,6 @@ std::string done_message(const archives::TspakImportResult& r) {
   for (const auto& s : sentences) out += (out.empty() ? "" : " ") + s;
   return out;
 }
+}  // namespace tspak_import_modal
 
 }  // namespace client::library

@@ -33,7 +33,9 @@ inline constexpr const char* kExportFileName = "Tessaline Library.tspak";
 std::filesystem::path tspak_target(const std::filesystem::path& chosen);
 
 // "Exported 10 scores and 2 setlists." and, when scores were left out, why.
+namespace tspak_export_dialog {
 std::string done_message(const archives::TspakExportResult& result);
+}  // namespace tspak_export_dialog
 
 // ---- the import dialog -----------------------------------------------------------------------
 
@@ -82,6 +84,8 @@ std::string already_question(uint64_t already_present);
 bool can_import(const archives::TspakPreview& preview);
 
 // The summary of a finished import, a sentence for each thing that happened.
+namespace tspak_import_modal {
 std::string done_message(const archives::TspakImportResult& result);
+}  // namespace tspak_import_modal
 
 }  // namespace client::library

@@ -192,7 +192,7 @@ void export_library_to_file(LibraryWindowState& w, const LibraryInputs& in, Comm
 }
 
 void export_prompt(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
-  const ArchiveAnswer answer = draw_export_prompt(w);
+  const ArchiveAnswer answer = tspak_export_dialog::render(w);
   const library::TspakExportAnswer chosen =
       library::export_answer(answer.confirm && !answer.cancel, w.runtime.export_prompt->include_annotations);
   if (!answer.confirm && !answer.cancel) return;
@@ -219,7 +219,7 @@ void follow_tspak_import(LibraryWindowState& w) {
 void tspak_import(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
   namespace tp = library::tspak_phase;
   using Out = library::TspakImportOutcome;
-  const auto outcome = draw_tspak_import(w);
+  const auto outcome = tspak_import_modal::render(w);
   if (!outcome) return;
   library::TspakImportState& d = *w.tspak;
   auto close = [&] {
@@ -299,7 +299,7 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   follow_tspak_import(w);  // again: this frame's commands may have asked for an archive
   if (!w.runtime.export_prompt && !w.tspak) w.archive_layout = {};
   if (w.forscore) {
-    if (auto action = draw_forscore(w, w.manager->manifest())) {
+    if (auto action = forscore_import_modal::render(w, w.manager->manifest())) {
       f.request_repaint();
       apply_forscore(w, in, out, *action);
     } else if (std::holds_alternative<fp::Inspecting>(w.forscore->phase) ||

@@ -253,7 +253,8 @@ ClosingRow closing_row(std::string_view primary, float body, bool enabled = true
 
 // ---- the forScore dialog --------------------------------------------------------------------
 
-std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w,
+namespace forscore_import_modal {
+std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
                                                            const shared::library::UserLibraryManifest& m) {
   library::ForscoreImportState& d = *w.forscore;
   ForscoreDialogLayout& l = w.forscore_layout;
@@ -290,7 +291,7 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
     text(failed->text);
     if (button("Close", l.close)) action = fa::Close{};
   } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
-    const std::string summary = library::done_message(done->result);
+    const std::string summary = library::forscore_import_modal::done_message(done->result);
     widgets::well_row_grained("forscore_done_banner", true, [&] {
       ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0});
       widgets::label({bidi::bidi_reshape(summary), 14, tk.text_strong}, ImGui::GetContentRegionAvail().x);
@@ -330,10 +331,12 @@ std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w
   if (!open && !action) action = library::close_button_action(d.phase);
   return action;
 }
+}  // namespace forscore_import_modal
 
 // ---- the library archive's windows ------------------------------------------------------------
 
-ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
+namespace tspak_export_dialog {
+ArchiveAnswer render(LibraryWindowState& w) {
   da::ExportPrompt& p = *w.runtime.export_prompt;
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
@@ -385,8 +388,10 @@ ArchiveAnswer draw_export_prompt(LibraryWindowState& w) {
   widgets::end_modal();
   return answer;
 }
+}  // namespace tspak_export_dialog
 
-std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState& w) {
+namespace tspak_import_modal {
+std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
   using Out = library::TspakImportOutcome;
   namespace tp = library::tspak_phase;
   library::TspakImportState& d = *w.tspak;
@@ -484,7 +489,7 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
     l.confirm = row.go.rect;
     if (row.go.clicked) answer = Out::Import;
   } else if (const auto* done = std::get_if<tp::Done>(&d.phase)) {
-    text(library::done_message(done->result), 14, tk.text_strong);
+    text(library::tspak_import_modal::done_message(done->result), 14, tk.text_strong);
     ImGui::Dummy(ImVec2(1, 16));
     const widgets::Response view = widgets::primary_sized("View in Library", {0, 0}, 13, 30, 14);
     l.confirm = view.rect;
@@ -506,5 +511,6 @@ std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState&
   widgets::end_modal();
   return answer;
 }
+}  // namespace tspak_import_modal
 
 }  // namespace client::library_window

@@ -44,7 +44,7 @@ void take_forscore_event(LibraryWindowState& w, Commands& out, library::Forscore
       w.forscore->phase = fp::Done{*e.imported};
     return;
   }
-  toast(out, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
+  toast(out, !e.error.empty() || !e.imported ? e.error : library::forscore_import_modal::done_message(*e.imported));
 }
 
 void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent& e) {
@@ -53,7 +53,7 @@ void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent&
       if (!e.error.empty() || !e.exported) {
         toast(out, fmt::format("Could not export the library: {}", e.error));
       } else {
-        toast(out, fmt::format("{} Saved {}", library::done_message(*e.exported), e.path));
+        toast(out, fmt::format("{} Saved {}", library::tspak_export_dialog::done_message(*e.exported), e.path));
       }
       break;
     case library::TspakEvent::Kind::Inspected: {
@@ -78,7 +78,7 @@ void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent&
         else
           w.tspak->phase = library::tspak_phase::Done{*e.imported};
       } else {
-        toast(out, !e.error.empty() || !e.imported ? e.error : library::done_message(*e.imported));
+        toast(out, !e.error.empty() || !e.imported ? e.error : library::tspak_import_modal::done_message(*e.imported));
       }
       break;
     }

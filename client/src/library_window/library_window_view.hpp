@@ -61,8 +61,10 @@ std::optional<document_actions::LibraryAction> render_library(const shared::libr
 
 // The forScore import dialog over the window's record of it, with this library's libraries and
 // folders to choose from (library_window/library_window_dialogs.cpp); at most one choice.
-std::optional<library::ForscoreDialogAction> draw_forscore(LibraryWindowState& w,
-                                                           const shared::library::UserLibraryManifest& manifest);
+namespace forscore_import_modal {
+std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
+                                                    const shared::library::UserLibraryManifest& manifest);
+}
 // What a library archive window answered this frame: its Export or Import button, and Cancel or
 // the window closed. The library's step carries it out.
 struct ArchiveAnswer {
@@ -71,8 +73,12 @@ struct ArchiveAnswer {
 };
 // The export window over the export prompt; the import window over the archive's import, in
 // its phase (only its choice of policy is changed here).
-ArchiveAnswer draw_export_prompt(LibraryWindowState& w);
-std::optional<library::TspakImportOutcome> draw_tspak_import(LibraryWindowState& w);
+namespace tspak_export_dialog {
+ArchiveAnswer render(LibraryWindowState& w);
+}
+namespace tspak_import_modal {
+std::optional<library::TspakImportOutcome> render(LibraryWindowState& w);
+}
 
 // An answer handed from one slot to another (library_window/library_window_hub_answer.cpp). The later answer wins:
 // `from` is moved into `slot` when it holds an action.

@@ -88,7 +88,7 @@ class Host {
   // One step of the document's history (true when the annotation document changed), and one of
   // the bar fixer's edit history.
   virtual bool undo_step(bool undo) const = 0;
-  virtual void walk_bar_fixer_history(bool undo) const = 0;
+  virtual void bar_fixer_walk_history(bool undo) const = 0;
   // What the View menu ticks of the others: the comments panel, the score's reading on the stand,
   // whether the notation was read (for the transposition) and whether fingerings were read as
   // vectors.

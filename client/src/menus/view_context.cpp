@@ -52,7 +52,7 @@ bool undo_or_walk(const Deps& d, bool undo) {
   switch (chrome::undo_target(ctx)) {
     case chrome::UndoTarget::Nothing: return false;
     case chrome::UndoTarget::BarFixerHistory:
-      d->walk_bar_fixer_history(undo);
+      d->bar_fixer_walk_history(undo);
       return false;
     case chrome::UndoTarget::Document: break;
   }

@@ -102,7 +102,7 @@ namespace {
 void save_page_view(const Deps& d) {
   history::HistoryManager* h = settings(d);
   if (!h || !d.board) return;
-  h->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(d.board->page_view.own);
+  h->config.page_view_mode = static_cast<shared::page_view::PageViewMode>(d.board->page_view.own_page_view_mode);
   h->config.two_page_cover_page = d.board->page_view.cover_page;
   h->save();
 }

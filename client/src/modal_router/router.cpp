@@ -11,14 +11,14 @@
 namespace client::modal_router {
 
 bool bar_fixer_card_visible(const OpenDialogs& d) {
-  const bool document_dialog = d.merge || d.blank || d.crop || d.score_map_job || d.score_map_editor || d.pdf_export ||
+  const bool document_dialog = d.merge_modal_open || d.blank || d.crop || d.score_map_job || d.score_map_editor || d.pdf_export ||
                                d.musicxml_export || d.lesson_recap || d.recap_close_prompt;
   return d.bar_fixer_tool && !document_dialog && !d.preferences;
 }
 
 bool step_open(Step step, const OpenDialogs& d) {
   switch (step) {
-    case Step::Merge: return d.merge;
+    case Step::Merge: return d.merge_modal_open;
     case Step::BlankPage: return d.blank;
     case Step::Crop: return d.crop;
     case Step::ScoreMap: return d.score_map_job || d.score_map_editor;

@@ -39,7 +39,7 @@ inline constexpr std::size_t kStepCount = 18;
 
 // Which dialogs are open this frame, as the router reads them from the application.
 struct OpenDialogs {
-  bool merge = false, blank = false, crop = false, score_map_job = false, score_map_editor = false, pdf_export = false,
+  bool merge_modal_open = false, blank = false, crop = false, score_map_job = false, score_map_editor = false, pdf_export = false,
        musicxml_export = false, pending_os_open = false, student_claim = false, recap_close_prompt = false,
        lesson_recap = false, verdict_card = false, bar_fixer_menu = false, owner_erase = false, update = false,
        about = false, comments_panel = false, room_window = false, preferences = false, fullscreen = false,

@@ -16,8 +16,8 @@ bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, c
   if (!pdf) return false;
   // A search still running is left to finish; its answer goes to a mailbox nobody reads.
   auto ticket = std::make_shared<SearchTicket>();
-  bar.receiver = ticket;
-  bar.error.reset();
+  bar.search_receiver = ticket;
+  bar.search_error.reset();
   std::string query = bar.query;
   start([ticket, pdf, query = std::move(query), work]() {
     SearchOutcome outcome = work(std::span<const uint8_t>(pdf->data(), pdf->size()), query);
@@ -28,16 +28,16 @@ bool start_search(SearchBar& bar, const PdfBytes& pdf, const SearchWork& work, c
 }
 
 bool receive_search(SearchBar& bar) {
-  if (!bar.receiver) return false;
+  if (!bar.search_receiver) return false;
   std::optional<SearchOutcome> got;
   {
-    std::lock_guard<std::mutex> lock(bar.receiver->mu);
-    if (!bar.receiver->outcome) return false;
-    got = std::move(bar.receiver->outcome);
+    std::lock_guard<std::mutex> lock(bar.search_receiver->mu);
+    if (!bar.search_receiver->outcome) return false;
+    got = std::move(bar.search_receiver->outcome);
   }
-  bar.receiver.reset();
+  bar.search_receiver.reset();
   if (!*got) {
-    bar.error = got->error();
+    bar.search_error = got->error();
   } else {
     bar.results = std::move(**got);
     bar.current = 0;
@@ -51,7 +51,7 @@ void close_search(SearchBar& bar) {
   bar.results.clear();
   bar.query.clear();
   bar.current = 0;
-  bar.receiver.reset();
+  bar.search_receiver.reset();
 }
 
 void step_next(SearchBar& bar) {
@@ -67,8 +67,8 @@ void step_previous(SearchBar& bar) {
 }
 
 SearchStatus search_status(const SearchBar& bar) {
-  if (bar.receiver) return {SearchStatusKind::Spinner, ""};
-  if (bar.error) return {SearchStatusKind::Error, "Error"};
+  if (bar.search_receiver) return {SearchStatusKind::Spinner, ""};
+  if (bar.search_error) return {SearchStatusKind::Error, "Error"};
   if (!bar.results.empty())
     return {SearchStatusKind::Count, std::to_string(std::min(bar.current, bar.results.size() - 1) + 1) + " of " +
                                          std::to_string(bar.results.size())};

@@ -35,8 +35,8 @@ struct SearchBar {
   std::vector<pdf_search::SearchMatch> results;
   std::size_t current = 0;
   bool jump = false;  // the canvas scrolls the current match into view, then clears it
-  std::optional<std::string> error;
-  std::shared_ptr<SearchTicket> receiver;  // the search whose answer is awaited
+  std::optional<std::string> search_error;
+  std::shared_ptr<SearchTicket> search_receiver;  // the search whose answer is awaited
   bool field_had_focus = false;            // the query field held the keyboard last frame
 };
 

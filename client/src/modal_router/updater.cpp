@@ -259,6 +259,8 @@ namespace {
 constexpr int kCheckNice = 10;
 }  // namespace
 
+namespace updater {
+
 void start_version_check_thread(base::Workers& owner, UpdateSender sender, VersionCheck check) {
   // The worker holds only the sender (which keeps the channel alive), the check and its version.
   owner.spawn([sender = std::move(sender), check = std::move(check), version = std::string(kInstalledVersion)] {
@@ -275,6 +277,8 @@ void start_version_check_thread(base::Workers& owner, UpdateSender sender, Versi
     for (auto& s : statuses_of_check(body, version)) sender(std::move(s));
   });
 }
+
+}  // namespace updater
 
 bool resting(const UpdateStatus& s) {
   return std::holds_alternative<update::Idle>(s) || std::holds_alternative<update::UpToDate>(s) ||

@@ -92,7 +92,9 @@ class UpdateChannel {
 
 // Sends Checking, fetches the manifest from update_check_url() on a worker `owner` holds, and
 // sends what it found.
+namespace updater {
 void start_version_check_thread(base::Workers& owner, UpdateSender sender, VersionCheck check);
+}
 
 // Idle, up to date and failed are resting states: nothing is under way.
 bool resting(const UpdateStatus& s);

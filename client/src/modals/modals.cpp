@@ -65,7 +65,7 @@ void pump_updates(ModalsState& m, platform::shell::Frame& f) {
     f.request_repaint();
   }
   if (m.updates && mr::version_check_due(m.windows.update_status, m.last_version_check, f.now())) {
-    mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
+    mr::updater::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
     m.last_version_check = f.now();
   }
   f.request_repaint_after(std::chrono::hours(1));
@@ -142,7 +142,7 @@ void draw_router_window(ModalsState& m, const ModalsInputs& in, const ModalsCall
 
 }  // namespace
 
-void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
+void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
           platform::shell::Frame& f) {
   m.fullscreen = f.fullscreen();
   calls.upkeep(f);
@@ -253,14 +253,14 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();
-    step(m, deps->inputs(), *deps.host, *deps.queue, f);
+    render_frame_modals(m, deps->inputs(), *deps.host, *deps.queue, f);
     deps->carry_out_asked(from);
     // Read again once the dialogs have drawn: their answers open and close them.
     if (slots.modal_window_open()) f.request_repaint_after(std::chrono::milliseconds(250));
   });
 }
 
-OwnedState<ModalsState> make_state(OwnedState<reading::HiddenBarsState> reading) {
+OwnedState<ModalsState> make_state(OwnedState<reading::HiddenBars> reading) {
   OwnedState<ModalsState> m(new ModalsState(std::move(reading)));
   // A channel for the update states from the start; no check runs on it until one is started.
   m->updates = std::make_shared<mr::UpdateChannel>();
@@ -272,7 +272,7 @@ void start_update_check(ModalsState& m, platform::shell::RepaintHandle wake, pla
   m.updates = std::make_shared<mr::UpdateChannel>();
   m.windows.update_sender = mr::UpdateChannel::sender(m.updates, [wake] { wake.request_repaint(); });
   // The request runs on a worker; the window's thread only hands it over.
-  mr::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
+  mr::updater::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
   m.last_version_check = now;
 }
 
@@ -281,8 +281,8 @@ OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
   return OwnedState<bar_fixer::BarFixerState>(new bar_fixer::BarFixerState());
 }
 
-ModalsState::ModalsState(OwnedState<reading::HiddenBarsState> reading)
-    : musicxml(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
+ModalsState::ModalsState(OwnedState<reading::HiddenBars> reading)
+    : musicxml_dialog(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
 // The state's deleter is made in modals_recap.cpp, where the recap's windows are whole.
 ModalsState::~ModalsState() = default;
 

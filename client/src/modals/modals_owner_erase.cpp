@@ -20,9 +20,9 @@ namespace mr = modal_router;
 void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const OwnerEraseCalls& calls) {
   if (!in.question) return;
   tools::OwnerErase& q = *in.question;
-  if (!q.open) {
-    if (q.pending.empty() || ImGui::IsAnyMouseDown()) return;
-    q.open = true;
+  if (!q.owner_erase_prompt) {
+    if (q.pending_owner_erase.empty() || ImGui::IsAnyMouseDown()) return;
+    q.owner_erase_prompt = true;
     q.ticked = false;
   }
   if (frame::escape_for("Erase others' marks")) {

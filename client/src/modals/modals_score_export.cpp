@@ -104,11 +104,11 @@ auto render_musicxml_dialog(const Session& session, const ui::musicxml_export_di
 void open_score_export(ModalsState& m, const ScoreExportInputs& in) {
   const std::optional<da::ScoreReading> reading = in->reading();
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
-    da::request_export_musicxml(s, *m.musicxml, reading, in.export_format);
+    da::request_export_musicxml(s, *m.musicxml_dialog, reading, in.export_format);
   });
-  if (!*m.musicxml) return;
-  m.musicxml_view.request = to_dialog((*m.musicxml)->request);
-  m.musicxml_view.view = to_dialog((*m.musicxml)->session->view((*m.musicxml)->request));
+  if (!*m.musicxml_dialog) return;
+  m.musicxml_view.request = to_dialog((*m.musicxml_dialog)->request);
+  m.musicxml_view.view = to_dialog((*m.musicxml_dialog)->session->view((*m.musicxml_dialog)->request));
 }
 
 namespace {
@@ -119,7 +119,7 @@ void save_score_export(ModalsState& m, const ScoreExportInputs& in) {
   mx::ExportFormat stored = in.export_format;
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     da::ResumeWith resume(world.dialogs, [&m, in] { save_score_export(m, in); });
-    (void)da::save_musicxml_export(s, world, *m.musicxml, stored);
+    (void)da::save_musicxml_export(s, world, *m.musicxml_dialog, stored);
   });
   // A format used for the first time is remembered; the same one again writes no settings.
   if (stored != in.export_format) in->store_export_format(stored);
@@ -128,15 +128,15 @@ void save_score_export(ModalsState& m, const ScoreExportInputs& in) {
 }  // namespace
 
 void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
-  if (!*m.musicxml) return;
-  auto session = (*m.musicxml)->session;
+  if (!*m.musicxml_dialog) return;
+  auto session = (*m.musicxml_dialog)->session;
   const auto choice = ui::musicxml_export_dialog::render(
       m.musicxml_view, [&session](const ui::musicxml_export_dialog::DialogRequest& r) { return render_musicxml_dialog(session, r); },
       &m.musicxml_buttons);
-  (*m.musicxml)->request = to_reader(m.musicxml_view.request);
+  (*m.musicxml_dialog)->request = to_reader(m.musicxml_view.request);
   if (!choice) return;
   if (std::holds_alternative<ui::musicxml_export_dialog::Cancel>(*choice)) {
-    m.musicxml->reset();
+    m.musicxml_dialog->reset();
     return;
   }
   if (const auto* fix = std::get_if<ui::musicxml_export_dialog::FixBar>(&*choice)) {
@@ -149,9 +149,9 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
   save_score_export(m, in);
 }
 
-void close_score_export(ModalsState& m) { m.musicxml->reset(); }
+void close_score_export(ModalsState& m) { m.musicxml_dialog->reset(); }
 
-bool score_export_open(const ModalsState& m) { return m.musicxml->has_value(); }
+bool score_export_open(const ModalsState& m) { return m.musicxml_dialog->has_value(); }
 
 OwnedState<std::optional<document_actions::MusicXmlDialog>> make_musicxml() {
   return OwnedState<std::optional<document_actions::MusicXmlDialog>>(new std::optional<document_actions::MusicXmlDialog>());

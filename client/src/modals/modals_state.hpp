@@ -48,10 +48,10 @@ struct RecapLayout;
 namespace client::reading {
 // The score's reading (client/src/reading/reading_state.hpp); the dialogs hold it and are handed
 // it made.
-struct HiddenBarsState;
+struct HiddenBars;
 }  // namespace client::reading
 namespace client::frame {
-extern template struct StateFree<reading::HiddenBarsState>;
+extern template struct StateFree<reading::HiddenBars>;
 }  // namespace client::frame
 namespace client::modals {
 
@@ -74,7 +74,7 @@ using frame::OwnedState;
 struct ModalsState {
   // Made and freed in modals.cpp, where the score export's, the bar fixer's and the recap's types
   // are complete; the score's reading is made by the application and handed in.
-  explicit ModalsState(OwnedState<reading::HiddenBarsState> reading);
+  explicit ModalsState(OwnedState<reading::HiddenBars> reading);
   ~ModalsState();
   ModalsState(const ModalsState&) = delete;
   ModalsState& operator=(const ModalsState&) = delete;
@@ -85,11 +85,11 @@ struct ModalsState {
   std::optional<ui::export_dialog::PdfExportDialogState> pdf_export;
   // The score export dialog: its export session and request, and the dialog's own copy of them.
   // Always there (made with the dialogs' state); empty while the dialog is closed.
-  OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml;
+  OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml_dialog;
   ui::musicxml_export_dialog::MusicXmlExportDialogState musicxml_view;
   ui::musicxml_export_dialog::MusicXmlLayout musicxml_buttons;
   // The score's reading every player and the export read (client/src/reading/reading.hpp).
-  OwnedState<reading::HiddenBarsState> hidden_bars;
+  OwnedState<reading::HiddenBars> hidden_bars;
   OwnedState<bar_fixer::BarFixerState> bar_fixer;
   // The verdict card of an auditioned bar and the verdicts being sent (these kept from one
   // document to the next).

@@ -27,7 +27,7 @@ struct Commands;
 }
 
 namespace client::reading {
-struct HiddenBarsState;
+struct HiddenBars;
 }  // namespace client::reading
 namespace client::modals {
 struct ModalsState;
@@ -111,12 +111,12 @@ void start_update_check(ModalsState& m, platform::shell::RepaintHandle wake, pla
 
 // Frame step: the search answers, the bar, then every open dialog in the router's order. Whether a
 // dialog is still open once they have drawn is for the caller to ask, over what they changed.
-void step(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
+void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
           platform::shell::Frame& f);
 
 // The dialogs' state, made and freed in the dialogs' files, holding the score's reading the
 // application made for it.
-frame::OwnedState<ModalsState> make_state(frame::OwnedState<reading::HiddenBarsState> reading);
+frame::OwnedState<ModalsState> make_state(frame::OwnedState<reading::HiddenBars> reading);
 
 // What the dialogs' frame step is bound to when it is installed: the calls of its frame, and what
 // the dialogs read of the others, gathered each time the step runs; the application implements

@@ -79,9 +79,9 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::Presen
 // again once it rests, like one the user made.
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
   const bool following = in.in_room() && in.follow_flag;
-  if (following && !o.was_following && in.doc) o.viewer_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
+  if (following && !o.was_following && in.doc) o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
   if (!following && o.was_following) {
-    o.viewer_span.reset();
+    o.followed_zoom_span.reset();
     out.push(Command::CancelZoomSpanWrite);
   }
   o.was_following = following;
@@ -98,7 +98,7 @@ void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Comma
   canvas::FollowFitInput fit_in;
   fit_in.page = framing.page;
   fit_in.page_count = in.page_count;
-  fit_in.viewer_span = o.viewer_span;
+  fit_in.viewer_span = o.followed_zoom_span;
   if (framing.span) fit_in.presenter_span = std::array<float, 2>{framing.span->x, framing.span->y};
   fit_in.board_width = in.viewport->width();
   fit_in.zoom = in.zoom;
@@ -120,14 +120,14 @@ void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, comma
   const std::optional<float> span = canvas::user_zoom_span(in.follow_flag, std::array<float, 2>{v.width(), v.height()},
                                                            followed, in.current_page, in.zoom, in.sizes());
   if (!span) return;
-  o.viewer_span = *span;
+  o.followed_zoom_span = *span;
   out.push(Command::ArmZoomSpanWrite, commands::At{now});
 }
 
 bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in) {
-  if (!o.viewer_span || !in.in_room() || !in.doc || !in.session) return false;
+  if (!o.followed_zoom_span || !in.in_room() || !in.doc || !in.session) return false;
   platform::crdt::Doc& doc = *in.doc;
-  if (!canvas::store_viewer_zoom_span(doc, in.me, *o.viewer_span)) return false;
+  if (!canvas::store_viewer_zoom_span(doc, in.me, *o.followed_zoom_span)) return false;
   // Without a connection the write stays in the document and goes out with the next resync.
   if (!sync::broadcast_crdt_update(*in.session->link, doc, *in.room_code))
     in.session->link->last_sv = doc.clocks();
@@ -138,13 +138,13 @@ ZoomBadgeFacts zoom_badge_facts(const OverlaysState& o, const OverlaysRoomInputs
   ZoomBadgeFacts out;
   if (!in.in_room()) return out;
   out.presenter_active = in.presenter.active.has_value() && !in.presenter.presenting;
-  out.own_span = o.viewer_span;
+  out.own_span = o.followed_zoom_span;
   if (o.room_view.presenter_span) out.presenter_span = o.room_view.presenter_span->x;
   return out;
 }
 
 void match_presenter_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, float span) {
-  o.viewer_span = span;
+  o.followed_zoom_span = span;
   out.push(Command::CancelZoomSpanWrite);
   write_viewer_zoom_span(o, in);
 }

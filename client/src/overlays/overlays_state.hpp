@@ -56,9 +56,10 @@ struct OverlaysState : OverlaysFrameState {
   canvas::overlays::viewport_share::SendThrottle throttle;
   canvas::overlays::viewport_share::RoomView room_view;
   canvas::overlays::viewport_share::FollowerFraming followers;
-  // A follower's own zoom, as the share of the page width it keeps in view (stored in the room
-  // under this user's name), and whether this client followed last frame.
-  std::optional<float> viewer_span;
+  // The zoom span a follower keeps, as the share of the page width in view: read from the room
+  // (stored under this user's name) when following is switched on; and whether this client
+  // followed last frame.
+  std::optional<float> followed_zoom_span;
   bool was_following = false;
   bool takes_messages = false;  // the room's intake hands the overlays their messages
   // Other participants' new marks: the beacons of this frame, and the clock of the arrivals.

@@ -100,7 +100,7 @@ void run_recording_window(AudioTakesState& s, const Deps& d, tools::PinState& pi
   if (end == mr::RecordingEnd::None && f.imgui()) end = mr::render_recording_window(v, s.take_pin.has_value());
   if (end == mr::RecordingEnd::None) return;
 
-  mr::RecordingTarget target{s.take_pin, pins.audio_pin.has_value()};
+  mr::RecordingTarget target{s.take_pin, pins.pending_audio_note.has_value()};
   mr::RecordingPorts ports;
   ports.commit_take = [&s, &d] { return audio_echo::commit_active_take(s, d); };
   ports.commit_audio = [&s, &d] { return commit_active_audio(s, d); };
@@ -110,7 +110,7 @@ void run_recording_window(AudioTakesState& s, const Deps& d, tools::PinState& pi
   mr::end_recording(end, target, ports, document_changed);
   s.take_pin = target.take_pin;
   s.recorder.reset();
-  pins.audio_pin.reset();
+  pins.pending_audio_note.reset();
   f.request_repaint();
 }
 
@@ -182,13 +182,13 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   tools::PinState* pins = d->pins();
   auto wav = audio::AudioRecorder::stop(std::move(recorder));
   if (!wav) {
-    if (pins) pins->audio_pin.reset();
+    if (pins) pins->pending_audio_note.reset();
     toast(d, fmt::format("\u26a0\ufe0f {}", wav.error()));
     return false;
   }
   if (!pins) return false;
-  const std::optional<tools::PagePoint> at = pins->audio_pin;
-  pins->audio_pin.reset();
+  const std::optional<tools::PagePoint> at = pins->pending_audio_note;
+  pins->pending_audio_note.reset();
   platform::crdt::Doc* document = d->document();
   sidecar::SidecarState* written = d->written();
   // A recording started from no pin on a page is discarded.

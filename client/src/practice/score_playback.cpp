@@ -28,8 +28,8 @@
 
 namespace client::practice::score_playback {
 
-ScorePlayState::ScorePlayState() = default;
-ScorePlayState::~ScorePlayState() = default;
+ScorePlay::ScorePlay() = default;
+ScorePlay::~ScorePlay() = default;
 
 namespace sp = shared::score_playback;
 namespace vp = shared::voice_playback;
@@ -55,7 +55,7 @@ PlaybackInstrument instrument(const history::HistoryManager& h) {
   return toolbox::instrument_in_use(c.audition_instrument, rails);
 }
 
-void end_drag(ScorePlayState& s) { s.drag.reset(); }
+void end_drag(ScorePlay& s) { s.drag.reset(); }
 
 void quiet_other_players(const Deps& d) { d->quiet_others(false); }
 
@@ -131,8 +131,8 @@ std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d) {
   return patches;
 }
 
-bool running(const ScorePlayState& s) { return s.run.has_value(); }
-bool paused(const ScorePlayState& s) { return running(s) && s.run->player && s.run->player->is_paused(); }
+bool running(const ScorePlay& s) { return s.run.has_value(); }
+bool paused(const ScorePlay& s) { return running(s) && s.run->player && s.run->player->is_paused(); }
 
 std::optional<std::uint64_t> score_first_bar(const Deps& d) {
   const auto pages = reading(d);
@@ -145,7 +145,7 @@ namespace {
 // A score that prints its tempo plays at it: the first time a reading is had, its metronome mark
 // becomes the playback tempo (the one the row shows and the user steps from); a score that prints
 // none keeps the tempo the user chose. The tempo the reading will play at when it plays now:
-std::uint16_t tempo_to_play(const ScorePlayState& s, const Deps& d, const history::HistoryManager& h,
+std::uint16_t tempo_to_play(const ScorePlay& s, const Deps& d, const history::HistoryManager& h,
                             const Reading& pages) {
   const std::string score = reading_hash(d);
   if (!score.empty() && s.tempo_taken_for != score) {
@@ -155,7 +155,7 @@ std::uint16_t tempo_to_play(const ScorePlayState& s, const Deps& d, const histor
   return shared::audition::clamp_base_bpm(h.config.audition_bpm);
 }
 
-void take_printed_tempo(ScorePlayState& s, const Deps& d, history::HistoryManager& h, const Reading& pages) {
+void take_printed_tempo(ScorePlay& s, const Deps& d, history::HistoryManager& h, const Reading& pages) {
   const std::string score = reading_hash(d);
   if (score.empty() || s.tempo_taken_for == score) return;
   const std::uint16_t bpm = tempo_to_play(s, d, h, pages);
@@ -167,7 +167,7 @@ void take_printed_tempo(ScorePlayState& s, const Deps& d, history::HistoryManage
 
 }  // namespace
 
-std::optional<ScorePlayback> read_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+std::optional<ScorePlayback> read_score_playback(ScorePlay& s, const Deps& d, std::uint64_t first_bar,
                                                  std::optional<std::uint64_t> last_bar) {
   const auto pages = reading(d);
   history::HistoryManager* h = settings(d);
@@ -186,7 +186,7 @@ std::optional<ScorePlayback> read_score_playback(ScorePlayState& s, const Deps& 
   return std::move(p);
 }
 
-bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, float secs) {
+bool start_score_run(ScorePlay& s, const Deps& d, ScorePlayback playback, float secs) {
   quiet_other_players(d);
   const float start = std::clamp(std::isfinite(secs) ? secs : 0.0f, 0.0f, playback.total_secs);
   const bool synthetic = d->synthetic();
@@ -198,14 +198,14 @@ bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, f
     return false;
   }
   s.run.reset();
-  s.run.emplace(ScorePlayState::Run{std::move(playback), std::move(*player)});
+  s.run.emplace(ScorePlay::Run{std::move(playback), std::move(*player)});
   return true;
 }
 
 namespace {
 
 // What Play would make its playback from now; a Play (`playing`) also takes the printed tempo.
-std::optional<PlaybackInputs> playback_inputs(ScorePlayState& s, const Deps& d, bool playing) {
+std::optional<PlaybackInputs> playback_inputs(ScorePlay& s, const Deps& d, bool playing) {
   PlaybackInputs in;
   in.pages = reading(d);
   history::HistoryManager* h = settings(d);
@@ -223,7 +223,7 @@ std::optional<PlaybackInputs> playback_inputs(ScorePlayState& s, const Deps& d, 
 }
 
 // Starts working out the whole score's playback for these inputs, unless it is done or under way.
-void prepare_playback(ScorePlayState& s, PlaybackInputs in) {
+void prepare_playback(ScorePlay& s, PlaybackInputs in) {
   if ((s.prepared && s.prepared->inputs == in) || (s.preparing && *s.preparing == in)) return;
   auto [tx, rx] = base::channel<PreparedPlayback>();
   s.prepared_channel = std::move(rx);
@@ -243,7 +243,7 @@ void prepare_playback(ScorePlayState& s, PlaybackInputs in) {
   });
 }
 
-void take_prepared(ScorePlayState& s) {
+void take_prepared(ScorePlay& s) {
   if (!s.prepared_channel) return;
   auto got = s.prepared_channel->try_recv();
   if (got.is_empty()) return;
@@ -266,7 +266,7 @@ std::optional<float> first_secs_from_page(const ScorePlayback& p, std::size_t pa
 
 }  // namespace
 
-bool start_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+bool start_score_playback(ScorePlay& s, const Deps& d, std::uint64_t first_bar,
                           std::optional<std::uint64_t> last_bar, float secs) {
   if (!reading(d)) return false;
   auto playback = read_score_playback(s, d, first_bar, last_bar);
@@ -277,7 +277,7 @@ bool start_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_
   return start_score_run(s, d, std::move(*playback), secs);
 }
 
-bool toggle_score_playback(ScorePlayState& s, const Deps& d) {
+bool toggle_score_playback(ScorePlay& s, const Deps& d) {
   if (s.run && s.run->player) {
     if (s.run->player->is_paused()) {
       quiet_other_players(d);
@@ -314,7 +314,7 @@ bool toggle_score_playback(ScorePlayState& s, const Deps& d) {
   return start_score_playback(s, d, *bar, std::nullopt, 0);
 }
 
-void set_score_tempo(ScorePlayState& s, const Deps& d, std::uint16_t bpm) {
+void set_score_tempo(ScorePlay& s, const Deps& d, std::uint16_t bpm) {
   history::HistoryManager* h = settings(d);
   if (!h) return;
   const std::uint16_t base = shared::audition::clamp_base_bpm(bpm);
@@ -343,7 +343,7 @@ void set_score_tempo(ScorePlayState& s, const Deps& d, std::uint16_t bpm) {
   s.run->playback = std::move(*playback);
 }
 
-void replay_score_from_here(ScorePlayState& s, const Deps& d) {
+void replay_score_from_here(ScorePlay& s, const Deps& d) {
   if (!s.run) return;
   const bool was_paused = s.run->player && s.run->player->is_paused();
   const float at = s.run->player ? now_secs(*s.run->player) : 0;
@@ -352,7 +352,7 @@ void replay_score_from_here(ScorePlayState& s, const Deps& d) {
   if (start_score_playback(s, d, first, last, at) && was_paused) s.run->player->pause();
 }
 
-bool jump_score_to_beginning(ScorePlayState& s, const Deps& d) {
+bool jump_score_to_beginning(ScorePlay& s, const Deps& d) {
   s.menu_open = false;
   end_drag(s);
   if (reading_running(d) || !pdf_loaded(d)) return false;
@@ -368,7 +368,7 @@ bool jump_score_to_beginning(ScorePlayState& s, const Deps& d) {
   return true;
 }
 
-bool seek_score_to_place_with(ScorePlayState& s, const Deps& d, std::uint64_t page, std::optional<ScorePlayback> whole,
+bool seek_score_to_place_with(ScorePlay& s, const Deps& d, std::uint64_t page, std::optional<ScorePlayback> whole,
                               float x, float y) {
   if (!s.run || !s.run->player) return false;
   const bool was_paused = s.run->player->is_paused();
@@ -394,7 +394,7 @@ bool seek_score_to_place_with(ScorePlayState& s, const Deps& d, std::uint64_t pa
   return started;
 }
 
-bool play_bar(ScorePlayState& s, const Deps& d, std::uint64_t bar) {
+bool play_bar(ScorePlay& s, const Deps& d, std::uint64_t bar) {
   s.run.reset();
   end_drag(s);
   s.follow.reset();
@@ -402,7 +402,7 @@ bool play_bar(ScorePlayState& s, const Deps& d, std::uint64_t bar) {
   return start_score_playback(s, d, bar, bar, 0);
 }
 
-void stop_all_playback(ScorePlayState& s, const Deps& d) {
+void stop_all_playback(ScorePlay& s, const Deps& d) {
   s.run.reset();
   end_drag(s);
   s.follow.reset();
@@ -410,25 +410,25 @@ void stop_all_playback(ScorePlayState& s, const Deps& d) {
   d->quiet_others(true);
 }
 
-void stop_run(ScorePlayState& s) {
+void stop_run(ScorePlay& s) {
   s.run.reset();
   end_drag(s);
   s.follow.reset();
 }
 
-void pause_run(ScorePlayState& s) {
+void pause_run(ScorePlay& s) {
   if (!s.run || !s.run->player || s.run->player->is_paused()) return;
   s.run->player->advance_synthetic();
   s.run->player->pause();
 }
 
-std::optional<PlayPoint> score_playback_point(ScorePlayState& s) {
+std::optional<PlayPoint> score_playback_point(ScorePlay& s) {
   if (s.drag && s.drag->preview) return s.drag->preview;
   if (s.run && s.run->player) return s.run->playback.point_at(now_secs(*s.run->player));
   return std::nullopt;
 }
 
-std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s) {
+std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s) {
   if (!s.run || !s.run->player || s.run->player->is_paused() || s.drag) return std::nullopt;
   const std::optional<PlayPoint> point = s.run->playback.point_at(now_secs(*s.run->player));
   if (!point) return std::nullopt;
@@ -440,7 +440,7 @@ std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s) {
   return out;
 }
 
-bool playhead_holds_pointer(const ScorePlayState& s) {
+bool playhead_holds_pointer(const ScorePlay& s) {
   if (s.drag) return true;
   if (!s.run || !s.cursor_drawn || !ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Left))
     return false;
@@ -473,7 +473,7 @@ namespace {
 
 // The cursor and the doubtful bars on each page (layers of the page canvas, which the overlays
 // build afresh each frame before this step).
-void install_layer(ScorePlayState& s, const Deps& d) {
+void install_layer(ScorePlay& s, const Deps& d) {
   if (!d.overlays) return;
   auto& layers = d.overlays->layers;
   layers.playback = [&s, d](std::uint16_t page) -> std::optional<canvas::overlays::PlaybackPage> {
@@ -509,7 +509,7 @@ void install_layer(ScorePlayState& s, const Deps& d) {
 
 // The score playhead's handle: a press on the drawn cursor starts a drag; moving shows the place
 // it would play from; the release seeks there.
-void page_score_dial(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
+void page_score_dial(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
   if (!f.imgui() || !d.board) return;
   const board::BoardState& board = *d.board;
   const ImGuiIO& io = ImGui::GetIO();
@@ -559,7 +559,7 @@ void page_score_dial(ScorePlayState& s, const Deps& d, platform::shell::Frame& f
 
 }  // namespace
 
-void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
+void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
   if (!settings(d)) return;
   // Playability of the reading, computed once per reading; the reading is started for a loaded
   // score so that the play key can be offered.
@@ -615,7 +615,7 @@ void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f) {
   }
 }
 
-void install(ScorePlayState& s, const Deps& d, frame::Registry& slots) {
+void install(ScorePlay& s, const Deps& d, frame::Registry& slots) {
   slots.bind("score playback", d.host.get());
   slots.fill("score playback", [&s, d](platform::shell::Frame& f) { frame_step(s, d, f); });
 }

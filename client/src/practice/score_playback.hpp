@@ -79,7 +79,7 @@ struct PreparedPlayback {
   std::optional<ScorePlayback> playback;  // none: nothing in the score plays
 };
 
-struct ScorePlayState {
+struct ScorePlay {
   std::optional<PreparedPlayback> prepared;
   std::optional<PlaybackInputs> preparing;  // handed to the worker, not back yet
   std::optional<base::Receiver<PreparedPlayback>> prepared_channel;
@@ -104,8 +104,8 @@ struct ScorePlayState {
   bool output_prepared = false;
   // Last: waited for before anything else of the state goes.
   base::Workers workers;
-  ScorePlayState();
-  ~ScorePlayState();
+  ScorePlay();
+  ~ScorePlay();
 };
 
 // What the audition shows on a page beside the playback: the room host's dial, and the note
@@ -158,32 +158,32 @@ struct Deps {
 };
 
 std::optional<std::uint64_t> score_first_bar(const Deps& d);
-std::optional<ScorePlayback> read_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+std::optional<ScorePlayback> read_score_playback(ScorePlay& s, const Deps& d, std::uint64_t first_bar,
                                                  std::optional<std::uint64_t> last_bar);
-bool start_score_run(ScorePlayState& s, const Deps& d, ScorePlayback playback, float secs);
-bool start_score_playback(ScorePlayState& s, const Deps& d, std::uint64_t first_bar,
+bool start_score_run(ScorePlay& s, const Deps& d, ScorePlayback playback, float secs);
+bool start_score_playback(ScorePlay& s, const Deps& d, std::uint64_t first_bar,
                           std::optional<std::uint64_t> last_bar, float secs);
-bool toggle_score_playback(ScorePlayState& s, const Deps& d);
-void set_score_tempo(ScorePlayState& s, const Deps& d, std::uint16_t bpm);
-void replay_score_from_here(ScorePlayState& s, const Deps& d);
-bool jump_score_to_beginning(ScorePlayState& s, const Deps& d);
-bool seek_score_to_place_with(ScorePlayState& s, const Deps& d, std::uint64_t page, std::optional<ScorePlayback> whole,
+bool toggle_score_playback(ScorePlay& s, const Deps& d);
+void set_score_tempo(ScorePlay& s, const Deps& d, std::uint16_t bpm);
+void replay_score_from_here(ScorePlay& s, const Deps& d);
+bool jump_score_to_beginning(ScorePlay& s, const Deps& d);
+bool seek_score_to_place_with(ScorePlay& s, const Deps& d, std::uint64_t page, std::optional<ScorePlayback> whole,
                               float x, float y);
-void stop_all_playback(ScorePlayState& s, const Deps& d);
+void stop_all_playback(ScorePlay& s, const Deps& d);
 // Ends the run alone (another player of the application starts).
-void stop_run(ScorePlayState& s);
+void stop_run(ScorePlay& s);
 // Pauses the run where it is (the play key resumes it), as another player that starts asks.
-void pause_run(ScorePlayState& s);
-std::optional<PlayPoint> score_playback_point(ScorePlayState& s);
+void pause_run(ScorePlay& s);
+std::optional<PlayPoint> score_playback_point(ScorePlay& s);
 // The bar the board follows while the score plays: nothing when paused, stopped or while the
 // playhead handle is dragged.
-std::optional<canvas::ScoreFollow> board_follow(const ScorePlayState& s);
+std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s);
 // Whether the playhead's handle holds the pointer: it is being dragged, or a press lands on it in
 // this frame. The page's tools leave that press alone.
-bool playhead_holds_pointer(const ScorePlayState& s);
+bool playhead_holds_pointer(const ScorePlay& s);
 // Whether a run exists and is paused.
-bool running(const ScorePlayState& s);
-bool paused(const ScorePlayState& s);
+bool running(const ScorePlay& s);
+bool paused(const ScorePlay& s);
 
 struct PageHit {
   std::size_t page = 0;
@@ -203,13 +203,13 @@ void log_voice_solo(std::string_view label, const std::optional<shared::voice_pl
 // then the notes the reading left out that the user confirmed were heard.
 std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d);
 // Plays one bar of the score alone, from its start; false when nothing of it can be heard.
-bool play_bar(ScorePlayState& s, const Deps& d, std::uint64_t bar);
+bool play_bar(ScorePlay& s, const Deps& d, std::uint64_t bar);
 
 // One frame: the cached playability, the cursor's layer, the rebuild when the solo changed, the
 // end of the run, the view following the music and the cursor's drag.
-void frame_step(ScorePlayState& s, const Deps& d, platform::shell::Frame& f);
+void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f);
 
 // Fills the "score playback" slot with the frame step over the state and what it is handed.
-void install(ScorePlayState& s, const Deps& d, frame::Registry& slots);
+void install(ScorePlay& s, const Deps& d, frame::Registry& slots);
 
 }  // namespace client::practice::score_playback

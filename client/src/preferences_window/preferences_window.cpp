@@ -178,7 +178,7 @@ void draw_page(PreferencesWindowState& w, const Deps& d, PreferencesPage page) {
 
 }  // namespace
 
-void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
+void render_preferences_window(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f) {
   if (!d->history() || !f.imgui()) return;
   // The gear asks through the toolbox; it opens the window as Ctrl+, does.
   if (d.strip->preferences_open) open(w, d);
@@ -277,7 +277,7 @@ void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots) {
   slots.bind("preferences", d.host.get());
   slots.window(kWindowName, frame::Modality::Modal, [open = d.open] { return open && *open; });
   slots.keys(kKeys);
-  slots.fill("preferences", [&w, d](platform::shell::Frame& f) { step(w, d, f); });
+  slots.fill("preferences", [&w, d](platform::shell::Frame& f) { render_preferences_window(w, d, f); });
   slots.handle(frame::commands::Command::OpenPreferences,
                [&w, d](const frame::commands::Queued&, platform::shell::Frame&) { open(w, d); });
 }

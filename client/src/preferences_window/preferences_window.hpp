@@ -99,7 +99,7 @@ struct Deps {
 // Opens the window; the live meters' peaks start again from 0 when it was closed.
 void open(PreferencesWindowState& w, const Deps& d);
 // Frame step: takes the gear's request and draws the window while it is open.
-void step(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f);
+void render_preferences_window(PreferencesWindowState& w, const Deps& d, platform::shell::Frame& f);
 // Fills the "preferences" slot with the window's step and carries out OpenPreferences.
 void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots);
 

@@ -32,10 +32,10 @@ const base::SharedBytes* pdf_of(const Deps& d) {
   return bytes && *bytes ? bytes : nullptr;
 }
 
-std::optional<HiddenBarsState::Key> wanted_key(const Deps& d, std::string overrides_json) {
+std::optional<HiddenBars::Key> wanted_key(const Deps& d, std::string overrides_json) {
   if (!pdf_of(d)) return std::nullopt;
   // The settings keep the overrides by account, one set holding every score's.
-  return HiddenBarsState::Key{d->generation(), std::move(overrides_json)};
+  return HiddenBars::Key{d->generation(), std::move(overrides_json)};
 }
 
 bool any_bar_read(const score_reader::notation::PageNotation& page) {
@@ -87,7 +87,7 @@ class EarlyPages {
   std::size_t sent_ = 0;  // how many pages the pages last handed back held
 };
 
-void start_worker(HiddenBarsState& h, const Deps& d) {
+void start_worker(HiddenBars& h, const Deps& d) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
   auto [early_tx, early_rx] = base::channel<PartialReading>();
@@ -127,13 +127,13 @@ void start_worker(HiddenBarsState& h, const Deps& d) {
 
 }  // namespace
 
-frame::OwnedState<HiddenBarsState> make_state() { return frame::OwnedState<HiddenBarsState>(new HiddenBarsState()); }
+frame::OwnedState<HiddenBars> make_state() { return frame::OwnedState<HiddenBars>(new HiddenBars()); }
 
 namespace {
 
 // Keeps the reading in step with the document in view: a reading of anything else is dropped at
 // once; the new one starts now when `now`, else at the latest when the page in view is drawn.
-void keep_in_step(HiddenBarsState& h, const Deps& d, bool now) {
+void keep_in_step(HiddenBars& h, const Deps& d, bool now) {
   std::optional<std::string> overrides = d->overrides_json();
   if (!overrides) return;
   const auto wanted = wanted_key(d, std::move(*overrides));
@@ -159,9 +159,9 @@ void keep_in_step(HiddenBarsState& h, const Deps& d, bool now) {
 
 }  // namespace
 
-void ensure_reading(HiddenBarsState& h, const Deps& d) { keep_in_step(h, d, true); }
+void ensure_reading(HiddenBars& h, const Deps& d) { keep_in_step(h, d, true); }
 
-void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f) {
+void tick(HiddenBars& h, const Deps& d, platform::shell::Frame& f) {
   // A feature that needs the reading now asks for it itself (ensure_reading).
   keep_in_step(h, d, false);
   if (h.start_pending) f.request_repaint_after(std::chrono::milliseconds(100));
@@ -201,14 +201,14 @@ void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f) {
   }
 }
 
-void install(HiddenBarsState& h, const Deps& d, frame::Registry& slots) {
+void install(HiddenBars& h, const Deps& d, frame::Registry& slots) {
   slots.bind("score reading", d.host.get());
   slots.fill("score reading", [&h, d](platform::shell::Frame& f) { tick(h, d, f); });
 }
 
-std::shared_ptr<const Pages> pages(const HiddenBarsState& h) { return h.pages; }
+std::shared_ptr<const Pages> pages(const HiddenBars& h) { return h.pages; }
 
-void want_page(HiddenBarsState& h, const Deps& d, std::size_t page) {
+void want_page(HiddenBars& h, const Deps& d, std::size_t page) {
   if (h.pages) return;
   // A reading still waiting for the page in view to be drawn starts now.
   if (h.start_pending) keep_in_step(h, d, true);
@@ -217,14 +217,14 @@ void want_page(HiddenBarsState& h, const Deps& d, std::size_t page) {
   if (h.progress->wanted.load() < std::int64_t(page)) h.progress->wanted = std::int64_t(page);
 }
 
-const PartialReading* partial_reading(const HiddenBarsState& h) { return !h.pages && h.partial ? &*h.partial : nullptr; }
+const PartialReading* partial_reading(const HiddenBars& h) { return !h.pages && h.partial ? &*h.partial : nullptr; }
 
-bool bar_read_so_far(const HiddenBarsState& h) {
+bool bar_read_so_far(const HiddenBars& h) {
   const PartialReading* part = partial_reading(h);
   return part && part->any_bar_read;
 }
 
-std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBarsState& h) {
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBars& h) {
   if (!h.pages) return nullptr;
   return h.fingerprint;
 }
@@ -242,7 +242,7 @@ BarTally count_bars(const Pages& pages) {
   return t;
 }
 
-std::shared_ptr<const BarTally> bar_tally(HiddenBarsState& h) {
+std::shared_ptr<const BarTally> bar_tally(HiddenBars& h) {
   if (!h.pages) return nullptr;
   if (h.tallied != h.pages || !h.tally) {
     h.tally = std::make_shared<const BarTally>(count_bars(*h.pages));
@@ -251,16 +251,16 @@ std::shared_ptr<const BarTally> bar_tally(HiddenBarsState& h) {
   return h.tally;
 }
 
-std::uint64_t reading_serial(const HiddenBarsState& h) { return h.serial; }
+std::uint64_t reading_serial(const HiddenBars& h) { return h.serial; }
 
-bool reading_running(const HiddenBarsState& h) { return h.reading_channel || h.start_pending; }
+bool reading_running(const HiddenBars& h) { return h.reading_channel || h.start_pending; }
 
-bool has_vector_fingerings(const HiddenBarsState& h) {
+bool has_vector_fingerings(const HiddenBars& h) {
   const auto p = pages(h);
   return p && corrections::ScorePages{p, h.fingerprint}.has_vector_fingerings();
 }
 
-std::vector<std::array<float, 4>> fingering_masks(const HiddenBarsState& h, std::uint8_t stored_filter,
+std::vector<std::array<float, 4>> fingering_masks(const HiddenBars& h, std::uint8_t stored_filter,
                                                   std::size_t page) {
   std::vector<std::array<float, 4>> out;
   const auto p = pages(h);
@@ -273,7 +273,7 @@ std::vector<std::array<float, 4>> fingering_masks(const HiddenBarsState& h, std:
   return out;
 }
 
-std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(const HiddenBarsState& h,
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(const HiddenBars& h,
                                                                              const notation_tools::TapeContext& c,
                                                                              std::string_view tape_id,
                                                                              std::uint8_t instrument) {
@@ -287,5 +287,5 @@ std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(co
 }  // namespace client::reading
 
 namespace client::frame {
-template struct StateFree<reading::HiddenBarsState>;
+template struct StateFree<reading::HiddenBars>;
 }  // namespace client::frame

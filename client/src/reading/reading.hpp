@@ -25,7 +25,7 @@ struct TapeContext;
 
 namespace client::reading {
 
-struct HiddenBarsState;
+struct HiddenBars;
 
 using Pages = std::vector<score_reader::notation::PageNotation>;
 
@@ -58,17 +58,17 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
 };
 
-frame::OwnedState<HiddenBarsState> make_state();
+frame::OwnedState<HiddenBars> make_state();
 
 // Frame step: keeps the reading in step with the open document.
-void tick(HiddenBarsState& h, const Deps& d, platform::shell::Frame& f);
+void tick(HiddenBars& h, const Deps& d, platform::shell::Frame& f);
 // Fills the "score reading" slot with that step.
-void install(HiddenBarsState& h, const Deps& d, frame::Registry& slots);
+void install(HiddenBars& h, const Deps& d, frame::Registry& slots);
 // Starts the reading of the document in view now, when it is not read or being read.
-void ensure_reading(HiddenBarsState& h, const Deps& d);
+void ensure_reading(HiddenBars& h, const Deps& d);
 
 // The reading of the document in view; none until it is delivered.
-std::shared_ptr<const Pages> pages(const HiddenBarsState& h);
+std::shared_ptr<const Pages> pages(const HiddenBars& h);
 
 // The pages read so far, handed back while the rest of the score is read (up to a page the
 // transposition waits for, or up to the first page holding the music of a bar): as the whole
@@ -85,16 +85,16 @@ struct PartialReading {
 // While no whole reading is kept: the reading (started now if it waits) hands back the pages up
 // to and including `page` as soon as it has read them. Asking again for an earlier page changes
 // nothing.
-void want_page(HiddenBarsState& h, const Deps& d, std::size_t page);
+void want_page(HiddenBars& h, const Deps& d, std::size_t page);
 // The latest pages handed back while no whole reading is kept; none otherwise.
-const PartialReading* partial_reading(const HiddenBarsState& h);
+const PartialReading* partial_reading(const HiddenBars& h);
 // Whether the pages handed back so far hold the music of a bar; false once a reading is kept.
-bool bar_read_so_far(const HiddenBarsState& h);
-std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBarsState& h);
-bool reading_running(const HiddenBarsState& h);
+bool bar_read_so_far(const HiddenBars& h);
+std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBars& h);
+bool reading_running(const HiddenBars& h);
 // Which reading is kept: one more each time the kept reading is dropped or replaced.
-std::uint64_t reading_serial(const HiddenBarsState& h);
-bool has_vector_fingerings(const HiddenBarsState& h);
+std::uint64_t reading_serial(const HiddenBars& h);
+bool has_vector_fingerings(const HiddenBars& h);
 
 // The kept reading's numbered bars: how many bar numbers it writes, and the first bar number of
 // each page (none on a page without a numbered bar). Numbering every bar of a long score takes
@@ -104,17 +104,17 @@ struct BarTally {
   std::vector<std::optional<std::uint32_t>> first_on_page;
 };
 // None while no reading is kept.
-std::shared_ptr<const BarTally> bar_tally(HiddenBarsState& h);
+std::shared_ptr<const BarTally> bar_tally(HiddenBars& h);
 // The tally of `pages`, counted now.
 BarTally count_bars(const Pages& pages);
 // The rectangles (left, top, right, bottom; page-normalised) of the printed fingerings on `page`
 // that the fingering filter (as the settings store it) hides; none while nothing is hidden or no
 // reading is kept.
-std::vector<std::array<float, 4>> fingering_masks(const HiddenBarsState& h, std::uint8_t stored_filter,
+std::vector<std::array<float, 4>> fingering_masks(const HiddenBars& h, std::uint8_t stored_filter,
                                                   std::size_t page);
 
 // The notes hidden under a tape, voiced for an instrument; none without a reading or a tape.
-std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(const HiddenBarsState& h,
+std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(const HiddenBars& h,
                                                                              const notation_tools::TapeContext& c,
                                                                              std::string_view tape_id,
                                                                              std::uint8_t instrument);
@@ -122,5 +122,5 @@ std::optional<std::vector<shared::score_audio::ScoreNote>> hidden_notes_under(co
 }  // namespace client::reading
 
 namespace client::frame {
-extern template struct StateFree<reading::HiddenBarsState>;
+extern template struct StateFree<reading::HiddenBars>;
 }  // namespace client::frame

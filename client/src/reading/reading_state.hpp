@@ -27,7 +27,7 @@ struct ReadingProgress {
   std::atomic<std::int64_t> wanted{-1};
 };
 
-struct HiddenBarsState {
+struct HiddenBars {
   // Which reading is kept: the document generation and the overrides' JSON it was read with;
   // absent when no PDF is open.
   struct Key {

@@ -124,7 +124,7 @@ canvas::overlays::ArrivalIntake arrival_intake(const Deps& d, const std::string&
 
 }  // namespace
 
-void step(const Deps& d, platform::shell::Frame& f) {
+void drain_network(const Deps& d, platform::shell::Frame& f) {
   sync::RoomSession& session = d->session();
   const auto* room = current_room(d);
   if (!room) return;
@@ -253,7 +253,7 @@ void step(const Deps& d, platform::shell::Frame& f) {
 
 void install(const Deps& d, frame::Registry& slots) {
   slots.bind("the room's messages", d.host.get());
-  slots.fill("network", [d](platform::shell::Frame& f) { step(d, f); });
+  slots.fill("network", [d](platform::shell::Frame& f) { drain_network(d, f); });
 }
 
 }  // namespace client::room_network

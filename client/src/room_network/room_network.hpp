@@ -94,7 +94,7 @@ struct Deps {
 };
 
 // Frame step: the room's messages that arrived since the last frame, applied in order.
-void step(const Deps& d, platform::shell::Frame& f);
+void drain_network(const Deps& d, platform::shell::Frame& f);
 // Fills the "network" slot with the step.
 void install(const Deps& d, frame::Registry& slots);
 

@@ -34,7 +34,7 @@ void say(PresenterRoom& room, std::string text) {
 
 }  // namespace
 
-std::optional<std::string> Presenter::active(const PresenterRoom& room) const {
+std::optional<std::string> Presenter::get_active_presenter(const PresenterRoom& room) const {
   if (!room.doc) return std::nullopt;
   auto p = stored_presenter(*room.doc);
   if (!p || !is_member(room, *p)) return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<std::string> Presenter::active(const PresenterRoom& room) const {
 }
 
 bool Presenter::actively_presenting(const PresenterRoom& room) const {
-  return !room.local_user.empty() && active(room) == room.local_user && !follow.following &&
+  return !room.local_user.empty() && get_active_presenter(room) == room.local_user && !follow.following &&
          !follow.presenting_suspended;
 }
 
@@ -60,7 +60,7 @@ void Presenter::write_active_presenter(PresenterRoom& room, const std::string& n
   }
 }
 
-bool Presenter::crown(PresenterRoom& room, const std::string& user_id, const std::string& display_name) {
+bool Presenter::crown_presenter(PresenterRoom& room, const std::string& user_id, const std::string& display_name) {
   if (!room.host || !is_member(room, user_id)) return false;
   write_active_presenter(room, user_id);
   say(room, now_presenting_toast(display_name));
@@ -77,7 +77,7 @@ bool Presenter::crown(PresenterRoom& room, const std::string& user_id, const std
   return true;
 }
 
-void Presenter::stand_down(PresenterRoom& room) {
+void Presenter::stand_down_as_presenter(PresenterRoom& room) {
   write_active_presenter(room, "");
   follow.following = false;
   follow.presenting_suspended = true;
@@ -87,12 +87,12 @@ void Presenter::stand_down(PresenterRoom& room) {
 }
 
 void Presenter::trigger_stop_presenting(PresenterRoom& room) {
-  if (room.in_room() && active(room) == room.local_user) stand_down(room);
+  if (room.in_room() && get_active_presenter(room) == room.local_user) stand_down_as_presenter(room);
 }
 
-bool Presenter::trigger_request(PresenterRoom& room) {
+bool Presenter::trigger_request_present(PresenterRoom& room) {
   if (!room.in_room() || room.host) return false;
-  if (active(room) == room.local_user) return false;
+  if (get_active_presenter(room) == room.local_user) return false;
   if (!room.link->net_tx) return false;
   if (!room.link->net_tx->send(rm::RequestToPresent{room.room_code, room.local_user, room.local_user})) return false;
   say(room, std::string(kRequestedToPresent));
@@ -110,11 +110,11 @@ void Presenter::follow_after_change(PresenterRoom& room, const std::string& pres
     follow.presenter_page.reset();
     if (room.reload_zoom_span) room.reload_zoom_span();
   }
-  if (active(room)) follow.presenting_suspended = false;
+  if (get_active_presenter(room)) follow.presenting_suspended = false;
 }
 
 void Presenter::on_remote_change(PresenterRoom& room, const std::optional<std::string>& before) {
-  auto now = active(room);
+  auto now = get_active_presenter(room);
   if (now) {
     if (before == now) return;
     follow_after_change(room, *now);
@@ -131,13 +131,13 @@ void Presenter::on_remote_change(PresenterRoom& room, const std::optional<std::s
 
 bool Presenter::accept_request(PresenterRoom& room, const std::string& user_id) {
   if (!room.link || !room.host) return false;
-  auto& q = room.link->presenter_requests;
+  auto& q = room.link->present_requests;
   std::optional<std::string> name;
   for (const auto& [id, n] : q)
     if (id == user_id) name = n;
   if (!name) return false;
   q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& r) { return r.first == user_id; }), q.end());
-  return crown(room, user_id, *name);
+  return crown_presenter(room, user_id, *name);
 }
 
 void Presenter::toggle_follow(PresenterRoom& room) {

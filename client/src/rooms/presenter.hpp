@@ -56,14 +56,14 @@ class Presenter {
  public:
   FollowState follow;
 
-  std::optional<std::string> active(const PresenterRoom& room) const;
+  std::optional<std::string> get_active_presenter(const PresenterRoom& room) const;
   bool actively_presenting(const PresenterRoom& room) const;
   void write_active_presenter(PresenterRoom& room, const std::string& name);
   // Refused (false) unless this client hosts the room and the user is one of its members.
-  bool crown(PresenterRoom& room, const std::string& user_id, const std::string& display_name);
-  void stand_down(PresenterRoom& room);
+  bool crown_presenter(PresenterRoom& room, const std::string& user_id, const std::string& display_name);
+  void stand_down_as_presenter(PresenterRoom& room);
   void trigger_stop_presenting(PresenterRoom& room);
-  bool trigger_request(PresenterRoom& room);
+  bool trigger_request_present(PresenterRoom& room);
   // After a remote change, given the presenter read before it.
   void on_remote_change(PresenterRoom& room, const std::optional<std::string>& before);
   // The host accepts a queued request: every request of that user goes, then the crowning.

@@ -42,10 +42,10 @@ void apply_room_share_action(ShareContext& c, const RoomShareAction& a) {
             c.status_line = std::string(kLinkCopied);
           },
           [&](const action::SetPresenter& x) {
-            if (c.presenter && c.presenter_room) c.presenter->crown(*c.presenter_room, x.name, x.name);
+            if (c.presenter && c.presenter_room) c.presenter->crown_presenter(*c.presenter_room, x.name, x.name);
           },
           [&](const action::StopPresenting&) {
-            if (c.presenter && c.presenter_room) c.presenter->stand_down(*c.presenter_room);
+            if (c.presenter && c.presenter_room) c.presenter->stand_down_as_presenter(*c.presenter_room);
           },
           [&](const action::ToggleFollow&) {
             if (c.presenter && c.presenter_room) c.presenter->toggle_follow(*c.presenter_room);
@@ -55,11 +55,11 @@ void apply_room_share_action(ShareContext& c, const RoomShareAction& a) {
           },
           [&](const action::DismissRequest& x) {
             if (!c.presenter_room || !c.presenter_room->link) return;
-            auto& q = c.presenter_room->link->presenter_requests;
+            auto& q = c.presenter_room->link->present_requests;
             if (x.position < q.size()) q.erase(q.begin() + static_cast<std::ptrdiff_t>(x.position));
           },
           [&](const action::RequestToPresent&) {
-            if (c.presenter && c.presenter_room) c.presenter->trigger_request(*c.presenter_room);
+            if (c.presenter && c.presenter_room) c.presenter->trigger_request_present(*c.presenter_room);
           },
           [&](const action::AddStudent& x) {
             if (!c.token) {

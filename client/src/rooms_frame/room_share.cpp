@@ -87,7 +87,7 @@ void room_hosted(RoomShareWindow& w, const ShareWindowInputs& in, ShareCalls& ca
   } else {
     toast(out, std::string(kInviteOnly));
   }
-  w.live = true;
+  w.room_window_live = true;
   w.open = true;
   // The service learns who may join: anyone with the code, or only those invited, and whether
   // the code lets them view only.
@@ -111,11 +111,11 @@ void keep_choices(RoomShareWindow& w, const share::action::Confirm& choices) {
 void trigger_share_room(RoomShareWindow& w, const ShareWindowInputs& in, commands::Commands& out) {
   if (in.local_document) {
     reset_form(w, in);
-    w.live = false;
+    w.room_window_live = false;
     // The workshops the user hosts, whose participants can be invited as a group.
     if (in.signed_in) out.push(Command::RefreshHostingWorkshops);
   } else {
-    w.live = true;
+    w.room_window_live = true;
   }
   w.open = true;
 }
@@ -125,7 +125,7 @@ start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInpu
   const std::optional<mode::Room>& room = in.room;
   const history::HistoryConfig& settings = *in.settings;
   start_page::RoomShareView view;
-  view.live = room.has_value() && w.live;
+  view.live = room.has_value() && w.room_window_live;
   view.local_name = in.local_name;
   view.user_name = in.user_name;
   if (room) {
@@ -140,7 +140,7 @@ start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInpu
         if (base::ascii_lower(card.room_code) == base::ascii_lower(room->code)) names.push_back(card.room_name);
     view.display_name = start_page::room_display_name(room->code, names);
     view.is_owner = room->hosted;
-    view.presenter = r.presenter.active(in.presenter_room);
+    view.presenter = r.presenter.get_active_presenter(in.presenter_room);
     view.following = r.presenter.follow.following;
     view.shared_with_code = !w.invite_only;
     view.connected = in.presenter_room.members;
@@ -214,7 +214,7 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   const std::optional<std::string>& token = in.session_token;
   take_workshops(w, in);
   view.can_invite = token.has_value() && (!room || room->hosted);
-  if (room) view.sent_invites = w.sent_invites;
+  if (room) view.sent_invites = w.room_invitations;
 
   // The window "Room" in the theme's modal frame, at most 480 points wide, fixed beside the room
   // key that toggles it; Escape or a click outside it closes it (not the click that opened it, nor
@@ -311,7 +311,7 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   };
   ctx.close_share_window = [&w] { w.open = false; };
   share::apply_room_share_action(ctx, *w.last_action);
-  if (room) r.presenter_seen = r.presenter.active(presenting);
+  if (room) r.presenter_seen = r.presenter.get_active_presenter(presenting);
   if (ctx.status_line) {
     w.status_line = ctx.status_line;
     w.form.set_message(*ctx.status_line, false);  // "Link copied." shows in the window

@@ -31,7 +31,7 @@ class HostingCalls;
 // The share window's own fields, and the choices its set-up form hands to the hosting step.
 struct RoomShareWindow {
   bool open = false;
-  bool live = false;  // the running room's live panel instead of the set-up form
+  bool room_window_live = false;  // the running room's live panel instead of the set-up form
   start_page::RoomShareState form;
   bool invite_only = false;
   bool read_only = false;
@@ -41,7 +41,7 @@ struct RoomShareWindow {
   std::optional<start_page::RoomShareAction> last_action;
   start_page::RoomShareLayout layout;
   // The open room's invitations as the service last listed them.
-  std::vector<api::SentInvite> sent_invites;
+  std::vector<api::SentInvite> room_invitations;
   // The account's workshop answers already taken into the set-up form.
   std::uint64_t workshops_taken = 0;
   // The QR codes' textures, in the board's texture store; each lives until the frame after the
@@ -54,7 +54,7 @@ struct RoomShareWindow {
 
 namespace room_share {
 // The invitations listed for one room go with that room.
-inline void forget_sent_invites(RoomShareWindow& w) { w.sent_invites.clear(); }
+inline void forget_sent_invites(RoomShareWindow& w) { w.room_invitations.clear(); }
 // The window's state, closed.
 OwnedState<RoomShareWindow> make_window();
 // Ten characters drawn uniformly from the capital letters and the digits.

@@ -44,7 +44,7 @@ void start_room_status_worker(RoomsState& r, const RoomsInputs& in, std::vector<
                                    tx = r.room_status_tx, wake]() mutable {
     std::optional<std::string_view> t;
     if (token) t = *token;
-    if (auto statuses = api::fetch_room_statuses(api::curl_transport(), url, t, codes)) {
+    if (auto statuses = api::rooms::fetch_room_statuses(api::curl_transport(), url, t, codes)) {
       (void)tx.send(std::move(*statuses));
       if (wake) wake.request_repaint();
     }
@@ -152,7 +152,7 @@ void follow_presenter(RoomsState& r, const ::client::rooms::PresenterRoom& seen,
     r.presenter_seen.reset();
     return;
   }
-  const std::optional<std::string> now = p.active(room);
+  const std::optional<std::string> now = p.get_active_presenter(room);
   if (now == r.presenter_seen) return;
   p.on_remote_change(room, r.presenter_seen);
   r.presenter_seen = now;
@@ -165,19 +165,19 @@ void carry_out_presenter_command(RoomsState& r, const ::client::rooms::Presenter
   ::client::rooms::Presenter& p = r.presenter;
   bool acted = false;
   switch (c) {
-    case commands::Command::CrownPresenter: acted = p.crown(room, room.local_user, room.local_user); break;
+    case commands::Command::CrownPresenter: acted = p.crown_presenter(room, room.local_user, room.local_user); break;
     case commands::Command::StandDown:
       // Only the presenter stands down (the menu, the shortcut and the room pill all offer it to
       // the presenter alone).
-      acted = p.active(room) == room.local_user;
+      acted = p.get_active_presenter(room) == room.local_user;
       p.trigger_stop_presenting(room);
       break;
-    case commands::Command::RequestPresent: p.trigger_request(room); break;
+    case commands::Command::RequestPresent: p.trigger_request_present(room); break;
     default: break;
   }
   // This window's own change is not news to it. A refused crowning changed nothing: a presenter
   // that arrived from the room before it is still news.
-  if (acted && room.in_room()) r.presenter_seen = p.active(room);
+  if (acted && room.in_room()) r.presenter_seen = p.get_active_presenter(room);
 }
 
 }  // namespace client::rooms_frame

@@ -84,6 +84,8 @@ void sync_to_doc(const SidecarState& state, crdt::Doc& doc) {
   }
 }
 
+void SidecarState::sync_to_doc(crdt::Doc& doc) const { sidecar::sync_to_doc(*this, doc); }
+
 namespace hairpin {
 void write_chords(crdt::Map& map, crdt::TransactionMut& txn, const ById<shared::chord_symbol::ChordStampData>& v) {
   write_map(map, txn, v);

@@ -83,6 +83,10 @@ struct ViolinStampData;
 }
 }  // namespace shared
 
+namespace platform::crdt {
+class Doc;
+}
+
 namespace client::sidecar {
 
 struct SidecarState {
@@ -150,6 +154,8 @@ struct SidecarState {
   SidecarState& operator=(SidecarState&&) noexcept;
   ~SidecarState();
   bool operator==(const SidecarState&) const;
+  // Writes every entry into the collaborative document (doc_bridge.hpp's `sync_to_doc`).
+  void sync_to_doc(platform::crdt::Doc& doc) const;
 };
 
 // Marks received from someone else added to one's own: each record of `other` whose id `own`

@@ -14,7 +14,9 @@ struct AnnotationDocument {
 };
 
 // An empty document with its tracked maps and an undo manager over them, in place of the one held
-// (at start, and when a room is joined). Whatever watches the document held must let it go first.
-void seed_annotations(AnnotationDocument& annotations);
+// (at start, and when a room is joined), the undo manager made by `create_undo_mgr`. Whatever
+// watches the document held must let it go first.
+using UndoMaker = platform::crdt::UndoManager (*)(platform::crdt::Doc& doc);
+void seed_annotations(AnnotationDocument& annotations, UndoMaker create_undo_mgr);
 
 }  // namespace client::sync

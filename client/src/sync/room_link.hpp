@@ -34,7 +34,7 @@ struct RoomLink {
   // The server says this participant may only view.
   bool read_only = false;
   // Participants asking to present: (user id, user name), oldest first.
-  std::deque<std::pair<std::string, std::string>> presenter_requests;
+  std::deque<std::pair<std::string, std::string>> present_requests;
   // A RoomState came without the room's marks, which follow in a RoomMarkups.
   bool awaiting_deferred_markups = false;
   // When the awaited marks came (seconds of the GUI clock), for the pill that says they are in;

@@ -22,7 +22,7 @@ RoomSession::~RoomSession() = default;
 bool read_only(const RoomSession& session) { return session.link->read_only; }
 
 std::vector<std::pair<std::string, std::string>> presenter_requests(const RoomSession& session) {
-  const auto& asked = session.link->presenter_requests;
+  const auto& asked = session.link->present_requests;
   return {asked.begin(), asked.end()};
 }
 
@@ -112,7 +112,7 @@ shared::room_roster::RosterChange apply_presence(RoomSession& session, const std
 void set_read_only(RoomSession& session, bool read_only) { session.link->read_only = read_only; }
 
 void ask_to_present(RoomSession& session, std::string user_id, std::string user_name) {
-  session.link->presenter_requests.emplace_back(std::move(user_id), std::move(user_name));
+  session.link->present_requests.emplace_back(std::move(user_id), std::move(user_name));
 }
 
 std::string crdt_server_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_session) {

@@ -43,6 +43,8 @@ void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, cons
 void forget_wood_notes();
 // Spruce only: replaces, in this frame's draw lists, the rectangles the toolkit filled with the
 // Spruce button and sheet fills by their wooden versions.
+namespace wood {
 void woodwork(ImGuiContext* ctx);
+}
 
 }  // namespace client::theme

@@ -104,6 +104,8 @@ bool outlined(const ImDrawList& dl, const Run& run) {
 
 }  // namespace
 
+namespace wood {
+
 void woodwork(ImGuiContext* ctx) {
   if (!ctx || active_theme(ctx) != AppTheme::Spruce) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
@@ -268,6 +270,8 @@ void woodwork(ImGuiContext* ctx) {
   forget_wood_notes();
   ImGui::SetCurrentContext(prev);
 }
+
+}  // namespace wood
 
 // The grain is painted afresh every call from the rectangle and the options (nothing is kept
 // between frames); its triangles are marked so that the end-of-frame pass leaves them alone.

@@ -91,11 +91,14 @@ using frame::commands::cmd;
 using frame::commands::kShift;
 using namespace ::client::frame::commands::gates;
 
+// The transposition view's chord: the command key with T.
+constexpr frame::commands::Chord transposition_shortcut = cmd(Key::T);
+
 // The keys of the commands the ticks carry out: the timeline, the transposition (its press taken
 // before the score is read too) and the hands-free pause.
 constexpr frame::commands::Row kKeys[] = {
     {Command::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+T"},
-    {Command::ToggleTransposition, {cmd(Key::T)}, 1, "Ctrl+T", score_read, false, true},
+    {Command::ToggleTransposition, {transposition_shortcut}, 1, "Ctrl+T", score_read, false, true},
     {Command::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
 };
 

@@ -94,14 +94,14 @@ bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const Se
 
 std::set<std::string> OwnerErase::queued_ids() const {
   std::set<std::string> ids;
-  for (const auto& [item, author] : pending) ids.insert(item.id);
+  for (const auto& [item, author] : pending_owner_erase) ids.insert(item.id);
   return ids;
 }
 
 std::string OwnerErase::title() const {
   std::vector<std::string> authors;
-  for (const auto& [item, author] : pending) authors.push_back(author);
-  return ma::owner_erase_title(pending.size(), authors);
+  for (const auto& [item, author] : pending_owner_erase) authors.push_back(author);
+  return ma::owner_erase_title(pending_owner_erase.size(), authors);
 }
 
 bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at) {
@@ -135,7 +135,7 @@ bool tape_covers(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_vie
 }
 
 EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& t, uint16_t page, const HitPoint& at) {
-  if (queue.open || ctx.filter.cutoff_ms) return EraseOutcome::Nothing;
+  if (queue.owner_erase_prompt || ctx.filter.cutoff_ms) return EraseOutcome::Nothing;
   if (tape_down_at(ctx, t.doc, page, at)) return EraseOutcome::Nothing;
   const MarkFilter filter = erase_filter(ctx, queue.queued_ids());
   auto txn = t.doc.transact_mut();
@@ -146,7 +146,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   const std::string author = markup_author(t.doc, *txn, *hit).value_or(std::string());
   switch (erase_decision(ctx, author)) {
     case ma::EraseDecision::Refuse: return EraseOutcome::Refused;
-    case ma::EraseDecision::Ask: queue.pending.emplace_back(*hit, author); return EraseOutcome::Queued;
+    case ma::EraseDecision::Ask: queue.pending_owner_erase.emplace_back(*hit, author); return EraseOutcome::Queued;
     case ma::EraseDecision::Erase: break;
   }
   bool comment = false;
@@ -161,16 +161,16 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
 }
 
 void end_erase_press(OwnerErase& queue) {
-  if (!queue.pending.empty() && !queue.open) {
-    queue.open = true;
+  if (!queue.pending_owner_erase.empty() && !queue.owner_erase_prompt) {
+    queue.owner_erase_prompt = true;
     queue.ticked = false;
   }
 }
 
 std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::function<void()>& mute_room) {
-  auto pending = std::move(queue.pending);
-  queue.pending.clear();
-  queue.open = false;
+  auto pending = std::move(queue.pending_owner_erase);
+  queue.pending_owner_erase.clear();
+  queue.owner_erase_prompt = false;
   if (queue.ticked && mute_room) mute_room();
   std::size_t removed = 0;
   bool comment = false;
@@ -191,8 +191,8 @@ std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::fu
 }
 
 void cancel_owner_erase(OwnerErase& queue) {
-  queue.pending.clear();
-  queue.open = false;
+  queue.pending_owner_erase.clear();
+  queue.owner_erase_prompt = false;
 }
 
 }  // namespace client::tools

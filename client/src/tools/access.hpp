@@ -50,8 +50,8 @@ bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const Se
 
 // The marks waiting for the host's confirmation, and the question's two flags.
 struct OwnerErase {
-  std::vector<std::pair<SelectedItem, std::string>> pending;
-  bool open = false;
+  std::vector<std::pair<SelectedItem, std::string>> pending_owner_erase;
+  bool owner_erase_prompt = false;
   bool ticked = false;  // "Don't show this again in this room"
   std::set<std::string> queued_ids() const;
   // The title of the question over the queue.

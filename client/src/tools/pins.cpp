@@ -126,7 +126,7 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
   // A new audio pin: recording starts at the point. A recording that cannot start changes nothing
   // and says nothing.
   if (tool == ToolType::Audio && free_click && press && !audio_of(t).recording()) {
-    if (audio_of(t).start_recording()) pins.audio_pin = PagePoint{in.page, in.normalise(*press)};
+    if (audio_of(t).start_recording()) pins.pending_audio_note = PagePoint{in.page, in.normalise(*press)};
   }
   // A double click on a text edits it.
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {

@@ -47,7 +47,7 @@ struct PinState {
   bool comment_private = false;
   CommentSignDraft comment_sign;
   std::optional<std::string> popup;
-  std::optional<PagePoint> audio_pin;
+  std::optional<PagePoint> pending_audio_note;
   std::optional<std::string> playing_pin;
   std::optional<std::string> notice;  // shown in the board's notice slot
 };

@@ -1,4 +1,6 @@
 #pragma once
+// This stands in for the macOS open-documents hook: `install` is what receives documents and
+// links from outside once the window runs.
 // One window per settings file. The first start listens on a local socket; a second start that
 // is given files or links hands them to the running window over that socket (into the same
 // queues the command line and the link handler feed) and ends. Only connections from the same
@@ -14,7 +16,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 
-namespace client::os_open::desktop {
+namespace client::os_open::macos {
 
 // "<runtime dir>/tessaline/open-<hash of the settings path>.sock"; the runtime dir is
 // $XDG_RUNTIME_DIR, or /tmp/tessaline-<uid> when that is unset.
@@ -59,7 +61,7 @@ class Listener {
   struct State;
 
  private:
-  friend base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket,
+  friend base::Result<std::unique_ptr<Listener>> install(const std::filesystem::path& socket,
                                                         std::shared_ptr<OpenQueue> queue, ListenOptions options);
   explicit Listener(std::shared_ptr<State> state, std::filesystem::path path, std::thread thread)
       : state_(std::move(state)), path_(std::move(path)), thread_(std::move(thread)) {}
@@ -69,11 +71,11 @@ class Listener {
 };
 
 // Creates the socket's folder (private to the user), replaces a stale socket and listens.
-base::Result<std::unique_ptr<Listener>> listen(const std::filesystem::path& socket, std::shared_ptr<OpenQueue> queue,
+base::Result<std::unique_ptr<Listener>> install(const std::filesystem::path& socket, std::shared_ptr<OpenQueue> queue,
                                                ListenOptions options = {});
 
 // Encoding of one hand-over on the wire: "F<path>\0" per file, "L<link>\0" per link.
 std::string encode(const Handover& handover);
 Handover decode(std::string_view bytes);
 
-}  // namespace client::os_open::desktop
+}  // namespace client::os_open::macos

@@ -1,4 +1,4 @@
-#include "client/src/os_open/desktop/handover.hpp"
+#include "client/src/os_open/macos/handover.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include "base/src/hash.hpp"
 #include "client/src/os_open/os_open.hpp"
 
-namespace client::os_open::desktop {
+namespace client::os_open::macos {
 
 namespace fs = std::filesystem;
 
@@ -242,7 +242,7 @@ void serve(const std::shared_ptr<Listener::State>& state) {
 
 }  // namespace
 
-base::Result<std::unique_ptr<Listener>> listen(const fs::path& socket, std::shared_ptr<OpenQueue> queue,
+base::Result<std::unique_ptr<Listener>> install(const fs::path& socket, std::shared_ptr<OpenQueue> queue,
                                                ListenOptions options) {
   TESSALINE_TRY_VOID(private_folder(socket.parent_path()));
   auto addr = TESSALINE_TRY(address_of(socket));
@@ -280,9 +280,9 @@ Listener::~Listener() {
 }
 
 void Listener::serve() {
-  if (!thread_.joinable()) thread_ = std::thread([state = state_] { desktop::serve(state); });
+  if (!thread_.joinable()) thread_ = std::thread([state = state_] { macos::serve(state); });
 }
 
 int Listener::received() const { return state_->received.load(); }
 
-}  // namespace client::os_open::desktop
+}  // namespace client::os_open::macos
