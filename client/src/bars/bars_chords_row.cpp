@@ -107,7 +107,7 @@ class ChordsRow : public MarkRowEdits {
     options_bar::ChordBuilderState state{true, it.chord_editor_text, it.edited_chord};
     const theme::Vec2 at{ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
     const options_bar::ChordReader reader = [](std::string_view text, std::optional<cs::ChordError>* error) {
-      auto parsed = cs::parse(text);
+      auto parsed = cs::parse::parse(text);
       if (auto* chord = std::get_if<cs::Chord>(&parsed)) return std::optional<cs::Chord>(*chord);
       if (error) *error = std::get<cs::ChordError>(parsed);
       return std::optional<cs::Chord>();

@@ -250,7 +250,7 @@ Color32 glyph_colour(AppTheme t, bool marked, bool enabled) {
 }
 
 // A segment of two blanks with a music glyph painted larger over it.
-Response glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabled) {
+Response draw_glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabled) {
   Response r = segment_if(row, "  ", marked, enabled);
   const Vec2 gs = theme::measure_text(glyph, 15);
   theme::draw_text(ImGui::GetWindowDrawList(), {r.rect.center().x - gs.x / 2, r.rect.center().y - gs.y / 2}, glyph,
@@ -263,7 +263,7 @@ Response glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabl
 float builder_row_height() { return std::max(chip_row_height() + 2 * Row{}.padding.y, 19.0f); }
 
 // The label cell of a builder row: 84 points wide and one row tall, its caption centred on it.
-void builder_label(std::string_view text) {
+void label_cell(std::string_view text) {
   const Vec2 at = vv(ImGui::GetCursorScreenPos());
   const float h = builder_row_height();
   ImGui::Dummy(ImVec2(84, h));
@@ -283,6 +283,12 @@ Row content_row(float right) {
   return r;
 }
 
+// One labelled line of the builder: the label cell, and the content cell beside it to draw into.
+Row builder_row(std::string_view label, float right) {
+  label_cell(label);
+  return content_row(right);
+}
+
 }  // namespace
 
 ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord& chord, Vec2 at,
@@ -297,8 +303,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
   static constexpr std::string_view kLetters[] = {"C", "D", "E", "F", "G", "A", "B"};
   static constexpr std::string_view kGlyphs[] = {"\u266e", "\u266f", "\u266d"};
   {
-    builder_label("Root");
-    Row row = content_row(right);
+    Row row = builder_row("Root", right);
     for (int i = 0; i < 7; ++i) {
       Response r = draw_segment(row, kLetters[i], int(work.root.letter) == i);
       r.fancy_tooltip("The chord's root");
@@ -309,7 +314,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
     row.space(6);
     for (int i = 0; i < 3; ++i) {
-      Response r = glyph_segment(row, kGlyphs[i], int(work.root.accidental) == i, true);
+      Response r = draw_glyph_segment(row, kGlyphs[i], int(work.root.accidental) == i, true);
       r.fancy_tooltip("The root's accidental");
       if (r.clicked) {
         work.root.accidental = cs::Accidental(i);
@@ -318,8 +323,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Chord");
-    Row row = content_row(right);
+    Row row = builder_row("Chord", right);
     for (std::size_t i = 0; i < base::enum_count<cs::ChordKind>(); ++i) {
       const auto kind = cs::ChordKind(i);
       Response r = draw_segment(row, cs::chip_label(kind), work.kind == kind);
@@ -331,8 +335,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Alter");
-    Row row = content_row(right);
+    Row row = builder_row("Alter", right);
     for (std::size_t i = 0; i < base::enum_count<cs::Alteration>(); ++i) {
       const auto a = cs::Alteration(i);
       const auto [tip, enabled] = alteration_chip(work, a);
@@ -348,8 +351,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Mode");
-    Row row = content_row(right);
+    Row row = builder_row("Mode", right);
     if (draw_segment(row, "None", !work.mode).fancy_tooltip("No modal tag").clicked) {
       work.mode.reset();
       chips = true;
@@ -365,8 +367,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Bass");
-    Row row = content_row(right);
+    Row row = builder_row("Bass", right);
     if (draw_segment(row, "None", !work.bass).fancy_tooltip("Root position").clicked) {
       work.bass.reset();
       chips = true;
@@ -382,7 +383,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
     row.space(6);
     for (int i = 0; i < 3; ++i) {
-      Response r = glyph_segment(row, kGlyphs[i], work.bass && int(work.bass->accidental) == i, work.bass.has_value());
+      Response r = draw_glyph_segment(row, kGlyphs[i], work.bass && int(work.bass->accidental) == i, work.bass.has_value());
       r.fancy_tooltip("The bass's accidental");
       if (r.clicked && work.bass) {
         work.bass->accidental = cs::Accidental(i);
@@ -391,8 +392,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Type a chord");
-    Row row = content_row(right);
+    Row row = builder_row("Type a chord", right);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", state.text.c_str());
     if (twelve_point_field(row, "##chord_text", "G7\u266d9/B", buf, sizeof buf, 160)) out.text_committed = true;
@@ -400,7 +400,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     std::optional<cs::ChordError> error;
     if (reader && !state.text.empty()) reader(state.text, &error);
     if (error) {
-      const std::string sentence = cs::error_text(*error);
+      const std::string sentence = cs::parse::chord_error_text(*error);
       if (!sentence.empty()) {
         static constexpr Color32 kSecondary[] = {hex(0x968E84), hex(0x58585D), hex(0x635546), hex(0x635546),
                                                  hex(0x4A5E76)};
