@@ -18,7 +18,7 @@ Laid lay(const Mark& m, const Page& page) {
       [&](const auto& r) -> Laid {
         using T = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<T, shared::staff_bar::StaffBarData>) {
-          return {shared::staff_bar::layout(r)};
+          return {shared::staff_bar::layout::layout(r)};
         } else if constexpr (std::is_same_v<T, shared::piano_keyboard::PianoKeyboardData>) {
           return {shared::piano_keyboard::layout(r, page)};
         } else if constexpr (std::is_same_v<T, shared::piano_guide::PianoGuideData>) {

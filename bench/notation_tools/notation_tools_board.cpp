@@ -48,7 +48,7 @@ double frame_from_document(Board& b) {
   if (const auto map = b.doc.get_map("staff_bars_map"))
     for (const auto& key : map->keys(*txn))
       if (const auto bar = client::tools::read_record<sb::StaffBarData>(b.doc, *txn, "staff_bars_map", key))
-        sink += sb::layout(*bar).glyphs.size();
+        sink += sb::layout::layout(*bar).glyphs.size();
   return sink;
 }
 

@@ -33,7 +33,7 @@ double frame_from_records(Board& b, const Decoded& d) {
   for (const auto& [ruler, rhythm] : d.rulers)
     sink += shared::metric_ruler_beams::beamed_layout(ruler.config, rhythm, mr::BeamOverrides{}, 480, ruler.size)
                 .lines.size();
-  for (const auto& bar : d.bars) sink += sb::layout(bar).glyphs.size();
+  for (const auto& bar : d.bars) sink += sb::layout::layout(bar).glyphs.size();
   return sink;
 }
 

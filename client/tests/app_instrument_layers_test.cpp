@@ -481,7 +481,7 @@ TEST_F(AppInstrumentLayersTest, StaffBarsDrawTheirClefsHeadsAndRestsInTheMusicFo
       for (const auto cp : code_points(t->text)) points.insert(cp);
     }
   std::size_t laid_out = 0;
-  for (const auto& bar : bars) laid_out += sb::layout(bar).glyphs.size();
+  for (const auto& bar : bars) laid_out += sb::layout::layout(bar).glyphs.size();
   EXPECT_EQ(glyphs, laid_out) << "every glyph of the layouts is drawn";
   ASSERT_GE(points.size(), 20u);
   std::string list;

@@ -260,7 +260,7 @@ TEST_F(AppRowsMarksTest, AClickOnTheBarsPlayButtonKeepsTheBarSelected) {
   auto& staff = app->board->tools->instruments->staff;
   place_staff_bar();
   const auto bar = stored_staff_bars(*app).begin()->second;
-  const auto play = shared::staff_bar::layout(bar).grips[3];
+  const auto play = shared::staff_bar::layout::layout(bar).grips[3];
   h.click(on_page(*app, 0, bar.pos[0] + play[0] / 300, bar.pos[1] + play[1] / 400));
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(staff.playing, bar.id);

@@ -785,7 +785,7 @@ TEST(CanvasPageMarkups, AStaffBarsLinesAreNeverThinnerThanSixTenths) {
   bar.pos = {0.2f, 0.3f};
   bar.color = {0, 0, 0, 255};
   paint_testing::put(doc, "staff_bars_map", bar);
-  const sb::StaffLayout l = sb::layout(bar);
+  const sb::StaffLayout l = sb::layout::layout(bar);
   float thinnest = INFINITY, thickest = 0;
   for (const auto* lines : {&l.staff_lines, &l.marks})
     for (const auto& seg : *lines) thinnest = std::min(thinnest, seg.width), thickest = std::max(thickest, seg.width);

@@ -136,7 +136,7 @@ TEST(StampRouter, StaffDragsOnlyBarsTheUserMayMove) {
   const auto bar = *nt::stored_staff(r.f.c, id);
   EXPECT_FALSE(r.f.staff.drag);
   // The focused bar's move grip dragged 50 points down moves it.
-  const auto grip = sb::layout(bar).grips[0];
+  const auto grip = sb::layout::layout(bar).grips[0];
   const tl::Vec2 at{bar.pos[0] * 600 + grip[0], bar.pos[1] * 800 + grip[1]};
   EXPECT_TRUE(r.drag(at, {at[0], at[1] + 50}));
   const auto moved = *nt::stored_staff(r.f.c, id);

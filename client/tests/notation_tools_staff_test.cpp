@@ -30,7 +30,7 @@ TEST(StaffTool, ChordModeAddsAHeadInsideANotesColumn) {
   const auto id = f.bar_with({0});
   f.staff.armed.chord = true;
   const auto bar = *nt::stored_staff(f.c, id);
-  const auto col = sb::layout(bar).columns.at(0);
+  const auto col = sb::layout::layout(bar).columns.at(0);
   sb::StaffPart slot;
   slot.kind = sb::StaffPartKind::Slot;
   slot.step = 4;
@@ -65,7 +65,7 @@ TEST(StaffTool, ChordModeTurnsARestItsColumnHoldsIntoANote) {
   nt::write_staff(f.c, bar);
   ASSERT_TRUE(nt::stored_staff(f.c, id)->events.at(0).heads.empty());
   f.staff.armed.chord = true;
-  const auto col = sb::layout(*nt::stored_staff(f.c, id)).columns.at(0);
+  const auto col = sb::layout::layout(*nt::stored_staff(f.c, id)).columns.at(0);
   sb::StaffPart slot;
   slot.kind = sb::StaffPartKind::Slot;
   slot.step = 4;
@@ -209,7 +209,7 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
   const auto id = state.staff_bars.begin()->first;
   const auto bar = *nt::stored_staff(f.c, id);
   // Three notes written on the bar's middle line, each to the right of the last.
-  const auto laid = sb::layout(bar);
+  const auto laid = sb::layout::layout(bar);
   for (int i = 0; i < 3; ++i) {
     const float x = bar.pos[0] * 600 + laid.header_end + 10 + 30.0f * static_cast<float>(i) + 20;
     EXPECT_TRUE(click(x, bar.pos[1] * 800)) << i;
@@ -218,7 +218,7 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
   // The hit test across kinds finds the bar inside its drawn bounds only.
   {
     auto txn = f.doc.transact();
-    const auto r = sb::bounds(bar);
+    const auto r = sb::layout::bounds(bar);
     const float x = bar.pos[0] + (r[0] + r[2]) / 2 / 600, y = bar.pos[1] + (r[1] + r[3]) / 2 / 800;
     EXPECT_EQ(nt::staff_item_at(f.doc, *txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::SelKind::StaffBar, id}));
     EXPECT_FALSE(nt::staff_item_at(f.doc, *txn, 0, x, bar.pos[1] + (r[3] + 20) / 800, 600, 800, 1));

@@ -18,9 +18,9 @@ TEST(LayoutCache, RecomputesOnlyWhenTheRecordOrInputChanges) {
   StaffBarData bar;
   bar.id = "a";
   const std::array<float, 2> page = {595, 842};
-  auto lay = [](const StaffBarData& b, const std::array<float, 2>&) { return shared::staff_bar::layout(b); };
+  auto lay = [](const StaffBarData& b, const std::array<float, 2>&) { return shared::staff_bar::layout::layout(b); };
   const StaffLayout& first = cache.get("a", bar, page, lay);
-  EXPECT_EQ(first, shared::staff_bar::layout(bar));
+  EXPECT_EQ(first, shared::staff_bar::layout::layout(bar));
   for (int frame = 0; frame < 10; ++frame) cache.get("a", bar, page, lay);
   EXPECT_EQ(cache.computed(), 1u);
   bar.length = 300;

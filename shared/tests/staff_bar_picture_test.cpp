@@ -15,7 +15,10 @@
 
 namespace {
 
+namespace staff_bar_picture_test {
+
 using namespace shared::staff_bar;
+using namespace shared::staff_bar::layout;
 using NV = shared::metronome::NoteValue;
 
 // Reads back the grey value (0 black .. 255 white) of the PNG at each point given as "x,y".
@@ -71,7 +74,7 @@ TEST(StaffBarPicture, StrokesLandWhereTheLayoutSays) {
   high.value = NV::Half;
   high.heads = {{7, StaffAccidental::None}};
   bar.events = {low, mid, high};
-  const StaffLayout l = layout(bar);
+  const StaffLayout l = layout::layout(bar);
 
   const float ox = 20, oy = 80;  // the staff's middle line starts here in the picture
   std::ostringstream svg;
@@ -139,3 +142,5 @@ TEST(StaffBarPicture, StrokesLandWhereTheLayoutSays) {
 }
 
 }  // namespace
+
+}  // namespace staff_bar_picture_test

@@ -11,7 +11,13 @@
 
 namespace {
 
+namespace staff_bar_test {
+
 using namespace shared::staff_bar;
+using namespace shared::staff_bar::edit;
+using namespace shared::staff_bar::layout;
+using namespace shared::staff_bar::pitch;
+using namespace shared::staff_bar::play;
 using NV = shared::metronome::NoteValue;
 using SA = StaffAccidental;
 using shared::score_audio::PlaybackInstrument;
@@ -146,7 +152,7 @@ TEST(StaffPitch, NotesPlayedPerInstrument) {
 // ---- layout ----
 
 TEST(StaffLayoutTest, EmptyBarWithoutHeader) {
-  const auto l = layout(bar_of({}, Clef::None));
+  const auto l = layout::layout(bar_of({}, Clef::None));
   EXPECT_EQ(l.staff_lines.size(), 5u);
   ASSERT_EQ(l.marks.size(), 1u);
   EXPECT_EQ(l.marks[0].kind, LineRole::Barline);
@@ -162,11 +168,11 @@ TEST(StaffLayoutTest, EmptyBarWithoutHeader) {
   EXPECT_FLOAT_EQ(l.grips[1][0], 180 + 3.6f + 6.6f);
   EXPECT_FLOAT_EQ(l.grips[2][1], -24);
   EXPECT_FLOAT_EQ(l.grips[3][1], -30 - 6.6f);
-  EXPECT_FLOAT_EQ(layout(bar_of({}, Clef::None, {}, 180, 3)).grip_radius, 4);
+  EXPECT_FLOAT_EQ(layout::layout(bar_of({}, Clef::None, {}, 180, 3)).grip_radius, 4);
 }
 
 TEST(StaffLayoutTest, ClefAndTimeSignatureHeader) {
-  const auto l = layout(bar_of({}, Clef::Treble, TimeSig{12, 8}));
+  const auto l = layout::layout(bar_of({}, Clef::Treble, TimeSig{12, 8}));
   ASSERT_EQ(l.glyphs.size(), 3u);
   EXPECT_EQ(l.glyphs[0].text, u8(0xE050));
   EXPECT_NEAR(l.glyphs[0].x, 3 + 2.684f * 3, 1e-4);
@@ -200,7 +206,7 @@ const StaffGlyph* find(const StaffLayout& l, GlyphRole role, std::size_t nth = 0
 }
 
 TEST(StaffLayoutTest, SecondOnTheMiddleLineGoesDownAndDisplacesLeft) {
-  const auto l = layout(bar_of({ev(NV::Quarter, {4, 5})}, Clef::None));
+  const auto l = layout::layout(bar_of({ev(NV::Quarter, {4, 5})}, Clef::None));
   const float s = 6, hw = 1.18f * s;
   const float hx = l.columns[0].head_x;
   const StaffGlyph* lower = find(l, GlyphRole::Head, 0);
@@ -217,7 +223,7 @@ TEST(StaffLayoutTest, SecondOnTheMiddleLineGoesDownAndDisplacesLeft) {
 
 TEST(StaffLayoutTest, LowQuarterGetsLedgersAndAStemToTheMiddleLine) {
   const float s = 6;
-  const auto l = layout(bar_of({ev(NV::Quarter, {-4})}, Clef::None));
+  const auto l = layout::layout(bar_of({ev(NV::Quarter, {-4})}, Clef::None));
   ASSERT_EQ(l.marks.size(), 4u);
   EXPECT_EQ(l.marks[0].kind, LineRole::Ledger);
   EXPECT_FLOAT_EQ(l.marks[0].from[1], 4 * s);
@@ -234,7 +240,7 @@ TEST(StaffLayoutTest, LowQuarterGetsLedgersAndAStemToTheMiddleLine) {
 TEST(StaffLayoutTest, SixtyFourthWithStemUpHasItsFlagAtTheStemEnd) {
   auto b = bar_of({ev(NV::SixtyFourth, {4})}, Clef::None);
   b.stems = {Stem::Up};
-  const auto l = layout(b);
+  const auto l = layout::layout(b);
   const float s = 6;
   ASSERT_EQ(l.marks[0].kind, LineRole::Stem);
   EXPECT_NEAR(l.marks[0].from[1], -0.168f * s, 1e-4);
@@ -247,7 +253,7 @@ TEST(StaffLayoutTest, SixtyFourthWithStemUpHasItsFlagAtTheStemEnd) {
   EXPECT_NEAR(flag->x, l.marks[0].from[0] + 0.49f * s, 1e-4);
   EXPECT_NEAR(flag->height, 4.6f * s, 1e-4);
   auto down = bar_of({ev(NV::Eighth, {6})}, Clef::None);
-  const auto down_layout = layout(down);  // held: the glyph found points into it
+  const auto down_layout = layout::layout(down);  // held: the glyph found points into it
   const StaffGlyph* f2 = find(down_layout, GlyphRole::Flag);
   ASSERT_TRUE(f2);
   EXPECT_EQ(f2->text, u8(0xE241));
@@ -256,21 +262,21 @@ TEST(StaffLayoutTest, SixtyFourthWithStemUpHasItsFlagAtTheStemEnd) {
 
 TEST(StaffLayoutTest, AccidentalColumnsAndDots) {
   const float s = 6;
-  auto near = layout(bar_of({ev(NV::Quarter, {2, 4}, false, {SA::Sharp, SA::Sharp})}, Clef::None));
+  auto near = layout::layout(bar_of({ev(NV::Quarter, {2, 4}, false, {SA::Sharp, SA::Sharp})}, Clef::None));
   const StaffGlyph* a0 = find(near, GlyphRole::Accidental, 0);
   const StaffGlyph* a1 = find(near, GlyphRole::Accidental, 1);
   ASSERT_TRUE(a0 && a1);
   EXPECT_EQ(a0->head, std::optional<std::size_t>(1));  // top to bottom
   EXPECT_NEAR(a0->x - a1->x, 1.1f * s, 1e-4);
   EXPECT_NEAR(a0->y, 0 + 1.392f * s, 1e-4);
-  auto far = layout(bar_of({ev(NV::Quarter, {0, 6}, false, {SA::Sharp, SA::Flat})}, Clef::None));
+  auto far = layout::layout(bar_of({ev(NV::Quarter, {0, 6}, false, {SA::Sharp, SA::Flat})}, Clef::None));
   const StaffGlyph* f0 = find(far, GlyphRole::Accidental, 0);
   const StaffGlyph* f1 = find(far, GlyphRole::Accidental, 1);
   ASSERT_TRUE(f0 && f1);
   EXPECT_EQ(f0->text, u8(0xE260));
   EXPECT_NEAR(f0->x + 0.904f * s / 2, f1->x + 0.996f * s / 2, 1e-4);  // both in column 0
 
-  auto dotted = layout(bar_of({ev(NV::Quarter, {0, 1}, true)}, Clef::None));
+  auto dotted = layout::layout(bar_of({ev(NV::Quarter, {0, 1}, true)}, Clef::None));
   ASSERT_TRUE(find(dotted, GlyphRole::Dot, 0));
   EXPECT_FALSE(find(dotted, GlyphRole::Dot, 1));
   EXPECT_NEAR(find(dotted, GlyphRole::Dot)->y, 1.5f * s + 0.2f * s, 1e-4);
@@ -280,7 +286,7 @@ TEST(StaffLayoutTest, RestsAndBarLinesInAThreeFourBar) {
   const float s = 6;
   auto b = bar_of({ev(NV::Quarter, {0}), ev(NV::Quarter, {1}), ev(NV::Quarter), ev(NV::Half, {}, true)}, Clef::Treble,
                   TimeSig{3, 4}, 150);
-  const auto l = layout(b);
+  const auto l = layout::layout(b);
   ASSERT_EQ(l.columns.size(), 4u);
   const StaffLine* bar_line = nullptr;
   for (const auto& m : l.marks)
@@ -309,7 +315,7 @@ TEST(StaffLayoutTest, RestsAndBarLinesInAThreeFourBar) {
 
 TEST(StaffLayoutTest, NoRoomGivesZeroWidthColumnsThatStillHit) {
   auto b = bar_of({ev(NV::Quarter, {0}), ev(NV::Quarter, {2})}, Clef::Treble, TimeSig{4, 4}, 48, 16);
-  const auto l = layout(b);
+  const auto l = layout::layout(b);
   for (const auto& c : l.columns) {
     EXPECT_FLOAT_EQ(c.head_x, c.start);
     EXPECT_FLOAT_EQ(c.end, c.start);
@@ -323,19 +329,19 @@ TEST(StaffLayoutTest, NoRoomGivesZeroWidthColumnsThatStillHit) {
 TEST(StaffLayoutTest, StoredBarBeyondTheLimitsIsLaidOutWithinThem) {
   std::vector<StaffEvent> many(100, ev(NV::Sixteenth, {5, 3, 3, -20, 1, 7, 9, 11, 13}));
   auto b = bar_of(many, Clef::None, TimeSig{0, 3});
-  const auto l = layout(b);
+  const auto l = layout::layout(b);
   EXPECT_EQ(l.columns.size(), kMaxEvents);
   std::size_t heads = 0;
   for (const auto& g : l.glyphs) heads += g.kind == GlyphRole::Head;
   EXPECT_EQ(heads, kMaxEvents * kMaxHeads);
-  EXPECT_EQ(l, layout(b.sanitized()));
+  EXPECT_EQ(l, layout::layout(b.sanitized()));
   EXPECT_TRUE(hit(b, false, {l.columns[63].head_x, 21}, 1));
 }
 
 TEST(StaffLayoutTest, BoundsAndHitOrder) {
   const float s = 6;
   auto b = bar_of({ev(NV::Quarter, {-4}), ev(NV::Quarter)}, Clef::None);
-  const auto l = layout(b);
+  const auto l = layout::layout(b);
   const auto box = bounds(b);
   EXPECT_FLOAT_EQ(box[0], 0);
   EXPECT_GT(box[3], 4 * s);  // the low head's ink reaches below its ledger
@@ -378,7 +384,7 @@ TEST(StaffLayoutTest, EveryClefSitsOnItsLine) {
                       {Clef::Alto, 0xE05C, 0, 2.796f, 2.024f, 4.048f},
                       {Clef::Tenor, 0xE05C, -2, 2.796f, 2.024f, 4.048f}};
   for (const Row& r : rows) {
-    const auto l = layout(bar_of({}, r.clef, {}, 180, s));
+    const auto l = layout::layout(bar_of({}, r.clef, {}, 180, s));
     ASSERT_EQ(l.glyphs.size(), 1u) << static_cast<int>(r.clef);
     const StaffGlyph& g = l.glyphs[0];
     EXPECT_EQ(g.text, u8(r.c)) << static_cast<int>(r.clef);
@@ -408,7 +414,7 @@ TEST(StaffLayoutTest, EveryRestValueHasItsCharacterAndPlace) {
                       {NV::Sixteenth, 0xE4E7, 2.0f, false, 2.716f},     {NV::ThirtySecond, 0xE4E8, 2.0f, false, 3.72f},
                       {NV::SixtyFourth, 0xE4E9, 3.0f, false, 4.72f}};
   for (const Row& r : rows) {
-    const auto l = layout(bar_of({ev(r.value, {}, true)}, Clef::None, {}, 180, s));
+    const auto l = layout::layout(bar_of({ev(r.value, {}, true)}, Clef::None, {}, 180, s));
     ASSERT_EQ(l.glyphs.size(), 2u) << static_cast<int>(r.value);
     const StaffGlyph& g = l.glyphs[0];
     EXPECT_EQ(g.kind, GlyphRole::Rest);
@@ -452,7 +458,7 @@ TEST(StaffLayoutTest, EveryNoteValueHasItsHeadStemAndFlag) {
     for (const bool up : {true, false}) {
       const std::int8_t step = up ? 2 : 6;
       const float y = (4 - step) * s / 2;
-      const auto l = layout(bar_of({ev(r.value, {step})}, Clef::None, {}, 180, s));
+      const auto l = layout::layout(bar_of({ev(r.value, {step})}, Clef::None, {}, 180, s));
       const std::string what = std::to_string(static_cast<int>(r.value)) + (up ? " up" : " down");
       const StaffGlyph* head = find(l, GlyphRole::Head);
       ASSERT_TRUE(head) << what;
@@ -503,7 +509,7 @@ TEST(StaffLayoutTest, EveryAccidentalHasItsMetrics) {
                       {SA::Flat, 0xE260, 0.904f, 2.456f, 0.7f},
                       {SA::Natural, 0xE261, 0.672f, 2.704f, 1.34f}};
   for (const Row& r : rows) {
-    const auto l = layout(bar_of({ev(NV::Half, {3}, false, {r.accidental})}, Clef::None, {}, 180, s));
+    const auto l = layout::layout(bar_of({ev(NV::Half, {3}, false, {r.accidental})}, Clef::None, {}, 180, s));
     const StaffGlyph* a = find(l, GlyphRole::Accidental);
     ASSERT_TRUE(a) << static_cast<int>(r.accidental);
     EXPECT_EQ(a->text, u8(r.c));
@@ -675,3 +681,5 @@ TEST(StaffEditTest, PlacedBarsAndArmedNotes) {
 }
 
 }  // namespace
+
+}  // namespace staff_bar_test

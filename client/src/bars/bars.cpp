@@ -262,10 +262,10 @@ class AppBarServices : public options_bar::BarServices {
       case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
       case R::MaskingTape: draw_masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
       case R::Hairpin: draw_hairpin_guide_row(d_, row, ctx, selected); break;
-      case R::PianoKeyboard: piano_keyboard_row(d_, row, ctx); break;
-      case R::Staff: staff_row(d_, row, ctx); break;
+      case R::PianoKeyboard: draw_piano_keyboard_row(d_, row, ctx); break;
+      case R::Staff: draw_staff_row(d_, row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
-      case R::Audition: audition_row(row); break;
+      case R::Audition: draw_audition_row(row); break;
       default: mark_row(d_, row, which, kind, selected, ctx, guard()); break;
     }
   }

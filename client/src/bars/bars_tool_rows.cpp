@@ -228,7 +228,7 @@ options_bar::NoteCardView note_card_view(const notation_tools::StaffPick& pick, 
   v.number = pick.event + 1;
   v.count = bar.events.size();
   const sb::StaffEvent& e = bar.events[pick.event];
-  const auto names = sb::pitch_names(bar);
+  const auto names = sb::pitch::pitch_names(bar);
   if (e.heads.empty() || pick.event >= names.size()) {
     v.title = "Rest";
   } else {
@@ -277,7 +277,7 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
       if (!note) return false;
       const auto& [p, bar] = *note;
       const sb::Stem now = p.event < bar.stems.size() ? bar.stems[p.event] : sb::Stem::Auto;
-      const sb::Stem flipped = sb::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
+      const sb::Stem flipped = sb::layout::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
       return notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStem{p.event, flipped});
     }
     case A::Earlier: return notation_tools::shift_staff_note(c, -1);
@@ -290,7 +290,7 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
 
 }  // namespace
 
-void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
   notation_tools::StaffContext c = staff_context(d);

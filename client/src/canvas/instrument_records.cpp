@@ -103,7 +103,7 @@ void piano_guide_marks(paint::LayerContext& ctx, const shared::piano_guide::Pian
 void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
   const auto pages = ctx.frame.page_points();
   const auto paint_bar = [&](const shared::staff_bar::StaffBarData& bar) {
-    const auto l = shared::staff_bar::layout(bar);
+    const auto l = shared::staff_bar::layout::layout(bar);
     const theme::Vec2 origin{pages.x * bar.pos[0], pages.y * bar.pos[1]};
     const theme::Color32 base = paint::record_color(bar.color);
     const std::optional<std::size_t> sounding = shown.played == bar.id ? shown.sounding : std::nullopt;
@@ -116,7 +116,7 @@ void staff_layer(paint::LayerContext& ctx, const StaffShown& shown) {
     // grips and its play button.
     const bool active = shown.active == bar.id;
     if (active || (ctx.seams.is_selected && ctx.seams.is_selected(tools::kinds::staff.map, bar.id))) {
-      const auto b = shared::staff_bar::bounds(bar, l);
+      const auto b = shared::staff_bar::layout::bounds(bar, l);
       const theme::Rect box{ctx.frame.page_point(origin + theme::Vec2{b[0], b[1]}),
                             ctx.frame.page_point(origin + theme::Vec2{b[2], b[3]})};
       ctx.out.shapes.push_back(theme::RectShape{box.expand(3, 3), 3, {}, {1.0f, theme::rgba(18, 86, 153, 153)}});

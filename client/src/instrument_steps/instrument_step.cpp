@@ -498,7 +498,7 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
     if (st.playing && st.player && !st.player->is_finished() && st.playing_copy) {
       staff.played = st.playing;
       staff.sounding =
-          shared::staff_bar::sounding_event_at(*st.playing_copy, st.playing_tempo, st.player->elapsed_secs());
+          shared::staff_bar::play::sounding_event_at(*st.playing_copy, st.playing_tempo, st.player->elapsed_secs());
     }
   }
   std::optional<std::string> editing_fingerboard, editing_keyboard;

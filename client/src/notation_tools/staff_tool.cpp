@@ -29,7 +29,7 @@ std::string place_staff(StaffContext& c, std::uint16_t page, std::optional<sb::V
   const std::string id = "staff-" + (c.new_id ? c.new_id() : base::uuid_v7());
   std::optional<float> end;
   if (drag_end) end = (*drag_end)[0];
-  const auto bar = sb::placed(id, c.local_user, page, end, {x, y}, {page_w, page_h}, c.staff.armed);
+  const auto bar = sb::edit::placed(id, c.local_user, page, end, {x, y}, {page_w, page_h}, c.staff.armed);
   write_staff(c, bar);
   focus_staff(c, id);
   c.staff.last_placed = id;
@@ -60,7 +60,7 @@ std::optional<sb::StaffBarData> stored_staff(const StaffContext& c, std::string_
 bool update_staff(StaffContext& c, std::string_view id, const sb::StaffEdit& edit) {
   const auto bar = stored_staff(c, id);
   if (!bar || !c.allowed(*bar)) return false;
-  const auto next = sb::apply(*bar, edit);
+  const auto next = sb::edit::apply(*bar, edit);
   if (!next) return false;
   write_staff(c, *next);
   return true;
@@ -127,8 +127,8 @@ void play_staff(StaffContext& c, std::string_view id) {
   stop_staff(s);
   const auto tempo = std::clamp<std::uint16_t>(c.tempo, 40, 240);
   const auto instrument = static_cast<shared::score_audio::PlaybackInstrument>(c.instrument);
-  auto p = audio::ScorePlayer::start_at(c.output_mode, sb::staff_notes(*bar, instrument), tempo, c.instrument,
-                                        sb::total_secs(*bar, tempo), 0.0f);
+  auto p = audio::ScorePlayer::start_at(c.output_mode, sb::play::staff_notes(*bar, instrument), tempo, c.instrument,
+                                        sb::play::total_secs(*bar, tempo), 0.0f);
   if (!p) {
     if (c.toast) c.toast("⚠️ " + p.error());
     return;
@@ -156,7 +156,7 @@ std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& d
   const float W = view_w / z, H = view_h / z;
   for (const auto& b : bars) {
     const sb::Vec2 local{nx * W - b.pos[0] * W, ny * H - b.pos[1] * H};
-    if (auto part = sb::hit(b, focused == b.id, local, 4.0f / z)) return std::make_pair(b.id, *part);
+    if (auto part = sb::layout::hit(b, focused == b.id, local, 4.0f / z)) return std::make_pair(b.id, *part);
   }
   return std::nullopt;
 }
@@ -173,7 +173,7 @@ std::optional<tools::SelectedItem> staff_item_at(const crdt::Doc& doc, const crd
     const auto b = vf::decode<sb::StaffBarData>(v.as_bytes());
     if (!b || b->page_index != page) return;
     const float x = nx * W - b->pos[0] * W, y = ny * H - b->pos[1] * H;
-    const auto r = sb::bounds(*b);
+    const auto r = sb::layout::bounds(*b);
     if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) hit = tools::SelectedItem{tools::SelKind::StaffBar, std::string(key)};
   });
   return hit;
@@ -187,15 +187,15 @@ std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float n
   const float W = view_w / z, H = view_h / z;
   const sb::Vec2 p{nx * W, ny * H};
   const sb::Vec2 d{p[0] - drag->grab[0], p[1] - drag->grab[1]};
-  if (!drag->bar) return sb::placed("preview", c.local_user, drag->page, p[0], drag->grab, {W, H}, c.staff.armed);
+  if (!drag->bar) return sb::edit::placed("preview", c.local_user, drag->page, p[0], drag->grab, {W, H}, c.staff.armed);
   if (!drag->part) return std::nullopt;
   const auto& bar = *drag->bar;
   switch (drag->part->kind) {
-    case sb::StaffPartKind::Move: return sb::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
-    case sb::StaffPartKind::Length: return sb::drag_handle(bar, *drag->part, {bar.length + d[0], 0.0f});
+    case sb::StaffPartKind::Move: return sb::edit::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
+    case sb::StaffPartKind::Length: return sb::edit::drag_handle(bar, *drag->part, {bar.length + d[0], 0.0f});
     case sb::StaffPartKind::Scale: {
-      const auto grip = sb::layout(bar).grips[2];
-      return sb::drag_handle(bar, *drag->part, {grip[0] + d[0], grip[1] + d[1]});
+      const auto grip = sb::layout::layout(bar).grips[2];
+      return sb::edit::drag_handle(bar, *drag->part, {grip[0] + d[0], grip[1] + d[1]});
     }
     default: return std::nullopt;
   }
@@ -216,7 +216,7 @@ bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPar
   const auto& armed = c.staff.armed;
   if (armed.chord && !armed.rest) {
     // A click inside an existing event's column adds a head to it (a rest becomes a note).
-    const auto laid = sb::layout(*bar);
+    const auto laid = sb::layout::layout(*bar);
     for (std::size_t i = 0; i < laid.columns.size() && i < bar->events.size(); ++i) {
       const auto& col = laid.columns[i];
       if (local_x < col.start || local_x > col.end) continue;

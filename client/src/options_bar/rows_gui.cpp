@@ -168,7 +168,7 @@ bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool en
   // The icon square: centred, its side the chip's height less 6.
   const Vec2 m = r.center();
   const float side = r.height() - 6;
-  theme::paint(d, move_icon(Rect{{m.x - side / 2, m.y - side / 2}, {m.x + side / 2, m.y + side / 2}}, up, octave, c.icon));
+  theme::paint(d, paint_move(Rect{{m.x - side / 2, m.y - side / 2}, {m.x + side / 2, m.y + side / 2}}, up, octave, c.icon));
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   Response resp;
   resp.rect = r;

@@ -23,9 +23,9 @@ void paint_staff_note_preview(const OverlaysCursorInputs& in, const canvas::pain
                               const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::StaffPart& slot) {
   namespace sb = shared::staff_bar;
   const sb::StaffArmed& armed = in.styles->staff_armed;
-  const auto written = sb::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
+  const auto written = sb::edit::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
   if (!written) return;
-  const sb::StaffLayout l = sb::layout(*written);
+  const sb::StaffLayout l = sb::layout::layout(*written);
   const Rect full = placement.page_rect;
   const float s = placement.scale;
   const Vec2 origin{full.min.x + bar.pos[0] * full.width(), full.min.y + bar.pos[1] * full.height()};

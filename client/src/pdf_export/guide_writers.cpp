@@ -250,7 +250,7 @@ void staff_bars(PageContent& out, const InkPage& page) {
     if (b.page_index == page.page_index) bars.push_back(&b);
   std::sort(bars.begin(), bars.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
   for (const auto* bar : bars) {
-    const auto l = shared::staff_bar::layout(*bar);
+    const auto l = shared::staff_bar::layout::layout(*bar);
     const Xy o{page.width * bar->pos[0], page.height * bar->pos[1]};
     auto map = [&](std::array<float, 2> p) { return Xy{o.first + p[0], page.height - (o.second + p[1])}; };
     for (const auto* lines : {&l.staff_lines, &l.marks})

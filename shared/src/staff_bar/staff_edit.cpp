@@ -24,6 +24,8 @@ StaffEvent StaffArmed::event(std::int8_t step) const {
   return e;
 }
 
+namespace edit {
+
 bool tidy(StaffEvent& event) {
   if (event.heads.size() > kMaxHeads) return false;
   for (const StaffHead& h : event.heads)
@@ -187,5 +189,7 @@ StaffBarData placed(std::string_view id, std::string_view author, std::uint16_t 
   if (armed.time && armed.time->valid()) b.time = armed.time;
   return b;
 }
+
+}  // namespace edit
 
 }  // namespace shared::staff_bar

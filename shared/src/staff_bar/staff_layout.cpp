@@ -5,7 +5,7 @@
 
 #include "shared/src/staff_bar/staff_pitch.hpp"
 
-namespace shared::staff_bar {
+namespace shared::staff_bar::layout {
 
 namespace {
 
@@ -96,7 +96,7 @@ void note_glyphs(StaffLayout& out, std::size_t i, const StaffEvent& e, Stem stem
 
   std::vector<std::int8_t> ledgers;
   for (const StaffHead& h : e.heads)
-    for (std::int8_t l : ledger_steps(h.step)) ledgers.push_back(l);
+    for (std::int8_t l : pitch::ledger_steps(h.step)) ledgers.push_back(l);
   std::sort(ledgers.begin(), ledgers.end());
   ledgers.erase(std::unique(ledgers.begin(), ledgers.end()), ledgers.end());
   for (std::int8_t l : ledgers) {
@@ -216,7 +216,7 @@ StaffLayout layout_within_limits(const StaffBarData& bar) {
   if (!header) x = 0.8f * s;
   out.header_end = x;
 
-  const auto starts = bar_starts(bar);
+  const auto starts = pitch::bar_starts(bar);
   std::vector<float> natural;
   float total = 0;
   for (const StaffEvent& e : bar.events) {
@@ -344,4 +344,4 @@ std::optional<StaffPart> hit(const StaffBarData& bar, const StaffLayout& l, bool
   return std::nullopt;
 }
 
-}  // namespace shared::staff_bar
+}  // namespace shared::staff_bar::layout

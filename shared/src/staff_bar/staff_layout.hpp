@@ -73,6 +73,8 @@ struct StaffPart {
   bool operator==(const StaffPart&) const = default;
 };
 
+namespace layout {
+
 // Stored `Up` and `Down` hold; `Auto` puts a rest's stem down, a single head's up below the
 // middle line, a chord's up when lowest + highest step is below 8.
 bool stem_up(const StaffEvent& event, Stem stem);
@@ -89,5 +91,7 @@ std::array<float, 4> bounds(const StaffBarData& bar, const StaffLayout& laid_out
 std::optional<StaffPart> hit(const StaffBarData& bar, bool with_grips, Vec2 point, float t);
 std::optional<StaffPart> hit(const StaffBarData& bar, const StaffLayout& laid_out, bool with_grips, Vec2 point,
                              float t);
+
+}  // namespace layout
 
 }  // namespace shared::staff_bar

@@ -15,6 +15,8 @@ namespace shared::staff_bar {
 
 inline constexpr std::uint32_t kTicksPerQuarter = 3360;
 
+namespace pitch {
+
 // The even steps from -2 down to the step, or from 10 up to it; empty on the staff.
 std::vector<std::int8_t> ledger_steps(std::int8_t step);
 // The diatonic number of the bottom line (E4 = 30 for treble, and for a bar without clef).
@@ -27,6 +29,10 @@ std::vector<std::vector<int>> alterations(const StaffBarData& bar);
 std::vector<std::vector<std::string>> pitch_names(const StaffBarData& bar);
 // Per event, per head: the MIDI number, 0..127.
 std::vector<std::vector<std::uint8_t>> sounding_midis(const StaffBarData& bar);
+}  // namespace pitch
+
+namespace play {
+
 // Per event: onset and duration in ticks.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(const StaffBarData& bar);
 // The tempo every function here plays at: 30..240 quarters a minute.
@@ -36,5 +42,7 @@ std::vector<score_audio::ScoreNote> staff_notes(const StaffBarData& bar, score_a
 // The event sounding at a moment from the bar's start; none before 0, at or after the end, or for
 // a time that is not a finite number.
 std::optional<std::size_t> sounding_event_at(const StaffBarData& bar, std::uint16_t tempo, float time);
+
+}  // namespace play
 
 }  // namespace shared::staff_bar
