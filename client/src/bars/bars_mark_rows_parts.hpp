@@ -83,6 +83,17 @@ class MarkRowEdits {
   // The stamps' one armed colour and size, and the stamp in hand restyled.
   bool stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand);
   bool restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
+  // The same for each instrument's stamps and marks: the piano stamp, the piano mark and the
+  // violin stamp being worked on.
+  bool apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+    return stamp_style(picked, item(tools::SelKind::PianoStamp, id));
+  }
+  bool apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+    return stamp_style(picked, item(tools::SelKind::PianoMark, id));
+  }
+  bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+    return stamp_style(picked, item(tools::SelKind::ViolinStamp, id));
+  }
   // The piano's stamps and marks restyled, beside the piano rows that rewrite their records
   // already (bars_piano_rows.cpp).
   bool restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);

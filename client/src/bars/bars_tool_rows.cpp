@@ -377,7 +377,7 @@ bool restyle_keyboard_in_hand(
 
 }  // namespace
 
-void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
   namespace pk = shared::piano_keyboard;
   tools::ToolStyles& s = *d.tool_styles;
   auto& keyboard = d.board->tools->instruments->dials.keyboard;
@@ -393,11 +393,9 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       s.piano_keyboard_scale = d->scale;
       s.piano_keyboard_color = d->color;
     }
-  options_bar::draw_badge(
-      row, options_bar::piano_badge_text(tools::ToolType::PianoKeyboardDiagram,
-                                         options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset))),
-      options_bar::kBadgeGold, !keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard);
-  options_bar::draw_separator(row);
+  options_bar::piano_badge(row, tools::ToolType::PianoKeyboardDiagram,
+                           options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset)),
+                           !keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard);
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const toolbox::KeyboardReport r =

@@ -62,7 +62,7 @@ class ViolinRows : public MarkRowEdits {
           stamp->symbol != *r.symbol_picked)
         ctx.document_changed = true;
     }
-    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::ViolinStamp, id)))
+    if (r.style.changed && apply_violin_stamp_style(r.style.values, id))
       ctx.document_changed = true;
   }
 
