@@ -290,7 +290,7 @@ class AppBarServices : public options_bar::BarServices {
     if (::client::bars::arm_fretboard_style(d_)) ctx_.document_changed = true;
   }
 
-  void audition_row(options_bar::Row& row) {
+  void draw_audition_row(options_bar::Row& row) {
     const history::HistoryConfig& c = d_->history()->config;
     toolbox::AuditionValues v;
     v.instrument = c.audition_instrument;
