@@ -445,87 +445,93 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
   return pick;
 }
 
+// The body of one open menu of the bar, by its title: its rows, the View menu's parts and
+// submenus among them; what was clicked goes into `pick`.
+void render_menu_items(const MenuBarInput& in, const std::string& title, MenuPick& pick) {
+  std::vector<MenuRow> rows;
+  if (title == "File") rows = file_menu(in.menu);
+  if (title == "Edit") rows = edit_menu(in.menu);
+  if (title == "Tools") rows = tools_menu(in.menu);
+  if (title == "Navigation") rows = navigation_menu(in.menu);
+  if (title == "Collaboration") rows = collaboration_menu(in.menu);
+  if (title == "Help") rows = help_menu();
+  if (title == "View") {
+    const auto view = view_menu(in.view);
+    const auto show_view = [&](std::size_t from, std::size_t to) {
+      std::vector<MenuRow> plain;
+      std::vector<std::string> hovers;
+      for (std::size_t i = from; i < to; ++i) {
+        plain.push_back(view[i].row);
+        hovers.push_back(view[i].hover);
+      }
+      if (auto i = show_menu_rows(plain, &hovers)) pick.view = view[from + *i];
+    };
+    for (const ViewMenuPart& part : view_menu_parts(view)) {
+      switch (part.kind) {
+        case ViewMenuPart::Kind::Rows: show_view(part.from, part.to); break;
+        case ViewMenuPart::Kind::ScoreMap: {
+          const ScoreMapMenuInput& sm = in.score_map;
+          if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
+            if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
+            widgets::end_submenu();
+          }
+          const std::vector<ScoreMapRow> entries = score_map_rows(sm);
+          std::vector<MenuRow> plain;
+          std::vector<std::string> hovers;
+          for (const ScoreMapRow& e : entries) {
+            plain.push_back(e.row);
+            hovers.push_back(e.hover);
+          }
+          if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
+          break;
+        }
+        case ViewMenuPart::Kind::ScoreView:
+          if (widgets::begin_submenu(score_view_title(in.filters.view))) {
+            if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view)))
+              pick.score_view = uint8_t(*i);
+            widgets::end_submenu();
+          }
+          break;
+        case ViewMenuPart::Kind::Recency:
+          if (widgets::begin_submenu(recency_title(in.filters.recency))) {
+            if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
+            widgets::end_submenu();
+          }
+          break;
+        case ViewMenuPart::Kind::Fingerings:
+          if (widgets::begin_submenu(fingering_title(in.fingering))) {
+            const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
+            if (auto i = show_menu_rows(frows)) {
+              // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
+              const std::size_t first = in.has_vector_fingerings ? 0 : 2;
+              static constexpr FingeringClick kClicks[] = {FingeringClick::Left,    FingeringClick::Right,
+                                                           FingeringClick::Strings, FingeringClick::HideAll,
+                                                           FingeringClick::HideAll, FingeringClick::ShowAll};
+              if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3)
+                pick.fingering = kClicks[*i - first];
+            }
+            widgets::end_submenu();
+          }
+          break;
+        case ViewMenuPart::Kind::VoiceLayers:
+          if (widgets::begin_submenu(kVoiceLayersTitle)) {
+            if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
+              pick.voice = uint8_t(*i);
+            widgets::end_submenu();
+          }
+          break;
+      }
+    }
+  } else if (auto i = show_menu_rows(rows)) {
+    pick.row = rows[*i];
+  }
+}
+
 MenuPick show_menu_bar(const MenuBarInput& in) {
   MenuPick pick;
   for (const std::string& title : bar_titles(in.menu)) {
     if (!widgets::begin_bar_menu(title.c_str())) continue;
-    std::vector<MenuRow> rows;
-    if (title == "File") rows = file_menu(in.menu);
-    if (title == "Edit") rows = edit_menu(in.menu);
-    if (title == "Tools") rows = tools_menu(in.menu);
-    if (title == "Navigation") rows = navigation_menu(in.menu);
-    if (title == "Collaboration") rows = collaboration_menu(in.menu);
-    if (title == "Help") rows = help_menu();
-    if (title == "View") {
-      const auto view = view_menu(in.view);
-      const auto show_view = [&](std::size_t from, std::size_t to) {
-        std::vector<MenuRow> plain;
-        std::vector<std::string> hovers;
-        for (std::size_t i = from; i < to; ++i) {
-          plain.push_back(view[i].row);
-          hovers.push_back(view[i].hover);
-        }
-        if (auto i = show_menu_rows(plain, &hovers)) pick.view = view[from + *i];
-      };
-      for (const ViewMenuPart& part : view_menu_parts(view)) {
-        switch (part.kind) {
-          case ViewMenuPart::Kind::Rows: show_view(part.from, part.to); break;
-          case ViewMenuPart::Kind::ScoreMap: {
-            const ScoreMapMenuInput& sm = in.score_map;
-            if (sm.map && widgets::begin_submenu(part_menu_title(*sm.map, sm.shown))) {
-              if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
-              widgets::end_submenu();
-            }
-            const std::vector<ScoreMapRow> entries = score_map_rows(sm);
-            std::vector<MenuRow> plain;
-            std::vector<std::string> hovers;
-            for (const ScoreMapRow& e : entries) {
-              plain.push_back(e.row);
-              hovers.push_back(e.hover);
-            }
-            if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
-            break;
-          }
-          case ViewMenuPart::Kind::ScoreView:
-            if (widgets::begin_submenu(score_view_title(in.filters.view))) {
-              if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view)))
-                pick.score_view = uint8_t(*i);
-              widgets::end_submenu();
-            }
-            break;
-          case ViewMenuPart::Kind::Recency:
-            if (widgets::begin_submenu(recency_title(in.filters.recency))) {
-              if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
-              widgets::end_submenu();
-            }
-            break;
-          case ViewMenuPart::Kind::Fingerings:
-            if (widgets::begin_submenu(fingering_title(in.fingering))) {
-              const auto frows = fingering_rows(in.fingering, in.has_vector_fingerings);
-              if (auto i = show_menu_rows(frows)) {
-                // The rows after the optional note: the three kinds, a separator, Hide All, Show All.
-                const std::size_t first = in.has_vector_fingerings ? 0 : 2;
-                static constexpr FingeringClick kClicks[] = {FingeringClick::Left,    FingeringClick::Right,
-                                                             FingeringClick::Strings, FingeringClick::HideAll,
-                                                             FingeringClick::HideAll, FingeringClick::ShowAll};
-                if (*i >= first && *i - first < std::size(kClicks) && *i - first != 3)
-                  pick.fingering = kClicks[*i - first];
-              }
-              widgets::end_submenu();
-            }
-            break;
-          case ViewMenuPart::Kind::VoiceLayers:
-            if (widgets::begin_submenu(kVoiceLayersTitle)) {
-              if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
-                pick.voice = uint8_t(*i);
-              widgets::end_submenu();
-            }
-            break;
-        }
-      }
-    } else if (auto i = show_menu_rows(rows)) {
-      pick.row = rows[*i];
-    }
+    render_menu_items(in, title, pick);
     widgets::end_bar_menu();
   }
   return pick;
