@@ -241,6 +241,12 @@ void rail_divider(AppTheme theme, float width) {
                                                                  border_color(theme))});
 }
 
+void pill_divider(AppTheme theme, float height) {
+  ImGui::Dummy(ImVec2(kPillDividerWidth, height));
+  const Rect bar = pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+  ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max), theme::to_toolkit(border_color(theme)));
+}
+
 void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   ImGui::SetNextWindowPos(iv(disconnected_banner_origin(screen)));
   // The theme's menu frame (the popup's rounding, edge and shadow) with the banner's own fill: the
@@ -320,9 +326,7 @@ TimelineBarAction show_timeline_bar(ChromeRegistry& reg, const TimelineBarInput&
     return clicked;
   };
   auto divider = [&] {
-    ImGui::Dummy(ImVec2(kPillDividerWidth, 30));
-    const Rect bar = pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
-    ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max), theme::to_toolkit(border_color(theme)));
+    pill_divider(theme, 30);
     ImGui::SameLine();
   };
   using K = TimelineBarAction::Kind;
