@@ -31,13 +31,17 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
       }
       const sb::Vec2 grab{n[0] * W, n[1] * H};
       if (!hit) {
-        st.drag = StaffDrag{in.page, std::nullopt, std::nullopt, grab};
+        st.drag = StaffDrag{std::nullopt, std::nullopt, StaffDragKind::Move, grab, in.page};
       } else if (static_cast<int>(hit->second.kind) < static_cast<int>(sb::StaffPartKind::Play)) {
         auto bar = stored_staff(c, hit->first);
         // Someone else's bar is dragged only when the user may move it.
         if (bar && c.allowed(*bar)) {
           focus_staff(c, hit->first);
-          st.drag = StaffDrag{in.page, std::move(bar), hit->second, grab};
+          const sb::StaffPartKind part = hit->second.kind;
+          const StaffDragKind kind = part == sb::StaffPartKind::Length  ? StaffDragKind::Length
+                                     : part == sb::StaffPartKind::Scale ? StaffDragKind::Size
+                                                                        : StaffDragKind::Move;
+          st.drag = StaffDrag{hit->first, std::move(bar), kind, grab, in.page};
         }
       }
     }

@@ -188,17 +188,17 @@ std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float n
   const sb::Vec2 p{nx * W, ny * H};
   const sb::Vec2 d{p[0] - drag->grab[0], p[1] - drag->grab[1]};
   if (!drag->bar) return sb::edit::placed("preview", c.local_user, drag->page, p[0], drag->grab, {W, H}, c.staff.armed);
-  if (!drag->part) return std::nullopt;
   const auto& bar = *drag->bar;
-  switch (drag->part->kind) {
-    case sb::StaffPartKind::Move: return sb::edit::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
-    case sb::StaffPartKind::Length: return sb::edit::drag_handle(bar, *drag->part, {bar.length + d[0], 0.0f});
-    case sb::StaffPartKind::Scale: {
+  switch (drag->kind) {
+    case StaffDragKind::Move: return sb::edit::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
+    case StaffDragKind::Length:
+      return sb::edit::drag_handle(bar, sb::StaffPart{sb::StaffPartKind::Length}, {bar.length + d[0], 0.0f});
+    case StaffDragKind::Size: {
       const auto grip = sb::layout::layout(bar).grips[2];
-      return sb::edit::drag_handle(bar, *drag->part, {grip[0] + d[0], grip[1] + d[1]});
+      return sb::edit::drag_handle(bar, sb::StaffPart{sb::StaffPartKind::Scale}, {grip[0] + d[0], grip[1] + d[1]});
     }
-    default: return std::nullopt;
   }
+  return std::nullopt;
 }
 
 bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x) {

@@ -30,11 +30,15 @@ struct StaffPick {
   bool operator==(const StaffPick&) const = default;
 };
 
+// The part of a bar that a drag holds: the bar itself, its length grip or its size grip.
+enum class StaffDragKind : std::uint8_t { Move, Length, Size };
+
 struct StaffDrag {
-  std::uint16_t page = 0;
-  std::optional<sb::StaffBarData> bar;  // none: the drag draws a new bar
-  std::optional<sb::StaffPart> part;
+  std::optional<std::string> id;        // the dragged bar; none: the drag draws a new bar
+  std::optional<sb::StaffBarData> bar;  // the bar as it was when the drag began
+  StaffDragKind kind = StaffDragKind::Move;
   sb::Vec2 grab{};  // page points
+  std::uint16_t page = 0;
 };
 
 // What the staff tool holds between frames.
