@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -44,6 +45,10 @@ namespace client::sync {
 struct AnnotationDocument;
 struct RoomSession;
 }  // namespace client::sync
+namespace client::options_bar {
+struct BarContext;
+struct Row;
+}  // namespace client::options_bar
 namespace client::chrome {
 struct ChromeState;
 }
@@ -337,6 +342,32 @@ class PdfViewerApp : public platform::shell::App {
   void reset_room_scoped_state();
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
+
+  // The options rows of the staff, chords, masking tape, hairpin guide and the instruments' tools
+  // (app/bars_calls.cpp): each shows the row in the options bar for the tool in hand, or
+  // customizing the selected mark `selected`, and carries out what the user did in it; `kind` is
+  // the family of stamps or guides the row is for. The options bar calls them.
+  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx);
+  void draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
+  void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                             const std::optional<std::string>& selected);
+  void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                              const std::optional<std::string>& selected);
+  void draw_violin_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                             const std::optional<std::string>& selected);
+  void draw_violin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                             const std::optional<std::string>& selected);
+  void draw_violin_fingerboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                   const std::optional<std::string>& selected);
+  void draw_violin_harmonic_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                const std::optional<std::string>& selected);
+  void draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                            const std::optional<std::string>& selected);
+  void draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                            const std::optional<std::string>& selected);
+  void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                           const std::optional<std::string>& selected);
+  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx);
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

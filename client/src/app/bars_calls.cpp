@@ -21,7 +21,11 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/bars/bars_tool_rows.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
@@ -130,6 +134,54 @@ class AppBars final : public ::client::bars::Host {
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string local_participant_name() const override { return app_.local_participant_name(); }
   tools::AccessContext access() const override { return access_of(app_); }
+
+  // The rows the application draws.
+  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
+    app_.draw_staff_row(row, ctx);
+  }
+  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
+    app_.draw_piano_keyboard_row(row, ctx);
+  }
+  void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                             const std::optional<std::string>& selected) const override {
+    app_.draw_masking_tape_row(row, ctx, selected);
+  }
+  void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                              const std::optional<std::string>& selected) const override {
+    app_.draw_hairpin_guide_row(row, ctx, selected);
+  }
+  void draw_chords_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                       options_bar::BarContext& ctx) const override {
+    app_.draw_chords_row(row, ctx, selected);
+  }
+  void draw_violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                             options_bar::BarContext& ctx) const override {
+    app_.draw_violin_stamp_row(row, ctx, kind, selected);
+  }
+  void draw_violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                             options_bar::BarContext& ctx) const override {
+    app_.draw_violin_guide_row(row, ctx, kind, selected);
+  }
+  void draw_violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                   options_bar::BarContext& ctx) const override {
+    app_.draw_violin_fingerboard_row(row, ctx, selected);
+  }
+  void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                options_bar::BarContext& ctx) const override {
+    app_.draw_violin_harmonic_row(row, ctx, selected);
+  }
+  void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                            options_bar::BarContext& ctx) const override {
+    app_.draw_piano_stamp_row(row, ctx, kind, selected);
+  }
+  void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                            options_bar::BarContext& ctx) const override {
+    app_.draw_piano_guide_row(row, ctx, selected);
+  }
+  void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                           options_bar::BarContext& ctx) const override {
+    app_.draw_piano_mark_row(row, ctx, selected);
+  }
   bool room_read_only() const override {
     return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
   }
@@ -257,3 +309,56 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
 }
 
 }  // namespace client::app::bars_calls
+
+namespace client::app {
+
+// The rows over the bars' views of this object; the masking tape's row keeps the press held on
+// Peek All in the options bar's state between frames.
+void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) {
+  ::client::bars::draw_staff_row(bars_calls::deps(*this), row, ctx);
+}
+void PdfViewerApp::draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                   const std::optional<std::string>& selected) {
+  ::client::bars::draw_chords_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                         const std::optional<std::string>& selected) {
+  ::client::bars::draw_masking_tape_row(bars_calls::deps(*this), row, ctx, bars->options->peek_hold, selected);
+}
+void PdfViewerApp::draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                          const std::optional<std::string>& selected) {
+  ::client::bars::draw_hairpin_guide_row(bars_calls::deps(*this), row, ctx, selected);
+}
+void PdfViewerApp::draw_violin_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                                         const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
+}
+void PdfViewerApp::draw_violin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                                         const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
+}
+void PdfViewerApp::draw_violin_fingerboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                               const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_fingerboard_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_violin_harmonic_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                            const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_harmonic_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                                        const std::optional<std::string>& selected) {
+  ::client::bars::draw_piano_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
+}
+void PdfViewerApp::draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                        const std::optional<std::string>& selected) {
+  ::client::bars::draw_piano_guide_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                       const std::optional<std::string>& selected) {
+  ::client::bars::draw_piano_mark_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) {
+  ::client::bars::draw_piano_keyboard_row(bars_calls::deps(*this), row, ctx);
+}
+
+}  // namespace client::app

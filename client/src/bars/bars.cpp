@@ -260,10 +260,10 @@ class AppBarServices : public options_bar::BarServices {
       }
       case R::VoiceNote: toolbox::show_audio_row(row); break;
       case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
-      case R::MaskingTape: draw_masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
-      case R::Hairpin: draw_hairpin_guide_row(d_, row, ctx, selected); break;
-      case R::PianoKeyboard: draw_piano_keyboard_row(d_, row, ctx); break;
-      case R::Staff: draw_staff_row(d_, row, ctx); break;
+      case R::MaskingTape: d_->draw_masking_tape_row(row, ctx, selected); break;
+      case R::Hairpin: d_->draw_hairpin_guide_row(row, ctx, selected); break;
+      case R::PianoKeyboard: d_->draw_piano_keyboard_row(row, ctx); break;
+      case R::Staff: d_->draw_staff_row(row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
       case R::Audition: draw_audition_row(row); break;
       default: mark_row(d_, row, which, kind, selected, ctx, guard()); break;
@@ -271,7 +271,7 @@ class AppBarServices : public options_bar::BarServices {
   }
 
  private:
-  toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(d_))}; }
+  toolbox::MarkGuard guard() const { return mark_guard(d_); }
 
   void save() { d_->history()->save(); }
 
@@ -313,7 +313,6 @@ class AppBarServices : public options_bar::BarServices {
   options_bar::BarContext& ctx_;
   double now_ = 0;
   AppTips tips_{d_};
-  options_bar::PeekHold& peek_hold_ = bars_.options->peek_hold;
 };
 
 options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {

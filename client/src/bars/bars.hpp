@@ -45,6 +45,10 @@ struct BoardState;
 namespace client::audio {
 class MetronomeDriver;
 }
+namespace client::options_bar {
+struct BarContext;
+struct Row;
+}  // namespace client::options_bar
 namespace client::toolbox {
 struct AuditionValues;
 struct AuditionReport;
@@ -111,6 +115,31 @@ class Host {
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.
   virtual std::optional<std::string> active_presenter() const = 0;
   virtual void presenter_command(frame::commands::Command c) const = 0;
+  // The options rows of the tools whose rows the application draws (through its members of these
+  // names, which call the rows of client/src/bars): `selected`, the selected mark a row
+  // customizes (none: the tool's own row); `kind`, the family of stamps or guides.
+  virtual void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                     const std::optional<std::string>& selected) const = 0;
+  virtual void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                      const std::optional<std::string>& selected) const = 0;
+  virtual void draw_chords_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                               options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_stamp_row(options_bar::Row& row, std::uint8_t kind,
+                                     const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_guide_row(options_bar::Row& row, std::uint8_t kind,
+                                     const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                           options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                        options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind,
+                                    const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                    options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                   options_bar::BarContext& ctx) const = 0;
   // The room owner's metronome as it plays here.
   virtual audio::MetronomeDriver& metronome() const = 0;
   // The setlist playing: its controls (none when no setlist plays), and a press on them.

@@ -131,11 +131,10 @@ class ChordsRow : public MarkRowEdits {
 
 }  // namespace
 
-bool draw_chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-                const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  if (which != options_bar::ToolRow::Chords) return false;
+void draw_chords_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                     options_bar::BarContext& ctx) {
+  const toolbox::MarkGuard guard = mark_guard(d);
   ChordsRow(d, guard).show(row, selected, ctx);
-  return true;
 }
 
 }  // namespace client::bars

@@ -34,6 +34,27 @@ bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, 
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard);
 
+// The chords' row and the instrument rows, each shown and carried out for the tool in hand or for
+// the selected mark `selected` (customizing it); `kind` tells the stamps' and guides' families
+// apart (the piano stamps: 0 fingering, 1 pedal; the violin stamps 0..3 and guides 0..1). The
+// application's members of the same names call them, and the options bar calls those.
+void draw_chords_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                     options_bar::BarContext& ctx);
+void draw_violin_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                           const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+void draw_violin_guide_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                           const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+void draw_violin_fingerboard_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                                 options_bar::BarContext& ctx);
+void draw_violin_harmonic_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                              options_bar::BarContext& ctx);
+void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                          const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                          options_bar::BarContext& ctx);
+void draw_piano_mark_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                         options_bar::BarContext& ctx);
+
 // A selected harmonic (`id`) shows its own style and colour, and the tool takes them; any other
 // mark leaves the tool as it is.
 void lend_harmonic_look(const Deps& d, const std::string& id);

@@ -107,14 +107,5 @@ class MarkRowEdits {
   const toolbox::MarkGuard& guard_;
 };
 
-// The chords' row shown and carried out; false when `which` is another row.
-bool draw_chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-                const std::optional<std::string>& selected, options_bar::BarContext& ctx);
-// The violin's rows (stamps, guides, fingerboard, harmonics) and the piano's (stamps, guides,
-// marks) shown and carried out; false when `which` is not one of them.
-bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
-bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-               std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
 
 }  // namespace client::bars

@@ -187,9 +187,25 @@ void lend_piano_guide_look(const Deps& d, const std::string& id) {
   s.piano_guide_width = guide->width;
 }
 
-bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-               std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  return PianoRows(d, guard).show(row, which, kind, selected, ctx);
+namespace {
+void piano_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+               const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  const toolbox::MarkGuard guard = mark_guard(d);
+  PianoRows(d, guard).show(row, which, kind, selected, ctx);
+}
+}  // namespace
+
+void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                          const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoStamp, kind, selected, ctx);
+}
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                          options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoGuide, 0, selected, ctx);
+}
+void draw_piano_mark_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                         options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoMark, 0, selected, ctx);
 }
 
 }  // namespace client::bars
