@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -368,6 +370,10 @@ class PdfViewerApp : public platform::shell::App {
   void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
                            const std::optional<std::string>& selected);
   void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx);
+
+  // Which marks this user may move, and so restyle, under the access rules of the moment
+  // (app/board_calls.cpp): the options bar's rows and its selection ask it.
+  std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

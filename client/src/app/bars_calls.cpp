@@ -134,6 +134,7 @@ class AppBars final : public ::client::bars::Host {
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string local_participant_name() const override { return app_.local_participant_name(); }
   tools::AccessContext access() const override { return access_of(app_); }
+  tools::MarkFilter move_filter() const override { return app_.move_filter(); }
 
   // The rows the application draws.
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {

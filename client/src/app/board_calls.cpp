@@ -140,6 +140,8 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
 
+tools::MarkFilter PdfViewerApp::move_filter() const { return tools::move_filter(access_of(*this)); }
+
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();

@@ -168,11 +168,10 @@ class AppBarServices : public options_bar::BarServices {
 
   bool may_move(const tools::SelectedItem& item) const override {
     if (!(*d_.doc)) return false;
-    const tools::AccessContext access = access_of(d_);
     auto txn = (*d_.doc)->transact();
     if (!txn) return false;
     const auto author = tools::markup_author(*(*d_.doc), *txn, item);
-    return author && tools::move_filter(access)(item.id, *author);
+    return author && d_->move_filter()(item.id, *author);
   }
 
   void toast(std::string_view text) override { show_toast(*d_.board, std::string(text)); }

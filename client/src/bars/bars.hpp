@@ -70,6 +70,8 @@ class Host {
   // Who this user is in the room, and what the access rules let them do.
   virtual std::string local_participant_name() const = 0;
   virtual tools::AccessContext access() const = 0;
+  // Which marks this user may move (and so restyle): the access rules over `access`.
+  virtual tools::MarkFilter move_filter() const = 0;
   // A room that lets this user only view the score.
   virtual bool room_read_only() const = 0;
   // The instrument tools' targets and contexts over the document, the ruler's and the chord's

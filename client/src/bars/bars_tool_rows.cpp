@@ -32,12 +32,6 @@
 
 namespace client::bars {
 
-namespace {
-
-toolbox::MarkGuard guard_of(const Deps& d) { return {tools::move_filter(access_of(d))}; }
-
-}  // namespace
-
 void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
@@ -113,7 +107,7 @@ void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::Ba
   if (r.play_hidden && hidden) d->toggle_tape_playback(hidden->tape_id);
   if (r.controls.changed) {
     const bool wrote = toolbox::apply_tape_controls(
-        armed, shown, *d->history(), in_hand, guard_of(d),
+        armed, shown, *d->history(), in_hand, mark_guard(d),
         [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });
     if (wrote) ctx.document_changed = true;
     s.mask_shape = armed.shape;
@@ -157,7 +151,7 @@ void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::B
   toolbox::HairpinTarget hairpins;
   if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
   hairpins.selected = chosen;
-  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), guard_of(d),
+  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), mark_guard(d),
                                                    [&target](const shared::hairpin_guide::HairpinGuideData& g) {
                                                      instrument_tools::write_hairpin_guide(target, g);
                                                    });

@@ -20,7 +20,7 @@ namespace mode = model::mode;
 
 inline tools::AccessContext access_of(const Deps& d) { return d->access(); }
 // What lets a row rewrite a mark: the marks this user may move.
-inline toolbox::MarkGuard mark_guard(const Deps& d) { return {tools::move_filter(access_of(d))}; }
+inline toolbox::MarkGuard mark_guard(const Deps& d) { return {d->move_filter()}; }
 inline board::BoardTools& board_tools(const Deps& d) { return *d.board->tools; }
 inline instrument_tools::StampTarget stamp_target(const Deps& d) { return d->stamp_target(); }
 inline notation_tools::RulerContext ruler_context(const Deps& d) { return d->ruler_context(); }
