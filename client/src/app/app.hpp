@@ -27,6 +27,7 @@
 #include "platform/src/shell/app.hpp"
 
 namespace client::tools {
+struct SelectedItem;
 struct ToolStyles;
 }
 namespace client::history {
@@ -374,6 +375,9 @@ class PdfViewerApp : public platform::shell::App {
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
+  // A placed mark (the selection, or the mark placed last) given a colour and a size, through the
+  // document's restyle (app/bars_calls.cpp); true when its record was rewritten.
+  bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size);
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

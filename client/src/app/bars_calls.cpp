@@ -23,6 +23,7 @@
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/bars/bars_mark_rows.hpp"
 #include "client/src/bars/bars_state.hpp"
+#include "client/src/bars/bars_styles.hpp"
 #include "client/src/bars/bars_tool_rows.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
@@ -135,6 +136,10 @@ class AppBars final : public ::client::bars::Host {
   std::string local_participant_name() const override { return app_.local_participant_name(); }
   tools::AccessContext access() const override { return access_of(app_); }
   tools::MarkFilter move_filter() const override { return app_.move_filter(); }
+  bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
+                      float size) const override {
+    return app_.restyle_placed(item, colour, size);
+  }
 
   // The rows the application draws.
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
@@ -315,6 +320,10 @@ namespace client::app {
 
 // The rows over the bars' views of this object; the masking tape's row keeps the press held on
 // Peek All in the options bar's state between frames.
+bool PdfViewerApp::restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size) {
+  return ::client::bars::restyle_placed(bars_calls::deps(*this), item, colour, size);
+}
+
 void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) {
   ::client::bars::draw_staff_row(bars_calls::deps(*this), row, ctx);
 }

@@ -121,7 +121,7 @@ class AppBarServices : public options_bar::BarServices {
   void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
   bool save_settings() override { return static_cast<bool>(d_->history()->try_save()); }
   bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
-    return ::client::bars::restyle_placed(d_, item, {colour.r, colour.g, colour.b, colour.a}, size);
+    return d_->restyle_placed(item, {colour.r, colour.g, colour.b, colour.a}, size);
   }
   bool arm_fretboard_style() override {
     // The row changed the bar's copy of the chord-diagram style: it is the tool's from now on.
@@ -248,7 +248,7 @@ class AppBarServices : public options_bar::BarServices {
                                      : which == R::LhStamp ? tools::SelKind::LhStamp
                                                            : tools::SelKind::StringStamp;
           hooks.restyle_placed = [this, own](const tools::SelectedItem& item, tools::Rgba colour, float size) {
-            return item.kind == own && may_move(item) && ::client::bars::restyle_placed(d_, item, colour, size);
+            return item.kind == own && may_move(item) && d_->restyle_placed(item, colour, size);
           };
           if (toolbox::apply_stamp_change(armed, r.values, *d_->history(), tool,
                                           d_.board->tools->instruments->last_placed, hooks))

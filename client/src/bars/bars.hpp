@@ -3,6 +3,7 @@
 // the tool in hand (or of the Mover's selection) and its tip pill, and the bottom bar with the
 // page keys. Each frame they read the others through the views they are handed and carry out
 // what the user did in them.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -72,6 +73,9 @@ class Host {
   virtual tools::AccessContext access() const = 0;
   // Which marks this user may move (and so restyle): the access rules over `access`.
   virtual tools::MarkFilter move_filter() const = 0;
+  // A placed mark given the row's colour and size; true when its record was rewritten.
+  virtual bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
+                              float size) const = 0;
   // A room that lets this user only view the score.
   virtual bool room_read_only() const = 0;
   // The instrument tools' targets and contexts over the document, the ruler's and the chord's
