@@ -48,6 +48,9 @@ namespace client::sync {
 struct AnnotationDocument;
 struct RoomSession;
 }  // namespace client::sync
+namespace client::toolbox {
+struct StampValues;
+}
 namespace client::options_bar {
 struct BarContext;
 struct Row;
@@ -378,6 +381,12 @@ class PdfViewerApp : public platform::shell::App {
   // A placed mark (the selection, or the mark placed last) given a colour and a size, through the
   // document's restyle (app/bars_calls.cpp); true when its record was rewritten.
   bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size);
+  // The stamp rows' colour and size (`picked`) armed, written to the stamp keys and saved, and
+  // given to the piano stamp, piano mark or violin stamp being worked on (`id`, else the one placed
+  // last of that kind) (app/bars_calls.cpp); true when a record was rewritten.
+  bool apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
+  bool apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
+  bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

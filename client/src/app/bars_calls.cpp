@@ -136,6 +136,18 @@ class AppBars final : public ::client::bars::Host {
   std::string local_participant_name() const override { return app_.local_participant_name(); }
   tools::AccessContext access() const override { return access_of(app_); }
   tools::MarkFilter move_filter() const override { return app_.move_filter(); }
+  bool apply_piano_stamp_style(const toolbox::StampValues& picked,
+                               const std::optional<std::string>& id) const override {
+    return app_.apply_piano_stamp_style(picked, id);
+  }
+  bool apply_piano_mark_style(const toolbox::StampValues& picked,
+                              const std::optional<std::string>& id) const override {
+    return app_.apply_piano_mark_style(picked, id);
+  }
+  bool apply_violin_stamp_style(const toolbox::StampValues& picked,
+                                const std::optional<std::string>& id) const override {
+    return app_.apply_violin_stamp_style(picked, id);
+  }
   bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                       float size) const override {
     return app_.restyle_placed(item, colour, size);
@@ -322,6 +334,16 @@ namespace client::app {
 // Peek All in the options bar's state between frames.
 bool PdfViewerApp::restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size) {
   return ::client::bars::restyle_placed(bars_calls::deps(*this), item, colour, size);
+}
+
+bool PdfViewerApp::apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::bars::apply_piano_stamp_style(bars_calls::deps(*this), picked, id);
+}
+bool PdfViewerApp::apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::bars::apply_piano_mark_style(bars_calls::deps(*this), picked, id);
+}
+bool PdfViewerApp::apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::bars::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
 }
 
 void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) {

@@ -117,6 +117,35 @@ class MarkRows : public MarkRowEdits {
 
 }  // namespace
 
+namespace {
+
+// The stamps' restyle on its own, outside a row.
+class StampStyle : public MarkRowEdits {
+ public:
+  using MarkRowEdits::MarkRowEdits;
+  bool apply(const toolbox::StampValues& picked, tools::SelKind kind, const std::optional<std::string>& id) {
+    return stamp_style(picked, item(kind, id));
+  }
+};
+
+bool apply_stamp_style(const Deps& d, const toolbox::StampValues& picked, tools::SelKind kind,
+                       const std::optional<std::string>& id) {
+  const toolbox::MarkGuard guard = mark_guard(d);
+  return StampStyle(d, guard).apply(picked, kind, id);
+}
+
+}  // namespace
+
+bool apply_piano_stamp_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return apply_stamp_style(d, picked, tools::SelKind::PianoStamp, id);
+}
+bool apply_piano_mark_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return apply_stamp_style(d, picked, tools::SelKind::PianoMark, id);
+}
+bool apply_violin_stamp_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return apply_stamp_style(d, picked, tools::SelKind::ViolinStamp, id);
+}
+
 bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard) {

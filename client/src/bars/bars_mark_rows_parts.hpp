@@ -85,14 +85,15 @@ class MarkRowEdits {
   bool restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
   // The same for each instrument's stamps and marks: the piano stamp, the piano mark and the
   // violin stamp being worked on.
+  // The application's members of these names, which call the functions of bars_mark_rows.hpp.
   bool apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
-    return stamp_style(picked, item(tools::SelKind::PianoStamp, id));
+    return d_->apply_piano_stamp_style(picked, id);
   }
   bool apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
-    return stamp_style(picked, item(tools::SelKind::PianoMark, id));
+    return d_->apply_piano_mark_style(picked, id);
   }
   bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
-    return stamp_style(picked, item(tools::SelKind::ViolinStamp, id));
+    return d_->apply_violin_stamp_style(picked, id);
   }
   // The piano's stamps and marks restyled, beside the piano rows that rewrite their records
   // already (bars_piano_rows.cpp).
