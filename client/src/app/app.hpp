@@ -53,6 +53,7 @@ struct StampValues;
 }
 namespace client::options_bar {
 struct BarContext;
+class BarServices;
 struct Row;
 }  // namespace client::options_bar
 namespace client::chrome {
@@ -354,6 +355,9 @@ class PdfViewerApp : public platform::shell::App {
   // customizing the selected mark `selected`, and carries out what the user did in it; `kind` is
   // the family of stamps or guides the row is for. The options bar calls them.
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx);
+  // The row of the tool in hand: its badge, then the row of its family over the options bar's
+  // services (the rows above among them); true when the barre row changed the barre style.
+  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row, options_bar::BarServices& services);
   void draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
   void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
                              const std::optional<std::string>& selected);

@@ -26,6 +26,7 @@
 #include "client/src/bars/bars_styles.hpp"
 #include "client/src/bars/bars_tool_rows.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -154,6 +155,10 @@ class AppBars final : public ::client::bars::Host {
   }
 
   // The rows the application draws.
+  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
+                         options_bar::BarServices& services) const override {
+    return app_.draw_tool_options(ctx, row, services);
+  }
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
     app_.draw_staff_row(row, ctx);
   }
@@ -332,6 +337,11 @@ namespace client::app {
 
 // The rows over the bars' views of this object; the masking tape's row keeps the press held on
 // Peek All in the options bar's state between frames.
+bool PdfViewerApp::draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
+                                     options_bar::BarServices& services) {
+  return options_bar::draw_tool_options(ctx, row, services);
+}
+
 bool PdfViewerApp::restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size) {
   return ::client::bars::restyle_placed(bars_calls::deps(*this), item, colour, size);
 }

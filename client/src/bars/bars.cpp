@@ -120,6 +120,9 @@ class AppBarServices : public options_bar::BarServices {
 
   void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
   bool save_settings() override { return static_cast<bool>(d_->history()->try_save()); }
+  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row) override {
+    return d_->draw_tool_options(ctx, row, *this);
+  }
   bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
     return d_->restyle_placed(item, {colour.r, colour.g, colour.b, colour.a}, size);
   }

@@ -48,6 +48,7 @@ class MetronomeDriver;
 }
 namespace client::options_bar {
 struct BarContext;
+class BarServices;
 struct Row;
 }  // namespace client::options_bar
 namespace client::toolbox {
@@ -129,6 +130,10 @@ class Host {
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.
   virtual std::optional<std::string> active_presenter() const = 0;
   virtual void presenter_command(frame::commands::Command c) const = 0;
+  // The row of the tool in hand, drawn by the application's member of this name over the options
+  // bar's services; true when the barre row changed the barre style.
+  virtual bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
+                                 options_bar::BarServices& services) const = 0;
   // The options rows of the tools whose rows the application draws (through its members of these
   // names, which call the rows of client/src/bars): `selected`, the selected mark a row
   // customizes (none: the tool's own row); `kind`, the family of stamps or guides.
