@@ -32,7 +32,7 @@ Laid lay(const Mark& m, const Page& page) {
         } else if constexpr (std::is_same_v<T, shared::violin_harmonic::ViolinHarmonicData>) {
           return {shared::violin_harmonic::layout(r, page[0], page[1])};
         } else {
-          return {shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * page[0], r.pos[1] * page[1], r.size)};
+          return {shared::chord_symbol::layout::layout(r.chord, r.style, r.pos[0] * page[0], r.pos[1] * page[1], r.size)};
         }
       },
       m);

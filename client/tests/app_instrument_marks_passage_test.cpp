@@ -682,6 +682,14 @@ TEST_F(AppDocumentsTest, TheRowsSpeedAndTempoRetimeThePassageWithoutRestartingIt
   ASSERT_TRUE(audition_passage(*app).has_value());
   EXPECT_TRUE(instrument_audition::playing(*app)) << "sounding before, sounding again";
   EXPECT_LT(audition_player_elapsed(*app), 0.1f) << "from the start";
+
+  // The instrument in use picked again is carried out all the same: kept, and the passage built
+  // again.
+  instrument_steps::apply_audition_row(deps, other);
+  EXPECT_TRUE(app->history->config.audition_instrument == *other.instrument);
+  EXPECT_TRUE(audition_waiting(*app)) << "the same pick builds the passage again";
+  h.run_frame(*app);
+  EXPECT_TRUE(audition_passage(*app).has_value());
 }
 
 // The score open with its two-bar reading selected whole with the audition tool (the audition

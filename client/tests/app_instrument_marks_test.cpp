@@ -295,7 +295,7 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStay
       if (const auto* a = std::get_if<shared::room_messages::ChordAudition>(&*m)) {
         ++sent;
         EXPECT_EQ(a->room_code, "ROOM42");
-        const auto heard = shared::chord_symbol::RoomChordAudition::from_json(a->chord_json);
+        const auto heard = shared::chord_symbol::room::RoomChordAudition::from_json(a->chord_json);
         ASSERT_TRUE(heard);
         EXPECT_EQ(heard->chord_id, id);
       }
@@ -330,7 +330,7 @@ TEST_F(AppInstrumentTest, ARoomChordFromAnyParticipantSoundsOnAGuestsDevice) {
     app->mode = mode::Room{"ROOM42", std::nullopt, c.hosts};
     h.run_frame(*app);
     stop_chord(*app);
-    shared::chord_symbol::RoomChordAudition a;
+    shared::chord_symbol::room::RoomChordAudition a;
     a.sender = sender;
     a.midis = {60, 64, 67};
     a.label = "C";

@@ -452,7 +452,7 @@ TEST_F(AppRowsTest, ThePianoRowsOpenWithBadgesNamingWhatTheyShow) {
 // and rewrite the stamp it edits, text that does not read arms nothing, and "Done" closes it.
 TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   namespace cs = shared::chord_symbol;
-  auto chord_of = [](const std::string& text) { return std::get<cs::Chord>(cs::parse(text)); };
+  auto chord_of = [](const std::string& text) { return std::get<cs::Chord>(cs::parse::parse(text)); };
   auto open = [&] { return frame_testing::instruments_of(*app).chords.editor_open; };
   auto button = [](const std::string& l) { return l.size() > 4 && l.substr(l.size() - 4) == " \u23f7"; };
   pick(ToolType::Chords);
@@ -532,7 +532,7 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
 TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   namespace cs = shared::chord_symbol;
   pick(ToolType::Chords);
-  app->tool_styles->chord = std::get<cs::Chord>(cs::parse("Dm7"));
+  app->tool_styles->chord = std::get<cs::Chord>(cs::parse::parse("Dm7"));
   app->tool_styles->chord_size = 20;
   app->tool_styles->chord_color = {0xC4, 0x28, 0x28, 255};
   h.click(on_page(*app, 0, 0.4f, 0.6f));
@@ -540,7 +540,7 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   ASSERT_EQ(stored().chord_stamps.size(), 1u);
   const std::string id = stored().chord_stamps.begin()->first;
   // Armed now: another chord, the large size, green.
-  app->tool_styles->chord = std::get<cs::Chord>(cs::parse("G7"));
+  app->tool_styles->chord = std::get<cs::Chord>(cs::parse::parse("G7"));
   app->tool_styles->chord_size = 30;
   app->tool_styles->chord_color = {0x1B, 0x8A, 0x3A, 255};
   frame_testing::drop_selection(*app);
@@ -559,13 +559,13 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   ASSERT_TRUE(click_control(h, *app, "\u0394" "7"));
   options_bar::set_trace(false);
   EXPECT_EQ(app->tool_styles->chord_style, cs::NotationStyle::Symbolic);
-  EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse("Dm7"))) << "the stamp's chord is armed";
+  EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse::parse("Dm7"))) << "the stamp's chord is armed";
   EXPECT_FLOAT_EQ(app->tool_styles->chord_size, 20);
   EXPECT_EQ(app->tool_styles->chord_color, (tools::Rgba{0xC4, 0x28, 0x28, 255}));
   const auto stamp = stored().chord_stamps.at(id);
   EXPECT_EQ(stamp.style, cs::NotationStyle::Symbolic);
   EXPECT_FLOAT_EQ(stamp.size, 20) << "the stamp keeps its size";
-  EXPECT_EQ(stamp.chord, std::get<cs::Chord>(cs::parse("Dm7")));
+  EXPECT_EQ(stamp.chord, std::get<cs::Chord>(cs::parse::parse("Dm7")));
 }
 
 // Checks that every traced control sits on the middle of its line (within half a point) and that
@@ -668,12 +668,12 @@ TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
   namespace cs = shared::chord_symbol;
   auto button = [](const std::string& l) { return l.size() > 4 && l.substr(l.size() - 4) == " \u23f7"; };
   pick(ToolType::Chords);
-  app->tool_styles->chord = std::get<cs::Chord>(cs::parse("Dm7"));
+  app->tool_styles->chord = std::get<cs::Chord>(cs::parse::parse("Dm7"));
   h.click(on_page(*app, 0, 0.4f, 0.6f));
   h.run_frames_until_idle(*app, 6);
   ASSERT_EQ(stored().chord_stamps.size(), 1u);
   const std::string id = stored().chord_stamps.begin()->first;
-  const cs::Chord saved = std::get<cs::Chord>(cs::parse("G7"));
+  const cs::Chord saved = std::get<cs::Chord>(cs::parse::parse("G7"));
   app->history->config.last_chord = saved;
   app->tool_styles->chord = saved;
   frame_testing::drop_selection(*app);
@@ -684,7 +684,7 @@ TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
   const InstrumentTools& it = frame_testing::instruments_of(*app);
   ASSERT_TRUE(it.chords.editor_open);
   EXPECT_EQ(it.chords.edited, id);
-  EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse("Dm7"))) << "the stamp's chord is armed";
+  EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse::parse("Dm7"))) << "the stamp's chord is armed";
   EXPECT_EQ(app->history->config.last_chord, saved) << "opening the builder saves nothing";
 
   frame_testing::drop_selection(*app);
@@ -693,8 +693,8 @@ TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
   EXPECT_FALSE(it.chords.edited.has_value());
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Maj"));
-  EXPECT_EQ(app->tool_styles->chord, cs::apply(cs::QuickChord::MajorTriad, std::get<cs::Chord>(cs::parse("Dm7"))));
-  EXPECT_EQ(stored().chord_stamps.at(id).chord, std::get<cs::Chord>(cs::parse("Dm7"))) << "the stamp is let go";
+  EXPECT_EQ(app->tool_styles->chord, cs::apply(cs::QuickChord::MajorTriad, std::get<cs::Chord>(cs::parse::parse("Dm7"))));
+  EXPECT_EQ(stored().chord_stamps.at(id).chord, std::get<cs::Chord>(cs::parse::parse("Dm7"))) << "the stamp is let go";
   options_bar::set_trace(false);
 }
 

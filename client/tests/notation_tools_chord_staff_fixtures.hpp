@@ -28,7 +28,7 @@ struct Chords {
   std::string text;
   bool open = false;
   int ids = 0;
-  std::vector<cs::StaffBox> boxes;
+  std::vector<cs::layout::StaffBox> boxes;
   nt::ChordContext c{doc, state, "ana", armed, selection, last, edited};
   Chords() {
     c.editor_text = &text;

@@ -85,7 +85,7 @@ TEST(ChordTool, EditingGoesThroughTheMoveRule) {
 }
 
 TEST(ChordTool, RoomAuditions) {
-  cs::RoomChordAudition a;
+  cs::room::RoomChordAudition a;
   a.sender = "teacher";
   a.midis = {60, 64, 67};
   a.label = "C";

@@ -38,10 +38,10 @@ TEST(MagicPenCatalog, ListOperations) {
   EXPECT_EQ(mp::set_enabled({ToolType::Barre}, ToolType::Barre, false), std::nullopt);
   EXPECT_EQ(mp::deselect_all({ToolType::LhStamp, ToolType::Ligado}), (mp::ToolList{ToolType::Ligado}));
   EXPECT_EQ(mp::deselect_all({ToolType::Pen}), (mp::ToolList{ToolType::Eraser}));
-  EXPECT_EQ(mp::toggle_group(general, 0), std::nullopt);
-  EXPECT_EQ(mp::toggle_group({ToolType::Text}, 1),
+  EXPECT_EQ(mp::toggle_group(general, mp::DialGroup::General), std::nullopt);
+  EXPECT_EQ(mp::toggle_group({ToolType::Text}, mp::DialGroup::Music),
             (mp::ToolList{ToolType::Text, ToolType::Ligado, ToolType::NotationStamp}));
-  EXPECT_EQ(mp::toggle_group({ToolType::Text, ToolType::Ligado, ToolType::NotationStamp}, 1),
+  EXPECT_EQ(mp::toggle_group({ToolType::Text, ToolType::Ligado, ToolType::NotationStamp}, mp::DialGroup::Music),
             (mp::ToolList{ToolType::Text}));
   EXPECT_EQ(mp::tools_from_ids({"string", "nonsense", "eraser"}), (mp::ToolList{ToolType::Eraser, ToolType::StringStamp}));
   EXPECT_EQ(mp::tools_from_ids({"voice"}), general);
@@ -49,7 +49,7 @@ TEST(MagicPenCatalog, ListOperations) {
   EXPECT_EQ(mp::ids_from_tools(mp::tools_from_ids(client::history::magic_pen::default_tool_ids())),
             client::history::magic_pen::default_tool_ids());
   ASSERT_EQ(mp::catalog().size(), 12u);
-  EXPECT_EQ(mp::group_label(2), "Guitar");
+  EXPECT_EQ(mp::group_label(mp::DialGroup::Guitar), "Guitar");
 }
 
 struct Pen {

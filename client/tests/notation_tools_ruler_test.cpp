@@ -88,18 +88,18 @@ TEST(RhythmEdits, ConfigChange) {
                                n(NoteValue::Eighth), n(NoteValue::Eighth)},
                               std::vector{n(NoteValue::Half), n(NoteValue::Half)}};
   const auto cut = nt::config_change(true, beats(3), full);
-  const auto* set = std::get_if<nt::rhythm_change::Set>(&cut);
+  const auto* set = std::get_if<nt::rhythm_update::Set>(&cut);
   ASSERT_TRUE(set);
   EXPECT_EQ(set->rhythm.notes.size(), 3u);
   EXPECT_EQ(set->rhythm.bottom, (std::vector{n(NoteValue::Half)}));
-  EXPECT_EQ(nt::config_change(true, beats(3), set->rhythm), nt::RhythmChange{nt::rhythm_change::Keep{}});
+  EXPECT_EQ(nt::config_change(true, beats(3), set->rhythm), nt::RhythmUpdate{nt::rhythm_update::Keep{}});
   const mr::CustomRhythm top_only{full.notes, std::nullopt};
   const auto cut_top = nt::config_change(true, beats(3), top_only);
-  ASSERT_TRUE(std::holds_alternative<nt::rhythm_change::Set>(cut_top));
-  EXPECT_FALSE(std::get<nt::rhythm_change::Set>(cut_top).rhythm.bottom);
-  EXPECT_EQ(nt::config_change(false, beats(4), full), nt::RhythmChange{nt::rhythm_change::Remove{}});
-  EXPECT_EQ(nt::config_change(false, beats(4), std::nullopt), nt::RhythmChange{nt::rhythm_change::Keep{}});
-  EXPECT_EQ(nt::config_change(true, beats(4), std::nullopt), nt::RhythmChange{nt::rhythm_change::Set{}});
+  ASSERT_TRUE(std::holds_alternative<nt::rhythm_update::Set>(cut_top));
+  EXPECT_FALSE(std::get<nt::rhythm_update::Set>(cut_top).rhythm.bottom);
+  EXPECT_EQ(nt::config_change(false, beats(4), full), nt::RhythmUpdate{nt::rhythm_update::Clear{}});
+  EXPECT_EQ(nt::config_change(false, beats(4), std::nullopt), nt::RhythmUpdate{nt::rhythm_update::Keep{}});
+  EXPECT_EQ(nt::config_change(true, beats(4), std::nullopt), nt::RhythmUpdate{nt::rhythm_update::Set{}});
 }
 
 struct Fixture {
@@ -239,7 +239,7 @@ TEST(MetricRulerTool, RhythmBytesAgainstPythonStruct) {
   nt::place_metric_ruler(f.c, 0, std::nullopt, {0.1f, 0.3f}, 600);
   const mr::CustomRhythm r{{n(NoteValue::Eighth, false, Tuplet::Triplet)},
                            std::vector{n(NoteValue::Quarter, true, Tuplet::None, true)}};
-  nt::write_metric_ruler_with_rhythm(f.c, f.state.metric_rulers.at("r1"), nt::rhythm_change::Set{r});
+  nt::write_metric_ruler_with_rhythm(f.c, f.state.metric_rulers.at("r1"), nt::rhythm_update::Set{r});
   auto txn = f.doc.transact();
   const auto* v = f.doc.get_map(nt::kRhythmsMap)->get(*txn, "r1");
   ASSERT_TRUE(v && v->is_bytes());

@@ -31,8 +31,8 @@ TEST(StaffTool, ChordModeAddsAHeadInsideANotesColumn) {
   f.staff.armed.chord = true;
   const auto bar = *nt::stored_staff(f.c, id);
   const auto col = sb::layout::layout(bar).columns.at(0);
-  sb::layout::StaffPart slot;
-  slot.kind = sb::layout::StaffPartKind::Slot;
+  sb::StaffPart slot;
+  slot.kind = sb::StaffPartKind::Slot;
   slot.step = 4;
   slot.index = 1;
   EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
@@ -66,8 +66,8 @@ TEST(StaffTool, ChordModeTurnsARestItsColumnHoldsIntoANote) {
   ASSERT_TRUE(nt::stored_staff(f.c, id)->events.at(0).heads.empty());
   f.staff.armed.chord = true;
   const auto col = sb::layout::layout(*nt::stored_staff(f.c, id)).columns.at(0);
-  sb::layout::StaffPart slot;
-  slot.kind = sb::layout::StaffPartKind::Slot;
+  sb::StaffPart slot;
+  slot.kind = sb::StaffPartKind::Slot;
   slot.step = 4;
   slot.index = 1;
   EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));

@@ -169,7 +169,7 @@ TEST(OptionsBarStaff, MoveIconShaftArrowheadsAndHead) {
                        Case{true, true, 28 - 6.72f, 28 - 3.2f, 28 - 3.52f},
                        Case{false, true, 28 + 6.72f, 28 + 3.2f, 28 + 3.52f}}) {
     SCOPED_TRACE(std::to_string(k.up) + std::to_string(k.octave));
-    const theme::Shapes s = move_icon(sq, k.up, k.octave, ink);
+    const theme::Shapes s = paint_move(sq, k.up, k.octave, ink);
     ASSERT_EQ(s.size(), k.octave ? 6u : 4u);
     const float x = 15.12f, g = k.up ? -1.0f : 1.0f;
     const auto& shaft = std::get<theme::LineShape>(s[0]);

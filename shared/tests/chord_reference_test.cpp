@@ -13,13 +13,17 @@
 
 namespace {
 
+namespace chord_reference_test {
+
 using namespace shared::chord_symbol;
+using namespace shared::chord_symbol::parse;
+using namespace shared::chord_symbol::voicing;
 
 std::vector<int> semitones_of(std::string_view text) {
-  const auto parsed = parse(text);
+  const auto parsed = parse::parse(text);
   if (!std::holds_alternative<Chord>(parsed)) return {-1};
   std::vector<int> out;
-  for (std::uint8_t m : voicing(std::get<Chord>(parsed))) out.push_back(m - 48);
+  for (std::uint8_t m : voicing::voicing(std::get<Chord>(parsed))) out.push_back(m - 48);
   return out;
 }
 
@@ -109,3 +113,5 @@ TEST(ChordReferences, NoteNumbersAgreeWithTonalNote) {
 }
 
 }  // namespace
+
+}  // namespace chord_reference_test

@@ -11,7 +11,11 @@
 
 namespace {
 
+namespace chord_text_test {
+
 using namespace shared::chord_symbol;
+using namespace shared::chord_symbol::layout;
+using namespace shared::chord_symbol::parse;
 using A = Alteration;
 using K = ChordKind;
 using L = Letter;
@@ -121,15 +125,15 @@ TEST(ChordParse, TableOfTypedTexts) {
       {"C\u00a07", C(c, K::Dominant7)},
       {"Em phryg\u2009", C(e, K::Minor, {}, ChordMode::Phrygian)},
   };
-  for (const auto& cs : cases) EXPECT_EQ(parse(cs.text), cs.want) << cs.text;
+  for (const auto& cs : cases) EXPECT_EQ(parse::parse(cs.text), cs.want) << cs.text;
 }
 
 TEST(ChordParse, ErrorSentences) {
-  EXPECT_EQ(error_text(err(ChordErrorKind::Empty)), "");
-  EXPECT_EQ(error_text(err(ChordErrorKind::NoRoot)), "Start with a root, A to G");
-  EXPECT_EQ(error_text(err(ChordErrorKind::BadBass)), "The bass after / is not a note");
-  EXPECT_EQ(error_text(err(ChordErrorKind::Clash)), "Those parts clash");
-  EXPECT_EQ(error_text(err(ChordErrorKind::Unread, "sus")), "Not read: sus");
+  EXPECT_EQ(chord_error_text(err(ChordErrorKind::Empty)), "");
+  EXPECT_EQ(chord_error_text(err(ChordErrorKind::NoRoot)), "Start with a root, A to G");
+  EXPECT_EQ(chord_error_text(err(ChordErrorKind::BadBass)), "The bass after / is not a note");
+  EXPECT_EQ(chord_error_text(err(ChordErrorKind::Clash)), "Those parts clash");
+  EXPECT_EQ(chord_error_text(err(ChordErrorKind::Unread, "sus")), "Not read: sus");
 }
 
 TEST(ChordFormat, ExamplesInBothStyles) {
@@ -196,7 +200,7 @@ TEST(ChordFormat, EveryValidChordRoundTripsThroughItsText) {
             Chord chord = C(roots[r], static_cast<K>(k), alts, mode, bass).cleaned();
             for (NotationStyle style : {NotationStyle::Standard, NotationStyle::Symbolic}) {
               const std::string text = format(chord, style);
-              const auto back = parse(text);
+              const auto back = parse::parse(text);
               ASSERT_TRUE(std::holds_alternative<Chord>(back)) << text;
               ASSERT_EQ(std::get<Chord>(back), chord) << text;
               ++checked;
@@ -208,7 +212,7 @@ TEST(ChordFormat, EveryValidChordRoundTripsThroughItsText) {
 }
 
 TEST(ChordLayout, MajorSeventhAtAHundredFifty) {
-  const auto l = layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, 20);
+  const auto l = layout::layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, 20);
   ASSERT_EQ(l.texts.size(), 2u);
   EXPECT_TRUE(l.strokes.empty() && l.dots.empty() && l.bands.empty());
   EXPECT_EQ(l.texts[0].text, "C");
@@ -222,15 +226,15 @@ TEST(ChordLayout, MajorSeventhAtAHundredFifty) {
 }
 
 TEST(ChordLayout, PiecesModeBassAndBadSizes) {
-  const auto plain = layout(C(P(L::C), K::Major), NotationStyle::Standard, 0, 0, 20);
+  const auto plain = layout::layout(C(P(L::C), K::Major), NotationStyle::Standard, 0, 0, 20);
   ASSERT_EQ(plain.texts.size(), 1u);
   EXPECT_FLOAT_EQ(plain.texts[0].centre[0], 0);
 
-  const auto same_bass = layout(C(P(L::C), K::Major, {}, {}, P(L::C)), NotationStyle::Standard, 0, 0, 20);
+  const auto same_bass = layout::layout(C(P(L::C), K::Major, {}, {}, P(L::C)), NotationStyle::Standard, 0, 0, 20);
   EXPECT_EQ(same_bass.texts.size(), 1u);
 
   // E♭ phryg /B♭ : root 2 chars at 18, mode 5 chars at 10 after 5, bass 3 chars at 15 after 1.
-  const auto l = layout(C(P(L::E, Acc::Flat), K::Major, {}, ChordMode::Phrygian, P(L::B, Acc::Flat)),
+  const auto l = layout::layout(C(P(L::E, Acc::Flat), K::Major, {}, ChordMode::Phrygian, P(L::B, Acc::Flat)),
                         NotationStyle::Standard, 0, 10, 20);
   ASSERT_EQ(l.texts.size(), 3u);
   EXPECT_EQ(l.texts[1].text, "phryg");
@@ -242,9 +246,9 @@ TEST(ChordLayout, PiecesModeBassAndBadSizes) {
   EXPECT_FLOAT_EQ(l.texts[2].centre[1], 12);
   EXPECT_FLOAT_EQ(l.texts[2].size, 15);
 
-  const auto ref = layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, 20);
+  const auto ref = layout::layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, 20);
   for (float bad : {0.0f, -3.0f, std::numeric_limits<float>::infinity(), std::nanf("")})
-    EXPECT_EQ(layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, bad), ref) << bad;
+    EXPECT_EQ(layout::layout(C(P(L::C), K::Major7), NotationStyle::Standard, 100, 50, bad), ref) << bad;
 }
 
 TEST(ChordLayout, AnchorAboveStaff) {
@@ -277,3 +281,5 @@ TEST(ChordLayout, HitBoxIsSymmetricAboutTheAnchor) {
 }
 
 }  // namespace
+
+}  // namespace chord_text_test

@@ -7,7 +7,11 @@
 
 namespace {
 
+namespace chord_voicing_test {
+
 using namespace shared::chord_symbol;
+using namespace shared::chord_symbol::room;
+using namespace shared::chord_symbol::voicing;
 using A = Alteration;
 using K = ChordKind;
 using L = Letter;
@@ -45,7 +49,7 @@ TEST(ChordVoicing, Table) {
       {C({L::C}, K::Dominant13, {}, ChordMode::PhrygianDominant), {48, 52, 55, 58, 61, 68}},
       {C({L::C}, K::Minor7, {A::No5}), {48, 51, 58}},
   };
-  for (const auto& c : cases) EXPECT_EQ(voicing(c.chord), c.want) << int(c.chord.kind);
+  for (const auto& c : cases) EXPECT_EQ(voicing::voicing(c.chord), c.want) << int(c.chord.kind);
 }
 
 // No valid chord voices more notes than a received audition is allowed to play.
@@ -60,7 +64,7 @@ TEST(ChordVoicing, NoChordExceedsTheAuditionBound) {
                         std::optional{ChordMode::PhrygianDominant}}) {
         const Chord c = C({L::B}, static_cast<K>(k), alts, mode, Pitch{L::A, Accidental::Sharp});
         if (validate(c)) continue;
-        most = std::max(most, voicing(c).size());
+        most = std::max(most, voicing::voicing(c).size());
       }
     }
   EXPECT_EQ(most, kMaxAuditionNotes);
@@ -147,3 +151,5 @@ TEST(ChordAudition, ReceiverAdmitsOnlyTheNamedSenderAndPlaysABoundedChord) {
 }
 
 }  // namespace
+
+}  // namespace chord_voicing_test

@@ -15,6 +15,8 @@
 
 namespace {
 
+namespace staff_bar_picture_test {
+
 using namespace shared::staff_bar;
 using namespace shared::staff_bar::layout;
 using NV = shared::metronome::NoteValue;
@@ -140,3 +142,5 @@ TEST(StaffBarPicture, StrokesLandWhereTheLayoutSays) {
 }
 
 }  // namespace
+
+}  // namespace staff_bar_picture_test

@@ -11,8 +11,12 @@
 
 namespace {
 
+namespace staff_bar_test {
+
 using namespace shared::staff_bar;
+using namespace shared::staff_bar::edit;
 using namespace shared::staff_bar::layout;
+using namespace shared::staff_bar::pitch;
 using namespace shared::staff_bar::play;
 using NV = shared::metronome::NoteValue;
 using SA = StaffAccidental;
@@ -677,3 +681,5 @@ TEST(StaffEditTest, PlacedBarsAndArmedNotes) {
 }
 
 }  // namespace
+
+}  // namespace staff_bar_test

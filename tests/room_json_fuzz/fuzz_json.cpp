@@ -44,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       round_trip<ar::RoomAuditionNoteTap>(text);
       break;
     case 2: {
-      round_trip<cs::RoomChordAudition>(text);
-      if (auto message = cs::room_audition_message("ROOM01", text))
-        if (!cs::RoomChordAudition::from_json(message->chord_json)) std::abort();
+      round_trip<cs::room::RoomChordAudition>(text);
+      if (auto message = cs::room::room_audition_message("ROOM01", text))
+        if (!cs::room::RoomChordAudition::from_json(message->chord_json)) std::abort();
       break;
     }
     default: {

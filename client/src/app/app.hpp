@@ -7,7 +7,9 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ class Doc;
 class UndoManager;
 }  // namespace platform::crdt
 namespace client::tools {
+struct SelectedItem;
 struct ToolStyles;
 }
 namespace client::history {
@@ -49,6 +52,14 @@ namespace client::sync {
 struct AnnotationDocument;
 struct RoomSession;
 }  // namespace client::sync
+namespace client::toolbox {
+struct StampValues;
+}
+namespace client::options_bar {
+struct BarContext;
+class BarServices;
+struct Row;
+}  // namespace client::options_bar
 namespace client::chrome {
 struct ChromeState;
 }
@@ -351,6 +362,48 @@ class PdfViewerApp : public platform::shell::App {
   void reset_room_scoped_state();
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
+
+  // The options rows of the staff, chords, masking tape, hairpin guide and the instruments' tools
+  // (app/bars_calls.cpp): each shows the row in the options bar for the tool in hand, or
+  // customizing the selected mark `selected`, and carries out what the user did in it; `kind` is
+  // the family of stamps or guides the row is for. The options bar calls them.
+  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx);
+  // The row of the tool in hand: its badge, then the row of its family over the options bar's
+  // services (the rows above among them); true when the barre row changed the barre style.
+  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row, options_bar::BarServices& services);
+  void draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
+  void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                             const std::optional<std::string>& selected);
+  void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                              const std::optional<std::string>& selected);
+  void draw_violin_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                             const std::optional<std::string>& selected);
+  void draw_violin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                             const std::optional<std::string>& selected);
+  void draw_violin_fingerboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                   const std::optional<std::string>& selected);
+  void draw_violin_harmonic_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                const std::optional<std::string>& selected);
+  void draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                            const std::optional<std::string>& selected);
+  void draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                            const std::optional<std::string>& selected);
+  void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                           const std::optional<std::string>& selected);
+  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx);
+
+  // Which marks this user may move, and so restyle, under the access rules of the moment
+  // (app/board_calls.cpp): the options bar's rows and its selection ask it.
+  std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
+  // A placed mark (the selection, or the mark placed last) given a colour and a size, through the
+  // document's restyle (app/bars_calls.cpp); true when its record was rewritten.
+  bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size);
+  // The stamp rows' colour and size (`picked`) armed, written to the stamp keys and saved, and
+  // given to the piano stamp, piano mark or violin stamp being worked on (`id`, else the one placed
+  // last of that kind) (app/bars_calls.cpp); true when a record was rewritten.
+  bool apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
+  bool apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
+  bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

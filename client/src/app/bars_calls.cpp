@@ -21,7 +21,13 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/bars/bars_styles.hpp"
+#include "client/src/bars/bars_tool_rows.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
@@ -130,6 +136,75 @@ class AppBars final : public ::client::bars::Host {
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string local_participant_name() const override { return app_.local_participant_name(); }
   tools::AccessContext access() const override { return access_of(app_); }
+  tools::MarkFilter move_filter() const override { return app_.move_filter(); }
+  bool apply_piano_stamp_style(const toolbox::StampValues& picked,
+                               const std::optional<std::string>& id) const override {
+    return app_.apply_piano_stamp_style(picked, id);
+  }
+  bool apply_piano_mark_style(const toolbox::StampValues& picked,
+                              const std::optional<std::string>& id) const override {
+    return app_.apply_piano_mark_style(picked, id);
+  }
+  bool apply_violin_stamp_style(const toolbox::StampValues& picked,
+                                const std::optional<std::string>& id) const override {
+    return app_.apply_violin_stamp_style(picked, id);
+  }
+  bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
+                      float size) const override {
+    return app_.restyle_placed(item, colour, size);
+  }
+
+  // The rows the application draws.
+  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
+                         options_bar::BarServices& services) const override {
+    return app_.draw_tool_options(ctx, row, services);
+  }
+  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
+    app_.draw_staff_row(row, ctx);
+  }
+  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
+    app_.draw_piano_keyboard_row(row, ctx);
+  }
+  void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                             const std::optional<std::string>& selected) const override {
+    app_.draw_masking_tape_row(row, ctx, selected);
+  }
+  void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                              const std::optional<std::string>& selected) const override {
+    app_.draw_hairpin_guide_row(row, ctx, selected);
+  }
+  void draw_chords_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                       options_bar::BarContext& ctx) const override {
+    app_.draw_chords_row(row, ctx, selected);
+  }
+  void draw_violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                             options_bar::BarContext& ctx) const override {
+    app_.draw_violin_stamp_row(row, ctx, kind, selected);
+  }
+  void draw_violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                             options_bar::BarContext& ctx) const override {
+    app_.draw_violin_guide_row(row, ctx, kind, selected);
+  }
+  void draw_violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                   options_bar::BarContext& ctx) const override {
+    app_.draw_violin_fingerboard_row(row, ctx, selected);
+  }
+  void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                options_bar::BarContext& ctx) const override {
+    app_.draw_violin_harmonic_row(row, ctx, selected);
+  }
+  void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                            options_bar::BarContext& ctx) const override {
+    app_.draw_piano_stamp_row(row, ctx, kind, selected);
+  }
+  void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                            options_bar::BarContext& ctx) const override {
+    app_.draw_piano_guide_row(row, ctx, selected);
+  }
+  void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                           options_bar::BarContext& ctx) const override {
+    app_.draw_piano_mark_row(row, ctx, selected);
+  }
   bool room_read_only() const override {
     return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
   }
@@ -257,3 +332,75 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
 }
 
 }  // namespace client::app::bars_calls
+
+namespace client::app {
+
+// The rows over the bars' views of this object; the masking tape's row keeps the press held on
+// Peek All in the options bar's state between frames.
+bool PdfViewerApp::draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
+                                     options_bar::BarServices& services) {
+  return options_bar::draw_tool_options(ctx, row, services);
+}
+
+bool PdfViewerApp::restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size) {
+  return ::client::bars::restyle_placed(bars_calls::deps(*this), item, colour, size);
+}
+
+bool PdfViewerApp::apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::bars::apply_piano_stamp_style(bars_calls::deps(*this), picked, id);
+}
+bool PdfViewerApp::apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::bars::apply_piano_mark_style(bars_calls::deps(*this), picked, id);
+}
+bool PdfViewerApp::apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::bars::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
+}
+
+void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) {
+  ::client::bars::draw_staff_row(bars_calls::deps(*this), row, ctx);
+}
+void PdfViewerApp::draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                   const std::optional<std::string>& selected) {
+  ::client::bars::draw_chords_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                         const std::optional<std::string>& selected) {
+  ::client::bars::draw_masking_tape_row(bars_calls::deps(*this), row, ctx, bars->options->peek_hold, selected);
+}
+void PdfViewerApp::draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                          const std::optional<std::string>& selected) {
+  ::client::bars::draw_hairpin_guide_row(bars_calls::deps(*this), row, ctx, selected);
+}
+void PdfViewerApp::draw_violin_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                                         const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
+}
+void PdfViewerApp::draw_violin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                                         const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
+}
+void PdfViewerApp::draw_violin_fingerboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                               const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_fingerboard_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_violin_harmonic_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                            const std::optional<std::string>& selected) {
+  ::client::bars::draw_violin_harmonic_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+                                        const std::optional<std::string>& selected) {
+  ::client::bars::draw_piano_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
+}
+void PdfViewerApp::draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                        const std::optional<std::string>& selected) {
+  ::client::bars::draw_piano_guide_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                       const std::optional<std::string>& selected) {
+  ::client::bars::draw_piano_mark_row(bars_calls::deps(*this), row, selected, ctx);
+}
+void PdfViewerApp::draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) {
+  ::client::bars::draw_piano_keyboard_row(bars_calls::deps(*this), row, ctx);
+}
+
+}  // namespace client::app

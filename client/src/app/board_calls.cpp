@@ -150,6 +150,8 @@ std::set<std::string> peer_private_filter(const PdfViewerApp& app) {
   return ::client::rooms::comments::private_comment_ids(*app.annotations->doc, own);
 }
 
+tools::MarkFilter PdfViewerApp::move_filter() const { return tools::move_filter(access_of(*this)); }
+
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
   access.local_user = app.local_participant_name();

@@ -120,8 +120,11 @@ class AppBarServices : public options_bar::BarServices {
 
   void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
   bool save_settings() override { return static_cast<bool>(d_->history()->try_save()); }
+  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row) override {
+    return d_->draw_tool_options(ctx, row, *this);
+  }
   bool restyle_placed(const tools::SelectedItem& item, options_bar::Rgba8 colour, float size) override {
-    return ::client::bars::restyle_placed(d_, item, {colour.r, colour.g, colour.b, colour.a}, size);
+    return d_->restyle_placed(item, {colour.r, colour.g, colour.b, colour.a}, size);
   }
   bool arm_fretboard_style() override {
     // The row changed the bar's copy of the chord-diagram style: it is the tool's from now on.
@@ -168,11 +171,10 @@ class AppBarServices : public options_bar::BarServices {
 
   bool may_move(const tools::SelectedItem& item) const override {
     if (!(*d_.doc)) return false;
-    const tools::AccessContext access = access_of(d_);
     auto txn = (*d_.doc)->transact();
     if (!txn) return false;
     const auto author = tools::markup_author(*(*d_.doc), *txn, item);
-    return author && tools::move_filter(access)(item.id, *author);
+    return author && d_->move_filter()(item.id, *author);
   }
 
   void toast(std::string_view text) override { show_toast(*d_.board, std::string(text)); }
@@ -249,7 +251,7 @@ class AppBarServices : public options_bar::BarServices {
                                      : which == R::LhStamp ? tools::SelKind::LhStamp
                                                            : tools::SelKind::StringStamp;
           hooks.restyle_placed = [this, own](const tools::SelectedItem& item, tools::Rgba colour, float size) {
-            return item.kind == own && may_move(item) && ::client::bars::restyle_placed(d_, item, colour, size);
+            return item.kind == own && may_move(item) && d_->restyle_placed(item, colour, size);
           };
           if (toolbox::apply_stamp_change(armed, r.values, *d_->history(), tool,
                                           d_.board->tools->instruments->last_placed, hooks))
@@ -260,18 +262,18 @@ class AppBarServices : public options_bar::BarServices {
       }
       case R::VoiceNote: toolbox::show_audio_row(row); break;
       case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
-      case R::MaskingTape: draw_masking_tape_row(d_, row, ctx, peek_hold_, selected); break;
-      case R::Hairpin: draw_hairpin_guide_row(d_, row, ctx, selected); break;
-      case R::PianoKeyboard: piano_keyboard_row(d_, row, ctx); break;
-      case R::Staff: staff_row(d_, row, ctx); break;
+      case R::MaskingTape: d_->draw_masking_tape_row(row, ctx, selected); break;
+      case R::Hairpin: d_->draw_hairpin_guide_row(row, ctx, selected); break;
+      case R::PianoKeyboard: d_->draw_piano_keyboard_row(row, ctx); break;
+      case R::Staff: d_->draw_staff_row(row, ctx); break;
       case R::Fretboard: fretboard_row(row); break;
-      case R::Audition: audition_row(row); break;
+      case R::Audition: draw_audition_row(row); break;
       default: mark_row(d_, row, which, kind, selected, ctx, guard()); break;
     }
   }
 
  private:
-  toolbox::MarkGuard guard() const { return {tools::move_filter(access_of(d_))}; }
+  toolbox::MarkGuard guard() const { return mark_guard(d_); }
 
   void save() { d_->history()->save(); }
 
@@ -290,7 +292,7 @@ class AppBarServices : public options_bar::BarServices {
     if (::client::bars::arm_fretboard_style(d_)) ctx_.document_changed = true;
   }
 
-  void audition_row(options_bar::Row& row) {
+  void draw_audition_row(options_bar::Row& row) {
     const history::HistoryConfig& c = d_->history()->config;
     toolbox::AuditionValues v;
     v.instrument = c.audition_instrument;
@@ -313,7 +315,6 @@ class AppBarServices : public options_bar::BarServices {
   options_bar::BarContext& ctx_;
   double now_ = 0;
   AppTips tips_{d_};
-  options_bar::PeekHold& peek_hold_ = bars_.options->peek_hold;
 };
 
 options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {

@@ -3,6 +3,7 @@
 // the tool in hand (or of the Mover's selection) and its tip pill, and the bottom bar with the
 // page keys. Each frame they read the others through the views they are handed and carry out
 // what the user did in them.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,7 +46,13 @@ struct BoardState;
 namespace client::audio {
 class MetronomeDriver;
 }
+namespace client::options_bar {
+struct BarContext;
+class BarServices;
+struct Row;
+}  // namespace client::options_bar
 namespace client::toolbox {
+struct StampValues;
 struct AuditionValues;
 struct AuditionReport;
 }  // namespace client::toolbox
@@ -66,6 +73,18 @@ class Host {
   // Who this user is in the room, and what the access rules let them do.
   virtual std::string local_participant_name() const = 0;
   virtual tools::AccessContext access() const = 0;
+  // Which marks this user may move (and so restyle): the access rules over `access`.
+  virtual tools::MarkFilter move_filter() const = 0;
+  // The stamp rows' style applied to the piano stamp, piano mark or violin stamp being worked on.
+  virtual bool apply_piano_stamp_style(const toolbox::StampValues& picked,
+                                       const std::optional<std::string>& id) const = 0;
+  virtual bool apply_piano_mark_style(const toolbox::StampValues& picked,
+                                      const std::optional<std::string>& id) const = 0;
+  virtual bool apply_violin_stamp_style(const toolbox::StampValues& picked,
+                                        const std::optional<std::string>& id) const = 0;
+  // A placed mark given the row's colour and size; true when its record was rewritten.
+  virtual bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
+                              float size) const = 0;
   // A room that lets this user only view the score.
   virtual bool room_read_only() const = 0;
   // The instrument tools' targets and contexts over the document, the ruler's and the chord's
@@ -111,6 +130,35 @@ class Host {
   // The room's presenter: who presents (none: no one), and a command of the presenter carried out.
   virtual std::optional<std::string> active_presenter() const = 0;
   virtual void presenter_command(frame::commands::Command c) const = 0;
+  // The row of the tool in hand, drawn by the application's member of this name over the options
+  // bar's services; true when the barre row changed the barre style.
+  virtual bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
+                                 options_bar::BarServices& services) const = 0;
+  // The options rows of the tools whose rows the application draws (through its members of these
+  // names, which call the rows of client/src/bars): `selected`, the selected mark a row
+  // customizes (none: the tool's own row); `kind`, the family of stamps or guides.
+  virtual void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                     const std::optional<std::string>& selected) const = 0;
+  virtual void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                      const std::optional<std::string>& selected) const = 0;
+  virtual void draw_chords_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                               options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_stamp_row(options_bar::Row& row, std::uint8_t kind,
+                                     const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_guide_row(options_bar::Row& row, std::uint8_t kind,
+                                     const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                           options_bar::BarContext& ctx) const = 0;
+  virtual void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                        options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind,
+                                    const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                    options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected,
+                                   options_bar::BarContext& ctx) const = 0;
   // The room owner's metronome as it plays here.
   virtual audio::MetronomeDriver& metronome() const = 0;
   // The setlist playing: its controls (none when no setlist plays), and a press on them.

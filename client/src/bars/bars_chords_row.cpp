@@ -107,7 +107,7 @@ class ChordsRow : public MarkRowEdits {
     options_bar::ChordBuilderState state{true, it.chords.editor_text, it.chords.edited};
     const theme::Vec2 at{ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
     const options_bar::ChordReader reader = [](std::string_view text, std::optional<cs::ChordError>* error) {
-      auto parsed = cs::parse(text);
+      auto parsed = cs::parse::parse(text);
       if (auto* chord = std::get_if<cs::Chord>(&parsed)) return std::optional<cs::Chord>(*chord);
       if (error) *error = std::get<cs::ChordError>(parsed);
       return std::optional<cs::Chord>();
@@ -131,11 +131,10 @@ class ChordsRow : public MarkRowEdits {
 
 }  // namespace
 
-bool draw_chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-                const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  if (which != options_bar::ToolRow::Chords) return false;
+void draw_chords_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                     options_bar::BarContext& ctx) {
+  const toolbox::MarkGuard guard = mark_guard(d);
   ChordsRow(d, guard).show(row, selected, ctx);
-  return true;
 }
 
 }  // namespace client::bars

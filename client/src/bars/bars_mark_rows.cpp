@@ -117,12 +117,51 @@ class MarkRows : public MarkRowEdits {
 
 }  // namespace
 
+namespace {
+
+// The stamps' restyle on its own, outside a row.
+class StampStyle : public MarkRowEdits {
+ public:
+  using MarkRowEdits::MarkRowEdits;
+  bool apply(const toolbox::StampValues& picked, tools::SelKind kind, const std::optional<std::string>& id) {
+    return stamp_style(picked, item(kind, id));
+  }
+};
+
+bool apply_stamp_style(const Deps& d, const toolbox::StampValues& picked, tools::SelKind kind,
+                       const std::optional<std::string>& id) {
+  const toolbox::MarkGuard guard = mark_guard(d);
+  return StampStyle(d, guard).apply(picked, kind, id);
+}
+
+}  // namespace
+
+bool apply_piano_stamp_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return apply_stamp_style(d, picked, tools::SelKind::PianoStamp, id);
+}
+bool apply_piano_mark_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return apply_stamp_style(d, picked, tools::SelKind::PianoMark, id);
+}
+bool apply_violin_stamp_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+  return apply_stamp_style(d, picked, tools::SelKind::ViolinStamp, id);
+}
+
 bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard) {
-  return draw_chords_row(d, guard, row, which, selected, ctx) || MarkRows(d, guard).show(row, which, selected, ctx) ||
-         violin_row(d, guard, row, which, kind, selected, ctx) ||
-         piano_row(d, guard, row, which, kind, selected, ctx);
+  // The chords' and the instruments' rows are the application's to draw.
+  using R = options_bar::ToolRow;
+  switch (which) {
+    case R::Chords: d->draw_chords_row(row, selected, ctx); return true;
+    case R::ViolinStamp: d->draw_violin_stamp_row(row, kind, selected, ctx); return true;
+    case R::ViolinGuide: d->draw_violin_guide_row(row, kind, selected, ctx); return true;
+    case R::ViolinFingerboard: d->draw_violin_fingerboard_row(row, selected, ctx); return true;
+    case R::ViolinHarmonic: d->draw_violin_harmonic_row(row, selected, ctx); return true;
+    case R::PianoStamp: d->draw_piano_stamp_row(row, kind, selected, ctx); return true;
+    case R::PianoGuide: d->draw_piano_guide_row(row, selected, ctx); return true;
+    case R::PianoMark: d->draw_piano_mark_row(row, selected, ctx); return true;
+    default: return MarkRows(d, guard).show(row, which, selected, ctx);
+  }
 }
 
 }  // namespace client::bars

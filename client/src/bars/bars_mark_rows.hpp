@@ -17,7 +17,8 @@ enum class ToolRow : uint8_t;
 }  // namespace client::options_bar
 namespace client::toolbox {
 struct MarkGuard;
-}
+struct StampValues;
+}  // namespace client::toolbox
 namespace client::tools {
 enum class SelKind : uint8_t;
 }
@@ -33,6 +34,34 @@ struct Deps;
 bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
               const std::optional<std::string>& selected, options_bar::BarContext& ctx,
               const toolbox::MarkGuard& guard);
+
+// The chords' row and the instrument rows, each shown and carried out for the tool in hand or for
+// the selected mark `selected` (customizing it); `kind` tells the stamps' and guides' families
+// apart (the piano stamps: 0 fingering, 1 pedal; the violin stamps 0..3 and guides 0..1). The
+// application's members of the same names call them, and the options bar calls those.
+void draw_chords_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                     options_bar::BarContext& ctx);
+void draw_violin_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                           const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+void draw_violin_guide_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                           const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+void draw_violin_fingerboard_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                                 options_bar::BarContext& ctx);
+void draw_violin_harmonic_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                              options_bar::BarContext& ctx);
+void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                          const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                          options_bar::BarContext& ctx);
+void draw_piano_mark_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                         options_bar::BarContext& ctx);
+
+// The armed stamp colour and size the rows share set from `picked`, saved, and given to the piano
+// stamp, the piano mark or the violin stamp being worked on (`id`, none: the one placed last when
+// it is of that kind); true when a record was rewritten.
+bool apply_piano_stamp_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id);
+bool apply_piano_mark_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id);
+bool apply_violin_stamp_style(const Deps& d, const toolbox::StampValues& picked, const std::optional<std::string>& id);
 
 // A selected harmonic (`id`) shows its own style and colour, and the tool takes them; any other
 // mark leaves the tool as it is.

@@ -83,6 +83,18 @@ class MarkRowEdits {
   // The stamps' one armed colour and size, and the stamp in hand restyled.
   bool stamp_style(const toolbox::StampValues& picked, const std::optional<tools::SelectedItem>& hand);
   bool restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
+  // The same for each instrument's stamps and marks: the piano stamp, the piano mark and the
+  // violin stamp being worked on.
+  // The application's members of these names, which call the functions of bars_mark_rows.hpp.
+  bool apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+    return d_->apply_piano_stamp_style(picked, id);
+  }
+  bool apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+    return d_->apply_piano_mark_style(picked, id);
+  }
+  bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
+    return d_->apply_violin_stamp_style(picked, id);
+  }
   // The piano's stamps and marks restyled, beside the piano rows that rewrite their records
   // already (bars_piano_rows.cpp).
   bool restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
@@ -96,14 +108,5 @@ class MarkRowEdits {
   const toolbox::MarkGuard& guard_;
 };
 
-// The chords' row shown and carried out; false when `which` is another row.
-bool draw_chords_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-                const std::optional<std::string>& selected, options_bar::BarContext& ctx);
-// The violin's rows (stamps, guides, fingerboard, harmonics) and the piano's (stamps, guides,
-// marks) shown and carried out; false when `which` is not one of them.
-bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
-bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-               std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx);
 
 }  // namespace client::bars

@@ -35,21 +35,15 @@ class PianoRows : public MarkRowEdits {
             options_bar::BarContext& ctx) {
     using R = options_bar::ToolRow;
     switch (which) {
-      case R::PianoStamp: piano_stamp_row(row, kind, selected, ctx); break;
-      case R::PianoGuide: piano_guide_row(row, selected, ctx); break;
-      case R::PianoMark: piano_mark_row(row, selected, ctx); break;
+      case R::PianoStamp: draw_piano_stamp_row(row, kind, selected, ctx); break;
+      case R::PianoGuide: draw_piano_guide_row(row, selected, ctx); break;
+      case R::PianoMark: draw_piano_mark_row(row, selected, ctx); break;
       default: return false;
     }
     return true;
   }
 
  private:
-  // Each piano row opens with its badge (the tool's icon and name, then what the row shows), then
-  // a rule between gaps.
-  static void badge(options_bar::Row& row, tools::ToolType tool, std::string_view detail, bool customizing) {
-    options_bar::draw_badge(row, options_bar::piano_badge_text(tool, detail), options_bar::kBadgeGold, customizing);
-    options_bar::draw_separator(row);
-  }
   // The pedal stamp's symbol by name: the stamp's own label, with "Ped." and "*" for the two
   // pedal signs it draws as music glyphs.
   static std::string pedal_name(shared::piano_stamp::PianoSymbol s) {
@@ -59,7 +53,7 @@ class PianoRows : public MarkRowEdits {
     return shared::piano_stamp::label(s, shared::piano_stamp::HandPrefix::None, false);
   }
 
-  void piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+  void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                        options_bar::BarContext& ctx) {
     namespace ps = shared::piano_stamp;
     tools::ToolStyles& s = *d_.tool_styles;
@@ -77,12 +71,12 @@ class PianoRows : public MarkRowEdits {
     }
     const bool pedal = kind == 1;
     if (pedal) {
-      badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal),
+      options_bar::piano_badge(row, tools::ToolType::PianoPedalStamp, pedal_name(stamp && selected ? stamp->symbol : remembered.last_pedal),
             stamp && selected);
     } else {
       const ps::PianoSymbol symbol = stamp && selected ? stamp->symbol : remembered.last_finger;
       const ps::HandPrefix hand = stamp && selected ? stamp->hand : remembered.hand;
-      badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial), stamp && selected);
+      options_bar::piano_badge(row, tools::ToolType::PianoFingeringStamp, ps::label(symbol, hand, shown_editorial), stamp && selected);
     }
     const toolbox::PianoStampReport r =
         toolbox::show_piano_stamp_row(row, pedal, shown_editorial, shown_colour, armed.style);
@@ -94,10 +88,10 @@ class PianoRows : public MarkRowEdits {
         ctx.document_changed = true;
       remembered.editorial = armed.editorial;
     }
-    if (r.style_changed && stamp_style(r.style, item(tools::SelKind::PianoStamp, id))) ctx.document_changed = true;
+    if (r.style_changed && apply_piano_stamp_style(r.style, id)) ctx.document_changed = true;
   }
 
-  void piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+  void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
                        options_bar::BarContext& ctx) {
     namespace pg = shared::piano_guide;
     tools::ToolStyles& s = *d_.tool_styles;
@@ -117,7 +111,7 @@ class PianoRows : public MarkRowEdits {
                                        : shown_kind == pg::PianoGuideKind::HandDistribution
                                            ? tools::ToolType::HandDistributionGuide
                                            : tools::ToolType::PianoPedalLine;
-    badge(row, shown_tool, (guide ? guide->style : s.piano_guide_style).badge(shown_kind), guide && selected);
+    options_bar::piano_badge(row, shown_tool, (guide ? guide->style : s.piano_guide_style).badge(shown_kind), guide && selected);
     // A selected guide lends the tool its look.
     if (guide && selected) lend_piano_guide_look(d_, *id);
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
@@ -145,7 +139,7 @@ class PianoRows : public MarkRowEdits {
       ctx.document_changed = true;
   }
 
-  void piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
     namespace pk = shared::piano_keyboard;
     tools::ToolStyles& s = *d_.tool_styles;
     auto& marks = instruments().dials.marks;
@@ -163,7 +157,7 @@ class PianoRows : public MarkRowEdits {
     const pk::PianoMark shown_mark = mark && selected ? mark->mark
                                      : harmony_tool   ? pk::PianoMark(pk::Harmony{marks.harmony})
                                                       : pk::PianoMark(pk::Touch{marks.touch});
-    badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
+    options_bar::piano_badge(row, shows_harmony ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
           pk::mark_label(shown_mark), mark && selected);
     // A selected mark lends the armed stamp its colour and size.
     if (mark && selected) lend_stamp_look(d_, tools::SelKind::PianoMark, *selected);
@@ -176,7 +170,7 @@ class PianoRows : public MarkRowEdits {
         ctx.document_changed = true;
       marks.harmony.voice = static_cast<pk::VoiceBalance>(armed_voice);
     }
-    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::PianoMark, id)))
+    if (r.style.changed && apply_piano_mark_style(r.style.values, id))
       ctx.document_changed = true;
   }
 };
@@ -193,9 +187,25 @@ void lend_piano_guide_look(const Deps& d, const std::string& id) {
   s.piano_guide_width = guide->width;
 }
 
-bool piano_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-               std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  return PianoRows(d, guard).show(row, which, kind, selected, ctx);
+namespace {
+void piano_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+               const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  const toolbox::MarkGuard guard = mark_guard(d);
+  PianoRows(d, guard).show(row, which, kind, selected, ctx);
+}
+}  // namespace
+
+void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                          const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoStamp, kind, selected, ctx);
+}
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                          options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoGuide, 0, selected, ctx);
+}
+void draw_piano_mark_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                         options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoMark, 0, selected, ctx);
 }
 
 }  // namespace client::bars

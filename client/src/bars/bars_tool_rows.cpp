@@ -32,12 +32,6 @@
 
 namespace client::bars {
 
-namespace {
-
-toolbox::MarkGuard guard_of(const Deps& d) { return {tools::move_filter(access_of(d))}; }
-
-}  // namespace
-
 void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
@@ -113,7 +107,7 @@ void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::Ba
   if (r.play_hidden && hidden) d->toggle_tape_playback(hidden->tape_id);
   if (r.controls.changed) {
     const bool wrote = toolbox::apply_tape_controls(
-        armed, shown, *d->history(), in_hand, guard_of(d),
+        armed, shown, *d->history(), in_hand, mark_guard(d),
         [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });
     if (wrote) ctx.document_changed = true;
     s.mask_shape = armed.shape;
@@ -157,7 +151,7 @@ void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::B
   toolbox::HairpinTarget hairpins;
   if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
   hairpins.selected = chosen;
-  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), guard_of(d),
+  const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), mark_guard(d),
                                                    [&target](const shared::hairpin_guide::HairpinGuideData& g) {
                                                      instrument_tools::write_hairpin_guide(target, g);
                                                    });
@@ -228,7 +222,7 @@ options_bar::NoteCardView note_card_view(const notation_tools::StaffPick& pick, 
   v.number = pick.event + 1;
   v.count = bar.events.size();
   const sb::StaffEvent& e = bar.events[pick.event];
-  const auto names = sb::play::pitch_names(bar);
+  const auto names = sb::pitch::pitch_names(bar);
   if (e.heads.empty() || pick.event >= names.size()) {
     v.title = "Rest";
   } else {
@@ -290,7 +284,7 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
 
 }  // namespace
 
-void staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
   notation_tools::StaffContext c = staff_context(d);
@@ -377,7 +371,7 @@ bool restyle_keyboard_in_hand(
 
 }  // namespace
 
-void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
   namespace pk = shared::piano_keyboard;
   tools::ToolStyles& s = *d.tool_styles;
   auto& keyboard = d.board->tools->instruments->dials.keyboard;
@@ -393,11 +387,9 @@ void piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarCo
       s.piano_keyboard_scale = d->scale;
       s.piano_keyboard_color = d->color;
     }
-  options_bar::draw_badge(
-      row, options_bar::piano_badge_text(tools::ToolType::PianoKeyboardDiagram,
-                                         options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset))),
-      options_bar::kBadgeGold, !keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard);
-  options_bar::draw_separator(row);
+  options_bar::piano_badge(row, tools::ToolType::PianoKeyboardDiagram,
+                           options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset)),
+                           !keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard);
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const toolbox::KeyboardReport r =

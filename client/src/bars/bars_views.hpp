@@ -9,6 +9,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/toolbox/mark_guard.hpp"
 
 namespace client::bars {
 
@@ -18,6 +19,8 @@ using instrument_frame::InstrumentTools;
 namespace mode = model::mode;
 
 inline tools::AccessContext access_of(const Deps& d) { return d->access(); }
+// What lets a row rewrite a mark: the marks this user may move.
+inline toolbox::MarkGuard mark_guard(const Deps& d) { return {d->move_filter()}; }
 inline board::BoardTools& board_tools(const Deps& d) { return *d.board->tools; }
 inline instrument_tools::StampTarget stamp_target(const Deps& d) { return d->stamp_target(); }
 inline notation_tools::RulerContext ruler_context(const Deps& d) { return d->ruler_context(); }

@@ -62,7 +62,7 @@ class ViolinRows : public MarkRowEdits {
           stamp->symbol != *r.symbol_picked)
         ctx.document_changed = true;
     }
-    if (r.style.changed && stamp_style(r.style.values, item(tools::SelKind::ViolinStamp, id)))
+    if (r.style.changed && apply_violin_stamp_style(r.style.values, id))
       ctx.document_changed = true;
   }
 
@@ -233,9 +233,29 @@ void lend_harmonic_look(const Deps& d, const std::string& id) {
   it.dials.harmonic.color = s.violin_harmonic_color;
 }
 
-bool violin_row(const Deps& d, const toolbox::MarkGuard& guard, options_bar::Row& row, options_bar::ToolRow which,
-                std::uint8_t kind, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  return ViolinRows(d, guard).show(row, which, kind, selected, ctx);
+namespace {
+void violin_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, std::uint8_t kind,
+                const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  const toolbox::MarkGuard guard = mark_guard(d);
+  ViolinRows(d, guard).show(row, which, kind, selected, ctx);
+}
+}  // namespace
+
+void draw_violin_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                           const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  violin_row(d, row, options_bar::ToolRow::ViolinStamp, kind, selected, ctx);
+}
+void draw_violin_guide_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                           const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  violin_row(d, row, options_bar::ToolRow::ViolinGuide, kind, selected, ctx);
+}
+void draw_violin_fingerboard_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                                 options_bar::BarContext& ctx) {
+  violin_row(d, row, options_bar::ToolRow::ViolinFingerboard, 0, selected, ctx);
+}
+void draw_violin_harmonic_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
+                              options_bar::BarContext& ctx) {
+  violin_row(d, row, options_bar::ToolRow::ViolinHarmonic, 0, selected, ctx);
 }
 
 }  // namespace client::bars

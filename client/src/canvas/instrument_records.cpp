@@ -154,7 +154,7 @@ void install_record_layers(canvas::paint::MarkupInput& in, StaffShown staff,
   in.hooks[15] = guide_layer(
       k::chord,
       [](const auto& r, float w, float h) {
-        return shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
+        return shared::chord_symbol::layout::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size);
       },
       [](paint::LayerContext& ctx, const auto&, const Layout& l, Pages) { frame_layout(ctx, l); });
   in.hooks[16] = [staff = std::move(staff)](paint::LayerContext& ctx) { staff_layer(ctx, staff); };

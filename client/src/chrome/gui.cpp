@@ -241,6 +241,12 @@ void rail_divider(AppTheme theme, float width) {
                                                                  border_color(theme))});
 }
 
+void pill_divider(AppTheme theme, float height) {
+  ImGui::Dummy(ImVec2(kPillDividerWidth, height));
+  const Rect bar = pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+  ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max), theme::to_toolkit(border_color(theme)));
+}
+
 void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   ImGui::SetNextWindowPos(iv(disconnected_banner_origin(screen)));
   // The theme's menu frame (the popup's rounding, edge and shadow) with the banner's own fill: the
@@ -321,9 +327,7 @@ TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInpu
     return clicked;
   };
   auto divider = [&] {
-    ImGui::Dummy(ImVec2(kPillDividerWidth, 30));
-    const Rect bar = pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
-    ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max), theme::to_toolkit(border_color(theme)));
+    pill_divider(theme, 30);
     ImGui::SameLine();
   };
   using K = TimelineBarAction::Kind;
@@ -500,40 +504,43 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
   }
 }
 
+// The body of one open menu of the bar, by its title: its rows, the View menu's parts and
+// submenus among them; what was clicked goes into `pick`.
+void render_menu_items(const MenuBarInput& in, const std::string& title, MenuPick& pick) {
+  std::vector<MenuRow> rows;
+  if (title == "File") rows = file_menu(in.menu);
+  if (title == "Edit") rows = edit_menu(in.menu);
+  if (title == "Tools") rows = tools_menu(in.menu);
+  if (title == "Navigation") rows = navigation_menu(in.menu);
+  if (title == "Collaboration") rows = collaboration_menu(in.menu);
+  if (title == "Help") rows = help_menu();
+  if (title == "View") {
+    const auto view = view_menu(in.view);
+    for (const ViewMenuPart& part : view_menu_parts(view)) {
+      switch (part.kind) {
+        case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
+        case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
+        case ViewMenuPart::Kind::ScoreFilters: view_menu_score_filter_items(in, view, part, pick); break;
+        case ViewMenuPart::Kind::Fingerings:
+          widgets::submenu(fingering_title(in.fingering), [&] { view_menu_fingering_filter_items(in, pick); });
+          break;
+        case ViewMenuPart::Kind::VoiceLayers:
+          widgets::submenu(kVoiceLayersTitle, [&] {
+            if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
+              pick.voice = uint8_t(*i);
+          });
+          break;
+      }
+    }
+  } else if (auto i = show_menu_rows(rows)) {
+    pick.row = rows[*i];
+  }
+}
+
 MenuPick show_menu_bar(const MenuBarInput& in) {
   MenuPick pick;
-  for (const std::string& title : bar_titles(in.menu)) {
-    widgets::bar_menu(title.c_str(), [&] {
-      std::vector<MenuRow> rows;
-      if (title == "File") rows = file_menu(in.menu);
-      if (title == "Edit") rows = edit_menu(in.menu);
-      if (title == "Tools") rows = tools_menu(in.menu);
-      if (title == "Navigation") rows = navigation_menu(in.menu);
-      if (title == "Collaboration") rows = collaboration_menu(in.menu);
-      if (title == "Help") rows = help_menu();
-      if (title == "View") {
-        const auto view = view_menu(in.view);
-        for (const ViewMenuPart& part : view_menu_parts(view)) {
-          switch (part.kind) {
-            case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
-            case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
-            case ViewMenuPart::Kind::ScoreFilters: view_menu_score_filter_items(in, view, part, pick); break;
-            case ViewMenuPart::Kind::Fingerings:
-              widgets::submenu(fingering_title(in.fingering), [&] { view_menu_fingering_filter_items(in, pick); });
-              break;
-            case ViewMenuPart::Kind::VoiceLayers:
-              widgets::submenu(kVoiceLayersTitle, [&] {
-                if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
-                  pick.voice = uint8_t(*i);
-              });
-              break;
-          }
-        }
-      } else if (auto i = show_menu_rows(rows)) {
-        pick.row = rows[*i];
-      }
-    });
-  }
+  for (const std::string& title : bar_titles(in.menu))
+    widgets::bar_menu(title.c_str(), [&] { render_menu_items(in, title, pick); });
   return pick;
 }
 

@@ -62,6 +62,9 @@ Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2
 // a rail of smaller keys keeps its width) holding a 1-point hairline from 14 points left of its
 // centre to 14 right of it, fading out towards both ends, in the border colour.
 void rail_divider(AppTheme theme, float width = kRailDividerSize.x);
+// The divider between the keys of a pill: a place 7 points wide and `height` high holding its
+// 1-point bar in the border colour, on the line of the keys.
+void pill_divider(AppTheme theme, float height);
 
 // The disconnected banner of a room at the top of the screen, recorded as "disconnected banner".
 void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen_size);
@@ -194,7 +197,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
                                                    float height_limit, AppTheme theme);
 // The recent marks in a row of 26-point cells at the layout cursor, the held one lit; the mark
 // clicked this frame.
-std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
+std::optional<NotationSymbol> recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
                                                std::optional<NotationSymbol> held, AppTheme theme);
 
 }  // namespace client::chrome

@@ -119,7 +119,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
   return toggled;
 }
 
-std::optional<NotationSymbol> show_recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
+std::optional<NotationSymbol> recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
                                                std::optional<NotationSymbol> held, AppTheme th) {
   std::optional<NotationSymbol> picked;
   const KeyColors kc = key_colors(th);

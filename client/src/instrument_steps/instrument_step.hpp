@@ -10,6 +10,7 @@
 
 #include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/model/tool_type.hpp"
+#include "shared/src/score_audio/instrument_choice.hpp"
 
 namespace client::canvas::paint {
 struct MarkupInput;
@@ -125,6 +126,9 @@ void put_staff_down(const Deps& d);
 // available: the selection is still put away by Clear).
 void audition_row_state(const Deps& d, toolbox::AuditionValues& v);
 void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r);
+// The passage audition's instrument: kept in the settings (saved when it changed), and the
+// passage built again for it on the next frame, for a pick of the same instrument too.
+void set_audition_instrument(const Deps& d, const shared::score_audio::InstrumentChoice& choice);
 
 // Whether the chord of this stamp is the one sounding and has not finished.
 bool chord_sounding(const Deps& d, std::string_view id);

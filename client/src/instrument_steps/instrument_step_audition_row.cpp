@@ -53,10 +53,6 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
   bool changed = false;
   if (history::HistoryManager* h = d->history()) {
     history::HistoryConfig& c = h->config;
-    if (r.instrument) {
-      changed = changed || *r.instrument != c.audition_instrument;
-      c.audition_instrument = *r.instrument;
-    }
     if (r.speed) {
       const float speed = shared::audition::clamp_speed(*r.speed);
       changed = changed || speed != c.audition_speed;
@@ -83,7 +79,8 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
   }
   // Another instrument or the doubtful bars' switch is other music: the passage is built again on
   // the next frame. Another speed or tempo keeps the passage and the note under the dial.
-  if (r.doubtful || r.instrument) instrument_audition::rebuild_audition(d);
+  if (r.instrument) set_audition_instrument(d, *r.instrument);
+  if (r.doubtful) instrument_audition::rebuild_audition(d);
   if (r.speed || r.tempo) instrument_audition::retime_audition(d);
   // The doubtful bars are heard or not in the score's own playback too, from where it is.
   if (r.doubtful) d->replay_score_playback();
@@ -96,6 +93,14 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
     t.page.audition.drag.reset();
     d->ask_pen_repaint();
   }
+}
+
+void set_audition_instrument(const Deps& d, const shared::score_audio::InstrumentChoice& choice) {
+  if (history::HistoryManager* h = d->history(); h && choice != h->config.audition_instrument) {
+    h->config.audition_instrument = choice;
+    h->save();
+  }
+  instrument_audition::rebuild_audition(d);
 }
 
 }  // namespace client::instrument_steps

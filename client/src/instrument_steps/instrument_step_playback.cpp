@@ -163,14 +163,14 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   // Any participant of a connected room may play a chord to it; a message that cannot be built
   // sends nothing, and the chord still sounds here.
   if (const mode::Room* room = chord_room(d); room && audience != shared::audition_room::AuditionAudience::JustMe) {
-    const std::string json = cs::room_audition_json(*stamp, d->local_name(), instrument);
-    if (auto message = cs::room_audition_message(room->code, json))
+    const std::string json = cs::room::room_audition_json(*stamp, d->local_name(), instrument);
+    if (auto message = cs::room::room_audition_message(room->code, json))
       sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{std::move(*message)});
   }
   notation_tools::ChordSound sound = chord_sound(d);
   // "Room" keeps this device silent, also when nothing could be sent.
   const bool muted = audience == shared::audition_room::AuditionAudience::Room;
-  if (!notation_tools::sound_chord(sound, cs::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
+  if (!notation_tools::sound_chord(sound, cs::voicing::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
                                    muted)) {
     it.chords.sounding.reset();
     return false;

@@ -30,7 +30,7 @@ std::optional<tools::SelectedItem> chord_at(const crdt::Doc& doc, const crdt::Re
     if (hit || !v.is_bytes()) return;
     const auto r = vf::decode<cs::ChordStampData>(v.as_bytes());
     if (!r || r->page_index != page) return;
-    if (cs::hit(*r, {r->pos[0] * W, r->pos[1] * H}, {nx * W, ny * H})) hit = chord_item(std::string(key));
+    if (cs::layout::hit(*r, {r->pos[0] * W, r->pos[1] * H}, {nx * W, ny * H})) hit = chord_item(std::string(key));
   });
   return hit;
 }
@@ -64,10 +64,10 @@ std::optional<std::string> chords_click(ChordContext& c, std::uint16_t page, flo
     return std::nullopt;
   }
   const float W = std::max(view_w / z, 1.0f), H = std::max(view_h / z, 1.0f);
-  std::vector<cs::StaffBox> boxes;
+  std::vector<cs::layout::StaffBox> boxes;
   if (c.staff_boxes)
     for (auto b : c.staff_boxes(page)) boxes.push_back({b[0] * W, b[1] * H, b[2] * W, b[3] * H});
-  const auto anchor = cs::anchor_above_staff(boxes, {nx * W, ny * H}, c.armed.size);
+  const auto anchor = cs::layout::anchor_above_staff(boxes, {nx * W, ny * H}, c.armed.size);
   cs::ChordStampData s;
   s.id = "chord-" + (c.new_id ? c.new_id() : base::uuid_v7());
   s.author = c.local_user;
@@ -145,10 +145,10 @@ bool ingest_chord_audition(ChordSound& s, const AuditionRoom& room, const shared
                            std::optional<std::string>* sounding_stamp) {
   if (m.sender == room.local_user) return false;
   if (room.in_room && room.is_host) return false;
-  const auto a = cs::received_audition(m, room.attested_sender);
+  const auto a = cs::room::received_audition(m, room.attested_sender);
   if (!a) return false;
   if (room.auditions_muted) return false;
-  if (!sound_chord(s, cs::audition_notes(*a), static_cast<std::uint8_t>(a->instrument), false)) return false;
+  if (!sound_chord(s, cs::room::audition_notes(*a), static_cast<std::uint8_t>(a->instrument), false)) return false;
   if (sounding_stamp) sounding_stamp->reset();
   return true;
 }

@@ -45,7 +45,7 @@ struct ChordContext {
   // Whether the local user may change a stored mark (the move rule); unset: every mark.
   std::function<bool(std::string_view id, std::string_view author)> may_change;
   // The staff boxes of a page, page-normalised; unset (no reading of the score): none.
-  std::function<std::vector<cs::StaffBox>(std::uint16_t page)> staff_boxes;
+  std::function<std::vector<cs::layout::StaffBox>(std::uint16_t page)> staff_boxes;
   std::function<void()> close_undo_step;
   std::function<void(const ChordArming&)> save_settings;  // last_chord, _style, _color, _size
   std::function<std::string()> new_id;                    // unset: a time-ordered UUID

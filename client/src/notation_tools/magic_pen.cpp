@@ -9,18 +9,18 @@ namespace client::notation_tools::magic_pen {
 namespace {
 
 constexpr std::array<CatalogEntry, 12> kCatalog = {{
-    {ToolType::Eraser, "eraser", 0},
-    {ToolType::Text, "text", 0},
-    {ToolType::Comment, "comment", 0},
-    {ToolType::Audio, "audio", 0},
-    {ToolType::Mover, "mover", 0},
-    {ToolType::Ligado, "ligado", 1},
-    {ToolType::NotationStamp, "notation", 1},
-    {ToolType::Barre, "barre", 2},
-    {ToolType::ZorvStamp, "zorv", 2},
-    {ToolType::LhStamp, "lh", 2},
-    {ToolType::StringStamp, "string", 2},
-    {ToolType::FretboardDiagram, "fretboard", 2},
+    {ToolType::Eraser, "eraser", DialGroup::General},
+    {ToolType::Text, "text", DialGroup::General},
+    {ToolType::Comment, "comment", DialGroup::General},
+    {ToolType::Audio, "audio", DialGroup::General},
+    {ToolType::Mover, "mover", DialGroup::General},
+    {ToolType::Ligado, "ligado", DialGroup::Music},
+    {ToolType::NotationStamp, "notation", DialGroup::Music},
+    {ToolType::Barre, "barre", DialGroup::Guitar},
+    {ToolType::ZorvStamp, "zorv", DialGroup::Guitar},
+    {ToolType::LhStamp, "lh", DialGroup::Guitar},
+    {ToolType::StringStamp, "string", DialGroup::Guitar},
+    {ToolType::FretboardDiagram, "fretboard", DialGroup::Guitar},
 }};
 
 bool has(const ToolList& l, ToolType t) { return std::find(l.begin(), l.end(), t) != l.end(); }
@@ -37,9 +37,10 @@ ToolList keep(Pred pred) {
 
 std::span<const CatalogEntry> catalog() { return kCatalog; }
 
-std::string_view group_label(std::uint8_t group) {
+std::string_view group_label(DialGroup group) {
   static constexpr std::string_view kLabels[] = {"General", "Music", "Guitar"};
-  return group < 3 ? kLabels[group] : std::string_view{};
+  const auto i = static_cast<std::size_t>(group);
+  return i < std::size(kLabels) ? kLabels[i] : std::string_view{};
 }
 
 ToolList in_catalog_order(const ToolList& list) {
@@ -57,7 +58,7 @@ ToolList deselect_all(const ToolList& list) {
   return {ordered.empty() ? ToolType::Eraser : ordered.front()};
 }
 
-std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group) {
+std::optional<ToolList> toggle_group(const ToolList& list, DialGroup group) {
   bool all = true;
   for (const auto& e : kCatalog)
     if (e.group == group && !has(list, e.tool)) all = false;
@@ -70,7 +71,7 @@ ToolList offered_tools(const ToolList& list, bool guitar_rail_shown) {
   ToolList out;
   for (ToolType t : list) {
     const auto e = std::find_if(kCatalog.begin(), kCatalog.end(), [&](const CatalogEntry& c) { return c.tool == t; });
-    if (guitar_rail_shown || e == kCatalog.end() || e->group != 2) out.push_back(t);
+    if (guitar_rail_shown || e == kCatalog.end() || e->group != DialGroup::Guitar) out.push_back(t);
   }
   if (out.empty()) out.push_back(ToolType::Eraser);
   return out;
@@ -78,7 +79,7 @@ ToolList offered_tools(const ToolList& list, bool guitar_rail_shown) {
 
 ToolList tools_from_ids(const std::vector<std::string>& ids) {
   auto out = keep([&](const CatalogEntry& e) { return std::find(ids.begin(), ids.end(), e.id) != ids.end(); });
-  if (out.empty()) return keep([](const CatalogEntry& e) { return e.group == 0; });
+  if (out.empty()) return keep([](const CatalogEntry& e) { return e.group == DialGroup::General; });
   return out;
 }
 

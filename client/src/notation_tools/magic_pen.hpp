@@ -17,18 +17,21 @@ namespace client::notation_tools::magic_pen {
 using tools::ToolType;
 using ToolList = std::vector<ToolType>;
 
+// The dial's tools come in three groups, in the catalogue's order.
+enum class DialGroup : std::uint8_t { General, Music, Guitar };
+
 struct CatalogEntry {
   ToolType tool;
   std::string_view id;
-  std::uint8_t group;
+  DialGroup group;
 };
 std::span<const CatalogEntry> catalog();
-std::string_view group_label(std::uint8_t group);  // "General", "Music", "Guitar"
+std::string_view group_label(DialGroup group);  // "General", "Music", "Guitar"
 
 ToolList in_catalog_order(const ToolList& list);
 std::optional<ToolList> set_enabled(const ToolList& list, ToolType tool, bool on);
 ToolList deselect_all(const ToolList& list);
-std::optional<ToolList> toggle_group(const ToolList& list, std::uint8_t group);
+std::optional<ToolList> toggle_group(const ToolList& list, DialGroup group);
 ToolList tools_from_ids(const std::vector<std::string>& ids);
 // The tools the dial offers: the list's, without the guitar's own (the catalogue's "Guitar"
 // group) while the guitar's rail is not shown, and the eraser alone when none is left.

@@ -85,12 +85,12 @@ void place_metric_ruler(RulerContext& c, std::uint16_t page, std::optional<mr::R
   r.size = mr::clamp_size(c.armed.size);
   r.color = c.armed.color;
   c.last_placed = r.id;
-  const RhythmChange update =
-      c.armed.custom ? RhythmChange{rhythm_change::Set{mr::CustomRhythm{}}} : RhythmChange{rhythm_change::Keep{}};
+  const RhythmUpdate update =
+      c.armed.custom ? RhythmUpdate{rhythm_update::Set{mr::CustomRhythm{}}} : RhythmUpdate{rhythm_update::Keep{}};
   write_metric_ruler_with_rhythm(c, std::move(r), update);
 }
 
-void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, RhythmChange update) {
+void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, RhythmUpdate update) {
   {
     auto txn = c.doc.transact_mut();
     if (!txn) std::abort();
@@ -98,16 +98,16 @@ void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, 
     auto rhythms = txn->get_or_insert_map(kRhythmsMap);
     auto beams = txn->get_or_insert_map(kBeamsMap);
     rulers.insert(*txn, ruler.id, crdt::Value::bytes(vf::encode(ruler)));
-    if (const auto* set = std::get_if<rhythm_change::Set>(&update)) {
+    if (const auto* set = std::get_if<rhythm_update::Set>(&update)) {
       rhythms.insert(*txn, ruler.id, crdt::Value::bytes(base::encode_record(set->rhythm)));
-    } else if (std::holds_alternative<rhythm_change::Remove>(update)) {
+    } else if (std::holds_alternative<rhythm_update::Clear>(update)) {
       rhythms.remove(*txn, ruler.id);
       beams.remove(*txn, ruler.id);
     }
   }
-  if (const auto* set = std::get_if<rhythm_change::Set>(&update)) {
+  if (const auto* set = std::get_if<rhythm_update::Set>(&update)) {
     c.state.metric_ruler_rhythms.insert_or_assign(ruler.id, set->rhythm);
-  } else if (std::holds_alternative<rhythm_change::Remove>(update)) {
+  } else if (std::holds_alternative<rhythm_update::Clear>(update)) {
     c.state.metric_ruler_rhythms.erase(ruler.id);
     c.state.metric_ruler_beams.erase(ruler.id);
   }

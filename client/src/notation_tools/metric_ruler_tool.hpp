@@ -68,7 +68,7 @@ mr::MetricRulerConfig armed_config(const RulerArming& a);
 
 void place_metric_ruler(RulerContext& c, std::uint16_t page, std::optional<mr::RulerPoint> end, mr::RulerPoint start,
                         float page_width);
-void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, RhythmChange update);
+void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, RhythmUpdate update);
 bool apply_metric_ruler_arming(RulerContext& c);
 
 std::optional<std::pair<std::string, mr::CustomRhythm>> metric_ruler_rhythm_target(const RulerContext& c);

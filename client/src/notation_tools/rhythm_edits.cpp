@@ -69,16 +69,16 @@ std::string status_text(const mr::MetricRulerConfig& config, const std::vector<m
   return fmt::format("Beat {} of {} \u00b7 {} left", used / b + 1, n, beats_text(r, b));
 }
 
-RhythmChange config_change(bool custom, const mr::MetricRulerConfig& config,
+RhythmUpdate config_change(bool custom, const mr::MetricRulerConfig& config,
                            const std::optional<mr::CustomRhythm>& rhythm) {
   if (!custom) {
-    if (rhythm) return rhythm_change::Remove{};
-    return rhythm_change::Keep{};
+    if (rhythm) return rhythm_update::Clear{};
+    return rhythm_update::Keep{};
   }
-  if (!rhythm) return rhythm_change::Set{mr::CustomRhythm{}};
+  if (!rhythm) return rhythm_update::Set{mr::CustomRhythm{}};
   auto cut = mr::fitting_prefix(config, *rhythm);
-  if (cut == *rhythm) return rhythm_change::Keep{};
-  return rhythm_change::Set{std::move(cut)};
+  if (cut == *rhythm) return rhythm_update::Keep{};
+  return rhythm_update::Set{std::move(cut)};
 }
 
 }  // namespace client::notation_tools

@@ -27,7 +27,7 @@ struct Clear {
 }  // namespace rhythm_edit
 using RhythmEdit = std::variant<rhythm_edit::Place, rhythm_edit::RemoveLast, rhythm_edit::Clear>;
 
-namespace rhythm_change {
+namespace rhythm_update {
 struct Keep {
   bool operator==(const Keep&) const = default;
 };
@@ -35,12 +35,12 @@ struct Set {
   mr::CustomRhythm rhythm;
   bool operator==(const Set&) const = default;
 };
-struct Remove {
-  bool operator==(const Remove&) const = default;
+struct Clear {
+  bool operator==(const Clear&) const = default;
 };
-}  // namespace rhythm_change
-// What a write does to a ruler's stored rhythm (Remove also drops its beam overrides).
-using RhythmChange = std::variant<rhythm_change::Keep, rhythm_change::Set, rhythm_change::Remove>;
+}  // namespace rhythm_update
+// What a write does to a ruler's stored rhythm (Clear also drops its beam overrides).
+using RhythmUpdate = std::variant<rhythm_update::Keep, rhythm_update::Set, rhythm_update::Clear>;
 
 // The new rhythm, or none when the edit is refused (a value the rail cannot take, or removing
 // from or clearing an empty rail).
@@ -50,7 +50,7 @@ std::optional<mr::CustomRhythm> apply_edit(const mr::MetricRulerConfig& config, 
 std::string status_text(const mr::MetricRulerConfig& config, const std::vector<mr::RhythmNote>& notes);
 // "1 beat", "1/2 beat", "1 1/2 beats", "2 beats".
 std::string beats_text(std::uint32_t ticks, std::uint32_t beat_ticks);
-RhythmChange config_change(bool custom, const mr::MetricRulerConfig& config,
+RhythmUpdate config_change(bool custom, const mr::MetricRulerConfig& config,
                            const std::optional<mr::CustomRhythm>& rhythm);
 
 }  // namespace client::notation_tools

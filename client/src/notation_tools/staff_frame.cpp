@@ -24,20 +24,24 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
       st.drag.reset();
       st.preview.reset();
       const auto n = clamp01(in.normalise(*at));
-      std::optional<std::pair<std::string, sb::layout::StaffPart>> hit;
+      std::optional<std::pair<std::string, sb::StaffPart>> hit;
       {
         auto txn = c.doc.transact();
         hit = staff_at(c.doc, *txn, in.page, st.focused, n[0], n[1], w, h, s);
       }
       const sb::Vec2 grab{n[0] * W, n[1] * H};
       if (!hit) {
-        st.drag = StaffDrag{in.page, std::nullopt, std::nullopt, grab};
-      } else if (static_cast<int>(hit->second.kind) < static_cast<int>(sb::layout::StaffPartKind::Play)) {
+        st.drag = StaffDrag{std::nullopt, std::nullopt, StaffDragKind::Move, grab, in.page};
+      } else if (static_cast<int>(hit->second.kind) < static_cast<int>(sb::StaffPartKind::Play)) {
         auto bar = stored_staff(c, hit->first);
         // Someone else's bar is dragged only when the user may move it.
         if (bar && c.allowed(*bar)) {
           focus_staff(c, hit->first);
-          st.drag = StaffDrag{in.page, std::move(bar), hit->second, grab};
+          const sb::StaffPartKind part = hit->second.kind;
+          const StaffDragKind kind = part == sb::StaffPartKind::Length  ? StaffDragKind::Length
+                                     : part == sb::StaffPartKind::Scale ? StaffDragKind::Size
+                                                                        : StaffDragKind::Move;
+          st.drag = StaffDrag{hit->first, std::move(bar), kind, grab, in.page};
         }
       }
     }
@@ -64,7 +68,7 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
 
   if (r.any_click() && r.interact_pos && in.visible_rect.contains(*r.interact_pos)) {
     const auto n = clamp01(in.normalise(*r.interact_pos));
-    std::optional<std::pair<std::string, sb::layout::StaffPart>> hit;
+    std::optional<std::pair<std::string, sb::StaffPart>> hit;
     {
       auto txn = c.doc.transact();
       hit = staff_at(c.doc, *txn, in.page, st.focused, n[0], n[1], w, h, s);

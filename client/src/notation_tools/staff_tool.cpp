@@ -33,7 +33,7 @@ std::string place_staff(StaffContext& c, std::uint16_t page, std::optional<sb::V
   const std::string id = "staff-" + (c.new_id ? c.new_id() : base::uuid_v7());
   std::optional<float> end;
   if (drag_end) end = (*drag_end)[0];
-  const auto bar = sb::placed(id, c.local_user, page, end, {x, y}, {page_w, page_h}, c.staff.armed);
+  const auto bar = sb::edit::placed(id, c.local_user, page, end, {x, y}, {page_w, page_h}, c.staff.armed);
   write_staff(c, bar);
   focus_staff(c, id);
   c.staff.last_placed = id;
@@ -64,7 +64,7 @@ std::optional<sb::StaffBarData> stored_staff(const StaffContext& c, std::string_
 bool update_staff(StaffContext& c, std::string_view id, const sb::StaffEdit& edit) {
   const auto bar = stored_staff(c, id);
   if (!bar || !c.allowed(*bar)) return false;
-  const auto next = sb::apply(*bar, edit);
+  const auto next = sb::edit::apply(*bar, edit);
   if (!next) return false;
   write_staff(c, *next);
   return true;
@@ -143,7 +143,7 @@ void play_staff(StaffContext& c, std::string_view id) {
   s.playing_tempo = tempo;
 }
 
-std::optional<std::pair<std::string, sb::layout::StaffPart>> staff_at(const crdt::Doc& doc, const crdt::ReadTxn& txn,
+std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                                                std::uint16_t page,
                                                                const std::optional<std::string>& focused, float nx,
                                                                float ny, float view_w, float view_h, float zoom) {
@@ -191,29 +191,29 @@ std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float n
   const float W = view_w / z, H = view_h / z;
   const sb::Vec2 p{nx * W, ny * H};
   const sb::Vec2 d{p[0] - drag->grab[0], p[1] - drag->grab[1]};
-  if (!drag->bar) return sb::placed("preview", c.local_user, drag->page, p[0], drag->grab, {W, H}, c.staff.armed);
-  if (!drag->part) return std::nullopt;
+  if (!drag->bar) return sb::edit::placed("preview", c.local_user, drag->page, p[0], drag->grab, {W, H}, c.staff.armed);
   const auto& bar = *drag->bar;
-  switch (drag->part->kind) {
-    case sb::layout::StaffPartKind::Move: return sb::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
-    case sb::layout::StaffPartKind::Length: return sb::drag_handle(bar, *drag->part, {bar.length + d[0], 0.0f});
-    case sb::layout::StaffPartKind::Scale: {
+  switch (drag->kind) {
+    case StaffDragKind::Move: return sb::edit::apply(bar, se::MoveBy{d[0] / W, d[1] / H});
+    case StaffDragKind::Length:
+      return sb::edit::drag_handle(bar, sb::StaffPart{sb::StaffPartKind::Length}, {bar.length + d[0], 0.0f});
+    case StaffDragKind::Size: {
       const auto grip = sb::layout::layout(bar).grips[2];
-      return sb::drag_handle(bar, *drag->part, {grip[0] + d[0], grip[1] + d[1]});
+      return sb::edit::drag_handle(bar, sb::StaffPart{sb::StaffPartKind::Scale}, {grip[0] + d[0], grip[1] + d[1]});
     }
-    default: return std::nullopt;
   }
+  return std::nullopt;
 }
 
-bool staff_part_click(StaffContext& c, const std::string& id, const sb::layout::StaffPart& part, float local_x) {
+bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x) {
   switch (part.kind) {
-    case sb::layout::StaffPartKind::Move:
-    case sb::layout::StaffPartKind::Length:
-    case sb::layout::StaffPartKind::Scale: return false;
-    case sb::layout::StaffPartKind::Play: play_staff(c, id); return false;
-    case sb::layout::StaffPartKind::Head: c.staff.pick = StaffPick{id, part.event, part.head, PickKind::Head}; return false;
-    case sb::layout::StaffPartKind::Rest: c.staff.pick = StaffPick{id, part.event, 0, PickKind::Event}; return false;
-    case sb::layout::StaffPartKind::Slot: break;
+    case sb::StaffPartKind::Move:
+    case sb::StaffPartKind::Length:
+    case sb::StaffPartKind::Scale: return false;
+    case sb::StaffPartKind::Play: play_staff(c, id); return false;
+    case sb::StaffPartKind::Head: c.staff.pick = StaffPick{id, part.event, part.head, PickKind::Head}; return false;
+    case sb::StaffPartKind::Rest: c.staff.pick = StaffPick{id, part.event, 0, PickKind::Event}; return false;
+    case sb::StaffPartKind::Slot: break;
   }
   const auto bar = stored_staff(c, id);
   if (!bar) return false;

@@ -30,11 +30,15 @@ struct StaffPick {
   bool operator==(const StaffPick&) const = default;
 };
 
+// The part of a bar that a drag holds: the bar itself, its length grip or its size grip.
+enum class StaffDragKind : std::uint8_t { Move, Length, Size };
+
 struct StaffDrag {
-  std::uint16_t page = 0;
-  std::optional<sb::StaffBarData> bar;  // none: the drag draws a new bar
-  std::optional<sb::layout::StaffPart> part;
+  std::optional<std::string> id;        // the dragged bar; none: the drag draws a new bar
+  std::optional<sb::StaffBarData> bar;  // the bar as it was when the drag began
+  StaffDragKind kind = StaffDragKind::Move;
   sb::Vec2 grab{};  // page points
+  std::uint16_t page = 0;
 };
 
 // What the staff tool holds between frames.
@@ -94,7 +98,7 @@ void stop_staff(StaffState& s);
 std::optional<sb::StaffBarData> staff_drag_result(const StaffContext& c, float nx, float ny, float view_w,
                                                   float view_h, float zoom);
 // The bar and its part under a point (the focused bar tried first, with its grips).
-std::optional<std::pair<std::string, sb::layout::StaffPart>> staff_at(const platform::crdt::Doc& doc,
+std::optional<std::pair<std::string, sb::StaffPart>> staff_at(const platform::crdt::Doc& doc,
                                                                const platform::crdt::ReadTxn& txn, std::uint16_t page,
                                                                const std::optional<std::string>& focused, float nx,
                                                                float ny, float view_w, float view_h, float zoom);
@@ -104,7 +108,7 @@ std::optional<tools::SelectedItem> staff_item_at(const platform::crdt::Doc& doc,
                                                  float zoom);
 // A click on a bar's part: play, pick a head or rest, or write the armed note. `local_x`: the
 // click's distance from the bar's origin in page points. Returns whether the bar was written.
-bool staff_part_click(StaffContext& c, const std::string& id, const sb::layout::StaffPart& part, float local_x);
+bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x);
 std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, bool staff_tool, bool over_staff);
 namespace staff {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,

@@ -30,6 +30,33 @@ void keep_row_bottom(float reach_before, float row_bottom) {
   w->DC.CursorMaxPos.y = std::max(reach_before, row_bottom);
 }
 
+// The room pill's two mutes, each one button in the row; a click is reported in `act`.
+void metronome_mute_button(Row& row, const BottomBarView& view, BottomBarActions& act) {
+  row.place();
+  if (widgets::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
+    act.toggle_metronome_mute = true;
+}
+void audition_mute_button(Row& row, const BottomBarView& view, BottomBarActions& act) {
+  row.place();
+  if (widgets::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
+    act.toggle_audition_mute = true;
+}
+
+// The page pill's last key: the page view, single or facing pages, reported in `act` when clicked
+// while it may be switched.
+void page_view_toggle(chrome::ChromeRegistry& reg, const BottomBarView& view, BottomBarActions& act, AppTheme th) {
+  const PageViewKey k = page_view_key(view.page_view);
+  chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
+                  "page_view",
+                  std::string(k.label),
+                  "",
+                  std::string(k.tooltip),
+                  30,
+                  k.facing,
+                  k.enabled};
+  if (chrome::show_key(reg, key, th).clicked && k.enabled) act.toggle_page_view = true;
+}
+
 }  // namespace
 
 BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
@@ -41,16 +68,8 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
   chrome::ChromeRegistry& reg = ctx.registry ? *ctx.registry : scratch;
   auto mutes = [&] {
     Row row;
-    if (plan.metronome_mute) {
-      row.place();
-      if (widgets::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
-        act.toggle_metronome_mute = true;
-    }
-    if (plan.audition_mute) {
-      row.place();
-      if (widgets::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
-        act.toggle_audition_mute = true;
-    }
+    if (plan.metronome_mute) metronome_mute_button(row, view, act);
+    if (plan.audition_mute) audition_mute_button(row, view, act);
   };
   if (plan.corner_only) {
     if (plan.room_pill == RoomPill::Frameless)
@@ -105,23 +124,9 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             if (chrome::show_key(reg, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
               act.next_page = true;
             ImGui::SameLine();
-            ImGui::Dummy(ImVec2(chrome::kPillDividerWidth, 30));
-            {
-              const Rect bar = chrome::pill_divider_bar({vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
-              ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max),
-                                                        theme::to_toolkit(chrome::border_color(th)));
-            }
+            chrome::pill_divider(th, 30);
             ImGui::SameLine();
-            const PageViewKey k = page_view_key(view.page_view);
-            chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
-                            "page_view",
-                            std::string(k.label),
-                            "",
-                            std::string(k.tooltip),
-                            30,
-                            k.facing,
-                            k.enabled};
-            if (chrome::show_key(reg, key, th).clicked && k.enabled) act.toggle_page_view = true;
+            page_view_toggle(reg, view, act, th);
             keep_row_bottom(reach_before, row_bottom);
           }
           if (plan.setlist_controls && view.setlist_controls) {

@@ -78,6 +78,8 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services) {
   }
 }
 
+bool BarServices::draw_tool_options(BarContext& ctx, Row& row) { return options_bar::draw_tool_options(ctx, row, *this); }
+
 void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& services) {
   TipLedger& ledger = services.tips();
   GateInput gi;
@@ -140,7 +142,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
              } else if (ctx.mover_selection &&
                         draw_selection_options(ctx, row, services, ctx.tool, *ctx.mover_selection)) {
              } else {
-               barre_changed = draw_tool_options(ctx, row, services);
+               barre_changed = services.draw_tool_options(ctx, row);
              }
              row.end();
              ImGui::EndGroup();

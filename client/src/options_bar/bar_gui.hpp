@@ -112,6 +112,9 @@ class BarServices {
                         BarContext&) {}
   // Gives a placed mark a colour and a size or thickness; true when it changed the mark.
   virtual bool restyle_placed(const SelectedItem&, Rgba8 /*colour*/, float /*size*/) { return false; }
+  // The row of the tool in hand (draw_tool_options below, unless the program draws it through
+  // the application); true when the barre row changed the barre style.
+  virtual bool draw_tool_options(BarContext& ctx, Row& row);
   // The chord-diagram style of the bar's styles saved and given to the diagram it concerns (the
   // selected one first); true when a diagram was restyled.
   virtual bool arm_fretboard_style() { return false; }

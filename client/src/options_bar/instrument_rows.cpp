@@ -103,6 +103,11 @@ std::string piano_badge_text(ToolType tool, std::string_view detail) {
   return std::string(icon) + " " + std::string(name) + " \u00b7 " + std::string(detail);
 }
 
+void piano_badge(Row& row, ToolType tool, std::string_view detail, bool customizing) {
+  draw_badge(row, piano_badge_text(tool, detail), kBadgeGold, customizing);
+  draw_separator(row);
+}
+
 std::string_view keyboard_preset_name(uint8_t preset) {
   static constexpr std::string_view kNames[] = {"5-finger", "Triad", "1st inv.", "2nd inv.", "Octave"};
   return kNames[std::min<std::size_t>(preset, std::size(kNames) - 1)];

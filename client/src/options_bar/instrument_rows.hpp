@@ -35,6 +35,9 @@ inline constexpr std::string_view kViolinHarmonicBadge = "\u25ca Harmonics";
 inline constexpr std::string_view kViolinFingerboardBadge = "\U0001f3bb Fingerboard";
 // A piano badge: icon, space, name, " · ", detail.
 std::string piano_badge_text(ToolType tool, std::string_view detail);
+// Every piano row opens with this badge, lit while it customizes a selected mark, and the rule
+// between gaps that follows it.
+void piano_badge(Row& row, ToolType tool, std::string_view detail, bool customizing);
 // The keyboard diagram's preset (0 five-finger .. 4 octave) as its badge names it.
 std::string_view keyboard_preset_name(uint8_t preset);
 inline constexpr std::string_view kHairpinBadge = "< Hairpin & Arrow Tool";

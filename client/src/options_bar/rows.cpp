@@ -92,7 +92,7 @@ StaffOutcome apply_staff_results(sb::StaffArmed& armed, const StaffResults& r,
 
 int8_t stepped_head(int8_t step, int delta) { return int8_t(std::clamp(int(step) + delta, -128, 127)); }
 
-theme::Shapes move_icon(theme::Rect r, bool up, bool octave, Color32 colour) {
+theme::Shapes paint_move(theme::Rect r, bool up, bool octave, Color32 colour) {
   const float w = r.width(), h = r.height();
   const float g = up ? -1.0f : 1.0f;
   const float c = r.min.y + h / 2, x = r.min.x + 0.32f * w, a = 0.42f * h, o = 0.2f * h;

@@ -93,7 +93,7 @@ inline bool time_field_can_set(std::string_view text) { return sb::TimeSig::pars
 int8_t stepped_head(int8_t step, int delta);
 // The note card's move icon in the square `r`: a shaft with an arrowhead at its far end (a second
 // one just behind it for an octave) and a filled note head beside it, up or down; strokes 1.6.
-theme::Shapes move_icon(theme::Rect r, bool up, bool octave, Color32 colour);
+theme::Shapes paint_move(theme::Rect r, bool up, bool octave, Color32 colour);
 
 // ---------------------------------------------------------------------------------------------
 // Chord row
@@ -124,9 +124,6 @@ uint16_t dragged_tempo(uint16_t start, float dx);
 uint16_t stepped_audition_bpm(uint16_t bpm, int direction);
 inline bool can_step_down(uint16_t bpm) { return bpm > kAuditionMinBpm; }
 inline bool can_step_up(uint16_t bpm) { return bpm < kAuditionMaxBpm; }
-
-// The badge's width from the widths of "Audition" (10 points) and "Exp" (7 points).
-inline float audition_badge_width(float audition_w, float exp_w) { return audition_w + 15 + 2 + exp_w + 5 + 3; }
 
 // ---------------------------------------------------------------------------------------------
 // Masking tape

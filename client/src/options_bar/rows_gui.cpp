@@ -168,7 +168,7 @@ bool step_chip(Row& row, bool up, bool octave, std::string_view tooltip, bool en
   // The icon square: centred, its side the chip's height less 6.
   const Vec2 m = r.center();
   const float side = r.height() - 6;
-  theme::paint(d, move_icon(Rect{{m.x - side / 2, m.y - side / 2}, {m.x + side / 2, m.y + side / 2}}, up, octave, c.icon));
+  theme::paint(d, paint_move(Rect{{m.x - side / 2, m.y - side / 2}, {m.x + side / 2, m.y + side / 2}}, up, octave, c.icon));
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   Response resp;
   resp.rect = r;
@@ -250,7 +250,7 @@ Color32 glyph_colour(AppTheme t, bool marked, bool enabled) {
 }
 
 // A segment of two blanks with a music glyph painted larger over it.
-Response glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabled) {
+Response draw_glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabled) {
   Response r = segment_if(row, "  ", marked, enabled);
   const Vec2 gs = theme::measure_text(glyph, 15);
   theme::draw_text(ImGui::GetWindowDrawList(), {r.rect.center().x - gs.x / 2, r.rect.center().y - gs.y / 2}, glyph,
@@ -263,7 +263,7 @@ Response glyph_segment(Row& row, std::string_view glyph, bool marked, bool enabl
 float builder_row_height() { return std::max(chip_row_height() + 2 * Row{}.padding.y, 19.0f); }
 
 // The label cell of a builder row: 84 points wide and one row tall, its caption centred on it.
-void builder_label(std::string_view text) {
+void label_cell(std::string_view text) {
   const Vec2 at = vv(ImGui::GetCursorScreenPos());
   const float h = builder_row_height();
   ImGui::Dummy(ImVec2(84, h));
@@ -283,6 +283,12 @@ Row content_row(float right) {
   return r;
 }
 
+// One labelled line of the builder: the label cell, and the content cell beside it to draw into.
+Row builder_row(std::string_view label, float right) {
+  label_cell(label);
+  return content_row(right);
+}
+
 }  // namespace
 
 ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord& chord, Vec2 at,
@@ -297,8 +303,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
   static constexpr std::string_view kLetters[] = {"C", "D", "E", "F", "G", "A", "B"};
   static constexpr std::string_view kGlyphs[] = {"\u266e", "\u266f", "\u266d"};
   {
-    builder_label("Root");
-    Row row = content_row(right);
+    Row row = builder_row("Root", right);
     for (int i = 0; i < 7; ++i) {
       Response r = draw_segment(row, kLetters[i], int(work.root.letter) == i);
       r.fancy_tooltip("The chord's root");
@@ -309,7 +314,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
     row.space(6);
     for (int i = 0; i < 3; ++i) {
-      Response r = glyph_segment(row, kGlyphs[i], int(work.root.accidental) == i, true);
+      Response r = draw_glyph_segment(row, kGlyphs[i], int(work.root.accidental) == i, true);
       r.fancy_tooltip("The root's accidental");
       if (r.clicked) {
         work.root.accidental = cs::Accidental(i);
@@ -318,8 +323,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Chord");
-    Row row = content_row(right);
+    Row row = builder_row("Chord", right);
     for (std::size_t i = 0; i < base::enum_count<cs::ChordKind>(); ++i) {
       const auto kind = cs::ChordKind(i);
       Response r = draw_segment(row, cs::chip_label(kind), work.kind == kind);
@@ -331,8 +335,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Alter");
-    Row row = content_row(right);
+    Row row = builder_row("Alter", right);
     for (std::size_t i = 0; i < base::enum_count<cs::Alteration>(); ++i) {
       const auto a = cs::Alteration(i);
       const auto [tip, enabled] = alteration_chip(work, a);
@@ -348,8 +351,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Mode");
-    Row row = content_row(right);
+    Row row = builder_row("Mode", right);
     if (draw_segment(row, "None", !work.mode).fancy_tooltip("No modal tag").clicked) {
       work.mode.reset();
       chips = true;
@@ -365,8 +367,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Bass");
-    Row row = content_row(right);
+    Row row = builder_row("Bass", right);
     if (draw_segment(row, "None", !work.bass).fancy_tooltip("Root position").clicked) {
       work.bass.reset();
       chips = true;
@@ -382,7 +383,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
     row.space(6);
     for (int i = 0; i < 3; ++i) {
-      Response r = glyph_segment(row, kGlyphs[i], work.bass && int(work.bass->accidental) == i, work.bass.has_value());
+      Response r = draw_glyph_segment(row, kGlyphs[i], work.bass && int(work.bass->accidental) == i, work.bass.has_value());
       r.fancy_tooltip("The bass's accidental");
       if (r.clicked && work.bass) {
         work.bass->accidental = cs::Accidental(i);
@@ -391,8 +392,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     }
   }
   {
-    builder_label("Type a chord");
-    Row row = content_row(right);
+    Row row = builder_row("Type a chord", right);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s", state.text.c_str());
     if (twelve_point_field(row, "##chord_text", "G7\u266d9/B", buf, sizeof buf, 160)) out.text_committed = true;
@@ -400,7 +400,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
     std::optional<cs::ChordError> error;
     if (reader && !state.text.empty()) reader(state.text, &error);
     if (error) {
-      const std::string sentence = cs::error_text(*error);
+      const std::string sentence = cs::parse::chord_error_text(*error);
       if (!sentence.empty()) {
         static constexpr Color32 kSecondary[] = {hex(0x968E84), hex(0x58585D), hex(0x635546), hex(0x635546),
                                                  hex(0x4A5E76)};
@@ -725,6 +725,111 @@ Response draw_dial_tool_row(ToolType tool, bool on) {
   return out;
 }
 
+struct DialToolsOutcome {
+  std::optional<std::vector<ToolType>> dial;
+  bool refused = false;
+};
+
+// The floating panel of the dial's tools under the segment that opened it: what a click in it
+// asked for this frame, a new list of tools or a refusal (the list would become empty). A click
+// outside it or Escape closes it.
+DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
+  namespace mp = notation_tools::magic_pen;
+  // Its own frame: margins 10 × 8, corners of 8, the theme's outline and panel fill, and a
+  // shadow 6 points down softened over 16 points; items 6 apart across and 4 down.
+  const AppTheme th = theme::active_theme();
+  const theme::Tokens& tk = theme::tokens();
+  const widgets::WindowFrame frame{10,
+                                   10,
+                                   8,
+                                   8,
+                                   8,
+                                   {1, tk.border},
+                                   {0, 6},
+                                   16,
+                                   0,
+                                   theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 0x96 : 0x1E),
+                                   tk.surface};
+  // Under the segment's left edge, moved left as far as the window needs to hold it whole (the
+  // width its content took the frame before): in a narrow window it would run past the right
+  // edge and cut off its letters.
+  float left = opener.min.x;
+  if (const ImGuiWindow* last = ImGui::FindWindowByName("##magic_pen_dial_tools_panel")) {
+    const float drawn = last->DC.CursorMaxPos.x - last->DC.CursorStartPos.x;  // its content last frame
+    const float width = std::max(last->Size.x, drawn + 2 * frame.margin_left);
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    if (width > 2 * frame.margin_left)
+      left = std::max(vp->WorkPos.x + 8, std::min(left, vp->WorkPos.x + vp->WorkSize.x - 8 - width));
+  }
+  ImGui::SetNextWindowPos(ImVec2(left, opener.max.y + 4));
+  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
+  ImGui::Begin("##magic_pen_dial_tools_panel", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  {
+    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+    widgets::paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame);
+  }
+  const int group_count = b.guitar_group ? 3 : 2;
+  const auto shown = [&](const mp::CatalogEntry& e) { return static_cast<int>(e.group) < group_count; };
+  const auto on_dial = [&](ToolType t) { return std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end(); };
+  // At most one outcome a frame: a new list, or a refusal (the list would become empty).
+  std::optional<std::vector<ToolType>> next;
+  bool refused = false;
+  const auto take = [&](std::optional<std::vector<ToolType>> list) {
+    if (list)
+      next = std::move(list);
+    else
+      refused = true;
+  };
+  Row top;
+  top.spacing = 6;
+  if (draw_segment(top, "Select All", false).clicked) {
+    std::vector<ToolType> all = b.dial;
+    for (const auto& e : mp::catalog())
+      if (shown(e) && !on_dial(e.tool)) all.push_back(e.tool);
+    take(mp::in_catalog_order(all));
+  }
+  if (draw_segment(top, "Deselect All", false).clicked)
+    take(b.dial.size() < 2 ? std::nullopt : std::optional(mp::deselect_all(b.dial)));
+  Row groups;
+  groups.spacing = 6;
+  static constexpr std::string_view kGroupSegments[] = {"General Tools", "Music Tools", "Guitar Tools"};
+  for (int g = 0; g < group_count; ++g) {
+    const auto group = static_cast<mp::DialGroup>(g);
+    bool all_on = true;
+    for (const auto& e : mp::catalog())
+      if (e.group == group && !on_dial(e.tool)) all_on = false;
+    if (draw_segment(groups, kGroupSegments[g], all_on).clicked) take(mp::toggle_group(b.dial, group));
+  }
+  for (int g = 0; g < group_count; ++g) {
+    ImGui::Dummy(ImVec2(0, 2));
+    ImGui::Separator();
+    const auto group = static_cast<mp::DialGroup>(g);
+    widgets::label({std::string(mp::group_label(group)), 11, caption_color(theme::active_theme())});
+    ImGui::Dummy(ImVec2(0, 1));
+    for (const auto& e : mp::catalog()) {
+      if (e.group != group) continue;
+      const bool on = on_dial(e.tool);
+      if (draw_dial_tool_row(e.tool, on).clicked) take(mp::set_enabled(b.dial, e.tool, !on));
+    }
+  }
+  const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
+  const Rect panel{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}};
+  ImGui::End();
+  ImGui::PopStyleVar();
+  widgets::pop_side_frame();
+  DialToolsOutcome out;
+  out.refused = refused;
+  out.dial = std::move(next);
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool outside = io.MouseClicked[0] && !panel.contains(vv(io.MousePos)) && !opener.contains(vv(io.MousePos));
+  if (outside || frame::escape_beside_board()) b.panel_open = false;
+  return out;
+}
+
 }  // namespace
 
 MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
@@ -749,99 +854,12 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
     theme::request_repaint();
   }
   if (b.panel_open) {
-    namespace mp = notation_tools::magic_pen;
-    // Its own frame: margins 10 × 8, corners of 8, the theme's outline and panel fill, and a
-    // shadow 6 points down softened over 16 points; items 6 apart across and 4 down.
-    const AppTheme th = theme::active_theme();
-    const theme::Tokens& tk = theme::tokens();
-    const widgets::WindowFrame frame{10,
-                                     10,
-                                     8,
-                                     8,
-                                     8,
-                                     {1, tk.border},
-                                     {0, 6},
-                                     16,
-                                     0,
-                                     theme::rgba(0, 0, 0, th == AppTheme::DarkRosewood ? 0x96 : 0x1E),
-                                     tk.surface};
-    // Under the segment's left edge, moved left as far as the window needs to hold it whole (the
-    // width its content took the frame before): in a narrow window it would run past the right
-    // edge and cut off its letters.
-    float left = seg.rect.min.x;
-    if (const ImGuiWindow* last = ImGui::FindWindowByName("##magic_pen_dial_tools_panel")) {
-      const float drawn = last->DC.CursorMaxPos.x - last->DC.CursorStartPos.x;  // its content last frame
-      const float width = std::max(last->Size.x, drawn + 2 * frame.margin_left);
-      const ImGuiViewport* vp = ImGui::GetMainViewport();
-      if (width > 2 * frame.margin_left)
-        left = std::max(vp->WorkPos.x + 8, std::min(left, vp->WorkPos.x + vp->WorkSize.x - 8 - width));
+    DialToolsOutcome panel = draw_dial_tools_panel(b, seg.rect);
+    if (panel.refused) out.refused = true;
+    if (panel.dial) {
+      b.dial = *panel.dial;
+      out.dial = std::move(panel.dial);
     }
-    ImGui::SetNextWindowPos(ImVec2(left, seg.rect.max.y + 4));
-    widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-    ImGui::Begin("##magic_pen_dial_tools_panel", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    {
-      const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-      widgets::paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame);
-    }
-    const int group_count = b.guitar_group ? 3 : 2;
-    const auto shown = [&](const mp::CatalogEntry& e) { return e.group < group_count; };
-    const auto on_dial = [&](ToolType t) { return std::find(b.dial.begin(), b.dial.end(), t) != b.dial.end(); };
-    // At most one outcome a frame: a new list, or a refusal (the list would become empty).
-    std::optional<std::vector<ToolType>> next;
-    bool refused = false;
-    const auto take = [&](std::optional<std::vector<ToolType>> list) {
-      if (list)
-        next = std::move(list);
-      else
-        refused = true;
-    };
-    Row top;
-    top.spacing = 6;
-    if (draw_segment(top, "Select All", false).clicked) {
-      std::vector<ToolType> all = b.dial;
-      for (const auto& e : mp::catalog())
-        if (shown(e) && !on_dial(e.tool)) all.push_back(e.tool);
-      take(mp::in_catalog_order(all));
-    }
-    if (draw_segment(top, "Deselect All", false).clicked)
-      take(b.dial.size() < 2 ? std::nullopt : std::optional(mp::deselect_all(b.dial)));
-    Row groups;
-    groups.spacing = 6;
-    static constexpr std::string_view kGroupSegments[] = {"General Tools", "Music Tools", "Guitar Tools"};
-    for (int g = 0; g < group_count; ++g) {
-      bool all_on = true;
-      for (const auto& e : mp::catalog())
-        if (e.group == g && !on_dial(e.tool)) all_on = false;
-      if (draw_segment(groups, kGroupSegments[g], all_on).clicked) take(mp::toggle_group(b.dial, std::uint8_t(g)));
-    }
-    for (int g = 0; g < group_count; ++g) {
-      ImGui::Dummy(ImVec2(0, 2));
-      ImGui::Separator();
-      widgets::label({std::string(mp::group_label(std::uint8_t(g))), 11, caption_color(theme::active_theme())});
-      ImGui::Dummy(ImVec2(0, 1));
-      for (const auto& e : mp::catalog()) {
-        if (e.group != g) continue;
-        const bool on = on_dial(e.tool);
-        if (draw_dial_tool_row(e.tool, on).clicked) take(mp::set_enabled(b.dial, e.tool, !on));
-      }
-    }
-    const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-    const Rect panel{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}};
-    ImGui::End();
-    ImGui::PopStyleVar();
-    widgets::pop_side_frame();
-    if (refused) out.refused = true;
-    if (next) {
-      b.dial = *next;
-      out.dial = std::move(next);
-    }
-    const ImGuiIO& io = ImGui::GetIO();
-    const bool outside = io.MouseClicked[0] && !panel.contains(vv(io.MousePos)) && !seg.rect.contains(vv(io.MousePos));
-    if (outside || frame::escape_beside_board()) b.panel_open = false;
   }
   storage->SetBool(panel_id, b.panel_open);
   row.space(6);

@@ -368,16 +368,16 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
   note(text, r.rect, lit, c.fill);
 }
 
-namespace {
-Vec2 audition_badge_size() {
-  const Vec2 word = text_size("Audition", 10), exp = text_size("Exp", 7);
-  return {word.x + 15 + 2 + exp.x + 5 + 3, 18};
+BadgeGalleys badge_galleys() {
+  BadgeGalleys g{text_size("Audition", 10), text_size("Exp", 7)};
+  g.width = g.word.x + 15 + 2 + g.exp.x + 5 + 3;
+  return g;
 }
-}  // namespace
 
 Rect reserve_audition_badge(Row& row, std::string_view tooltip) {
-  row.place(audition_badge_size().x, audition_badge_size().y);
-  Response r = sense(0, audition_badge_size(), false);
+  const Vec2 size{badge_galleys().width, 18};
+  row.place(size.x, size.y);
+  Response r = sense(0, size, false);
   r.fancy_tooltip(tooltip);
   return r.rect;
 }
@@ -389,8 +389,9 @@ Rect paint_audition_badge_compact(Rect reserved, float cy) {
   const Color32 fill = dark ? hex(0x1C261F) : hex(0xEAF3EC);
   const Color32 outline = dark ? hex(0x96BEA0) : hex(0x46805C);
   const Color32 chip = hex(0xF0B242), chip_text = hex(0x342006);
-  const Vec2 word = text_size("Audition", 10), exp = text_size("Exp", 7);
-  const float w = audition_badge_size().x;
+  const BadgeGalleys g = badge_galleys();
+  const Vec2 word = g.word, exp = g.exp;
+  const float w = g.width;
   const float left = reserved.min.x;
   const Rect plate{{left, cy - 9}, {left + w, cy + 9}};
   theme::Shapes sh;

@@ -131,6 +131,13 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
 // taken first; the audition icon and a short text on a rounded plate are painted there last,
 // centred on the row's middle `cy`.
 Rect reserve_audition_badge(Row& row, std::string_view tooltip);
+// The badge's two texts laid out ("Audition" at 10 points, "Exp" at 7) and the badge's width:
+// the icon's 15 points, the word, 2, the chip with 5 points about "Exp", and 3.
+struct BadgeGalleys {
+  theme::Vec2 word, exp;
+  float width = 0;
+};
+BadgeGalleys badge_galleys();
 Rect paint_audition_badge_compact(Rect reserved, float cy);  // the painted plate
 // 2 points, a vertical line 6 points wide, then `after` points (2 unless asked otherwise).
 void draw_separator(Row& row, float after = 2);

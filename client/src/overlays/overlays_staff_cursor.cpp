@@ -20,12 +20,12 @@ namespace {
 // The note the staff tool would write at a free place of a bar, drawn faintly over the bar: the
 // bar laid out with the armed note inserted there, and of it only that note's marks and glyphs.
 void paint_staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
-                        const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::layout::StaffPart& slot) {
+                        const shared::staff_bar::StaffBarData& bar, const shared::staff_bar::StaffPart& slot) {
   namespace sb = shared::staff_bar;
   const sb::StaffArmed& armed = in.styles->staff_armed;
-  const auto written = sb::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
+  const auto written = sb::edit::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
   if (!written) return;
-  const sb::layout::StaffLayout l = sb::layout::layout(*written);
+  const sb::StaffLayout l = sb::layout::layout(*written);
   const Rect full = placement.page_rect;
   const float s = placement.scale;
   const Vec2 origin{full.min.x + bar.pos[0] * full.width(), full.min.y + bar.pos[1] * full.height()};
@@ -33,12 +33,12 @@ void paint_staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::Pag
   const auto& c = armed.color;
   const theme::Color32 ghost = theme::premultiply_bytes(c[0], c[1], c[2], 110);
   theme::Shapes shapes;
-  for (const sb::layout::StaffLine& line : l.marks)
+  for (const sb::StaffLine& line : l.marks)
     if (line.event == slot.index)
       shapes.push_back(theme::LineShape{at(line.from), at(line.to), {std::max(line.width * s, 1.0f), ghost}});
   ImDrawList* fg = ImGui::GetForegroundDrawList();
   theme::paint(fg, shapes);
-  for (const sb::layout::StaffGlyph& g : l.glyphs)
+  for (const sb::StaffGlyph& g : l.glyphs)
     if (g.event == slot.index)
       theme::paint_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s, ghost,
                                    theme::Family::Smufl);
@@ -62,11 +62,11 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   const platform::crdt::Doc& doc = *in.doc;
   const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
   std::optional<sb::StaffBarData> bar;
-  std::optional<sb::layout::StaffPart> part;
+  std::optional<sb::StaffPart> part;
   if (auto txn = doc.transact()) {
     const auto hit = notation_tools::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
                                               full.height(), placement.scale);
-    using K = sb::layout::StaffPartKind;
+    using K = sb::StaffPartKind;
     if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest)) {
       bar = tools::read_record<sb::StaffBarData>(doc, *txn, tools::kinds::staff.map, hit->first);
       part = hit->second;
@@ -74,7 +74,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   }
   const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value() || staff.note_entry);
   if (!glyph) return std::nullopt;
-  if (bar && part && part->kind == sb::layout::StaffPartKind::Slot) paint_staff_cursor(in, placement, *bar, *part);
+  if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_cursor(in, placement, *bar, *part);
   return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};
 }
 

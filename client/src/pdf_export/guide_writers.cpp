@@ -237,7 +237,7 @@ void guides(PageContent& out, const InkPage& page) {
     if (on(r)) guide_layout(out, page, shared::piano_keyboard::layout(r, {w, h}), r.color);
   for (const auto& [id, r] : sc.chord_stamps)
     if (on(r))
-      guide_layout(out, page, shared::chord_symbol::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size),
+      guide_layout(out, page, shared::chord_symbol::layout::layout(r.chord, r.style, r.pos[0] * w, r.pos[1] * h, r.size),
                    r.color);
   for (const auto& [id, r] : sc.piano_marks)
     if (on(r))

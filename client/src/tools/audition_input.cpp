@@ -40,6 +40,27 @@ AuditionOps& audition_not_available() {
   return none;
 }
 
+namespace {
+
+const AuditionInput::ShownChip* chip_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p,
+                                        bool fix) {
+  for (const AuditionInput::ShownChip& chip : chips)
+    if ((chip.kind == AuditionInput::ShownChip::Kind::Fix) == fix && chip.page == page &&
+        p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 && p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2)
+      return &chip;
+  return nullptr;
+}
+
+}  // namespace
+
+const AuditionInput::ShownChip* fix_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
+  return chip_at(chips, page, p, true);
+}
+
+const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p) {
+  return chip_at(chips, page, p, false);
+}
+
 void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, AuditionInput& s, AuditionOps& ops) {
   const auto& r = in.response;
   const auto press = in.press_point();
@@ -104,25 +125,19 @@ void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, Au
     }
   }
   if (r.any_click() && press) {
-    // A Fix-it button above the selection (widened by 2) takes the Bar Fixer to its bar; a
-    // verdict thumb (widened by 2) takes the click, whatever lies under it.
+    // A Fix-it button above the selection takes the Bar Fixer to its bar; a verdict thumb takes
+    // the click, whatever lies under it.
     using Kind = AuditionInput::ShownChip::Kind;
     const Vec2 p = *press;
-    const auto under = [&](const AuditionInput::ShownChip& chip) {
-      return chip.page == in.page && p[0] >= chip.rect[0] - 2 && p[0] <= chip.rect[2] + 2 &&
-             p[1] >= chip.rect[1] - 2 && p[1] <= chip.rect[3] + 2;
-    };
     // A problem bar's chip under the point takes the click, whether or not its fixer opens.
-    for (const AuditionInput::ShownChip& chip : s.chips)
-      if (chip.kind == Kind::Fix && under(chip)) {
-        if (ops.fix_bar(in.page, chip.staff, chip.bar)) s.fixer_return = s.selection;
-        return;
-      }
-    for (const AuditionInput::ShownChip& chip : s.chips)
-      if (chip.kind != Kind::Fix && under(chip)) {
-        ops.verdict_thumb({in.page, chip.staff, chip.bar, chip.kind == Kind::ThumbUp, {chip.rect[0], chip.rect[3]}});
-        return;
-      }
+    if (const AuditionInput::ShownChip* chip = fix_at(s.chips, in.page, p)) {
+      if (ops.fix_bar(in.page, chip->staff, chip->bar)) s.fixer_return = s.selection;
+      return;
+    }
+    if (const AuditionInput::ShownChip* chip = thumb_at(s.chips, in.page, p)) {
+      ops.verdict_thumb({in.page, chip->staff, chip->bar, chip->kind == Kind::ThumbUp, {chip->rect[0], chip->rect[3]}});
+      return;
+    }
     if (!on_page) {
       ops.clear_audition();
       s.selection.reset();

@@ -76,6 +76,8 @@ std::string format(const Chord& chord, NotationStyle style) {
 
 std::string ChordStampData::label() const { return format(chord, style); }
 
+namespace layout {
+
 GuideLayout layout(const Chord& chord, NotationStyle style, float x, float y, float s) {
   if (!std::isfinite(s) || !(s > 0)) s = 20.0f;
   const auto [kind, mode] = format_parts(chord, style);
@@ -117,5 +119,7 @@ bool hit(const ChordStampData& stamp, std::array<float, 2> anchor, std::array<fl
   const float hy = std::max(std::fabs(b[1]), std::fabs(b[3]));
   return std::fabs(point[0] - anchor[0]) <= hx && std::fabs(point[1] - anchor[1]) <= hy;
 }
+
+}  // namespace layout
 
 }  // namespace shared::chord_symbol

@@ -22,6 +22,8 @@ std::pair<std::string, std::optional<std::string>> format_parts(const Chord& cho
 // The whole chord: root, kind and alterations, a space and the mode tag, "/" and the bass.
 std::string format(const Chord& chord, NotationStyle style);
 
+namespace layout {
+
 // The pieces of the drawn symbol centred horizontally on (x, y), base size s (20 when s is not
 // a finite number above 0).
 GuideLayout layout(const Chord& chord, NotationStyle style, float x, float y, float s);
@@ -34,5 +36,7 @@ std::array<float, 2> anchor_above_staff(std::span<const StaffBox> staves, std::a
 
 // Whether the point falls within the symmetric box around the anchor that holds the drawn symbol.
 bool hit(const ChordStampData& stamp, std::array<float, 2> anchor, std::array<float, 2> point);
+
+}  // namespace layout
 
 }  // namespace shared::chord_symbol

@@ -6,7 +6,7 @@
 
 #include "base/src/text_space.hpp"
 
-namespace shared::chord_symbol {
+namespace shared::chord_symbol::parse {
 
 namespace {
 
@@ -169,7 +169,7 @@ std::variant<Chord, ChordError> parse(std::string_view text) {
   return chord.cleaned();
 }
 
-std::string error_text(const ChordError& error) {
+std::string chord_error_text(const ChordError& error) {
   switch (error.kind) {
     case ChordErrorKind::Empty: return {};
     case ChordErrorKind::NoRoot: return "Start with a root, A to G";
@@ -180,4 +180,4 @@ std::string error_text(const ChordError& error) {
   return {};
 }
 
-}  // namespace shared::chord_symbol
+}  // namespace shared::chord_symbol::parse

@@ -8,7 +8,7 @@
 
 #include "shared/src/chord_symbol/mod.hpp"
 
-namespace shared::chord_symbol {
+namespace shared::chord_symbol::parse {
 
 // The pitch a text begins with (an upper-case letter A to G and at most one sign: "#" or "♯",
 // "b" or "♭", "♮") and the text after it; none when the text does not begin with a pitch.
@@ -18,6 +18,6 @@ std::optional<std::pair<Pitch, std::string_view>> pitch_prefix(std::string_view 
 std::variant<Chord, ChordError> parse(std::string_view text);
 
 // The sentence the options row shows for an error; empty for `Empty`.
-std::string error_text(const ChordError& error);
+std::string chord_error_text(const ChordError& error);
 
-}  // namespace shared::chord_symbol
+}  // namespace shared::chord_symbol::parse

@@ -4,9 +4,9 @@
 #include "shared/src/chord_symbol/layout.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
 
-TESSALINE_JSON_CODEC(shared::chord_symbol::RoomChordAudition)
+TESSALINE_JSON_CODEC(shared::chord_symbol::room::RoomChordAudition)
 
-namespace shared::chord_symbol {
+namespace shared::chord_symbol::room {
 
 std::string RoomChordAudition::to_json() const { return base::json::write(*this); }
 
@@ -22,7 +22,7 @@ std::string room_audition_json(const ChordStampData& stamp, std::string_view sen
   a.sender = std::string(sender);
   a.chord_id = stamp.id;
   a.page_index = stamp.page_index;
-  a.midis = voicing(stamp.chord);
+  a.midis = voicing::voicing(stamp.chord);
   a.instrument = instrument;
   a.label = stamp.label();
   return a.to_json();
@@ -53,7 +53,7 @@ std::vector<score_audio::ScoreNote> audition_notes(const RoomChordAudition& audi
     if (playable.size() == kMaxAuditionNotes) break;
     playable.push_back(m);
   }
-  return block_chord(playable);
+  return voicing::block_chord(playable);
 }
 
-}  // namespace shared::chord_symbol
+}  // namespace shared::chord_symbol::room

@@ -13,7 +13,7 @@
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/score_audio/score_synth.hpp"
 
-namespace shared::chord_symbol {
+namespace shared::chord_symbol::room {
 
 struct RoomChordAudition {
   std::string sender;
@@ -52,4 +52,4 @@ std::optional<RoomChordAudition> received_audition(const room_messages::ChordAud
 // of them, as the half-note block chord `chord_notes` builds.
 std::vector<score_audio::ScoreNote> audition_notes(const RoomChordAudition& audition);
 
-}  // namespace shared::chord_symbol
+}  // namespace shared::chord_symbol::room

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace shared::chord_symbol {
+namespace shared::chord_symbol::voicing {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::vector<score_audio::ScoreNote> block_chord(const std::vector<std::uint8_t>&
   return out;
 }
 
-}  // namespace shared::chord_symbol
+}  // namespace shared::chord_symbol::voicing

@@ -24,6 +24,8 @@ StaffEvent StaffArmed::event(std::int8_t step) const {
   return e;
 }
 
+namespace edit {
+
 bool tidy(StaffEvent& event) {
   if (event.heads.size() > kMaxHeads) return false;
   for (const StaffHead& h : event.heads)
@@ -152,9 +154,9 @@ std::optional<StaffBarData> apply(const StaffBarData& bar, const StaffEdit& edit
   return out;
 }
 
-std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const layout::StaffPart& grip, Vec2 point) {
-  if (grip.kind == layout::StaffPartKind::Length) return apply(bar, staff_edit::Resize{point[0], bar.space});
-  if (grip.kind == layout::StaffPartKind::Scale) {
+std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const StaffPart& grip, Vec2 point) {
+  if (grip.kind == StaffPartKind::Length) return apply(bar, staff_edit::Resize{point[0], bar.space});
+  if (grip.kind == StaffPartKind::Scale) {
     const float v = -point[1] / 4;
     if (!std::isfinite(v)) return std::nullopt;
     const float space = std::clamp(v, kMinSpace, kMaxSpace);
@@ -187,5 +189,7 @@ StaffBarData placed(std::string_view id, std::string_view author, std::uint16_t 
   if (armed.time && armed.time->valid()) b.time = armed.time;
   return b;
 }
+
+}  // namespace edit
 
 }  // namespace shared::staff_bar

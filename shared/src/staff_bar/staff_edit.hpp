@@ -87,6 +87,8 @@ using StaffEdit =
 
 inline constexpr float kMinLength = 48, kMaxLength = 1200, kMinSpace = 3, kMaxSpace = 16;
 
+namespace edit {
+
 // Sorts the heads by step (stable) and answers whether the event keeps the rules: at most 6 heads,
 // every step in -6..14 (left unsorted otherwise), no two heads on one step.
 bool tidy(StaffEvent& event);
@@ -95,10 +97,12 @@ std::optional<StaffBarData> apply(const StaffBarData& bar, const StaffEdit& edit
 
 // A grip dragged to a point in layout space: the length grip's new right end, or the scale
 // grip's new position (the bar keeps its proportions). None for other grips.
-std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const layout::StaffPart& grip, Vec2 point);
+std::optional<StaffBarData> drag_handle(const StaffBarData& bar, const StaffPart& grip, Vec2 point);
 
 // A new bar tapped (or dragged, to `drag_end`) at a point, in page points.
 StaffBarData placed(std::string_view id, std::string_view author, std::uint16_t page_index,
                     std::optional<float> drag_end, Vec2 point, Vec2 page_size, const StaffArmed& armed);
+
+}  // namespace edit
 
 }  // namespace shared::staff_bar

@@ -96,7 +96,7 @@ void note_glyphs(StaffLayout& out, std::size_t i, const StaffEvent& e, Stem stem
 
   std::vector<std::int8_t> ledgers;
   for (const StaffHead& h : e.heads)
-    for (std::int8_t l : play::ledger_steps(h.step)) ledgers.push_back(l);
+    for (std::int8_t l : pitch::ledger_steps(h.step)) ledgers.push_back(l);
   std::sort(ledgers.begin(), ledgers.end());
   ledgers.erase(std::unique(ledgers.begin(), ledgers.end()), ledgers.end());
   for (std::int8_t l : ledgers) {
@@ -216,7 +216,7 @@ StaffLayout layout_within_limits(const StaffBarData& bar) {
   if (!header) x = 0.8f * s;
   out.header_end = x;
 
-  const auto starts = play::bar_starts(bar);
+  const auto starts = pitch::bar_starts(bar);
   std::vector<float> natural;
   float total = 0;
   for (const StaffEvent& e : bar.events) {

@@ -15,8 +15,6 @@ namespace shared::staff_bar {
 
 using Vec2 = std::array<float, 2>;
 
-namespace layout {
-
 enum class LineRole { Staff, Ledger, Stem, Barline };
 enum class GlyphRole { Clef, TimeDigits, Head, Flag, Accidental, Dot, Rest };
 
@@ -74,6 +72,8 @@ struct StaffPart {
   std::size_t index = 0;
   bool operator==(const StaffPart&) const = default;
 };
+
+namespace layout {
 
 // Stored `Up` and `Down` hold; `Auto` puts a rest's stem down, a single head's up below the
 // middle line, a chord's up when lowest + highest step is below 8.

@@ -5,7 +5,7 @@
 #include <map>
 #include <numeric>
 
-namespace shared::staff_bar::play {
+namespace shared::staff_bar {
 
 namespace {
 
@@ -18,6 +18,8 @@ constexpr int kSemitones[] = {0, 2, 4, 5, 7, 9, 11};
 std::uint32_t event_ticks(const StaffEvent& e) { return ticks(e.value, e.dotted); }
 
 }  // namespace
+
+namespace pitch {
 
 std::vector<std::int8_t> ledger_steps(std::int8_t step) {
   std::vector<std::int8_t> out;
@@ -120,6 +122,10 @@ std::vector<std::vector<std::uint8_t>> sounding_midis(const StaffBarData& bar) {
   return out;
 }
 
+}  // namespace pitch
+
+namespace play {
+
 std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(const StaffBarData& bar) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
   std::uint32_t onset = 0;
@@ -140,7 +146,7 @@ float total_secs(const StaffBarData& bar, std::uint16_t tempo) {
 }
 
 std::vector<score_audio::ScoreNote> staff_notes(const StaffBarData& bar, score_audio::PlaybackInstrument instrument) {
-  const auto midis = sounding_midis(bar);
+  const auto midis = pitch::sounding_midis(bar);
   const auto sp = spans(bar);
   const bool lower = instrument == score_audio::PlaybackInstrument::ClassicalGuitar && bar.clef == Clef::Treble;
   std::vector<score_audio::ScoreNote> out;
@@ -173,4 +179,6 @@ std::optional<std::size_t> sounding_event_at(const StaffBarData& bar, std::uint1
   return std::nullopt;
 }
 
-}  // namespace shared::staff_bar::play
+}  // namespace play
+
+}  // namespace shared::staff_bar

@@ -11,9 +11,11 @@
 #include "shared/src/score_audio/instrument_choice.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 
-namespace shared::staff_bar::play {
+namespace shared::staff_bar {
 
 inline constexpr std::uint32_t kTicksPerQuarter = 3360;
+
+namespace pitch {
 
 // The even steps from -2 down to the step, or from 10 up to it; empty on the staff.
 std::vector<std::int8_t> ledger_steps(std::int8_t step);
@@ -27,6 +29,10 @@ std::vector<std::vector<int>> alterations(const StaffBarData& bar);
 std::vector<std::vector<std::string>> pitch_names(const StaffBarData& bar);
 // Per event, per head: the MIDI number, 0..127.
 std::vector<std::vector<std::uint8_t>> sounding_midis(const StaffBarData& bar);
+}  // namespace pitch
+
+namespace play {
+
 // Per event: onset and duration in ticks.
 std::vector<std::pair<std::uint32_t, std::uint32_t>> spans(const StaffBarData& bar);
 // The tempo every function here plays at: 30..240 quarters a minute.
@@ -37,4 +43,6 @@ std::vector<score_audio::ScoreNote> staff_notes(const StaffBarData& bar, score_a
 // a time that is not a finite number.
 std::optional<std::size_t> sounding_event_at(const StaffBarData& bar, std::uint16_t tempo, float time);
 
-}  // namespace shared::staff_bar::play
+}  // namespace play
+
+}  // namespace shared::staff_bar
