@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "client/src/toolbox/basic_rows.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -59,9 +60,10 @@ TEST(ToolboxBasicRows, HighlighterOpacityNeverDropsBelowTwentySix) {
 }
 
 TEST(ToolboxBasicRows, StartingFret) {
+  using shared::fretboard::clamp_starting_fret;
   EXPECT_EQ(clamp_starting_fret(0), 1);
   EXPECT_EQ(clamp_starting_fret(7), 7);
-  EXPECT_EQ(clamp_starting_fret(400), 19);
+  EXPECT_EQ(clamp_starting_fret(255), 19);
 }
 
 // The right-hand stamp row writes its style into all three families' keys; the left-hand and

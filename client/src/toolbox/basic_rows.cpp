@@ -273,8 +273,6 @@ NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, con
   return r;
 }
 
-uint8_t clamp_starting_fret(long fret) { return static_cast<uint8_t>(std::clamp(fret, 1L, 19L)); }
-
 FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   FretboardReport r;
   row.spacing = 6;
@@ -284,7 +282,8 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   r.changed |= slider(row, "Size", v.size, 24, 160);
   row.space(6);
   float fret = v.starting_fret;
-  if (slider(row, "Fret", fret, 1, 19)) v.starting_fret = clamp_starting_fret(std::lround(fret));
+  if (slider(row, "Fret", fret, 1, 19))
+    v.starting_fret = shared::fretboard::clamp_starting_fret(static_cast<uint8_t>(std::clamp(std::lround(fret), 0L, 255L)));
   row.space(6);
   options_bar::draw_caption(row, "Frets");
   for (uint8_t n : {uint8_t{4}, uint8_t{5}}) {

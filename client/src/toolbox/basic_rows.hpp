@@ -141,8 +141,6 @@ NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, con
 // ---------------------------------------------------------------------------------------------
 // Chord diagram row.
 
-uint8_t clamp_starting_fret(long fret);
-
 struct FretboardValues {
   Rgba color{};
   float size = 48;
