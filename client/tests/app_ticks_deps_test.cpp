@@ -30,6 +30,8 @@
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -161,6 +163,17 @@ TEST_F(AppTicksDeps, TheTicksCarryOutTheirShortcutsInTheApplication) {
   ASSERT_TRUE(app->bars->toolbox.hands_free.notice()) << "the pause key reaches the camera's switch";
   EXPECT_EQ(app->bars->toolbox.hands_free.notice()->text,
             "Hands-free page turning is off \u2014 turn it on in Preferences");
+
+  // The key's notice flashes for half a second on the frames' clock, then is gone.
+  auto flash_shown = [&] {
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiWindow* w = ImGui::FindWindowByName("##hands_free_flash");
+    return w != nullptr && w->Active;
+  };
+  EXPECT_TRUE(flash_shown()) << "the notice flashes in the frame of the key";
+  h.advance(std::chrono::milliseconds(600));
+  h.run_frame(*app);
+  EXPECT_FALSE(flash_shown()) << "half a second on, the flash has ended";
 
   ASSERT_FALSE(app->ticks->timeline.open);
   app->commands->push(frame::commands::Command::ToggleTimeline);

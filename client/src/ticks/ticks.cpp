@@ -200,8 +200,10 @@ void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   slots.handle(Command::ToggleTransposition, [&t, d](const Queued&, platform::shell::Frame&) {
     ::client::transposition::toggle(t, d.transposition);
   });
+  // The notice it flashes is stamped on the frames' clock (seconds since the window started), the
+  // one the flash's age is read against, as the toolbox's and the pill's switches stamp it.
   slots.handle(Command::ToggleHandsFreePause, [d](const Queued&, platform::shell::Frame& f) {
-    d->toggle_hands_free_pause(seconds_of(f.now()));
+    d->toggle_hands_free_pause(f.time());
   });
 }
 
