@@ -920,9 +920,9 @@ TEST_F(AppInstrumentDialsTest, AToolChangeStoresTheOpenFingerboardWithoutSelecti
   EXPECT_FALSE(selection(*app));
 }
 
-// The diagram a commit stores is the one selected; one closed without dots leaves nothing
-// selected, not the diagram placed before it.
-TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsLeavesNothingSelected) {
+// The diagram a commit stores is the one selected; one closed without dots stores nothing, and the
+// last stored diagram is the one selected.
+TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsTheLastStoredDiagram) {
   pick(ToolType::ViolinFingerboardDiagram);
   h.click(on_page(*app, 0, 0.2f, 0.4f));
   h.run_frames_until_idle(*app, 6);
@@ -935,7 +935,8 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsLeavesNothingSelecte
   close_emptied_fingerboard_at(0.6f, 0.7f);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
-  EXPECT_FALSE(selection(*app)) << "nothing was committed, so nothing is selected";
+  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, boards.begin()->first}))
+      << "nothing was committed: the diagram stored before is the last stored one";
 }
 
 // While the fingerboard inspector is open every frame asks for the next, so a tap's dot shows at

@@ -122,18 +122,14 @@ void commit_keyboard(const Deps& d) {
   select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
 }
 
-// The fingerboard's inspector closes: the diagram is written and selected (one closed without
-// dots leaves nothing to select: the one in hand before it is not this one).
+// The fingerboard's inspector closes: the diagram is written, and the last stored fingerboard
+// diagram is selected (one closed without dots stores nothing: the one stored before it, if any).
 void commit_fingerboard(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   instrument_tools::StampTarget target = stamp_target(d);
   it.fingerboard_panel.reset();
-  const bool blank = it.fingerboard.editor->working.is_blank();
   if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
-  if (blank)
-    d->board()->tools->selection.reset();
-  else
-    select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
+  select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
 }
 
 }  // namespace
