@@ -14,7 +14,7 @@ using Page = std::array<float, 2>;
 using shared::violin_guide::GuideLayout;
 
 struct Laid {
-  std::variant<GuideLayout, shared::staff_bar::StaffLayout> layout;
+  std::variant<GuideLayout, shared::staff_bar::layout::StaffLayout> layout;
   bool operator==(const Laid&) const = default;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/frame/commands.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -628,6 +629,13 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   EXPECT_TRUE(now.style.dashed);
   EXPECT_FLOAT_EQ(now.width, 3.0f);
   EXPECT_FLOAT_EQ(now.aperture, 20.0f);
+  // Each hairpin the row writes is an undo step of its own, even right after another change: one
+  // undo takes back the kind alone, the dashes stay.
+  app->commands->push(frame::commands::Command::Undo);
+  h.run_frames_until_idle(*app, 4);
+  now = instrument_testing::stored_hairpin_guides(*app).at(id);
+  EXPECT_EQ(now.kind, hg::HairpinKind::Crescendo);
+  EXPECT_TRUE(now.style.dashed);
   // Without a selection the badge is drawn plain.
   instrument_testing::clear_selection(*app);
   h.run_frames_until_idle(*app, 4);

@@ -467,7 +467,7 @@ TEST(CanvasStringPainters, GripsHaveAFloorOfFive) {
 // the colour of a note event's line or glyph by what sounds and what is auditioned.
 TEST(CanvasStringPainters, StaffLayoutColoursAnEventBySoundingThenAudition) {
   namespace sb = shared::staff_bar;
-  sb::StaffLayout l;
+  sb::layout::StaffLayout l;
   l.staff_lines.push_back(sb::StaffLine{std::nullopt, {0, 0}, {40, 0}, 1.0f});
   l.marks.push_back(sb::StaffLine{std::size_t{0}, {10, 2}, {10, 12}, 0.2f});
   l.marks.push_back(sb::StaffLine{std::size_t{1}, {20, 2}, {20, 12}, 1.0f});
@@ -521,7 +521,7 @@ TEST(CanvasStringPainters, StaffLayoutColoursAnEventBySoundingThenAudition) {
 }
 
 TEST(CanvasStringPainters, GripsFromTheLayoutLieAtOriginPlusPointTimesScale) {
-  shared::staff_bar::StaffLayout l;
+  shared::staff_bar::layout::StaffLayout l;
   l.grips = {{{0, 0}, {10, 0}, {20, 0}, {30, 5}}};
   l.grip_radius = 4;
   theme::Shapes out;
@@ -785,7 +785,7 @@ TEST(CanvasPageMarkups, AStaffBarsLinesAreNeverThinnerThanSixTenths) {
   bar.pos = {0.2f, 0.3f};
   bar.color = {0, 0, 0, 255};
   paint_testing::put(doc, "staff_bars_map", bar);
-  const sb::StaffLayout l = sb::layout::layout(bar);
+  const sb::layout::StaffLayout l = sb::layout::layout(bar);
   float thinnest = INFINITY, thickest = 0;
   for (const auto* lines : {&l.staff_lines, &l.marks})
     for (const auto& seg : *lines) thinnest = std::min(thinnest, seg.width), thickest = std::max(thickest, seg.width);

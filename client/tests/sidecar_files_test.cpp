@@ -14,6 +14,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"
+#include "shared/src/staff_bar/staff_bar.hpp"
 
 namespace {
 
@@ -188,6 +189,31 @@ TEST(SidecarPdfLink, OnlyAPdfIsFollowed) {
 }  // namespace
 
 namespace {
+
+// A staff bar read from a sidecar keeps what it was written with within its bounds: a time
+// signature the layout cannot use and the stems of its events stay as stored (a bar out of its
+// bounds is still brought back within them).
+TEST(SidecarLoad, AStaffBarIsReadAsWritten) {
+  namespace sb = shared::staff_bar;
+  SidecarState s;
+  sb::StaffBarData bar;
+  bar.id = "b";
+  bar.time = sb::TimeSig{4, 3};
+  sb::StaffEvent note;
+  note.heads = {sb::StaffHead{4, sb::StaffAccidental::None}};
+  bar.events = {note};
+  bar.stems = {sb::Stem::Auto};
+  sb::StaffBarData wide = bar;
+  wide.id = "w";
+  wide.events.assign(70, note);
+  s.staff_bars = {{"b", bar}, {"w", wide}};
+  const auto read = sc::decode_sidecar(base::encode_record(s));
+  ASSERT_TRUE(read.has_value()) << read.error();
+  const sb::StaffBarData& got = read->staff_bars.at("b");
+  EXPECT_EQ(got.time, (std::optional<sb::TimeSig>(sb::TimeSig{4, 3})));
+  EXPECT_EQ(got.stems, (std::vector<sb::Stem>{sb::Stem::Auto}));
+  EXPECT_EQ(read->staff_bars.at("w").events.size(), sb::kMaxEvents);
+}
 
 TEST(SidecarLoad, ReadingAFileGivesWhatDecodingItsBytesGives) {
   for (unsigned n = 0; n <= 27; ++n) {

@@ -11,7 +11,7 @@ namespace {
 
 using shared::layout_cache::LayoutCache;
 using shared::staff_bar::StaffBarData;
-using shared::staff_bar::StaffLayout;
+using shared::staff_bar::layout::StaffLayout;
 
 TEST(LayoutCache, RecomputesOnlyWhenTheRecordOrInputChanges) {
   LayoutCache<StaffBarData, std::array<float, 2>, StaffLayout> cache;

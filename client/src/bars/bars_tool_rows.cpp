@@ -146,7 +146,7 @@ void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::B
                               s.hairpin_aperture};
   const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, chosen ? chosen->kind : s.hairpin_kind);
   if (!r.changed && !r.kind_picked) return;
-  instrument_tools::StampTarget target{*(*d.doc), *d.board->tools->written, d->local_participant_name()};
+  instrument_tools::StampTarget target = stamp_target(d);  // each hairpin the row writes is an undo step of its own
   std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
   toolbox::HairpinTarget hairpins;
   if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);

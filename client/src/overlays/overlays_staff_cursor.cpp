@@ -25,7 +25,7 @@ void paint_staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::Pag
   const sb::StaffArmed& armed = in.styles->staff_armed;
   const auto written = sb::edit::apply(bar, sb::staff_edit::InsertEvent{armed.event(slot.step), slot.index});
   if (!written) return;
-  const sb::StaffLayout l = sb::layout::layout(*written);
+  const sb::layout::StaffLayout l = sb::layout::layout(*written);
   const Rect full = placement.page_rect;
   const float s = placement.scale;
   const Vec2 origin{full.min.x + bar.pos[0] * full.width(), full.min.y + bar.pos[1] * full.height()};

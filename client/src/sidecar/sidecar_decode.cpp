@@ -36,8 +36,10 @@ constexpr std::array<SidecarLayout, 29> kLayouts = {{
     {"SidecarStateV1", 7, false, false},   {"SidecarStateV0", 6, false, true},
 }};
 
+// A stored bar is held to its bounds only: its time signature and stems stay as written, as the
+// document's reading of the same bar keeps them.
 void sanitize_bars(SidecarState& s) {
-  for (auto& [id, bar] : s.staff_bars) bar.sanitize();
+  for (auto& [id, bar] : s.staff_bars) bar.keep_within_bounds();
 }
 
 }  // namespace

@@ -49,17 +49,6 @@ struct StaffEventBox {
   bool operator==(const StaffEventBox&) const = default;
 };
 
-struct StaffLayout {
-  std::vector<StaffLine> staff_lines;
-  std::vector<StaffLine> marks;
-  std::vector<StaffGlyph> glyphs;
-  std::vector<StaffEventBox> columns;
-  std::array<Vec2, 4> grips = {};  // move, length, scale, play
-  float header_end = 0;
-  float grip_radius = 0;
-  bool operator==(const StaffLayout&) const = default;
-};
-
 enum class StaffPartKind { Move, Length, Scale, Play, Head, Rest, Slot };
 
 // What a point hits: a grip; a head (event, head); a rest (event); or a slot on the staff (step,
@@ -74,6 +63,18 @@ struct StaffPart {
 };
 
 namespace layout {
+
+// A bar laid out: its staff lines, marks and glyphs, its event columns and its grips.
+struct StaffLayout {
+  std::vector<StaffLine> staff_lines;
+  std::vector<StaffLine> marks;
+  std::vector<StaffGlyph> glyphs;
+  std::vector<StaffEventBox> columns;
+  std::array<Vec2, 4> grips = {};  // move, length, scale, play
+  float header_end = 0;
+  float grip_radius = 0;
+  bool operator==(const StaffLayout&) const = default;
+};
 
 // Stored `Up` and `Down` hold; `Auto` puts a rest's stem down, a single head's up below the
 // middle line, a chord's up when lowest + highest step is below 8.

@@ -125,7 +125,7 @@ void paint_grips(Shapes& out, const GripPoints& at, bool playing, Color32 play_c
   }
 }
 
-void paint_grips(Shapes& out, const shared::staff_bar::StaffLayout& l, bool playing, Color32 play_color, Vec2 origin,
+void paint_grips(Shapes& out, const shared::staff_bar::layout::StaffLayout& l, bool playing, Color32 play_color, Vec2 origin,
                  float scale) {
   const auto at = [&](const std::array<float, 2>& p) { return origin + Vec2{p[0], p[1]} * scale; };
   GripPoints points;
@@ -135,7 +135,7 @@ void paint_grips(Shapes& out, const shared::staff_bar::StaffLayout& l, bool play
   paint_grips(out, points, playing, play_color);
 }
 
-void paint_staff_layout(Shapes& out, const shared::staff_bar::StaffLayout& l, Color32 base, bool sounding,
+void paint_staff_layout(Shapes& out, const shared::staff_bar::layout::StaffLayout& l, Color32 base, bool sounding,
                         std::size_t sounding_event, bool audition, std::size_t auditioned_event,
                         Color32 sounding_color, Vec2 origin, float scale) {
   const auto at = [&](float x, float y) { return origin + Vec2{x, y} * scale; };

@@ -37,14 +37,14 @@ struct GripPoints {
 };
 void paint_grips(Shapes& out, const GripPoints& at, bool playing, Color32 play_color);
 // The same from a staff bar's layout, whose points lie at origin + point × scale on the screen.
-void paint_grips(Shapes& out, const shared::staff_bar::StaffLayout& l, bool playing, Color32 play_color, Vec2 origin,
+void paint_grips(Shapes& out, const shared::staff_bar::layout::StaffLayout& l, bool playing, Color32 play_color, Vec2 origin,
                  float scale);
 
 // A hand-written staff bar's drawing, its points at origin + point × scale: both lists of lines
 // (at least 0.6 wide), then its glyphs in the music font, centred across by their ink and held by
 // the ink's top or bottom as each glyph says. A line or glyph of a note event is in the sounding
 // colour while that event sounds, else in the selection blue while it is the one auditioned.
-void paint_staff_layout(Shapes& out, const shared::staff_bar::StaffLayout& l, Color32 base, bool sounding,
+void paint_staff_layout(Shapes& out, const shared::staff_bar::layout::StaffLayout& l, Color32 base, bool sounding,
                         std::size_t sounding_event, bool audition, std::size_t auditioned_event,
                         Color32 sounding_color, Vec2 origin, float scale);
 
