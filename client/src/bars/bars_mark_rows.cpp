@@ -62,20 +62,22 @@ bool MarkRowEdits::stamp_style(const toolbox::StampValues& picked, const std::op
 }
 
 bool MarkRowEdits::restyle_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
-  using K = tools::SelKind;
-  if (item.kind == K::PianoStamp || item.kind == K::PianoMark) return restyle_piano_stamp(item, color, size);
-  instrument_tools::StampTarget t = stamp_target(d_);
-  auto set = [&](auto& r) {
-    r.color = color;
-    r.size = size;
+  // The room's move rule holds for a restyle too; the rewrite itself is the application's one
+  // restyle of a placed mark, which answers true for every mark it finds.
+  auto may_restyle = [&](const auto& kind) {
+    const auto r = stored(kind, item.id);
+    return r && guard().allows(r->id, r->author);
   };
+  using K = tools::SelKind;
+  bool allowed = false;
   switch (item.kind) {
-    case K::ViolinStamp:
-      return rewrite(tools::kinds::violin_stamp, item.id, set,
-                     [&](const auto& r) { instrument_tools::write_violin_stamp(t, r); });
-    case K::NotationStamp: return rewrite_plain(tools::kinds::notation, item.id, set);
+    case K::ViolinStamp: allowed = may_restyle(tools::kinds::violin_stamp); break;
+    case K::PianoStamp: allowed = may_restyle(tools::kinds::piano_stamp); break;
+    case K::PianoMark: allowed = may_restyle(tools::kinds::piano_mark); break;
+    case K::NotationStamp: allowed = may_restyle(tools::kinds::notation); break;
     default: return false;
   }
+  return allowed && d_->restyle_placed(item, color, size);
 }
 
 namespace {

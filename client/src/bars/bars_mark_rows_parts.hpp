@@ -95,9 +95,6 @@ class MarkRowEdits {
   bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
     return d_->apply_violin_stamp_style(picked, id);
   }
-  // The piano's stamps and marks restyled, beside the piano rows that rewrite their records
-  // already (bars_piano_rows.cpp).
-  bool restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size);
   std::optional<tools::SelectedItem> item(tools::SelKind kind, const std::optional<std::string>& id) {
     if (!id) return std::nullopt;
     return tools::SelectedItem{kind, *id};

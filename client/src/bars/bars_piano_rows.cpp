@@ -12,19 +12,6 @@
 
 namespace client::bars {
 
-bool MarkRowEdits::restyle_piano_stamp(const tools::SelectedItem& item, tools::Rgba color, float size) {
-  instrument_tools::StampTarget t = stamp_target(d_);
-  auto set = [&](auto& r) {
-    r.color = color;
-    r.size = size;
-  };
-  if (item.kind == tools::SelKind::PianoStamp)
-    return rewrite(tools::kinds::piano_stamp, item.id, set,
-                   [&](const auto& r) { instrument_tools::write_piano_stamp(t, r); });
-  return rewrite(tools::kinds::piano_mark, item.id, set,
-                 [&](const auto& r) { instrument_tools::write_piano_mark(t, r); });
-}
-
 namespace {
 
 class PianoRows : public MarkRowEdits {
