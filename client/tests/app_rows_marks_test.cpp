@@ -2,7 +2,9 @@
 // page and the options bar, and the staff row's note card and time field.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -29,6 +31,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/bars/bars_styles.hpp"
+#include "client/src/bars/bars_mark_rows.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
@@ -38,6 +41,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/tests/app_rows_support.hpp"
+#include "client/tests/app_room_support.hpp"
 #include "platform/src/shell/harness.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
@@ -949,6 +953,91 @@ TEST_F(AppRowsMarksTest, ARestyledChordDiagramGivesTheToolItsColourAndSize) {
   EXPECT_FLOAT_EQ(stored.at(d.id).size, 72.0f);
   EXPECT_EQ(app->tool_styles->fretboard_color, (tools::Rgba{10, 120, 30, 255}));
   EXPECT_FLOAT_EQ(app->tool_styles->fretboard_size, 72.0f);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// A violin or piano stamp row restyles the stamp it acts on as every placed mark is restyled:
+// the stamp found answers true even when the row's values are the ones it already has, and a
+// new colour and size are stored with the stamp left where it was.
+TEST_F(AppRowsMarksTest, TheInstrumentStampRowsRestyleTheirStampAsEveryPlacedMarkIsRestyled) {
+  namespace vs = shared::violin_stamp;
+  namespace ps = shared::piano_stamp;
+  const std::string me = app->local_participant_name();
+  vs::ViolinStampData bow;
+  bow.id = "violin-restyled";
+  bow.author = me;
+  bow.pos = {0.4f, 0.5f};
+  bow.symbol = vs::ViolinSymbol::DownBow;
+  bow.color = {20, 30, 40, 255};
+  bow.size = 20;
+  instrument_testing::write_violin_stamp(*app, bow);
+  ps::PianoStampData pedal;
+  pedal.id = "piano-restyled";
+  pedal.author = me;
+  pedal.pos = {0.6f, 0.6f};
+  pedal.symbol = ps::PianoSymbol::UnaCorda;
+  pedal.color = {20, 30, 40, 255};
+  pedal.size = 20;
+  instrument_testing::write_piano_stamp(*app, pedal);
+  h.run_frames_until_idle(*app, 4);
+  const bars::Deps deps = bars_calls::deps(*app);
+  struct Case {
+    const char* what;
+    std::function<bool(const toolbox::StampValues&)> apply;
+    std::function<std::pair<tools::Rgba, float>()> stored;
+    std::function<std::array<float, 2>()> pos;
+  };
+  const std::vector<Case> cases = {
+      {"violin stamp", [&](const toolbox::StampValues& v) { return bars::apply_violin_stamp_style(deps, v, bow.id); },
+       [&] {
+         const auto r = instrument_testing::stored_violin_stamps(*app).at(bow.id);
+         return std::pair{r.color, r.size};
+       },
+       [&] { return instrument_testing::stored_violin_stamps(*app).at(bow.id).pos; }},
+      {"piano stamp", [&](const toolbox::StampValues& v) { return bars::apply_piano_stamp_style(deps, v, pedal.id); },
+       [&] {
+         const auto r = instrument_testing::stored_piano_stamps(*app).at(pedal.id);
+         return std::pair{r.color, r.size};
+       },
+       [&] { return instrument_testing::stored_piano_stamps(*app).at(pedal.id).pos; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<float, 2> at = c.pos();
+    EXPECT_TRUE(c.apply({{20, 30, 40, 255}, 20.0f}));
+    EXPECT_TRUE(c.apply({{200, 10, 10, 255}, 44.0f}));
+    EXPECT_EQ(c.stored().first, (tools::Rgba{200, 10, 10, 255}));
+    EXPECT_FLOAT_EQ(c.stored().second, 44.0f);
+    EXPECT_EQ(c.pos(), at);
+  }
+  // A stamp no longer there is not restyled.
+  EXPECT_FALSE(bars::apply_violin_stamp_style(deps, {{1, 2, 3, 255}, 30.0f}, std::string("violin-gone")));
+}
+
+// In a room, a voice highlight the voice row restyles is sent to the room at once, before the
+// frame ends, and the peer holds it in its new voice.
+TEST_F(AppRowsMarksTest, ARestyledVoiceHighlightIsSentToTheRoomAtOnce) {
+  pick(ToolType::VoiceHighlighter);
+  h.run_frame(*app);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.4f), on_page(*app, 0, 0.7f, 0.42f), 10);
+  h.run_frames_until_idle(*app, 4);
+  const auto mine = sidecar::from_doc(*app->annotations->doc).voice_highlights;
+  ASSERT_EQ(mine.size(), 1u);
+  const std::string id = mine.begin()->first;
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::VoiceHighlight, id});
+  room_testing::HostedRoom room(*app, "ROOM77");
+  app->tool_styles->voice = 3;
+  app->tool_styles->voice_color = shared::markup_metrics::voice_color(3, 255);
+  ASSERT_TRUE(bars::restyle_selected_voice_mark(bars_calls::deps(*app)));
+  EXPECT_GE(room.taken(), 1);
+  const auto at_peer = sidecar::from_doc(room.peer).voice_highlights;
+  ASSERT_EQ(at_peer.count(id), 1u);
+  EXPECT_EQ(at_peer.at(id).voice, 3);
 }
 
 }  // namespace

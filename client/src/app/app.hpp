@@ -367,7 +367,7 @@ class PdfViewerApp : public platform::shell::App {
   // (app/bars_calls.cpp): each shows the row in the options bar for the tool in hand, or
   // customizing the selected mark `selected`, and carries out what the user did in it; `kind` is
   // the family of stamps or guides the row is for. The options bar calls them.
-  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx);
+  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
   // The row of the tool in hand: its badge, then the row of its family over the options bar's
   // services (the rows above among them); true when the barre row changed the barre style.
   bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row, options_bar::BarServices& services);
@@ -390,7 +390,8 @@ class PdfViewerApp : public platform::shell::App {
                             const std::optional<std::string>& selected);
   void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
                            const std::optional<std::string>& selected);
-  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx);
+  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                               const std::optional<std::string>& selected);
 
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.

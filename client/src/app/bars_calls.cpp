@@ -153,17 +153,20 @@ class AppBars final : public ::client::bars::Host {
                       float size) const override {
     return app_.restyle_placed(item, colour, size);
   }
+  void broadcast_crdt_update() const override { app_.broadcast_crdt_update(); }
 
   // The rows the application draws.
   bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
                          options_bar::BarServices& services) const override {
     return app_.draw_tool_options(ctx, row, services);
   }
-  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
-    app_.draw_staff_row(row, ctx);
+  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                      const std::optional<std::string>& selected) const override {
+    app_.draw_staff_row(row, ctx, selected);
   }
-  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) const override {
-    app_.draw_piano_keyboard_row(row, ctx);
+  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                               const std::optional<std::string>& selected) const override {
+    app_.draw_piano_keyboard_row(row, ctx, selected);
   }
   void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
                              const std::optional<std::string>& selected) const override {
@@ -356,8 +359,9 @@ bool PdfViewerApp::apply_violin_stamp_style(const toolbox::StampValues& picked, 
   return ::client::bars::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
 }
 
-void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) {
-  ::client::bars::draw_staff_row(bars_calls::deps(*this), row, ctx);
+void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                  const std::optional<std::string>& selected) {
+  ::client::bars::draw_staff_row(bars_calls::deps(*this), row, ctx, selected);
 }
 void PdfViewerApp::draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                    const std::optional<std::string>& selected) {
@@ -399,8 +403,9 @@ void PdfViewerApp::draw_piano_mark_row(options_bar::Row& row, options_bar::BarCo
                                        const std::optional<std::string>& selected) {
   ::client::bars::draw_piano_mark_row(bars_calls::deps(*this), row, selected, ctx);
 }
-void PdfViewerApp::draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) {
-  ::client::bars::draw_piano_keyboard_row(bars_calls::deps(*this), row, ctx);
+void PdfViewerApp::draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                           const std::optional<std::string>& selected) {
+  ::client::bars::draw_piano_keyboard_row(bars_calls::deps(*this), row, ctx, selected);
 }
 
 }  // namespace client::app

@@ -264,8 +264,8 @@ class AppBarServices : public options_bar::BarServices {
       case R::MetricRuler: metric_ruler_row(d_, row, ctx); break;
       case R::MaskingTape: d_->draw_masking_tape_row(row, ctx, selected); break;
       case R::Hairpin: d_->draw_hairpin_guide_row(row, ctx, selected); break;
-      case R::PianoKeyboard: d_->draw_piano_keyboard_row(row, ctx); break;
-      case R::Staff: d_->draw_staff_row(row, ctx); break;
+      case R::PianoKeyboard: d_->draw_piano_keyboard_row(row, ctx, selected); break;
+      case R::Staff: d_->draw_staff_row(row, ctx, selected); break;
       case R::Fretboard: fretboard_row(row); break;
       case R::Audition: draw_audition_row(row); break;
       default: mark_row(d_, row, which, kind, selected, ctx, guard()); break;
@@ -448,6 +448,8 @@ void options_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
   take_bar_styles(d, before, ctx.styles);
   if (!ctx.status_message.empty()) show_toast(*d.board, ctx.status_message);
   if (!ctx.audio_status.empty()) {
+    // The audio status line is drawn nowhere, so a voice note that will not play is told in a
+    // toast as well; otherwise the click would seem to do nothing.
     d->set_audio_status(ctx.audio_status);
     show_toast(*d.board, ctx.audio_status);
   }

@@ -85,6 +85,8 @@ class Host {
   // A placed mark given the row's colour and size; true when its record was rewritten.
   virtual bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                               float size) const = 0;
+  // Sends the document's changes to the room now (nothing outside a room).
+  virtual void broadcast_crdt_update() const = 0;
   // A room that lets this user only view the score.
   virtual bool room_read_only() const = 0;
   // The instrument tools' targets and contexts over the document, the ruler's and the chord's
@@ -137,8 +139,11 @@ class Host {
   // The options rows of the tools whose rows the application draws (through its members of these
   // names, which call the rows of client/src/bars): `selected`, the selected mark a row
   // customizes (none: the tool's own row); `kind`, the family of stamps or guides.
-  virtual void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx) const = 0;
-  virtual void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx) const = 0;
+  // `selected`: the staff bar or keyboard diagram handed over as the selection, if any.
+  virtual void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                              const std::optional<std::string>& selected) const = 0;
+  virtual void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                       const std::optional<std::string>& selected) const = 0;
   virtual void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                      const std::optional<std::string>& selected) const = 0;
   virtual void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,

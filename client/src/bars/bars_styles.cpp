@@ -178,10 +178,13 @@ bool restyle_selected_voice_mark(const Deps& d) {
   const std::optional<tools::SelectedItem> selection = d.board->tools->selection;
   if (!selection || selection->kind != tools::SelKind::VoiceHighlight) return false;
   const tools::ToolStyles& s = *d.tool_styles;
-  return on_lent_session(d, [&](document_actions::DocumentSession& session) {
+  const bool restyled = on_lent_session(d, [&](document_actions::DocumentSession& session) {
     return document_actions::restyle_voice_mark(session, selection->id, tools::normalize_voice(s.voice), s.voice_color,
                                                 s.voice_size);
   });
+  // The room sees the highlight's new voice at once, not at the frame's end.
+  if (restyled) d->broadcast_crdt_update();
+  return restyled;
 }
 
 bool arm_fretboard_style(const Deps& d) {

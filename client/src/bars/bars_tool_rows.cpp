@@ -284,14 +284,14 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
 
 }  // namespace
 
-void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                    const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
   notation_tools::StaffContext c = staff_context(d);
-  // The bar the row works on: the selected staff bar, else the one the tool is working on.
-  const auto& sel = d.board->tools->selection;
-  const std::optional<std::string> selected_bar =
-      sel && sel->kind == tools::SelKind::StaffBar ? std::optional<std::string>(sel->id) : std::nullopt;
+  // The bar the row works on: the selected staff bar handed over, else the one the tool is
+  // working on.
+  const std::optional<std::string>& selected_bar = selected;
   options_bar::StaffRowInput in;
   in.selected_bar = selected_bar;
   in.target_bar = selected_bar ? selected_bar : c.staff.focused;
@@ -347,19 +347,18 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
 
 namespace {
 
-// The diagram the keyboard row changes: the selected one, else the one placed last.
-std::optional<std::string> keyboard_in_hand(const Deps& d) {
-  const auto& sel = d.board->tools->selection;
-  if (sel && sel->kind == tools::SelKind::PianoKeyboard) return sel->id;
+// The diagram the keyboard row changes: the selected one handed over, else the one placed last.
+std::optional<std::string> keyboard_in_hand(const Deps& d, const std::optional<std::string>& selected) {
+  if (selected) return selected;
   return d.board->tools->instruments->dials.keyboard.last_placed;
 }
 
 // Writes the diagram in hand again when `change` leaves it other than stored; true when written.
 bool restyle_keyboard_in_hand(
-    const Deps& d, instrument_tools::StampTarget& target,
+    const Deps& d, const std::optional<std::string>& selected, instrument_tools::StampTarget& target,
     const std::function<shared::piano_keyboard::PianoKeyboardData(const shared::piano_keyboard::PianoKeyboardData&)>&
         change) {
-  const auto id = keyboard_in_hand(d);
+  const auto id = keyboard_in_hand(d, selected);
   if (!id) return false;
   const auto stored = instrument_tools::stored_piano_keyboard(target, *id);
   if (!stored) return false;
@@ -371,16 +370,16 @@ bool restyle_keyboard_in_hand(
 
 }  // namespace
 
-void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                             const std::optional<std::string>& selected) {
   namespace pk = shared::piano_keyboard;
   tools::ToolStyles& s = *d.tool_styles;
   auto& keyboard = d.board->tools->instruments->dials.keyboard;
   // Each diagram the row writes is an undo step of its own.
   instrument_tools::StampTarget target = stamp_target(d);
   // The row shows the selected diagram's values while no editor is open.
-  const auto& sel = d.board->tools->selection;
-  if (!keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard)
-    if (const auto d = instrument_tools::stored_piano_keyboard(target, sel->id)) {
+  if (!keyboard.editor && selected)
+    if (const auto d = instrument_tools::stored_piano_keyboard(target, *selected)) {
       s.piano_keyboard_octaves = d->octaves;
       s.piano_keyboard_labels = d->labels;
       s.piano_keyboard_hand = d->hand;
@@ -389,11 +388,11 @@ void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::
     }
   options_bar::piano_badge(row, tools::ToolType::PianoKeyboardDiagram,
                            options_bar::keyboard_preset_name(static_cast<uint8_t>(s.piano_keyboard_preset)),
-                           !keyboard.editor && sel && sel->kind == tools::SelKind::PianoKeyboard);
+                           !keyboard.editor && selected.has_value());
   toolbox::KeyboardValues armed{s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                                 s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   const toolbox::KeyboardReport r =
-      toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(d).has_value());
+      toolbox::show_piano_keyboard_row(row, armed, keyboard.editor.has_value(), keyboard_in_hand(d, selected).has_value());
   if (r.octaves || r.labels || r.hand || r.style) {
     armed = r.values;
     if (!r.style) toolbox::save_keyboard_arming(armed, *d->history());
@@ -412,8 +411,9 @@ void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::
             return toolbox::keyboard_with_change(kd, r);
           }))
         ctx.document_changed = true;
-    } else if (restyle_keyboard_in_hand(
-                 d, target, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_change(kd, r); }))
+    } else if (restyle_keyboard_in_hand(d, selected, target, [&](const pk::PianoKeyboardData& kd) {
+                 return toolbox::keyboard_with_change(kd, r);
+               }))
       ctx.document_changed = true;
   }
   if (r.style) {
@@ -427,7 +427,7 @@ void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::
     keyboard.save_settings = std::move(kept);
   }
   if (r.edit_keys && !keyboard.editor)
-    if (const auto id = keyboard_in_hand(d)) {
+    if (const auto id = keyboard_in_hand(d, selected)) {
       instrument_tools::edit_piano_keyboard(target, keyboard, *id);
       adopt_keyboard_arming(d);
     }

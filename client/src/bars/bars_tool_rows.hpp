@@ -30,7 +30,10 @@ std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const D
 // `selected`, the selected hairpin the row customizes (none: the tool's own row).
 void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
                  const std::optional<std::string>& selected);
-void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
-void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+// `selected`: the staff bar or keyboard diagram the selection hands the row, if any.
+void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                    const std::optional<std::string>& selected);
+void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                             const std::optional<std::string>& selected);
 
 }  // namespace client::bars
