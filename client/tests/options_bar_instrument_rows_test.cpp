@@ -91,7 +91,8 @@ TEST(OptionsBarViolin, ShiftLineFingers) {
   client::model::AudioData note;
   note.id = "0b9c1e6e-4f1a-4d7e-9a52-6f0d2a1c3b44";
   note.page_index = 2;
-  EXPECT_EQ(voice_note_badge(voice_note_name(note)), "\U0001f50a Voice Note \u2022 Page 3");
+  // The name is who recorded the note, and nothing else: a note of no author is named by nothing.
+  EXPECT_EQ(voice_note_badge(voice_note_name(note)), "\U0001f50a Voice Note \u2022 ");
   note.author = "Ana";
   EXPECT_EQ(voice_note_badge(voice_note_name(note)), "\U0001f50a Voice Note \u2022 Ana");
   EXPECT_EQ(piano_badge_text(ToolType::PianoPedalStamp, "Ped."), "Ped. Pedal \u00b7 Ped.");

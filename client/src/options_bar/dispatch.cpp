@@ -166,10 +166,7 @@ std::string accidental_badge(uint8_t a) {
   return stamp_badge("Accidental", std::array<std::string_view, 3>{"\u266f", "\u266d", "\u266e"}, a);
 }
 std::string voice_note_badge(std::string_view name) { return "\U0001f50a Voice Note \u2022 " + std::string(name); }
-std::string voice_note_name(const model::AudioData& note) {
-  const bool named = note.author.find_first_not_of(" \t") != std::string::npos;
-  return named ? note.author : "Page " + std::to_string(note.page_index + 1);
-}
+std::string voice_note_name(const model::AudioData& note) { return note.author; }
 
 StyleKeys customizing_keys(SelectionRow row) {
   using R = SelectionRow;

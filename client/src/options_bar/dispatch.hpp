@@ -132,8 +132,7 @@ std::string lh_badge(uint8_t finger);
 std::string string_stamp_badge(uint8_t string_number);
 std::string accidental_badge(uint8_t sign);
 std::string voice_note_badge(std::string_view name);
-// A voice note's name as its badge gives it: who recorded it, else the page it is on (its id
-// means nothing to anyone).
+// A voice note's name as its badge and its player give it: who recorded it.
 std::string voice_note_name(const model::AudioData& note);
 
 // The settings keys a customizing row writes on any change (colour keys, then size keys).
