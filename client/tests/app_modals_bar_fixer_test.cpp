@@ -544,6 +544,23 @@ TEST_F(AppDocumentsTest, TheFixersWritesAreOneUndoStepEachAndReadBackByTheirIds)
   ASSERT_TRUE(host.document_step(false));
   EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b"}));
 
+  // A write or a removal raises the fixer's one-shot word; the next page painted takes it and
+  // marks the board's document changed in that frame, once.
+  h.run_frame(*app);
+  for (const bool remove : {false, true}) {
+    if (remove)
+      host.write({"patch-e"}, {});
+    else
+      host.write({}, {patch("patch-e", 6)});
+    EXPECT_TRUE(bar_fixer::state(*app).patches_changed) << remove;
+    h.run_frame(*app);
+    EXPECT_FALSE(bar_fixer::state(*app).patches_changed) << remove;
+    EXPECT_TRUE(app->board->drawn.document_changed) << remove;
+    h.run_frame(*app);
+    EXPECT_FALSE(app->board->drawn.document_changed) << remove;
+  }
+  EXPECT_EQ(ids(), (std::vector<std::string>{"patch-a", "patch-b"}));
+
   // Decoded once per change of the fixes: frames, painters and the card read the same decoded
   // list; an edit of another map leaves it alone; a peer's update is read at the next look.
   const auto list = bar_fixer::bar_fix_patches(*app);

@@ -244,6 +244,7 @@ class NoLayersCalls final : public overlays::OverlaysLayersCalls {
     std::optional<canvas::overlays::BarFixerPage> bar_fixer(std::uint16_t) const override { return std::nullopt; }
     std::optional<canvas::overlays::FixesPage> fixes(std::uint16_t) const override { return std::nullopt; }
     void bar_band_drawn(const theme::Rect&) const override {}
+    bool take_fix_written() const override { return false; }
   } no_bar_fixes;
 };
 class NoPageCalls final : public overlays::OverlaysPageCalls {

@@ -15,6 +15,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -307,6 +308,54 @@ auto pupil_where_teacher_presents(sh::Harness& h, PdfViewerApp& app, const std::
   app.room->link->net_rx = std::move(rx);
   h.run_frames_until_idle(app, 4);
   return std::move(tx);
+}
+
+// A follower takes the framing of whoever sends one while the room names no presenter yet; once
+// the room names one, only that participant's framing moves its board.
+TEST_F(AppOverlaysTest, AFollowerTakesAFramingBeforeTheRoomNamesAPresenterAndThenOnlyThePresenters) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  set_username(*app, "pupil");
+  app->mode = mode::Room{"FOLLOW1", std::nullopt, false};
+  h.run_frame(*app);
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  app->rooms->presenter.follow.following = true;
+  h.run_frames_until_idle(*app, 4);
+  const auto framing = [](const char* from, float y) {
+    rm::ViewportUpdate u;
+    u.room_code = "FOLLOW1";
+    u.user = from;
+    u.page_index = 1;
+    u.viewport_page = 1;
+    u.viewport_center = rm::Point{0.5f, y};
+    u.client_screen_width = 1200;
+    u.client_screen_height = 800;
+    return rm::MessagePayload{u};
+  };
+  const auto& room = overlays::state(*app).room_view;
+  ASSERT_TRUE(tx.send(framing("teacher", 0.25f)));
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(room.presenter_frame) << "no presenter named yet: the sender's framing is taken";
+  EXPECT_EQ(room.presenter_frame->user, "teacher");
+  EXPECT_EQ(room.presenter_frame->centre.y, 0.25f);
+  EXPECT_EQ(room.followed_page, std::optional<std::uint64_t>(1));
+
+  app->presence->participant_last_seen["teacher"] = h.now();
+  auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+  {
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
+  }
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(tx.send(framing("guest", 0.75f)));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(room.presenter_frame->user, "teacher") << "the named presenter alone frames the follower";
+  ASSERT_TRUE(tx.send(framing("teacher", 0.5f)));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(room.presenter_frame->centre.y, 0.5f);
 }
 
 // A presenter's flash arriving from the room shows where the View menu shows the presenter's

@@ -43,6 +43,7 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersBarAndTheBarsInDoubt) {
     }
     std::optional<FixesPage> fixes(std::uint16_t) const override { return std::nullopt; }
     void bar_band_drawn(const Rect& band) const override { drawn.push_back(band); }
+    bool take_fix_written() const override { return false; }
   } bar_fixes(fixer, drawn);
   PageLayers layers;
   layers.bar_fixes = &bar_fixes;

@@ -82,7 +82,7 @@ rm::ViewportUpdate update(std::string user, std::optional<std::uint64_t> vp_page
   return u;
 }
 
-TEST(CanvasOverlaysViewport, FollowingTakesOnlyTheActivePresenter) {
+TEST(CanvasOverlaysViewport, FollowingTakesTheActivePresenterOrAnyoneBeforeOneIsKnown) {
   struct Case {
     const char* from;
     bool following;
@@ -91,7 +91,8 @@ TEST(CanvasOverlaysViewport, FollowingTakesOnlyTheActivePresenter) {
   };
   const Case cases[] = {
       {"ana", true, "ana", true},   {"ben", true, "ana", false},     {"ana", false, "ana", false},
-      {"ana", true, std::nullopt, false},  // no presenter known: nobody moves this board
+      {"ana", true, std::nullopt, true},    // no presenter known yet: the sender's framing is taken
+      {"ana", false, std::nullopt, false},  // not following: never moved
       {"me", true, "me", false},    // an echo only refreshes the presence
   };
   for (const Case& c : cases) {
@@ -211,10 +212,9 @@ TEST(CanvasOverlaysViewport, FollowerFramingWaitsForTheBoardToMove) {
   EXPECT_FALSE(f.pending_span);
 }
 
-// A follower that comes to see more of the page's height (it zoomed out to the presenter's span)
-// shrinks the presenter's pad at once, still board or not: the old pad would let the presenter
-// scroll past what the follower can reach. Seeing less still waits for the board to move.
-TEST(CanvasOverlaysViewport, AFollowerSeeingMoreHeightShrinksThePadAtOnce) {
+// A follower that comes to see more of the page's height still waits for the presenter's board
+// to move before the box and its pad change, like any other span after the first.
+TEST(CanvasOverlaysViewport, AFollowerSeeingMoreHeightWaitsForTheBoardToMove) {
   const Rect board{{0, 0}, {1600, 900}};
   const Vec2 own{1.0f, 0.8f};
   FollowerFraming f;
@@ -228,14 +228,11 @@ TEST(CanvasOverlaysViewport, AFollowerSeeingMoreHeightShrinksThePadAtOnce) {
   u.viewport_span = rm::Point{1.0f, 0.8f};
   f.store(u);
   f.apply({0, 0});
+  EXPECT_EQ(f.span, (Vec2{0.5f, 0.4f}));
+  EXPECT_EQ(viewfinder_scroll_pad(true, true, compute_viewfinder_box(f, own, board)), 226);
+  f.apply({0, 10});
   EXPECT_EQ(f.span, (Vec2{1.0f, 0.8f}));
   EXPECT_EQ(viewfinder_scroll_pad(true, true, compute_viewfinder_box(f, own, board)), 0);
-  u.viewport_span = rm::Point{0.5f, 0.4f};
-  f.store(u);
-  f.apply({0, 0});
-  EXPECT_EQ(f.span, (Vec2{1.0f, 0.8f}));
-  f.apply({0, 10});
-  EXPECT_EQ(f.span, (Vec2{0.5f, 0.4f}));
 }
 
 TEST(CanvasOverlaysViewport, ViewfinderPaint) {

@@ -38,17 +38,21 @@ TEST(MarkupWatch, AnnouncesOwnFreshMarksOnce) {
   const std::string mine = base::uuid_v7_at(kNow - 50);
   put(doc, "texts_map", mine, "ann");
   put(doc, "strokes_map", base::uuid_v7_at(kNow - 40), "bob");     // another author's
-  put(doc, "strokes_map", base::uuid_v7_at(kNow - 20000), "ann");  // too old
-  put(doc, "strokes_map", "not-a-uuid", "ann");                    // no creation time
   auto sent = w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0], (shared::room_messages::MarkupArrivalFlash{"ROOM01", "Ann", 2, {0.25f, 0.75f}, "Text"}));
+  // A new mark is announced however its id was made and whenever it was begun.
+  put(doc, "strokes_map", base::uuid_v7_at(kNow - 20000), "ann");
+  put(doc, "strokes_map", "not-a-uuid", "ann");
+  EXPECT_EQ(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor).size(), 2u);
   EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow, kAnchor).empty()) << "nothing changed";
 
   const std::string drawing = base::uuid_v7_at(kNow);
   put(doc, "strokes_map", drawing, "ann");
   EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {drawing}, kNow, kAnchor).empty()) << "still being drawn";
-  sent = w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 500, kAnchor);
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {drawing}, kNow + 14000, kAnchor).empty()) << "still drawn";
+  // Finished after fifteen seconds of drawing: announced once, though its id is that old.
+  sent = w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 15000, kAnchor);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].kind, "Pen stroke");
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "client/src/app/app.hpp"
@@ -521,6 +522,7 @@ class AppBarFixLayers final : public canvas::overlays::BarFixerLayers {
   void bar_band_drawn(const theme::Rect& band) const override {
     app_.modals->bar_fixer->bar_rect = modal_router::ScreenRect{band.min.x, band.min.y, band.max.x, band.max.y};
   }
+  bool take_fix_written() const override { return std::exchange(app_.modals->bar_fixer->patches_changed, false); }
 
  private:
   PdfViewerApp& app_;

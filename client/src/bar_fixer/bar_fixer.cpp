@@ -109,16 +109,16 @@ void DeskHost::picked(bool) {
 
 void write_bar_fix(BarFixerState& bf, const Deps& d, const ScorePatch& patch) {
   if (platform::crdt::Doc* doc = d->annotations()) corrections::store_fix(*doc, patch);
+  // The page painting reads the word and marks the document changed.
   bf.patches_changed = true;
   bf.painted.reset();
-  d->document_changed();
 }
 
 void delete_bar_fix(BarFixerState& bf, const Deps& d, std::string_view id) {
   if (platform::crdt::Doc* doc = d->annotations()) corrections::drop_fix(*doc, id);
+  // The page painting reads the word and marks the document changed.
   bf.patches_changed = true;
   bf.painted.reset();
-  d->document_changed();
 }
 
 std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(BarFixerState& bf, const Deps& d) {

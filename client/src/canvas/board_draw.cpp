@@ -145,6 +145,7 @@ void board_page_body(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput
   markup.look = paint::toolkit_look(dl);
   if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
   paint::paint_page_markups(markup, page_paint);
+  if (page_paint.document_changed) drawn.document_changed = true;
   if (page_paint.rhythm_anchor) drawn.rhythm_anchor = page_paint.rhythm_anchor;
   drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
   if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();

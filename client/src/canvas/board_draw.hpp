@@ -191,6 +191,8 @@ struct BoardDrawn {
   std::optional<Rect> current_match;
   // Where the rhythm editor's ruler was painted on screen (its anchor), when it was.
   std::optional<Rect> rhythm_anchor;
+  // A page's painting found a bar fix written or deleted since the last frame.
+  bool document_changed = false;
   // The current match was brought into view: the search's request is done.
   bool search_jumped = false;
   // Hands-free scrolling moved the board this frame.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "base/src/uuid.hpp"
 #include "shared/src/rehearsal_timeline/rehearsal_timeline.hpp"
 
 namespace client::sync::markup_flash {
@@ -52,7 +51,7 @@ uint64_t unix_now_ms() {
 }
 
 std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& marks, std::string_view author,
-                                               const std::vector<std::string>& skip_ids, uint64_t now,
+                                               const std::vector<std::string>& skip_ids,
                                                const MarkAnchor& anchor) {
   const bool was_primed = primed;
   primed = true;
@@ -65,8 +64,6 @@ std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& ma
     if (!was_primed) continue;
     auto who = mark_author(m.bytes);
     if (!who || *who != author) continue;
-    const uint64_t created = base::uuid_v7_time_ms(m.id);
-    if (created == 0 || (now > created && now - created > 10000)) continue;
     auto where = anchor ? anchor(m.map, m.bytes) : std::nullopt;
     if (!where) continue;
     out.push_back(LocalMark{std::string(kind_label(m.map)), where->second, where->first});
@@ -91,9 +88,11 @@ void MarkupArrivalWatch::listen(platform::crdt::Doc& doc) {
   });
 }
 
+// A mark is new by not having been seen, not by its age: a stroke drawn for a long time is still
+// announced once finished, so the time takes no part.
 std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::announce(
     platform::crdt::Doc& doc, const std::string& room_code, const std::string& user, std::string_view author,
-    const std::vector<std::string>& skip_ids, uint64_t now, const MarkAnchor& anchor) {
+    const std::vector<std::string>& skip_ids, uint64_t /*now*/, const MarkAnchor& anchor) {
   if (room_code.empty()) {
     reset();
     return {};
@@ -132,7 +131,7 @@ std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::annou
     }
     if (at->second.empty()) changed->erase(at);
   }
-  auto marks = watch.observe(candidates, author, skip_ids, now, anchor);
+  auto marks = watch.observe(candidates, author, skip_ids, anchor);
   std::vector<shared::room_messages::MarkupArrivalFlash> out;
   for (auto& m : marks)
     out.push_back({room_code, user, m.page_index, shared::room_messages::Point{m.pos.x, m.pos.y}, std::move(m.kind)});

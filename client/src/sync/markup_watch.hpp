@@ -51,7 +51,7 @@ struct LocalMarkWatch {
   std::set<std::string> seen;
   bool primed = false;
   std::vector<LocalMark> observe(const std::vector<UnseenMark>& marks, std::string_view author,
-                                 const std::vector<std::string>& skip_ids, uint64_t now, const MarkAnchor& anchor);
+                                 const std::vector<std::string>& skip_ids, const MarkAnchor& anchor);
 };
 
 // Per look, the work follows what changed since the last one: the document tells the watch the

@@ -114,6 +114,7 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
           ctx.out.shapes.push_back(theme::CircleShape{ctx.frame.norm({v.x, v.y}), 2, f->mark_color, {}});
         }
     };
+    in.take_fix_written = [bar_fixes] { return bar_fixes->take_fix_written(); };
     in.hooks[kBarFixerLayer] = [bar_fixes](paint::LayerContext& ctx) {
       if (auto f = bar_fixes->bar_fixer(ctx.frame.placement.page_index))
         paint_bar_fixer(ctx, *f, [bar_fixes](const Rect& band) { bar_fixes->bar_band_drawn(band); });

@@ -215,6 +215,8 @@ class BarFixerLayers {
   virtual std::optional<BarFixerPage> bar_fixer(std::uint16_t page) const = 0;
   virtual std::optional<FixesPage> fixes(std::uint16_t page) const = 0;
   virtual void bar_band_drawn(const Rect& band) const = 0;
+  // Whether a fix was written or deleted since the last call (a one-shot word, cleared here).
+  virtual bool take_fix_written() const = 0;
 };
 
 struct PageLayers {

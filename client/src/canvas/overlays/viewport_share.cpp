@@ -128,7 +128,9 @@ bool apply_viewport_update(RoomView& room, const Receiver& me, const shared::roo
   c.page = u.page_index;
   c.pos = u.cursor_pos ? std::optional<Vec2>(vec(*u.cursor_pos)) : std::nullopt;
   c.at = now;
-  if (!me.following || !me.active_presenter || *me.active_presenter != u.user) return false;
+  // While the room names a presenter only that participant frames a follower; before it names
+  // one, whoever sends a framing does.
+  if (!me.following || (me.active_presenter && *me.active_presenter != u.user)) return false;
   if (!u.viewport_page && !u.viewport_center) return false;
   const std::uint64_t page = u.viewport_page.value_or(u.page_index);
   room.followed_page = page;
@@ -171,11 +173,9 @@ void FollowerFraming::apply(Vec2 pos) {
   const bool moved =
       last_board_pos && (std::abs(pos.x - last_board_pos->x) > 0.5f || std::abs(pos.y - last_board_pos->y) > 0.5f);
   last_board_pos = pos;
-  // A follower that now sees more of the page's height needs less room above and below the
-  // presenter's pages: kept waiting, the old pad would let the presenter scroll to a framing
-  // the follower cannot reach, so that span is taken at once.
-  const bool sees_taller = pending_span && span && pending_span->y > span->y;
-  if (pending_span && (moved || !span || sees_taller)) {
+  // After the first values the box changes only when this board moves, so it never shifts
+  // under a presenter who is holding still.
+  if (pending_span && (moved || !span)) {
     span = pending_span;
     pending_span.reset();
   }

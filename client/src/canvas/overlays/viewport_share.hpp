@@ -104,7 +104,8 @@ struct RoomView {
 struct Receiver {
   std::string_view self;
   bool following = false;
-  // Framing is taken only from the room's active presenter, and from nobody while none is known.
+  // Framing is taken only from the room's active presenter while one is known, and from any
+  // participant before the room names one.
   std::optional<std::string_view> active_presenter;
 };
 

@@ -209,6 +209,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.highlighter_at = 0;
   result.highlighter = std::monostate{};
   result.unreadable = 0;
+  result.document_changed = false;
   result.cached.clear();
   result.cached_shapes = 0;
   result.cache = nullptr;
@@ -229,6 +230,7 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   };
 
   for (int layer = 1; layer <= 4; ++layer) run_hook(layer);
+  result.document_changed = in.take_fix_written && in.take_fix_written();
   result.highlighter_at = result.shapes.size();
 
   if (in.doc) {

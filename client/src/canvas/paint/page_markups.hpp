@@ -114,6 +114,8 @@ struct MarkupInput {
   float pixels_per_point = 1;
   // The layers that other modules paint, by number (1..52); a layer without a hook is empty.
   std::array<LayerHook, kLayerCount + 1> hooks{};
+  // Asked right after layer 4: whether a bar fix was written or deleted since it was last asked.
+  std::function<bool()> take_fix_written;
   // Where the page's stored marks are kept between frames, with what else changes how they look
   // (the toolkit's fonts and drawing flags, the theme): none paints every mark into the shapes.
   MarksCache* cache = nullptr;
@@ -131,6 +133,8 @@ struct PagePaint {
   highlighter_layer::PageShape highlighter;
   // How many records each layer's map gave that could not be read (skipped silently).
   std::size_t unreadable = 0;
+  // A bar fix was written or deleted: the document changed.
+  bool document_changed = false;
   // With a cache, the record layers are not in the shapes: each run is drawn (its new shapes
   // tessellated, the rest replayed) just before shapes[at], moved to the page's corner.
   struct CachedAt {
