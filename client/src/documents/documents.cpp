@@ -234,7 +234,9 @@ namespace {
 base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs::path& given, bool remember,
                                     std::optional<da::Bytes> read) {
   const fs::path path = normalised(given);
-  const da::FileKind kind = da::file_kind(path);
+  // The score reopened at start is read as the PDF it was: it converts nothing and searches for
+  // no PDF of a sidecar.
+  const da::FileKind kind = remember ? da::file_kind(path) : da::FileKind::Pdf;
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
   if (kind == da::FileKind::Pdf && !read)
     if (auto checked = canvas::check_pdf_file(path); !checked) {
