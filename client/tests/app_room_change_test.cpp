@@ -15,6 +15,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
@@ -166,6 +167,26 @@ TEST(AppRoomChange, EachPieceOfTheRoomGoesInTheFrameThatFindsTheCodeChanged) {
     r.frames(1);
     EXPECT_FALSE(piece.filled(app)) << "kept after the room was left";
   }
+}
+
+// A picture being converted takes the window and ends its frames early: a room left meanwhile is
+// still noticed in the next frame, not once the picture is there.
+TEST(AppRoomChange, ARoomLeftWhileAPictureConvertsIsClearedInTheNextFrame) {
+  Room r;
+  r.w.app->start_join("ROOMAAAA01");
+  r.frames(2);
+  PdfViewerApp& app = *r.w.app;
+  app.presence->participant_last_seen["ben"] = r.w.h.now();
+  app.documents->picture.converting = true;
+  r.frames(1);
+  ASSERT_EQ(app.presence->participant_last_seen.count("ben"), 1u) << "cleared in the same room";
+  app.leave_room();
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app.mode));
+  app.presence->participant_last_seen["ben"] = r.w.h.now();
+  r.frames(1);
+  EXPECT_TRUE(app.documents->picture.converting);
+  EXPECT_EQ(app.presence->participant_last_seen.count("ben"), 0u) << "kept while the picture converted";
+  app.documents->picture.converting = false;
 }
 
 // Joining the same room again is no change of room: what it showed stays.
