@@ -244,7 +244,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::ShowComment}},
       {"dialogs",
        [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
-       {"search answers", "dialogs"},
+       {"search answers", "updates", "dialogs"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
         frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},
@@ -289,7 +289,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) {
          ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);
        },
-       {"handed-over documents", "dropped files", "document jobs", "converting screen", "unsaved marks"},
+       {"handed-over documents", "dropped files", "document jobs", "converting screen", "audio QR answers",
+        "unsaved marks"},
        {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
         frame::commands::Command::Save},
        {frame::commands::Command::OpenLibraryScore},
@@ -384,15 +385,15 @@ TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) 
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view in_a_row[] = {"bring to front",   "crop and rotation", "join links",     "student answers",
                                        "pedal",            "library polls",     "score to host",  "converting screen",
-                                       "frame prologue",   "account",           "hands-free",
+                                       "frame prologue",   "account",           "audio QR answers", "hands-free",
                                        "overlay clock",    "network",           "presenter",      "metronome",
                                        "ticks",            "commands"};
   for (std::size_t i = 1; i < std::size(in_a_row); ++i)
     EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
-  // A search's answer and a room's change come before the background jobs' results, the polls
-  // and the converting screen, and so run in a frame that screen ends early.
+  // A search's answer, a room's change and the updater's answers come before the background jobs'
+  // results, the polls and the converting screen, and so run in a frame that screen ends early.
   for (const auto& [before, after] : {std::pair{"dropped files", "search answers"}, {"search answers", "room change"},
-                                      {"room change", "document jobs"}})
+                                      {"room change", "updates"}, {"updates", "document jobs"}})
     EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
   EXPECT_LT(at("frame prologue"), at("start page"));
   EXPECT_LT(at("start page"), at("score library"));

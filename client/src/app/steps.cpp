@@ -91,9 +91,11 @@ constexpr std::string_view kFrameSlots[] = {
     "handed-over documents",
     "dropped files",
     // A search's answer, before the board paints its matches; then a room entered, left or
-    // changed by the last frame is noticed, before the background jobs' results and the polls.
+    // changed by the last frame is noticed and the updater's answers are taken, before the
+    // background jobs' results and the polls.
     "search answers",
     "room change",
+    "updates",
     "document jobs",
     "remote viewports",
     "invitations",
@@ -119,6 +121,8 @@ constexpr std::string_view kFrameSlots[] = {
     "frame prologue",
     // The account's answers, after the screen that may have taken the window.
     "account",
+    // The audio QR export's tokens, after the account's answers.
+    "audio QR answers",
     // The timed features: hands-free, the room's clock and messages with the presenter they
     // name, the metronome, then the other ticks.
     "hands-free",

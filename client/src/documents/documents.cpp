@@ -572,6 +572,9 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
       f.request_repaint_after(std::chrono::milliseconds(100));
     }
   }
+}
+
+void poll_audio_qr(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   if (st.qr_export.channel && has_document(d)) {
     Lend lend(st, d);
     // Only links on the service's own origin become codes.
