@@ -161,7 +161,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
       {"board",
        [&](frame::Registry& r, bool with) { board::install(*a.board, with ? board_calls::deps(a) : board::Deps{}, r); },
        {},
-       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "metronome glow", "pedal badge",
+       {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "metronome glow", "pedal badge",
         "frame epilogue", "end of frame", "woodwork", "full glyph set"}},
       {"rooms",
        [&](frame::Registry& r, bool with) {

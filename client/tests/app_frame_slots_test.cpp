@@ -198,7 +198,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::ImportForscore}},
       {"board",
        [&](frame::Registry& r) { board::install(*app->board, board_calls::deps(*app), r); },
-       {"crop and rotation", "pedal", "frame prologue", "zoom", "page loader", "canvas", "metronome glow", "pedal badge",
+       {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "metronome glow", "pedal badge",
         "frame epilogue", "end of frame", "woodwork", "full glyph set"},
        {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
         frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,
@@ -244,7 +244,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::ShowComment}},
       {"dialogs",
        [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
-       {"search answers", "dialogs"},
+       {"search answers", "updates", "dialogs"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
         frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},
@@ -289,7 +289,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        [&](frame::Registry& r) {
          ::client::documents::install(*app->documents, *app->os_open, documents::deps(*app), r);
        },
-       {"handed-over documents", "dropped files", "document jobs", "converting screen", "unsaved marks"},
+       {"handed-over documents", "dropped files", "document jobs", "converting screen", "audio QR answers",
+        "unsaved marks"},
        {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
         frame::commands::Command::Save},
        {frame::commands::Command::OpenLibraryScore},
@@ -373,8 +374,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 
 // The board's frame begins with the document's crop and quarter turns, then the join links, the
 // join outcome with the student's notice, then the pedal, one after the other; then the library's
-// polls and the score to host from it, the converting screen and the frame prologue with its
-// search answer and the account's answers; then the timed features in their order (hands-free,
+// polls and the score to host from it, the converting screen and the frame prologue with the
+// account's answers; then the timed features in their order (hands-free,
 // the room's clock and messages with the presenter, the metronome, the other ticks) before the
 // commands. What the library card drawn by the start page asked for, and the library's dialogs,
 // come after the prologue. A frame ended by a screen that takes the window still runs hands-free,
@@ -384,11 +385,16 @@ TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) 
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view in_a_row[] = {"bring to front",   "crop and rotation", "join links",     "student answers",
                                        "pedal",            "library polls",     "score to host",  "converting screen",
-                                       "frame prologue",   "search answers",    "account",        "hands-free",
+                                       "frame prologue",   "account",           "audio QR answers", "hands-free",
                                        "overlay clock",    "network",           "presenter",      "metronome",
                                        "ticks",            "commands"};
   for (std::size_t i = 1; i < std::size(in_a_row); ++i)
     EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
+  // A search's answer, a room's change and the updater's answers come before the background jobs'
+  // results, the polls and the converting screen, and so run in a frame that screen ends early.
+  for (const auto& [before, after] : {std::pair{"dropped files", "search answers"}, {"search answers", "room change"},
+                                      {"room change", "updates"}, {"updates", "document jobs"}})
+    EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
   EXPECT_LT(at("frame prologue"), at("start page"));
   EXPECT_LT(at("start page"), at("score library"));
   const auto kept = [&](std::string_view slot) { return bool(app->frame_schedule.kept[at(slot)]); };

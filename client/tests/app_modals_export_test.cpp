@@ -185,6 +185,26 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   EXPECT_FALSE(m.windows.show_update_window);
 }
 
+// A picture being converted takes the window and ends its frames early: the updater's answer is
+// still taken, and the update window is open once the picture is there.
+TEST_F(AppDocumentsTest, AnUpdateFoundWhileAPictureConvertsIsTakenAtOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ModalsState& m = *app->modals;
+  m.version_check = [](const std::string&) -> base::Result<std::string> {
+    return std::string(R"({"version": "0.2.0", "url": "https://tessaline.app/download", "message": "New pages"})");
+  };
+  app->documents->picture.converting = true;
+  ::client::modals::start_update_check(m, {}, h.now());
+  m.windows.show_update_window = false;
+  EXPECT_TRUE(run_until(h, *app, [&] { return m.windows.show_update_window; }));
+  EXPECT_TRUE(app->documents->picture.converting);
+  EXPECT_TRUE(std::holds_alternative<modal_router::update::Available>(m.windows.update_status));
+  app->documents->picture.converting = false;
+  m.windows.show_update_window = false;
+  h.run_frame(*app);
+}
+
 // A manifest offering 0.1.88 opens the update window; "Update Now" ends in the
 // sentence that tells how this Linux build is updated, and nothing is downloaded.
 TEST_F(AppDocumentsTest, UpdateNowOnThisBuildSaysHowLinuxIsUpdated) {

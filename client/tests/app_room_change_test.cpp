@@ -15,6 +15,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
@@ -168,13 +169,35 @@ TEST(AppRoomChange, EachPieceOfTheRoomGoesInTheFrameThatFindsTheCodeChanged) {
   }
 }
 
+// In a room with Ben seen present in it.
+PdfViewerApp& in_a_room_with_ben(Room& r) {
+  r.w.app->start_join("ROOMAAAA01");
+  r.frames(2);
+  r.w.app->presence->participant_last_seen["ben"] = r.w.h.now();
+  return *r.w.app;
+}
+
+// A picture being converted takes the window and ends its frames early: a room left meanwhile is
+// still noticed in the next frame, not once the picture is there.
+TEST(AppRoomChange, ARoomLeftWhileAPictureConvertsIsClearedInTheNextFrame) {
+  Room r;
+  PdfViewerApp& app = in_a_room_with_ben(r);
+  app.documents->picture.converting = true;
+  r.frames(1);
+  ASSERT_EQ(app.presence->participant_last_seen.count("ben"), 1u) << "cleared in the same room";
+  app.leave_room();
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app.mode));
+  app.presence->participant_last_seen["ben"] = r.w.h.now();
+  r.frames(1);
+  EXPECT_TRUE(app.documents->picture.converting);
+  EXPECT_EQ(app.presence->participant_last_seen.count("ben"), 0u) << "kept while the picture converted";
+  app.documents->picture.converting = false;
+}
+
 // Joining the same room again is no change of room: what it showed stays.
 TEST(AppRoomChange, JoiningTheSameRoomAgainKeepsWhatItShowed) {
   Room r;
-  r.w.app->start_join("ROOMAAAA01");
-  r.frames(2);
-  PdfViewerApp& app = *r.w.app;
-  app.presence->participant_last_seen["ben"] = r.w.h.now();
+  PdfViewerApp& app = in_a_room_with_ben(r);
   app.chrome->roster.apply({"ben"});
   app.start_join("ROOMAAAA01");
   r.frames(2);

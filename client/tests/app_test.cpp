@@ -173,6 +173,15 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
     EXPECT_TRUE(app->document->pdf_bytes.has_value());
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c));  // reopening records nothing
   }
+  // The item's zoom is taken as stored, beyond what an opening fits a score to.
+  for (const float stored : {8.0f, 0.1f}) {
+    c.items[0].zoom_factor = stored;
+    write_settings(c);
+    PdfViewerApp* app = start_bare({});
+    ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+    EXPECT_EQ(app->document->zoom_factor, stored);
+  }
+  c.items[0].zoom_factor = 1.25f;
   std::swap(c.items[0], c.items[1]);
   write_settings(c);
   {
@@ -208,6 +217,17 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
     EXPECT_TRUE(std::none_of(scores.begin(), scores.end(), [&](const auto& r) { return r.file_path == linked && r.last_opened; }))
         << "no record marked opened";
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c));
+  }
+  // An item naming a picture or a marks file is read as the PDF it names: the picture is not
+  // converted, and no PDF is searched for the marks file (its own, beside it, is there).
+  spit(docs / "photo.png", std::string("\x89PNG\r\n\x1a\n", 8));
+  for (const fs::path& item : {docs / "photo.png", docs / "linked.zorv"}) {
+    c.items = {history::HistoryItem{.id = item.string(), .last_accessed = 9}};
+    write_settings(c);
+    PdfViewerApp* app = start_bare({});
+    EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode)) << item;
+    EXPECT_FALSE(app->documents->picture.converting) << item;
+    EXPECT_EQ(slurp(history_file()), history::write_history_json(c)) << item;
   }
 }
 

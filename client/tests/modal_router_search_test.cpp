@@ -142,6 +142,28 @@ TEST(ModalRouterSearch, StepsWrapAroundFiveMatches) {
   EXPECT_EQ(search_status(empty).text, "0 of 0");
 }
 
+// An answer with matches asks for a jump to the first; one with none leaves the flag as it was.
+TEST(ModalRouterSearch, OnlyAnAnswerWithMatchesAsksForTheJump) {
+  struct Case {
+    std::size_t hits;
+    bool jump_before;
+    bool jump_after;
+  };
+  for (const Case& c : {Case{3, false, true}, Case{3, true, true}, Case{0, false, false}, Case{0, true, true}}) {
+    SearchBar bar;
+    bar.results = matches(2);
+    bar.current = 1;
+    bar.jump = c.jump_before;
+    bar.search_receiver = std::make_shared<SearchTicket>();
+    bar.search_receiver->outcome = SearchOutcome(matches(c.hits));
+    EXPECT_TRUE(receive_search(bar));
+    EXPECT_FALSE(bar.search_receiver) << "the ended search is dropped";
+    EXPECT_EQ(bar.results.size(), c.hits);
+    EXPECT_EQ(bar.current, 0u);
+    EXPECT_EQ(bar.jump, c.jump_after) << c.hits << " " << c.jump_before;
+  }
+}
+
 TEST(ModalRouterSearch, AFailedSearchShowsErrorAndKeepsTheOldMatches) {
   SearchBar bar;
   bar.open = true;

@@ -54,7 +54,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
-  // With a window, the highlighter's multiply pass is built once, as the window is created.
+  // The stored theme is applied first, then the highlighter's multiply pass is built (once, as
+  // the window is created).
+  if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   if (ctx.gpu && ctx.gpu->resources) highlighter_layer::install(*ctx.gpu->resources);
   // With a window, a page's settled marks are drawn once into pictures on its GPU.
   if (ctx.gpu) app->board->canvas.marks->use_pictures(canvas::make_gl_marks_pictures());
@@ -62,7 +64,6 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   if (ctx.gpu) documents::use_native_dialogs(*app);
   if (ctx.imgui && app->services.staged_fonts)
     theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); }, true);
-  if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   // The first version check starts now, on a worker: the window's thread only hands it over.
   ::client::modals::start_update_check(*app->modals, ctx.repaint, ctx.repaint.now());
   app->restore_rails_for_window();

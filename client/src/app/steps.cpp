@@ -90,6 +90,12 @@ constexpr std::string_view kFrameSlots[] = {
     "title",
     "handed-over documents",
     "dropped files",
+    // A search's answer, before the board paints its matches; then a room entered, left or
+    // changed by the last frame is noticed and the updater's answers are taken, before the
+    // background jobs' results and the polls.
+    "search answers",
+    "room change",
+    "updates",
     "document jobs",
     "remote viewports",
     "invitations",
@@ -113,10 +119,10 @@ constexpr std::string_view kFrameSlots[] = {
     // the steps kept below.
     "converting screen",
     "frame prologue",
-    // A search's answer, before the board paints its matches.
-    "search answers",
     // The account's answers, after the screen that may have taken the window.
     "account",
+    // The audio QR export's tokens, after the account's answers.
+    "audio QR answers",
     // The timed features: hands-free, the room's clock and messages with the presenter they
     // name, the metronome, then the other ticks.
     "hands-free",
@@ -201,12 +207,12 @@ constexpr std::string_view kFrameSlots[] = {
     "full glyph set",
 };
 
-// What still runs in a frame that ended early under a screen that takes the window: a search's
-// answer (taken as in any frame), the ticks that go on with the board hidden (hands-free, the
+// What still runs in a frame that ended early under a screen that takes the window (a search's
+// answer and a room's change are taken before it, as in any frame): the ticks that go on with the board hidden (hands-free, the
 // metronome and the listening turn), the end of the frame (the page turn put back, the frame's
 // keys let go), the scripted driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
-    "search answers", "hands-free", "metronome", "ticks", "end of frame", "test driver", "full glyph set",
+    "hands-free", "metronome", "ticks", "end of frame", "test driver", "full glyph set",
 };
 
 // The steps that still read the whole application object, each bound to it in its slot.

@@ -141,6 +141,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { frame_prologue(b, in, out, f); });
   });
+  fill(b, deps, slots, "room change", notice_room_change);
   fill(b, deps, slots, "zoom", capture_zoom_input);
   fill(b, deps, slots, "page loader", drain_pages);
   slots.fill("canvas", [&b, deps](platform::shell::Frame& f) {

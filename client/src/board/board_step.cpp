@@ -238,15 +238,19 @@ void render_pedal_flash(BoardState& b, const BoardInputs&, Out&, platform::shell
   chrome::show_pedal_badge(b.pedal_flash->page, b.pedal_flash->forward, opacity, {screen.x, screen.y});
 }
 
-void frame_prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
-  // A screen that takes the whole window (a picture being converted) ends the frame before this
-  // step: in a frame that runs it the board is drawn.
-  b.frame = FrameCtx{};
-  // Entering, leaving or changing rooms is noticed here, once, whichever road changed the mode.
+void notice_room_change(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
+  // Entering, leaving or changing rooms is noticed here, once, whichever road changed the mode,
+  // also in a frame that a picture being converted ends early.
   if (in.room_code != b.last_room_code) {
     b.last_room_code = in.room_code;
     if (in.calls) in.calls->reset_room_scoped_state();
   }
+}
+
+void frame_prologue(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {
+  // A screen that takes the whole window (a picture being converted) ends the frame before this
+  // step: in a frame that runs it the board is drawn.
+  b.frame = FrameCtx{};
 }
 
 void frame_epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {

@@ -79,6 +79,7 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out& out, platform::she
 void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 // The pedal's page badge over the board while it lasts.
 void render_pedal_flash(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+void notice_room_change(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void frame_prologue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void frame_epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void end_of_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);

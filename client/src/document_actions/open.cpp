@@ -241,7 +241,7 @@ bool pdf_found(const FoundPdf& found) { return found.bytes || base::LateFileByte
 
 OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::path& path, std::optional<Bytes> read,
                            std::optional<FoundPdf> searched) {
-  const FileKind kind = file_kind(path);
+  const FileKind kind = world.reopening ? FileKind::Pdf : file_kind(path);
   if (kind == FileKind::Picture) return OpenOutcome::Converting;
   // What the document being left holds is saved before anything else.
   if (world.autosave) world.autosave();
@@ -285,8 +285,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     }
   }
   const std::string display = base::utf8_lossy(pdf_path.string());
-  if (const auto* known = remembered(world, display); !world.reopening || (known && known->zoom_factor))
-    s.zoom = open_zoom(world, display);
+  // The score reopened at start has taken its item's zoom as stored, before it came here.
+  if (!world.reopening) s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
   load_pdf(s, std::move(*pdf));
   if (world.history_track) world.history_track(display, s.zoom);

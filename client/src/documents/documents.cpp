@@ -234,7 +234,9 @@ namespace {
 base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs::path& given, bool remember,
                                     std::optional<da::Bytes> read) {
   const fs::path path = normalised(given);
-  const da::FileKind kind = da::file_kind(path);
+  // The score reopened at start is read as the PDF it was: it converts nothing and searches for
+  // no PDF of a sidecar.
+  const da::FileKind kind = remember ? da::file_kind(path) : da::FileKind::Pdf;
   // A PDF is checked before anything is left behind: a file that is not one opens nothing.
   if (kind == da::FileKind::Pdf && !read)
     if (auto checked = canvas::check_pdf_file(path); !checked) {
@@ -570,6 +572,9 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
       f.request_repaint_after(std::chrono::milliseconds(100));
     }
   }
+}
+
+void poll_audio_qr(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
   if (st.qr_export.channel && has_document(d)) {
     Lend lend(st, d);
     // Only links on the service's own origin become codes.

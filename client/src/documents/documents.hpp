@@ -210,6 +210,8 @@ void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf);
 
 // Frame step: the picture conversion and the QR export answers, and the commands' toasts.
 void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f);
+// The audio QR export's tokens, once the service has answered (or its request ended unanswered).
+void poll_audio_qr(DocumentsState& st, const Deps& d, platform::shell::Frame& f);
 // Frame step: while a picture is converted, the screen that fills the window, with a repaint.
 void show_converting_screen(DocumentsState& st, platform::shell::Frame& f);
 

@@ -223,6 +223,7 @@ void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, fr
   // nothing of the board, its commands, its chrome or its dialogs runs under it.
   slots.fill("converting screen", [&st](platform::shell::Frame& f) { show_converting_screen(st, f); });
   slots.end_frame_after("converting screen", [&st] { return st.picture.converting; });
+  slots.fill("audio QR answers", [&st, d](platform::shell::Frame& f) { poll_audio_qr(st, d, f); });
   slots.fill("unsaved marks", [&st, d](platform::shell::Frame& f) { unsaved_question(st, d, f); });
 }
 

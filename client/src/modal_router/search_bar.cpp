@@ -41,7 +41,9 @@ bool receive_search(SearchBar& bar) {
   } else {
     bar.results = std::move(**got);
     bar.current = 0;
-    bar.jump = !bar.results.empty();
+    // An empty answer has no first match to go to: a step still waiting to be brought into view
+    // is left as it was.
+    if (!bar.results.empty()) bar.jump = true;
   }
   return true;
 }

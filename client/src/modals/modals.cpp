@@ -146,7 +146,6 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
           platform::shell::Frame& f) {
   m.fullscreen = f.fullscreen();
   calls.upkeep(f);
-  pump_updates(m, f);
   mr::SearchBar& bar = m.windows.search;
   // The bar belongs to the board: the dashboard neither draws it nor closes it (the shortcut still
   // opens and closes it there, and a document opened next shows it as it was left).
@@ -250,6 +249,9 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.fill("search answers", [&m](platform::shell::Frame& f) {
     if (mr::receive_search(m.windows.search)) f.request_repaint();
   });
+  // The updater's answers and its periodic check, in every frame (one a picture's conversion
+  // ends early included).
+  slots.fill("updates", [&m](platform::shell::Frame& f) { pump_updates(m, f); });
   slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();
