@@ -118,7 +118,8 @@ TEST(OptionsBarStaffCards, NoteCardSteps) {
   }
 }
 
-// Each card holds one row 26 points tall, its controls centred on the row's middle.
+// Each card holds one row 26 points tall, or as tall as a segment with the theme's button
+// margins when that is taller, its controls centred on the row's middle.
 TEST(OptionsBarStaffCards, EachCardIsOneRow26PointsTall) {
   struct Case {
     const char* window;
@@ -136,8 +137,9 @@ TEST(OptionsBarStaffCards, EachCardIsOneRow26PointsTall) {
     f.frame();
     const ImGuiWindow* w = ImGui::FindWindowByName(c.window);
     ASSERT_NE(w, nullptr);
-    EXPECT_FLOAT_EQ(w->ContentSize.y, 26.0f);
-    const float middle = w->Pos.y + w->WindowPadding.y + 13;
+    const float row = std::max(26.0f, theme::measure_text("Done", 11).y + 2 * button_margin().y);
+    EXPECT_FLOAT_EQ(w->ContentSize.y, row);
+    const float middle = w->Pos.y + w->WindowPadding.y + row / 2;
     for (const char* label : {c.caption, "Done"}) {
       const TracedItem* t = traced(label);
       ASSERT_NE(t, nullptr) << label;
@@ -260,7 +262,7 @@ TEST(OptionsBarChordBuilder, LabelCellsAreOneRowTall) {
   f.body = [&] { draw_chord_builder(state, cs::Chord{}, {20, 80}, nullptr, false); };
   f.frame();
   f.frame();
-  const float row = std::max(chip_row_height() + 2 * Row{}.padding.y, 19.0f);
+  const float row = std::max(chip_row_height() + 2 * button_margin().y, 19.0f);
   EXPECT_GT(chip_row_height(), 10.0f);
   struct Case {
     const char* label;
