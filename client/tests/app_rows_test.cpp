@@ -20,6 +20,7 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -629,22 +630,25 @@ TEST_F(AppRowsTest, TheChordsRowsControlsAreCentredOnTheirLine) {
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& t) { return t.label == label; })) << label;
   const auto separators = expect_centred_lines(items);
   EXPECT_GE(separators.size(), 4u) << "after the badge, the quick chords, the sizes and the swatches";
-  for (const auto& s : separators) EXPECT_FLOAT_EQ(s.rect.height(), 20) << "one segment high";
+  // A segment is its 11-point label with the theme's button margins (8) above and below.
+  const float segment = theme::measure_text("M", 11).y + 16;
+  for (const auto& s : separators) EXPECT_FLOAT_EQ(s.rect.height(), segment) << "one segment high";
 }
 
-// Rows whose lines are taller than a segment: a slider (22 points), the barre chips and the
-// voice filter chips (34), the notation row's recent cells (26). The controls drawn before the
-// tallest one (the "Color" caption, the swatches) centre on it too.
+// Rows whose lines are taller than a 20-point control: a slider (22 points), a segment (its label
+// and the theme's button margins) beside a slider, the barre chips and the voice filter chips (34).
+// The controls drawn before the tallest one (the "Color" caption, the swatches) centre on it too.
 TEST_F(AppRowsTest, ARowsControlsCentreOnItsTallestControl) {
   struct Case {
     ToolType tool;
     const char* before;  // a control drawn before the line's tallest
     float line;          // the line's height
   };
+  const float segment = theme::measure_text("M", 11).y + 16;
   const Case cases[] = {{ToolType::Pen, "Color", 22},
                         {ToolType::Barre, "Color", 34},
                         {ToolType::VoiceHighlighter, "Melody", 34},
-                        {ToolType::MetricRuler, "Color", 22}};
+                        {ToolType::MetricRuler, "Color", std::max(22.0f, segment)}};
   // The metronome key beside the rail's top in this short window would push the bar right and
   // wrap its lines: hidden, the bar has the width the cases are measured for.
   app->history->config.show_metronome = false;
@@ -786,7 +790,8 @@ TEST_F(AppRowsTest, TheSelectedRulersRowShowsItsOwnCustomRhythm) {
 
 TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail) {
   pick(ToolType::MetricRuler);
-  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.6f), on_page(*app, 0, 0.7f, 0.6f), 10);
+  // Low on the page, so that the editor standing above the ruler has the room it takes.
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.8f), on_page(*app, 0, 0.7f, 0.8f), 10);
   ASSERT_EQ(stored().metric_rulers.size(), 1u);
   const std::string id = stored().metric_rulers.begin()->first;
   options_bar::set_trace(true);

@@ -127,7 +127,7 @@ TEST(OptionsBarGui, TheVoiceNotesPlayButtonIsSetInTwelvePointType) {
   ASSERT_NE(play, nullptr);
   const float label = theme::measure_text("\u25b6 Play Voice Note", 12).x;
   ASSERT_GT(label, theme::measure_text("\u25b6 Play Voice Note", 11).x + 1);
-  EXPECT_NEAR(play->rect.width(), label + 2 * 6, 0.5f);
+  EXPECT_NEAR(play->rect.width(), label + 2 * 10, 0.5f) << "the theme's button margins around it";
 }
 
 // A piano mark's row is the touch stamp's or the harmony's as the stored mark is: a selected mark

@@ -8,6 +8,8 @@
 
 #include "client/src/options_bar/rows_gui.hpp"
 #include "shared/src/audition/tempo.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::options_bar {
@@ -116,7 +118,8 @@ TEST(OptionsBarStaffCards, NoteCardSteps) {
   }
 }
 
-// Each card holds one row 26 points tall, its controls centred on the row's middle.
+// Each card holds one row 26 points tall, or as tall as a segment with the theme's button
+// margins when that is taller, its controls centred on the row's middle.
 TEST(OptionsBarStaffCards, EachCardIsOneRow26PointsTall) {
   struct Case {
     const char* window;
@@ -134,12 +137,60 @@ TEST(OptionsBarStaffCards, EachCardIsOneRow26PointsTall) {
     f.frame();
     const ImGuiWindow* w = ImGui::FindWindowByName(c.window);
     ASSERT_NE(w, nullptr);
-    EXPECT_FLOAT_EQ(w->ContentSize.y, 26.0f);
-    const float middle = w->Pos.y + w->WindowPadding.y + 13;
+    const float row = std::max(26.0f, theme::measure_text("Done", 11).y + 2 * button_margin().y);
+    EXPECT_FLOAT_EQ(w->ContentSize.y, row);
+    const float middle = w->Pos.y + w->WindowPadding.y + row / 2;
     for (const char* label : {c.caption, "Done"}) {
       const TracedItem* t = traced(label);
       ASSERT_NE(t, nullptr) << label;
       EXPECT_NEAR(t->rect.center().y, middle, 0.5f) << label;
+    }
+  }
+}
+
+// The floating cards stand in the menu frame, as the program's menus and tooltips do: the popup's
+// corner radius (10), edge, fill and margin (6), on the popup shadow laid first in the card's
+// list after the frame, in a light theme and the dark one.
+TEST(OptionsBarCards, EachCardStandsInTheMenuFrame) {
+  struct Case {
+    const char* window;
+    std::function<void()> draw;
+  };
+  TimeFieldState field{true, "3/4"};
+  const NoteCardView v{2, 3, "C4", true, true};
+  ChordBuilderState builder{true, "", std::nullopt};
+  const cs::Chord chord;
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
+    for (const Case& c : {Case{"##staff_time_field", [&] { draw_staff_time_field(field, {20, 80}); }},
+                          Case{"##staff_note_card", [&] { draw_staff_note_card(v, {20, 80}); }},
+                          Case{"##chord_builder", [&] { draw_chord_builder(builder, chord, {20, 80}, nullptr, false); }}}) {
+      SCOPED_TRACE(std::string(c.window) + (th == AppTheme::DarkRosewood ? " dark" : " light"));
+      Harness h(th);
+      h.before_render = [&] { theme::toolkit_shadows(h.context()); };
+      h.frame(c.draw);
+      h.frame(c.draw);
+      const ImGuiWindow* w = ImGui::FindWindowByName(c.window);
+      ASSERT_NE(w, nullptr);
+      const ImGuiStyle& style = ImGui::GetStyle();
+      EXPECT_FLOAT_EQ(w->WindowRounding, 10.0f);
+      EXPECT_FLOAT_EQ(w->WindowRounding, style.PopupRounding);
+      EXPECT_FLOAT_EQ(w->WindowBorderSize, style.PopupBorderSize);
+      EXPECT_FLOAT_EQ(w->WindowPadding.x, 6.0f);
+      EXPECT_FLOAT_EQ(w->WindowPadding.y, 6.0f);
+      const theme::ShadowShape shadow =
+          theme::popup_shadow(th, {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
+      ImDrawList alone(ImGui::GetDrawListSharedData());
+      alone._ResetForNewFrame();
+      alone.PushClipRectFullScreen();
+      theme::paint(&alone, shadow);
+      ASSERT_GT(alone.VtxBuffer.Size, 0);
+      ASSERT_GT(w->DrawList->VtxBuffer.Size, alone.VtxBuffer.Size);
+      for (int i = 0; i < alone.VtxBuffer.Size; ++i) {
+        ASSERT_EQ(w->DrawList->VtxBuffer[i].col, alone.VtxBuffer[i].col) << i;
+        ASSERT_FLOAT_EQ(w->DrawList->VtxBuffer[i].pos.y, alone.VtxBuffer[i].pos.y) << i;
+      }
+      // Then the card's own fill, in the popup fill.
+      EXPECT_EQ(w->DrawList->VtxBuffer[alone.VtxBuffer.Size].col, ImGui::GetColorU32(ImGuiCol_PopupBg));
     }
   }
 }
@@ -211,7 +262,7 @@ TEST(OptionsBarChordBuilder, LabelCellsAreOneRowTall) {
   f.body = [&] { draw_chord_builder(state, cs::Chord{}, {20, 80}, nullptr, false); };
   f.frame();
   f.frame();
-  const float row = std::max(chip_row_height() + 2 * Row{}.padding.y, 19.0f);
+  const float row = std::max(chip_row_height() + 2 * button_margin().y, 19.0f);
   EXPECT_GT(chip_row_height(), 10.0f);
   struct Case {
     const char* label;

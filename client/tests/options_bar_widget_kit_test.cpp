@@ -181,6 +181,40 @@ TEST(WidgetKitSliders, DraggingToTheEndsClampsAndReportsTheChange) {
   EXPECT_FLOAT_EQ(size, 4);
 }
 
+// A segment puts the theme's button margins (10 by 8) around its 11-point label, in a light theme
+// and the dark one; so do the entries of an open list, each as wide as the widest entry.
+TEST(WidgetKitSegments, TheThemesButtonMarginsGoAroundTheLabel) {
+  for (AppTheme th : {AppTheme::SonataGold, AppTheme::DarkRosewood}) {
+    SCOPED_TRACE(th == AppTheme::DarkRosewood ? "dark" : "light");
+    Kit k(th);
+    std::vector<Response> segs(3);
+    const char* labels[] = {"< Crescendo", "Straight", "Fill"};
+    k.body = [&] {
+      Row row;
+      for (int i = 0; i < 3; ++i) segs[i] = draw_segment(row, labels[i], i == 0);
+      std::vector<OptionEntry<int>> entries = {{"Dotted", false, 1}, {"Dash and dot", false, 2}};
+      (void)segment_dropdown<int>(row, "list_m", "Style", false, std::move(entries));
+    };
+    k.frame();
+    EXPECT_EQ(button_margin(), (theme::Vec2{10, 8}));
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(labels[i]);
+      const theme::Vec2 text = theme::measure_text(labels[i], 11);
+      EXPECT_FLOAT_EQ(segs[i].rect.width(), std::max(30.0f, text.x + 20));
+      EXPECT_FLOAT_EQ(segs[i].rect.height(), text.y + 16);
+    }
+    k.click("Style");
+    const float widest = theme::measure_text("Dash and dot", 11).x + 20;
+    for (const char* entry : {"Dotted", "Dash and dot"}) {
+      SCOPED_TRACE(entry);
+      const TracedItem* t = k.item(entry);
+      ASSERT_NE(t, nullptr);
+      EXPECT_FLOAT_EQ(t->rect.width(), widest);
+      EXPECT_FLOAT_EQ(t->rect.height(), theme::measure_text(entry, 11).y + 16);
+    }
+  }
+}
+
 TEST(WidgetKitSegments, SizesOfEmptyLabels) {
   Kit k;
   Response seg, check;

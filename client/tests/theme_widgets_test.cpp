@@ -1090,6 +1090,39 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   EXPECT_EQ(testing::vertices_in(t.text, {title.min.x, title.min.y}, {title.max.x, title.max.y}), 0);
 }
 
+// The titles of the bar, laid in a row as the toolbox lays them, stand on the bar's button
+// padding: each is its label plus 7 on either side and 3 above and below, the next one 2 further
+// on.
+TEST(ThemeMenu, BarTitlesStandPaddedInTheirRow) {
+  Harness h;
+  const std::vector<const char*> titles{"File", "Edit", "View", "Navigation", "Collaboration", "Help"};
+  std::vector<Rect> rects(titles.size());
+  std::vector<ImVec2> labels(titles.size());
+  auto bar = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    ImGui::GetCurrentWindow()->DC.LayoutType = ImGuiLayoutType_Horizontal;
+    widgets::menu_bar_style();
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      labels[i] = ImGui::CalcTextSize(titles[i]);
+      widgets::bar_menu(titles[i], [] {});
+      rects[i] = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+    }
+    widgets::pop_menu_bar_style();
+    ImGui::GetCurrentWindow()->DC.LayoutType = ImGuiLayoutType_Vertical;
+  };
+  h.frame(bar);
+  h.frame(bar);
+  EXPECT_FLOAT_EQ(rects[0].min.x, 20.0f);
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    SCOPED_TRACE(titles[i]);
+    EXPECT_FLOAT_EQ(rects[i].max.x - rects[i].min.x, labels[i].x + 14);
+    EXPECT_FLOAT_EQ(rects[i].max.y - rects[i].min.y, labels[i].y + 6);
+    if (i > 0) {
+      EXPECT_FLOAT_EQ(rects[i].min.x - rects[i - 1].max.x, 2.0f);
+    }
+  }
+}
+
 // An open title of the menu bar lies on an `accent_wash` plate, under the pointer and while the
 // pointer is inside its menu; a closed title that is not hovered has none.
 TEST(ThemeMenu, AnOpenTitleKeepsItsTint) {

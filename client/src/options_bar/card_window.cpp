@@ -1,4 +1,5 @@
 #include "client/src/options_bar/card_window.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
 #include "imgui.h"
@@ -13,18 +14,25 @@ using theme::vv;
 
 void begin_card(const char* name, theme::Vec2 at) {
   ImGui::SetNextWindowPos(iv(at));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 6));
+  // The menu frame: the popup's corner radius, edge, fill and inner margin (the popup shadow is
+  // laid under it after the frame).
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, style.PopupRounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, style.PopupBorderSize);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, style.Colors[ImGuiCol_PopupBg]);
   ImGui::Begin(name, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  theme::frame_as_menu();
 }
 
 theme::Rect end_card() {
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const theme::Rect r{vv(w->Pos), vv(w->Pos) + vv(w->Size)};
   ImGui::End();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
   return r;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A floating card of the option rows (the staff time field, the staff note card, the chord
-// builder, the magic pen's tools panel): a borderless window at a fixed place, drawn in front of
-// the others. Its own file holds the one use of the toolkit's internals the rows need.
+// builder, the magic pen's tools panel): a window at a fixed place in the menu frame (the popup's
+// corner radius, edge, fill, margin and shadow), drawn in front of the others. Its own file holds the one use of the toolkit's internals the rows need.
 #include "client/src/theme/shapes.hpp"
 
 namespace client::options_bar {

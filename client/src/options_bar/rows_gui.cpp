@@ -260,7 +260,7 @@ Response draw_glyph_segment(Row& row, std::string_view glyph, bool marked, bool 
 
 // One line of the builder: a line of chip text and a segment's margins above and below it, never
 // less than a segment's least height.
-float builder_row_height() { return std::max(chip_row_height() + 2 * Row{}.padding.y, 19.0f); }
+float builder_row_height() { return std::max(chip_row_height() + 2 * button_margin().y, 19.0f); }
 
 // The label cell of a builder row: 84 points wide and one row tall, its caption centred on it.
 void label_cell(std::string_view text) {

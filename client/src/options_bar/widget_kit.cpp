@@ -25,6 +25,11 @@ using theme::RectShape;
 using theme::Stroke;
 using theme::Vec2;
 
+Vec2 button_margin() {
+  const ImVec2 p = ImGui::GetStyle().FramePadding;
+  return {p.x, p.y};
+}
+
 namespace {
 
 using theme::hex;
@@ -33,8 +38,7 @@ using theme::iv;
 using theme::vv;
 using theme::dl;
 
-// The option rows' compact button margins and their standard control height.
-constexpr Vec2 kSegmentMargin{6, 3};
+// The option rows' standard control height.
 constexpr float kControlHeight = 20;
 
 bool rosewood(AppTheme t) { return t == AppTheme::DarkRosewood; }
@@ -105,8 +109,8 @@ Response segment_sized(Row& row, std::string_view label, bool selected, float mi
   const std::string_view text = marker ? label.substr(0, label.size() - kListMarker.size()) : label;
   Vec2 ts = text_size(text, text_pt);
   if (marker) ts.x += kMarkerWidth;
-  Vec2 size{std::max({30.0f, ts.x + 2 * row.padding.x, min_width}),
-            std::max({19.0f, ts.y + 2 * row.padding.y, kControlHeight})};
+  const Vec2 margin = button_margin();
+  Vec2 size{std::max({30.0f, ts.x + 2 * margin.x, min_width}), std::max({19.0f, ts.y + 2 * margin.y, kControlHeight})};
   row.place(size.x, size.y);
   Response r = sense(row_id(row, label), size);
   ControlColors c = segment_colors(th, selected);
@@ -510,7 +514,7 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
   std::optional<std::size_t> chosen;
   if (widgets::open_popup() == id) {
     float width = seg.rect.width();
-    for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * kSegmentMargin.x);
+    for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * button_margin().x);
     char name[48];
     std::snprintf(name, sizeof name, "##segment_list_%08x", id);
     // The list's card is the theme's popup frame, as the toolkit's own lists: the window itself

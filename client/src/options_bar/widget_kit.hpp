@@ -39,7 +39,6 @@ struct Row {
   int count = 0;       // tells apart controls that share a label
   float wrap_at = 0;   // when above zero: a control that would pass this x starts a new line
   float wrap_from = 0; // when above zero: the x at which a new line starts (else the window's margin)
-  theme::Vec2 padding{6, 3};  // a segment's margin around its label
   // Places the next control of the given width (when known) and height on the line, its top at
   // the line's top plus half of what the line has beyond the control's height. Height 0: a
   // control that spans the line (a separator), or one whose height is not known (taken as the
@@ -68,6 +67,10 @@ struct Row {
   void settle();
   void close_line();
 };
+
+// The button margins in force, which a segment puts around its label: the theme's 10 by 8,
+// unless a row set its own for the rest of the row.
+theme::Vec2 button_margin();
 
 // ---------------------------------------------------------------------------------------------
 // The option-row palette: the theme roles the controls paint with (DarkRosewood has colours of

@@ -250,6 +250,15 @@ ShadowShape window_shadow(AppTheme theme, Rect window, float rounding) {
   return ShadowShape{window, rounding, {0, 8}, 20, 0, rgba(0, 0, 0, 50)};
 }
 
+namespace {
+// Kept in the window's own storage, so it holds for as long as the window lives.
+const ImGuiID kMenuFrameKey = ImHashStr("##in_menu_frame");
+}  // namespace
+
+void frame_as_menu() {
+  if (ImGuiWindow* w = ImGui::GetCurrentWindow()) w->StateStorage.SetBool(kMenuFrameKey, true);
+}
+
 void toolkit_shadows(ImGuiContext* ctx) {
   if (!ctx) return;
   ImGuiContext* prev = ImGui::GetCurrentContext();
@@ -260,7 +269,7 @@ void toolkit_shadows(ImGuiContext* ctx) {
     if (!w->Active || w->Hidden || !w->DrawList) continue;
     const Rect r{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
     ShadowShape shadow;
-    if (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) {
+    if ((w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) || w->StateStorage.GetBool(kMenuFrameKey)) {
       if (!begins_with_background(*w)) continue;
       shadow = popup_shadow(theme, r, w->WindowRounding);
     } else if (!(w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoTitleBar)) && w->WriteAccessed) {

@@ -62,6 +62,9 @@ ShadowShape window_shadow(AppTheme theme, Rect window, float rounding);
 // tooltip framed by the toolkit, and the window shadow under every window in the toolkit's own
 // frame (those that paint their own frame keep it).
 void toolkit_shadows(ImGuiContext* ctx);
+// Marks the window being drawn as one in the menu frame that is no popup (a floating card):
+// toolkit_shadows lays the popup shadow under it too.
+void frame_as_menu();
 
 // Text styles installed by apply_style (sizes in points).
 struct TextStyles {

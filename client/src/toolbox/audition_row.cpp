@@ -93,8 +93,8 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   options_bar::TempoFieldState scratch;
   // 3 points between controls and none between lines, segments padded 5 by 1, 20 points high.
   row.spacing = 3;
-  row.padding = {5, 1};
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, 1));
   const theme::Rect badge = options_bar::reserve_audition_badge(
       row, "Experimental: reads the printed notes, and stays silent on anything it cannot read.");
   options_bar::draw_separator(row);
@@ -154,7 +154,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
         widgets::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
     options_bar::note_traced("Drag over some music to hear it", hint.rect, false, theme::kTransparent);
   }
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   r.badge = options_bar::paint_audition_badge_compact(badge, badge.center().y);  // the row centres it on its line
   return r;
 }

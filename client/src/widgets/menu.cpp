@@ -160,13 +160,23 @@ bool begin_bar_menu(const char* title) {
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   const ImVec2 label = ImGui::CalcTextSize(title, nullptr, true);
   const bool over = top && ImGui::IsWindowHovered() &&
-                    ImGui::IsMouseHoveringRect(at, ImVec2(at.x + label.x + 2 * pad.x, at.y + label.y + 2 * pad.y));
+                    ImGui::IsMouseHoveringRect(ImVec2(at.x, at.y - pad.y), ImVec2(at.x + label.x + 2 * pad.x, at.y + label.y + pad.y));
   const bool was_open = ImGui::IsPopupOpen(title);
   // Where the title stood while its menu was closed, kept in the bar's own memory: once the menu
   // is begun, its window has taken the place of the last item, title and all.
   const ImGuiID title_id = bar->GetID(title);
   if (top) ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(over || was_open ? t.text_strong : t.text));
+  // The toolkit sizes a bar title as its label, widened by half the item spacing on each side and
+  // heightened by the vertical spacing: the spacing it is handed is the bar's button padding, so
+  // the title stands padded 7 by 3 around its label, from where the cursor was.
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  const bool in_row = top && bar->DC.LayoutType == ImGuiLayoutType_Horizontal;
+  if (in_row) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(pad.x, 2 * pad.y));
+    bar->DC.CursorPos.x += pad.x - IM_FLOOR(pad.x * 0.5f);
+  }
   bool open = ImGui::BeginMenu(title);
+  if (in_row) ImGui::PopStyleVar();
   // The popup's window is current now when open; paint beneath the title in the bar's list.
   if (top) {
     bar->DC.MenuBarAppending = appending;
@@ -186,6 +196,10 @@ bool begin_bar_menu(const char* title) {
                         kept.GetFloat(title_id + 4));
   }
   if (top) ImGui::PopStyleColor();
+  if (in_row) {
+    // The next title begins the bar's item spacing after this one's padded rectangle.
+    bar->DC.CursorPos.x = title_rect.Max.x + gap;
+  }
   sp.SetCurrentChannel(d, 0);
   // Open (the pointer on the title or in its menu) or hovered, the title lies on the tint.
   if (top && (open || hovered) && title_rect.GetArea() > 0)
