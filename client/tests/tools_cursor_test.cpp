@@ -92,17 +92,17 @@ TEST(ToolCursor, OneFaceForTwoPages) {
 }
 
 TEST(ToolCursor, InkRing) {
-  // The ring stands half a point outside the ink the nib lays, its halo 1.75 beyond the ring, and
-  // an ink tool's face 2 points beyond the ring at 45 degrees.
+  // The ring stands half a point outside the ink the nib lays, its halo 1.75 beyond that ink (1.25
+  // beyond the ring), and an ink tool's face 2 points beyond the ring at 45 degrees.
   struct Case {
     ToolType tool;
     float scale, pen, highlighter;
     float ring, halo;
   };
   const Case cases[] = {
-      {ToolType::Highlighter, 1, 2, 4, 3.5f, 5.25f},  // a highlighter of width 4 is drawn as 6 wide
-      {ToolType::Pen, 2, 6, 9, 6.5f, 8.25f},
-      {ToolType::MagicPen, 1.5f, 2, 9, 2.0f, 3.75f},  // the pen's width
+      {ToolType::Highlighter, 1, 2, 4, 3.5f, 4.75f},  // a highlighter of width 4 is drawn as 6 wide
+      {ToolType::Pen, 2, 6, 9, 6.5f, 7.75f},
+      {ToolType::MagicPen, 1.5f, 2, 9, 2.0f, 3.25f},  // the pen's width
   };
   for (const Case& c : cases) {
     theme::Shapes out;

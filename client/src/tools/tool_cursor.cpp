@@ -94,7 +94,9 @@ void paint(theme::Shapes& out, const CursorFace& face, theme::Rect box, theme::V
 void paint_ink_cursor(theme::Shapes& out, theme::Vec2 p, float r, theme::Color32 tool_color) {
   tool_color.a = 255;
   out.push_back(theme::CircleShape{p, r, theme::kTransparent, {1.0f, tool_color}});
-  out.push_back(theme::CircleShape{p, r + 1.75f, theme::kTransparent, {1.5f, theme::Color32{239, 239, 239, 220}}});
+  // r is the ring's radius, half a point outside the nib's half width; the halo stands 1.75 beyond
+  // that half width.
+  out.push_back(theme::CircleShape{p, r + 1.25f, theme::kTransparent, {1.5f, theme::Color32{239, 239, 239, 220}}});
 }
 
 bool draw_face_on_page(theme::Shapes& out, CursorRecord& record, ToolType tool, theme::Vec2 pointer,
