@@ -5,19 +5,9 @@
 #include <fmt/format.h>
 
 #include "base/src/text_space.hpp"
+#include "base/src/uuid.hpp"
 
 namespace shared::markup_access {
-
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 // Names are typed or pasted by people: a no-break or ideographic space is as blank as a plain one.
 bool is_blank(std::string_view name) { return base::is_blank(name); }
@@ -96,24 +86,6 @@ std::string owner_erase_title(uint64_t count, std::span<const std::string> autho
   return fmt::format("Erase {} {} by {}?", count, count == 1 ? "mark" : "marks", joined);
 }
 
-uint64_t created_at_ms_from_id(std::string_view id) {
-  if (id.size() < 36) return 0;
-  if (id.size() > 36 && id[id.size() - 37] != '-') return 0;
-  const std::string_view u = id.substr(id.size() - 36);
-  uint64_t ms = 0;
-  for (std::size_t i = 0; i < 36; ++i) {
-    const char c = u[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return 0;
-    } else if (i == 14) {
-      if (c != '7') return 0;
-    } else {
-      const int v = hex_value(c);
-      if (v < 0) return 0;
-      if (i < 13) ms = (ms << 4) | static_cast<uint64_t>(v);
-    }
-  }
-  return ms;
-}
+uint64_t created_at_ms_from_id(std::string_view id) { return base::uuid_v7_time_ms(id); }
 
 }  // namespace shared::markup_access
