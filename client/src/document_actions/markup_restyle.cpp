@@ -3,6 +3,7 @@
 #include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/document_actions/markup_restyle.hpp"
 #include "client/src/history/history.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::document_actions {
 
@@ -87,7 +88,7 @@ bool restyle_voice_mark(DocumentSession& s, const std::string& id, std::uint8_t 
 }
 
 bool restyle_fretboard(DocumentSession& s, const RestyleTools& tools, const std::string& id) {
-  const std::uint8_t frets = tools.fretboard_frets >= 5 ? 5 : 4;
+  const std::uint8_t frets = shared::fretboard::clamp_frets(tools.fretboard_frets);
   if (model::FretboardEditor* e = tools.editor; e && (e->editing_id == id || e->diagram.id == id)) {
     e->diagram.size = tools.fretboard_size;
     e->diagram.color = tools.fretboard_color;
