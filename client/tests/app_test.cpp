@@ -19,6 +19,8 @@
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/theme/fonts.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -229,6 +231,25 @@ TEST_F(AppTest, ReopensTheFirstHistoryItem) {
     EXPECT_FALSE(app->documents->picture.converting) << item;
     EXPECT_EQ(slurp(history_file()), history::write_history_json(c)) << item;
   }
+}
+
+// A window's first screens draw from its quick Latin atlas, the stored theme's fonts among them;
+// the whole glyph set is staged for a worker, not built on the window's thread as it is created.
+TEST_F(AppTest, TheStoredThemeTakesItsFontsFromTheFirstScreensAtlas) {
+  history::HistoryConfig c;
+  c.theme = theme::AppTheme::Nocturn;
+  write_settings(c);
+  services.staged_fonts = true;
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {});
+  const theme::FontSet* fonts = theme::current_fonts();
+  ASSERT_NE(fonts, nullptr);
+  EXPECT_EQ(ImGui::GetIO().FontDefault, fonts->proportional);
+  EXPECT_NE(fonts->proportional->FindGlyphNoFallback('A'), nullptr);
+  EXPECT_EQ(fonts->proportional->FindGlyphNoFallback(0x05E9), nullptr) << "the whole set was built at once";
+  EXPECT_EQ(fonts->smufl, nullptr);
+  EXPECT_EQ(theme::active_theme(), theme::AppTheme::Nocturn);
+  h.close(*app);
 }
 
 TEST_F(AppTest, DocumentsArrivingDuringAFrame) {

@@ -54,16 +54,19 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
-  // The stored theme is applied first, then the highlighter's multiply pass is built (once, as
-  // the window is created).
+  // The window's atlas is its first screens' (Latin text, built at once) before anything asks it
+  // for fonts: the theme's fonts come from it, and the whole glyph set follows on a worker. Asked
+  // first, it would be built whole on the window's thread, a second whole set staged beside it.
+  if (ctx.imgui && app->services.staged_fonts)
+    theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); }, true);
+  // The stored theme is applied, then the highlighter's multiply pass is built (once, as the
+  // window is created).
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
   if (ctx.gpu && ctx.gpu->resources) highlighter_layer::install(*ctx.gpu->resources);
   // With a window, a page's settled marks are drawn once into pictures on its GPU.
   if (ctx.gpu) app->board->canvas.marks->use_pictures(canvas::make_gl_marks_pictures());
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.
   if (ctx.gpu) documents::use_native_dialogs(*app);
-  if (ctx.imgui && app->services.staged_fonts)
-    theme::start_staged_fonts(ctx.imgui, [repaint = ctx.repaint] { repaint.request_repaint(); }, true);
   // The first version check starts now, on a worker: the window's thread only hands it over.
   ::client::modals::start_update_check(*app->modals, ctx.repaint, ctx.repaint.now());
   app->restore_rails_for_window();
