@@ -261,12 +261,21 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
 
 
 // A room whose score has not arrived yet still has its board: the canvas colour fills what the
-// chrome leaves, under the placeholder, not the window's dark clear colour.
+// chrome leaves, under the placeholder, not the window's dark clear colour. The start page has
+// none (and no spinner asking for frames beneath it).
 TEST_F(BoardFrameTest, ARoomWithoutItsScoreYetShowsThePlaceholderOnTheCanvasColour) {
-  sh::Harness& h = shared_harness();
+  // A toolkit of its own, which has never had a board window.
+  sh::Harness h;
+  struct EndsFirst {
+    std::unique_ptr<sh::App>& app;
+    ~EndsFirst() { app.reset(); }
+  } ends_first{holder};
   PdfViewerApp* app = start(h, {});
   h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   ASSERT_FALSE(app->document->pdf_bytes.has_value());
+  EXPECT_FALSE(app->board->drawn.placeholder);
+  EXPECT_FALSE(frame_testing::board_vertices(h).has_value()) << "no board under the start page";
   app->mode = mode::Room{"ROOM42", std::nullopt, false};
   h.run_frame(*app);
   h.run_frame(*app);
