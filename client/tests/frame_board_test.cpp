@@ -231,9 +231,9 @@ TEST_F(BoardFrameTest, TheMetronomeStartedWithSpaceMakesTheBoardsEdgesGlowOnItsB
   EXPECT_FALSE(app->board->glow_drawn);
 }
 
-// The glow lies over the viewport the board recorded; a board without pages, not drawn and with
-// no viewport recorded yet, still glows: over the whole screen.
-TEST_F(BoardFrameTest, TheMetronomesGlowCoversTheBoardsViewportAndTheScreenWhenTheBoardRecordedNone) {
+// The glow lies over the viewport the board recorded, also over a board without pages: it still
+// stands (the placeholder on the canvas colour) and records its viewport before the glow.
+TEST_F(BoardFrameTest, TheMetronomesGlowCoversTheBoardsViewportWithOrWithoutPages) {
   audio_test::ManualClock clock;
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -258,16 +258,16 @@ TEST_F(BoardFrameTest, TheMetronomesGlowCoversTheBoardsViewportAndTheScreenWhenT
   ASSERT_TRUE(app->board->glow_area);
   EXPECT_EQ(*app->board->glow_area, *app->board->canvas.viewport);
 
-  // The pages gone and no document on its way: the board is not drawn and records no viewport.
+  // The pages gone and no document on its way: the board still stands, shows the placeholder and
+  // records its viewport in the frame, before the glow reads it.
   canvas::reset_page_load(app->board->pages, store(*app));
   app->document->pdf_bytes.reset();
   app->board->canvas.viewport.reset();
   ASSERT_TRUE(glow_frame()) << "the glow goes on without the board's pages";
-  EXPECT_FALSE(app->board->canvas.viewport);
-  ImGui::SetCurrentContext(h.imgui());
-  const ImVec2 screen = ImGui::GetIO().DisplaySize;
+  EXPECT_TRUE(app->board->drawn.placeholder);
+  ASSERT_TRUE(app->board->canvas.viewport);
   ASSERT_TRUE(app->board->glow_area);
-  EXPECT_EQ(*app->board->glow_area, (theme::Rect{{0, 0}, {screen.x, screen.y}}));
+  EXPECT_EQ(*app->board->glow_area, *app->board->canvas.viewport);
   app::practice_calls::metronome(*app).stop_metronome();
   h.run_frame(*app);
   EXPECT_FALSE(app->board->glow_drawn);

@@ -259,6 +259,33 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   EXPECT_EQ(app->board->drawn.page_rects.size(), 3u);
 }
 
+
+// A room whose score has not arrived yet still has its board: the canvas colour fills what the
+// chrome leaves, under the placeholder, not the window's dark clear colour. The start page has
+// none (and no spinner asking for frames beneath it).
+TEST_F(BoardFrameTest, ARoomWithoutItsScoreYetShowsThePlaceholderOnTheCanvasColour) {
+  // A toolkit of its own, which has never had a board window.
+  sh::Harness h;
+  struct EndsFirst {
+    std::unique_ptr<sh::App>& app;
+    ~EndsFirst() { app.reset(); }
+  } ends_first{holder};
+  PdfViewerApp* app = start(h, {});
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  ASSERT_FALSE(app->document->pdf_bytes.has_value());
+  EXPECT_FALSE(app->board->drawn.placeholder);
+  EXPECT_FALSE(frame_testing::board_vertices(h).has_value()) << "no board under the start page";
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.placeholder);
+  const auto vertices = frame_testing::board_vertices(h);
+  ASSERT_TRUE(vertices.has_value()) << "the board's window is drawn";
+  ASSERT_FALSE(vertices->empty());
+  // The window's background is its first shape: the theme's inset colour (SonataGold #E8DFD0).
+  EXPECT_EQ(vertices->front().col, IM_COL32(0xE8, 0xDF, 0xD0, 0xFF));
+}
 // How the board's window of the last frame copies a page: not at all, only where that builds no
 // pixel program (a page the right way up, copied into the framebuffer as it is), or also from
 // the nearest texel with no blend.

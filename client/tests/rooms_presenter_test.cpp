@@ -95,7 +95,7 @@ TEST(Presenter, RequestsReachTheHostWhoAcceptsThemAll) {
     host.link.present_requests.emplace_back(req.from_user_id, req.from_username);
   }
   host.link.present_requests.emplace_back("cy", "cy");
-  ASSERT_TRUE(host.presenter.accept_request(host.room, "bo"));
+  ASSERT_TRUE(host.presenter.accept_request(host.room, "bo", "bo"));
   ASSERT_EQ(host.link.present_requests.size(), 1u);
   EXPECT_TRUE(host.presenter.follow.following);
   host.deliver_to(guest);

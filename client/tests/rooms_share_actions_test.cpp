@@ -93,11 +93,65 @@ TEST(ShareActions, PresenterRequestsAreDismissedOneAtATime) {
   link.present_requests.push_back({"cy", "cy"});
   apply_room_share_action(f.ctx, action::DismissRequest{0});
   EXPECT_EQ(link.present_requests.size(), 2u);
-  apply_room_share_action(f.ctx, action::AcceptRequest{"bo"});
+  apply_room_share_action(f.ctx, action::AcceptRequest{"bo", "bo"});
   EXPECT_EQ(link.present_requests.size(), 1u);
   EXPECT_EQ(p.get_active_presenter(room), "bo");
   apply_room_share_action(f.ctx, action::StopPresenting{});
   EXPECT_FALSE(p.get_active_presenter(room));
+}
+
+// "Approve" hands the role to the requester the window listed, under the name it gave, and takes
+// every request of that user off the queue; a request already gone from the queue is no reason
+// to refuse.
+TEST(ShareActions, ApprovingARequestCrownsTheRequesterUnderTheListedName) {
+  const struct {
+    const char* what;
+    std::deque<std::pair<std::string, std::string>> queued, left;
+  } rows[] = {
+      {"two requests of the user and one of another", {{"bo", "Bo"}, {"cy", "cy"}, {"bo", "Bo"}}, {{"cy", "cy"}}},
+      {"the request no longer queued", {{"cy", "cy"}}, {{"cy", "cy"}}},
+  };
+  for (const auto& row : rows) {
+    Fixture f;
+    platform::crdt::Doc doc(3);
+    sync::RoomLink link;
+    link.present_requests = row.queued;
+    std::vector<std::string> toasts;
+    Presenter p;
+    PresenterRoom room{&doc, &link, "STUDIO01", true, "ann", {"ann", "bo", "cy"}, nullptr, nullptr};
+    room.toast = [&](std::string t) { toasts.push_back(std::move(t)); };
+    f.ctx.presenter = &p;
+    f.ctx.presenter_room = &room;
+    apply_room_share_action(f.ctx, action::AcceptRequest{"bo", "Bo"});
+    EXPECT_EQ(link.present_requests, row.left) << row.what;
+    EXPECT_EQ(p.get_active_presenter(room), "bo") << row.what;
+    EXPECT_EQ(toasts, std::vector<std::string>{"👑 Bo is now the presenter"}) << row.what;
+  }
+}
+
+// Following switched on or off forgets the presenter's framing applied last; switching it on
+// reads the presenter's zoom span again.
+TEST(ShareActions, TheFollowSwitchForgetsThePresentersLastFraming) {
+  for (const bool was_following : {false, true}) {
+    Fixture f;
+    platform::crdt::Doc doc(3);
+    sync::RoomLink link;
+    int zoom_reads = 0;
+    Presenter p;
+    p.follow.following = was_following;
+    shared::room_messages::ViewportUpdate framing;
+    framing.room_code = "STUDIO01";
+    framing.user = "bo";
+    p.follow.presenter_view = framing;
+    PresenterRoom room{&doc, &link, "STUDIO01", false, "ann", {"ann", "bo"}, nullptr, nullptr};
+    room.reload_zoom_span = [&] { ++zoom_reads; };
+    f.ctx.presenter = &p;
+    f.ctx.presenter_room = &room;
+    apply_room_share_action(f.ctx, action::ToggleFollow{});
+    EXPECT_EQ(p.follow.following, !was_following);
+    EXPECT_FALSE(p.follow.presenter_view) << (was_following ? "switched off" : "switched on");
+    EXPECT_EQ(zoom_reads, was_following ? 0 : 1);
+  }
 }
 
 // The actions that speak for the room need one: outside it they do nothing.

@@ -412,10 +412,13 @@ void paint_metronome_glow(BoardState& b, const BoardInputs& in, Out&, platform::
 }
 
 // The central canvas: the board's pages drawn for the frame, with their marks, layers and the
-// page tools, in the frame of the page as it is shown.
+// page tools, in the frame of the page as it is shown. It fills what the chrome leaves in every
+// frame of a document or a room, also before there is any page to show (a room whose score has
+// not arrived yet shows the placeholder on the canvas colour, not the window's dark clear colour);
+// the start page has no board.
 bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f) {
-  if (!b.frame || !f.imgui()) return false;
-  return b.pages.page_count() > 0 || in.document->pdf_bytes;
+  if (!b.frame || !f.imgui() || in.on_dashboard) return false;
+  return true;
 }
 
 void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, Out&, platform::shell::Frame& f) {

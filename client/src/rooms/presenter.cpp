@@ -129,21 +129,22 @@ void Presenter::on_remote_change(PresenterRoom& room, const std::optional<std::s
   }
 }
 
-bool Presenter::accept_request(PresenterRoom& room, const std::string& user_id) {
-  if (!room.link || !room.host) return false;
-  auto& q = room.link->present_requests;
-  std::optional<std::string> name;
-  for (const auto& [id, n] : q)
-    if (id == user_id) name = n;
-  if (!name) return false;
-  q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& r) { return r.first == user_id; }), q.end());
-  return crown_presenter(room, user_id, *name);
+bool Presenter::accept_request(PresenterRoom& room, const std::string& user_id, const std::string& name) {
+  // Every request of that user goes, then the user is crowned under the name the request gave
+  // (crowning itself refuses a guest or someone who is not in the room).
+  if (room.link) {
+    auto& q = room.link->present_requests;
+    q.erase(std::remove_if(q.begin(), q.end(), [&](const auto& r) { return r.first == user_id; }), q.end());
+  }
+  return crown_presenter(room, user_id, name);
 }
 
 void Presenter::toggle_follow(PresenterRoom& room) {
   bool was = follow.following;
   follow.following = !was;
   follow.presenter_page.reset();
+  // The presenter's framing applied last is forgotten either way.
+  follow.presenter_view.reset();
   if (!was && room.reload_zoom_span) room.reload_zoom_span();
 }
 

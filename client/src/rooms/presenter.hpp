@@ -67,7 +67,7 @@ class Presenter {
   // After a remote change, given the presenter read before it.
   void on_remote_change(PresenterRoom& room, const std::optional<std::string>& before);
   // The host accepts a queued request: every request of that user goes, then the crowning.
-  bool accept_request(PresenterRoom& room, const std::string& user_id);
+  bool accept_request(PresenterRoom& room, const std::string& user_id, const std::string& name);
   void toggle_follow(PresenterRoom& room);
 
  private:

@@ -36,8 +36,10 @@ struct SetPresenter {
 };
 struct StopPresenting {};
 struct ToggleFollow {};
+// The request as the window listed it: whose, and the name it gave.
 struct AcceptRequest {
   std::string user_id;
+  std::string name;
 };
 // The request at this position of the queue, as the window listed it.
 struct DismissRequest {

@@ -51,7 +51,7 @@ void apply_room_share_action(ShareContext& c, const RoomShareAction& a) {
             if (c.presenter && c.presenter_room) c.presenter->toggle_follow(*c.presenter_room);
           },
           [&](const action::AcceptRequest& x) {
-            if (c.presenter && c.presenter_room) c.presenter->accept_request(*c.presenter_room, x.user_id);
+            if (c.presenter && c.presenter_room) c.presenter->accept_request(*c.presenter_room, x.user_id, x.name);
           },
           [&](const action::DismissRequest& x) {
             if (!c.presenter_room || !c.presenter_room->link) return;

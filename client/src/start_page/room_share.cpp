@@ -131,7 +131,7 @@ void live_body(Frame& f) {
       f.text(fmt::format("{} wants to present", name), 12.5f, t.text_strong);
       theme::Rect approve, deny;
       right_buttons(f,
-                    {{"Approve", t.success, &approve, [&, id = id] { f.action = sa::AcceptRequest{id}; }},
+                    {{"Approve", t.success, &approve, [&, id = id, name = name] { f.action = sa::AcceptRequest{id, name}; }},
                      {"Deny", t.danger, &deny, [&, i] { f.action = sa::DismissRequest{i}; }}},
                     12, {6, 2}, ImGui::GetStyle().ItemSpacing.x, right);
       f.layout.approve.push_back(approve);
