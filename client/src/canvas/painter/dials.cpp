@@ -219,43 +219,32 @@ Shapes string_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
   return out;
 }
 
-std::string tool_glyph(model::ToolType tool) {
+namespace {
+
+// A tool's glyph and caption on the magic pen's dial; "?" and no caption for a tool not listed.
+std::pair<std::string_view, std::string_view> tool_face(model::ToolType tool) {
   using T = model::ToolType;
   switch (tool) {
-    case T::Eraser: return "\u2702";
-    case T::Text: return "\U0001F524";
-    case T::Barre: return "\u03B2";
-    case T::Comment: return "\U0001F4AC";
-    case T::Mover: return "\u2196";
-    case T::Audio: return "\U0001F50A";
-    case T::ZorvStamp: return "\u270B";
-    case T::LhStamp: return "1";
-    case T::StringStamp: return "\u25CE";
-    case T::Ligado: return "~";
-    case T::FretboardDiagram: return "";  // drawn as the theme's icon
-    case T::NotationStamp: return "\U0001D110";
-    default: return "?";
+    case T::Eraser: return {"\u2702", "Eraser"};
+    case T::Text: return {"\U0001F524", "Text"};
+    case T::Barre: return {"\u03B2", "Barre"};
+    case T::Comment: return {"\U0001F4AC", "Comment"};
+    case T::Mover: return {"\u2196", "Mover"};
+    case T::Audio: return {"\U0001F50A", "Audio"};
+    case T::ZorvStamp: return {"\u270B", "ZORV"};
+    case T::LhStamp: return {"1", "LH"};
+    case T::StringStamp: return {"\u25CE", "String"};
+    case T::Ligado: return {"~", "Ligado"};
+    case T::FretboardDiagram: return {"", "Fretboard"};  // its glyph is the theme's icon, drawn
+    case T::NotationStamp: return {"\U0001D110", "Notation"};
+    default: return {"?", ""};
   }
 }
 
-std::string tool_caption(model::ToolType tool) {
-  using T = model::ToolType;
-  switch (tool) {
-    case T::Eraser: return "Eraser";
-    case T::Text: return "Text";
-    case T::Barre: return "Barre";
-    case T::Comment: return "Comment";
-    case T::Mover: return "Mover";
-    case T::Audio: return "Audio";
-    case T::ZorvStamp: return "ZORV";
-    case T::LhStamp: return "LH";
-    case T::StringStamp: return "String";
-    case T::Ligado: return "Ligado";
-    case T::FretboardDiagram: return "Fretboard";
-    case T::NotationStamp: return "Notation";
-    default: return "";
-  }
-}
+}  // namespace
+
+std::string tool_glyph(model::ToolType tool) { return std::string(tool_face(tool).first); }
+std::string tool_caption(model::ToolType tool) { return std::string(tool_face(tool).second); }
 
 Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::HarmonyDialTrack& track,
                            const shared::piano_keyboard::HarmonyMark& current, Vec2 c) {
