@@ -359,7 +359,8 @@ TEST_F(AppOverlaysTest, AFollowerTakesAFramingBeforeTheRoomNamesAPresenterAndThe
 }
 
 // A presenter's flash arriving from the room shows where the View menu shows the presenter's
-// marks: with All and Others, not with Mine or Clean; and never from someone who does not present.
+// marks: with All and Others, not with Mine or Clean. The server names who flashed: a participant
+// who does not present is shown as the presenter is, and a blocked one is not.
 TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
   using shared::markup_access::MarkupView;
   sh::Harness h;
@@ -368,6 +369,8 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
   ASSERT_TRUE(run_until_pages(h, *app));
   auto tx = pupil_where_teacher_presents(h, *app, "FLASH1");
   app->presence->participant_last_seen["guest"] = h.now();
+  app->presence->participant_last_seen["troll"] = h.now();
+  app->history->config.blocked_users = {"troll"};
   struct Case {
     MarkupView view;
     const char* from;
@@ -375,7 +378,8 @@ TEST_F(AppOverlaysTest, APresentersFlashFollowsTheViewMenusFilter) {
   };
   for (const Case c : {Case{MarkupView::All, "teacher", true}, Case{MarkupView::Others, "teacher", true},
                        Case{MarkupView::Mine, "teacher", false}, Case{MarkupView::Clean, "teacher", false},
-                       Case{MarkupView::All, "guest", false}}) {
+                       Case{MarkupView::All, "guest", true}, Case{MarkupView::Others, "guest", true},
+                       Case{MarkupView::Mine, "guest", false}, Case{MarkupView::All, "troll", false}}) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.view) << " " << c.from);
     app->chrome->score_filter.view = c.view;
     ASSERT_TRUE(tx.send(rm::MessagePayload{rm::PresenterFlash{"FLASH1", c.from, 0, {0.5f, 0.5f}, 0}}));

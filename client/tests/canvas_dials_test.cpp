@@ -99,10 +99,40 @@ TEST(CanvasDials, PieMenus) {
   EXPECT_EQ(rings[2].stroke.color, p.accent);
 }
 
+// Each tool of the magic pen's dial, given by its id, shows its glyph and its caption; a tool the
+// table does not name shows "?" and no caption.
+TEST(CanvasDials, MagicPenToolDialGlyphsAndCaptionsByTool) {
+  using T = model::ToolType;
+  struct Case {
+    T tool;
+    const char* glyph;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {T::Eraser, "\u2702", "Eraser"},       {T::Text, "\U0001F524", "Text"},
+      {T::Barre, "\u03B2", "Barre"},          {T::Comment, "\U0001F4AC", "Comment"},
+      {T::Mover, "\u2196", "Mover"},          {T::Audio, "\U0001F50A", "Audio"},
+      {T::ZorvStamp, "\u270B", "ZORV"},       {T::LhStamp, "1", "LH"},
+      {T::StringStamp, "\u25CE", "String"},   {T::Ligado, "~", "Ligado"},
+      {T::NotationStamp, "\U0001D110", "Notation"}, {T::VoiceHighlighter, "?", ""},
+      {T::Pen, "?", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.tool));
+    const auto texts = all_of<theme::TextShape>(tool_dial_shapes({c.tool}, std::nullopt, {300, 300}));
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, c.glyph);
+    EXPECT_EQ(texts[1].text, c.caption);
+  }
+  EXPECT_EQ(tool_caption(T::FretboardDiagram), "Fretboard");
+}
+
 TEST(CanvasDials, MagicPenToolDialCaptionsOnlyUnderNine) {
-  const std::vector<std::string> eight = {"Eraser", "Text", "Barre", "Comment", "Mover", "Audio", "Ligado", "Pen"};
+  using T = model::ToolType;
+  const std::vector<T> eight = {T::Eraser, T::Text,  T::Barre,  T::Comment,
+                                T::Mover,  T::Audio, T::Ligado, T::Pen};
   auto nine = eight;
-  nine.push_back("ZorvStamp");
+  nine.push_back(T::ZorvStamp);
   const auto with = all_of<theme::TextShape>(tool_dial_shapes(eight, 1, {300, 300}));
   ASSERT_EQ(with.size(), 16u);
   EXPECT_EQ(with[1].text, "Eraser");
@@ -136,8 +166,8 @@ TEST(CanvasDials, MagicPenToolDialDrawsTheFretboardIcon) {
     theme::Color32 color;
   };
   for (const Case& c : {Case{4, 0, 4, lit}, Case{4, std::nullopt, 4, unlit}, Case{9, std::nullopt, 0, unlit}}) {
-    std::vector<std::string> tools(c.tools, "Eraser");
-    tools[0] = "FretboardDiagram";
+    std::vector<model::ToolType> tools(c.tools, model::ToolType::Eraser);
+    tools[0] = model::ToolType::FretboardDiagram;
     const Vec2 centre{300, 300};
     const Shapes dial = tool_dial_shapes(tools, c.lit, centre);
     theme::Shapes icon;

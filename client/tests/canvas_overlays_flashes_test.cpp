@@ -45,15 +45,16 @@ TEST(CanvasOverlaysFlashes, StrengthOverTime) {
   }
 }
 
-// Only the room's active presenter flashes, never while none is known; the radius and the point
-// are made safe before a flash is kept.
-TEST(CanvasOverlaysFlashes, IntakeFromThePresenterOnlyAndSanitised) {
+// A flash is kept from whoever the view filter shows, and from nobody it hides; the radius and the
+// point are made safe before a flash is kept.
+TEST(CanvasOverlaysFlashes, IntakeFollowsTheViewFilterAndIsSanitised) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   PresenterFlashes f;
-  EXPECT_FALSE(f.ingest_presenter_flash({"ana", std::nullopt, true}, 0, 10, 0.5f, 0.5f, 20));
-  EXPECT_FALSE(f.ingest_presenter_flash({"ben", "ana", true}, 0, 10, 0.5f, 0.5f, 20));
-  EXPECT_FALSE(f.ingest_presenter_flash({"ana", "ana", false}, 0, 10, 0.5f, 0.5f, 20));
+  EXPECT_FALSE(f.ingest_presenter_flash({"ana", false}, 0, 10, 0.5f, 0.5f, 20));
   EXPECT_TRUE(f.live.empty());
+  EXPECT_TRUE(f.ingest_presenter_flash({"ben", true}, 0, 10, 0.5f, 0.5f, 20));
+  ASSERT_EQ(f.live.size(), 1u);
+  EXPECT_EQ(f.live[0].author, "ben");
   struct Case {
     float x, y, radius;
     std::optional<Vec2> pos;
@@ -72,7 +73,7 @@ TEST(CanvasOverlaysFlashes, IntakeFromThePresenterOnlyAndSanitised) {
   };
   for (const Case& c : cases) {
     PresenterFlashes g;
-    EXPECT_EQ(g.ingest_presenter_flash({"ana", "ana", true}, 3, 10, c.x, c.y, c.radius), c.pos.has_value());
+    EXPECT_EQ(g.ingest_presenter_flash({"ana", true}, 3, 10, c.x, c.y, c.radius), c.pos.has_value());
     if (!c.pos) continue;
     ASSERT_EQ(g.live.size(), 1u);
     EXPECT_EQ(g.live[0].pos, *c.pos);
@@ -84,9 +85,9 @@ TEST(CanvasOverlaysFlashes, IntakeFromThePresenterOnlyAndSanitised) {
 
 TEST(CanvasOverlaysFlashes, ExpiryKeepsOrder) {
   PresenterFlashes f;
-  ASSERT_TRUE(f.ingest_presenter_flash({"ana", "ana", true}, 0, 0, 0.1f, 0.1f, 10));
+  ASSERT_TRUE(f.ingest_presenter_flash({"ana", true}, 0, 0, 0.1f, 0.1f, 10));
   ASSERT_TRUE(f.trigger_comment_jump_flash("me", 1, 100, 0.2f, 0.2f));
-  ASSERT_TRUE(f.ingest_presenter_flash({"ana", "ana", true}, 2, 500, 0.3f, 0.3f, 10));
+  ASSERT_TRUE(f.ingest_presenter_flash({"ana", true}, 2, 500, 0.3f, 0.3f, 10));
   EXPECT_TRUE(f.prune_presenter_flashes(999));
   EXPECT_EQ(f.live.size(), 3u);
   EXPECT_TRUE(f.prune_presenter_flashes(1000));
@@ -119,7 +120,7 @@ TEST(CanvasOverlaysFlashes, MeshIsASolidDiscFadingOut) {
 
 TEST(CanvasOverlaysFlashes, FlashOnItsOwnPageAtZoom) {
   PresenterFlashes f;
-  ASSERT_TRUE(f.ingest_presenter_flash({"ana", "ana", true}, 3, 0, 0.5f, 0.25f, 10));
+  ASSERT_TRUE(f.ingest_presenter_flash({"ana", true}, 3, 0, 0.5f, 0.25f, 10));
   const Rect page{{0, 0}, {200, 400}};
   theme::Shapes on2, on3;
   paint_flashes(on2, PageFrame(placement(2, page, 2)), f, 100);
@@ -184,7 +185,7 @@ TEST(CanvasOverlaysFlashes, PresenterFlashThroughTheWire) {
   const auto* f = std::get_if<rm::PresenterFlash>(&*back);
   ASSERT_NE(f, nullptr);
   PresenterFlashes flashes;
-  ASSERT_TRUE(flashes.ingest_presenter_flash({f->user, "ana", true}, f->page_index, 0, f->pos.x, f->pos.y, f->radius_pts));
+  ASSERT_TRUE(flashes.ingest_presenter_flash({f->user, true}, f->page_index, 0, f->pos.x, f->pos.y, f->radius_pts));
   const Rect page{{0, 0}, {400, 400}};
   for (std::uint16_t p : {2, 3, 4}) {
     theme::Shapes out;

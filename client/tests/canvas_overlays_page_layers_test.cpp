@@ -85,7 +85,7 @@ TEST(CanvasOverlaysPageLayers, OwnPrivateCommentsAndTheOtherLayers) {
   comments.own_private = mine;
   comments.private_ids = {"mine"};
   PresenterFlashes flashes;
-  ASSERT_TRUE(flashes.ingest_presenter_flash({"ben", "ben", true}, 0, 0, 0.5f, 0.5f, 10));
+  ASSERT_TRUE(flashes.ingest_presenter_flash({"ben", true}, 0, 0, 0.5f, 0.5f, 10));
   const std::vector<RemoteCursor> cursors = {{"ben", 0, Vec2{0.1f, 0.1f}}};
   PageLayers layers;
   layers.comments = &comments;

@@ -53,7 +53,7 @@ Shapes pointers(const ov::PageFrame& frame, AppTheme) {
 
 Shapes flashes(const ov::PageFrame& frame, AppTheme) {
   ov::PresenterFlashes flashes;
-  const ov::FlashSender from{"teacher", std::string_view("teacher"), true};
+  const ov::FlashSender from{"teacher", true};
   flashes.ingest_presenter_flash(from, 0, 1000, 0.3f, 0.3f, ov::kFlashDefaultRadius);
   flashes.ingest_presenter_flash(from, 0, 1150, 0.7f, 0.35f, ov::kFlashLargestRadius);
   flashes.trigger_comment_jump_flash("ana", 0, 900, 0.5f, 0.75f);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "shared/src/violin_stamp/stamp_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "client/tests/canvas_paint_support.hpp"
+#include "client/tests/theme_harness.hpp"
 
 namespace client::canvas::paint {
 namespace {
@@ -373,6 +375,63 @@ TEST(CanvasStringPainters, ViolinStampsStrokesAndTexts) {
   paint_stamp(PageFrame(placement()), s, true, out);
   EXPECT_EQ(all_of<theme::TextShape>(out)[0].color, record_color({200, 0, 0, 128}));
   EXPECT_EQ(all_of<theme::RectShape>(out).size(), 1u);  // the selection box
+}
+
+// With the fonts built, a selected text stamp or notation stamp is framed round the rectangle the
+// painter places its text's ink in (a circled string number's grown to hold its circle), not round
+// a box measured beforehand.
+TEST(CanvasRecordPainters, ASelectedStampIsFramedRoundItsPaintedInk) {
+  theme::testing::Harness h;
+  const PageFrame f(placement());
+  const float px = 40 * f.scale();
+  model::ZorvStampData p;
+  p.finger = model::ZorvFinger::P;
+  model::LhStampData zero;
+  zero.finger = model::LhFinger::F0;
+  model::AccidentalStampData sharp;
+  sharp.accidental = model::Accidental::Sharp;
+  model::StringStampData three, x;
+  three.number = model::StringNumber::S3;
+  x.number = model::StringNumber::X;
+  shared::notation_stamp::NotationStampData fermata;
+  fermata.symbol = shared::notation_stamp::NotationSymbol::Fermata;
+  struct Case {
+    const char* name;
+    std::function<void(theme::Shapes&)> paint;
+    bool ring;
+  };
+  auto stamp = [](auto r) {
+    r.pos = {0.4f, 0.3f};
+    r.size = 40;
+    return [r](theme::Shapes& out) { paint_stamp(PageFrame(placement()), r, true, out); };
+  };
+  const Case cases[] = {{"p", stamp(p), false},         {"0", stamp(zero), false}, {"sharp", stamp(sharp), false},
+                        {"3", stamp(three), true},      {"X", stamp(x), false},    {"fermata", stamp(fermata), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    theme::Shapes out;
+    c.paint(out);
+    const auto texts = all_of<theme::TextShape>(out);
+    const auto frames = all_of<theme::RectShape>(out);
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(frames.size(), 1u);
+    Rect painted;
+    h.frame([&] {
+      painted = theme::paint_galley_ink_aligned(ImGui::GetWindowDrawList(), texts[0].anchor, texts[0], texts[0].color,
+                                                texts[0].pos);
+    });
+    ASSERT_GT(painted.width(), 0);
+    if (c.ring) {
+      const Vec2 at = texts[0].pos;
+      const float k = 0.7f * px;
+      painted = Rect{{std::min(painted.min.x, at.x - k), std::min(painted.min.y, at.y - k)},
+                     {std::max(painted.max.x, at.x + k), std::max(painted.max.y, at.y + k)}};
+    }
+    EXPECT_NEAR(frames[0].rect.min.x, painted.min.x, 1e-3);
+    EXPECT_NEAR(frames[0].rect.min.y, painted.min.y, 1e-3);
+    EXPECT_NEAR(frames[0].rect.max.x, painted.max.x, 1e-3);
+    EXPECT_NEAR(frames[0].rect.max.y, painted.max.y, 1e-3);
+  }
 }
 
 // The rectangle a stamp covers (what its selection frame is drawn around) is the stamp's box as

@@ -129,7 +129,7 @@ TEST(TranspositionWindow, TextsWithoutAColourOfTheirOwnAreInTheDefaultTextColour
     int plain, text, muted;
   };
   auto drawn = [&](const TranspositionView& v) {
-    for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_transposition_window(v); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { (void)draw_transposition_window(v); });
     return Counts{theme::testing::vertices_in(plain, all, end), theme::testing::vertices_in(tk.text, all, end),
                   theme::testing::vertices_in(tk.text_muted, all, end)};
   };

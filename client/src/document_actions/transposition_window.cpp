@@ -133,7 +133,7 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
   return v;
 }
 
-TranspositionChoices render_transposition_window(const TranspositionView& v) {
+TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   TranspositionChoices c;
   c.flats = v.interval.flats;
   c.pages_text = v.pages_text;

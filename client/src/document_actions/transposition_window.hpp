@@ -70,7 +70,7 @@ std::string key_name(std::int8_t fifths);
 TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in);
 
 // Draws the window (top right of the screen) and returns the choices; none of the state changes.
-TranspositionChoices render_transposition_window(const TranspositionView& view);
+TranspositionChoices draw_transposition_window(const TranspositionView& view);
 
 struct TranspositionWindowActions {
   std::function<void()> export_pdf;

@@ -681,7 +681,7 @@ struct DialToolFace {
 };
 DialToolFace dial_tool_face(ToolType t) {
   const tools::ToolCatalogueRow* row = tools::catalogue_row(t);
-  return {canvas::painter::tool_glyph(tools::tool_name(t)), row ? row->key : std::string_view()};
+  return {canvas::painter::tool_glyph(t), row ? row->key : std::string_view()};
 }
 
 // One tool's row of the Dial Tools panel: at least 240 points wide and 24 tall, the icon near the

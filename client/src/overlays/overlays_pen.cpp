@@ -53,12 +53,6 @@ PointerFrame read_pointer(platform::shell::Frame& f) {
 }
 
 
-std::vector<std::string> tool_names(const mp::ToolList& list) {
-  std::vector<std::string> out;
-  for (tools::ToolType t : list) out.emplace_back(tools::tool_name(t));
-  return out;
-}
-
 std::vector<std::string> ring_labels(tools::ToolType kind) {
   std::vector<std::string> out;
   if (kind == tools::ToolType::ZorvStamp)
@@ -211,7 +205,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   if (r.centre) {
     theme::Shapes shapes;
     if (in.stage == ov::PenStage::ToolDial)
-      canvas::page_magic_pen::paint_tool_dial(shapes, tool_names(tools_on_dial), r.lit_slot, *r.centre);
+      canvas::page_magic_pen::paint_tool_dial(shapes, tools_on_dial, r.lit_slot, *r.centre);
     else if (const auto* ring = std::get_if<mp::StampDial>(&o.pen.phase))
       canvas::page_magic_pen::paint_stamp_ring(shapes, ring_labels(ring->kind), r.lit_slot, *r.centre);
     theme::paint(ImGui::GetForegroundDrawList(), shapes);

@@ -138,7 +138,7 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
         } else if constexpr (std::is_same_v<T, TextShape>) {
           const int first = dl->VtxBuffer.Size;
           if (v.ink_aligned) {
-            const Rect placed = paint_text_ink_aligned(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
+            const Rect placed = paint_galley_ink_aligned(dl, v.anchor, v, v.color, v.pos);
             if (v.italic) slant_since(dl, first, placed.center().y);
           } else {
             draw_text_anchored(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
@@ -267,21 +267,45 @@ std::optional<Rect> text_ink_box(std::string_view text, float size, Family famil
   return box;
 }
 
+namespace {
+
+// Where a text placed by its ink lies: the rectangle its ink box (else its line box) is put in,
+// and the box relative to the text's origin.
+struct InkPlacement {
+  Rect placed;
+  Rect from;
+};
+
+InkPlacement ink_placement(Vec2 pos, Vec2 anchor, const std::string& shown, float size, Family family) {
+  const Vec2 line = measure_text(shown, size, family);
+  const std::optional<Rect> ink = text_ink_box(shown, size, family);
+  const Rect from = ink ? *ink : Rect{{0, 0}, line};
+  const Vec2 at{pos.x - from.width() * anchor.x, pos.y - from.height() * anchor.y};
+  return {Rect::from_size(at, {from.width(), from.height()}), from};
+}
+
+}  // namespace
+
 Rect paint_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family) {
   if (!(size > 0)) return {pos, pos};
   const std::string shown = shown_text(text);
-  const Vec2 line = measure_text(shown, size, family);
-  const std::optional<Rect> ink = text_ink_box(shown, size, family);
-  // The rectangle the box is put in, and where the text's origin lies relative to the box.
-  const Rect from = ink ? *ink : Rect{{0, 0}, line};
-  const Vec2 at{pos.x - from.width() * anchor.x, pos.y - from.height() * anchor.y};
-  const Rect placed = Rect::from_size(at, {from.width(), from.height()});
+  const InkPlacement p = ink_placement(pos, anchor, shown, size, family);
   if (!shown.empty() && color.a != 0) {
     const ImFont* f = font_for(family, size);
-    dl->AddText(f, size, iv(at - from.min), to_toolkit(color), shown.data(), shown.data() + shown.size());
+    dl->AddText(f, size, iv(p.placed.min - p.from.min), to_toolkit(color), shown.data(), shown.data() + shown.size());
   }
-  return placed;
+  return p.placed;
+}
+
+Rect paint_galley_ink_aligned(ImDrawList* dl, Vec2 anchor, const TextShape& galley, Color32 color, Vec2 pos) {
+  return paint_text_ink_aligned(dl, pos, anchor, galley.text, galley.size, color, galley.family);
+}
+
+std::optional<Rect> ink_aligned_box(Vec2 pos, Vec2 anchor, std::string_view text, float size, Family family) {
+  if (!(size > 0)) return Rect{pos, pos};
+  if (current_fonts() == nullptr) return std::nullopt;
+  return ink_placement(pos, anchor, shown_text(text), size, family).placed;
 }
 
 void dashed_line(Shapes& out, Vec2 a, Vec2 b, float dash, float gap, Stroke stroke) {

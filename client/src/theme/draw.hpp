@@ -42,6 +42,13 @@ std::optional<Rect> text_ink_box(std::string_view text, float size, Family famil
 // at pos when the size is not above 0).
 Rect paint_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family = Family::Proportional);
+// The same for text already laid out as a shape (its text, size and family): placed by its ink
+// box at pos by the anchor, in `color`; returns that box.
+Rect paint_galley_ink_aligned(ImDrawList* dl, Vec2 anchor, const TextShape& galley, Color32 color, Vec2 pos);
+// The rectangle `paint_text_ink_aligned` places that text in, worked out before it is drawn: none
+// while no fonts are built to measure with.
+std::optional<Rect> ink_aligned_box(Vec2 pos, Vec2 anchor, std::string_view text, float size,
+                                    Family family = Family::Proportional);
 // Slants what was drawn into `dl` from its vertex `from_vertex` on, as italic text: each vertex
 // moves right by a quarter of its height above `baseline_y` (left below it). The faces have no
 // italic of their own, so a slanted text is its upright glyphs sheared.

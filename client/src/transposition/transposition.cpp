@@ -222,10 +222,15 @@ void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f
   }
   const da::TranspositionInputs in = inputs(t, d);
   da::refresh_transposition(t.transposition, *t.transpose_engine, in);
+  render_transposition_window(t, d, f, in);
+}
+
+void render_transposition_window(TranspositionState& t, const Deps& d, platform::shell::Frame& f,
+                                 const da::TranspositionInputs& in) {
   if (!t.transposition.open || !pdf_of(d) || !f.imgui()) return;
   const da::TranspositionView view = da::transposition_view(t.transposition, *t.transpose_engine, in);
   if (view.counting) f.request_repaint();
-  const da::TranspositionChoices choices = da::render_transposition_window(view);
+  const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
   actions.export_pdf = [&t, &d] { export_transposition(t, d, std::nullopt); };
   actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };

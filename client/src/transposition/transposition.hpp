@@ -90,6 +90,9 @@ void toggle(TranspositionState& t, const Deps& d);
 void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupInput& in);
 // Frame step: the reading kept in step with the score, and the window while open.
 void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f);
+// The window, while open and the score's PDF is there: drawn, then its choices applied in order.
+void render_transposition_window(TranspositionState& t, const Deps& d, platform::shell::Frame& f,
+                                 const document_actions::TranspositionInputs& in);
 // Fills the "transposition" slot with that step.
 void install(TranspositionState& t, const Deps& d, frame::Registry& slots);
 

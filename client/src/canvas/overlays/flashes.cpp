@@ -17,7 +17,6 @@ theme::Color32 red_at(float strength) {
 
 bool PresenterFlashes::ingest_presenter_flash(const FlashSender& from, std::uint64_t page, std::uint64_t now, float x,
                                               float y, float radius) {
-  if (!from.active_presenter || *from.active_presenter != from.user) return false;
   if (!from.shown) return false;
   const auto clean = sync::markup_flash::presenter_flash::sanitize(x, y, radius);
   if (!clean) return false;

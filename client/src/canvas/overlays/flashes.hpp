@@ -33,13 +33,10 @@ struct FlashIndicator {
   bool operator==(const FlashIndicator&) const = default;
 };
 
-// Who sent a flash and what this client knows of the room.
+// Who flashed (the server names the participant) and whether this client shows them.
 struct FlashSender {
   std::string_view user;
-  // The room's active presenter; a flash is taken only from them, and from nobody while none is
-  // known (any participant could otherwise paint on everyone's page).
-  std::optional<std::string_view> active_presenter;
-  // The view filter shows this user's marks.
+  // The view filter shows this user's marks, and the user is not blocked.
   bool shown = true;
 };
 

@@ -9,6 +9,7 @@
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 #include "base/src/fields.hpp"
+#include "client/src/theme/draw.hpp"
 
 namespace client::canvas::paint {
 
@@ -121,11 +122,15 @@ Rect paint_text_stamp(Shapes& out, Vec2 c, const std::string& text, float text_p
   }
   theme::TextShape t{c, {0.5f, 0.5f}, text, text_px, theme::Family::Proportional, color};
   t.ink_aligned = true;  // centred by its visible ink, as its box is measured
+  // The text's ink: the box the painter will place it in, measured in the fonts it is drawn in;
+  // while no fonts are built, its half extents from the measured table, where the glyph is
+  // there, else 0.3 of its size either side per character and half its size up and down.
+  const std::optional<Rect> placed = theme::ink_aligned_box(t.pos, t.anchor, t.text, t.size, t.family);
   out.push_back(std::move(t));
-  // The text's ink: its measured half extents, where the glyph is measured; else 0.3 of its size
-  // either side per character and half its size up and down.
   Rect r;
-  if (const auto half = ink ? shared::stamp_ink::glyph_ratio(*ink) : std::nullopt) {
+  if (placed) {
+    r = *placed;
+  } else if (const auto half = ink ? shared::stamp_ink::glyph_ratio(*ink) : std::nullopt) {
     r = Rect{{c.x - half->first * stamp_px, c.y - half->second * stamp_px},
              {c.x + half->first * stamp_px, c.y + half->second * stamp_px}};
   } else {

@@ -219,34 +219,32 @@ Shapes string_pie_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
   return out;
 }
 
-std::string tool_glyph(std::string_view tool) {
-  static constexpr std::pair<std::string_view, std::string_view> kGlyphs[] = {
-      {"Eraser", "\u2702"},      {"Text", "\U0001F524"},  {"Barre", "\u03B2"},      {"Comment", "\U0001F4AC"},
-      {"Mover", "\u2196"},       {"Audio", "\U0001F50A"}, {"ZorvStamp", "\u270B"},  {"LhStamp", "1"},
-      {"StringStamp", "\u25CE"}, {"Ligado", "~"},         {"FretboardDiagram", ""}, {"NotationStamp", "\U0001D110"},
-  };
-  for (auto [t, g] : kGlyphs)
-    if (t == tool) return std::string(g);
-  return "?";
+namespace {
+
+// A tool's glyph and caption on the magic pen's dial; "?" and no caption for a tool not listed.
+std::pair<std::string_view, std::string_view> tool_face(model::ToolType tool) {
+  using T = model::ToolType;
+  switch (tool) {
+    case T::Eraser: return {"\u2702", "Eraser"};
+    case T::Text: return {"\U0001F524", "Text"};
+    case T::Barre: return {"\u03B2", "Barre"};
+    case T::Comment: return {"\U0001F4AC", "Comment"};
+    case T::Mover: return {"\u2196", "Mover"};
+    case T::Audio: return {"\U0001F50A", "Audio"};
+    case T::ZorvStamp: return {"\u270B", "ZORV"};
+    case T::LhStamp: return {"1", "LH"};
+    case T::StringStamp: return {"\u25CE", "String"};
+    case T::Ligado: return {"~", "Ligado"};
+    case T::FretboardDiagram: return {"", "Fretboard"};  // its glyph is the theme's icon, drawn
+    case T::NotationStamp: return {"\U0001D110", "Notation"};
+    default: return {"?", ""};
+  }
 }
 
-std::string tool_caption(std::string_view tool) {
-  static constexpr std::pair<std::string_view, std::string_view> kCaptions[] = {{"Eraser", "Eraser"},
-                                                                                {"Text", "Text"},
-                                                                                {"Barre", "Barre"},
-                                                                                {"Comment", "Comment"},
-                                                                                {"Mover", "Mover"},
-                                                                                {"Audio", "Audio"},
-                                                                                {"ZorvStamp", "ZORV"},
-                                                                                {"LhStamp", "LH"},
-                                                                                {"StringStamp", "String"},
-                                                                                {"Ligado", "Ligado"},
-                                                                                {"FretboardDiagram", "Fretboard"},
-                                                                                {"NotationStamp", "Notation"}};
-  for (auto [t, c] : kCaptions)
-    if (t == tool) return std::string(c);
-  return "";
-}
+}  // namespace
+
+std::string tool_glyph(model::ToolType tool) { return std::string(tool_face(tool).first); }
+std::string tool_caption(model::ToolType tool) { return std::string(tool_face(tool).second); }
 
 Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::HarmonyDialTrack& track,
                            const shared::piano_keyboard::HarmonyMark& current, Vec2 c) {
@@ -282,7 +280,7 @@ Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::H
   return out;
 }
 
-Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std::size_t> lit, Vec2 c) {
+Shapes tool_dial_shapes(const std::vector<model::ToolType>& tools, std::optional<std::size_t> lit, Vec2 c) {
   Shapes out;
   out.push_back(theme::CircleShape{c, 118, kPenFace, theme::Stroke{1.5f, kPenRim}});
   const bool captions = tools.size() < 9;
@@ -294,7 +292,7 @@ Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std
     const Color32 col = on ? kPenLitLabel : kPenLabel;
     const Vec2 glyph_at = captions ? Vec2{at.x, at.y - 4} : at;
     // The fretboard's glyph is the theme's icon, drawn into the 16-point square on the glyph point.
-    if (tools[i] == "FretboardDiagram")
+    if (tools[i] == model::ToolType::FretboardDiagram)
       theme::icon_fretboard(out, theme::Rect{{glyph_at.x - 8, glyph_at.y - 8}, {glyph_at.x + 8, glyph_at.y + 8}}, col);
     else
       out.push_back(ink_label(glyph_at, tool_glyph(tools[i]), 15, col));
@@ -366,7 +364,7 @@ void paint_string_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag) {
 
 namespace client::canvas::page_magic_pen {
 
-void paint_tool_dial(theme::Shapes& painter, const std::vector<std::string>& tools, std::optional<std::size_t> lit,
+void paint_tool_dial(theme::Shapes& painter, const std::vector<model::ToolType>& tools, std::optional<std::size_t> lit,
                      theme::Vec2 centre) {
   theme::Shapes shapes = painter::tool_dial_shapes(tools, lit, centre);
   painter.insert(painter.end(), std::make_move_iterator(shapes.begin()), std::make_move_iterator(shapes.end()));

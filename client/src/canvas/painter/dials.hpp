@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/model/tool_type.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
@@ -67,10 +68,10 @@ Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::H
                            const shared::piano_keyboard::HarmonyMark& current, Vec2 c);
 
 // The magic pen's two dials, in their own fixed colours, their glyphs and labels centred on their
-// ink. Tools are named as the tools name them.
-std::string tool_glyph(std::string_view tool);
-std::string tool_caption(std::string_view tool);
-Shapes tool_dial_shapes(const std::vector<std::string>& tools, std::optional<std::size_t> lit, Vec2 c);
+// ink.
+std::string tool_glyph(model::ToolType tool);
+std::string tool_caption(model::ToolType tool);
+Shapes tool_dial_shapes(const std::vector<model::ToolType>& tools, std::optional<std::size_t> lit, Vec2 c);
 Shapes stamp_ring_shapes(const std::vector<std::string>& labels, std::optional<std::size_t> lit, Vec2 c);
 
 // The cancel cross at a dial's centre.
@@ -95,7 +96,7 @@ void paint_string_pie_menu(Shapes& painter, Vec2 centre, Vec2 drag);
 namespace client::canvas::page_magic_pen {
 
 // The magic pen's tool dial and stamp ring, added to the painter in their own fixed colours.
-void paint_tool_dial(theme::Shapes& painter, const std::vector<std::string>& tools, std::optional<std::size_t> lit,
+void paint_tool_dial(theme::Shapes& painter, const std::vector<model::ToolType>& tools, std::optional<std::size_t> lit,
                      theme::Vec2 centre);
 void paint_stamp_ring(theme::Shapes& painter, const std::vector<std::string>& labels, std::optional<std::size_t> lit,
                       theme::Vec2 centre);
