@@ -901,6 +901,47 @@ TEST_F(AppRowsMarksTest, ASelectedChordDiagramLoweredToFourFretsDropsWhatLiesBey
   EXPECT_EQ(app->history->config.last_fretboard_frets, 4) << "saved as the last chord-diagram style";
 }
 
+// Restyling a mark that is not there finds nothing and changes nothing, through each of the
+// application's restyles.
+TEST_F(AppRowsMarksTest, RestylesOfMarksThatAreNotThereChangeNothing) {
+  const auto before = sidecar::from_doc(*app->annotations->doc);
+  EXPECT_FALSE(app->restyle_fretboard("fretboard-gone"));
+  EXPECT_FALSE(app->restyle_placed({tools::SelKind::PianoMark, "mark-gone"}, {1, 2, 3, 255}, 9.0f));
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::VoiceHighlight, "voice-gone"});
+  app->restyle_selected_voice_mark();
+  frame_testing::drop_selection(*app);
+  EXPECT_FALSE(app->arm_fretboard_style()) << "no selection, no editor, nothing committed: no diagram";
+  const auto after = sidecar::from_doc(*app->annotations->doc);
+  EXPECT_TRUE(after.fretboard_diagrams.empty());
+  EXPECT_TRUE(after.voice_highlights.empty());
+  EXPECT_EQ(after.piano_marks.size(), before.piano_marks.size());
+}
+
+// Arming the chord-diagram tool's style saves it and gives it to the selected diagram through
+// the application's chord-diagram restyle, in the document and the annotation state alike.
+TEST_F(AppRowsMarksTest, ArmingTheChordDiagramStyleRestylesTheSelectedDiagram) {
+  model::FretboardDiagramData d = diagram_of_mine(*app, "fretboard-armed");
+  d.num_frets = 5;
+  d.dots = {{2, 0, 1}, {3, 4, 2}};
+  instrument_testing::write_fretboard_diagram(*app, d);
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  app->tool_styles->fretboard_color = {10, 120, 30, 255};
+  app->tool_styles->fretboard_size = 72.0f;
+  app->tool_styles->fretboard_frets = 9;  // clamped to five
+  app->tool_styles->fretboard_tuning = {"D", "A", "D", "G", "A", "D"};
+  ASSERT_TRUE(app->arm_fretboard_style());
+  const model::FretboardDiagramData now = instrument_testing::stored_fretboard_diagrams(*app).at(d.id);
+  EXPECT_EQ(now.color, (std::array<std::uint8_t, 4>{10, 120, 30, 255}));
+  EXPECT_FLOAT_EQ(now.size, 72.0f);
+  EXPECT_EQ(now.num_frets, 5);
+  EXPECT_EQ(now.tuning, app->tool_styles->fretboard_tuning);
+  EXPECT_EQ(now.dots, d.dots) << "every dot lies below five frets";
+  EXPECT_EQ(now.pos, d.pos);
+  EXPECT_EQ(app->board->tools->written->fretboard_diagrams.at(d.id).color, now.color)
+      << "the annotation state holds the restyled diagram";
+  EXPECT_EQ(app->history->config.last_fretboard_size, 72.0f) << "saved as the last chord-diagram style";
+}
+
 }  // namespace
 }  // namespace client::app
 
@@ -1033,7 +1074,7 @@ TEST_F(AppRowsMarksTest, ARestyledVoiceHighlightIsSentToTheRoomAtOnce) {
   room_testing::HostedRoom room(*app, "ROOM77");
   app->tool_styles->voice = 3;
   app->tool_styles->voice_color = shared::markup_metrics::voice_color(3, 255);
-  ASSERT_TRUE(bars::restyle_selected_voice_mark(bars_calls::deps(*app)));
+  app->restyle_selected_voice_mark();
   EXPECT_GE(room.taken(), 1);
   const auto at_peer = sidecar::from_doc(room.peer).voice_highlights;
   ASSERT_EQ(at_peer.count(id), 1u);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -130,6 +133,56 @@ TEST(Restyle, TheOpenEditorsDiagramChangesInTheEditor) {
   editor.diagram.id = "another";
   ASSERT_TRUE(restyle_fretboard(s, tools, "f"));
   EXPECT_FLOAT_EQ(client::sidecar::from_doc(*s.doc).fretboard_diagrams.at("f").size, 90.0f);
+}
+
+// The chord diagram's restyle reads, changes and stores it in one write transaction on the map it
+// gets or creates first; the voice highlight's writes only into a map that is there. On a
+// document without either map (a session's own document starts with every map) neither finds a
+// mark.
+TEST(Restyle, OnlyTheChordDiagramRestyleMakesItsMap) {
+  struct Case {
+    const char* map;
+    std::function<bool(DocumentSession&)> restyle;
+    bool made;
+  };
+  const std::vector<Case> cases = {
+      {"fretboard_diagrams_map", [](DocumentSession& s) { return restyle_fretboard(s, RestyleTools{}, "f"); }, true},
+      {"voice_highlights_map", [](DocumentSession& s) { return restyle_voice_mark(s, "v", 2, kRed, 9.0f); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    DocumentSession s;
+    s.mode = Mode::LocalDocument;
+    s.doc = std::make_unique<platform::crdt::Doc>();  // a peer's document that never held either
+    ASSERT_FALSE(s.doc->get_map(c.map));
+    EXPECT_FALSE(c.restyle(s));
+    EXPECT_EQ(static_cast<bool>(s.doc->get_map(c.map)), c.made);
+    EXPECT_TRUE(s.sidecar->fretboard_diagrams.empty());
+    EXPECT_TRUE(s.sidecar->voice_highlights.empty());
+  }
+}
+
+// A voice highlight takes the voice, colour and size it is given, in the document and the
+// annotation state; its points stay.
+TEST(Restyle, AVoiceHighlightTakesVoiceColourAndSize) {
+  DocumentSession s;
+  s.mode = Mode::LocalDocument;
+  client::sidecar::SidecarState st;
+  model::VoiceHighlightData v;
+  v.id = "v";
+  v.voice = 1;
+  v.points = {{0.1f, 0.2f}, {0.4f, 0.25f}};
+  st.voice_highlights["v"] = v;
+  client::sidecar::sync_to_doc(st, *s.doc);
+  *s.sidecar = client::sidecar::from_doc(*s.doc);
+  ASSERT_TRUE(restyle_voice_mark(s, "v", 3, kRed, 14.0f));
+  for (const auto& got : {client::sidecar::from_doc(*s.doc).voice_highlights.at("v"), s.sidecar->voice_highlights.at("v")}) {
+    EXPECT_EQ(got.voice, 3);
+    EXPECT_EQ(got.color, kRed);
+    EXPECT_FLOAT_EQ(got.size, 14.0f);
+    EXPECT_EQ(got.points, v.points);
+  }
+  EXPECT_FALSE(restyle_voice_mark(s, "gone", 3, kRed, 14.0f));
 }
 
 TEST(Restyle, PositionsStayUnderAQuarterTurn) {

@@ -6,12 +6,15 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -138,7 +141,8 @@ TEST_F(BoardFrameTest, InThePartViewThePresentersFramingCentresTheBandOfItsPoint
 }
 
 // In the part view a page's overlay pass runs for each of its bands: an editor or dial over the
-// page is shown once a frame, by the band that holds its diagram, at the diagram's corner there.
+// page is shown once a frame, by the band that holds its diagram (an editor: else the band nearest
+// to it), at the diagram's corner there.
 TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -148,24 +152,61 @@ TEST_F(BoardFrameTest, InThePartViewTheBandHoldingADiagramShowsItsEditorOnce) {
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_GE(app->board->drawn.bands.size(), 2u);
   ASSERT_EQ(app->board->drawn.bands[1].page, 0u) << "the first page's second band";
-  // A chord diagram's editor with its corner in the first page's second band (0.7 to 0.9).
+  // A diagram editor is shown once a frame, at its corner as the band holding it shows it, kept
+  // inside that band's part of the board; a corner in no band (0.62 lies between the bands 0.3 to
+  // 0.5 and 0.7 to 0.9) shows it in the band nearest to it, never hides it.
   auto& o = overlays::state(*app);
+  auto& keyboard = app->board->tools->instruments->dials.keyboard;
   app->chrome->current_tool = tools::ToolType::FretboardDiagram;
-  o.chord_editor = canvas::overlays::editors::new_chord_editor("chord-1", "me", 0, {0.1f, 0.75f}, {});
-  h.run_frame(*app);
-  h.run_frame(*app);
-  ImGuiWindow* editor = nullptr;
-  for (ImGuiWindow* w : h.imgui()->Windows)
-    if (w->Active && std::string_view(w->Name) == "fretboard_editor") editor = w;
-  ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->BeginCount, 1) << "begun once a frame, not once a band";
-  // At the corner as its band shows it, kept inside the whole board (not the band).
+  const auto clip_of = [&](const canvas::overlays::part_view::DrawnBand& b) {
+    const theme::Rect v = *app->board->canvas.viewport;
+    return theme::Rect{{std::max(b.band.min.x, v.min.x), std::max(b.band.min.y, v.min.y)},
+                       {std::min(b.band.max.x, v.max.x), std::min(b.band.max.y, v.max.y)}};
+  };
+  const std::function<void(float)> open_chord = [&](float y) {
+    o.chord_editor = canvas::overlays::editors::new_chord_editor("chord-1", "me", 0, {0.1f, y}, {});
+  };
+  const std::function<void(float)> open_keyboard = [&](float y) {
+    shared::piano_keyboard::PianoKeyboardData kb;
+    kb.id = "kb-1";
+    kb.page_index = 0;
+    kb.pos = {0.1f, y};
+    keyboard.editor = instrument_tools::PianoKeyboardEditor{kb.id, kb};
+  };
+  struct Corner {
+    const char* what;
+    const char* window;
+    const std::function<void(float)>& open;
+    float y;
+    std::size_t band;  // of the board's drawn bands
+  } corners[] = {{"chord, in the first band", "fretboard_editor", open_chord, 0.4f, 0},
+                 {"chord, in the second band", "fretboard_editor", open_chord, 0.75f, 1},
+                 {"chord, between them", "fretboard_editor", open_chord, 0.62f, 1},
+                 {"keyboard, between them", "piano_keyboard_editor", open_keyboard, 0.62f, 1}};
+  for (const Corner& c : corners) {
+    SCOPED_TRACE(c.what);
+    c.open(c.y);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGuiWindow* editor = nullptr;
+    for (ImGuiWindow* w : h.imgui()->Windows)
+      if (w->Active && std::string_view(w->Name) == c.window) editor = w;
+    ASSERT_NE(editor, nullptr) << "the editor is shown";
+    EXPECT_EQ(editor->BeginCount, 1) << "begun once a frame, not once a band";
+    const canvas::overlays::part_view::DrawnBand& b = app->board->drawn.bands[c.band];
+    ASSERT_EQ(b.page, 0u);
+    const theme::Rect band = clip_of(b);
+    const theme::Rect full = b.full_page;
+    const theme::Vec2 at = canvas::overlays::editors::place_editor(
+        {full.min.x + 0.1f * full.width(), full.min.y + c.y * full.height()}, {editor->Size.x, editor->Size.y}, band);
+    EXPECT_NEAR(editor->Pos.x, at.x, 1.0f);
+    EXPECT_NEAR(editor->Pos.y, at.y, 1.0f);
+    EXPECT_GE(editor->Pos.y, band.min.y - 1.0f) << "inside the band, not only the board";
+    o.chord_editor.reset();
+    keyboard.editor.reset();
+    h.run_frame(*app);
+  }
   const theme::Rect full = app->board->drawn.bands[1].full_page;
-  const theme::Vec2 at = canvas::overlays::editors::place_editor(
-      {full.min.x + 0.1f * full.width(), full.min.y + 0.75f * full.height()}, {editor->Size.x, editor->Size.y},
-      *app->board->canvas.viewport);
-  EXPECT_NEAR(editor->Pos.x, at.x, 1.0f);
-  EXPECT_NEAR(editor->Pos.y, at.y, 1.0f);
   o.chord_editor.reset();
   app->chrome->current_tool = tools::ToolType::Mover;
 

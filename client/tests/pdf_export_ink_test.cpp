@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/pdf_export/ink_writers.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "shared/src/metric_ruler/ruler_layout.hpp"
@@ -237,6 +238,49 @@ TEST(InkExport, TextsArePlacedByTheInkOfTheFaceTheyAreWrittenIn) {
   const auto label = numbers_of(parse(empty_label), "Td");
   ASSERT_EQ(label.size(), 1u);
   EXPECT_NEAR(label[0][0], 60 - 5, 1e-3);
+}
+
+// The export lays a ruler out with the page painter's own ruler layout: with a custom rhythm and
+// stored beam overrides its rhythm rails and beams, without a rhythm the plain ruler whatever
+// overrides are stored. Every line of that layout is one stroked segment.
+TEST(InkExport, MetricRulersTakeThePagePaintersLayout) {
+  namespace mr = shared::metric_ruler;
+  mr::MetricRulerData r;
+  r.id = "r";
+  r.start = {0.2f, 0.25f};
+  r.end = {0.7f, 0.25f};
+  r.size = 12;
+  r.config.num_beats = 2;
+  const mr::CustomRhythm rhythm{{{mr::NoteValue::Eighth, false, mr::Tuplet::None, false},
+                                 {mr::NoteValue::Eighth, false, mr::Tuplet::None, false},
+                                 {mr::NoteValue::Quarter, false, mr::Tuplet::None, false},
+                                 {mr::NoteValue::Half, false, mr::Tuplet::None, false}},
+                                std::nullopt};
+  const mr::BeamOverrides split{{{0, false}}, {}};
+  struct Case {
+    const char* what;
+    bool with_rhythm;
+  } cases[] = {{"custom rhythm, beams split", true}, {"plain ruler, overrides stored", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sidecar::SidecarState s;
+    s.metric_rulers["r"] = r;
+    if (c.with_rhythm) s.metric_ruler_rhythms["r"] = rhythm;
+    s.metric_ruler_beams["r"] = split;
+    const auto ops = parse(write(s, 2));
+    const mr::RulerLayout layout = canvas::metric_ruler_painter::metric_ruler_layout(
+        r, c.with_rhythm ? std::optional(rhythm) : std::nullopt, split, 300, 6);
+    EXPECT_EQ(layout.glyphs.empty(), !c.with_rhythm);
+    const auto m = numbers_of(ops, "m"), l = numbers_of(ops, "l");
+    ASSERT_EQ(m.size(), layout.lines.size());
+    ASSERT_EQ(l.size(), layout.lines.size());
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+      EXPECT_NEAR(m[i][0], 120 + layout.lines[i].from[0], 1e-3);
+      EXPECT_NEAR(m[i][1], 800 - (200 + layout.lines[i].from[1]), 1e-3);
+      EXPECT_NEAR(l[i][0], 120 + layout.lines[i].to[0], 1e-3);
+      EXPECT_NEAR(l[i][1], 800 - (200 + layout.lines[i].to[1]), 1e-3);
+    }
+  }
 }
 
 // A metric ruler is exported along its line, from its smaller x at its start's height, as the

@@ -396,9 +396,19 @@ class PdfViewerApp : public platform::shell::App {
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
-  // A placed mark (the selection, or the mark placed last) given a colour and a size, through the
-  // document's restyle (app/bars_calls.cpp); true when its record was rewritten.
+  // Restyling placed marks (app/markup_ops.cpp, over the document's restyle in
+  // client/src/document_actions/markup_ops.cpp). A placed mark (the selection, or the mark placed
+  // last) given a colour and a size; true when its record was rewritten.
   bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size);
+  // A chord diagram given the chord-diagram tool's style (in the open editor when it holds it);
+  // true when a diagram was restyled.
+  bool restyle_fretboard(const std::string& id);
+  // The Mover's selected voice highlight given the voice highlighter's voice, colour and size, and
+  // sent to the room at once.
+  void restyle_selected_voice_mark();
+  // The chord-diagram tool's style saved as the last one and given to the diagram it targets (the
+  // Mover's selection, the open editor's, the one committed last); false with none.
+  bool arm_fretboard_style();
   // The stamp rows' colour and size (`picked`) armed, written to the stamp keys and saved, and
   // given to the piano stamp, piano mark or violin stamp being worked on (`id`, else the one placed
   // last of that kind) (app/bars_calls.cpp); true when a record was rewritten.

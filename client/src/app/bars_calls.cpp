@@ -153,6 +153,9 @@ class AppBars final : public ::client::bars::Host {
                       float size) const override {
     return app_.restyle_placed(item, colour, size);
   }
+  bool restyle_fretboard(const std::string& id) const override { return app_.restyle_fretboard(id); }
+  void restyle_selected_voice_mark() const override { app_.restyle_selected_voice_mark(); }
+  bool arm_fretboard_style() const override { return app_.arm_fretboard_style(); }
   void broadcast_crdt_update() const override { app_.broadcast_crdt_update(); }
 
   // The rows the application draws.
@@ -343,10 +346,6 @@ namespace client::app {
 bool PdfViewerApp::draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
                                      options_bar::BarServices& services) {
   return options_bar::draw_tool_options(ctx, row, services);
-}
-
-bool PdfViewerApp::restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour, float size) {
-  return ::client::bars::restyle_placed(bars_calls::deps(*this), item, colour, size);
 }
 
 bool PdfViewerApp::apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {

@@ -134,7 +134,7 @@ class AppBarServices : public options_bar::BarServices {
     s.fretboard_size = bar.fretboard_size;
     s.fretboard_frets = bar.fretboard_frets;
     s.fretboard_tuning = bar.fretboard_tuning;
-    return ::client::bars::arm_fretboard_style(d_);
+    return d_->arm_fretboard_style();
   }
 
   bool apply_metric_ruler_arming() override {
@@ -214,9 +214,8 @@ class AppBarServices : public options_bar::BarServices {
       styles.barre_prefix = armed.prefix;
     }
     // A selected voice highlight takes the row's voice, opacity and size at once.
-    if (tool == ToolType::VoiceHighlighter && (report.voice_picked || report.size_changed || report.opacity_changed) &&
-        ::client::bars::restyle_selected_voice_mark(d_) && d_.board->frame)
-      d_.board->frame->document_changed = true;
+    if (tool == ToolType::VoiceHighlighter && (report.voice_picked || report.size_changed || report.opacity_changed))
+      d_->restyle_selected_voice_mark();
     return result;
   }
 
@@ -289,7 +288,7 @@ class AppBarServices : public options_bar::BarServices {
     s.fretboard_size = r.values.size;
     s.fretboard_frets = r.values.frets;
     s.fretboard_tuning = r.values.tuning;
-    if (::client::bars::arm_fretboard_style(d_)) ctx_.document_changed = true;
+    if (d_->arm_fretboard_style()) ctx_.document_changed = true;
   }
 
   void draw_audition_row(options_bar::Row& row) {

@@ -85,6 +85,11 @@ class Host {
   // A placed mark given the row's colour and size; true when its record was rewritten.
   virtual bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                               float size) const = 0;
+  // A chord diagram given the chord-diagram tool's style; the selected voice highlight given the
+  // voice highlighter's; the chord-diagram tool's style saved and given to the diagram it targets.
+  virtual bool restyle_fretboard(const std::string& id) const = 0;
+  virtual void restyle_selected_voice_mark() const = 0;
+  virtual bool arm_fretboard_style() const = 0;
   // Sends the document's changes to the room now (nothing outside a room).
   virtual void broadcast_crdt_update() const = 0;
   // A room that lets this user only view the score.

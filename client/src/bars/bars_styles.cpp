@@ -173,10 +173,17 @@ bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<s
   return restyled;
 }
 
-bool restyle_selected_voice_mark(const Deps& d) {
-  if (!d.tool_styles || !d.board || !d.board->tools) return false;
+bool restyle_fretboard(const Deps& d, const std::string& id) {
+  if (!d.tool_styles) return false;
+  const document_actions::RestyleTools with = restyle_tools(d);
+  return on_lent_session(
+      d, [&](document_actions::DocumentSession& session) { return document_actions::restyle_fretboard(session, with, id); });
+}
+
+void restyle_selected_voice_mark(const Deps& d) {
+  if (!d.tool_styles || !d.board || !d.board->tools) return;
   const std::optional<tools::SelectedItem> selection = d.board->tools->selection;
-  if (!selection || selection->kind != tools::SelKind::VoiceHighlight) return false;
+  if (!selection || selection->kind != tools::SelKind::VoiceHighlight) return;
   const tools::ToolStyles& s = *d.tool_styles;
   const bool restyled = on_lent_session(d, [&](document_actions::DocumentSession& session) {
     return document_actions::restyle_voice_mark(session, selection->id, tools::normalize_voice(s.voice), s.voice_color,
@@ -184,7 +191,6 @@ bool restyle_selected_voice_mark(const Deps& d) {
   });
   // The room sees the highlight's new voice at once, not at the frame's end.
   if (restyled) d->broadcast_crdt_update();
-  return restyled;
 }
 
 bool arm_fretboard_style(const Deps& d) {
@@ -204,10 +210,7 @@ bool arm_fretboard_style(const Deps& d) {
     id = d->last_chord_diagram();
   }
   if (!id) return false;
-  const document_actions::RestyleTools with = restyle_tools(d);
-  return on_lent_session(d, [&](document_actions::DocumentSession& session) {
-    return document_actions::restyle_fretboard(session, with, *id);
-  });
+  return d->restyle_fretboard(*id);
 }
 
 }  // namespace client::bars

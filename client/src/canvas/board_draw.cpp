@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <cstdint>
 
@@ -122,9 +123,12 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
 
 // One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
 // with `full` the rectangle its normalised points map to.
+// In the part view `bands` holds the visible rectangles of every band of the page drawn this
+// frame and `band` the one this painting is for.
 void board_page_body(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page,
                      const Rect& shown, const Rect& full, const Rect& visible, paint::PagePaint& page_paint,
-                     BoardDrawn& drawn, const paint::PageFold* fold = nullptr) {
+                     BoardDrawn& drawn, const paint::PageFold* fold = nullptr,
+                     std::vector<paint::PagePlacement::Band> bands = {}, std::size_t band = 0) {
   if (in.doc == nullptr || in.seams == nullptr) return;
   const std::optional<geometry::PageSize> size = reported_size(in.load->sizes, page);
   paint::MarkupInput markup;
@@ -132,6 +136,8 @@ void board_page_body(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput
   markup.placement.page_rect = full;
   markup.placement.visible = visible;
   markup.placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, in.crop) : 0.0f);
+  markup.placement.bands = std::move(bands);
+  markup.placement.band = band;
   markup.turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
   markup.doc = in.doc;
   markup.seams = *in.seams;
@@ -230,18 +236,30 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   const float content_height = top + layout.height + margins.bottom;
   drawn.page_rects = layout.page_rects;
   paint::PagePaint page_paint;
+  auto on_screen = [&](const pv::DrawnBand& b) {
+    return !(b.band.max.y < visible.min.y || b.band.min.y > visible.max.y || b.page >= load.textures.size());
+  };
+  auto clip_of = [&](const pv::DrawnBand& b) {
+    return Rect{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
+                {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
+  };
+  // Each page's bands painted this frame, so that its editors stand in one of them.
+  std::map<std::size_t, std::vector<paint::PagePlacement::Band>> page_bands;
+  for (const pv::DrawnBand& b : layout.bands)
+    if (on_screen(b) && !b.lead) page_bands[b.page].push_back({b.full_page, clip_of(b)});
+  std::map<std::size_t, std::size_t> painted;
   for (const pv::DrawnBand& b : layout.bands) {
-    if (b.band.max.y < visible.min.y || b.band.min.y > visible.max.y || b.page >= load.textures.size()) continue;
+    if (!on_screen(b)) continue;
     if (std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), b.page) == drawn.visible_pages.end())
       drawn.visible_pages.push_back(b.page);
     const geometry::DocumentCrop crop{b.crop.left, b.crop.top, b.crop.right, b.crop.bottom, in.crop.rotation_degrees};
     draw_page_image(dl, load.textures[b.page], b.band, crop, in.copy_pages);
     if (b.lead) continue;
-    const Rect clip{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
-                    {std::min(b.band.max.x, visible.max.x), std::min(b.band.max.y, visible.max.y)}};
+    const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
     paint_search(dl, in, b.page, b.full_page, drawn);
-    board_page_body(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn);
+    board_page_body(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn, nullptr, page_bands[b.page],
+                    painted[b.page]++);
     dl->PopClipRect();
   }
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(content_height, 1.0f)));

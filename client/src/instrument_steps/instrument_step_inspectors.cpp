@@ -85,21 +85,23 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
 
 namespace {
 
-// Where a stored or new diagram's top-left lies on screen on its page as the board lays it out
-// now (`full`: the whole page), turned as the page is shown.
-instrument_inspectors::Vec2 on_page(const Deps& d, const theme::Rect& full, std::array<float, 2> pos) {
+// Where a stored or new diagram's top-left lies on its page as shown (page-normalised, turned as
+// the page is), and on screen as the board lays the page out now (`full`: the whole page).
+geometry::NormPoint in_view(const Deps& d, std::array<float, 2> pos) {
   const geometry::Rotation turn = geometry::Rotation::from_degrees(d->board()->crop.rotation_degrees);
-  const theme::Vec2 at = canvas::page_point_to_screen(full, turn.to_view_point(pos[0], pos[1]));
+  return turn.to_view_point(pos[0], pos[1]);
+}
+instrument_inspectors::Vec2 on_page(const Deps& d, const theme::Rect& full, std::array<float, 2> pos) {
+  const theme::Vec2 at = canvas::page_point_to_screen(full, in_view(d, pos));
   return instrument_inspectors::Vec2{at.x, at.y};
 }
 
-// In the part view a page's pass runs once for each of its bands: an editor over the page is shown
-// by the band that holds its diagram's corner, and kept inside the whole board rather than the
-// band. Elsewhere the page's visible area holds it.
-std::optional<theme::Rect> editor_area(const Deps& d, const canvas::paint::PagePlacement& p, instrument_inspectors::Vec2 at) {
-  if (!d->board()->part_plan) return p.visible;
-  if (!p.visible.contains({at.x, at.y})) return std::nullopt;
-  return board_clip(d);
+// The page's visible area holds an editor over it; in the part view, where a page's pass runs once
+// for each of its bands, the editor is shown once, inside the band that holds its diagram's corner,
+// else the band nearest to it.
+std::optional<theme::Rect> editor_area(const Deps& d, const canvas::paint::PagePlacement& p, std::array<float, 2> pos) {
+  const geometry::NormPoint v = in_view(d, pos);
+  return canvas::paint::overlay_area(p, {v.x, v.y});
 }
 
 // After an inspector's commit the selection is the diagram it stored last, or nothing.
@@ -139,7 +141,7 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) 
   auto& keyboard = it.dials.keyboard;
   if (!d->doc() || !keyboard.editor || keyboard.editor->working.page_index != p.page_index) return;
   const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, keyboard.editor->working.pos);
-  const std::optional<theme::Rect> area = editor_area(d, p, at);
+  const std::optional<theme::Rect> area = editor_area(d, p, keyboard.editor->working.pos);
   if (!area) return;
   // The window is sized before the click, which may change the octave count. It stands at the
   // diagram's corner, kept inside the visible area (its top-left edges win when the area is the
@@ -168,7 +170,7 @@ void fingerboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& 
   if (!d->doc() || !it.fingerboard_panel || !it.fingerboard.editor || it.fingerboard_panel->page_index != p.page_index)
     return;
   const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, it.fingerboard_panel->data.pos);
-  const std::optional<theme::Rect> area = editor_area(d, p, at);
+  const std::optional<theme::Rect> area = editor_area(d, p, it.fingerboard_panel->data.pos);
   if (!area) return;
   const bool close =
       instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, at, *area, d->keyboard().board());

@@ -52,21 +52,19 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app
 // The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
 // muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
 void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools* t,
-                       std::uint16_t page_index, const Rect& full, const Rect& visible,
-                       const std::optional<Rect>& bands_area) {
+                       const canvas::paint::PagePlacement& placement) {
   namespace fb = shared::fretboard;
-  if (!o.chord_editor || o.chord_editor->page != page_index) return;
+  if (!o.chord_editor || o.chord_editor->page != placement.page_index) return;
+  const Rect& full = placement.page_rect;
   model::FretboardEditor& e = *o.chord_editor;
   const float scale = ov::editors::chord_editor_scale(e.diagram.size);
   const auto box = fb::diagram_box(e.diagram.num_frets, e.diagram.starting_fret, e.diagram.tuning, scale);
   ov::DiagramArea area;
   area.anchor = {full.min.x + e.diagram.pos[0] * full.width(), full.min.y + e.diagram.pos[1] * full.height()};
   area.size = ov::editors::chord_editor_size({box[0], box[1]}, scale);
-  area.visible = visible;
-  if (bands_area) {
-    if (!visible.contains(area.anchor)) return;
-    area.visible = *bands_area;
-  }
+  const std::optional<Rect> shown_in = canvas::paint::overlay_area(placement, {e.diagram.pos[0], e.diagram.pos[1]});
+  if (!shown_in) return;
+  area.visible = *shown_in;
   ov::ChordGrid grid;
   grid.box = {box[0], box[1]};
   grid.nearest_cell = [&e](Vec2 p, Vec2 origin, float s) {

@@ -120,7 +120,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
 
   ov::editors::OverlaySteps steps{};
   if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
-  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, &t, page_index, full, visible, in.bands_area); };
+  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, &t, m.placement); };
   // The instrument tools' editors, dial and palette, in their places in the pass.
   using Ov = ov::editors::Overlay;
   steps[1] = [&] { calls->instrument_overlay(Ov::Fingerboard, m.placement); };

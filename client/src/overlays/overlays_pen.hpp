@@ -98,11 +98,11 @@ void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::
                        std::array<float, 2> at);
 bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* t,
                          const notation_tools::magic_pen::PenHost& host);
-// In the part view (`bands_area`, the board's whole visible area) the page's pass runs once for
-// each of its bands: the band holding the diagram's corner shows the editor, kept inside the board.
+// The editor stays inside the visible rectangle of the page's painting; in the part view, where
+// the page's pass runs once for each of its bands, it is shown once, inside the band holding the
+// diagram's corner, else the band nearest to it.
 void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
-                       BoardTools* t, std::uint16_t page_index, const theme::Rect& full, const theme::Rect& visible,
-                       const std::optional<theme::Rect>& bands_area = std::nullopt);
+                       BoardTools* t, const canvas::paint::PagePlacement& placement);
 
 }  // namespace pen
 

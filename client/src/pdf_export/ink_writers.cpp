@@ -1,7 +1,7 @@
 #include "client/src/pdf_export/ink_writers.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/model/marks.hpp"
-#include "shared/src/metric_ruler/beams.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -181,14 +181,14 @@ std::optional<typename Map::mapped_type> companion(const Map& map, const std::st
 void metric_rulers(PageContent& out, const InkPage& page) {
   for (const auto& [id, r] : page.sidecar.metric_rulers) {
     if (r.page_index != page.page_index) continue;
-    // The ruler is horizontal: its line runs from the smaller x at the start's height.
+    // The ruler is horizontal: its line runs from the smaller x at the start's height. It is laid
+    // out as the page shows it, by the page painter's layout.
     const float left = page.width * std::min(r.start[0], r.end[0]);
     const float length = page.width * std::abs(r.end[0] - r.start[0]);
     const float top = page.height * r.start[1];
-    const mr::RulerLayout layout =
-        shared::metric_ruler_beams::ruler_layout(r.config, companion(page.sidecar.metric_ruler_rhythms, r.id),
-                                                 companion(page.sidecar.metric_ruler_beams, r.id), length,
-                                                 r.size / page.ink_scale);
+    const mr::RulerLayout layout = canvas::metric_ruler_painter::metric_ruler_layout(
+        r, companion(page.sidecar.metric_ruler_rhythms, r.id), companion(page.sidecar.metric_ruler_beams, r.id), length,
+        r.size / page.ink_scale);
     const auto pdf = [&](mr::RulerPoint p) { return Xy{left + p[0], page.height - (top + p[1])}; };
     for (const auto& l : layout.lines) {
       out.begin(ruler_tone(l.tone, r.color), Paint::Stroke, l.width);

@@ -3,7 +3,9 @@
 // points and page-normalised points map there, record colours, the selection marks, and the two
 // highlighter lists that the layers fill and the highlighter layer paints in its slot.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "client/src/highlighter_layer/highlighter_layer.hpp"
@@ -26,7 +28,21 @@ struct PagePlacement {
   Rect page_rect;   // the whole (uncropped) page on screen
   Rect visible;     // the painter is clipped to it
   float scale = 1;  // screen points per page point
+  // In the part view, where the page is drawn in bands and painted once for each: every band of
+  // the page drawn this frame, in order, and which of them this painting is for (`page_rect` and
+  // `visible` are that band's). Empty elsewhere.
+  struct Band {
+    Rect page_rect;  // the whole page as this band places it
+    Rect visible;    // the band's part of the board
+  };
+  std::vector<Band> bands;
+  std::size_t band = 0;
 };
+
+// The visible rectangle an editor or window anchored at the page-normalised point `at` (view
+// frame) is kept inside during this painting of its page, or none when another band of the page
+// shows it: one window a page, in the band that holds its anchor, else in the band nearest to it.
+std::optional<Rect> overlay_area(const PagePlacement& p, Vec2 at);
 
 struct PageFrame {
   PagePlacement placement;
