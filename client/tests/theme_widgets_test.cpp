@@ -707,6 +707,42 @@ TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   EXPECT_FALSE(flag);
 }
 
+// A one-line text cut to its room: the full text always comes back, the cut one ends in "…", and
+// its region takes clicks only when asked to.
+TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
+  const std::string longer = "A title far too long for the narrow room it is given here";
+  struct Case {
+    std::string text;
+    widgets::Sense sense;
+    bool truncated;
+    bool clickable;
+  } cases[] = {
+      {"Fits", widgets::Sense::Hover, false, false},
+      {"Fits", widgets::Sense::Click, false, true},
+      {longer, widgets::Sense::Hover, true, false},
+      {longer, widgets::Sense::Click, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + (c.sense == widgets::Sense::Click ? " click" : " hover"));
+    Harness h;
+    widgets::Truncated got{};
+    bool clicked = false;
+    auto body = [&] {
+      got = widgets::paint_truncated({c.text, 13, kBlack}, c.sense, 120);
+      clicked = clicked || got.response.clicked;
+    };
+    h.frame(body);
+    EXPECT_EQ(got.full, c.text);
+    EXPECT_EQ(got.truncated, c.truncated);
+    EXPECT_LE(got.response.rect.width(), 120.5f);
+    if (c.truncated) {
+      EXPECT_TRUE(widgets::elided({c.text, 13, kBlack}, 120).ends_with("\u2026"));
+    }
+    h.click(centre(got.response.rect), body);
+    EXPECT_EQ(clicked, c.clickable);
+  }
+}
+
 // The tick draws itself in two strokes over 1/12 s: the first alone until halfway, then both, and
 // retracts the same way.
 TEST(ThemeControls, TheCheckboxsTickDrawsTheSecondStrokeOnlyAfterTheFirst) {
