@@ -1556,6 +1556,63 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_EQ(b, rgb(1, 2, 3));
 }
 
+// A click anywhere but on the swatch closes the popup, a click in the picker too (its change is
+// taken first); a drag in the picker is no click and leaves it open, changing the colour as it goes.
+TEST(ThemeColourPicker, AClickInThePopupTakesItsChangeAndClosesItADragKeepsItOpen) {
+  Harness h;
+  Color32 c = rgb(148, 85, 23);
+  bool changed = false;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    changed = widgets::color_picker_button("any_colour", c, widgets::AlphaMode::Editable) || changed;
+  };
+  const ImVec2 swatch{53, 49};
+  auto square_point = [](float dx) {
+    const ImGuiWindow* w = ImGui::FindWindowByName("##colour_popup");
+    EXPECT_NE(w, nullptr);
+    return w ? ImVec2(w->Pos.x + 6 + dx, w->Pos.y + 110) : ImVec2(0, 0);
+  };
+  h.frame(body);
+
+  // A click in the picker's square.
+  h.click(swatch, body);
+  ASSERT_TRUE(widgets::open_popup().has_value());
+  h.frame(body);
+  const Color32 before = c;
+  h.click(square_point(40), body);
+  EXPECT_TRUE(changed);
+  EXPECT_NE(c, before);
+  EXPECT_FALSE(widgets::open_popup().has_value());
+
+  // A drag across the square: a change on the way, and the popup stays.
+  h.click(swatch, body);
+  ASSERT_TRUE(widgets::open_popup().has_value());
+  h.frame(body);
+  const ImVec2 from = square_point(20);
+  h.move(from);
+  h.press(true);
+  h.frame(body);
+  Color32 last = c;
+  int changes = 0;
+  for (int i = 1; i <= 6; ++i) {
+    h.move(ImVec2(from.x + 12.0f * float(i), from.y - 4.0f * float(i)));
+    h.frame(body);
+    if (!(c == last)) ++changes;
+    last = c;
+    EXPECT_TRUE(widgets::open_popup().has_value()) << i;
+  }
+  h.press(false);
+  h.frame(body);
+  EXPECT_GE(changes, 5);
+  EXPECT_TRUE(widgets::open_popup().has_value());
+
+  // A click outside both closes it and changes nothing.
+  const Color32 kept = c;
+  h.click(ImVec2(700, 500), body);
+  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_EQ(c, kept);
+}
+
 // The picker's style: the library fields' field background and editing outline, the picker's
 // own type, spacing, sizes and window, and a look for still, idle, hovered and pressed widgets.
 TEST(ThemeColourPicker, TheStyleIsTheLibraryFieldsWithThePickersOwnLooks) {

@@ -36,6 +36,11 @@ Response allocate_item(uint32_t id, theme::Vec2 size, bool click) {
   return r;
 }
 
+bool clicked_now() {
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < 6.0f * 6.0f;
+}
+
 namespace {
 
 Response allocate(uint32_t id, theme::Vec2 size, bool click = true) { return allocate_item(id, size, click); }
