@@ -424,20 +424,33 @@ TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
 namespace client::chrome {
 namespace {
 
-TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
-  Harness h;
+// The notation toolbar of a fresh bar at (100, 60) with the Pen in hand, its report applied every
+// frame as the board applies it.
+struct ToolbarAt {
   ChromeRegistry reg;
   NotationToolbarItems items;
   NotationToolbarState state;
   CurrentTool tool = std::string("Pen");
   std::optional<std::array<float, 2>> stored;
   NotationRowMemory memory;
-  bool dialog_open = false;
-  auto body = [&] {
+  void draw() {
     begin_frame(reg);
     const NotationRowReport r =
         show_notation_toolbar(reg, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
     apply_report(state, items, tool, r, {100, 60}, false, stored);
+  }
+};
+
+TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
+  Harness h;
+  ToolbarAt bar;
+  auto& reg = bar.reg;
+  auto& items = bar.items;
+  const auto& state = bar.state;
+  const auto& tool = bar.tool;
+  bool dialog_open = false;
+  auto body = [&] {
+    bar.draw();
     // A dialog's backdrop over the whole window, drawn after the toolbar as the dialogs are.
     if (dialog_open) {
       ImGui::SetNextWindowPos({0, 0});
@@ -541,17 +554,12 @@ TEST(ChromeGui, ThePickersCountAndGroupTitlesAreInTheSmallTextStyle) {
 // a drag; its hover card waits for the pointer to rest and stands under the badge.
 TEST(ChromeGui, TheRemoveBadgeShowsUnderThePointerAnswersAClickAndItsCardWaitsBelowIt) {
   Harness h;
-  ChromeRegistry reg;
-  NotationToolbarItems items;
-  NotationToolbarState state;
-  CurrentTool tool = std::string("Pen");
-  std::optional<std::array<float, 2>> stored;
-  NotationRowMemory memory;
+  ToolbarAt bar;
+  auto& reg = bar.reg;
+  auto& items = bar.items;
+  const auto& tool = bar.tool;
   auto body = [&] {
-    begin_frame(reg);
-    const NotationRowReport r =
-        show_notation_toolbar(reg, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
-    apply_report(state, items, tool, r, {100, 60}, false, stored);
+    bar.draw();
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   const auto sharp = rect_of(reg, "notation_toolbar:item:Sharp");
