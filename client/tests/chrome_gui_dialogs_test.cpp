@@ -424,20 +424,33 @@ TEST(ChromeGui, TheHeadingOfTheBarsLeftOutReadsInEveryTheme) {
 namespace client::chrome {
 namespace {
 
-TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
-  Harness h;
+// The notation toolbar of a fresh bar at (100, 60) with the Pen in hand, its report applied every
+// frame as the board applies it.
+struct ToolbarAt {
   ChromeRegistry reg;
   NotationToolbarItems items;
   NotationToolbarState state;
   CurrentTool tool = std::string("Pen");
   std::optional<std::array<float, 2>> stored;
   NotationRowMemory memory;
-  bool dialog_open = false;
-  auto body = [&] {
+  void draw() {
     begin_frame(reg);
     const NotationRowReport r =
         show_notation_toolbar(reg, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
     apply_report(state, items, tool, r, {100, 60}, false, stored);
+  }
+};
+
+TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
+  Harness h;
+  ToolbarAt bar;
+  auto& reg = bar.reg;
+  auto& items = bar.items;
+  const auto& state = bar.state;
+  const auto& tool = bar.tool;
+  bool dialog_open = false;
+  auto body = [&] {
+    bar.draw();
     // A dialog's backdrop over the whole window, drawn after the toolbar as the dialogs are.
     if (dialog_open) {
       ImGui::SetNextWindowPos({0, 0});
@@ -478,6 +491,130 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   h.frame(body);
   h.click(centre(*rect_of(reg, "notation_toolbar:close")), body);
   EXPECT_FALSE(state.shown);
+}
+
+// The picker's count and its group titles are in the toolkit's small text style (12 points):
+// their ink is as wide as the same words painted alone at that size.
+TEST(ChromeGui, ThePickersCountAndGroupTitlesAreInTheSmallTextStyle) {
+  Harness h;
+  ChromeRegistry reg;
+  NotationToolbarItems items;  // the four marks of a fresh bar
+  ImGui::GetIO().DisplaySize = {1400, 1400};
+  auto body = [&] {
+    begin_frame(reg);
+    (void)show_notation_picker(reg, items, {100, 60}, 440, AppTheme::SonataGold);
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const ImU32 muted = theme::to_toolkit(theme::tokens_for(AppTheme::SonataGold).text_muted);
+  std::vector<ImVec2> ink;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == muted) ink.push_back(v.pos);
+  ASSERT_FALSE(ink.empty());
+  // The rows of muted ink, top down: the count's, then the first group's title ("Articulations").
+  std::sort(ink.begin(), ink.end(), [](ImVec2 a, ImVec2 b) { return a.y < b.y; });
+  // A line of text holds its glyphs' quads within one line height of its highest ink.
+  std::vector<std::pair<float, float>> rows;  // (left, right) of each line of ink
+  float line_top = ink.front().y;
+  float left = 1e9f, right = -1e9f;
+  for (const ImVec2 p : ink) {
+    if (p.y > line_top + 15) {
+      rows.emplace_back(left, right);
+      line_top = p.y;
+      left = 1e9f, right = -1e9f;
+    }
+    left = std::min(left, p.x), right = std::max(right, p.x);
+  }
+  rows.emplace_back(left, right);
+  ASSERT_GE(rows.size(), 2u);
+  auto alone_width = [](const std::string& text, float size) {
+    ImDrawList alone(ImGui::GetDrawListSharedData());
+    alone._ResetForNewFrame();
+    alone.PushClipRectFullScreen();
+    theme::paint(&alone, theme::TextShape{{0, 0}, {0, 0}, text, size, theme::Family::Proportional, theme::kBlack});
+    float lo = 1e9f, hi = -1e9f;
+    for (const ImDrawVert& v : alone.VtxBuffer) lo = std::min(lo, v.pos.x), hi = std::max(hi, v.pos.x);
+    return hi - lo;
+  };
+  struct Case {
+    std::size_t row;
+    std::string text;
+  } cases[] = {{0, "4 of 9"}, {1, "Articulations"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const float got = rows[c.row].second - rows[c.row].first;
+    EXPECT_NEAR(got, alone_width(c.text, 12), 0.75f);
+    EXPECT_GT(std::abs(got - alone_width(c.text, 11)), 1.5f);
+  }
+}
+
+// A mark's remove badge: the pointer over the badge shows it even where it stands out of the mark
+// (beyond the 3 points that show it from the mark); it answers a click, not a press that turns into
+// a drag; its hover card waits for the pointer to rest and stands under the badge.
+TEST(ChromeGui, TheRemoveBadgeShowsUnderThePointerAnswersAClickAndItsCardWaitsBelowIt) {
+  Harness h;
+  ToolbarAt bar;
+  auto& reg = bar.reg;
+  auto& items = bar.items;
+  const auto& tool = bar.tool;
+  auto body = [&] {
+    bar.draw();
+  };
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto sharp = rect_of(reg, "notation_toolbar:item:Sharp");
+  ASSERT_TRUE(sharp);
+
+  // A press on the badge dragged away is a drag of the mark, not a removal.
+  h.move(centre(*sharp));
+  for (int i = 0; i < 10; ++i) h.frame(body);
+  const ImVec2 on_badge{sharp->max.x - 3.5f, sharp->min.y + 3.5f};
+  h.move(on_badge);
+  h.frame(body);
+  h.press(true);
+  h.frame(body);
+  for (int i = 1; i <= 6; ++i) {
+    h.move({on_badge.x, on_badge.y + 10.0f * float(i)});
+    h.frame(body);
+  }
+  h.press(false);
+  h.frame(body);
+  EXPECT_TRUE(items.contains(NotationSymbol::Sharp)) << "a press that became a drag removes nothing";
+  EXPECT_EQ(tool, "Pen");
+
+  // Over the badge where it stands out of the mark, more than 3 points from it.
+  for (int i = 0; i < 3; ++i) h.frame(body);
+  const auto moved = rect_of(reg, "notation_toolbar:item:Sharp");
+  ASSERT_TRUE(moved);
+  h.move({moved->max.x + 4, moved->min.y - 4});
+  for (int i = 0; i < 12; ++i) h.frame(body);
+  const auto badge = rect_of(reg, "notation_toolbar:remove:Sharp");
+  ASSERT_TRUE(badge) << "the pointer over the badge shows it";
+
+  // Its card: none at once, then under the badge once the pointer rests.
+  h.move(centre(*badge));
+  h.frame(body);
+  auto card_below_badge = [&] {
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) && std::abs(w->Pos.y - (badge->max.y + 4)) < 0.5f &&
+          std::abs(w->Pos.x - (badge->min.x - 2)) < 0.5f)
+        return true;
+    return false;
+  };
+  auto any_card_at_pointer = [&] {
+    for (ImGuiWindow* w : GImGui->Windows)
+      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) && std::abs(w->Pos.y - (badge->center().y + 16)) < 0.5f)
+        return true;
+    return false;
+  };
+  EXPECT_FALSE(card_below_badge());
+  EXPECT_FALSE(any_card_at_pointer()) << "no card before the pointer rests";
+  for (int i = 0; i < 40; ++i) h.frame(body);
+  EXPECT_TRUE(card_below_badge());
+
+  h.click(centre(*badge), body);
+  EXPECT_FALSE(items.contains(NotationSymbol::Sharp));
+  EXPECT_EQ(tool, "Pen");
 }
 
 }  // namespace

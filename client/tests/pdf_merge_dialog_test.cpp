@@ -14,6 +14,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "platform/src/shell/layers.hpp"
 
 namespace client::pdf {
 namespace {
@@ -226,6 +227,73 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
   ASSERT_NE(w, nullptr);
   EXPECT_LE(a.cancel_button.max.y, w->Pos.y + w->Size.y);
   EXPECT_GT(a.cancel_button.min.y, w->Pos.y + w->Size.y / 2);
+}
+
+// A tile the selection leaves out lies under black at alpha 160 and a faint light edge: the stored
+// colours rgba(0, 0, 0, 160) and rgba(75, 75, 75, 18), premultiplied as every stored colour, so the
+// edge (more colour than alpha) adds light and is drawn with the premultiplied blend; a chosen tile
+// has a gold edge and no cover.
+TEST(MergeDialog, AnUnchosenTileIsCoveredAndEdgedInItsStoredColoursAChosenOneGoldEdged) {
+  theme::testing::Harness h;
+  ImGui::GetIO().DisplaySize = {1440, 900};
+  chrome::MergeDialogState s = four_page_source();
+  s.previews = std::vector<uint64_t>{7, 7, 7, 7};
+  s.selection = "2";
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)chrome::render_merge_modal(s); });
+  const ImTextureID picture = reinterpret_cast<ImTextureID>(7);
+  std::vector<ImVec2> corners;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+      if (cmd.TextureId == picture && !cmd.UserCallback)
+        for (unsigned k = 0; k < cmd.ElemCount; ++k)
+          corners.push_back(list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset].pos);
+  }
+  ASSERT_GE(corners.size(), 12u);
+  struct Box {
+    ImVec2 min, max;
+    bool holds(ImVec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+  };
+  auto tile = [&](std::size_t n) {
+    Box b{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (std::size_t k = 6 * n; k < 6 * n + 6; ++k) {
+      b.min = {std::min(b.min.x, corners[k].x), std::min(b.min.y, corners[k].y)};
+      b.max = {std::max(b.max.x, corners[k].x), std::max(b.max.y, corners[k].y)};
+    }
+    return Box{{b.min.x - 2, b.min.y - 2}, {b.max.x + 2, b.max.y + 2}};
+  };
+  // The vertices of a colour inside a box, counted apart by the blend they are drawn with.
+  struct Count {
+    int plain = 0, premultiplied = 0;
+  };
+  auto count = [&](ImU32 col, const Box& box) {
+    Count c;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      bool premultiplied = false;
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback) {
+          premultiplied = cmd.UserCallback == platform::shell::premultiplied_colors_callback();
+          continue;
+        }
+        for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+          const ImDrawVert& v = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset];
+          if (v.col == col && box.holds(v.pos)) ++(premultiplied ? c.premultiplied : c.plain);
+        }
+      }
+    }
+    return c;
+  };
+  const Box first = tile(0), second = tile(1);
+  const ImU32 cover = IM_COL32(0, 0, 0, 160), edge = IM_COL32(75, 75, 75, 18), gold = IM_COL32(212, 175, 55, 255);
+  // Black reads the same in either blend.
+  EXPECT_GT(count(cover, first).plain + count(cover, first).premultiplied, 0);
+  EXPECT_GT(count(edge, first).premultiplied, 0);
+  EXPECT_EQ(count(edge, first).plain, 0) << "the stored colour taken as unmultiplied: a dark grey edge";
+  EXPECT_EQ(count(gold, first).plain, 0);
+  EXPECT_GT(count(gold, second).plain, 0);
+  EXPECT_EQ(count(cover, second).plain + count(cover, second).premultiplied, 0);
 }
 
 // A selection in error draws the field's own outline in error red (rounded as the field is, not a

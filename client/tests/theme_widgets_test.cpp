@@ -707,6 +707,42 @@ TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   EXPECT_FALSE(flag);
 }
 
+// A one-line text cut to its room: the full text always comes back, the cut one ends in "…", and
+// its region takes clicks only when asked to.
+TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
+  const std::string longer = "A title far too long for the narrow room it is given here";
+  struct Case {
+    std::string text;
+    widgets::Sense sense;
+    bool truncated;
+    bool clickable;
+  } cases[] = {
+      {"Fits", widgets::Sense::Hover, false, false},
+      {"Fits", widgets::Sense::Click, false, true},
+      {longer, widgets::Sense::Hover, true, false},
+      {longer, widgets::Sense::Click, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + (c.sense == widgets::Sense::Click ? " click" : " hover"));
+    Harness h;
+    widgets::Truncated got{};
+    bool clicked = false;
+    auto body = [&] {
+      got = widgets::paint_truncated({c.text, 13, kBlack}, c.sense, 120);
+      clicked = clicked || got.response.clicked;
+    };
+    h.frame(body);
+    EXPECT_EQ(got.full, c.text);
+    EXPECT_EQ(got.truncated, c.truncated);
+    EXPECT_LE(got.response.rect.width(), 120.5f);
+    if (c.truncated) {
+      EXPECT_TRUE(widgets::elided({c.text, 13, kBlack}, 120).ends_with("\u2026"));
+    }
+    h.click(centre(got.response.rect), body);
+    EXPECT_EQ(clicked, c.clickable);
+  }
+}
+
 // The tick draws itself in two strokes over 1/12 s: the first alone until halfway, then both, and
 // retracts the same way.
 TEST(ThemeControls, TheCheckboxsTickDrawsTheSecondStrokeOnlyAfterTheFirst) {
@@ -1518,6 +1554,63 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_FALSE(widgets::open_popup().has_value());
   EXPECT_EQ(a, rgba(74, 42, 11, 128));
   EXPECT_EQ(b, rgb(1, 2, 3));
+}
+
+// A click anywhere but on the swatch closes the popup, a click in the picker too (its change is
+// taken first); a drag in the picker is no click and leaves it open, changing the colour as it goes.
+TEST(ThemeColourPicker, AClickInThePopupTakesItsChangeAndClosesItADragKeepsItOpen) {
+  Harness h;
+  Color32 c = rgb(148, 85, 23);
+  bool changed = false;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    changed = widgets::color_picker_button("any_colour", c, widgets::AlphaMode::Editable) || changed;
+  };
+  const ImVec2 swatch{53, 49};
+  auto square_point = [](float dx) {
+    const ImGuiWindow* w = ImGui::FindWindowByName("##colour_popup");
+    EXPECT_NE(w, nullptr);
+    return w ? ImVec2(w->Pos.x + 6 + dx, w->Pos.y + 110) : ImVec2(0, 0);
+  };
+  h.frame(body);
+
+  // A click in the picker's square.
+  h.click(swatch, body);
+  ASSERT_TRUE(widgets::open_popup().has_value());
+  h.frame(body);
+  const Color32 before = c;
+  h.click(square_point(40), body);
+  EXPECT_TRUE(changed);
+  EXPECT_NE(c, before);
+  EXPECT_FALSE(widgets::open_popup().has_value());
+
+  // A drag across the square: a change on the way, and the popup stays.
+  h.click(swatch, body);
+  ASSERT_TRUE(widgets::open_popup().has_value());
+  h.frame(body);
+  const ImVec2 from = square_point(20);
+  h.move(from);
+  h.press(true);
+  h.frame(body);
+  Color32 last = c;
+  int changes = 0;
+  for (int i = 1; i <= 6; ++i) {
+    h.move(ImVec2(from.x + 12.0f * float(i), from.y - 4.0f * float(i)));
+    h.frame(body);
+    if (!(c == last)) ++changes;
+    last = c;
+    EXPECT_TRUE(widgets::open_popup().has_value()) << i;
+  }
+  h.press(false);
+  h.frame(body);
+  EXPECT_GE(changes, 5);
+  EXPECT_TRUE(widgets::open_popup().has_value());
+
+  // A click outside both closes it and changes nothing.
+  const Color32 kept = c;
+  h.click(ImVec2(700, 500), body);
+  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_EQ(c, kept);
 }
 
 // The picker's style: the library fields' field background and editing outline, the picker's

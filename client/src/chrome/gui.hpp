@@ -175,7 +175,8 @@ struct ItemLook {
 };
 // One mark in its 36-point cell, with its digit (`index` from 0).
 void paint_item(Rect cell, NotationSymbol s, std::size_t index, const ItemLook& look, AppTheme theme);
-// The corner badge of a mark, shown while the pointer is near (`near`): true when clicked.
+// The corner badge of a mark, shown while the pointer is near the mark (`near`) or over the badge:
+// true when clicked.
 bool remove_badge_widget(ChromeRegistry& reg, Rect cell, NotationSymbol s, uint32_t id, bool near, AppTheme theme);
 // The hairline across the toolbar between the marks and its keys.
 void across_divider(AppTheme theme);

@@ -33,7 +33,6 @@ constexpr Color32 kSelectedLabel = rgb(200, 170, 120);
 constexpr Color32 kErrorRed = rgb(226, 110, 90);
 constexpr Color32 kLightText = rgb(240, 235, 230);
 
-ImU32 u32(Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 using theme::last_rect;
 
 void text(std::string_view s, float size, Color32 color) { widgets::label(widgets::StyledText{std::string(s), size, color}); }
@@ -141,14 +140,12 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
         const ImVec2 end{at.x + sizes.thumbnail.x, at.y + sizes.thumbnail.y};
         ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<uintptr_t>((*state.previews)[i])),
                      {sizes.thumbnail.x, sizes.thumbnail.y});
-        ImDrawList* dl = ImGui::GetWindowDrawList();
         const bool on = sel.selected(i);
-        if (on) {
-          dl->AddRect(at, end, u32(kGold), 4, 0, 2);
-        } else {
-          dl->AddRectFilled(at, end, IM_COL32(0, 0, 0, 160), 4);
-          dl->AddRect(at, end, IM_COL32(75, 75, 75, 18), 4, 0, 1);
-        }
+        const theme::Rect tile{theme::vv(at), theme::vv(end)};
+        // The cover and the faint edge are stored colours like every other of the dialog's.
+        theme::paint(ImGui::GetWindowDrawList(),
+                     on ? theme::RectShape{tile, 4, theme::kTransparent, {2, kGold}}
+                        : theme::RectShape{tile, 4, rgba(0, 0, 0, 160), {1, rgba(75, 75, 75, 18)}});
         ImGui::Dummy({0, 4});
         text(fmt::format("Page {}", i + 1), 11, on ? kSelectedLabel : kCaption);
         ImGui::EndGroup();

@@ -17,6 +17,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/item.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -29,6 +30,21 @@ using namespace theme;
 using namespace notation_parts;
 
 Vec2 as_vec2(ImVec2 v) { return {v.x, v.y}; }
+
+// Whether the window under the pointer is one shown above the window being drawn (it and its
+// child windows are not).
+bool covered_under_pointer() {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* under = g.HoveredWindow;
+  const ImGuiWindow* self = ImGui::GetCurrentWindow()->RootWindow;
+  if (!under || under->RootWindow == self) return false;
+  const auto order = [&](const ImGuiWindow* w) {
+    for (int i = 0; i < g.Windows.Size; ++i)
+      if (g.Windows[i] == w) return i;
+    return -1;
+  };
+  return order(under->RootWindow) > order(self);
+}
 
 }  // namespace
 
@@ -56,26 +72,34 @@ void notation_toolbar::paint_item(Rect r, NotationSymbol s, std::size_t index, c
 bool notation_toolbar::remove_badge_widget(ChromeRegistry& reg, Rect r, NotationSymbol s, uint32_t id, bool near,
                                            AppTheme th) {
   const Tokens& tk = tokens_for(th);
-  const ImVec2 m = ImGui::GetIO().MousePos;
+  const ImGuiIO& io = ImGui::GetIO();
   const Vec2 bc{r.max.x - 3.5f, r.min.y + 3.5f};
   const Rect badge{{bc.x - 6.5f, bc.y - 6.5f}, {bc.x + 6.5f, bc.y + 6.5f}};
-  const bool over = near && badge.expand(2, 2).contains({m.x, m.y});
+  const Rect hit = badge.expand(2, 2);
+  // The badge stands partly past the toolbar's edge; the pointer is over it unless a window above
+  // the toolbar lies under the pointer there (a dialog and its backdrop take the pointer and the
+  // click).
+  const bool over = hit.contains({io.MousePos.x, io.MousePos.y}) && !covered_under_pointer();
   const float shown = animate_bool(sub_id(id, 0x62646765u), near || over, 0.12f);
   if (shown <= 0) return false;
   note_rect(reg, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
   Shapes b;
-  b.push_back(CircleShape{bc, over ? 7.5f : shown * 6.5f, tk.danger, {1, tk.surface}});
+  b.push_back(CircleShape{bc, shown * (over ? 7.5f : 6.5f), tk.danger, {1, tk.surface}});
   b.push_back(LineShape{{bc.x - 2.6f * shown, bc.y}, {bc.x + 2.6f * shown, bc.y}, {1.6f, kWhite}});
   // In the toolbar's own layer, past its clip: a dialog drawn later covers it.
   ImDrawList* layer = ImGui::GetWindowDrawList();
   layer->PushClipRectFullScreen();
   paint(layer, b);
   layer->PopClipRect();
+  widgets::Response help;
+  help.id = sub_id(id, 0x72656d76u);
+  help.rect = badge;
+  help.hovered = over;
+  help.fancy_hover_card("Remove", "", fmt::format("Take {} off the bar.", ns::label(s)));
   if (!over) return false;
   ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::fancy_tooltip_at_pointer("notation_toolbar_remove_help", "Remove",
-                                    fmt::format("Take {} off the bar.", ns::label(s)));
-  return ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  // A click: pressed on the badge and let go on it without a drag.
+  return widgets::clicked_now() && hit.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y});
 }
 
 void notation_toolbar::across_divider(AppTheme th) {

@@ -85,7 +85,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
     ImGui::SameLine(0, 0);
     widgets::eyebrow("Add a notation");
     ImGui::SameLine(0, 8);
-    widgets::label({picker_count(items), 11, tk.text_muted});
+    widgets::label({picker_count(items), text_styles().small, tk.text_muted});
     ImGui::Dummy(ImVec2(1, 2));
     // 8 cells of 34 with 2 between, and the row's 4 points in front.
     const float width = 4 + 8 * 34 + 7 * 2 + 4;
@@ -94,14 +94,14 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
     float content = 4;
     for (const ns::NotationGroup group : picker_groups()) {
       const std::size_t rows = (ns::members(group).size() + 7) / 8;
-      content += 4 + spacing + measure_text("Ag", 11).y + spacing + static_cast<float>(rows) * (34 + spacing);
+      content += 4 + spacing + measure_text("Ag", text_styles().small).y + spacing + static_cast<float>(rows) * (34 + spacing);
     }
     ImGui::BeginChild("notation_toolbar_picker_groups", ImVec2(width, std::min(height_limit, content)));
     for (const ns::NotationGroup group : picker_groups()) {
       ImGui::Dummy(ImVec2(1, 4));
       ImGui::Dummy(ImVec2(8, 1));
       ImGui::SameLine(0, 0);
-      widgets::label({std::string(ns::title(group)), 11, tk.text_muted});
+      widgets::label({std::string(ns::title(group)), text_styles().small, tk.text_muted});
       const auto marks = ns::members(group);
       for (std::size_t i = 0; i < marks.size(); ++i) {
         if (i % 8 == 0) {

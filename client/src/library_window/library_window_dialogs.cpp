@@ -222,7 +222,7 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
   if (change.clicked) action = fa::ChooseDestination{};
   ImGui::SameLine();
   const std::string where = d.destination().string();
-  auto cut = widgets::paint_truncated({where, 11, tk.text});
+  auto cut = widgets::paint_truncated({where, 11, tk.text}, widgets::Sense::Hover);
   if (cut.truncated) cut.response.fancy_tooltip(cut.full);
   l.texts.push_back(where);
 }
@@ -415,7 +415,7 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
   auto one_line = [&](std::string line, float size, theme::Color32 color) {
     ImGui::PushClipRect(ImGui::GetCursorScreenPos(),
                         {ImGui::GetCursorScreenPos().x + kBody, ImGui::GetCursorScreenPos().y + 2 * size}, true);
-    auto cut = widgets::paint_truncated({line, size, color});
+    auto cut = widgets::paint_truncated({line, size, color}, widgets::Sense::Hover);
     ImGui::PopClipRect();
     if (cut.truncated) cut.response.fancy_tooltip(cut.full);
     l.texts.push_back(std::move(line));

@@ -177,13 +177,13 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
       // keep their place at the right end; the whole text is its tooltip.
       auto room = [&] { return std::max(end - group - 8 - ImGui::GetCursorScreenPos().x, 1.0f); };
       auto cut = widgets::paint_truncated(
-          {bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true}, room());
+          {bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true}, widgets::Sense::Hover, room());
       if (cut.truncated) cut.response.fancy_tooltip(cut.full);
       l.texts.push_back(e.title);
       if (!e.composers.empty()) {
         ImGui::SameLine();
         if (room() > 24) {
-          auto people = widgets::paint_truncated({bidi::bidi_reshape(e.composers), 12, t.text_muted}, room());
+          auto people = widgets::paint_truncated({bidi::bidi_reshape(e.composers), 12, t.text_muted}, widgets::Sense::Hover, room());
           if (people.truncated) people.response.fancy_tooltip(people.full);
         }
       }

@@ -126,7 +126,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   {
     // A long file name is cut short with an ellipsis at the panel's edge; the whole is its tooltip.
     const std::string file = bidi::bidi_reshape(stored->file_name());
-    auto cut = widgets::paint_truncated({file, 11, t.text_muted}, panel);
+    auto cut = widgets::paint_truncated({file, 11, t.text_muted}, widgets::Sense::Hover, panel);
     if (cut.truncated) cut.response.fancy_tooltip(cut.full);
     l.texts.push_back(file);
   }

@@ -64,11 +64,6 @@ uint32_t row_id(Row& row, std::string_view label) {
 
 Vec2 text_size(std::string_view text, float size) { return theme::measure_text(text, size); }
 
-// A click is a press and release that did not become a drag.
-bool clicked_now() {
-  const ImGuiIO& io = ImGui::GetIO();
-  return io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < 6.0f * 6.0f;
-}
 
 
 // The floating popup area: top-left at `at`, kept inside the screen, above everything.
@@ -536,7 +531,7 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     end_floating();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
-    bool outside = clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
+    bool outside = widgets::clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
     if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
   }
   if (chosen) {
@@ -675,7 +670,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
     widgets::pop_color_picker_popup_style();
-    bool outside = clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
+    bool outside = widgets::clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
     if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
   }
   return changed;

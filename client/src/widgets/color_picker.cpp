@@ -361,15 +361,15 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
       color = theme::premultiply_bytes(b(f[0]), b(f[1]), b(f[2]), na);
       changed = true;
     }
-    theme::Rect popup_rect{theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
     pop_color_picker_popup_style();
     ImGui::End();
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor();
-    const ImGuiIO& io = ImGui::GetIO();
+    // A click anywhere but on the swatch closes it, one in the popup too (after the picker took its
+    // change); a drag in the picker is no click and leaves it open.
     const bool escape = take_popup_escape();
-    bool outside = io.MouseClicked[0] && !r.rect.contains(theme::vv(io.MousePos)) && !popup_rect.contains(theme::vv(io.MousePos));
-    if (escape || outside) set_open_popup(std::nullopt);
+    const bool elsewhere = clicked_now() && !r.rect.contains(theme::vv(ImGui::GetIO().MousePos));
+    if (escape || elsewhere) set_open_popup(std::nullopt);
   }
   ImGui::PopID();
   return changed;

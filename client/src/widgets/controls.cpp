@@ -36,6 +36,11 @@ Response allocate_item(uint32_t id, theme::Vec2 size, bool click) {
   return r;
 }
 
+bool clicked_now() {
+  const ImGuiIO& io = ImGui::GetIO();
+  return io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < 6.0f * 6.0f;
+}
+
 namespace {
 
 Response allocate(uint32_t id, theme::Vec2 size, bool click = true) { return allocate_item(id, size, click); }
@@ -303,7 +308,7 @@ std::string elided(const StyledText& t, float width) {
   return bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
 }
 
-Truncated paint_truncated(const StyledText& t, float width) {
+Truncated paint_truncated(const StyledText& t, Sense sense, float width) {
   float avail = ImGui::GetContentRegionAvail().x;
   if (width > 0) avail = std::min(avail, width);
   theme::Vec2 full = text_size(t);
@@ -312,7 +317,7 @@ Truncated paint_truncated(const StyledText& t, float width) {
   if (out.truncated) shown.text = elided(t, avail);
   theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
   theme::Vec2 size = text_size(shown);
-  out.response = allocate(ImGui::GetID(t.text.c_str()), size, false);
+  out.response = allocate(ImGui::GetID(t.text.c_str()), size, sense == Sense::Click);
   if (ImGui::IsRectVisible(theme::iv(out.response.rect.min), theme::iv(out.response.rect.max))) text_at(pos, shown);
   return out;
 }

@@ -40,8 +40,8 @@ struct Truncated {
   bool truncated;
 };
 // The text cut with an ellipsis to the room left on the line, or to `width` when that is above 0
-// and narrower.
-Truncated paint_truncated(const StyledText& t, float width = 0);
+// and narrower; its region reacts as `sense` says.
+Truncated paint_truncated(const StyledText& t, Sense sense, float width = 0);
 // The text as it fits in `width`: whole, or its widest prefix (by character) with "…" after it.
 std::string elided(const StyledText& t, float width);
 

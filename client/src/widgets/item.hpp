@@ -15,6 +15,10 @@ Response allocate_item(uint32_t id, theme::Vec2 size, bool click = true);
 void text_at(theme::Vec2 pos, const StyledText& t, float wrap = 0);
 theme::Vec2 text_size(const StyledText& t, float wrap = 0);
 
+// A click of the primary button ended in this frame: a press and its release that did not become
+// a drag.
+bool clicked_now();
+
 // Escape pressed in this frame for an open popup: it closes the popup, and the window around it
 // leaves the key (as an open dropdown takes it).
 bool take_popup_escape();

@@ -25,6 +25,9 @@ struct StyledText {
   bool strong = false;
 };
 
+// What an allocated region reacts to: the pointer resting on it, or clicks as well.
+enum class Sense { Hover, Click };
+
 struct Response;
 
 // The themed hover help an interaction result offers; each shows its help when the result's
