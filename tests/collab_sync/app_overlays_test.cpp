@@ -150,19 +150,15 @@ TEST(AppOverlaysRoom, TheFollowerKeepsThePresentersFramingAndSeesThePresentersFl
   EXPECT_FLOAT_EQ(seen.radius, 30);
   EXPECT_FALSE(seen.comment_jump);
 
-  // Only the presenter points: a flash in a follower's name is not shown by the presenter (the
-  // comment written after it is the sign it arrived).
+  // The room's flashes are shown for whoever the view shows, the presenter or not: one in the
+  // follower's name reaches the presenter's board.
   ASSERT_TRUE(client::sync::send_to_room(*bo.app->room,
                                          rm::MessagePayload{rm::PresenterFlash{"VIEWROOM01", "bo", 0, {0.5f, 0.5f}, 30}}));
-  client::rooms::comments::CommentData c;
-  c.id = "c-after-flash";
-  c.author = "bo";
-  c.text = "after the flash";
-  client::app::rooms::write_comment(*bo.app, c, false);
-  ASSERT_TRUE(frames_until({&ann, &bo}, [&] {
-    return client::rooms::comments::get_comment(*ann.app->annotations->doc, "c-after-flash").has_value();
+  EXPECT_TRUE(frames_until({&ann, &bo}, [&] {
+    for (const auto& f : live_flashes(*ann.app))
+      if (f.author == "bo" && f.page == 0) return true;
+    return false;
   }));
-  for (const auto& f : live_flashes(*ann.app)) EXPECT_NE(f.author, "bo");
 }
 
 // The follower's zoom: the presenter's span of the page width while the follower never zoomed;
