@@ -727,6 +727,46 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   EXPECT_EQ(changed_near(20, 160), 0) << "the stroke starts at 0.2 of the width";
 }
 
+// A save or an export whose file cannot be written (a folder stands at its name) says so on the
+// error output alone: no toast comes up, and the folder is left as it was.
+TEST_F(AppDocumentsTest, ASaveOrExportThatCannotBeWrittenSaysSoOnTheErrorOutputOnly) {
+  struct Case {
+    const char* what;
+    const char* blocked;  // the name the folder takes, in the score's folder
+    bool export_pdf;
+    const char* line;
+  } cases[] = {
+      {"Ctrl+S", "score.zorv", false, "Failed to save .zorv file: "},
+      {"Export to PDF", "score (marked).pdf", true, "Failed to export PDF: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    const fs::path blocked = docs / c.blocked;
+    fs::create_directory(blocked);
+    const std::size_t toasts_before = board_toasts(*app).size();
+    ::testing::internal::CaptureStderr();
+    if (c.export_pdf) {
+      queue_save(*app, blocked);
+      chrome::MenuRow row;
+      row.action = chrome::MenuAction::ExportPdf;
+      app->menus->picked = row;
+      h.run_frame(*app);
+    } else {
+      h.tap_key(sh::Key::S, ctrl());
+      h.run_frames_until_idle(*app, 4);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    ASSERT_EQ(board_toasts(*app).size(), toasts_before) << board_toasts(*app).back();
+    EXPECT_TRUE(fs::is_directory(blocked));
+    fs::remove(blocked);
+  }
+}
+
 
 // The score's reading lends the transposition the document's own bytes: the PDF is held once
 // while it is open, and a document opened anew is read from its new bytes.

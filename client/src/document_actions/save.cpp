@@ -77,8 +77,8 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
   }
   const auto bytes = sidecar::encode_sidecar(*s.sidecar);
   if (auto wrote = write_out(world, *target, bytes); !wrote) {
+    // The failure is the error output's line alone: the save says nothing on screen.
     say(world.err_line, fmt::format("Failed to save .zorv file: {}", wrote.error()));
-    toast(s, fmt::format("Could not save the annotations: {}", wrote.error()));
     return false;
   }
   say(world.out_line, fmt::format("Successfully saved annotations to: {}", quoted(*target)));
@@ -156,10 +156,10 @@ bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportSta
   if (!wrote) {
     if (world.crash_report) world.crash_report(fmt::format("Export PDF Error: {}", wrote.error()));
     say(world.err_line, fmt::format("Failed to export PDF: {}", wrote.error()));
-    toast(s, fmt::format("Could not export the PDF: {}", wrote.error()));
     return false;
   }
-  // The written file is what the user waits for; a plain export says nothing more on screen.
+  // The written file is what the user waits for; a plain export says nothing on screen, written
+  // or not (a failure goes to the crash report and the error output).
   say(world.out_line, fmt::format("Export PDF successful to: {}", quoted(*target)));
   return true;
 }
