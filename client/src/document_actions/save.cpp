@@ -57,6 +57,10 @@ void export_annotations_into(sidecar::SidecarState& out, const DocumentSession& 
 using namespace save_steps;
 
 bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask) {
+  // Back on the dashboard the path of the score closed last is still the current one, but its
+  // marks went with it: a save in place would write an empty file over the ones it saved.
+  if (!ask && s.mode == Mode::Dashboard && !s.pdf_bytes && s.current_pdf_path && !s.current_pdf_path->empty())
+    return false;
   // The document is what the user sees: every mark drawn or erased since the file was read is in
   // it, so the written state is the document's (writing the state read at open back into it
   // would bring erased marks back and leave new ones out).
