@@ -52,7 +52,9 @@ std::optional<std::string> refusal(const Deps& d) {
 
 // The merged score written over its file first (a backup made once); only then do the marks
 // move, the score reload, its marks' file (with the embedded copy) get saved, and the toast say
-// how many pages came. A failed write leaves everything as it was and says so. In a room nothing
+// how many pages came. A failed write leaves everything as it was and says so: marks moved down
+// for pages that the file on disk does not have would sit on the wrong pages of the score its
+// sidecar is saved beside, and be saved there. In a room nothing
 // is written here: the new score goes to the room, with the marks moved with their pages, and so
 // to every participant.
 void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
