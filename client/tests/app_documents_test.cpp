@@ -17,6 +17,9 @@
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/reading/reading_state.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -123,6 +126,63 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   h.tap_key(sh::Key::Z, ctrl());
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(strokes_in(*app), 2u);
+}
+
+// Closing keeps the closed score's path as the current one while nothing of it stays in memory:
+// a save in place on the dashboard then writes nothing over its marks, and the audition of the
+// closed score is gone, all but the verdicts still on their way.
+TEST_F(AppDocumentsTest, ClosingKeepsThePathEndsTheAuditionAndASaveOnTheDashboardLeavesTheMarksFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  draw_line(h, *app, 0.4f);
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  const std::string saved = history::testing::slurp(docs / "score.zorv");
+  ASSERT_FALSE(saved.empty());
+
+  // An audition under way on the score, with its verdict card open and one verdict being sent.
+  app->board->tools->page.audition.selection = std::make_pair(std::uint16_t{0}, tools::NormRect4{0.1f, 0.1f, 0.5f, 0.4f});
+  instrument_frame::PassageAudition& audition = *app->board->tools->instruments->audition_passage;
+  audition.tap_serial = 3;
+  audition.position_secs = 2.5f;
+  audition.audience = shared::audition_room::AuditionAudience::Room;
+  app->modals->verdicts.verdict_card = modal_router::VerdictCard{};
+  auto [sending, result] = base::channel<base::Result<void>>();
+  app->modals->verdicts.pending.push_back(modals::PendingVerdict{std::move(result), "verdict", 1, 2});
+  app->modals->verdicts.server = "http://127.0.0.1:9";
+
+  app->return_to_dashboard();
+  h.run_frame(*app);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  EXPECT_EQ(app->document_path(), score()) << "the path stays the current one";
+  EXPECT_FALSE(app->document->pdf_bytes.has_value());
+  EXPECT_EQ(strokes_in(*app), 0u);
+  EXPECT_FALSE(app->board->tools->page.audition.selection.has_value());
+  const instrument_frame::PassageAudition& after = *app->board->tools->instruments->audition_passage;
+  EXPECT_EQ(after.tap_serial, 0u);
+  EXPECT_EQ(after.position_secs, 0.0f);
+  EXPECT_EQ(after.audience, shared::audition_room::AuditionAudience::JustMe);
+  EXPECT_FALSE(app->modals->verdicts.verdict_card.has_value()) << "the card about a bar of the closed score goes";
+  EXPECT_EQ(app->modals->verdicts.pending.size(), 1u) << "a verdict on its way is kept";
+  EXPECT_EQ(app->modals->verdicts.server, "http://127.0.0.1:9");
+
+  // Ctrl+S and File > Save on the dashboard: the closed score's marks stay in their file.
+  const std::size_t toasts_before = board_toasts(*app).size();
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  chrome::MenuRow row;
+  row.action = chrome::MenuAction::Save;
+  app->menus->picked = row;
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(history::testing::slurp(docs / "score.zorv"), saved);
+  EXPECT_EQ(board_toasts(*app).size(), toasts_before);
+
+  // The score opened again has its marks.
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(strokes_in(*app), 1u);
 }
 
 // The score open with a mark drawn that cannot be saved: the sidecar's name is taken by a folder.
@@ -725,6 +785,46 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   for (int x : {80, 135, 190}) EXPECT_GT(changed_near(x, 160), 0) << "the stroke crosses x = " << x;
   EXPECT_EQ(changed_near(135, 300), 0) << "the page is unchanged away from it";
   EXPECT_EQ(changed_near(20, 160), 0) << "the stroke starts at 0.2 of the width";
+}
+
+// A save or an export whose file cannot be written (a folder stands at its name) says so on the
+// error output alone: no toast comes up, and the folder is left as it was.
+TEST_F(AppDocumentsTest, ASaveOrExportThatCannotBeWrittenSaysSoOnTheErrorOutputOnly) {
+  struct Case {
+    const char* what;
+    const char* blocked;  // the name the folder takes, in the score's folder
+    bool export_pdf;
+    const char* line;
+  } cases[] = {
+      {"Ctrl+S", "score.zorv", false, "Failed to save .zorv file: "},
+      {"Export to PDF", "score (marked).pdf", true, "Failed to export PDF: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    const fs::path blocked = docs / c.blocked;
+    fs::create_directory(blocked);
+    const std::size_t toasts_before = board_toasts(*app).size();
+    ::testing::internal::CaptureStderr();
+    if (c.export_pdf) {
+      queue_save(*app, blocked);
+      chrome::MenuRow row;
+      row.action = chrome::MenuAction::ExportPdf;
+      app->menus->picked = row;
+      h.run_frame(*app);
+    } else {
+      h.tap_key(sh::Key::S, ctrl());
+      h.run_frames_until_idle(*app, 4);
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    ASSERT_EQ(board_toasts(*app).size(), toasts_before) << board_toasts(*app).back();
+    EXPECT_TRUE(fs::is_directory(blocked));
+    fs::remove(blocked);
+  }
 }
 
 

@@ -83,9 +83,14 @@ bool run_until_blank_dialog_settles(sh::Harness& h, PdfViewerApp& app) {
 // Add Pages chosen with `source` waiting in the file dialog; whether its dialog opened.
 // The dialog waits for its source's page count (or the sentence of why it cannot be read), which
 // the preview's worker sends.
+// (A run without the desktop's dialogs has no file dialog for Add Pages: the file it would
+// choose is handed to the source's opening, where the dialog's choice goes.)
+void add_pages_from(PdfViewerApp& app, const fs::path& source) {
+  adding_pages::open_merge_source(*app.adding_pages, pages_calls::deps(app), source, [] {});
+}
+
 bool open_add_pages(sh::Harness& h, PdfViewerApp& app, const fs::path& source) {
-  queue_import(app, source);
-  choose(app, chrome::MenuAction::AddPages);
+  add_pages_from(app, source);
   h.run_frames_until_idle(app, 3);
   if (!app.adding_pages->merge) return false;
   return run_until(h, app, [&] {
@@ -296,15 +301,66 @@ TEST_F(AppDocumentsTest, TheAddingOfPagesIsHandedTheApplicationsOwnStates) {
   EXPECT_NE(d.annotations->get(), nullptr);
 }
 
-TEST_F(AppDocumentsTest, AddingPagesFromAFileWithNoScoreOpenIsRefusedWithASentence) {
+// Without the desktop's dialogs the File menu's "Add Pages..." does nothing: no file is taken,
+// even one queued for the next choice, and no dialog opens. With no score open, the dialog of a
+// file chosen adds nothing and says nothing.
+TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoScoreOpen) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const fs::path source = grey_source(docs.path());
   clear_toasts(*app);
+  queue_import(*app, source);
   choose(*app, chrome::MenuAction::AddPages);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(app->adding_pages->merge.has_value());
-  ASSERT_FALSE(board_toasts(*app).empty());
-  EXPECT_EQ(board_toasts(*app).back(), "Open a score first to add pages to it.");
+  EXPECT_EQ(app->documents->session.queued_import_path, source) << "the queued file is left where it was";
+  EXPECT_TRUE(board_toasts(*app).empty()) << board_toasts(*app).back();
+  app->documents->session.queued_import_path.reset();
+
+  // Closed: the dashboard, where the score's path stays the current one and no PDF is open.
+  app->return_to_dashboard();
+  h.run_frame(*app);
+  ASSERT_FALSE(app->document->pdf_bytes.has_value());
+  clear_toasts(*app);
+  ASSERT_TRUE(open_add_pages(h, *app, source));
+  ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
+  adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(app->adding_pages->merge.has_value()) << "the dialog stays";
+  EXPECT_FALSE(app->adding_pages->merge->error.has_value());
+  EXPECT_TRUE(board_toasts(*app).empty()) << board_toasts(*app).back();
+  EXPECT_EQ(npages(score()), "3\n");
+}
+
+// "Add Pages" pressed before the source's pages are counted has an empty list of pages: the
+// dialog says so and stays open; a selection that does not parse says why in the same place.
+TEST_F(AppDocumentsTest, AnEmptyOrWrongSelectionIsTheDialogsErrorAndTheDialogStays) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const fs::path source = grey_source(docs.path());
+  struct Case {
+    std::optional<std::uint32_t> counted;
+    const char* selection;
+    const char* error;
+  } cases[] = {
+      {std::nullopt, "all", "No pages selected"},
+      {4, "0", "Pages are numbered from 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection);
+    add_pages_from(*app, source);
+    ASSERT_TRUE(app->adding_pages->merge.has_value());
+    app->adding_pages->merge->source_page_count = c.counted;
+    app->adding_pages->merge->selection = c.selection;
+    adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
+    ASSERT_TRUE(app->adding_pages->merge.has_value()) << "the dialog stays";
+    EXPECT_EQ(app->adding_pages->merge->error, std::optional<std::string>(c.error));
+  }
+  EXPECT_EQ(npages(score()), "3\n");
 }
 
 // With nothing open, "Insert Blank Page..." still opens its dialog in its insert placement; its
@@ -381,8 +437,7 @@ TEST_F(AppDocumentsTest, AnUnreadableFileToAddPagesFromIsToldWithTheSystemsReaso
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   clear_toasts(*app);
-  queue_import(*app, docs / "missing.pdf");
-  choose(*app, chrome::MenuAction::AddPages);
+  add_pages_from(*app, docs / "missing.pdf");
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(app->adding_pages->merge.has_value());
   ASSERT_FALSE(board_toasts(*app).empty());
@@ -546,8 +601,7 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
   // Escape closes the dialog, then Cancel does: nothing is added either way, and the page
   // pictures it showed are given back.
   for (const bool by_escape : {true, false}) {
-    queue_import(*app, source);
-    choose(*app, chrome::MenuAction::AddPages);
+    add_pages_from(*app, source);
     ASSERT_TRUE(
         run_until(h, *app, [&] { return app->adding_pages->merge && app->adding_pages->merge->previews.has_value(); }));
     ASSERT_EQ(app->adding_pages->merge->previews->size(), 4u);
@@ -566,8 +620,7 @@ TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePage
 
   // The tiles are pictures of the chosen file's pages, drawn off the frame at 0.35 pixels a
   // point: four of them (300 x 400 points).
-  queue_import(*app, source);
-  choose(*app, chrome::MenuAction::AddPages);
+  add_pages_from(*app, source);
   ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
   int pictures = 0;
   for (const auto& u : store.uploads)

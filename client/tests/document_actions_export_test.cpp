@@ -62,7 +62,7 @@ TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   std::vector<std::string> crashes;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
   EXPECT_FALSE(export_pdf_action(s, w, ExportState{}));
-  EXPECT_EQ(s.toast->text, "Could not export the PDF: Disk full");
+  EXPECT_FALSE(s.toast.has_value()) << "nor does a failed one: " << s.toast->text;
   EXPECT_EQ(crashes, std::vector<std::string>{"Export PDF Error: Disk full"});
   EXPECT_FALSE(fs::exists(t / "fail.pdf"));
 }
@@ -190,6 +190,20 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
             QrExportStart::WrittenSignedOut);
   EXPECT_EQ(s.toast->text, "Exported without audio QR codes: you are signed out");
   EXPECT_TRUE(fs::exists(t / "qr.pdf"));
+
+  // A file that cannot be written has no toast: the crash report and the error output say why.
+  s.toast.reset();
+  s.preset_save_path = t / "fail.pdf";
+  w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
+  std::vector<std::string> crashes, err;
+  w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
+  w.err_line = [&](const std::string& l) { err.push_back(l); };
+  EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds),
+            QrExportStart::WrittenSignedOut);
+  EXPECT_FALSE(s.toast.has_value()) << s.toast->text;
+  EXPECT_EQ(crashes, std::vector<std::string>{"Export PDF Error: Disk full"});
+  EXPECT_EQ(err, std::vector<std::string>{"Failed to export PDF: Disk full"});
+  EXPECT_FALSE(fs::exists(t / "fail.pdf"));
 }
 
 TEST(DocumentExport, OnePinIsSingular) {

@@ -7,6 +7,7 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/open.hpp"
+#include "client/src/document_actions/save.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -202,12 +203,20 @@ TEST(DocumentOpen, ReceivedMarksForOneOfYourPdfsJoinItsOwnSidecar) {
   theirs.pdf_path = mine.string();
   write_sidecar(t / "inbox" / "Etude.zorv", theirs);
   const Bytes received_before = read_bytes(t / "inbox" / "Etude.zorv");
-  for (bool already_open : {false, true}) {
-    SCOPED_TRACE(already_open ? "the PDF is open" : "another score is open");
+  // The PDF open, or open and closed just before (its path stays the current one, its marks are
+  // back in its file only), or another score open.
+  enum class Before { Other, Open, Closed };
+  for (Before before : {Before::Other, Before::Open, Before::Closed}) {
+    SCOPED_TRACE(before == Before::Open ? "the PDF is open" : before == Before::Closed ? "the PDF was closed"
+                                                                                       : "another score is open");
     DocumentSession s;
     DocumentWorld w;
-    if (already_open) {
+    if (before != Before::Other) {
       ASSERT_EQ(open_file_path(s, w, mine), OpenOutcome::Opened);
+    }
+    if (before == Before::Closed) {
+      close_to_dashboard(s, w);
+      ASSERT_EQ(s.current_pdf_path, mine);
     }
     ASSERT_EQ(open_file_path(s, w, t / "inbox" / "Etude.zorv"), OpenOutcome::Opened);
     EXPECT_EQ(s.current_pdf_path, mine);

@@ -39,7 +39,7 @@ TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
   EXPECT_EQ(out[0], "Successfully saved annotations to: \"" + (t / "Song.zorv").string() + "\"");
 }
 
-TEST(DocumentSave, AFailedSaveIsAToastAndTheOldFileStays) {
+TEST(DocumentSave, AFailedSaveIsALineOnTheErrorOutputAndTheOldFileStays) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());
   write_sidecar(t / "Song.zorv", with_stroke("kept"));
@@ -52,8 +52,9 @@ TEST(DocumentSave, AFailedSaveIsAToastAndTheOldFileStays) {
   std::vector<std::string> err;
   w.err_line = [&](const std::string& l) { err.push_back(l); };
   open_marked(s, w, t / "Song.pdf");
+  s.toast.reset();
   EXPECT_FALSE(save_annotations_action(s, w, false));
-  EXPECT_EQ(s.toast->text, "Could not save the annotations: Permission denied");
+  EXPECT_FALSE(s.toast.has_value()) << s.toast->text;
   EXPECT_EQ(err.back(), "Failed to save .zorv file: Permission denied");
   EXPECT_EQ(read_bytes(t / "Song.zorv"), before);
 }

@@ -66,7 +66,9 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   read_others(d, state.strip);
   apply_report(d, state, frame, sh::Clock::now(), 3.0);
   EXPECT_TRUE(std::holds_alternative<app::mode::Dashboard>(a.mode));
-  EXPECT_FALSE(a.document_path());
+  // The score's path stays the current one; its PDF is no longer in memory.
+  EXPECT_EQ(a.document_path(), pdf);
+  EXPECT_FALSE(a.document->pdf_bytes.has_value());
   fs::remove_all(dir);
 }
 

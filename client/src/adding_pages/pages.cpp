@@ -42,10 +42,9 @@ bool has_score(const Deps& d) {
   return d.document->path.has_value() && std::holds_alternative<mode::LocalDocument>(*d.mode);
 }
 
-// Why pages cannot be added now, or nothing when they can.
+// Why this participant may not add pages to the room's score, or nothing when they may: the
+// room's score is every participant's, and one who may only view it changes nothing of it.
 std::optional<std::string> refusal(const Deps& d) {
-  if (!has_score(d)) return std::string("Open a score first to add pages to it.");
-  // The room's score is every participant's: one who may only view it changes nothing of it.
   if (std::holds_alternative<mode::Room>(*d.mode) && d.room && sync::read_only(*d.room))
     return std::string("Pages cannot be added: you may only view this room's score.");
   return std::nullopt;
@@ -53,7 +52,9 @@ std::optional<std::string> refusal(const Deps& d) {
 
 // The merged score written over its file first (a backup made once); only then do the marks
 // move, the score reload, its marks' file (with the embedded copy) get saved, and the toast say
-// how many pages came. A failed write leaves everything as it was and says so. In a room nothing
+// how many pages came. A failed write leaves everything as it was and says so: marks moved down
+// for pages that the file on disk does not have would sit on the wrong pages of the score its
+// sidecar is saved beside, and be saved there. In a room nothing
 // is written here: the new score goes to the room, with the marks moved with their pages, and so
 // to every participant.
 void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merged, std::uint64_t added, bool at_bottom,
@@ -262,6 +263,11 @@ void handle_add_pages_action(PagesState& p, const Deps& d, pdf::RepaintFn repain
     board::show_toast(*d.board, *why);
     return;
   }
+  // A run without the desktop's dialogs has no file to add pages from (its tests hand one to
+  // open_merge_source themselves).
+  if (!d.documents->dialogs) return;
+  // The desktop's dialog matches its patterns with the letter case as written: "PDF" is listed
+  // beside "pdf" for the files saved with a capitalised extension.
   const std::optional<fs::path> chosen = documents::pick_file_to_open(
       *d.documents, "Add pages from", "PDF or picture",
       {"pdf", "PDF", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
@@ -316,8 +322,13 @@ void open_new_blank_score(PagesState& p, const Deps& d) {
 void apply_merge(PagesState& p, const Deps& d) {
   if (!p.merge) return;
   const chrome::MergeSelection selection = chrome::merge_selection(*p.merge);
+  if (const auto* wrong = std::get_if<canvas::SelectionError>(&selection.result)) {
+    p.merge->error = wrong->text();
+    return;
+  }
   const auto* chosen = std::get_if<std::vector<std::size_t>>(&selection.result);
-  if (!chosen || chosen->empty() || !has_score(d)) return;
+  // With no score open, or no source read, there is nothing to add to or from.
+  if (!chosen || !has_score(d) || !p.merge->has_source_bytes) return;
   std::vector<std::uint32_t> list;
   for (std::size_t page : *chosen) list.push_back(static_cast<std::uint32_t>(page));
   const bool at_bottom = p.merge->at_bottom;

@@ -360,6 +360,9 @@ class PdfViewerApp : public platform::shell::App {
   // the room code changed (a room entered, left or changed for another); the mode, the
   // connection and its channels are left as they are.
   void reset_room_scoped_state();
+  // The audition of the document being closed or replaced ends, all of it back to its start; the
+  // verdicts on their way are kept (app/instrument_calls.cpp).
+  void reset_audition_scoped_state();
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
 

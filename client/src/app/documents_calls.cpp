@@ -17,6 +17,10 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sync/room_people.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/notation_tools/ruler_playback.hpp"
 
 namespace client::app {
 
@@ -43,6 +47,14 @@ class AppDocuments final : public docs::Host {
     library_calls::note_opened(app_, pdf);
   }
   void stop_playback() const override { score_playback::stop_all_playback(app_); }
+  void stop_ruler_audio() const override {
+    if (app_.board && app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();
+  }
+  void reset_audition_scoped_state() const override { app_.reset_audition_scoped_state(); }
+  void cache_room_comments() const override { rooms::cache_current_room_comments(app_); }
+  void drop_room_channels() const override {
+    if (app_.room) sync::disconnect(*app_.room);
+  }
   void clear_undo() const override { app_.clear_annotation_undo(); }
   void leave_room() const override { app_.leave_room(); }
   void autosave() const override { app_.autosave_annotations(); }

@@ -182,6 +182,10 @@ void clear_audition(PdfViewerApp& app) {
 
 }  // namespace instrument_audition
 
+void PdfViewerApp::reset_audition_scoped_state() {
+  if (board && board->tools) ifr::instrument_audition::reset_audition_scoped_state(instrument_calls::deps(*this));
+}
+
 namespace audition_room {
 
 namespace iar = ifr::audition_room;

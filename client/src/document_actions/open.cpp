@@ -113,7 +113,10 @@ void load_pdf(DocumentSession& s, base::SharedBytes bytes) {
 }
 
 void switch_pdf(DocumentSession& s, const fs::path& pdf) {
-  s.undo_kept = s.current_pdf_path && *s.current_pdf_path == pdf;
+  // Only the PDF still open keeps its document and its undo: a score closed before keeps its path
+  // as the current one but not its marks, and the marks read for it again are no change undo may
+  // take away (after which the autosave would write the file without them).
+  s.undo_kept = s.pdf_bytes && s.current_pdf_path && *s.current_pdf_path == pdf;
   if (!s.undo_kept) {
     s.fresh_document();
     *s.sidecar = sidecar::SidecarState{};
@@ -275,7 +278,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   if (kind == FileKind::Sidecar && decoded && !same_file(sidecar::sidecar_path(pdf_path), path)) {
     sidecar_file = sidecar::sidecar_path(pdf_path);
     std::optional<sidecar::SidecarState> own;
-    if (s.current_pdf_path && same_file(*s.current_pdf_path, pdf_path) && s.doc)
+    // The marks of the PDF still open are its document's; those of one closed are in its file.
+    if (s.pdf_bytes && s.current_pdf_path && same_file(*s.current_pdf_path, pdf_path) && s.doc)
       own = sidecar::from_doc(*s.doc);
     else
       own = read_sidecar(s, sidecar_file);

@@ -57,6 +57,10 @@ void export_annotations_into(sidecar::SidecarState& out, const DocumentSession& 
 using namespace save_steps;
 
 bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask) {
+  // Back on the dashboard the path of the score closed last is still the current one, but its
+  // marks went with it: a save in place would write an empty file over the ones it saved.
+  if (!ask && s.mode == Mode::Dashboard && !s.pdf_bytes && s.current_pdf_path && !s.current_pdf_path->empty())
+    return false;
   // The document is what the user sees: every mark drawn or erased since the file was read is in
   // it, so the written state is the document's (writing the state read at open back into it
   // would bring erased marks back and leave new ones out).
@@ -77,8 +81,8 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
   }
   const auto bytes = sidecar::encode_sidecar(*s.sidecar);
   if (auto wrote = write_out(world, *target, bytes); !wrote) {
+    // The failure is the error output's line alone: the save says nothing on screen.
     say(world.err_line, fmt::format("Failed to save .zorv file: {}", wrote.error()));
-    toast(s, fmt::format("Could not save the annotations: {}", wrote.error()));
     return false;
   }
   say(world.out_line, fmt::format("Successfully saved annotations to: {}", quoted(*target)));
@@ -156,10 +160,10 @@ bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportSta
   if (!wrote) {
     if (world.crash_report) world.crash_report(fmt::format("Export PDF Error: {}", wrote.error()));
     say(world.err_line, fmt::format("Failed to export PDF: {}", wrote.error()));
-    toast(s, fmt::format("Could not export the PDF: {}", wrote.error()));
     return false;
   }
-  // The written file is what the user waits for; a plain export says nothing more on screen.
+  // The written file is what the user waits for; a plain export says nothing on screen, written
+  // or not (a failure goes to the crash report and the error output).
   say(world.out_line, fmt::format("Export PDF successful to: {}", quoted(*target)));
   return true;
 }

@@ -23,8 +23,8 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
   auto wrote = write_annotated_pdf(world, pending.pdf, *pending.annotations, pending.target, pins, pending.zoom);
   if (!wrote) {
     if (world.crash_report) world.crash_report(fmt::format("Export PDF Error: {}", wrote.error()));
+    // Only a written file has its toast: a failure goes to the crash report and the error output.
     say(world.err_line, fmt::format("Failed to export PDF: {}", wrote.error()));
-    toast(s, fmt::format("Could not export the PDF: {}", wrote.error()));
     return false;
   }
   if (const auto* failure = std::get_if<1>(&mint))

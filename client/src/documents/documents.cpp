@@ -183,9 +183,11 @@ class Lend {
     s_.pdf_bytes.reset();
     d_.document->zoom_factor = s_.zoom;
     if (s_.mode == da::Mode::Dashboard) {
+      // Back on the dashboard (a room's mode left with it) with no PDF in memory; the path of the
+      // score closed stays the current one.
       d_.document->pdf_bytes.reset();
-      d_.document->path.reset();
-      if (!std::holds_alternative<mode::Room>(*d_.mode)) *d_.mode = mode::Dashboard{};
+      d_.document->path = s_.current_pdf_path;
+      *d_.mode = mode::Dashboard{};
     } else if (s_.current_pdf_path && s_.mode == da::Mode::LocalDocument) {
       d_.document->path = s_.current_pdf_path;
       *d_.mode = mode::LocalDocument{*s_.current_pdf_path};
@@ -441,19 +443,30 @@ void unsaved_question(DocumentsState& st, const Deps& d, platform::shell::Frame&
 }
 
 void close(DocumentsState& st, const Deps& d, bool discard) {
+  const bool in_room = std::holds_alternative<mode::Room>(*d.mode);
+  // The room's comments are kept for the next visit while the room is still the one shown.
+  if (in_room) d->cache_room_comments();
+  // The marks are written beside the score; when they cannot be, the user is asked before they go.
   if (!discard && !saved_before_leaving(st, d, false)) return;
+  // What was saved last belongs to the score that goes.
+  BoardState& b = *d.board;
+  b.autosave = document_actions::autosave::AutosaveState{};
+  // Nothing of the score sounds on: the ruler's clicks, every player, the audition.
+  d->stop_ruler_audio();
   d->stop_playback();
-  if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
+  d->reset_audition_scoped_state();
   {
+    // The room's details go and the mode becomes the dashboard; the PDF's bytes, the document
+    // and its undo are replaced by empty ones. The path of the PDF stays the current one.
     Lend lend(st, d);
     da::close_to_dashboard(lend.session(), lend.world);
   }
-  BoardState& b = *d.board;
-  b.autosave = document_actions::autosave::AutosaveState{};
   canvas::reset_page_load(b.pages, *b.textures);
   canvas::reset_board_draw(b.canvas);
   reset_tools(b);
   st.export_state.dialog.reset();
+  // Last, the room's channels: nothing more goes to the room or comes from it.
+  if (in_room) d->drop_room_channels();
 }
 
 bool export_pdf(DocumentsState& st, const Deps& d) {

@@ -111,6 +111,14 @@ class Host {
   virtual void library_note_opened(const std::filesystem::path& pdf) const = 0;
   // Every player of the score stopped (a document goes).
   virtual void stop_playback() const = 0;
+  // The metric ruler's click track dropped, and which ruler played forgotten.
+  virtual void stop_ruler_audio() const = 0;
+  // The audition of the document that goes ends, all of it back to its start.
+  virtual void reset_audition_scoped_state() const = 0;
+  // The room's comments kept for the next visit (nothing outside a room).
+  virtual void cache_room_comments() const = 0;
+  // The room's outgoing and incoming message channels dropped; the mode is left as it is.
+  virtual void drop_room_channels() const = 0;
   // What was loaded cannot be undone.
   virtual void clear_undo() const = 0;
   virtual void leave_room() const = 0;

@@ -148,6 +148,14 @@ void clear_audition(const Deps& d) {
   drop_verdict_words(d);
 }
 
+void reset_audition_scoped_state(const Deps& d) {
+  if (!d->board()->tools) return;
+  drop_verdict_words(d);
+  // The players go with the record they are in, and stop sounding as they go.
+  state(d) = PassageAudition{};
+  d->board()->tools->page.audition = tools::AuditionInput{};
+}
+
 void audition_click(const Deps& d, std::uint16_t page, tools::Vec2 point) {
   if (!d->board()->tools) return;
   PassageAudition& a = state(d);

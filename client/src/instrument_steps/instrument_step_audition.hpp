@@ -106,6 +106,12 @@ void set_audition_enabled(const Deps& d, bool enabled);
 // (its speed, tempo and note names), and plays from its start.
 void rebuild_audition(const Deps& d);
 
+// A document closed or another loaded: the audition of the one before ends and every part of it
+// is as at the start (no selection or drag, no players, no passage, no tap, position 0, heard by
+// this user alone, the verdict card and its word gone). The verdicts still being sent, and where
+// they go, are kept: they belong to no document.
+void reset_audition_scoped_state(const Deps& d);
+
 // The passage audition's state (passage_audition_state.hpp), for the files that need no other
 // instrument tool's.
 PassageAudition& audition_state(const Deps& d);
