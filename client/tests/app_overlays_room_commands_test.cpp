@@ -532,6 +532,30 @@ TEST(AppOverlaysRoomCommands, ThePresenterSendsThePageItsBoardShows) {
   EXPECT_NE(sent.find("[vp] send page=0 centre=(0.5000,0.5000)"), std::string::npos) << sent;
 }
 
+// In two-page view the right-hand page of a spread may be the one the board shows most of: the
+// framing names the spread's lead page and its centre and span are taken on that page's
+// rectangle, where a follower looks for them.
+TEST(AppOverlaysRoomCommands, InTwoPageViewThePresentersCentreIsOnTheLeadPage) {
+  sh::Harness h;
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  overlays::OverlaysRoomInputs in = teacher_presenting();
+  in.viewport_debug = true;
+  in.view = canvas::BoardView{canvas::PageViewMode::TwoPage, false};
+  in.current_page = 1;
+  canvas::BoardDrawn drawn;
+  // A spread of two pages side by side, the board scrolled so that the right one is shown most.
+  drawn.page_rects = {theme::Rect{{-100, 50}, {500, 850}}, theme::Rect{{503, 50}, {1103, 850}}};
+  drawn.visible_pages = {0, 1};
+  drawn.best_visible = 1;
+  in.drawn = &drawn;
+  testing::internal::CaptureStdout();
+  h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  const std::string sent = testing::internal::GetCapturedStdout();
+  // The board's centre (800, 450) on page 0's rectangle: (900/600, 400/800); its width over 600.
+  EXPECT_NE(sent.find("[vp] send page=0 centre=(1.5000,0.5000)"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("span=(2.6667,1.1250)"), std::string::npos) << sent;
+}
+
 }  // namespace
 }  // namespace client::app
 

@@ -412,6 +412,30 @@ TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
   h.run_frames_until_idle(*app, 4);
 }
 
+// A reveal of a page and the presenter's framing of the same page wait in one frame: the reveal
+// is centred first and the framing waits for the next frame, then is taken.
+TEST_F(BoardFrameTest, APresentersFramingWaitsWhileARevealOfItsPageIsCentred) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_in_a_room(h, *app));
+  app->document->zoom_factor = 4.0f;
+  h.run_frames_until_idle(*app, 4);
+  board::BoardState& b = *app->board;
+  b.canvas.reveal = {0, geometry::NormRect{0.6f, 0.6f, 0.7f, 0.7f}};
+  overlays::state(*app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{0, {0.3f, 0.3f}, std::nullopt};
+  h.run_frame(*app);
+  EXPECT_FALSE(b.canvas.reveal) << "the reveal was centred";
+  EXPECT_TRUE(overlays::state(*app).room_view.presenter_viewport) << "the framing waits for the next frame";
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(overlays::state(*app).room_view.presenter_viewport) << "then it is taken";
+  const theme::Rect page = b.drawn.page_rects.at(0);
+  const theme::Rect now = *b.canvas.viewport;
+  EXPECT_NEAR(page.min.y + 0.3f * page.height(), now.center().y, 1.0f) << "the board stands on the framing";
+  app->document->zoom_factor = 1.0f;
+  h.run_frames_until_idle(*app, 4);
+}
+
 // A presenter's framing with its span fits a follower's zoom and centres its point at that zoom
 // in the frames it takes, without first turning the board to the top of its current page.
 TEST_F(BoardFrameTest, AFollowersFitGoesStraightToThePresentersPoint) {

@@ -290,15 +290,16 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     // The page the board shows most of: while a page asked for is on its way the current page is
     // already that page, where the board does not stand yet.
     const std::size_t current = std::min(drawn.best_visible, drawn.page_rects.size() - 1);
-    // The span and the centre are taken on the page as shown (cropped), the pointer across the
-    // whole page.
-    const Rect shown = drawn.page_rects[current];
+    // In two-page view a spread is named by its lead page; the span and the centre are taken on
+    // that page as shown (cropped), so that a follower finds the same point on it. The pointer is
+    // placed across the whole page it is over.
+    const std::size_t page = std::min(canvas::spread_lead_page(current, in.view), drawn.page_rects.size() - 1);
+    const Rect shown = drawn.page_rects[page];
     if (const auto on = pointer_on_pages(drawn.page_rects, drawn.visible_pages, in.crop, mouse)) {
       pointer_page = on->page;
       pointer = on->at;
     }
-    report = vs::frame_report(canvas::spread_lead_page(current, in.view), shown, visible, p.presenting, pointer_page,
-                              pointer);
+    report = vs::frame_report(page, shown, visible, p.presenting, pointer_page, pointer);
   }
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,
                                     in.viewport_debug ? stdout : nullptr))
