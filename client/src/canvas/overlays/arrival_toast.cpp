@@ -41,8 +41,8 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
   // One row that wraps: an item that would run past the window (less the card's padding and a
   // margin) starts the next line. Laid out before it is drawn, so that the island knows its size
   // from the first frame it is shown.
-  const theme::Vec2 text = widgets::text_size(message);
-  const ToastRow row = toast_row(text.x, text.y, widgets::button_width_of(chip), widgets::button_height_of(chip),
+  const ToastRow row = toast_row(widgets::text_width(message), widgets::text_size(message).y,
+                                 widgets::button_width_of(chip), widgets::button_height_of(chip),
                                  ImGui::GetIO().DisplaySize.x - 2 * kToastSideRoom);
   bool jump = false;
   island("markup_arrival_toast", at, row.size, [&] {
