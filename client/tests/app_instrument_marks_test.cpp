@@ -717,6 +717,69 @@ TEST_F(AppInstrumentTest, AClickFlipsABowingOrPedalMarkReadFromTheFile) {
   EXPECT_EQ(pedals.at(pedal.id).symbol, ps::PianoSymbol::TreCorde);
 }
 
+// A double click of the bowing stamp as a hand gives it: each press and its release fall in frames
+// of their own, the second press held for two frames. The first click places or flips, the
+// second press and its release finish the double click once.
+TEST_F(AppInstrumentTest, ADoubleClickOfTheBowStampActsOnceWhenItsReleasesComeFramesLater) {
+  namespace vs = shared::violin_stamp;
+  struct Case {
+    const char* name;
+    std::optional<vs::ViolinSymbol> existing;  // the stamp under the pointer, if any
+    std::array<float, 2> at;
+    vs::ViolinSymbol left;
+  };
+  const Case cases[] = {
+      {"a down-bow is flipped once", vs::ViolinSymbol::DownBow, {0.25f, 0.3f}, vs::ViolinSymbol::UpBow},
+      {"an up-bow is flipped once", vs::ViolinSymbol::UpBow, {0.6f, 0.3f}, vs::ViolinSymbol::DownBow},
+      {"a retake stays", vs::ViolinSymbol::Retake, {0.25f, 0.7f}, vs::ViolinSymbol::Retake},
+      {"bare paper gets one up-bow", std::nullopt, {0.6f, 0.7f}, vs::ViolinSymbol::UpBow},
+  };
+  pick(ToolType::BowStamp);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string id;
+    if (c.existing) {
+      vs::ViolinStampData bow;
+      bow.id = id = "violin-case-" + std::to_string(++n);
+      bow.author = app->local_participant_name();
+      bow.pos = c.at;
+      bow.symbol = *c.existing;
+      bow.size = 20;
+      write_violin_stamp(*app, bow);
+    }
+    const auto before = stored_violin_stamps(*app);
+    clear_selection(*app);
+    // Apart from the case before, so these two clicks are not the end of a triple click.
+    for (int i = 0; i < 30; ++i) h.run_frame(*app);
+    h.move_pointer(on_page(*app, 0, c.at[0], c.at[1]));
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    h.release();
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    h.run_frame(*app);
+    h.release();
+    h.run_frame(*app);
+    h.run_frames_until_idle(*app, 6);
+
+    const auto after = stored_violin_stamps(*app);
+    if (c.existing) {
+      EXPECT_EQ(after.size(), before.size()) << "no stamp is added";
+      EXPECT_EQ(after.at(id).symbol, c.left);
+    } else {
+      ASSERT_EQ(after.size(), before.size() + 1) << "one stamp, not two";
+      for (const auto& [key, stamp] : after) {
+        if (!before.count(key)) {
+          EXPECT_EQ(stamp.symbol, c.left);
+        }
+      }
+    }
+  }
+}
+
 // A pedal line the document holds from the file (or from a peer), which the tools never wrote in
 // this session: a click on it with the pedal line tool adds a half-pedal notch there, and a click
 // on the notch takes it off again; no second line is laid.

@@ -155,12 +155,12 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     ASSERT_GT(scale, 0.1f);
     EXPECT_NEAR(d2 - scale * 2 * 0.5f, 2.5f, 1e-3);
   }
-  // While the timeline shows a past moment nothing is written, so no ring shows where ink would
-  // go: the system pointer stays, or the badge names the tool in hand (and hides the pointer).
+  // While the timeline shows a past moment the ring still shows the nib in hand and hides the
+  // pointer; the badge stands beside it while the setting is on.
   app->ticks->timeline.scrubber.cutoff = 1;
-  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_Arrow, false},
+  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_None, false},
                         Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true},
-                        Case{tools::ToolType::Highlighter, false, ImGuiMouseCursor_Arrow, false}}) {
+                        Case{tools::ToolType::Highlighter, false, ImGuiMouseCursor_None, false}}) {
     SCOPED_TRACE(testing::Message() << "timeline " << c.setting);
     app->chrome->current_tool = c.tool;
     app->history->config.tool_cursor = c.setting;

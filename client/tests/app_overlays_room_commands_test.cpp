@@ -432,6 +432,13 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   const ImGuiWindow* w = ImGui::FindWindowByName("markup_arrival_toast");
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Flags & ImGuiWindowFlags_NoBackground) << "the card is the island's, not the toolkit's window";
+  // One row: the star, 2 points, the message, 2 points and 6 more, "Jump", within the padding.
+  float message = 0, chip = 0;
+  h.run_ui([&](sh::Frame&) {
+    message = widgets::text_width({"ben added Text on Page 2", 13, {}, widgets::serif_font(13)});
+    chip = widgets::button_width_of(widgets::chip("Jump", widgets::ChipStyle{{}, {}, {}, 13}));
+  });
+  EXPECT_NEAR(card->width(), 16 + 2 + message + 2 + 6 + chip + 2 * chrome::kIslandPadding, 0.5f);
 
   // "Jump" on the island takes the board to the mark's page.
   // The chip ends the island's row: a point just inside the card's padding at its middle.
@@ -459,6 +466,24 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   EXPECT_NEAR(kept->min.x, 0, 1);
 }
 
+// The toast is kept inside the window from the first frame it is drawn in: at the window's left
+// edge, over a board narrower than itself, its card never starts left of the window.
+TEST(AppOverlaysRoomCommands, TheArrivalToastsFirstFramesStayInsideTheWindow) {
+  sh::Harness h;
+  ToastScene scene("ben");
+  scene.in.viewport = theme::Rect{{0, 0}, {60, 700}};
+  for (int frame = 1; frame <= 4; ++frame) {
+    SCOPED_TRACE(frame);
+    scene.frames(h, 1);
+    const std::optional<theme::Rect> card = chrome::rect_of(scene.islands, "markup_arrival_toast");
+    ASSERT_TRUE(card);
+    EXPECT_GE(card->min.x, -0.5f);
+    if (frame >= 2) {
+      EXPECT_GT(card->width(), 60) << "drawn at its size";
+    }
+  }
+}
+
 // The toast's row wraps: in a window too narrow for the message and "Jump" side by side, the chip
 // goes to a line of its own below the message, and the card stays inside the window.
 TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
@@ -469,7 +494,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
     return chrome::rect_of(scene.islands, "markup_arrival_toast");
   };
   // A name that leaves the message just room enough on its own line, not beside the chip.
-  float window = 0, chip = 0, star_and_gaps = 16 + 2 + 6;
+  float window = 0, chip = 0, star_and_gaps = 16 + 2 + 2 + 6;
   std::string author = "ben";
   h.run_ui([&](sh::Frame&) {
     window = ImGui::GetIO().DisplaySize.x;
@@ -505,6 +530,30 @@ TEST(AppOverlaysRoomCommands, ThePresenterSendsThePageItsBoardShows) {
   h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
   const std::string sent = testing::internal::GetCapturedStdout();
   EXPECT_NE(sent.find("[vp] send page=0 centre=(0.5000,0.5000)"), std::string::npos) << sent;
+}
+
+// In two-page view the right-hand page of a spread may be the one the board shows most of: the
+// framing names the spread's lead page and its centre and span are taken on that page's
+// rectangle, where a follower looks for them.
+TEST(AppOverlaysRoomCommands, InTwoPageViewThePresentersCentreIsOnTheLeadPage) {
+  sh::Harness h;
+  frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
+  overlays::OverlaysRoomInputs in = teacher_presenting();
+  in.viewport_debug = true;
+  in.view = canvas::BoardView{canvas::PageViewMode::TwoPage, false};
+  in.current_page = 1;
+  canvas::BoardDrawn drawn;
+  // A spread of two pages side by side, the board scrolled so that the right one is shown most.
+  drawn.page_rects = {theme::Rect{{-100, 50}, {500, 850}}, theme::Rect{{503, 50}, {1103, 850}}};
+  drawn.visible_pages = {0, 1};
+  drawn.best_visible = 1;
+  in.drawn = &drawn;
+  testing::internal::CaptureStdout();
+  h.run_ui([&](sh::Frame& f) { room::report_viewport(*o, in, f); });
+  const std::string sent = testing::internal::GetCapturedStdout();
+  // The board's centre (800, 450) on page 0's rectangle: (900/600, 400/800); its width over 600.
+  EXPECT_NE(sent.find("[vp] send page=0 centre=(1.5000,0.5000)"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("span=(2.6667,1.1250)"), std::string::npos) << sent;
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST(CanvasOverlaysFlashes, TheToastHangsBelowTheBoardsTopWithAJumpChip) {
   ASSERT_TRUE(ingest_markup_arrival(s, in, "ben", 4, "Text", 0.5f, 0.5f, 1000));
   const Rect board{{0, 40}, {1000, 700}};
   chrome::ChromeRegistry reg;
-  const IslandFrame island = [&](std::string_view name, Vec2 at, const std::function<void()>& content) {
+  const IslandFrame island = [&](std::string_view name, Vec2 at, Vec2, const std::function<void()>& content) {
     chrome::show_island(reg, name, chrome::Pivot::CenterTop, at, 1, theme::AppTheme::SonataGold, content);
   };
   for (int i = 0; i < 3; ++i) h.frame([&] {

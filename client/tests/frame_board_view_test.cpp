@@ -42,6 +42,7 @@
 #include "client/src/tools/view_turn.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/app_frame_support.hpp"
+#include "client/tests/app_room_support.hpp"
 #include "client/tests/frame_board_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -437,6 +438,73 @@ TEST_F(BoardFrameTest, AFollowerCentresThePresentersPointAcrossAndDown) {
   EXPECT_NEAR(page.min.y + 0.3f * page.height(), now.center().y, 1.0f);
   app->document->zoom_factor = 1.0f;
   h.run_frames_until_idle(*app, 4);
+}
+
+// A reveal of a page and the presenter's framing of the same page wait in one frame: the reveal
+// is centred first and the framing waits for the next frame, then is taken.
+TEST_F(BoardFrameTest, APresentersFramingWaitsWhileARevealOfItsPageIsCentred) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_in_a_room(h, *app));
+  app->document->zoom_factor = 4.0f;
+  h.run_frames_until_idle(*app, 4);
+  board::BoardState& b = *app->board;
+  b.canvas.reveal = {0, geometry::NormRect{0.6f, 0.6f, 0.7f, 0.7f}};
+  overlays::state(*app).room_view.presenter_viewport =
+      canvas::overlays::viewport_share::PendingFraming{0, {0.3f, 0.3f}, std::nullopt};
+  h.run_frame(*app);
+  EXPECT_FALSE(b.canvas.reveal) << "the reveal was centred";
+  EXPECT_TRUE(overlays::state(*app).room_view.presenter_viewport) << "the framing waits for the next frame";
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  EXPECT_FALSE(overlays::state(*app).room_view.presenter_viewport) << "then it is taken";
+  const theme::Rect page = b.drawn.page_rects.at(0);
+  const theme::Rect now = *b.canvas.viewport;
+  EXPECT_NEAR(page.min.y + 0.3f * page.height(), now.center().y, 1.0f) << "the board stands on the framing";
+  app->document->zoom_factor = 1.0f;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// A presenter in two-page view whose board shows the right-hand page of the first spread most:
+// the framing it sends names the spread's lead page, and its centre and span are taken on that
+// page's rectangle, where a follower looks for them.
+TEST_F(BoardFrameTest, InTwoPageViewThePresentersFramingIsTakenOnTheSpreadsLeadPage) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "teacher";
+  room_testing::HostedRoom room(*app, "SPREAD");
+  h.run_frame(*app);
+  app->presence->participant_last_seen["pupil"] = h.now();
+  {
+    auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(std::string("teacher")));
+  }
+  board::BoardState& b = *app->board;
+  b.page_view.own_page_view_mode = canvas::PageViewMode::TwoPage;
+  app->document->zoom_factor = 2.0f;
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(b.view.mode, canvas::PageViewMode::TwoPage);
+  ASSERT_GE(b.drawn.page_rects.size(), 2u);
+  // Across to the middle of the right-hand page.
+  b.canvas.pending_scroll_x = b.drawn.page_rects[1].center().x - b.canvas.viewport->center().x;
+  // The framing goes out within the frames of a pointer move's pace (51 ms).
+  for (int i = 0; i < 6; ++i) h.run_frame(*app);
+  ASSERT_EQ(b.drawn.best_visible, 1u) << "the right-hand page is the one shown most";
+  std::optional<shared::room_messages::ViewportUpdate> last;
+  while (auto m = room.rx.try_recv())
+    if (const auto* u = std::get_if<shared::room_messages::ViewportUpdate>(&*m)) last = *u;
+  ASSERT_TRUE(last);
+  ASSERT_TRUE(last->viewport_page && last->viewport_center && last->viewport_span);
+  EXPECT_EQ(*last->viewport_page, 0u);
+  const theme::Rect lead = b.drawn.page_rects[0];
+  const theme::Rect visible = *b.canvas.viewport;
+  EXPECT_NEAR(last->viewport_center->x, (visible.center().x - lead.min.x) / lead.width(), 0.01f);
+  EXPECT_GT(last->viewport_center->x, 1.0f) << "the board's centre lies right of the lead page";
+  EXPECT_NEAR(last->viewport_span->x, visible.width() / lead.width(), 0.01f);
+  app->document->zoom_factor = 1.0f;
+  b.page_view.own_page_view_mode = canvas::PageViewMode::Single;
+  h.run_frames_until_idle(*app, 6);
 }
 
 // A presenter's framing with its span fits a follower's zoom and centres its point at that zoom

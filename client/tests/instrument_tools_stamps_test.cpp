@@ -292,6 +292,17 @@ TEST(ViolinStamps, SymbolChangesStayInTheFamilyAndRespectAccess) {
   EXPECT_EQ(it::violin_stamp_click(f.t, rem, 0, 0, {0.2f, 0.2f}, 500, 800, 1), std::nullopt);
   EXPECT_EQ(f.violin(host)->symbol, vs::ViolinSymbol::DownBow);
   EXPECT_FALSE(it::set_violin_stamp_symbol(f.t, id, vs::ViolinSymbol::Pos6));
+
+  // The first click of a double click placed a down-bow and the change to an up-bow is refused:
+  // the stamp stays as placed, and the double click still selects it and answers its id.
+  f.t.may_change = nullptr;
+  const auto placed = it::violin_stamp_click(f.t, rem, 0, 0, {0.7f, 0.3f}, 500, 800, 1);
+  ASSERT_TRUE(placed);
+  f.t.may_change = [](std::string_view, std::string_view) { return false; };
+  f.selection.reset();
+  EXPECT_EQ(it::violin_stamp_double_click(f.t, rem, ToolType::BowStamp, 0, {0.7f, 0.3f}, 500, 800, 1), placed);
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::ViolinStamp, *placed}));
+  EXPECT_EQ(f.violin(*placed)->symbol, vs::ViolinSymbol::DownBow);
 }
 
 // A stamp read from the file or placed by a room peer is in the document and not in what the tools
@@ -427,7 +438,13 @@ TEST(PageStampDials, BowDoubleClickThroughTheFrame) {
   in.response.clicked = true;
   in.response.interact_pos = tl::Vec2{100, 100};
   EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  // The second press of the double click does nothing by itself; its release finishes it.
+  in.response.clicked = false;
   in.response.double_clicked = true;
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  in.response.clicked = true;
+  in.response.double_clicked = false;
+  in.response.double_click_released = true;
   EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
   ASSERT_EQ(f.count("violin_stamps_map"), 1u);
   EXPECT_EQ(f.violin(f.selection->id)->symbol, vs::ViolinSymbol::UpBow);

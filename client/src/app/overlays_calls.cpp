@@ -419,6 +419,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   OverlaysPageInputs in;
   in.pen = parts::pen_inputs(app);
   in.scroll_requested = app.board->canvas.scroll_request.has_value();
+  in.revealed_page = app.board->canvas.revealed_page;
   in.crop = app.board->crop.rect();
   in.viewport_debug = app::viewport_debug_enabled();
   if (app.document) in.zoom = app.document->zoom_factor;

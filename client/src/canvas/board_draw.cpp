@@ -331,6 +331,7 @@ void reset_board_draw(BoardDrawState& state) {
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in) {
   BoardDrawn drawn;
+  state.revealed_page.reset();
   if (imgui == nullptr || in.load == nullptr) return drawn;
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui);
@@ -457,6 +458,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         const Rect full = full_page_rect(layout.page_rects[p], in.crop);
         if (rule == PageScroll::Reveal) {
           centre_on = view_rect_on_screen(state.reveal->second, turn, full);
+          state.revealed_page = p;
           state.reveal.reset();
           drawn.revealed = true;
         }

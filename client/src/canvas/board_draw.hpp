@@ -53,6 +53,9 @@ struct BoardDrawState {
   std::optional<float> clearance;
   // A page area to centre once (page, rectangle normalised in the page's canonical frame).
   std::optional<std::pair<std::size_t, geometry::NormRect>> reveal;
+  // The page whose reveal request this frame's layout centred (none before the layout): the
+  // presenter's framing of that page waits for the next frame.
+  std::optional<std::size_t> revealed_page;
   // The playback time (ms) of the last bar of a playing score that the board followed.
   std::optional<std::uint32_t> score_follow_key;
   // The identity of the last auditioned passage, tapped note or room dial the board scrolled to.

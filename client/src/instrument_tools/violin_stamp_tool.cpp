@@ -127,8 +127,8 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
   if (!hit) return place_violin_stamp(t, page, vs::ViolinSymbol::UpBow, pos);
   if (last && last->id == hit->id) {
     if (!last->created) return hit->id;
-    if (hit->symbol != vs::ViolinSymbol::UpBow && !set_violin_stamp_symbol(t, hit->id, vs::ViolinSymbol::UpBow))
-      return std::nullopt;
+    // The stamp the first click placed stays the selection even where the change is refused.
+    if (hit->symbol != vs::ViolinSymbol::UpBow) set_violin_stamp_symbol(t, hit->id, vs::ViolinSymbol::UpBow);
     if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::ViolinStamp, hit->id};
     return hit->id;
   }

@@ -95,8 +95,8 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   ov::install_page_layers(m, o.layers);
 
   // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
-  // is under way, which would move the board from under it).
-  if (!in.scroll_requested) {
+  // is under way, nor a reveal of this page, which would move the board from under it).
+  if (!in.scroll_requested && in.revealed_page != page_index) {
     const geometry::NormRect c = in.crop;
     const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
                      {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};

@@ -46,6 +46,8 @@ struct OverlaysPageInputs {
   // Whether a go-to-page request moves the board this frame, the document's crop, and for the
   // viewport's debug line (printed when asked for) the zoom.
   bool scroll_requested = false;
+  // The page a reveal request was centred on this frame, which the presenter's framing waits for.
+  std::optional<std::size_t> revealed_page;
   geometry::NormRect crop{0, 0, 1, 1};
   bool viewport_debug = false;
   float zoom = 1;

@@ -18,6 +18,7 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/hands_free/viewport.hpp"
 #include "client/src/sync/moderation.hpp"
 #include "client/src/sync/room_link.hpp"
@@ -289,15 +290,16 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     // The page the board shows most of: while a page asked for is on its way the current page is
     // already that page, where the board does not stand yet.
     const std::size_t current = std::min(drawn.best_visible, drawn.page_rects.size() - 1);
-    // The span and the centre are taken on the page as shown (cropped), the pointer across the
-    // whole page.
-    const Rect shown = drawn.page_rects[current];
+    // In two-page view a spread is named by its lead page; the span and the centre are taken on
+    // that page as shown (cropped), so that a follower finds the same point on it. The pointer is
+    // placed across the whole page it is over.
+    const std::size_t page = std::min(canvas::spread_lead_page(current, in.view), drawn.page_rects.size() - 1);
+    const Rect shown = drawn.page_rects[page];
     if (const auto on = pointer_on_pages(drawn.page_rects, drawn.visible_pages, in.crop, mouse)) {
       pointer_page = on->page;
       pointer = on->at;
     }
-    report = vs::frame_report(canvas::spread_lead_page(current, in.view), shown, visible, p.presenting, pointer_page,
-                              pointer);
+    report = vs::frame_report(page, shown, visible, p.presenting, pointer_page, pointer);
   }
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,
                                     in.viewport_debug ? stdout : nullptr))
@@ -349,14 +351,14 @@ void arrival_toast(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
   // The toast is a floating island of the chrome, hung by its top centre, kept off by the tools.
   chrome::ChromeRegistry unrecorded;
   chrome::ChromeRegistry& islands = in.chrome_islands ? *in.chrome_islands : unrecorded;
-  const ov::IslandFrame island = [&](std::string_view name, Vec2 at, const std::function<void()>& content) {
-    // Kept inside the window, by the size the toast had last frame.
-    if (const ImGuiWindow* last = ImGui::FindWindowByName(std::string(name).c_str())) {
-      const float half = last->Size.x / 2;
-      at.x = std::clamp(at.x, std::min(half, screen.x / 2), std::max(screen.x - half, screen.x / 2));
-      at.y = std::clamp(at.y, 0.0f, std::max(screen.y - last->Size.y, 0.0f));
-    }
-    chrome::show_island(islands, name, chrome::Pivot::CenterTop, at, 1, theme::active_theme(), content);
+  const ov::IslandFrame island = [&](std::string_view name, Vec2 at, Vec2 content,
+                                     const std::function<void()>& body) {
+    // Kept inside the window by the size the card will have, known before it is drawn.
+    const Vec2 card{content.x + 2 * chrome::kIslandPadding, content.y + 2 * chrome::kIslandPadding};
+    const float half = card.x / 2;
+    at.x = std::clamp(at.x, std::min(half, screen.x / 2), std::max(screen.x - half, screen.x / 2));
+    at.y = std::clamp(at.y, 0.0f, std::max(screen.y - card.y, 0.0f));
+    chrome::show_island(islands, name, chrome::Pivot::CenterTop, at, 1, theme::active_theme(), body);
   };
   on_foreground(f, [&](ImDrawList*) { jump = ov::render_markup_arrival_toast(arrival, board, dark, o.arrival_now, island); });
   if (jump && *jump < in.page_count) {

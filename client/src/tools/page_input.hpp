@@ -17,7 +17,9 @@ struct PageResponse {
   bool hovered = false;
   bool clicked = false;       // primary click
   bool fake_clicked = false;  // the toolkit's keyboard or touch stand-in for a primary click
-  bool double_clicked = false;
+  bool double_clicked = false;  // the second press of a double click, on the frame it goes down
+  // With `clicked`: the release of that second press, in whatever frame it comes.
+  bool double_click_released = false;
   bool drag_started = false;
   bool dragged = false;
   bool drag_stopped = false;

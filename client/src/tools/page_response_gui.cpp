@@ -35,6 +35,9 @@ PageResponse page_response(uint16_t page, const std::string& id, const ScreenRec
   if (ImGui::IsItemActivated() && io.MouseDown[0]) {
     m.pressed = page;
     m.dragging = false;
+    // The toolkit flags a double click on the frame of its second press only; a tool that acts on
+    // the click that press ends in, which may come frames later, is told so then.
+    m.double_press = io.MouseDoubleClicked[0];
   }
   const bool ours = m.pressed == page;
   if (ours && active && io.MouseDown[0]) {
@@ -56,10 +59,12 @@ PageResponse page_response(uint16_t page, const std::string& id, const ScreenRec
       r.drag_stopped = true;
     } else if (r.hovered || rect.contains(mouse)) {
       r.clicked = true;
+      r.double_click_released = m.double_press;
       r.press_origin = Vec2{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
     }
     m.pressed.reset();
     m.dragging = false;
+    m.double_press = false;
   }
   r.any_released = io.MouseReleased[0] || io.MouseReleased[1] || io.MouseReleased[2];
   r.double_clicked = r.hovered && io.MouseDoubleClicked[0];

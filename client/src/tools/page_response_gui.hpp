@@ -15,6 +15,7 @@ namespace client::tools {
 struct PageGestureMemory {
   std::optional<uint16_t> pressed;  // the page the primary button was pressed on
   bool dragging = false;            // that press has moved past the drag threshold
+  bool double_press = false;        // that press is the second of a double click
   // The page the pointer lay on when a page last looked, and the toolkit's frame it looked in.
   std::optional<uint16_t> under_pointer;
   int under_pointer_frame = -2;

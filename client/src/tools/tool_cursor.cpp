@@ -58,6 +58,8 @@ float nib_width(ToolType tool, float pen_width, float highlighter_width) {
 
 theme::Vec2 face_box_origin(const CursorFace& face, theme::Vec2 p, std::optional<float> ring_radius) {
   if (ring_radius) {
+    // Measured from the ring's own radius (the nib's half width and half a point), so that the
+    // tip stands 2 points outside the ring drawn.
     const float d = (*ring_radius + 2) * 0.70710677f;
     return {p.x + d - kFaceBox * face.hot_x, p.y - d - kFaceBox * face.hot_y};
   }

@@ -9,6 +9,7 @@
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
+#include "client/src/widgets/item.hpp"
 
 namespace client::canvas::overlays {
 
@@ -34,9 +35,18 @@ constexpr float kToastSideRoom = 12;
 theme::Vec2 toast_anchor(const theme::Rect& board) { return {board.center().x, board.min.y + 64}; }
 
 bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, bool dark, const IslandFrame& island) {
+  const theme::Tokens k = theme::tokens();
+  const widgets::StyledText message{toast.message(), 13, k.text, widgets::serif_font(13)};
+  const widgets::ButtonSpec chip = widgets::chip("Jump", widgets::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
+  // One row that wraps: an item that would run past the window (less the card's padding and a
+  // margin) starts the next line. Laid out before it is drawn, so that the island knows its size
+  // from the first frame it is shown.
+  const ToastRow row = toast_row(widgets::text_width(message), widgets::text_size(message).y,
+                                 widgets::button_width_of(chip), widgets::button_height_of(chip),
+                                 ImGui::GetIO().DisplaySize.x - 2 * kToastSideRoom);
   bool jump = false;
-  island("markup_arrival_toast", at, [&] {
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  island("markup_arrival_toast", at, row.size, [&] {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kToastItemGap, kToastItemGap));
     const ImVec2 box = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(16, 16));
     const theme::PathShape star = sparkle({{box.x, box.y}, {box.x + 16, box.y + 16}}, dark);
@@ -46,29 +56,34 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 c(box.x + 8, box.y + 8);
     for (std::size_t i = 0; i < pts.size(); ++i) dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % pts.size()], im(star.fill));
-    const theme::Tokens k = theme::tokens();
-    const widgets::StyledText message{toast.message(), 13, k.text, widgets::serif_font(13)};
-    const widgets::ButtonSpec chip =
-        widgets::chip("Jump", widgets::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
-    // One row that wraps: an item that would run past the window (less the card's padding and a
-    // margin) starts the next line.
-    const float limit = ImGui::GetIO().DisplaySize.x - 2 * kToastSideRoom;
-    float row = 16;
-    const auto beside = [&](float width, float gap) {
-      if (row + gap + width <= limit) {
-        ImGui::SameLine(0, gap);
-        row += gap + width;
-      } else {
-        row = width;
-      }
-    };
-    beside(widgets::text_width(message), 2);
+    if (!row.message_wraps) ImGui::SameLine(0, kToastItemGap);
     widgets::label(message);
-    beside(widgets::button_width_of(chip), 6);
+    if (!row.chip_wraps) ImGui::SameLine(0, kToastItemGap + kToastChipSpace);
     jump = widgets::add(chip).fancy_tooltip("Go to the page and show the mark").clicked;
     ImGui::PopStyleVar();
   });
   return jump;
+}
+
+ToastRow toast_row(float message_w, float message_h, float chip_w, float chip_h, float limit) {
+  ToastRow out;
+  float row = 16, line = 16, width = 0, height = 0;
+  const auto next = [&](float w, float h, float gap, bool& wraps) {
+    wraps = row + gap + w > limit;
+    if (!wraps) {
+      row += gap + w;
+      line = std::max(line, h);
+      return;
+    }
+    width = std::max(width, row);
+    height += line + kToastItemGap;
+    row = w;
+    line = h;
+  };
+  next(message_w, message_h, kToastItemGap, out.message_wraps);
+  next(chip_w, chip_h, kToastItemGap + kToastChipSpace, out.chip_wraps);
+  out.size = {std::max(width, row), height + line};
+  return out;
 }
 
 bool ingest_markup_arrival(sync::markup_flash::ArrivalFlashState& state, const ArrivalIntake& in,

@@ -19,9 +19,20 @@ namespace client::canvas::overlays {
 theme::Vec2 toast_anchor(const theme::Rect& board);
 // Draws `content` on a floating island of the chrome whose top centre is at `top_centre`, recorded
 // under `name` so that the tools keep off it (the chrome lies above this module, so its caller
-// hands the island in).
-using IslandFrame =
-    std::function<void(std::string_view name, theme::Vec2 top_centre, const std::function<void()>& content)>;
+// hands the island in). `content_size` is the size the content takes, without the card's padding.
+using IslandFrame = std::function<void(std::string_view name, theme::Vec2 top_centre, theme::Vec2 content_size,
+                                       const std::function<void()>& content)>;
+// The toast's row: 2 points between its items, and 6 points more before "Jump".
+inline constexpr float kToastItemGap = 2;
+inline constexpr float kToastChipSpace = 6;
+// The row laid out from its items' sizes: the 16-point star, the message and the chip, each on the
+// line before while it ends within `limit`, else starting the next line.
+struct ToastRow {
+  bool message_wraps = false;
+  bool chip_wraps = false;
+  theme::Vec2 size;  // the content's size
+};
+ToastRow toast_row(float message_w, float message_h, float chip_w, float chip_h, float limit);
 // The toast's row on its island: the star, the message and "Jump". True when "Jump" was clicked.
 bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 top_centre, bool dark_rosewood,
                 const IslandFrame& island);
