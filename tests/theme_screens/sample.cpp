@@ -49,7 +49,8 @@ void sample_screen(SampleState& s) {
          "\uD55C\uAD6D\uC5B4",
          18, t.text});
     widgets::paint_truncated(
-        {"A title far too long for the width it is given, so it ends with an ellipsis somewhere", 13, t.text});
+        {"A title far too long for the width it is given, so it ends with an ellipsis somewhere", 13, t.text},
+        widgets::Sense::Hover);
   });
   ImGui::Dummy(ImVec2(0, 4));
   widgets::primary_large("Create room").fancy_tooltip("Starts a room from this score");
