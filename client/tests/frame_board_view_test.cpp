@@ -391,11 +391,16 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
     canvas::PageViewMode mode;
     bool framing_waits;
     bool scroll_asked;
+    canvas::PageViewMode laid_out;
   } rows[] = {
-      {"two pages, a framing waiting", canvas::PageViewMode::TwoPage, true, false},
-      {"back to one page, a framing waiting", canvas::PageViewMode::Single, true, false},
-      {"two pages", canvas::PageViewMode::TwoPage, false, true},
-      {"back to one page", canvas::PageViewMode::Single, false, true},
+      {"two pages, a framing waiting", canvas::PageViewMode::TwoPage, true, false, canvas::PageViewMode::TwoPage},
+      {"back to one page, a framing waiting", canvas::PageViewMode::Single, true, false, canvas::PageViewMode::Single},
+      {"two pages", canvas::PageViewMode::TwoPage, false, true, canvas::PageViewMode::TwoPage},
+      {"back to one page", canvas::PageViewMode::Single, false, true, canvas::PageViewMode::Single},
+      // Book mode lays out the same page column as one page, and is still a change of mode.
+      {"book", canvas::PageViewMode::Book, false, true, canvas::PageViewMode::Single},
+      {"book again", canvas::PageViewMode::Book, false, false, canvas::PageViewMode::Single},
+      {"one page from book", canvas::PageViewMode::Single, false, true, canvas::PageViewMode::Single},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -406,7 +411,7 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
       if (row.framing_waits) a_framing_waits(*app);
       h.run_frame(*app);
     }
-    EXPECT_EQ(b.view.mode, row.mode);
+    EXPECT_EQ(b.view.mode, row.laid_out);
     EXPECT_EQ(b.page_scrolls_asked > asked, row.scroll_asked);
     overlays::state(*app).room_view.presenter_viewport.reset();
     h.run_frames_until_idle(*app, 4);

@@ -510,6 +510,36 @@ TEST(PianoMarks, HarmonyFromTheTrackKeepsTheVoice) {
   EXPECT_EQ(it::shown_harmony(f.t, other, std::nullopt), other.harmony);
 }
 
+// A value of the marks' map is a record only as the codec's bytes.
+TEST(PianoMarks, DecodeTakesOnlyTheRecordsBytes) {
+  Fixture f;
+  it::PianoMarkRemembered rem;
+  const auto id = it::place_touch_from_dial(f.t, rem, 2, {0.25f, 0.75f}, clockwise(90));
+  const auto stored = mark_of(f, id);
+  ASSERT_TRUE(stored);
+  const std::vector<uint8_t> bytes = tl::view_frame::encode(*stored);
+  const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
+  const struct {
+    const char* name;
+    platform::crdt::Value value;
+    bool decodes;
+  } rows[] = {
+      {"the record's bytes", platform::crdt::Value::bytes(bytes), true},
+      {"half of them", platform::crdt::Value::bytes(cut), false},
+      {"a text", platform::crdt::Value(std::string_view("pianomark")), false},
+      {"a number", platform::crdt::Value(7), false},
+  };
+  for (const auto& row : rows) {
+    const auto r = it::piano_interactive::decode(row.value);
+    EXPECT_EQ(r.has_value(), row.decodes) << row.name;
+    if (r) {
+      EXPECT_EQ(r->id, id);
+      EXPECT_EQ(r->page_index, 2u);
+      EXPECT_EQ(std::get<pk::Touch>(r->mark).mark, pk::TouchMark::WristLift);
+    }
+  }
+}
+
 TEST(PageStampDials, HarmonyDialFollowsTheDragAndPlaces) {
   Fixture f;
   it::StampDials dials;

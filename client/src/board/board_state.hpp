@@ -78,6 +78,9 @@ struct BoardState {
   // (single pages or two-page spreads, with or without the cover alone).
   canvas::page_view::PageViewState page_view;
   canvas::BoardView view;
+  // The view mode as decided this frame, `Book` kept apart from `Single` (both lay out a page
+  // column): a change between any two keeps the current page in view.
+  canvas::BoardView decided_view;
   // The page-turn pedal: the page of the spread it points at, its badge, its filter (held keys
   // and debounce clock), learning a key, and whether the window lost the keyboard this frame.
   std::optional<std::size_t> pedal_page;

@@ -179,14 +179,15 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   tick_page_layout(b, in);
   // The layout shown this frame; a change keeps the current page in view.
   const canvas::page_view::Effective shown = canvas::page_view::effective_view(b.page_view, room_view_of(b, in));
-  const canvas::BoardView view{
-      shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
-      shown.cover};
-  if (auto scroll =
-          canvas::view_change_scroll_request(b.view, view, b.canvas.current_page, in.presenter_viewport_pending);
+  const canvas::BoardView decided{shown.mode, shown.cover};
+  if (auto scroll = canvas::view_change_scroll_request(b.decided_view, decided, b.canvas.current_page,
+                                                       in.presenter_viewport_pending);
       scroll && b.pages.page_count() > 0)
     scroll_to_page(b, *scroll, true);
-  b.view = view;
+  b.decided_view = decided;
+  b.view = canvas::BoardView{
+      shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
+      shown.cover};
   tools::view_frame::set_turn(geometry::Rotation::from_degrees(crop.rotation_degrees));
 }
 

@@ -73,15 +73,21 @@ std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::
   // Sorted keys: the same click finds the same mark first every time.
   for (const auto& key : map->keys(txn)) {
     const crdt::Value* value = map->get(txn, key);
-    if (!value || !value->is_bytes()) continue;
-    const crdt::Value& v = *value;
-    auto r = tools::view_frame::decode<pk::PianoMarkData>(v.as_bytes());
+    if (!value) continue;
+    auto r = piano_interactive::decode(*value);
     if (!r || r->page_index != page) continue;
     if (!shared::piano_interactive::hit(*r, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h}))
       continue;
     out.push_back(std::move(*r));
   }
   return out;
+}
+
+std::optional<pk::PianoMarkData> piano_interactive::decode(const crdt::Value& value) {
+  if (!value.is_bytes()) return std::nullopt;
+  auto r = tools::view_frame::decode<pk::PianoMarkData>(value.as_bytes());
+  if (!r) return std::nullopt;
+  return std::move(*r);
 }
 
 void piano_interactive::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,

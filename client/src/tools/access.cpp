@@ -6,6 +6,7 @@
 #include "base/src/hash.hpp"
 
 #include "client/src/sync/moderation.hpp"
+#include "client/src/tools/placement.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
@@ -108,17 +109,8 @@ bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page,
   namespace mt = shared::masking_tape;
   auto txn = doc.transact();
   if (!txn) return false;
-  const auto masks = doc.get_map("masks_map");
-  if (!masks) return false;
-  std::vector<mt::MaskingTapeData> tapes;
-  masks->for_each(*txn, [&](std::string_view key, const crdt::Value& v) {
-    if (!v.is_bytes()) return;
-    auto r = view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
-    if (!r || r->page_index != page || !visible(ctx, key, r->author)) return;
-    r->id = std::string(key);
-    tapes.push_back(std::move(*r));
-  });
-  mt::paint_order(tapes);
+  std::vector<mt::MaskingTapeData> tapes = tapes_on_page(doc, *txn, page);
+  std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !visible(ctx, t.id, t.author); });
   const float pw = at.W / at.scale, ph = at.H / at.scale;
   for (const auto& tape : tapes) {
     if (!mt::hit_part(tape, {at.x, at.y}, pw, ph, 25.0f / at.scale)) continue;

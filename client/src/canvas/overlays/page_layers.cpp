@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
+#include "client/src/tools/placement.hpp"
 #include "client/src/tools/view_frame.hpp"
 
 namespace client::canvas::overlays {
@@ -62,16 +63,8 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
   std::vector<TapeOnPage> out;
   auto txn = doc.transact();
   if (!txn) return out;
-  const auto masks = doc.get_map("masks_map");
-  if (!masks) return out;
-  std::vector<mt::MaskingTapeData> tapes;
-  masks->for_each(*txn, [&](std::string_view, const platform::crdt::Value& v) {
-    if (!v.is_bytes()) return;
-    auto t = tools::view_frame::decode<mt::MaskingTapeData>(v.as_bytes());
-    if (!t || t->page_index != page || !seams.shows_markup(t->id, t->author)) return;
-    tapes.push_back(std::move(*t));
-  });
-  mt::paint_order(tapes);
+  std::vector<mt::MaskingTapeData> tapes = tools::tapes_on_page(doc, *txn, page);
+  std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !seams.shows_markup(t.id, t.author); });
   for (mt::MaskingTapeData& t : tapes) {
     const mt::Cover c = notation_tools::mask_cover(doc, *txn, tracker, t.id, now);
     TapeOnPage on;
