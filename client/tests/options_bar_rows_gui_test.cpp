@@ -284,7 +284,7 @@ TEST(OptionsBarChordBuilder, ReaderErrorsAreShown) {
   Frames f;
   ChordBuilderState state{true, "H7", std::nullopt};
   const ChordReader reader = [](std::string_view, std::optional<cs::ChordError>* e) -> std::optional<cs::Chord> {
-    *e = cs::ChordError{cs::ChordErrorKind::NoRoot, ""};
+    *e = cs::chord_error::NoRoot{};
     return std::nullopt;
   };
   f.body = [&] { draw_chord_builder(state, cs::Chord{}, {20, 80}, reader, false); };
