@@ -109,7 +109,9 @@ class AppStrip final : public toolbox::Host {
   void match_presenter_zoom(float span) const override {
     if (app_.board && app_.overlays) overlays::match_presenter_zoom(app_, span);
   }
-  void replay_from_here() const override { score_playback::replay_from_here(app_); }
+  void set_play_doubtful_bars(bool on) const override {
+    instrument_steps::set_play_doubtful_bars(instrument_calls::deps(app_), on);
+  }
   void toggle_playback() const override { ps::toggle_score_playback(*app_.score_play, score_playback::deps(app_)); }
   void set_tempo(std::uint16_t bpm) const override {
     ps::set_score_tempo(*app_.score_play, score_playback::deps(app_), bpm);

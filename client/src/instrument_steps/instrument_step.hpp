@@ -129,6 +129,9 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r);
 // The passage audition's instrument: kept in the settings (saved when it changed), and the
 // passage built again for it on the next frame, for a pick of the same instrument too.
 void set_audition_instrument(const Deps& d, const shared::score_audio::InstrumentChoice& choice);
+// Whether doubtful bars sound: kept in the settings (saved when it changed), the passage built
+// again for it, and the score's own playback played again from where it is.
+void set_play_doubtful_bars(const Deps& d, bool on);
 
 // Whether the chord of this stamp is the one sounding and has not finished.
 bool chord_sounding(const Deps& d, std::string_view id);
