@@ -36,7 +36,7 @@
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/notation.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/audio/score_player.hpp"
@@ -322,7 +322,7 @@ TEST_F(AppRowsMarksTest, DeletingTheBarAndEscapePutTheStaffToolDown) {
   }
   ASSERT_TRUE(staff.drag) << "a new bar is being drawn";
   // The notation palette, open, takes the Escape for itself: the tool stays in hand.
-  notation_tools::open_notation_palette(app->board->tools->instruments->palette, 0, 0.5f, 0.5f);
+  tools::notation::open_notation_palette(app->board->tools->instruments->palette, 0, 0.5f, 0.5f);
   h.tap_key(sh::Key::Escape);
   h.run_frame(*app);
   ASSERT_EQ(instrument_testing::current_tool(*app), ToolType::Staff);

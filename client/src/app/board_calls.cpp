@@ -52,7 +52,6 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/frame/state_free.hpp"

@@ -16,7 +16,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/notation.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
@@ -517,7 +517,7 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
 
 void drop_selection_and_palette(BoardTools& tools) {
   tools.selection.reset();
-  notation_tools::close_notation_palette(tools.instruments->palette);
+  tools::notation::close_notation_palette(tools.instruments->palette);
 }
 
 void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {

@@ -23,7 +23,7 @@
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/notation.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/notation_tools/staff_tool.hpp"
 #include "client/src/tools/hit_test.hpp"
@@ -98,7 +98,7 @@ struct InstrumentTools {
   std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
   bool keyboard_panel_shown = false;
   // The notation palette: where it is open (the symbols chosen lately are the settings').
-  notation_tools::PaletteState palette;
+  tools::notation::PaletteState palette;
   // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.
   std::uint8_t notation_armed = 255;
   // The part of the palette's body in view in the last frame it was shown (screen points).

@@ -217,10 +217,10 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
 
 }  // namespace
 
-notation_tools::NotationContext notation_context(const Deps& d) {
+tools::notation::NotationContext notation_context(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   const tools::ToolStyles& s = *d->tool_styles();
-  notation_tools::NotationContext c{*d->doc(), *d->board()->tools->written, d->local_name()};
+  tools::notation::NotationContext c{*d->doc(), *d->board()->tools->written, d->local_name()};
   c.color = s.zorv_color;
   c.size = s.zorv_size;
   if (d->history()) {
@@ -427,20 +427,20 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
     namespace ns = shared::notation_stamp;
     // A mark armed from the notation toolbar is stamped once, and the tool out before it comes back.
     if (const auto once = d->take_armed_notation()) {
-      notation_tools::NotationContext c = notation_context(d);
-      notation_tools::place_notation_stamp(c, page, *once, at[0], at[1]);
+      tools::notation::NotationContext c = notation_context(d);
+      tools::notation::place_notation_stamp(c, page, *once, at[0], at[1]);
       d->board()->tools->selection.reset();
       mark_changed(d);
       return;
     }
     if (it.notation_armed < ns::kSymbolCount) {
-      notation_tools::NotationContext c = notation_context(d);
-      notation_tools::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
+      tools::notation::NotationContext c = notation_context(d);
+      tools::notation::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
       d->board()->tools->selection.reset();
       mark_changed(d);
       return;
     }
-    notation_tools::open_notation_palette(it.palette, page, at[0], at[1]);
+    tools::notation::open_notation_palette(it.palette, page, at[0], at[1]);
   };
 
   instrument_tools::PointerFrame pf;

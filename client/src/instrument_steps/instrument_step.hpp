@@ -23,8 +23,10 @@ namespace client::instrument_tools {
 struct StampTarget;
 struct KeyboardTool;
 }
-namespace client::notation_tools {
+namespace client::tools::notation {
 struct NotationContext;
+}
+namespace client::notation_tools {
 struct RulerContext;
 struct TapeContext;
 struct StaffContext;
@@ -64,7 +66,7 @@ void install(const Deps& d, frame::Registry& slots);
 instrument_tools::StampTarget stamp_target(const Deps& d);
 // The notation stamps' view: the armed stamp style and the recents (seeded from the settings,
 // saved there on a change).
-notation_tools::NotationContext notation_context(const Deps& d);
+tools::notation::NotationContext notation_context(const Deps& d);
 
 // The ruler and tape operations' view of the application, with the armed settings of the moment.
 notation_tools::RulerContext ruler_context(const Deps& d);

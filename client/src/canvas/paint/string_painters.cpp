@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/src/canvas/paint/record_painters.hpp"
-#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"
 
@@ -86,7 +86,7 @@ void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& 
 Rect paint_notation_stamp(Shapes& out, shared::notation_stamp::NotationSymbol s, Color32 color, Vec2 c, float size) {
   const auto& info = shared::notation_stamp::info(s);
   // Centred by its visible ink, where its measured box (and its hit test) lies.
-  out.push_back(notation_tools::layout_symbol(s, color, size * info.scale, c));
+  out.push_back(notation_palette::layout_symbol(s, color, size * info.scale, c));
   return ratio_box("notation:" + std::string(info.name), c, size);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Notation stamps and their palette: placing a symbol, the palette's target (closed, a new stamp
-// at an anchor, or a stored stamp), the symbol the palette chose applied as a value, where the
-// palette may centre on screen, the badge text, and how a symbol is sized to fit its cell.
+// Notation stamps and their palette: placing a symbol, and the palette's target (closed, a new
+// stamp at an anchor, or a stored stamp) with the symbol the palette chose applied as a value.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,7 +13,7 @@
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::notation {
 
 namespace ns = ::shared::notation_stamp;
 
@@ -58,15 +57,4 @@ void close_notation_palette(PaletteState& p);
 std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState& p,
                                                 std::optional<ns::NotationSymbol> chosen, bool closed);
 
-// Per axis: the rectangle's centre when it is narrower than twice the margin, else the
-// coordinate kept the margin inside it. The rectangle is min x, min y, max x, max y.
-std::array<float, 2> clamp_center(std::array<float, 4> rect, float x, float y, float margin);
-std::string selected_badge(ns::NotationSymbol symbol);
-
-// The ink box (width, height) of a symbol laid out at a size.
-using InkMeasure = std::function<std::array<float, 2>(ns::NotationSymbol, float size)>;
-// The size a symbol is drawn at in a palette cell (x, y, w, h): 24 × its scale (at least 0.75),
-// shrunk to fit the cell less 5 on each side, never below 2.
-float cell_symbol_size(std::array<float, 4> cell, ns::NotationSymbol symbol, const InkMeasure& ink);
-
-}  // namespace client::notation_tools
+}  // namespace client::tools::notation
