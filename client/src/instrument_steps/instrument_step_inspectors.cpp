@@ -240,7 +240,7 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
       d->history() ? std::optional<theme::AppTheme>(history::chosen_theme(*d->history())) : std::nullopt;
   const notation_palette::PaletteResponse shown =
       notation_palette::show(layout, selected, notation_palette::palette_colors(theme_choice));
-  it.palette.has_cells = true;
+  it.palette.cells = shown.cells;
   it.palette_view = shown.content;
   mark_repaint(d);
   // A click of any button (a press, or a drag that began outside, closes nothing).

@@ -41,7 +41,7 @@ void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y
   p.anchor = {x, y};
   p.page = page;
   p.placing = false;
-  p.has_cells = false;
+  p.cells.reset();
   p.armed = false;
 }
 
@@ -54,7 +54,7 @@ void open_notation_palette_on(PaletteState& p, const ns::NotationStampData& stam
 void close_notation_palette(PaletteState& p) {
   p.target = PaletteTarget::Closed;
   p.stamp.reset();
-  p.has_cells = false;
+  p.cells.reset();
 }
 
 std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState& p,

@@ -11,6 +11,7 @@
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
 namespace client::tools::notation {
@@ -40,7 +41,8 @@ struct PaletteState {
   std::array<float, 2> anchor{};
   std::uint16_t page = 0;
   bool placing = false;
-  bool has_cells = false;  // the previous frame's cells are kept by the canvas
+  // The cells the palette drew in the previous frame, on screen (for the canvas's hit tests).
+  std::optional<std::vector<shared::notation_palette::PaletteCell>> cells;
   bool armed = false;      // shown once: from now on a click outside closes it
 
   bool open() const { return target != PaletteTarget::Closed; }
