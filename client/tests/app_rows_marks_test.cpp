@@ -37,7 +37,7 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/notation.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/tests/app_rows_support.hpp"
@@ -197,7 +197,7 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
   auto& staff = app->board->tools->instruments->staff;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notation_tools::stop_staff(staff);
+    tools::staff::stop_staff(staff);
     app->history->config.metronome.bpm = c.bpm;
     app->history->config.audition_instrument = c.choice;
     app->history->config.show_guitar_toolbar = c.guitar_rail;
@@ -215,7 +215,7 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
     EXPECT_EQ(staff.player->instrument(), c.instrument);
     EXPECT_EQ(staff.playing_tempo, c.bpm);
   }
-  notation_tools::stop_staff(staff);
+  tools::staff::stop_staff(staff);
 }
 
 TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {

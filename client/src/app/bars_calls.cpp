@@ -216,7 +216,7 @@ class AppBars final : public ::client::bars::Host {
   instrument_tools::StampTarget stamp_target() const override { return instrument_steps::stamp_target(tools_); }
   notation_tools::RulerContext ruler_context() const override { return instrument_steps::ruler_context(tools_); }
   notation_tools::TapeContext tape_context() const override { return instrument_steps::tape_context(tools_); }
-  notation_tools::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
+  tools::staff::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
   notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
   bool toggle_ruler_playback() const override { return instrument_steps::toggle_ruler_playback(tools_); }
   bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }

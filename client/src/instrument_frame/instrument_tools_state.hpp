@@ -25,7 +25,7 @@
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/tools/notation.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -84,7 +84,7 @@ struct InstrumentTools {
   std::string staff_time_text;
   notation_tools::RulerPlayback ruler_playback;
   // Staff bars and chord symbols.
-  notation_tools::StaffState staff;
+  tools::staff::StaffState staff;
   ChordsState chords;
   // The passage audition: the passage selected and its player.
   OwnedState<PassageAudition> audition_passage;

@@ -26,10 +26,12 @@ struct KeyboardTool;
 namespace client::tools::notation {
 struct NotationContext;
 }
+namespace client::tools::staff {
+struct StaffContext;
+}
 namespace client::notation_tools {
 struct RulerContext;
 struct TapeContext;
-struct StaffContext;
 struct ChordContext;
 }  // namespace client::notation_tools
 namespace shared::room_messages {
@@ -72,7 +74,7 @@ tools::notation::NotationContext notation_context(const Deps& d);
 notation_tools::RulerContext ruler_context(const Deps& d);
 notation_tools::TapeContext tape_context(const Deps& d);
 // The staff tool's view, its armed values those of the styles (a change saved to the settings).
-notation_tools::StaffContext staff_context(const Deps& d);
+tools::staff::StaffContext staff_context(const Deps& d);
 // The chord tool's view: armed with the styles' chord, style, colour and size, and a change of
 // them (from the tool, the row or the builder) kept in the styles and saved to the settings.
 notation_tools::ChordContext chord_context(const Deps& d);
