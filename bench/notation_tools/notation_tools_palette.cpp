@@ -47,9 +47,8 @@ double palette_figures(int runs) {
     bench::HeadlessGui gui(client::theme::AppTheme::SonataGold, {1280, 800}, {420, 330});
     const auto layout =
         shared::notation_palette::layout({0, 0}, {1280, 800}, npal::palette_metrics(), recent, {400, 300});
-    const npal::PaletteColors colors = npal::palette_colors(client::theme::AppTheme::SonataGold);
     auto drawn = [&] {
-      const npal::PaletteResponse r = npal::show(layout, shared::notation_stamp::NotationSymbol::Fermata, colors);
+      const npal::PaletteResponse r = npal::show(layout, shared::notation_stamp::NotationSymbol::Fermata);
       sink += static_cast<double>(r.cells.size());
     };
     // The reference: one window with a scroll area of the same size, each cell a plain button

@@ -12,11 +12,14 @@
 #include "client/src/tools/notation.hpp"
 #include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui.h"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/magic_pen_fake_host.hpp"
+#include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -391,6 +394,26 @@ TEST(NotationPalette, ASymbolIsLaidOutInTheFaceOfItsKind) {
   EXPECT_EQ(npal::font_for(true, 18).family, th::Family::Smufl);
   EXPECT_EQ(npal::font_for(false, 18).family, th::Family::Proportional);
   EXPECT_EQ(npal::font_for(false, 18).size, 18);
+}
+
+// The palette's window is filled with the chosen theme's surface; another theme chosen, its own.
+TEST(NotationPalette, TheWindowTakesTheColoursOfTheChosenTheme) {
+  namespace th = client::theme;
+  for (const th::AppTheme chosen : {th::AppTheme::SonataGold, th::AppTheme::IvoryWhite}) {
+    SCOPED_TRACE(th::app_theme_name(chosen));
+    th::testing::Harness h(chosen);
+    ASSERT_EQ(th::chosen_theme(), chosen);
+    const auto layout = shared::notation_palette::layout({0, 0}, {1280, 800}, npal::palette_metrics(), {}, {300, 200});
+    npal::PaletteResponse shown;
+    h.frame([&] { shown = npal::show(layout, std::nullopt); });
+    const ImVec2 min{shown.window.min.x, shown.window.min.y}, max{shown.window.max.x, shown.window.max.y};
+    EXPECT_GT(th::testing::vertices_in(th::tokens_for(chosen).surface, min, max), 0) << "the chosen theme's fill";
+    EXPECT_EQ(th::testing::vertices_in(th::rgb(0x1A, 0x16, 0x13), min, max), 0) << "not the fixed fill";
+  }
+  const npal::PaletteColors fixed = npal::palette_colors(std::nullopt);
+  EXPECT_EQ(fixed.fill, th::rgb(0x1A, 0x16, 0x13));
+  EXPECT_EQ(fixed.border_width, 1.5f);
+  EXPECT_EQ(npal::palette_colors(th::AppTheme::Spruce).border_width, 1.0f);
 }
 
 TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {

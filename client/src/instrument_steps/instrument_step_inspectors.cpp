@@ -15,7 +15,6 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/history/history_calls.hpp"
 #include "client/src/notation_palette/notation_palette.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
@@ -236,10 +235,7 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
       if (const auto stamp = canvas::instrument_records::notation_stamp(*d->doc(), *txn, *it.palette.stamp))
         selected = stamp->symbol;
   }
-  const auto theme_choice =
-      d->history() ? std::optional<theme::AppTheme>(history::chosen_theme(*d->history())) : std::nullopt;
-  const notation_palette::PaletteResponse shown =
-      notation_palette::show(layout, selected, notation_palette::palette_colors(theme_choice));
+  const notation_palette::PaletteResponse shown = notation_palette::show(layout, selected);
   it.palette.cells = shown.cells;
   it.palette_view = shown.content;
   mark_repaint(d);

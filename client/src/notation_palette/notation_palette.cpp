@@ -9,6 +9,7 @@
 
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
@@ -126,8 +127,8 @@ void paint_symbol_in_cell(ImDrawList* dl, const Rect& cell, shared::notation_sta
   theme::paint_text_ink_aligned(dl, t.pos, t.anchor, t.text, t.size, t.color, t.family);
 }
 
-PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::notation_stamp::NotationSymbol> selected,
-                     const PaletteColors& colors) {
+PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::notation_stamp::NotationSymbol> selected) {
+  const PaletteColors colors = palette_colors(theme::chosen_theme());
   PaletteResponse out;
   const theme::Vec2 origin{layout.origin[0], layout.origin[1]};
   const theme::Vec2 size{layout.size[0], layout.size[1]};
