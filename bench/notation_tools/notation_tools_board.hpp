@@ -8,13 +8,14 @@
 
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 
 namespace notation_tools_bench {
 
 namespace nt = client::notation_tools;
+namespace tst = client::tools::staff;
 namespace mt = shared::masking_tape;
 namespace crdt = platform::crdt;
 
@@ -26,9 +27,9 @@ struct Board {
   nt::RulerArming armed;
   std::optional<std::string> last, closed;
   nt::RulerContext rulers{doc, state, "ana", armed, last, closed};
-  nt::StaffState staff;
+  tst::StaffState staff;
   std::optional<client::tools::SelectedItem> selection;
-  nt::StaffContext staves{doc, state, "ana", staff, selection};
+  tst::StaffContext staves{doc, state, "ana", staff, selection};
   std::uint64_t clock = 0;
   int ids = 0;
 

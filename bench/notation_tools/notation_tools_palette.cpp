@@ -10,18 +10,17 @@
 #include "bench/notation_tools/notation_tools_figures.hpp"
 #include "bench/support/headless_gui.hpp"
 #include "bench/support/measure.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
-#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "shared/src/notation_palette/palette_layout.hpp"
 
 namespace notation_tools_bench {
 
-namespace nt = client::notation_tools;
+namespace npal = client::notation_palette;
 
 double palette_figures(int runs) {
   double sink = 0;
   // The palette: a measurer of fixed cost stands in for the fonts.
-  const nt::InkMeasure ink = [](shared::notation_stamp::NotationSymbol s, float size) {
+  const npal::InkMeasure ink = [](shared::notation_stamp::NotationSymbol s, float size) {
     return std::array<float, 2>{0.55f * size * static_cast<float>(shared::notation_stamp::glyph(s).size()), size};
   };
   std::vector<shared::notation_stamp::NotationSymbol> recent = {shared::notation_stamp::NotationSymbol::Fermata};
@@ -33,7 +32,7 @@ double palette_figures(int runs) {
       const double t = thread_ms();
       const auto l = shared::notation_palette::layout({0, 0}, {1280, 800}, {}, recent, {400, 300});
       if (run_ours)
-        for (const auto& c : l.cells) sink += nt::cell_symbol_size(c.rect, c.symbol, ink);
+        for (const auto& c : l.cells) sink += npal::cell_symbol_size(c.rect, c.symbol, ink);
       sink += static_cast<double>(l.cells.size());
       (run_ours ? ours : ref) = thread_ms() - t;
     }
@@ -47,10 +46,9 @@ double palette_figures(int runs) {
   {
     bench::HeadlessGui gui(client::theme::AppTheme::SonataGold, {1280, 800}, {420, 330});
     const auto layout =
-        shared::notation_palette::layout({0, 0}, {1280, 800}, nt::palette_metrics(), recent, {400, 300});
-    const nt::PaletteColors colors = nt::palette_colors(client::theme::AppTheme::SonataGold);
+        shared::notation_palette::layout({0, 0}, {1280, 800}, npal::palette_metrics(), recent, {400, 300});
     auto drawn = [&] {
-      const nt::PaletteResponse r = nt::show_palette(layout, shared::notation_stamp::NotationSymbol::Fermata, colors);
+      const npal::PaletteResponse r = npal::show(layout, shared::notation_stamp::NotationSymbol::Fermata);
       sink += static_cast<double>(r.cells.size());
     };
     // The reference: one window with a scroll area of the same size, each cell a plain button

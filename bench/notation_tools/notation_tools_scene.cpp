@@ -40,10 +40,10 @@ Board::Board() {
       nt::edit_metric_ruler_rhythm(rulers, mr::Rail::Top, nt::rhythm_edit::Place{{v, false, {}, false}});
   }
   for (int i = 0; i < 30; ++i) {
-    const auto sid = nt::place_staff(staves, 0, std::nullopt, 60, 20.0f + 25.0f * static_cast<float>(i), 600, 800);
-    auto bar = *nt::stored_staff(staves, sid);
+    const auto sid = tst::place_staff(staves, 0, std::nullopt, 60, 20.0f + 25.0f * static_cast<float>(i), 600, 800);
+    auto bar = *tst::stored_staff(staves, sid);
     for (std::int8_t s = 0; s < 6; ++s) bar.events.push_back(staff.armed.event(static_cast<std::int8_t>(s * 2)));
-    nt::write_staff(staves, bar);
+    tst::write_staff(staves, bar);
   }
 }
 

@@ -28,7 +28,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/options_bar/dispatch.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -841,7 +841,7 @@ TEST_F(AppBarStylesTest, AMarkOnlyTheDocumentHoldsShowsItsOwnRowWhenSelected) {
       {K::FretboardDiagram, "diagram-elsewhere", from_elsewhere(diagram), "Customizing Fretboard", true},
       {K::ZorvStamp, "zorv-elsewhere", from_elsewhere(zorv), options_bar::zorv_badge(uint8_t(zorv.finger)), true},
       {K::NotationStamp, "notation-elsewhere", from_elsewhere(notation),
-       notation_tools::selected_badge(notation.symbol), true},
+       notation_palette::selected_badge(notation.symbol), true},
       {K::MetricRuler, "ruler-elsewhere", from_elsewhere(ruler), "\u2669 Customizing Metric Ruler", false},
       {K::Audio, "voice-elsewhere", from_elsewhere(voice), "\u25b6 Play Voice Note", false},
       {K::ViolinStamp, "violin-elsewhere",

@@ -195,7 +195,16 @@ TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheCh
   h.run_frames_until_idle(*app, 6);
   ASSERT_TRUE(palette_open(*app));
   EXPECT_EQ(stored_count(*app, Stored::NotationStamps), 0u) << "nothing is stamped before a symbol is chosen";
+  // The cells drawn are kept until the next frame: every symbol once outside the recent row,
+  // each inside the panel.
+  const auto& cells = app->board->tools->instruments->palette.cells;
+  ASSERT_TRUE(cells.has_value());
+  EXPECT_EQ(std::count_if(cells->begin(), cells->end(), [](const auto& c) { return !c.recent; }),
+            static_cast<std::ptrdiff_t>(ns::kSymbolCount));
+  const theme::Rect view = palette_view(*app);
+  for (const auto& c : *cells) EXPECT_GE(c.rect[0], view.min.x - 1) << ns::name(c.symbol);
   ASSERT_TRUE(click_palette_cell(h, *app, ns::name(ns::NotationSymbol::Accent)));
+  EXPECT_FALSE(app->board->tools->instruments->palette.cells.has_value()) << "forgotten as it closes";
   const auto stamps = stored_notation_stamps(*app);
   ASSERT_EQ(stamps.size(), 1u);
   const auto& stamp = stamps.begin()->second;

@@ -36,8 +36,8 @@
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/notation.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/tests/app_rows_support.hpp"
@@ -197,7 +197,7 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
   auto& staff = app->board->tools->instruments->staff;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    notation_tools::stop_staff(staff);
+    tools::staff::stop_staff(staff);
     app->history->config.metronome.bpm = c.bpm;
     app->history->config.audition_instrument = c.choice;
     app->history->config.show_guitar_toolbar = c.guitar_rail;
@@ -215,7 +215,7 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
     EXPECT_EQ(staff.player->instrument(), c.instrument);
     EXPECT_EQ(staff.playing_tempo, c.bpm);
   }
-  notation_tools::stop_staff(staff);
+  tools::staff::stop_staff(staff);
 }
 
 TEST_F(AppRowsMarksTest, ClicksOnAPlacedStaffBarWriteTheArmedNotesAndDeleteTakesThePickedOneOff) {
@@ -322,7 +322,7 @@ TEST_F(AppRowsMarksTest, DeletingTheBarAndEscapePutTheStaffToolDown) {
   }
   ASSERT_TRUE(staff.drag) << "a new bar is being drawn";
   // The notation palette, open, takes the Escape for itself: the tool stays in hand.
-  notation_tools::open_notation_palette(app->board->tools->instruments->palette, 0, 0.5f, 0.5f);
+  tools::notation::open_notation_palette(app->board->tools->instruments->palette, 0, 0.5f, 0.5f);
   h.tap_key(sh::Key::Escape);
   h.run_frame(*app);
   ASSERT_EQ(instrument_testing::current_tool(*app), ToolType::Staff);

@@ -32,7 +32,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "tests/support/eventually.hpp"
 #include "tests/support/lilypond_cache.hpp"
 #include "tests/support/mido_notes.hpp"
@@ -596,9 +596,9 @@ TEST_F(ScorePlaybackTest, AChordOrAStaffBarPausesTheScoresPlaybackAndTheScoreAga
   notation_tools::ChordContext chords = instrument_steps::chord_context(tools);
   const auto chord = notation_tools::chords_click(chords, 0, 0.3f, 0.2f, 300, 400, 1);
   ASSERT_TRUE(chord);
-  notation_tools::StaffContext staff = instrument_steps::staff_context(tools);
-  const std::string bar = notation_tools::place_staff(staff, 0, std::nullopt, 30, 300, 300, 400);
-  ASSERT_TRUE(notation_tools::update_staff(staff, bar, shared::staff_bar::staff_edit::InsertEvent{staff.staff.armed.event(0), 0}));
+  tools::staff::StaffContext staff = instrument_steps::staff_context(tools);
+  const std::string bar = tools::staff::place_staff(staff, 0, std::nullopt, 30, 300, 300, 400);
+  ASSERT_TRUE(tools::staff::update_staff(staff, bar, shared::staff_bar::staff_edit::InsertEvent{staff.staff.armed.event(0), 0}));
   const instrument_frame::InstrumentTools& it = *app->board->tools->instruments;
   struct Case {
     const char* name;
@@ -610,8 +610,8 @@ TEST_F(ScorePlaybackTest, AChordOrAStaffBarPausesTheScoresPlaybackAndTheScoreAga
        [&] { return it.chords.player != nullptr; }},
       {"staff bar",
        [&] {
-         notation_tools::StaffContext c = instrument_steps::staff_context(tools);
-         notation_tools::play_staff(c, bar);
+         tools::staff::StaffContext c = instrument_steps::staff_context(tools);
+         tools::staff::play_staff(c, bar);
        },
        [&] { return it.staff.player != nullptr; }},
   };

@@ -8,12 +8,13 @@
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
-#include "client/src/notation_tools/staff_frame.hpp"
+#include "client/src/tools/staff_frame.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
 namespace chord_staff_testing {
 
 namespace nt = client::notation_tools;
+namespace tst = client::tools::staff;
 namespace cs = shared::chord_symbol;
 namespace sb = shared::staff_bar;
 namespace tl = client::tools;
@@ -42,25 +43,25 @@ struct Chords {
 struct Staff {
   crdt::Doc doc;
   client::sidecar::SidecarState state;
-  nt::StaffState staff;
+  tst::StaffState staff;
   std::optional<tl::SelectedItem> selection;
   int ids = 0, saves = 0;
-  nt::StaffContext c{doc, state, "ana", staff, selection};
+  tst::StaffContext c{doc, state, "ana", staff, selection};
   Staff() {
     c.output_mode = 1;
     c.new_id = [this] { return std::to_string(++ids); };
     c.save_settings = [this](const sb::StaffArmed&) { ++saves; };
   }
   std::string bar_with(std::vector<std::int8_t> steps) {
-    const auto id = nt::place_staff(c, 0, std::nullopt, 100, 200, 600, 800);
-    auto bar = *nt::stored_staff(c, id);
+    const auto id = tst::place_staff(c, 0, std::nullopt, 100, 200, 600, 800);
+    auto bar = *tst::stored_staff(c, id);
     for (auto s : steps) bar.events.push_back(staff.armed.event(s));
-    nt::write_staff(c, bar);
+    tst::write_staff(c, bar);
     return id;
   }
   std::vector<std::int8_t> steps(const std::string& id) {
     std::vector<std::int8_t> out;
-    const auto bar = nt::stored_staff(c, id);
+    const auto bar = tst::stored_staff(c, id);
     for (const auto& e : bar->events) out.push_back(e.heads.empty() ? -99 : e.heads[0].step);
     return out;
   }

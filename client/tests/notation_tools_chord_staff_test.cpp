@@ -7,7 +7,7 @@
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
-#include "client/src/notation_tools/staff_frame.hpp"
+#include "client/src/tools/staff_frame.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/notation_tools_chord_staff_fixtures.hpp"
@@ -15,6 +15,7 @@
 #include "tests/support/run_tool.hpp"
 
 namespace nt = client::notation_tools;
+namespace tst = client::tools::staff;
 namespace cs = shared::chord_symbol;
 namespace sb = shared::staff_bar;
 namespace tl = client::tools;
@@ -133,22 +134,22 @@ TEST(StampRouter, StaffDragsOnlyBarsTheUserMayMove) {
   EXPECT_TRUE(r.drag({100, 300}, {400, 300}));
   ASSERT_EQ(r.f.state.staff_bars.size(), 1u);
   const auto id = r.f.state.staff_bars.begin()->first;
-  const auto bar = *nt::stored_staff(r.f.c, id);
+  const auto bar = *tst::stored_staff(r.f.c, id);
   EXPECT_FALSE(r.f.staff.drag);
   // The focused bar's move grip dragged 50 points down moves it.
   const auto grip = sb::layout::layout(bar).grips[0];
   const tl::Vec2 at{bar.pos[0] * 600 + grip[0], bar.pos[1] * 800 + grip[1]};
   EXPECT_TRUE(r.drag(at, {at[0], at[1] + 50}));
-  const auto moved = *nt::stored_staff(r.f.c, id);
+  const auto moved = *tst::stored_staff(r.f.c, id);
   EXPECT_NEAR((moved.pos[1] - bar.pos[1]) * 800, 50, 0.01);
   // Someone else's bar: the grip starts no drag, and nothing is written.
   auto theirs = moved;
   theirs.author = "bo";
-  nt::write_staff(r.f.c, theirs);
+  tst::write_staff(r.f.c, theirs);
   r.f.c.may_change = [](std::string_view, std::string_view author) { return author == "ana"; };
   const tl::Vec2 at2{moved.pos[0] * 600 + grip[0], moved.pos[1] * 800 + grip[1]};
   EXPECT_FALSE(r.drag(at2, {at2[0], at2[1] + 50}));
-  EXPECT_EQ(*nt::stored_staff(r.f.c, id), theirs);
+  EXPECT_EQ(*tst::stored_staff(r.f.c, id), theirs);
 }
 
 TEST(StampRouter, PaletteAndChordDoubleClick) {

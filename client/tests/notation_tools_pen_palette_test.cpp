@@ -9,18 +9,23 @@
 
 #include "client/src/history/history_config.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
-#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/tools/notation.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui.h"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/magic_pen_fake_host.hpp"
+#include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace nt = client::notation_tools;
+namespace npal = client::notation_palette;
+namespace tn = client::tools::notation;
 namespace mp = client::notation_tools::magic_pen;
 namespace ns = shared::notation_stamp;
 namespace tl = client::tools;
@@ -222,7 +227,7 @@ struct Stamps {
   std::vector<ns::NotationSymbol> recent;
   std::optional<tl::SelectedItem> selection, last;
   int saves = 0;
-  nt::NotationContext c{doc, state, "ana"};
+  tn::NotationContext c{doc, state, "ana"};
   Stamps() {
     c.remember_recent = [this](ns::NotationSymbol s) {
       ::shared::notation_palette::recent_push(recent, s);
@@ -237,12 +242,12 @@ struct Stamps {
 
 TEST(NotationPalette, ChosenSymbolIsStampedAtTheAnchor) {
   Stamps f;
-  nt::PaletteState p;
-  EXPECT_FALSE(nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false));  // closed
-  nt::open_notation_palette(p, 3, 0.25f, 0.75f);
-  EXPECT_FALSE(nt::apply_palette_choice(f.c, p, std::nullopt, false));
+  tn::PaletteState p;
+  EXPECT_FALSE(tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false));  // closed
+  tn::open_notation_palette(p, 3, 0.25f, 0.75f);
+  EXPECT_FALSE(tn::apply_palette_choice(f.c, p, std::nullopt, false));
   EXPECT_TRUE(p.open());
-  const auto id = nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false);
+  const auto id = tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false);
   ASSERT_EQ(id, "notation-1");
   EXPECT_FALSE(p.open());
   auto txn = f.doc.transact();
@@ -256,30 +261,30 @@ TEST(NotationPalette, ChosenSymbolIsStampedAtTheAnchor) {
   EXPECT_EQ(f.saves, 1);
   EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::NotationStamp, *id}));
   EXPECT_EQ(f.last, f.selection);
-  nt::open_notation_palette(p, 0, 0, 0);
-  EXPECT_FALSE(nt::apply_palette_choice(f.c, p, std::nullopt, true));
+  tn::open_notation_palette(p, 0, 0, 0);
+  EXPECT_FALSE(tn::apply_palette_choice(f.c, p, std::nullopt, true));
   EXPECT_FALSE(p.open());
-  EXPECT_EQ(nt::selected_badge(ns::NotationSymbol::Fermata), "𝄐 Notation • Fermata");
+  EXPECT_EQ(npal::selected_badge(ns::NotationSymbol::Fermata), "𝄐 Notation • Fermata");
 }
 
 TEST(NotationPalette, OpenOnAStampAPickChangesItsSymbolAndAVanishedOneIsStampedAfresh) {
   Stamps f;
   int ids = 0;
   f.c.new_id = [&ids] { return std::to_string(++ids); };
-  nt::PaletteState p;
-  nt::open_notation_palette(p, 1, 0.4f, 0.6f);
-  const auto first = nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Accent, false);
+  tn::PaletteState p;
+  tn::open_notation_palette(p, 1, 0.4f, 0.6f);
+  const auto first = tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Accent, false);
   ASSERT_TRUE(first);
   ns::NotationStampData stamp;
   {
     auto txn = f.doc.transact();
     stamp = *tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", *first);
   }
-  nt::open_notation_palette_on(p, stamp);
-  EXPECT_EQ(p.target, nt::PaletteTarget::Stamp);
+  tn::open_notation_palette_on(p, stamp);
+  EXPECT_EQ(p.target, tn::PaletteTarget::Stamp);
   EXPECT_EQ(p.page, 1);
   EXPECT_FALSE(p.armed);
-  EXPECT_EQ(nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false), first);
+  EXPECT_EQ(tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false), first);
   {
     auto txn = f.doc.transact();
     auto changed = tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", *first);
@@ -290,12 +295,12 @@ TEST(NotationPalette, OpenOnAStampAPickChangesItsSymbolAndAVanishedOneIsStampedA
   }
   EXPECT_EQ(f.recent.front(), ns::NotationSymbol::Fermata);
   // The stamp went while the palette was open on it: the pick stamps a new one at its place.
-  nt::open_notation_palette_on(p, stamp);
+  tn::open_notation_palette_on(p, stamp);
   {
     auto txn = f.doc.transact_mut();
     txn->get_or_insert_map("notation_stamps_map").remove(*txn, *first);
   }
-  const auto fresh = nt::apply_palette_choice(f.c, p, ns::NotationSymbol::Coda, false);
+  const auto fresh = tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Coda, false);
   ASSERT_TRUE(fresh);
   EXPECT_NE(*fresh, *first);
   auto txn = f.doc.transact();
@@ -318,7 +323,7 @@ TEST(NotationPalette, ClampCenter) {
       {{0, 0, 200, 800}, 10, 10, 122, {100, 122}},  // too narrow: the middle
       {{100, 50, 400, 300}, 500, 0, 94, {306, 144}},
   };
-  for (const auto& k : cases) EXPECT_EQ(nt::clamp_center(k.rect, k.x, k.y, k.m), k.expected);
+  for (const auto& k : cases) EXPECT_EQ(npal::clamp_center(k.rect, k.x, k.y, k.m), k.expected);
 }
 
 // The ink box of a text at a pixel size, from FreeType's glyph metrics.
@@ -368,7 +373,7 @@ TEST(NotationPalette, ASymbolIsLaidOutInTheFaceOfItsKind) {
                         Case{ns::NotationSymbol::Sharp, ns::font(ns::NotationSymbol::Sharp) == ns::SymbolFont::Music
                                                             ? th::Family::Smufl
                                                             : th::Family::Proportional}}) {
-    const th::TextShape t = nt::layout_symbol(c.symbol, ink, 31, {7, 9});
+    const th::TextShape t = npal::layout_symbol(c.symbol, ink, 31, {7, 9});
     EXPECT_EQ(t.text, std::string(ns::glyph(c.symbol)));
     EXPECT_EQ(t.family, c.family);
     EXPECT_EQ(t.size, 31);
@@ -384,11 +389,31 @@ TEST(NotationPalette, ASymbolIsLaidOutInTheFaceOfItsKind) {
     const th::Family want = kind == ns::SymbolFont::Music    ? th::Family::Smufl
                             : kind == ns::SymbolFont::Italic ? th::Family::Italic
                                                              : th::Family::Proportional;
-    EXPECT_EQ(nt::layout_symbol(s, ink, 20).family, want) << ns::name(s);
+    EXPECT_EQ(npal::layout_symbol(s, ink, 20).family, want) << ns::name(s);
   }
-  EXPECT_EQ(nt::font_for(true, 18).family, th::Family::Smufl);
-  EXPECT_EQ(nt::font_for(false, 18).family, th::Family::Proportional);
-  EXPECT_EQ(nt::font_for(false, 18).size, 18);
+  EXPECT_EQ(npal::font_for(true, 18).family, th::Family::Smufl);
+  EXPECT_EQ(npal::font_for(false, 18).family, th::Family::Proportional);
+  EXPECT_EQ(npal::font_for(false, 18).size, 18);
+}
+
+// The palette's window is filled with the chosen theme's surface; another theme chosen, its own.
+TEST(NotationPalette, TheWindowTakesTheColoursOfTheChosenTheme) {
+  namespace th = client::theme;
+  for (const th::AppTheme chosen : {th::AppTheme::SonataGold, th::AppTheme::IvoryWhite}) {
+    SCOPED_TRACE(th::app_theme_name(chosen));
+    th::testing::Harness h(chosen);
+    ASSERT_EQ(th::chosen_theme(), chosen);
+    const auto layout = shared::notation_palette::layout({0, 0}, {1280, 800}, npal::palette_metrics(), {}, {300, 200});
+    npal::PaletteResponse shown;
+    h.frame([&] { shown = npal::show(layout, std::nullopt); });
+    const ImVec2 min{shown.window.min.x, shown.window.min.y}, max{shown.window.max.x, shown.window.max.y};
+    EXPECT_GT(th::testing::vertices_in(th::tokens_for(chosen).surface, min, max), 0) << "the chosen theme's fill";
+    EXPECT_EQ(th::testing::vertices_in(th::rgb(0x1A, 0x16, 0x13), min, max), 0) << "not the fixed fill";
+  }
+  const npal::PaletteColors fixed = npal::palette_colors(std::nullopt);
+  EXPECT_EQ(fixed.fill, th::rgb(0x1A, 0x16, 0x13));
+  EXPECT_EQ(fixed.border_width, 1.5f);
+  EXPECT_EQ(npal::palette_colors(th::AppTheme::Spruce).border_width, 1.0f);
 }
 
 TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
@@ -403,9 +428,9 @@ TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
     upright_font = client::theme::font_for(client::theme::Family::Proportional, 24);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     int first = dl->VtxBuffer.Size;
-    nt::paint_symbol_in_cell(dl, cell, rit, ink);
+    npal::paint_symbol_in_cell(dl, cell, rit, ink);
     drawn.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
-    const float size = nt::cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, rit, nt::symbol_ink);
+    const float size = npal::cell_symbol_size({cell.min.x, cell.min.y, cell.width(), cell.height()}, rit, npal::symbol_ink);
     for (auto [family, into] : {std::pair{client::theme::Family::Italic, &italic},
                                 std::pair{client::theme::Family::Proportional, &upright}}) {
       first = dl->VtxBuffer.Size;
@@ -430,10 +455,10 @@ TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
 TEST(NotationPalette, SymbolsFitTheirCellsByFreeTypeInk) {
   Face italic("/usr/share/fonts/truetype/dejavu/DejaVuSerif-Italic.ttf");
   ASSERT_NE(italic.face, nullptr) << "fonts-dejavu is not installed";
-  const nt::InkMeasure ink = [&](ns::NotationSymbol s, float size) { return italic.ink(ns::glyph(s), size); };
+  const npal::InkMeasure ink = [&](ns::NotationSymbol s, float size) { return italic.ink(ns::glyph(s), size); };
   const std::array<float, 4> cell = {0, 0, 40, 40};
   // The long words shrink until their ink fits the 30 × 30 inside of the cell.
-  const float ds = nt::cell_symbol_size(cell, ns::NotationSymbol::DalSegnoAlCoda, ink);
+  const float ds = npal::cell_symbol_size(cell, ns::NotationSymbol::DalSegnoAlCoda, ink);
   EXPECT_LT(ds, 24.0f * 0.75f);
   const auto box = italic.ink("D.S. al Coda", ds);
   EXPECT_LE(box[0], 30.0f + 1.0f);
@@ -441,10 +466,10 @@ TEST(NotationPalette, SymbolsFitTheirCellsByFreeTypeInk) {
   // A short word at scale 0.6 that fits is drawn at the floor of 24 × 0.75, not at 24 × 0.6.
   const std::array<float, 4> wide = {0, 0, 60, 60};
   ASSERT_LE(italic.ink("8va", 18.0f)[0], 50.0f);
-  EXPECT_FLOAT_EQ(nt::cell_symbol_size(wide, ns::NotationSymbol::OttavaAlta, ink), 18.0f);
+  EXPECT_FLOAT_EQ(npal::cell_symbol_size(wide, ns::NotationSymbol::OttavaAlta, ink), 18.0f);
   // Without a measurer, or with an empty ink box, the base size stands.
-  EXPECT_FLOAT_EQ(nt::cell_symbol_size(cell, ns::NotationSymbol::Fermata, nullptr), 24.0f);
-  EXPECT_FLOAT_EQ(nt::cell_symbol_size(cell, ns::NotationSymbol::Fermata,
+  EXPECT_FLOAT_EQ(npal::cell_symbol_size(cell, ns::NotationSymbol::Fermata, nullptr), 24.0f);
+  EXPECT_FLOAT_EQ(npal::cell_symbol_size(cell, ns::NotationSymbol::Fermata,
                                        [](ns::NotationSymbol, float) { return std::array<float, 2>{0, 0}; }),
                   24.0f);
 }

@@ -6,7 +6,7 @@
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
-#include "client/src/notation_tools/staff_frame.hpp"
+#include "client/src/tools/staff_frame.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/notation_tools_chord_staff_fixtures.hpp"
@@ -14,6 +14,7 @@
 #include "tests/support/run_tool.hpp"
 
 namespace nt = client::notation_tools;
+namespace tst = client::tools::staff;
 namespace cs = shared::chord_symbol;
 namespace sb = shared::staff_bar;
 namespace tl = client::tools;
@@ -29,27 +30,27 @@ TEST(StaffTool, ChordModeAddsAHeadInsideANotesColumn) {
   Staff f;
   const auto id = f.bar_with({0});
   f.staff.armed.chord = true;
-  const auto bar = *nt::stored_staff(f.c, id);
+  const auto bar = *tst::stored_staff(f.c, id);
   const auto col = sb::layout::layout(bar).columns.at(0);
   sb::StaffPart slot;
   slot.kind = sb::StaffPartKind::Slot;
   slot.step = 4;
   slot.index = 1;
-  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
-  auto after = *nt::stored_staff(f.c, id);
+  EXPECT_TRUE(tst::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
+  auto after = *tst::stored_staff(f.c, id);
   ASSERT_EQ(after.events.size(), 1u);
   ASSERT_EQ(after.events[0].heads.size(), 2u);
-  EXPECT_EQ(f.staff.pick, (nt::StaffPick{id, 0, 1, nt::PickKind::Head}));
+  EXPECT_EQ(f.staff.pick, (tst::StaffPick{id, 0, 1, tst::PickKind::Head}));
   // Outside every column the armed note is inserted at the slot's index.
-  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, col.end + 200));
-  after = *nt::stored_staff(f.c, id);
+  EXPECT_TRUE(tst::staff_part_click(f.c, id, slot, col.end + 200));
+  after = *tst::stored_staff(f.c, id);
   EXPECT_EQ(after.events.size(), 2u);
-  EXPECT_EQ(f.staff.pick, (nt::StaffPick{id, 1, 0, nt::PickKind::Head}));
+  EXPECT_EQ(f.staff.pick, (tst::StaffPick{id, 1, 0, tst::PickKind::Head}));
   // A rest is never stacked: armed as a rest, the click inserts.
   f.staff.armed.rest = true;
-  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
-  EXPECT_EQ(nt::stored_staff(f.c, id)->events.size(), 3u);
-  EXPECT_EQ(f.staff.pick->kind, nt::PickKind::Event);
+  EXPECT_TRUE(tst::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
+  EXPECT_EQ(tst::stored_staff(f.c, id)->events.size(), 3u);
+  EXPECT_EQ(f.staff.pick->kind, tst::PickKind::Event);
 }
 
 // In chord mode a click inside a rest's column writes a head into that event: the rest becomes
@@ -57,26 +58,26 @@ TEST(StaffTool, ChordModeAddsAHeadInsideANotesColumn) {
 TEST(StaffTool, ChordModeTurnsARestItsColumnHoldsIntoANote) {
   Staff f;
   const auto id = f.bar_with({});
-  auto bar = *nt::stored_staff(f.c, id);
+  auto bar = *tst::stored_staff(f.c, id);
   sb::StaffArmed rest = f.staff.armed;
   rest.rest = true;
   rest.value = shared::metronome::NoteValue::Half;
   bar.events.push_back(rest.event(0));
-  nt::write_staff(f.c, bar);
-  ASSERT_TRUE(nt::stored_staff(f.c, id)->events.at(0).heads.empty());
+  tst::write_staff(f.c, bar);
+  ASSERT_TRUE(tst::stored_staff(f.c, id)->events.at(0).heads.empty());
   f.staff.armed.chord = true;
-  const auto col = sb::layout::layout(*nt::stored_staff(f.c, id)).columns.at(0);
+  const auto col = sb::layout::layout(*tst::stored_staff(f.c, id)).columns.at(0);
   sb::StaffPart slot;
   slot.kind = sb::StaffPartKind::Slot;
   slot.step = 4;
   slot.index = 1;
-  EXPECT_TRUE(nt::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
-  const auto after = *nt::stored_staff(f.c, id);
+  EXPECT_TRUE(tst::staff_part_click(f.c, id, slot, (col.start + col.end) / 2));
+  const auto after = *tst::stored_staff(f.c, id);
   ASSERT_EQ(after.events.size(), 1u) << "no new event is inserted";
   ASSERT_EQ(after.events[0].heads.size(), 1u);
   EXPECT_EQ(after.events[0].heads[0].step, 4);
   EXPECT_EQ(after.events[0].value, shared::metronome::NoteValue::Half);
-  EXPECT_EQ(f.staff.pick, (nt::StaffPick{id, 0, 0, nt::PickKind::Head}));
+  EXPECT_EQ(f.staff.pick, (tst::StaffPick{id, 0, 0, tst::PickKind::Head}));
 }
 
 TEST(StaffTool, TimeSignatures) {
@@ -89,9 +90,9 @@ TEST(StaffTool, TimeSignatures) {
   const Case cases[] = {
       {sb::TimeSig{5, 6}, false}, {sb::TimeSig{17, 4}, false}, {sb::TimeSig{6, 8}, true}, {std::nullopt, true}};
   for (const auto& k : cases) {
-    EXPECT_EQ(nt::set_staff_time(f.c, k.time), k.applied);
+    EXPECT_EQ(tst::set_staff_time(f.c, k.time), k.applied);
     if (k.applied) {
-      EXPECT_EQ(nt::stored_staff(f.c, id)->time, k.time);
+      EXPECT_EQ(tst::stored_staff(f.c, id)->time, k.time);
     }
   }
   EXPECT_EQ(f.saves, 2);  // refused signatures are not armed
@@ -109,8 +110,8 @@ TEST(StaffTool, ShiftAndDeleteThePickedNote) {
   for (const auto& k : shifts) {
     Staff f;
     const auto id = f.bar_with({0, 2, 4});
-    f.staff.pick = nt::StaffPick{id, k.pick, 0, nt::PickKind::Head};
-    EXPECT_EQ(nt::shift_staff_note(f.c, k.delta), k.moved);
+    f.staff.pick = tst::StaffPick{id, k.pick, 0, tst::PickKind::Head};
+    EXPECT_EQ(tst::shift_staff_note(f.c, k.delta), k.moved);
     EXPECT_EQ(f.steps(id), k.after);
     if (k.moved) {
       EXPECT_EQ(f.staff.pick->event, k.pick + k.delta);
@@ -119,43 +120,43 @@ TEST(StaffTool, ShiftAndDeleteThePickedNote) {
   // Deleting: a head of a chord goes alone; a single head takes its note with it.
   Staff f;
   const auto id = f.bar_with({0, 4});
-  ASSERT_TRUE(nt::update_staff(f.c, id, sb::staff_edit::AddHead{0, sb::StaffHead{2}}));
-  f.staff.pick = nt::StaffPick{id, 0, 1, nt::PickKind::Head};
-  EXPECT_TRUE(nt::delete_staff_note(f.c));
-  EXPECT_EQ(nt::stored_staff(f.c, id)->events[0].heads.size(), 1u);
-  EXPECT_FALSE(nt::delete_staff_note(f.c));  // the pick is gone
-  f.staff.pick = nt::StaffPick{id, 1, 0, nt::PickKind::Head};
-  EXPECT_TRUE(nt::delete_staff_note(f.c));
+  ASSERT_TRUE(tst::update_staff(f.c, id, sb::staff_edit::AddHead{0, sb::StaffHead{2}}));
+  f.staff.pick = tst::StaffPick{id, 0, 1, tst::PickKind::Head};
+  EXPECT_TRUE(tst::delete_staff_note(f.c));
+  EXPECT_EQ(tst::stored_staff(f.c, id)->events[0].heads.size(), 1u);
+  EXPECT_FALSE(tst::delete_staff_note(f.c));  // the pick is gone
+  f.staff.pick = tst::StaffPick{id, 1, 0, tst::PickKind::Head};
+  EXPECT_TRUE(tst::delete_staff_note(f.c));
   EXPECT_EQ(f.steps(id), (std::vector<std::int8_t>{0}));
   // Someone else's bar is not changed.
-  auto theirs = *nt::stored_staff(f.c, id);
+  auto theirs = *tst::stored_staff(f.c, id);
   theirs.author = "bo";
-  nt::write_staff(f.c, theirs);
+  tst::write_staff(f.c, theirs);
   f.c.may_change = [](std::string_view, std::string_view author) { return author == "ana"; };
-  f.staff.pick = nt::StaffPick{id, 0, 0, nt::PickKind::Head};
-  EXPECT_FALSE(nt::delete_staff_note(f.c));
+  f.staff.pick = tst::StaffPick{id, 0, 0, tst::PickKind::Head};
+  EXPECT_FALSE(tst::delete_staff_note(f.c));
   EXPECT_EQ(f.steps(id), (std::vector<std::int8_t>{0}));
 }
 
 TEST(StaffTool, PlayToggleAndPageCarry) {
   Staff f;
   const auto id = f.bar_with({0, 2, 4});
-  nt::play_staff(f.c, id);
+  tst::play_staff(f.c, id);
   ASSERT_TRUE(f.staff.player);
   EXPECT_EQ(f.staff.playing, id);
   // Pressed again while it plays: it stops.
-  nt::play_staff(f.c, id);
+  tst::play_staff(f.c, id);
   EXPECT_FALSE(f.staff.player);
   EXPECT_FALSE(f.staff.playing);
   // Played to its end, the same press starts it again.
-  nt::play_staff(f.c, id);
+  tst::play_staff(f.c, id);
   ASSERT_TRUE(f.staff.player);
   // Rendering runs on its own thread: wait until it is done and the position at its end.
   ASSERT_TRUE(test_support::eventually([&] {
     f.staff.player->seek_secs(60);
     return f.staff.player->is_finished();
   }));
-  nt::play_staff(f.c, id);
+  tst::play_staff(f.c, id);
   ASSERT_TRUE(f.staff.player);
   EXPECT_EQ(f.staff.playing, id);
   EXPECT_LT(f.staff.player->elapsed_secs(), 1.0f);  // from the start again
@@ -163,8 +164,8 @@ TEST(StaffTool, PlayToggleAndPageCarry) {
   std::vector<std::string> toasts;
   f.c.toast = [&](const std::string& t) { toasts.push_back(t); };
   f.c.output_mode = 9;
-  nt::stop_staff(f.staff);
-  nt::play_staff(f.c, id);
+  tst::stop_staff(f.staff);
+  tst::play_staff(f.c, id);
   EXPECT_FALSE(f.staff.player);
   EXPECT_EQ(toasts.size(), 1u);
 
@@ -174,11 +175,11 @@ TEST(StaffTool, PlayToggleAndPageCarry) {
     std::uint16_t page;
     float y;
   };
-  const auto y0 = nt::stored_staff(f.c, id)->pos[1];
+  const auto y0 = tst::stored_staff(f.c, id)->pos[1];
   const Case carries[] = {{1.0f, 1, y0 + 1.0f - 1.05f}, {-1.0f, 0, y0}, {-1.0f, 0, y0 - 1.0f}};
   for (const auto& k : carries) {
     auto txn = f.doc.transact_mut();
-    nt::staff::move_in(f.doc, *txn, f.state, id, 3, 0.0f, k.dy);
+    tst::move_in(f.doc, *txn, f.state, id, 3, 0.0f, k.dy);
     const auto bar = tl::read_record<sb::StaffBarData>(f.doc, *txn, "staff_bars_map", id);
     EXPECT_EQ(bar->page_index, k.page);
     EXPECT_NEAR(bar->pos[1], k.y, 1e-5);
@@ -207,22 +208,22 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
   EXPECT_TRUE(click(100, 200));
   ASSERT_EQ(state.staff_bars.size(), 1u);
   const auto id = state.staff_bars.begin()->first;
-  const auto bar = *nt::stored_staff(f.c, id);
+  const auto bar = *tst::stored_staff(f.c, id);
   // Three notes written on the bar's middle line, each to the right of the last.
   const auto laid = sb::layout::layout(bar);
   for (int i = 0; i < 3; ++i) {
     const float x = bar.pos[0] * 600 + laid.header_end + 10 + 30.0f * static_cast<float>(i) + 20;
     EXPECT_TRUE(click(x, bar.pos[1] * 800)) << i;
   }
-  EXPECT_EQ(nt::stored_staff(f.c, id)->events.size(), 3u);
+  EXPECT_EQ(tst::stored_staff(f.c, id)->events.size(), 3u);
   // The hit test across kinds finds the bar inside its drawn bounds only.
   {
     auto txn = f.doc.transact();
     const auto r = sb::layout::bounds(bar);
     const float x = bar.pos[0] + (r[0] + r[2]) / 2 / 600, y = bar.pos[1] + (r[1] + r[3]) / 2 / 800;
-    EXPECT_EQ(nt::staff_item_at(f.doc, *txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::SelKind::StaffBar, id}));
-    EXPECT_FALSE(nt::staff_item_at(f.doc, *txn, 0, x, bar.pos[1] + (r[3] + 20) / 800, 600, 800, 1));
-    EXPECT_FALSE(nt::staff_item_at(f.doc, *txn, 1, x, y, 600, 800, 1));
+    EXPECT_EQ(tst::staff_item_at(f.doc, *txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::SelKind::StaffBar, id}));
+    EXPECT_FALSE(tst::staff_item_at(f.doc, *txn, 0, x, bar.pos[1] + (r[3] + 20) / 800, 600, 800, 1));
+    EXPECT_FALSE(tst::staff_item_at(f.doc, *txn, 1, x, y, 600, 800, 1));
   }
   // The timeline lock stops the staff tool.
   dials.tools_locked = true;
@@ -238,7 +239,7 @@ TEST(StaffTool, CursorGlyphsAreInTheMusicFont) {
       sb::StaffArmed armed;
       armed.rest = rest;
       armed.value = static_cast<shared::metronome::NoteValue>(v);
-      const auto g = nt::staff_cursor_glyph(armed, true, true);
+      const auto g = tst::staff_cursor_glyph(armed, true, true);
       ASSERT_TRUE(g);
       // The glyph is one code point of the private use area, three bytes of UTF-8.
       ASSERT_EQ(g->size(), 3u);
@@ -247,8 +248,8 @@ TEST(StaffTool, CursorGlyphsAreInTheMusicFont) {
                           (static_cast<unsigned char>((*g)[2]) & 0x3F);
       points += std::to_string(cp) + " ";
     }
-  EXPECT_FALSE(nt::staff_cursor_glyph({}, false, true));
-  EXPECT_FALSE(nt::staff_cursor_glyph({}, true, false));
+  EXPECT_FALSE(tst::staff_cursor_glyph({}, false, true));
+  EXPECT_FALSE(tst::staff_cursor_glyph({}, true, false));
   const std::string font = std::string(TESSALINE_NODE_MODULES) + "/@vexflow-fonts/bravura/bravura.otf";
   const auto r = test_support::run_tool(
       {"/usr/bin/python3", "-c",

@@ -6,7 +6,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
 #include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -190,7 +190,7 @@ TEST(OptionsBarGui, TheNotationBadgeIsFollowedByTheRuleBeforeTheRecentMarks) {
   n.id = "n1";
   b.put(tools::kinds::notation, n);
   b.services.recents = {n.symbol};
-  const std::string badge = notation_tools::selected_badge(n.symbol);
+  const std::string badge = notation_palette::selected_badge(n.symbol);
   struct Case {
     ToolType tool;
     std::vector<std::string> order;

@@ -7,6 +7,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/options_bar/rows_gui.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -284,7 +285,7 @@ TEST(OptionsBarChordBuilder, ReaderErrorsAreShown) {
   Frames f;
   ChordBuilderState state{true, "H7", std::nullopt};
   const ChordReader reader = [](std::string_view, std::optional<cs::ChordError>* e) -> std::optional<cs::Chord> {
-    *e = cs::ChordError{cs::ChordErrorKind::NoRoot, ""};
+    *e = cs::chord_error::NoRoot{};
     return std::nullopt;
   };
   f.body = [&] { draw_chord_builder(state, cs::Chord{}, {20, 80}, reader, false); };
@@ -421,6 +422,52 @@ TEST(OptionsBarAuditionGui, StepperPillAndField) {
   // "−" is disabled at 30.
   f.click("\u2212");
   EXPECT_EQ(bpm, 30);
+}
+
+// A typed tempo committed with Enter: a number is clamped to 30..240 and handed back only when it
+// changes the tempo; a text that does not read hands back nothing; the field closes either way.
+TEST(OptionsBarAuditionGui, TypedTempoIsHandedBackOnlyWhenItChangesTheTempo) {
+  struct Case {
+    const char* text;
+    std::optional<uint16_t> handed;
+  };
+  const Case cases[] = {{" +96 ", uint16_t(96)}, {"0", uint16_t(30)},  {"999", uint16_t(240)}, {"100", std::nullopt},
+                        {"+100", std::nullopt},  {"70000", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Frames f;
+    TempoFieldState field;
+    field.editing = std::string(c.text);
+    std::optional<uint16_t> handed;
+    f.body = [&] {
+      Row row;
+      if (auto v = tempo_stepper(row, 100, field)) handed = v;
+    };
+    f.frame();
+    f.h.tap(ImGuiKey_Enter, f.wrapped());
+    f.frame();
+    EXPECT_EQ(handed, c.handed);
+    EXPECT_FALSE(field.editing.has_value()) << "the field closes";
+  }
+}
+
+// The badge's two texts: "Audition" at 10 points in the colour asked, "Exp" at 7 in the chip's
+// brown whatever is asked, and the width they make with the icon, the gaps and the chip's margin.
+TEST(OptionsBarAuditionGui, BadgeGalleysAndWidth) {
+  Frames f;
+  f.body = [] {
+    const theme::Color32 green = theme::rgb(0x22, 0x54, 0x38);
+    const BadgeGalleys g = badge_galleys(green);
+    EXPECT_EQ(g.word.text.text, "Audition");
+    EXPECT_EQ(g.word.text.size, 10.0f);
+    EXPECT_EQ(g.word.text.color, green);
+    EXPECT_EQ(g.exp.text.text, "Exp");
+    EXPECT_EQ(g.exp.text.size, 7.0f);
+    EXPECT_EQ(g.exp.text.color, theme::rgb(0x34, 0x20, 0x06));
+    EXPECT_EQ(g.word.text.family, theme::Family::Proportional);
+    EXPECT_FLOAT_EQ(g.width, theme::measure_text("Audition", 10).x + 15 + 2 + theme::measure_text("Exp", 7).x + 5 + 3);
+  };
+  f.frame();
 }
 
 TEST(OptionsBarMagicPenGui, DialPanel) {

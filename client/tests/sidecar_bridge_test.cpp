@@ -13,6 +13,7 @@
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"
+#include "shared/src/staff_bar/staff_layout.hpp"
 
 namespace {
 
@@ -123,7 +124,10 @@ TEST(SidecarBridge, ItemsWrittenBeforeTheirLastFieldStillRead) {
   EXPECT_EQ(s.staff_bars.at("bar").events.size(), 2u);
 }
 
-TEST(SidecarBridge, AHugeBarFromAPeerIsClampedToTheRecordsLimits) {
+// A bar from a peer past an edit's bounds (500 events, 12 heads each, steps far off the staff) is
+// read as written, so that the file written from the document loses none of it; the layout holds
+// what it draws to the bounds on its own.
+TEST(SidecarBridge, AHugeBarFromAPeerIsReadAsWrittenAndLaidOutWithinTheLimits) {
   shared::staff_bar::StaffBarData bar;
   bar.events.resize(500);
   for (auto& e : bar.events)
@@ -133,18 +137,9 @@ TEST(SidecarBridge, AHugeBarFromAPeerIsClampedToTheRecordsLimits) {
   put(doc, "staff_bars_map", "big", crdt::Value::bytes(base::encode_record(bar)));
   const SidecarState s = sc::from_doc(doc);
   const auto& b = s.staff_bars.at("big");
-  EXPECT_EQ(b.events.size(), 64u);
-  EXPECT_EQ(b.stems.size(), 64u);
-  for (const auto& e : b.events) {
-    ASSERT_LE(e.heads.size(), 6u);
-    for (std::size_t i = 0; i < e.heads.size(); ++i) {
-      EXPECT_GE(e.heads[i].step, -6);
-      EXPECT_LE(e.heads[i].step, 14);
-      if (i > 0) {
-        EXPECT_LT(e.heads[i - 1].step, e.heads[i].step);
-      }
-    }
-  }
+  EXPECT_TRUE(b == bar);
+  const auto laid = shared::staff_bar::layout::layout(b);
+  EXPECT_EQ(laid.columns.size(), shared::staff_bar::kMaxEvents);
 }
 
 TEST(SidecarBridge, SyncingCreatesTheMapsAndRemovesNothing) {

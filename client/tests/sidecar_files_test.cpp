@@ -190,9 +190,9 @@ TEST(SidecarPdfLink, OnlyAPdfIsFollowed) {
 
 namespace {
 
-// A staff bar read from a sidecar keeps what it was written with within its bounds: a time
-// signature the layout cannot use and the stems of its events stay as stored (a bar out of its
-// bounds is still brought back within them).
+// A staff bar read from a sidecar is what was written: a time signature the layout cannot use,
+// the stems of its events, and events and heads past the bounds of an edit all stay as stored,
+// so that writing the file again loses none of them.
 TEST(SidecarLoad, AStaffBarIsReadAsWritten) {
   namespace sb = shared::staff_bar;
   SidecarState s;
@@ -206,13 +206,15 @@ TEST(SidecarLoad, AStaffBarIsReadAsWritten) {
   sb::StaffBarData wide = bar;
   wide.id = "w";
   wide.events.assign(70, note);
+  wide.events[3].heads = {sb::StaffHead{20, sb::StaffAccidental::None}, sb::StaffHead{-9, sb::StaffAccidental::Flat},
+                          sb::StaffHead{3, sb::StaffAccidental::None}, sb::StaffHead{3, sb::StaffAccidental::Sharp}};
   s.staff_bars = {{"b", bar}, {"w", wide}};
   const auto read = sc::decode_sidecar(base::encode_record(s));
   ASSERT_TRUE(read.has_value()) << read.error();
   const sb::StaffBarData& got = read->staff_bars.at("b");
   EXPECT_EQ(got.time, (std::optional<sb::TimeSig>(sb::TimeSig{4, 3})));
   EXPECT_EQ(got.stems, (std::vector<sb::Stem>{sb::Stem::Auto}));
-  EXPECT_EQ(read->staff_bars.at("w").events.size(), sb::kMaxEvents);
+  EXPECT_TRUE(read->staff_bars.at("w") == wide);
 }
 
 TEST(SidecarLoad, ReadingAFileGivesWhatDecodingItsBytesGives) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/src/chord_symbol/mod.hpp"
+#include "shared/src/chord_symbol/parse.hpp"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(ChordModel, ValidateRefusesRepeatsAndClashes) {
     auto e = validate(c.c);
     EXPECT_EQ(!e.has_value(), c.ok);
     if (e) {
-      EXPECT_EQ(e->kind, ChordErrorKind::Clash);
+      EXPECT_TRUE(std::holds_alternative<chord_error::Clash>(*e));
     }
   }
 }
@@ -117,6 +118,20 @@ TEST(ChordModel, KindFacts) {
   EXPECT_EQ(from_char(U'G'), Letter::G);
   EXPECT_FALSE(from_char(U'g').has_value());
   EXPECT_EQ((Pitch{Letter::C, Accidental::Flat}).pitch_class(), 11);
+}
+
+// The reasons a chord is refused are alternatives in a fixed order, and only the last carries
+// text: the text left unread.
+TEST(ChordModel, RefusalsAreAlternativesInTheirOrder) {
+  const std::pair<const char*, std::size_t> cases[] = {{"  ", 0}, {"c7", 1}, {"C/H", 2}, {"C7b9b9", 3}, {"Csus", 4}};
+  for (const auto& [text, index] : cases) {
+    const auto parsed = parse::parse(text);
+    ASSERT_TRUE(std::holds_alternative<ChordError>(parsed)) << text;
+    EXPECT_EQ(std::get<ChordError>(parsed).index(), index) << text;
+  }
+  const auto unread = std::get<ChordError>(parse::parse("Csus"));
+  EXPECT_EQ(std::get<chord_error::Unread>(unread).text, "sus");
+  EXPECT_TRUE(std::holds_alternative<chord_error::Clash>(*validate(chord(K::Power5, {A::Flat9}))));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ Chord C(Pitch root, K kind, std::vector<A> alts = {}, std::optional<ChordMode> m
   return c;
 }
 
-ChordError err(ChordErrorKind k, std::string unread = {}) { return ChordError{k, std::move(unread)}; }
+namespace ce = shared::chord_symbol::chord_error;
 
 TEST(ChordParse, PitchPrefixReadsOneLetterAndAtMostOneSign) {
   EXPECT_FALSE(pitch_prefix(""));
@@ -65,32 +65,32 @@ TEST(ChordParse, TableOfTypedTexts) {
     std::variant<Chord, ChordError> want;
   };
   const Case cases[] = {
-      {"", err(ChordErrorKind::Empty)},
-      {"   ", err(ChordErrorKind::Empty)},
-      {"c", err(ChordErrorKind::NoRoot)},
-      {"H7", err(ChordErrorKind::NoRoot)},
-      {"7", err(ChordErrorKind::NoRoot)},
+      {"", ChordError{ce::Empty{}}},
+      {"   ", ChordError{ce::Empty{}}},
+      {"c", ChordError{ce::NoRoot{}}},
+      {"H7", ChordError{ce::NoRoot{}}},
+      {"7", ChordError{ce::NoRoot{}}},
       {"Cmaj7", C(c, K::Major7)},
       {"CM7", C(c, K::Major7)},
       {"C\u03947", C(c, K::Major7)},
       {"C\u0394", C(c, K::Major7)},
-      {"CMaj7", err(ChordErrorKind::Unread, "aj7")},
+      {"CMaj7", ChordError{ce::Unread{"aj7"}}},
       {"F#m7b5", C(fs, K::HalfDiminished7)},
       {"F\u266f\u00f87", C(fs, K::HalfDiminished7)},
       {"F#\u00f8", C(fs, K::HalfDiminished7)},
-      {"F#m7(b5)", err(ChordErrorKind::Clash)},
+      {"F#m7(b5)", ChordError{ce::Clash{}}},
       {"Bb7(b9, #11)", C(bb, K::Dominant7, {A::Flat9, A::Sharp11})},
       {"Bb7 #11 b9", C(bb, K::Dominant7, {A::Flat9, A::Sharp11})},
       {"G7alt/B", C(g, K::Dominant7, {A::Alt}, {}, b)},
-      {"G7alt b9", err(ChordErrorKind::Clash)},
-      {"Galt", err(ChordErrorKind::Clash)},
+      {"G7alt b9", ChordError{ce::Clash{}}},
+      {"Galt", ChordError{ce::Clash{}}},
       {"C6/9", C(c, K::SixNine)},
       {"C6/9/E", C(c, K::SixNine, {}, {}, e)},
-      {"C/E6/9", err(ChordErrorKind::Unread, "/E6/9")},
-      {"C/", err(ChordErrorKind::BadBass)},
-      {"C/H", err(ChordErrorKind::BadBass)},
-      {"C/e", err(ChordErrorKind::BadBass)},
-      {"C/E7", err(ChordErrorKind::BadBass)},
+      {"C/E6/9", ChordError{ce::Unread{"/E6/9"}}},
+      {"C/", ChordError{ce::BadBass{}}},
+      {"C/H", ChordError{ce::BadBass{}}},
+      {"C/e", ChordError{ce::BadBass{}}},
+      {"C/E7", ChordError{ce::BadBass{}}},
       {"C/ Eb", C(c, K::Major, {}, {}, P(L::E, Acc::Flat))},
       {"C/C", C(c, K::Major)},
       {"Em phryg", C(e, K::Minor, {}, ChordMode::Phrygian)},
@@ -98,21 +98,21 @@ TEST(ChordParse, TableOfTypedTexts) {
       {"E7 Phrygian Dominant", C(e, K::Dominant7, {}, ChordMode::PhrygianDominant)},
       {"E7phryg dom", C(e, K::Dominant7, {}, ChordMode::PhrygianDominant)},
       {"Am phryg/G", C(a, K::Minor, {}, ChordMode::Phrygian, g)},
-      {"C7b9b9", err(ChordErrorKind::Clash)},
-      {"C5b9", err(ChordErrorKind::Clash)},
-      {"Csus4no3", err(ChordErrorKind::Clash)},
-      {"Csus", err(ChordErrorKind::Unread, "sus")},
-      {"C(add9)", err(ChordErrorKind::Unread, "add9")},
+      {"C7b9b9", ChordError{ce::Clash{}}},
+      {"C5b9", ChordError{ce::Clash{}}},
+      {"Csus4no3", ChordError{ce::Clash{}}},
+      {"Csus", ChordError{ce::Unread{"sus"}}},
+      {"C(add9)", ChordError{ce::Unread{"add9"}}},
       {"Cadd9", C(c, K::Add9)},
       {"Cmadd9", C(c, K::MinorAdd9)},
       {"Cm(add9)", C(c, K::MinorAdd9)},
       {"Cb5", C(P(L::C, Acc::Flat), K::Power5)},
       {"C(b5)", C(c, K::Major, {A::Flat5})},
-      {"C##", err(ChordErrorKind::Unread, "\u266f")},
+      {"C##", ChordError{ce::Unread{"\u266f"}}},
       {"  D-7  ", C(d, K::Minor7)},
       {"C 7", C(c, K::Dominant7)},
-      {"C m 7", err(ChordErrorKind::Unread, "7")},
-      {"C/E phryg", err(ChordErrorKind::BadBass)},
+      {"C m 7", ChordError{ce::Unread{"7"}}},
+      {"C/E phryg", ChordError{ce::BadBass{}}},
       {"Cdim", C(c, K::Diminished)},
       {"Co7", C(c, K::Diminished7)},
       {"C+7", C(c, K::Augmented7)},
@@ -120,7 +120,7 @@ TEST(ChordParse, TableOfTypedTexts) {
       {"Cmin7", C(c, K::Minor7)},
       // White space as Unicode has it, at the ends of the text, of the bass and of the chord part.
       {"\u00a0Cmaj7\u2003", C(c, K::Major7)},
-      {"\u3000", err(ChordErrorKind::Empty)},
+      {"\u3000", ChordError{ce::Empty{}}},
       {"C/\u00a0Eb", C(c, K::Major, {}, {}, P(L::E, Acc::Flat))},
       {"C\u00a07", C(c, K::Dominant7)},
       {"Em phryg\u2009", C(e, K::Minor, {}, ChordMode::Phrygian)},
@@ -129,11 +129,11 @@ TEST(ChordParse, TableOfTypedTexts) {
 }
 
 TEST(ChordParse, ErrorSentences) {
-  EXPECT_EQ(chord_error_text(err(ChordErrorKind::Empty)), "");
-  EXPECT_EQ(chord_error_text(err(ChordErrorKind::NoRoot)), "Start with a root, A to G");
-  EXPECT_EQ(chord_error_text(err(ChordErrorKind::BadBass)), "The bass after / is not a note");
-  EXPECT_EQ(chord_error_text(err(ChordErrorKind::Clash)), "Those parts clash");
-  EXPECT_EQ(chord_error_text(err(ChordErrorKind::Unread, "sus")), "Not read: sus");
+  EXPECT_EQ(chord_error_text(ChordError{ce::Empty{}}), "");
+  EXPECT_EQ(chord_error_text(ChordError{ce::NoRoot{}}), "Start with a root, A to G");
+  EXPECT_EQ(chord_error_text(ChordError{ce::BadBass{}}), "The bass after / is not a note");
+  EXPECT_EQ(chord_error_text(ChordError{ce::Clash{}}), "Those parts clash");
+  EXPECT_EQ(chord_error_text(ChordError{ce::Unread{"sus"}}), "Not read: sus");
 }
 
 TEST(ChordFormat, ExamplesInBothStyles) {

@@ -225,8 +225,8 @@ TEST(StaffBar, StoredFormsAndLimits) {
   auto bad = base::encode_record(bar);
   bad[8 + 8 + 2 + 8 + 4 + 4] = 5;
   EXPECT_FALSE(decode_staff_bar(bad).has_value());
-  // A stored bar keeps its time signature and stems as written, valid or not, trailing Auto
-  // stems too; only the counts and steps are held to their bounds.
+  // A stored bar reads as written, valid or not, trailing Auto stems too, and past the bounds of
+  // an edit: more than 64 events, heads out of order, repeated or beyond -6..14.
   StaffBarData stored = bar;
   stored.time = TimeSig{4, 3};
   stored.stems = {Stem::Down, Stem::Auto, Stem::Auto};
@@ -234,14 +234,13 @@ TEST(StaffBar, StoredFormsAndLimits) {
   stored.events[1].heads = {{20}, {-9}, {3}, {3}};
   const auto read = decode_staff_bar(base::encode_record(stored));
   ASSERT_TRUE(read.has_value());
-  ASSERT_TRUE(read->time.has_value());
-  EXPECT_EQ(read->time->num, 4);
-  EXPECT_EQ(read->time->den, 3);
-  EXPECT_EQ(read->stems, stored.stems);
-  EXPECT_EQ(read->events.size(), kMaxEvents);
-  ASSERT_EQ(read->events[1].heads.size(), 3u);
-  EXPECT_EQ(read->events[1].heads[0].step, -6);
-  EXPECT_EQ(read->events[1].heads[2].step, 14);
+  EXPECT_TRUE(*read == stored);
+  auto no_stems = base::encode_record(stored);
+  no_stems.resize(no_stems.size() - 8 - 3 * 4);
+  const auto older = decode_staff_bar(no_stems);
+  ASSERT_TRUE(older.has_value());
+  EXPECT_EQ(older->events, stored.events);
+  EXPECT_TRUE(older->stems.empty());
   StaffBarData odd = bar;
   odd.time = TimeSig{4, 3};
   odd.stems = {Stem::Down, Stem::Auto, Stem::Auto};

@@ -109,7 +109,9 @@ class AppStrip final : public toolbox::Host {
   void match_presenter_zoom(float span) const override {
     if (app_.board && app_.overlays) overlays::match_presenter_zoom(app_, span);
   }
-  void replay_from_here() const override { score_playback::replay_from_here(app_); }
+  void set_play_doubtful_bars(bool on) const override {
+    instrument_steps::set_play_doubtful_bars(instrument_calls::deps(app_), on);
+  }
   void toggle_playback() const override { ps::toggle_score_playback(*app_.score_play, score_playback::deps(app_)); }
   void set_tempo(std::uint16_t bpm) const override {
     ps::set_score_tempo(*app_.score_play, score_playback::deps(app_), bpm);
@@ -217,7 +219,7 @@ class AppBars final : public ::client::bars::Host {
   instrument_tools::StampTarget stamp_target() const override { return instrument_steps::stamp_target(tools_); }
   notation_tools::RulerContext ruler_context() const override { return instrument_steps::ruler_context(tools_); }
   notation_tools::TapeContext tape_context() const override { return instrument_steps::tape_context(tools_); }
-  notation_tools::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
+  tools::staff::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
   notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
   bool toggle_ruler_playback() const override { return instrument_steps::toggle_ruler_playback(tools_); }
   bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }

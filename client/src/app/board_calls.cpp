@@ -52,8 +52,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/frame/state_free.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -85,7 +84,7 @@ const tools::HitFinders& finders_of(InstrumentTools& it) {
     };
     it.finders.staff_item_at = [](const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn, uint16_t page,
                                   const tools::HitPoint& p) {
-      return notation_tools::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
+      return tools::staff::staff_item_at(doc, txn, page, p.x, p.y, p.W, p.H, p.scale);
     };
     it.finders.ruler_part = [](const shared::metric_ruler::MetricRulerData& ruler, const platform::crdt::Doc& doc,
                                const platform::crdt::ReadTxn& txn, const tools::HitPoint& p) -> std::optional<int> {

@@ -15,7 +15,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/notation_tools/magic_pen.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/notation.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/document_actions/setlist_pill.hpp"
@@ -373,7 +373,7 @@ class AppPendingEditors final : public options_bar::PendingEditors {
     InstrumentTools* it = instruments();
     if (!it) return;
     it->notation_armed = toolbox::kNoSymbol;
-    notation_tools::close_notation_palette(it->palette);
+    tools::notation::close_notation_palette(it->palette);
   }
   bool commit_violin_fingerboard_editor() override {
     InstrumentTools* it = instruments();

@@ -25,7 +25,7 @@
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/options_bar/bottom_bar.hpp"
 #include "client/src/toolbox/app_strip.hpp"
 #include "client/src/tools/access.hpp"
@@ -99,7 +99,7 @@ class Host {
   virtual instrument_tools::StampTarget stamp_target() const = 0;
   virtual notation_tools::RulerContext ruler_context() const = 0;
   virtual notation_tools::TapeContext tape_context() const = 0;
-  virtual notation_tools::StaffContext staff_context() const = 0;
+  virtual tools::staff::StaffContext staff_context() const = 0;
   virtual notation_tools::ChordContext chord_context() const = 0;
   virtual bool toggle_ruler_playback() const = 0;
   virtual bool chord_sounding(std::string_view id) const = 0;

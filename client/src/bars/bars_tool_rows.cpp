@@ -19,7 +19,7 @@
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/options_bar/instrument_rows.hpp"
 #include "client/src/options_bar/rows.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "shared/src/staff_bar/staff_edit.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 #include "client/src/toolbox/audition_row.hpp"
@@ -172,9 +172,9 @@ namespace sb = shared::staff_bar;
 // change, and answers whether it changed.
 class StaffBars : public options_bar::StaffDocument {
  public:
-  explicit StaffBars(notation_tools::StaffContext& c) : c_(c) {}
+  explicit StaffBars(tools::staff::StaffContext& c) : c_(c) {}
   bool set_clef(const std::string& bar, sb::Clef clef) override { return edit(bar, sb::staff_edit::SetClef{clef}); }
-  bool set_time(const std::optional<sb::TimeSig>& time) override { return notation_tools::set_staff_time(c_, time); }
+  bool set_time(const std::optional<sb::TimeSig>& time) override { return tools::staff::set_staff_time(c_, time); }
   bool set_colour(const std::string& bar, const std::array<uint8_t, 4>& colour) override {
     return edit(bar, sb::staff_edit::SetColor{colour});
   }
@@ -188,15 +188,15 @@ class StaffBars : public options_bar::StaffDocument {
   bool set_head_accidental(const options_bar::StaffNote& n, sb::StaffAccidental accidental) override {
     return n.head && edit(n.bar_id, sb::staff_edit::SetAccidental{n.event, *n.head, accidental});
   }
-  void play(const std::string& bar) override { notation_tools::play_staff(c_, bar); }
+  void play(const std::string& bar) override { tools::staff::play_staff(c_, bar); }
   bool may_move(const std::string& bar) const override {
-    const auto stored = notation_tools::stored_staff(c_, bar);
+    const auto stored = tools::staff::stored_staff(c_, bar);
     return stored && c_.allowed(*stored);
   }
 
  private:
-  bool edit(const std::string& bar, const sb::StaffEdit& e) { return notation_tools::update_staff(c_, bar, e); }
-  notation_tools::StaffContext& c_;
+  bool edit(const std::string& bar, const sb::StaffEdit& e) { return tools::staff::update_staff(c_, bar, e); }
+  tools::staff::StaffContext& c_;
 };
 
 // The strip's report in the row's terms.
@@ -217,7 +217,7 @@ options_bar::StaffResults staff_results(const toolbox::StaffReport& r) {
 
 // The note card's view of the selected note: its place in the bar, the pitch names of its heads
 // ("Rest" for none), and whether a head is selected and the note has a stem.
-options_bar::NoteCardView note_card_view(const notation_tools::StaffPick& pick, const sb::StaffBarData& bar) {
+options_bar::NoteCardView note_card_view(const tools::staff::StaffPick& pick, const sb::StaffBarData& bar) {
   options_bar::NoteCardView v;
   v.number = pick.event + 1;
   v.count = bar.events.size();
@@ -228,14 +228,14 @@ options_bar::NoteCardView note_card_view(const notation_tools::StaffPick& pick, 
   } else {
     for (const std::string& n : names[pick.event]) v.title += (v.title.empty() ? "" : " ") + n;
   }
-  v.head_selected = pick.kind == notation_tools::PickKind::Head && pick.head < e.heads.size();
+  v.head_selected = pick.kind == tools::staff::PickKind::Head && pick.head < e.heads.size();
   v.has_stem = !e.heads.empty() && e.value != shared::metronome::NoteValue::Whole;
   return v;
 }
 
 // What the note card's chips and segments ask, carried out on the selected note; true when a bar
 // changed.
-bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardAction action) {
+bool apply_note_card(tools::staff::StaffContext& c, options_bar::NoteCardAction action) {
   using A = options_bar::NoteCardAction;
   auto& pick = c.staff.pick;
   switch (action) {
@@ -244,22 +244,22 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
     case A::StepDown:
     case A::OctaveUp:
     case A::OctaveDown: {
-      const auto note = notation_tools::staff_note(c);
-      if (!note || note->first.kind != notation_tools::PickKind::Head) return false;
+      const auto note = tools::staff::staff_note(c);
+      if (!note || note->first.kind != tools::staff::PickKind::Head) return false;
       const auto& [p, bar] = *note;
       if (p.head >= bar.events[p.event].heads.size()) return false;
       const int8_t step =
           options_bar::stepped_head(bar.events[p.event].heads[p.head].step, options_bar::note_card_delta(action));
-      if (!notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStep{p.event, p.head, step})) return false;
+      if (!tools::staff::update_staff(c, p.bar, sb::staff_edit::SetStep{p.event, p.head, step})) return false;
       // The selection follows the head to its new step, or falls back to the note.
-      notation_tools::StaffPick next = p;
-      next.kind = notation_tools::PickKind::Event;
-      if (const auto after = notation_tools::stored_staff(c, p.bar); after && p.event < after->events.size()) {
+      tools::staff::StaffPick next = p;
+      next.kind = tools::staff::PickKind::Event;
+      if (const auto after = tools::staff::stored_staff(c, p.bar); after && p.event < after->events.size()) {
         const auto& heads = after->events[p.event].heads;
         for (std::size_t h = 0; h < heads.size(); ++h)
           if (heads[h].step == step) {
             next.head = h;
-            next.kind = notation_tools::PickKind::Head;
+            next.kind = tools::staff::PickKind::Head;
             break;
           }
       }
@@ -267,16 +267,16 @@ bool apply_note_card(notation_tools::StaffContext& c, options_bar::NoteCardActio
       return true;
     }
     case A::FlipStem: {
-      const auto note = notation_tools::staff_note(c);
+      const auto note = tools::staff::staff_note(c);
       if (!note) return false;
       const auto& [p, bar] = *note;
       const sb::Stem now = p.event < bar.stems.size() ? bar.stems[p.event] : sb::Stem::Auto;
       const sb::Stem flipped = sb::layout::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
-      return notation_tools::update_staff(c, p.bar, sb::staff_edit::SetStem{p.event, flipped});
+      return tools::staff::update_staff(c, p.bar, sb::staff_edit::SetStem{p.event, flipped});
     }
-    case A::Earlier: return notation_tools::shift_staff_note(c, -1);
-    case A::Later: return notation_tools::shift_staff_note(c, +1);
-    case A::Delete: return notation_tools::delete_staff_note(c);
+    case A::Earlier: return tools::staff::shift_staff_note(c, -1);
+    case A::Later: return tools::staff::shift_staff_note(c, +1);
+    case A::Delete: return tools::staff::delete_staff_note(c);
     case A::Done: pick.reset(); return false;
   }
   return false;
@@ -288,7 +288,7 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
                     const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;
-  notation_tools::StaffContext c = staff_context(d);
+  tools::staff::StaffContext c = staff_context(d);
   // The bar the row works on: the selected staff bar handed over, else the one the tool is
   // working on.
   const std::optional<std::string>& selected_bar = selected;
@@ -301,19 +301,19 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
   // (one head picked) accidental; the Play key is the selected bar's.
   shown.given_bar = selected_bar;
   const std::optional<sb::StaffBarData> given =
-      selected_bar ? notation_tools::stored_staff(c, *selected_bar) : std::nullopt;
+      selected_bar ? tools::staff::stored_staff(c, *selected_bar) : std::nullopt;
   if (given) {
     shown.values.clef = given->clef;
     shown.values.time = given->time;
     shown.values.color = given->color;
     shown.playing = c.staff.playing == *selected_bar && c.staff.player && !c.staff.player->is_finished();
   }
-  const auto note = notation_tools::staff_note(c);
+  const auto note = tools::staff::staff_note(c);
   if (note) {
     const auto& [p, bar] = *note;
     const sb::StaffEvent& e = bar.events[p.event];
     options_bar::StaffNote n{p.bar, p.event, std::nullopt, e.dotted, !e.heads.empty()};
-    if (p.kind == notation_tools::PickKind::Head && p.head < e.heads.size()) n.head = p.head;
+    if (p.kind == tools::staff::PickKind::Head && p.head < e.heads.size()) n.head = p.head;
     in.note = n;
     if (given && p.bar == given->id) {
       shown.values.value = e.value;
@@ -336,7 +336,7 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
       bars);
   it.staff_time_open = field.open;
   it.staff_time_text = field.text;
-  if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = notation_tools::PickKind::Event;
+  if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = tools::staff::PickKind::Event;
   if (out.outcome.note_entry) c.staff.note_entry = true;
   // Every pick is written and saved, even one that leaves the armed state as it was.
   if ((out.outcome.saved || !(armed == s.staff_armed)) && c.save_settings) c.save_settings(armed);

@@ -25,7 +25,7 @@ inline board::BoardTools& board_tools(const Deps& d) { return *d.board->tools; }
 inline instrument_tools::StampTarget stamp_target(const Deps& d) { return d->stamp_target(); }
 inline notation_tools::RulerContext ruler_context(const Deps& d) { return d->ruler_context(); }
 inline notation_tools::TapeContext tape_context(const Deps& d) { return d->tape_context(); }
-inline notation_tools::StaffContext staff_context(const Deps& d) { return d->staff_context(); }
+inline tools::staff::StaffContext staff_context(const Deps& d) { return d->staff_context(); }
 inline notation_tools::ChordContext chord_context(const Deps& d) { return d->chord_context(); }
 inline bool toggle_ruler_playback(const Deps& d) { return d->toggle_ruler_playback(); }
 inline bool chord_sounding(const Deps& d, std::string_view id) { return d->chord_sounding(id); }

@@ -16,8 +16,8 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/notation.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/audition_input.hpp"
@@ -239,7 +239,7 @@ std::optional<tools::SelectedItem> focused_staff_clicked(const platform::crdt::D
   const tools::Vec2 uv = in.normalise(*r.interact_pos);
   auto txn = doc.transact();
   if (!txn) return std::nullopt;
-  const auto hit = notation_tools::staff_at(doc, *txn, in.page, focused, uv[0], uv[1], in.page_rect.w,
+  const auto hit = tools::staff::staff_at(doc, *txn, in.page, focused, uv[0], uv[1], in.page_rect.w,
                                             in.page_rect.h, in.scale);
   if (!hit || hit->first != *focused) return std::nullopt;
   return tools::SelectedItem{tools::SelKind::StaffBar, hit->first};
@@ -468,7 +468,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
         if (item.kind == tools::SelKind::ChordStamp)
           notation_tools::chords::move_in(doc, txn, written, item.id, pc, du, dv);
         if (item.kind == tools::SelKind::StaffBar)
-          notation_tools::staff::move_in(doc, txn, written, item.id, pc, du, dv);
+          tools::staff::move_in(doc, txn, written, item.id, pc, du, dv);
       };
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
       tools::EraseTarget erase{doc, *t.written};
@@ -517,7 +517,7 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
 
 void drop_selection_and_palette(BoardTools& tools) {
   tools.selection.reset();
-  notation_tools::close_notation_palette(tools.instruments->palette);
+  tools::notation::close_notation_palette(tools.instruments->palette);
 }
 
 void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::SelectedItem& gone) {
@@ -547,7 +547,7 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   // A bar that goes is no longer the staff tool's bar in hand, nor does it go on sounding.
   if (gone.kind == tools::SelKind::StaffBar) {
     if (it.staff.focused == gone.id) it.staff.put_down();
-    if (it.staff.playing == gone.id) notation_tools::stop_staff(it.staff);
+    if (it.staff.playing == gone.id) tools::staff::stop_staff(it.staff);
   }
 }
 

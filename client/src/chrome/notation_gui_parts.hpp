@@ -8,8 +8,7 @@
 
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
-#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/widgets/controls.hpp"
@@ -26,7 +25,7 @@ inline Color32 faded(Color32 c, float k) {
 
 // A mark's glyph in a cell, as the palette draws its cells: 24 points times the mark's factor,
 // shrunk until its ink fits the cell less 5 on each side, centred on its ink.
-inline TextShape mark_glyph(NotationSymbol s, Rect cell, Color32 ink) { return notation_tools::symbol_in_cell(cell, s, ink); }
+inline TextShape mark_glyph(NotationSymbol s, Rect cell, Color32 ink) { return notation_palette::symbol_in_cell(cell, s, ink); }
 
 inline uint32_t sub_id(uint32_t id, uint32_t salt) { return id ^ salt; }
 

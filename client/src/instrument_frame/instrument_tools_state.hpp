@@ -23,9 +23,9 @@
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/notation.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/tools/hit_test.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -84,7 +84,7 @@ struct InstrumentTools {
   std::string staff_time_text;
   notation_tools::RulerPlayback ruler_playback;
   // Staff bars and chord symbols.
-  notation_tools::StaffState staff;
+  tools::staff::StaffState staff;
   ChordsState chords;
   // The passage audition: the passage selected and its player.
   OwnedState<PassageAudition> audition_passage;
@@ -98,7 +98,7 @@ struct InstrumentTools {
   std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
   bool keyboard_panel_shown = false;
   // The notation palette: where it is open (the symbols chosen lately are the settings').
-  notation_tools::PaletteState palette;
+  tools::notation::PaletteState palette;
   // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.
   std::uint8_t notation_armed = 255;
   // The part of the palette's body in view in the last frame it was shown (screen points).

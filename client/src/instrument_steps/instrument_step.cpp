@@ -217,10 +217,10 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
 
 }  // namespace
 
-notation_tools::NotationContext notation_context(const Deps& d) {
+tools::notation::NotationContext notation_context(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   const tools::ToolStyles& s = *d->tool_styles();
-  notation_tools::NotationContext c{*d->doc(), *d->board()->tools->written, d->local_name()};
+  tools::notation::NotationContext c{*d->doc(), *d->board()->tools->written, d->local_name()};
   c.color = s.zorv_color;
   c.size = s.zorv_size;
   if (d->history()) {
@@ -276,11 +276,11 @@ notation_tools::RulerContext ruler_context(const Deps& d) {
   return c;
 }
 
-notation_tools::StaffContext staff_context(const Deps& d) {
+tools::staff::StaffContext staff_context(const Deps& d) {
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   it.staff.armed = d->tool_styles()->staff_armed;
-  notation_tools::StaffContext staff{*d->doc(), *t.written, d->local_name(), it.staff,
+  tools::staff::StaffContext staff{*d->doc(), *t.written, d->local_name(), it.staff,
                                      t.selection};
   staff.output_mode = d->headless_audio() ? 1 : 0;
   // A bar plays at the metronome's tempo (the room's when following it) in the audition's
@@ -410,7 +410,7 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
 
   const tools::ToolStyles& s = *d->tool_styles();
   keyboard_tool(d);
-  notation_tools::StaffContext staff = staff_context(d);
+  tools::staff::StaffContext staff = staff_context(d);
   it.dials.harmonic.style = s.violin_harmonic_style;
   it.dials.harmonic.color = s.violin_harmonic_color;
   notation_tools::ChordContext chords = chord_context(d);
@@ -427,20 +427,20 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
     namespace ns = shared::notation_stamp;
     // A mark armed from the notation toolbar is stamped once, and the tool out before it comes back.
     if (const auto once = d->take_armed_notation()) {
-      notation_tools::NotationContext c = notation_context(d);
-      notation_tools::place_notation_stamp(c, page, *once, at[0], at[1]);
+      tools::notation::NotationContext c = notation_context(d);
+      tools::notation::place_notation_stamp(c, page, *once, at[0], at[1]);
       d->board()->tools->selection.reset();
       mark_changed(d);
       return;
     }
     if (it.notation_armed < ns::kSymbolCount) {
-      notation_tools::NotationContext c = notation_context(d);
-      notation_tools::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
+      tools::notation::NotationContext c = notation_context(d);
+      tools::notation::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
       d->board()->tools->selection.reset();
       mark_changed(d);
       return;
     }
-    notation_tools::open_notation_palette(it.palette, page, at[0], at[1]);
+    tools::notation::open_notation_palette(it.palette, page, at[0], at[1]);
   };
 
   instrument_tools::PointerFrame pf;
@@ -470,8 +470,8 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
 bool delete_picked_staff_note(const Deps& d) {
   if (!d->doc() || !d->board()->tools || d->current_tool() != ToolType::Staff) return false;
   if (!d->board()->tools->instruments->staff.pick) return false;
-  notation_tools::StaffContext c = staff_context(d);
-  if (!notation_tools::delete_staff_note(c)) return false;
+  tools::staff::StaffContext c = staff_context(d);
+  if (!tools::staff::delete_staff_note(c)) return false;
   mark_changed(d);
   return true;
 }
@@ -480,7 +480,7 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
   namespace paint = canvas::paint;
   canvas::instrument_records::StaffShown staff;
   if (d->board()->tools) {
-    notation_tools::StaffState& st = d->board()->tools->instruments->staff;
+    tools::staff::StaffState& st = d->board()->tools->instruments->staff;
     staff.accent = theme::tokens_for(d->history()->config.theme).accent;
     if (d->current_tool() == ToolType::Staff) {
       staff.active = st.focused;
@@ -564,7 +564,7 @@ bool window_takes_escape(const Deps& d) {
 void put_staff_down(const Deps& d) {
   // The bar in focus, the picked note, the bar placed last and a drag under way all go; a bar
   // that plays goes on playing.
-  notation_tools::StaffState& staff = d->board()->tools->instruments->staff;
+  tools::staff::StaffState& staff = d->board()->tools->instruments->staff;
   staff.put_down();
   staff.cancel_staff_drag();
 }

@@ -23,11 +23,15 @@ namespace client::instrument_tools {
 struct StampTarget;
 struct KeyboardTool;
 }
-namespace client::notation_tools {
+namespace client::tools::notation {
 struct NotationContext;
+}
+namespace client::tools::staff {
+struct StaffContext;
+}
+namespace client::notation_tools {
 struct RulerContext;
 struct TapeContext;
-struct StaffContext;
 struct ChordContext;
 }  // namespace client::notation_tools
 namespace shared::room_messages {
@@ -64,13 +68,13 @@ void install(const Deps& d, frame::Registry& slots);
 instrument_tools::StampTarget stamp_target(const Deps& d);
 // The notation stamps' view: the armed stamp style and the recents (seeded from the settings,
 // saved there on a change).
-notation_tools::NotationContext notation_context(const Deps& d);
+tools::notation::NotationContext notation_context(const Deps& d);
 
 // The ruler and tape operations' view of the application, with the armed settings of the moment.
 notation_tools::RulerContext ruler_context(const Deps& d);
 notation_tools::TapeContext tape_context(const Deps& d);
 // The staff tool's view, its armed values those of the styles (a change saved to the settings).
-notation_tools::StaffContext staff_context(const Deps& d);
+tools::staff::StaffContext staff_context(const Deps& d);
 // The chord tool's view: armed with the styles' chord, style, colour and size, and a change of
 // them (from the tool, the row or the builder) kept in the styles and saved to the settings.
 notation_tools::ChordContext chord_context(const Deps& d);
@@ -129,6 +133,9 @@ void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r);
 // The passage audition's instrument: kept in the settings (saved when it changed), and the
 // passage built again for it on the next frame, for a pick of the same instrument too.
 void set_audition_instrument(const Deps& d, const shared::score_audio::InstrumentChoice& choice);
+// Whether doubtful bars sound: kept in the settings (saved when it changed), the passage built
+// again for it, and the score's own playback played again from where it is.
+void set_play_doubtful_bars(const Deps& d, bool on);
 
 // Whether the chord of this stamp is the one sounding and has not finished.
 bool chord_sounding(const Deps& d, std::string_view id);

@@ -14,6 +14,7 @@
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "shared/src/audition/tempo.hpp"
+#include "shared/src/audition/unreadable_bar.hpp"
 
 namespace client::instrument_steps {
 
@@ -31,13 +32,11 @@ void audition_row_state(const Deps& d, toolbox::AuditionValues& v) {
     v.unverified_note = a.passage->label;
     for (const auto& bar : a.passage->unreadable)
       if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
-  } else if (a.passage && !a.passage->unreadable.empty() && a.passage->playable) {
-    const std::string& label = a.passage->label;
-    const auto verified = label.find(" verified \u00B7 ");
-    if (verified != std::string::npos) {
-      const auto from = verified + std::string(" verified \u00B7 ").size();
-      v.unverified_note = label.substr(from, label.rfind(" \u00B7 ") - from);
-    }
+  } else if (a.passage && a.passage->playable &&
+             std::any_of(a.passage->unreadable.begin(), a.passage->unreadable.end(),
+                         [](const auto& bar) { return !bar.fixed; })) {
+    // A playable passage with bars the reader could not verify names them.
+    v.unverified_note = shared::audition::unverified_note(a.passage->unreadable);
     for (const auto& bar : a.passage->unreadable)
       if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
   }
@@ -47,43 +46,36 @@ void audition_row_state(const Deps& d, toolbox::AuditionValues& v) {
 void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
   if (!d->board()->tools) return;
   BoardTools& t = *d->board()->tools;
+  history::HistoryManager* h = d->history();
+  // A value the row writes itself is stored, and saved, only when it differs from the stored one.
+  const auto store = [h](auto& field, auto value) {
+    if (field == value) return;
+    field = value;
+    h->save();
+  };
+  // In this order, whatever else the frame reported.
+  if (r.instrument) set_audition_instrument(d, *r.instrument);
+  if (r.doubtful && h) set_play_doubtful_bars(d, !h->config.play_doubtful_bars);
+  if (r.note_names && h) {
+    const bool solfege = h->config.audition_note_format != shared::note_name::NoteNameFormat::Solfege;
+    store(h->config.audition_note_format,
+          solfege ? shared::note_name::NoteNameFormat::Solfege : shared::note_name::NoteNameFormat::Scientific);
+    // The passage's own notes are renamed without reading it again.
+    if (auto& passage = t.instruments->audition_passage->passage) *passage = passage->with_note_format(solfege);
+  }
+  // Another speed or tempo keeps the passage and the note under the dial: it is retimed, even
+  // when the value did not change.
+  if (r.speed) {
+    if (h) store(h->config.audition_speed, shared::audition::clamp_speed(*r.speed));
+    instrument_audition::retime_audition(d);
+  }
+  if (r.tempo) {
+    const int bpm = std::clamp<int>(*r.tempo, 30, 240);
+    if (h) store(h->config.audition_bpm, shared::audition::clamp_base_bpm(bpm));
+    instrument_audition::retime_audition(d);
+  }
   if (r.audience)
     audition_room::set_audition_audience(d, static_cast<shared::audition_room::AuditionAudience>(*r.audience));
-  // The row's settings, each saved only when it changed.
-  bool changed = false;
-  if (history::HistoryManager* h = d->history()) {
-    history::HistoryConfig& c = h->config;
-    if (r.speed) {
-      const float speed = shared::audition::clamp_speed(*r.speed);
-      changed = changed || speed != c.audition_speed;
-      c.audition_speed = speed;
-    }
-    if (r.tempo) {
-      const std::uint16_t bpm = shared::audition::clamp_base_bpm(*r.tempo);
-      changed = changed || bpm != c.audition_bpm;
-      c.audition_bpm = bpm;
-    }
-    if (r.note_names) {
-      changed = true;
-      const bool solfege = c.audition_note_format != shared::note_name::NoteNameFormat::Solfege;
-      c.audition_note_format =
-          solfege ? shared::note_name::NoteNameFormat::Solfege : shared::note_name::NoteNameFormat::Scientific;
-      // The passage's own notes are renamed without reading it again.
-      if (t.instruments->audition_passage->passage) {
-        auto& p = *t.instruments->audition_passage->passage;
-        p = p.with_note_format(solfege);
-      }
-    }
-    if (r.doubtful) changed = true, c.play_doubtful_bars = !c.play_doubtful_bars;
-    if (changed) h->save();
-  }
-  // Another instrument or the doubtful bars' switch is other music: the passage is built again on
-  // the next frame. Another speed or tempo keeps the passage and the note under the dial.
-  if (r.instrument) set_audition_instrument(d, *r.instrument);
-  if (r.doubtful) instrument_audition::rebuild_audition(d);
-  if (r.speed || r.tempo) instrument_audition::retime_audition(d);
-  // The doubtful bars are heard or not in the score's own playback too, from where it is.
-  if (r.doubtful) d->replay_score_playback();
   if (r.play_pause && t.page.audition.selection) instrument_audition::toggle_playback(d);
   // Stop lets go of the player: the passage plays from its start next time.
   if (r.stop) instrument_audition::stop_passage_player(d);
@@ -101,6 +93,17 @@ void set_audition_instrument(const Deps& d, const shared::score_audio::Instrumen
     h->save();
   }
   instrument_audition::rebuild_audition(d);
+}
+
+void set_play_doubtful_bars(const Deps& d, bool on) {
+  if (history::HistoryManager* h = d->history(); h && h->config.play_doubtful_bars != on) {
+    h->config.play_doubtful_bars = on;
+    h->save();
+  }
+  // Doubtful bars heard or not are other music: the passage is built again (sounding again when
+  // it sounded), and the score's own playback goes on from where it is with the new setting.
+  instrument_audition::rebuild_audition(d);
+  d->replay_score_playback();
 }
 
 }  // namespace client::instrument_steps

@@ -15,8 +15,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "base/src/uuid.hpp"
-#include "client/src/history/history_calls.hpp"
-#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 
@@ -207,7 +206,7 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, Tool
   if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
   const auto stamp = canvas::instrument_records::notation_stamp(doc, *txn, hit->id);
   if (!stamp) return false;
-  notation_tools::open_notation_palette_on(d->board()->tools->instruments->palette, *stamp);
+  tools::notation::open_notation_palette_on(d->board()->tools->instruments->palette, *stamp);
   mark_repaint(d);
   return true;
 }
@@ -226,23 +225,20 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
                            page.min.y + it.palette.anchor[1] * page.height()};
   // In the part view the band holding the anchor shows it, once.
   if (d->board()->part_plan && !p.visible.contains(anchor)) return;
-  notation_tools::NotationContext c = notation_context(d);
+  tools::notation::NotationContext c = notation_context(d);
   const theme::Rect clip = board_clip(d);
   const auto layout = shared::notation_palette::layout(
-      {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_tools::palette_metrics(), c.recent,
+      {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_palette::palette_metrics(), c.recent,
       {anchor.x, anchor.y});
   std::optional<ns::NotationSymbol> selected;
-  if (it.palette.target == notation_tools::PaletteTarget::Stamp && it.palette.stamp) {
+  if (it.palette.target == tools::notation::PaletteTarget::Stamp && it.palette.stamp) {
     auto txn = d->doc()->transact();
     if (txn)
       if (const auto stamp = canvas::instrument_records::notation_stamp(*d->doc(), *txn, *it.palette.stamp))
         selected = stamp->symbol;
   }
-  const auto theme_choice =
-      d->history() ? std::optional<theme::AppTheme>(history::chosen_theme(*d->history())) : std::nullopt;
-  const notation_tools::PaletteResponse shown =
-      notation_tools::show_palette(layout, selected, notation_tools::palette_colors(theme_choice));
-  it.palette.has_cells = true;
+  const notation_palette::PaletteResponse shown = notation_palette::show(layout, selected);
+  it.palette.cells = shown.cells;
   it.palette_view = shown.content;
   mark_repaint(d);
   // A click of any button (a press, or a drag that began outside, closes nothing).
@@ -258,7 +254,7 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
   }
   // The click that closed it opens no new palette in the next frames either.
   if (click) take_press(it, it.palette_press);
-  const std::optional<std::string> written = notation_tools::apply_palette_choice(
+  const std::optional<std::string> written = tools::notation::apply_palette_choice(
       c, it.palette, answer.outcome == O::Pick ? shown.chosen : std::nullopt, true);
   std::optional<tools::SelectedItem> placed;
   if (written) {

@@ -38,11 +38,11 @@ bool toggle_ruler_playback(const Deps& d) {
 
 namespace {
 
-bool advance_staff_player(notation_tools::StaffState& staff) {
+bool advance_staff_player(tools::staff::StaffState& staff) {
   if (!staff.player) return false;
   staff.player->advance_synthetic();
   if (!staff.player->is_finished()) return true;
-  notation_tools::stop_staff(staff);
+  tools::staff::stop_staff(staff);
   return false;
 }
 
@@ -83,7 +83,7 @@ void silence_players(const Deps& d, bool keep_staff) {
   d->pause_score_playback();
   it.chords.player.reset();
   it.chords.sounding.reset();
-  if (!keep_staff) notation_tools::stop_staff(it.staff);
+  if (!keep_staff) tools::staff::stop_staff(it.staff);
 }
 
 void stop_tool_players(const Deps& d) {
@@ -91,7 +91,7 @@ void stop_tool_players(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   it.chords.player.reset();
   it.chords.sounding.reset();
-  notation_tools::stop_staff(it.staff);
+  tools::staff::stop_staff(it.staff);
 }
 
 namespace {

@@ -76,7 +76,7 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     return false;
   }
   if (dials.tools_locked) return false;
-  if (tool == ToolType::Staff) return ops.staff && notation_tools::staff_frame(*ops.staff, in);
+  if (tool == ToolType::Staff) return ops.staff && tools::staff::staff_frame(*ops.staff, in);
   if (tool == ToolType::Mover) {
     if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ChordStamp) {
       const std::string id = (*t.selection)->id;

@@ -13,7 +13,7 @@
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
-#include "client/src/notation_tools/staff_frame.hpp"
+#include "client/src/tools/staff_frame.hpp"
 
 namespace client::instrument_tools {
 
@@ -47,7 +47,7 @@ struct StampOps {
   std::function<bool()> notation_palette_busy;
   std::function<void(uint16_t, Vec2)> open_notation_palette;
   // The staff tool's state and writes; none: the staff tool does nothing.
-  notation_tools::StaffContext* staff = nullptr;
+  tools::staff::StaffContext* staff = nullptr;
   // The chord tool's state and writes: the chords click places or edits a symbol, and the Mover's
   // double click on a chord symbol opens its editor; none: both do nothing.
   notation_tools::ChordContext* chords = nullptr;

@@ -25,8 +25,6 @@ Shape triangle(Vec2 a, Vec2 b, Vec2 d, Rgba c) { return {ShapeKind::Triangle, {}
 Shape text(Vec2 at, Vec2 size, std::string t, float font, Rgba c) {
   return {ShapeKind::Text, {at[0], at[1], at[0] + size[0], at[1] + size[1]}, 0, 0, c, {}, std::move(t), font};
 }
-Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
-
 using shared::audition::spaced;
 
 // The label pill with its pointer below it, centred on x with its vertical centre at cy.
@@ -41,6 +39,8 @@ void pill_with_pointer(Shapes& out, const Measure& m, const std::string& label, 
 }
 
 }  // namespace
+
+Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
 
 Rgba scaled(Rgba c, float f) {
   Rgba out{};

@@ -45,6 +45,8 @@ using Shapes = std::vector<Shape>;
 
 // The laid-out size of a text at a font size; the painter's own fonts measure it.
 using Measure = std::function<Vec2(const std::string&, float size)>;
+// A text's size as the measure gives it; nothing without a measure.
+Vec2 measure(const Measure& m, const std::string& text, float size);
 
 inline constexpr Rgba kLight = {0xFB, 0xF7, 0xEE, 0xFF};
 

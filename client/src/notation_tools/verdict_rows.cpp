@@ -9,17 +9,15 @@ namespace client::notation_tools::audition {
 namespace {
 
 constexpr float kButton = 18, kGap = 4, kRow = 62;
-constexpr Rgba kFill = {0xFD, 0xE6, 0xE4, 255}, kHover = {233, 212, 210, 235}, kRed = {0xD6, 0x40, 0x40, 255},
+constexpr Rgba kFill = {0xFD, 0xE6, 0xE4, 255}, kHover = {233, 212, 210, 235}, kChosenRed = {0xD6, 0x40, 0x40, 255},
                kInk = {0x8C, 0x1C, 0x1C, 255}, kWhite = {255, 255, 255, 255};
 
 using shared::audition::spaced;
 
-Vec2 measure(const Measure& m, const std::string& t, float size) { return m ? m(t, size) : Vec2{0, 0}; }
-
 void button(Shapes& out, Rect sq, bool hovered, bool chosen) {
   const Vec2 c{(sq.x0 + sq.x1) / 2, (sq.y0 + sq.y1) / 2};
-  out.push_back({ShapeKind::Circle, {}, 9, 0, chosen ? kRed : hovered ? kHover : kFill, {c}, {}, 0});
-  out.push_back({ShapeKind::Ring, {}, 9, hovered ? 1.25f : 0.75f, kRed, {c}, {}, 0});
+  out.push_back({ShapeKind::Circle, {}, 9, 0, chosen ? kChosenRed : hovered ? kHover : kFill, {c}, {}, 0});
+  out.push_back({ShapeKind::Ring, {}, 9, hovered ? 1.25f : 0.75f, kChosenRed, {c}, {}, 0});
 }
 
 }  // namespace
@@ -116,7 +114,7 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
       const float left = r.x0 + b.x0 * r.width(), top = r.y0 + b.staff_bottom * r.height() + 6 + 4;
       const Rect card{left, top, left + std::max(th[0], tb[0]) + 16, top + th[1] + tb[1] + 14};
       out.shapes.push_back({ShapeKind::Fill, card, 6, 0, kFill, {}, {}, 0});
-      out.shapes.push_back({ShapeKind::Outline, card, 6, 0.75f, kRed, {}, {}, 0});
+      out.shapes.push_back({ShapeKind::Outline, card, 6, 0.75f, kChosenRed, {}, {}, 0});
       out.shapes.push_back({ShapeKind::Text, {left + 8, top + 5, left + 8 + th[0], top + 5 + th[1]}, 0, 0, kInk, {},
                             heading, 11});
       out.shapes.push_back({ShapeKind::Text,

@@ -8,7 +8,7 @@
 #include "client/src/chrome/gui.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -241,7 +241,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       const auto stamp = stored(ctx, tools::kinds::notation, sel.id);
       if (!stamp) return false;
       const auto symbol = stamp->symbol;
-      const std::string badge = notation_tools::selected_badge(symbol);
+      const std::string badge = notation_palette::selected_badge(symbol);
       if (tool == ToolType::NotationStamp) {
         badge_and_rule(row, badge, kBadgeGold, true);
         const float saved = row.spacing;

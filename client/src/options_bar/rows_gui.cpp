@@ -601,7 +601,8 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
     if (escape) {
       field.editing.reset();
     } else if (ended || enter_pressed()) {
-      if (auto t = typed_tempo(*field.editing)) out = *t;
+      // A typed number is reported only when it changes the tempo.
+      if (const auto t = typed_tempo(*field.editing); t && *t != bpm) out = *t;
       field.editing.reset();
     }
   } else {

@@ -367,14 +367,19 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit) {
   note(text, r.rect, lit, c.fill);
 }
 
-BadgeGalleys badge_galleys() {
-  BadgeGalleys g{text_size("Audition", 10), text_size("Exp", 7)};
-  g.width = g.word.x + 15 + 2 + g.exp.x + 5 + 3;
+BadgeGalleys badge_galleys(Color32 colour) {
+  const auto galley = [](std::string text, float pt, Color32 c) {
+    const Vec2 size = text_size(text, pt);
+    return BadgeGalley{theme::TextShape{{}, {0, 0}, std::move(text), pt, theme::Family::Proportional, c}, size};
+  };
+  BadgeGalleys g{galley("Audition", 10, colour), galley("Exp", 7, hex(0x342006))};
+  g.width = g.word.size.x + 15 + 2 + g.exp.size.x + 5 + 3;
   return g;
 }
 
 Rect reserve_audition_badge(Row& row, std::string_view tooltip) {
-  const Vec2 size{badge_galleys().width, 18};
+  // Laid out in white only to be measured.
+  const Vec2 size{badge_galleys(hex(0xFFFFFF)).width, 18};
   row.place(size.x, size.y);
   Response r = sense(0, size, false);
   r.fancy_tooltip(tooltip);
@@ -387,9 +392,9 @@ Rect paint_audition_badge_compact(Rect reserved, float cy) {
   const Color32 text = dark ? hex(0xCCE6D2) : hex(0x225438);
   const Color32 fill = dark ? hex(0x1C261F) : hex(0xEAF3EC);
   const Color32 outline = dark ? hex(0x96BEA0) : hex(0x46805C);
-  const Color32 chip = hex(0xF0B242), chip_text = hex(0x342006);
-  const BadgeGalleys g = badge_galleys();
-  const Vec2 word = g.word, exp = g.exp;
+  const Color32 chip = hex(0xF0B242);
+  const BadgeGalleys g = badge_galleys(text);
+  const Vec2 word = g.word.size, exp = g.exp.size;
   const float w = g.width;
   const float left = reserved.min.x;
   const Rect plate{{left, cy - 9}, {left + w, cy + 9}};
@@ -400,8 +405,9 @@ Rect paint_audition_badge_compact(Rect reserved, float cy) {
   const Rect chip_rect{{chip_left, cy - 6}, {chip_left + exp.x + 5, cy + 6}};
   sh.push_back(RectShape{chip_rect, 6, chip, {}});
   theme::paint(dl(), sh);
-  theme::draw_text(dl(), {left + 15, cy - word.y / 2}, "Audition", 10, text);
-  theme::draw_text(dl(), {chip_rect.center().x - exp.x / 2, cy - exp.y / 2}, "Exp", 7, chip_text);
+  theme::draw_text(dl(), {left + 15, cy - word.y / 2}, g.word.text.text, g.word.text.size, g.word.text.color);
+  theme::draw_text(dl(), {chip_rect.center().x - exp.x / 2, cy - exp.y / 2}, g.exp.text.text, g.exp.text.size,
+                   g.exp.text.color);
   note("audition_badge", plate, false, fill);
   return plate;
 }

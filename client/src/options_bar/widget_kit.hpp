@@ -134,13 +134,18 @@ void draw_badge(Row& row, std::string_view text, Color32 accent, bool lit);
 // taken first; the audition icon and a short text on a rounded plate are painted there last,
 // centred on the row's middle `cy`.
 Rect reserve_audition_badge(Row& row, std::string_view tooltip);
-// The badge's two texts laid out ("Audition" at 10 points, "Exp" at 7) and the badge's width:
-// the icon's 15 points, the word, 2, the chip with 5 points about "Exp", and 3.
+// The badge's two texts laid out, "Audition" at 10 points in the colour given and "Exp" at 7 in
+// the chip's dark brown, both proportional, each with its size, and the badge's width: the icon's
+// 15 points, the word, 2, the chip with 5 points about "Exp", and 3.
+struct BadgeGalley {
+  theme::TextShape text;
+  theme::Vec2 size;
+};
 struct BadgeGalleys {
-  theme::Vec2 word, exp;
+  BadgeGalley word, exp;
   float width = 0;
 };
-BadgeGalleys badge_galleys();
+BadgeGalleys badge_galleys(Color32 colour);
 Rect paint_audition_badge_compact(Rect reserved, float cy);  // the painted plate
 // 2 points, a vertical line 6 points wide, then `after` points (2 unless asked otherwise).
 void draw_separator(Row& row, float after = 2);

@@ -18,7 +18,7 @@ struct ToolStyles;
 namespace client::canvas::paint {
 struct PagePlacement;
 }
-namespace client::notation_tools {
+namespace client::tools::staff {
 struct StaffState;
 }
 namespace platform::crdt {
@@ -40,7 +40,7 @@ struct OverlaysCursorInputs {
   std::optional<shared::notation_stamp::NotationSymbol> toolbar_mark;
   std::uint8_t notation_armed = 255;
   // The staff tool's state, and the document its bars are read from (none without one).
-  const notation_tools::StaffState* staff = nullptr;
+  const tools::staff::StaffState* staff = nullptr;
   const platform::crdt::Doc* doc = nullptr;
   // The setting that draws the tool's badge beside the pointer.
   bool tool_cursor = true;

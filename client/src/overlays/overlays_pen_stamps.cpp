@@ -20,7 +20,7 @@ std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const no
 }
 
 void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at) {
-  notation_tools::open_notation_palette(t.instruments->palette, page, at[0], at[1]);
+  tools::notation::open_notation_palette(t.instruments->palette, page, at[0], at[1]);
 }
 
 }  // namespace client::overlays::pen

@@ -6,7 +6,7 @@
 
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/record_io.hpp"
 
@@ -55,7 +55,7 @@ struct StaffCursor {
 std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
                                         Vec2 p) {
   namespace sb = shared::staff_bar;
-  const notation_tools::StaffState& staff = *in.staff;
+  const tools::staff::StaffState& staff = *in.staff;
   const Rect full = placement.page_rect;
   if (staff.drag || staff.preview || full.width() <= 0 || full.height() <= 0) return std::nullopt;
   const tools::ToolStyles& styles = *in.styles;
@@ -64,7 +64,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   std::optional<sb::StaffBarData> bar;
   std::optional<sb::StaffPart> part;
   if (auto txn = doc.transact()) {
-    const auto hit = notation_tools::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
+    const auto hit = tools::staff::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
                                               full.height(), placement.scale);
     using K = sb::StaffPartKind;
     if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest)) {
@@ -72,7 +72,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
       part = hit->second;
     }
   }
-  const auto glyph = notation_tools::staff_cursor_glyph(styles.staff_armed, true, bar.has_value() || staff.note_entry);
+  const auto glyph = tools::staff::staff_cursor_glyph(styles.staff_armed, true, bar.has_value() || staff.note_entry);
   if (!glyph) return std::nullopt;
   if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_cursor(in, placement, *bar, *part);
   return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};

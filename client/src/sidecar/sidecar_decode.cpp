@@ -36,12 +36,6 @@ constexpr std::array<SidecarLayout, 29> kLayouts = {{
     {"SidecarStateV1", 7, false, false},   {"SidecarStateV0", 6, false, true},
 }};
 
-// A stored bar is held to its bounds only: its time signature and stems stay as written, as the
-// document's reading of the same bar keeps them.
-void sanitize_bars(SidecarState& s) {
-  for (auto& [id, bar] : s.staff_bars) bar.keep_within_bounds();
-}
-
 }  // namespace
 
 std::span<const SidecarLayout> sidecar_layouts() { return kLayouts; }
@@ -70,7 +64,6 @@ base::Result<SidecarState> decode_sidecar(std::span<const std::uint8_t> bytes) {
     }
     return decode_shapes(bytes, false);
   }();
-  if (result) sanitize_bars(*result);
   return result;
 }
 
@@ -191,7 +184,6 @@ base::Result<SidecarState> load_sidecar(const std::filesystem::path& file, Embed
     return failed_read();
   if (auto state = decode_shapes(rest, true); state && state->embedded_pdf) {
     state->embedded_pdf = std::move(embedded);
-    sanitize_bars(*state);
     return state;
   }
   Bytes whole(static_cast<std::size_t>(size));

@@ -71,17 +71,17 @@ namespace {
 constexpr const char* kThemeKey = "theme";
 }  // namespace
 
-AppTheme active_theme(ImGuiContext* ctx) {
+std::optional<AppTheme> chosen_theme(ImGuiContext* ctx) {
   if (!ctx) ctx = ImGui::GetCurrentContext();
-  if (!ctx) return kDefaultTheme;
+  if (!ctx) return std::nullopt;
   Memory& m = mem(ctx);
   if (m.theme) return *m.theme;
-  if (m.restore_failed) return kDefaultTheme;
+  if (m.restore_failed) return std::nullopt;
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);
   std::optional<std::string> saved = platform::shell::gui_memory_value(kThemeKey);
   ImGui::SetCurrentContext(prev);
-  if (!saved) return kDefaultTheme;
+  if (!saved) return std::nullopt;
   // A value restored from the previous run's memory: decoded once, older names accepted.
   auto r = parse_app_theme(*saved);
   if (r) {
@@ -90,8 +90,10 @@ AppTheme active_theme(ImGuiContext* ctx) {
   }
   std::fprintf(stderr, "[theme] warning: the saved value of type AppTheme could not be read: %s\n", r.error().c_str());
   m.restore_failed = true;
-  return kDefaultTheme;
+  return std::nullopt;
 }
+
+AppTheme active_theme(ImGuiContext* ctx) { return chosen_theme(ctx).value_or(kDefaultTheme); }
 
 Tokens tokens(ImGuiContext* ctx) { return tokens_for(active_theme(ctx)); }
 

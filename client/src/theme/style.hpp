@@ -22,6 +22,8 @@ inline constexpr float kTooltipDelay = 0.3f;
 // The stored theme; SonataGold when none (or when a saved value cannot be read back). The slot
 // is the "theme" value of the toolkit memory the window saves between runs.
 AppTheme active_theme(ImGuiContext* ctx = nullptr);
+// The theme the user has chosen, as that slot holds it; none before one is stored or restored.
+std::optional<AppTheme> chosen_theme(ImGuiContext* ctx = nullptr);
 Tokens tokens(ImGuiContext* ctx = nullptr);
 // Stores the theme in the active-theme slot, installs the fonts, text styles and base visuals.
 void apply_style(ImGuiContext* ctx, AppTheme theme);

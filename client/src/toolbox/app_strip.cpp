@@ -55,15 +55,7 @@ std::optional<std::string> apply_report(const Deps& d, ToolboxState& state, cons
     d->zoom_changed(now);
   };
   calls.write_viewer_zoom_span = [&d](float span) { d->match_presenter_zoom(span); };
-  calls.set_play_doubtful_bars = [&d](bool on) {
-    history::HistoryManager* h = d->history();
-    if (!h) return;
-    if (h->config.play_doubtful_bars != on) {
-      h->config.play_doubtful_bars = on;
-      h->save();
-    }
-    d->replay_from_here();
-  };
+  calls.set_play_doubtful_bars = [&d](bool on) { d->set_play_doubtful_bars(on); };
   calls.toggle_score_playback = [&d]() -> base::Result<void> {
     d->toggle_playback();
     return {};

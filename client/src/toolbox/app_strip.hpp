@@ -68,12 +68,13 @@ class Host {
   virtual std::string preferences_keys() const = 0;
   // What the strip's report asks: back to the dashboard (leaving the room first), a zoom the
   // user chose, the follower matching the presenter's span, the doubtful bars played or not
-  // (the score played again from here), the playback's run, tempo and jump to its start, the
+  // (the setting saved, the audition's passage built again, the score played again from here),
+  // the playback's run, tempo and jump to its start, the
   // guest lesson ended and its activity, and a message shown.
   virtual void close_to_dashboard() const = 0;
   virtual void zoom_changed(platform::shell::Instant now) const = 0;
   virtual void match_presenter_zoom(float span) const = 0;
-  virtual void replay_from_here() const = 0;
+  virtual void set_play_doubtful_bars(bool on) const = 0;
   virtual void toggle_playback() const = 0;
   virtual void set_tempo(std::uint16_t bpm) const = 0;
   virtual void jump_to_beginning() const = 0;

@@ -125,7 +125,7 @@ bool allows(ChordKind kind, Alteration a) {
 
 std::optional<ChordError> validate(const Chord& chord) {
   const auto& v = chord.alterations;
-  const ChordError clash{ChordErrorKind::Clash, {}};
+  const ChordError clash = chord_error::Clash{};
   for (std::size_t i = 0; i < v.size(); ++i) {
     for (std::size_t j = i + 1; j < v.size(); ++j)
       if (v[i] == v[j]) return clash;

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/src/fields.hpp"
@@ -101,13 +102,30 @@ enum class NotationStyle { Standard, Symbolic };
 TESSALINE_ENUM(NotationStyle, Standard, Symbolic)
 constexpr bool tessaline_enum_names_only(NotationStyle) { return true; }  // JSON: the name as a string
 
-// Why a typed chord or an edit is refused; `Unread` carries the text left unread.
-enum class ChordErrorKind { Empty, NoRoot, BadBass, Clash, Unread };
-struct ChordError {
-  ChordErrorKind kind = ChordErrorKind::Clash;
-  std::string unread;
-  bool operator==(const ChordError&) const = default;
+// Why a typed chord or an edit is refused, one alternative each, in this order: nothing but white
+// space was typed; the text does not begin with a root letter; the text after the bass slash is
+// not exactly one pitch; the alterations repeat, do not go with the kind or clash; text was left
+// unread (it carries that text).
+namespace chord_error {
+struct Empty {
+  bool operator==(const Empty&) const = default;
 };
+struct NoRoot {
+  bool operator==(const NoRoot&) const = default;
+};
+struct BadBass {
+  bool operator==(const BadBass&) const = default;
+};
+struct Clash {
+  bool operator==(const Clash&) const = default;
+};
+struct Unread {
+  std::string text;
+  bool operator==(const Unread&) const = default;
+};
+}  // namespace chord_error
+using ChordError =
+    std::variant<chord_error::Empty, chord_error::NoRoot, chord_error::BadBass, chord_error::Clash, chord_error::Unread>;
 
 // Whether the alteration may go with the kind.
 bool allows(ChordKind kind, Alteration a);

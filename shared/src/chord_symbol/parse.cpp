@@ -106,9 +106,9 @@ std::optional<std::pair<Pitch, std::string_view>> pitch_prefix(std::string_view 
 
 std::variant<Chord, ChordError> parse(std::string_view text) {
   const std::string_view t = trim(text);
-  if (t.empty()) return ChordError{ChordErrorKind::Empty, {}};
+  if (t.empty()) return ChordError{chord_error::Empty{}};
   const auto root = pitch_prefix(t);
-  if (!root) return ChordError{ChordErrorKind::NoRoot, {}};
+  if (!root) return ChordError{chord_error::NoRoot{}};
   const std::string_view r = root->second;
 
   Chord chord;
@@ -119,7 +119,7 @@ std::variant<Chord, ChordError> parse(std::string_view text) {
     const bool six_nine = slash > 0 && r[slash - 1] == '6' && slash + 1 < r.size() && r[slash + 1] == '9';
     if (!six_nine) {
       const auto bass = pitch_prefix(trim(r.substr(slash + 1)));
-      if (!bass || !bass->second.empty()) return ChordError{ChordErrorKind::BadBass, {}};
+      if (!bass || !bass->second.empty()) return ChordError{chord_error::BadBass{}};
       chord.bass = bass->first;
       part = r.substr(0, slash);
     }
@@ -163,21 +163,21 @@ std::variant<Chord, ChordError> parse(std::string_view text) {
         break;
       }
     }
-    if (!found) return ChordError{ChordErrorKind::Unread, std::string(left)};
+    if (!found) return ChordError{chord_error::Unread{std::string(left)}};
   }
-  if (validate(chord)) return ChordError{ChordErrorKind::Clash, {}};
+  if (validate(chord)) return ChordError{chord_error::Clash{}};
   return chord.cleaned();
 }
 
 std::string chord_error_text(const ChordError& error) {
-  switch (error.kind) {
-    case ChordErrorKind::Empty: return {};
-    case ChordErrorKind::NoRoot: return "Start with a root, A to G";
-    case ChordErrorKind::BadBass: return "The bass after / is not a note";
-    case ChordErrorKind::Clash: return "Those parts clash";
-    case ChordErrorKind::Unread: return "Not read: " + error.unread;
-  }
-  return {};
+  struct Sentence {
+    std::string operator()(const chord_error::Empty&) const { return {}; }
+    std::string operator()(const chord_error::NoRoot&) const { return "Start with a root, A to G"; }
+    std::string operator()(const chord_error::BadBass&) const { return "The bass after / is not a note"; }
+    std::string operator()(const chord_error::Clash&) const { return "Those parts clash"; }
+    std::string operator()(const chord_error::Unread& u) const { return "Not read: " + u.text; }
+  };
+  return std::visit(Sentence{}, error);
 }
 
 }  // namespace shared::chord_symbol::parse

@@ -43,6 +43,22 @@ std::optional<std::uint8_t> read_u8(std::string_view s) {
   return static_cast<std::uint8_t>(v);
 }
 
+// At most 64 events and no more stems than events, at most 6 heads an event, sorted by step with
+// no two on one step, every step in -6..14.
+void within_bounds(StaffBarData& out) {
+  if (out.events.size() > kMaxEvents) out.events.resize(kMaxEvents);
+  for (StaffEvent& e : out.events) {
+    for (StaffHead& h : e.heads) h.step = std::clamp(h.step, kLowestStep, kHighestStep);
+    std::stable_sort(e.heads.begin(), e.heads.end(),
+                     [](const StaffHead& a, const StaffHead& b) { return a.step < b.step; });
+    e.heads.erase(std::unique(e.heads.begin(), e.heads.end(),
+                              [](const StaffHead& a, const StaffHead& b) { return a.step == b.step; }),
+                  e.heads.end());
+    if (e.heads.size() > kMaxHeads) e.heads.resize(kMaxHeads);
+  }
+  if (out.stems.size() > out.events.size()) out.stems.resize(out.events.size());
+}
+
 // The fields of a bar before stems existed.
 using older_bars::StaffBarNoStems;
 
@@ -82,32 +98,14 @@ StaffBarData StaffBarData::sanitized() const {
 
 void StaffBarData::sanitize() {
   StaffBarData& out = *this;
-  out.keep_within_bounds();
+  within_bounds(out);
   while (!out.stems.empty() && out.stems.back() == Stem::Auto) out.stems.pop_back();
   if (out.time && !out.time->valid()) out.time.reset();
 }
 
-void StaffBarData::keep_within_bounds() {
-  StaffBarData& out = *this;
-  if (out.events.size() > kMaxEvents) out.events.resize(kMaxEvents);
-  for (StaffEvent& e : out.events) {
-    for (StaffHead& h : e.heads) h.step = std::clamp(h.step, kLowestStep, kHighestStep);
-    std::stable_sort(e.heads.begin(), e.heads.end(),
-                     [](const StaffHead& a, const StaffHead& b) { return a.step < b.step; });
-    e.heads.erase(std::unique(e.heads.begin(), e.heads.end(),
-                              [](const StaffHead& a, const StaffHead& b) { return a.step == b.step; }),
-                  e.heads.end());
-    if (e.heads.size() > kMaxHeads) e.heads.resize(kMaxHeads);
-  }
-  if (out.stems.size() > out.events.size()) out.stems.resize(out.events.size());
-}
-
 base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes) {
   auto full = base::decode_lenient<StaffBarData>(bytes);
-  if (full) {
-    full->keep_within_bounds();
-    return full;
-  }
+  if (full) return full;
   std::size_t used = 0;
   auto old = base::decode_prefix<StaffBarNoStems>(bytes, used);
   if (!old) return full;  // the damage lies before the stems
@@ -123,7 +121,6 @@ base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes)
   out.time = o.time;
   out.events = std::move(o.events);
   out.color = o.color;
-  out.keep_within_bounds();
   return out;
 }
 

@@ -76,16 +76,12 @@ struct StaffBarData {
   StaffBarData sanitized() const;
   // The same, in place.
   void sanitize();
-  // Only the bounds a stored bar from a file or a peer is held to: at most 64 events and no more
-  // stems than events, at most 6 heads an event, sorted by step with no two on one step, every
-  // step in -6..14. The time signature and the stems within the events stay as written (an
-  // invalid time is laid out as none; trailing Auto stems go only when the bar is edited).
-  void keep_within_bounds();
 };
 
 // Reads one stored bar (a document item): its fields in order, bytes after it ignored. Bars
-// stored before stems existed end after `color`, and read with no stems. The bar comes back
-// within its bounds (`keep_within_bounds`), whoever wrote it.
+// stored before stems existed end after `color`, and read with no stems. The bar comes back as
+// it was written, within its bounds or not, so that writing it again loses nothing; the layout
+// and the hit test hold it to the bounds where they read it.
 base::Result<StaffBarData> decode_staff_bar(std::span<const std::uint8_t> bytes);
 
 }  // namespace shared::staff_bar

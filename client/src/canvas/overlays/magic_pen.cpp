@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 
 namespace client::canvas::overlays {
 
@@ -22,7 +22,7 @@ Vec2 to_screen(Vec2 n, const Rect& full) {
 }  // namespace
 
 Vec2 clamp_centre(Vec2 c, float r, const Rect& board) {
-  const auto p = notation_tools::clamp_center({board.min.x, board.min.y, board.max.x, board.max.y}, c.x, c.y, r);
+  const auto p = notation_palette::clamp_center({board.min.x, board.min.y, board.max.x, board.max.y}, c.x, c.y, r);
   return {p[0], p[1]};
 }
 

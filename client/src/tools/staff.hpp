@@ -17,7 +17,7 @@
 #include "shared/src/staff_bar/staff_edit.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::staff {
 
 namespace sb = ::shared::staff_bar;
 
@@ -110,9 +110,7 @@ std::optional<tools::SelectedItem> staff_item_at(const platform::crdt::Doc& doc,
 // click's distance from the bar's origin in page points. Returns whether the bar was written.
 bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPart& part, float local_x);
 std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, bool staff_tool, bool over_staff);
-namespace staff {
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
              std::string_view id, std::uint16_t page_count, float dx, float dy);
-}  // namespace staff
 
-}  // namespace client::notation_tools
+}  // namespace client::tools::staff

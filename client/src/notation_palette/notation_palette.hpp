@@ -1,9 +1,12 @@
 #pragma once
-// The notation palette's window: a rounded panel titled "Notation" with a close cross, and below
+// The notation palette: its window, a rounded panel titled "Notation" with a close cross, and below
 // it a scrolled body of titled sections of symbol cells (the recent symbols first, the
 // accidentals in a framed band). Each symbol is drawn in its own face (the music font, or the text
 // font, words in italics), sized to fit its cell around its visible ink.
+#include <array>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "client/src/theme/app_theme.hpp"
@@ -13,7 +16,7 @@
 
 struct ImDrawList;
 
-namespace client::notation_tools {
+namespace client::notation_palette {
 
 namespace np = ::shared::notation_palette;
 
@@ -59,9 +62,21 @@ struct PaletteResponse {
   theme::Rect window, content;  // the panel, and the part of its body in view
 };
 
-// Draws the palette where the layout puts it; the selected symbol's cells are framed.
-PaletteResponse show_palette(const np::PaletteLayout& layout,
-                             std::optional<shared::notation_stamp::NotationSymbol> selected,
-                             const PaletteColors& colors);
+// Draws the palette where the layout puts it, in the colours of the theme the user has chosen
+// (its own fixed colours before one is chosen); the selected symbol's cells are framed.
+PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::notation_stamp::NotationSymbol> selected);
 
-}  // namespace client::notation_tools
+// Per axis: the rectangle's centre when it is narrower than twice the margin, else the
+// coordinate kept the margin inside it. The rectangle is min x, min y, max x, max y.
+std::array<float, 2> clamp_center(std::array<float, 4> rect, float x, float y, float margin);
+// The selection options' badge of a notation stamp: the fermata sign, "Notation", the label.
+std::string selected_badge(shared::notation_stamp::NotationSymbol symbol);
+
+// The ink box (width, height) of a symbol laid out at a size.
+using InkMeasure = std::function<std::array<float, 2>(shared::notation_stamp::NotationSymbol, float size)>;
+// The size a symbol is drawn at in a palette cell (x, y, w, h): 24 × its scale (at least 0.75),
+// shrunk to fit the cell less 5 on each side, never below 2.
+float cell_symbol_size(std::array<float, 4> cell, shared::notation_stamp::NotationSymbol symbol,
+                       const InkMeasure& ink);
+
+}  // namespace client::notation_palette

@@ -1,15 +1,15 @@
-#include "client/src/notation_tools/staff_tool.hpp"
+#include "client/src/tools/staff.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
-#include "client/src/notation_tools/staff_records.hpp"
+#include "client/src/tools/staff_records.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::staff {
 
 namespace crdt = platform::crdt;
 namespace vf = tools::view_frame;
@@ -251,7 +251,7 @@ std::optional<std::string_view> staff_cursor_glyph(const sb::StaffArmed& armed, 
   return armed.rest ? kRests[i] : kNotes[i];
 }
 
-void staff::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+void move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
                     std::uint16_t page_count, float dx, float dy) {
   auto r = read_staff_record(doc, txn, id);
   if (!r) return;
@@ -262,4 +262,4 @@ void staff::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarS
   write_staff_record(txn, state, std::string(id), *r);
 }
 
-}  // namespace client::notation_tools
+}  // namespace client::tools::staff

@@ -1,4 +1,4 @@
-#include "client/src/notation_tools/palette_window.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 
 #include <algorithm>
 #include <string>
@@ -7,13 +7,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
-namespace client::notation_tools {
+namespace client::notation_palette {
 
 namespace {
 
@@ -127,9 +127,8 @@ void paint_symbol_in_cell(ImDrawList* dl, const Rect& cell, shared::notation_sta
   theme::paint_text_ink_aligned(dl, t.pos, t.anchor, t.text, t.size, t.color, t.family);
 }
 
-PaletteResponse show_palette(const np::PaletteLayout& layout,
-                             std::optional<shared::notation_stamp::NotationSymbol> selected,
-                             const PaletteColors& colors) {
+PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::notation_stamp::NotationSymbol> selected) {
+  const PaletteColors colors = palette_colors(theme::chosen_theme());
   PaletteResponse out;
   const theme::Vec2 origin{layout.origin[0], layout.origin[1]};
   const theme::Vec2 size{layout.size[0], layout.size[1]};
@@ -207,4 +206,27 @@ PaletteResponse show_palette(const np::PaletteLayout& layout,
   return out;
 }
 
-}  // namespace client::notation_tools
+std::array<float, 2> clamp_center(std::array<float, 4> r, float x, float y, float m) {
+  const auto axis = [m](float lo, float hi, float v) {
+    if (hi - lo < 2 * m) return (lo + hi) * 0.5f;
+    return std::clamp(v, lo + m, hi - m);
+  };
+  return {axis(r[0], r[2], x), axis(r[1], r[3], y)};
+}
+
+std::string selected_badge(shared::notation_stamp::NotationSymbol symbol) {
+  return "\U0001D110 Notation \u2022 " + std::string(shared::notation_stamp::label(symbol));
+}
+
+float cell_symbol_size(std::array<float, 4> cell, shared::notation_stamp::NotationSymbol symbol,
+                       const InkMeasure& ink) {
+  const float inner_w = cell[2] - 10, inner_h = cell[3] - 10;
+  const float base = 24.0f * std::max(shared::notation_stamp::scale(symbol), 0.75f);
+  if (!ink) return base;
+  const auto box = ink(symbol, base);
+  const float fit = std::min(inner_w / std::max(box[0], 1.0f), inner_h / std::max(box[1], 1.0f));
+  if (fit < 1.0f) return std::max(base * fit, 2.0f);
+  return base;
+}
+
+}  // namespace client::notation_palette

@@ -1,8 +1,8 @@
-#include "client/src/notation_tools/staff_frame.hpp"
+#include "client/src/tools/staff_frame.hpp"
 
 #include <algorithm>
 
-namespace client::notation_tools {
+namespace client::tools::staff {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
   return changed;
 }
 
-}  // namespace client::notation_tools
+}  // namespace client::tools::staff

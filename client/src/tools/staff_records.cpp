@@ -1,9 +1,9 @@
-#include "client/src/notation_tools/staff_records.hpp"
+#include "client/src/tools/staff_records.hpp"
 
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::staff {
 
 std::string_view staff_map_name() { return tools::kinds::staff.map; }
 
@@ -18,4 +18,4 @@ void write_staff_record(platform::crdt::TransactionMut& txn, sidecar::SidecarSta
   tools::write_record(txn, state, tools::kinds::staff, id, bar);
 }
 
-}  // namespace client::notation_tools
+}  // namespace client::tools::staff

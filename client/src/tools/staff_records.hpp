@@ -9,7 +9,7 @@
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::staff {
 
 // The document map that holds the staff bars.
 std::string_view staff_map_name();
@@ -21,4 +21,4 @@ std::optional<shared::staff_bar::StaffBarData> read_staff_record(const platform:
 void write_staff_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const std::string& id,
                         const shared::staff_bar::StaffBarData& bar);
 
-}  // namespace client::notation_tools
+}  // namespace client::tools::staff

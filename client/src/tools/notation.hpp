@@ -1,7 +1,6 @@
 #pragma once
-// Notation stamps and their palette: placing a symbol, the palette's target (closed, a new stamp
-// at an anchor, or a stored stamp), the symbol the palette chose applied as a value, where the
-// palette may centre on screen, the badge text, and how a symbol is sized to fit its cell.
+// Notation stamps and their palette: placing a symbol, and the palette's target (closed, a new
+// stamp at an anchor, or a stored stamp) with the symbol the palette chose applied as a value.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,9 +11,10 @@
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/notation_palette/palette_layout.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::notation {
 
 namespace ns = ::shared::notation_stamp;
 
@@ -41,7 +41,8 @@ struct PaletteState {
   std::array<float, 2> anchor{};
   std::uint16_t page = 0;
   bool placing = false;
-  bool has_cells = false;  // the previous frame's cells are kept by the canvas
+  // The cells the palette drew in the previous frame, on screen (for the canvas's hit tests).
+  std::optional<std::vector<shared::notation_palette::PaletteCell>> cells;
   bool armed = false;      // shown once: from now on a click outside closes it
 
   bool open() const { return target != PaletteTarget::Closed; }
@@ -58,15 +59,4 @@ void close_notation_palette(PaletteState& p);
 std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState& p,
                                                 std::optional<ns::NotationSymbol> chosen, bool closed);
 
-// Per axis: the rectangle's centre when it is narrower than twice the margin, else the
-// coordinate kept the margin inside it. The rectangle is min x, min y, max x, max y.
-std::array<float, 2> clamp_center(std::array<float, 4> rect, float x, float y, float margin);
-std::string selected_badge(ns::NotationSymbol symbol);
-
-// The ink box (width, height) of a symbol laid out at a size.
-using InkMeasure = std::function<std::array<float, 2>(ns::NotationSymbol, float size)>;
-// The size a symbol is drawn at in a palette cell (x, y, w, h): 24 × its scale (at least 0.75),
-// shrunk to fit the cell less 5 on each side, never below 2.
-float cell_symbol_size(std::array<float, 4> cell, ns::NotationSymbol symbol, const InkMeasure& ink);
-
-}  // namespace client::notation_tools
+}  // namespace client::tools::notation

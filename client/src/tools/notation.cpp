@@ -1,6 +1,5 @@
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/notation.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
@@ -8,7 +7,7 @@
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 
-namespace client::notation_tools {
+namespace client::tools::notation {
 
 std::string place_notation_stamp(NotationContext& c, std::uint16_t page, ns::NotationSymbol symbol, float x,
                                  float y) {
@@ -42,7 +41,7 @@ void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y
   p.anchor = {x, y};
   p.page = page;
   p.placing = false;
-  p.has_cells = false;
+  p.cells.reset();
   p.armed = false;
 }
 
@@ -55,7 +54,7 @@ void open_notation_palette_on(PaletteState& p, const ns::NotationStampData& stam
 void close_notation_palette(PaletteState& p) {
   p.target = PaletteTarget::Closed;
   p.stamp.reset();
-  p.has_cells = false;
+  p.cells.reset();
 }
 
 std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState& p,
@@ -85,26 +84,4 @@ std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState
   return written;
 }
 
-std::array<float, 2> clamp_center(std::array<float, 4> r, float x, float y, float m) {
-  const auto axis = [m](float lo, float hi, float v) {
-    if (hi - lo < 2 * m) return (lo + hi) * 0.5f;
-    return std::clamp(v, lo + m, hi - m);
-  };
-  return {axis(r[0], r[2], x), axis(r[1], r[3], y)};
-}
-
-std::string selected_badge(ns::NotationSymbol symbol) {
-  return "\U0001D110 Notation \u2022 " + std::string(ns::label(symbol));
-}
-
-float cell_symbol_size(std::array<float, 4> cell, ns::NotationSymbol symbol, const InkMeasure& ink) {
-  const float inner_w = cell[2] - 10, inner_h = cell[3] - 10;
-  const float base = 24.0f * std::max(ns::scale(symbol), 0.75f);
-  if (!ink) return base;
-  const auto box = ink(symbol, base);
-  const float fit = std::min(inner_w / std::max(box[0], 1.0f), inner_h / std::max(box[1], 1.0f));
-  if (fit < 1.0f) return std::max(base * fit, 2.0f);
-  return base;
-}
-
-}  // namespace client::notation_tools
+}  // namespace client::tools::notation
