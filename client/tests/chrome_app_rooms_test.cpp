@@ -141,10 +141,13 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   // The pill pauses it with a click, and resumes it with another.
   const auto pill = o.rect("hands_free_pill");
   ASSERT_TRUE(pill);
-  // A button of this program: its two runs at 12 points with the buttons' 10 points each side
-  // (the area around it is whole points).
+  // An island with its card: a button of this program (its two runs at 12 points with the
+  // buttons' 10 points each side) inside the card's 4-point margins (the area around it is whole
+  // points).
   EXPECT_NEAR(pill->width(),
-              theme::measure_text("\u26AB ", 12).x + theme::measure_text("\U0001F441 Auto-Scroll: ON", 12).x + 20, 1.0);
+              theme::measure_text("\u26AB ", 12).x + theme::measure_text("\U0001F441 Auto-Scroll: ON", 12).x + 20 +
+                  2 * chrome::kIslandPadding,
+              1.0);
   o.h.click({pill->center().x, pill->center().y});
   o.frames(2);
   EXPECT_TRUE(o.hands_free_paused());

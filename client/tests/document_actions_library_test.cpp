@@ -13,6 +13,37 @@ using namespace client::document_actions;
 using namespace document_actions_test;
 using namespace document_actions_library_test;
 
+// Resetting the samples while a sample is the local document shown from memory reopens it as
+// shipped; any other document, a path that names the sample only once tidied, or a document
+// whose bytes are not in memory stays as it was.
+TEST(LibraryActions, ResettingTheSamplesReopensTheSampleOpenAtExactlyItsPath) {
+  struct Case {
+    const char* what;
+    const char* open;  // the open document, in the scratch folder ("." parts kept as written)
+    bool bytes;
+    bool reopened;
+  } cases[] = {
+      {"the sample open", "a.pdf", true, true},
+      {"another score open", "b.pdf", true, false},
+      {"the sample's path written another way", "./a.pdf", true, false},
+      {"the sample's pages not in memory", "a.pdf", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.library.m.scores[0].is_sample = true;
+    f.s.mode = Mode::LocalDocument;
+    const fs::path open = f.t / c.open;
+    f.s.current_pdf_path = open;
+    if (c.bytes) f.s.pdf_bytes = base::SharedBytes(base::SharedBytes::Bytes{1, 2, 3});
+    f.apply(action::ResetSamples{});
+    EXPECT_EQ(f.toast_text(), "Sample scores reset: their markings are as they shipped.");
+    EXPECT_EQ(f.done, c.reopened ? std::vector<std::string>{"open a.pdf"} : std::vector<std::string>{});
+    EXPECT_EQ(f.s.current_pdf_path, c.reopened ? std::nullopt : std::optional<fs::path>(open))
+        << "the record of the open path is cleared for the reopening only";
+  }
+}
+
 TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
   using namespace action;
   struct Case {

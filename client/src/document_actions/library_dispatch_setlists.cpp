@@ -88,8 +88,9 @@ void LibraryDispatch::operator()(const action::ResetSamples&) {
   const auto open = s.current_pdf_path;
   bool reopen = false;
   if (s.mode == Mode::LocalDocument && s.pdf_bytes && open) {
+    // The sample is shown again only when the open document's path is exactly the record's.
     for (const auto& rec : library.manifest().scores)
-      if (rec.is_sample && same_path(rec.file_path, *open)) reopen = true;
+      if (rec.is_sample && fs::path(rec.file_path) == *open) reopen = true;
     if (reopen) s.current_pdf_path.reset();
   }
   if (auto done = library.reset_sample_scores(); !done) {

@@ -89,21 +89,10 @@ void to_view(R& record, Rotation q) {
 
 // ---- content bounds and the automatic crop ----------------------------------------------------
 
-// Grey value below which a pixel is ink.
-inline constexpr uint8_t kInkBelow = 240;
-
-// The box of inked content of a grey image (one byte a pixel, rows top first): ink runs shorter
-// than max(2, ⌊max(w, h) / 400⌋) in both directions do not count. Nothing when no run counts or
-// the buffer is short.
-std::optional<NormRect> detect_content_bounds(std::span<const uint8_t> grey, uint32_t width, uint32_t height);
-// The same for RGBA pixels (transparent pixels are paper). When `painted` is given, every pixel
-// outside it must be paper, and only the pixels inside it are read.
-std::optional<NormRect> detect_content_bounds_rgba(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                                   std::optional<PixelArea> painted = std::nullopt);
-// The same for pixels of 4 (RGBA) or 3 (opaque RGB) channels.
-std::optional<NormRect> detect_content_bounds_pixels(std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-                                                     uint8_t channels, std::optional<PixelArea> painted = std::nullopt);
-// The suggested crop of a document from the content bounds of its first pages.
-NormRect auto_crop_rect(std::span<const std::optional<NormRect>> bounds, std::span<const PageSize> page_sizes);
+using shared::document_geometry::auto_crop_rect;
+using shared::document_geometry::detect_content_bounds;
+using shared::document_geometry::detect_content_bounds_pixels;
+using shared::document_geometry::detect_content_bounds_rgba;
+using shared::document_geometry::kInkBelow;
 
 }  // namespace client::geometry
