@@ -321,6 +321,13 @@ notation_tools::ChordContext chord_context(const Deps& d) {
     styles.chord_size = armed.size;
     d->history()->update_chord_arming(armed.chord, armed.style, armed.color, armed.size);
   };
+  chords.arm = [d](const notation_tools::ChordArming& armed) {
+    tools::ToolStyles& styles = *d->tool_styles();
+    styles.chord = armed.chord;
+    styles.chord_style = armed.style;
+    styles.chord_color = armed.color;
+    styles.chord_size = armed.size;
+  };
   return chords;
 }
 
