@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "client/src/app/instrument_calls.hpp"
@@ -19,6 +20,12 @@
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_room_support.hpp"
 #include "shared/src/chord_symbol/room.hpp"
@@ -381,6 +388,73 @@ TEST_F(AppInstrumentTest, AChordOverTheHostsSharedAuditionPausesItAndTellsTheRoo
   client::instrument_steps::play_chord_stamp(tools, chords.front());
   client::instrument_steps::play_chord_stamp(tools, chords.front());
   while (auto m = room.rx.try_recv()) EXPECT_FALSE(std::holds_alternative<shared::room_messages::AuditionState>(*m));
+}
+
+// Opening a chord symbol in the editor, by a click of the Chords tool on it or by the Mover's
+// double click, arms its chord, style, colour and size: the row shows them and the next symbol
+// placed takes them.
+TEST_F(AppInstrumentTest, AChordSymbolOpenedInTheEditorArmsItsLookForTheNext) {
+  namespace cs = shared::chord_symbol;
+  struct Route {
+    const char* name;
+    bool mover;
+    float v;
+  } routes[] = {{"a Chords click on it", false, 0.3f}, {"the Mover's double click on it", true, 0.6f}};
+  for (const Route& r : routes) {
+    SCOPED_TRACE(r.name);
+    tools::ToolStyles& s = *app->tool_styles;
+    pick(ToolType::Chords);
+    s.chord = cs::Chord{};
+    s.chord_style = cs::NotationStyle::Symbolic;
+    s.chord_color = {200, 30, 30, 255};
+    s.chord_size = 30.0f;
+    h.click(on_page(*app, 0, 0.3f, r.v));
+    h.run_frames_until_idle(*app, 6);
+    std::map<std::string, cs::ChordStampData> placed = sidecar::from_doc(*app->annotations->doc).chord_stamps;
+    const auto first = std::find_if(placed.begin(), placed.end(), [&](const auto& e) { return e.second.size == 30.0f; });
+    ASSERT_NE(first, placed.end());
+    const cs::ChordStampData opened = first->second;
+    // Another look armed meanwhile, nothing selected.
+    clear_selection(*app);
+    s.chord_style = cs::NotationStyle::Standard;
+    s.chord_color = {20, 20, 200, 255};
+    s.chord_size = 14.0f;
+    const sh::Vec2 on = on_page(*app, 0, opened.pos[0], opened.pos[1]);
+    if (r.mover) {
+      pick(ToolType::Mover);
+      for (int i = 0; i < 30; ++i) h.run_frame(*app);
+      h.click(on);
+      h.run_frame(*app);
+      h.click(on);
+      h.run_frames_until_idle(*app, 6);
+    } else {
+      h.click(on);
+      h.run_frames_until_idle(*app, 6);
+    }
+    EXPECT_EQ(sidecar::from_doc(*app->annotations->doc).chord_stamps.size(), placed.size()) << "nothing placed";
+    EXPECT_TRUE(app->board->tools->instruments->chords.editor_open);
+    EXPECT_EQ(app->board->tools->instruments->chords.edited, opened.id);
+    EXPECT_EQ(s.chord_style, opened.style);
+    EXPECT_EQ(s.chord_color, opened.color);
+    EXPECT_EQ(s.chord_size, opened.size);
+    // The builder closed, the next symbol, on clear paper, takes the opened one's look.
+    app->board->tools->instruments->chords.editor_open = false;
+    app->board->tools->instruments->chords.edited.reset();
+    pick(ToolType::Chords);
+    clear_selection(*app);
+    h.run_frames_until_idle(*app, 4);
+    h.click(on_page(*app, 0, 0.7f, r.v + 0.15f));
+    h.run_frames_until_idle(*app, 6);
+    const auto after = sidecar::from_doc(*app->annotations->doc).chord_stamps;
+    ASSERT_EQ(after.size(), placed.size() + 1);
+    for (const auto& [id, stamp] : after) {
+      if (placed.count(id)) continue;
+      EXPECT_EQ(stamp.style, opened.style);
+      EXPECT_EQ(stamp.color, opened.color);
+      EXPECT_EQ(stamp.size, opened.size);
+    }
+    clear_selection(*app);
+  }
 }
 
 struct MoveCase {

@@ -70,6 +70,25 @@ TEST(FingerboardDiagrams, CommitTable) {
   EXPECT_FALSE(it::stored_violin_fingerboard(f.t, "fb-new"));
 }
 
+// Opening the editor on a stored diagram arms its scale, colour and instrument for the next one.
+TEST(FingerboardDiagrams, OpeningADiagramArmsItsLook) {
+  Fixture f;
+  auto cello = vf::ViolinFingerboardData::from_preset("fb-cello", "ana", 0, vf::FingerboardPreset::FirstHigh2,
+                                                      {90, 40, 20, 255}, {0.2f, 0.3f}, 1.25f);
+  cello.instrument = vf::BowedInstrument::Cello;
+  it::write_violin_fingerboard(f.t, cello);
+  tl::ToolStyles armed;
+  armed.violin_fingerboard_instrument = vf::BowedInstrument::Violin;
+  armed.violin_fingerboard_scale = 1.0f;
+  armed.violin_fingerboard_color = {0, 0, 0, 255};
+  it::edit_violin_fingerboard(f.t, f.tool, "fb-cello");
+  ASSERT_TRUE(f.tool.editor);
+  it::adopt_armed_look(f.tool, armed);
+  EXPECT_EQ(armed.violin_fingerboard_instrument, vf::BowedInstrument::Cello);
+  EXPECT_FLOAT_EQ(armed.violin_fingerboard_scale, 1.25f);
+  EXPECT_EQ(armed.violin_fingerboard_color, (std::array<uint8_t, 4>{90, 40, 20, 255}));
+}
+
 TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   Fixture f;
   const auto id = f.stored();

@@ -496,6 +496,57 @@ TEST(ThemeControls, LibraryHintIsSlantedAsALabelAndAsAFieldsHint) {
   for (std::size_t i = 0; i < caption.size(); ++i) EXPECT_FLOAT_EQ(caption[i].x, plain[i].x);
 }
 
+// A field's hint is drawn in its own size, whatever the field's font size: as wide as the same
+// styled text drawn as a label, in the three fields that take a styled hint.
+TEST(ThemeFields, AFieldsHintKeepsItsOwnSize) {
+  Harness h;
+  const Color32 ink = rgb(1, 2, 3);
+  // The width of the glyphs in `ink` that `draw` drew in the last frame.
+  const auto width = [&](const std::function<void()>& draw) {
+    h.frame([&] {
+      ImGui::SetCursorScreenPos({100, 100});
+      draw();
+    });
+    float lo = 1e9f, hi = -1e9f;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == to_toolkit(ink)) lo = std::min(lo, v.pos.x), hi = std::max(hi, v.pos.x);
+    return hi - lo;
+  };
+  struct Case {
+    const char* what;
+    widgets::StyledText hint;
+    std::function<void(const widgets::StyledText&)> field;
+  };
+  const Case cases[] = {
+      {"a 13-point hint in a 15-point search field",
+       {"Search comments or rooms", 13, ink},
+       [](const widgets::StyledText& t) {
+         std::string empty;
+         widgets::field_with_icon_bidi("##hint13", empty, t, icon_lens, 300);
+       }},
+      {"a 20-point hint in a 15-point field",
+       {"Search comments or rooms", 20, ink},
+       [](const widgets::StyledText& t) {
+         std::string empty;
+         widgets::sized_bidi_field("##hint20", empty, t, 15, Family::Proportional, widgets::style_fields, 400, 44, 12);
+       }},
+      {"a 10-point hint in a library search field",
+       {"Search your rooms online", 10, ink, widgets::serif_font(10)},
+       [](const widgets::StyledText& t) {
+         std::string empty;
+         widgets::library_field_with_icon_bidi("##hint10", empty, t, icon_lens, 300);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const float as_label = width([&] { widgets::label(c.hint); });
+    ASSERT_GT(as_label, 20.0f);
+    EXPECT_NEAR(width([&] { c.field(c.hint); }), as_label, 0.5f);
+  }
+}
+
 // A card at the pointer lies 16 right of and 16 below it, and where that leaves the window it is
 // moved back inside, never turned to the pointer's other side.
 TEST(ThemeControls, ACardAtThePointerIsNeverTurnedAbove) {

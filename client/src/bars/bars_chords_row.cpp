@@ -86,14 +86,7 @@ class ChordsRow : public MarkRowEdits {
       return;
     }
     notation_tools::ChordContext c = chord_context(d_);
-    if (selected && notation_tools::edit_chord(c, *selected)) {
-      tools::ToolStyles& s = *d_.tool_styles;
-      s.chord = c.armed.chord;
-      s.chord_style = c.armed.style;
-      s.chord_color = c.armed.color;
-      s.chord_size = c.armed.size;
-      return;
-    }
+    if (selected && notation_tools::edit_chord(c, *selected)) return;
     const tools::ToolStyles& styles = *d_.tool_styles;
     it.chords.editor_text = shared::chord_symbol::format(styles.chord, styles.chord_style);
     it.chords.editor_open = true;

@@ -171,9 +171,11 @@ class ViolinRows : public MarkRowEdits {
     if (r.edit_grid && id && !it.fingerboard_panel) {
       instrument_tools::StampTarget t = stamp_target(d_);
       instrument_tools::edit_violin_fingerboard(t, it.fingerboard, *id);
-      if (it.fingerboard.editor)
+      if (it.fingerboard.editor) {
+        if (it.fingerboard.editor->stored_id == *id) instrument_tools::adopt_armed_look(it.fingerboard, s);
         it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{
             it.fingerboard.editor->working, it.fingerboard.editor->stored_id, it.fingerboard.editor->page, false};
+      }
     }
   }
 

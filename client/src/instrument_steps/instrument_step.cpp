@@ -313,12 +313,16 @@ notation_tools::ChordContext chord_context(const Deps& d) {
   chords.may_change = change_rule(d);
   chords.close_undo_step = undo_step_closer(d);
   chords.timeline_locked = d->timeline_open() || d->timeline_locked();
-  chords.save_settings = [d](const notation_tools::ChordArming& armed) {
+  // The armed chord and look are the tool's; a pick also keeps them in the settings.
+  chords.arm = [d](const notation_tools::ChordArming& armed) {
     tools::ToolStyles& styles = *d->tool_styles();
     styles.chord = armed.chord;
     styles.chord_style = armed.style;
     styles.chord_color = armed.color;
     styles.chord_size = armed.size;
+  };
+  chords.save_settings = [d, arm = chords.arm](const notation_tools::ChordArming& armed) {
+    arm(armed);
     d->history()->update_chord_arming(armed.chord, armed.style, armed.color, armed.size);
   };
   return chords;

@@ -57,6 +57,7 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
     if (fingerboard) {
       instrument_tools::edit_violin_fingerboard(target, it.fingerboard, fingerboard->id);
       if (!it.fingerboard.editor) return false;
+      instrument_tools::adopt_armed_look(it.fingerboard, *d->tool_styles());
       it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{
           it.fingerboard.editor->working, it.fingerboard.editor->stored_id, it.fingerboard.editor->page, false};
       return true;

@@ -53,6 +53,12 @@ void edit_violin_fingerboard(StampTarget& t, FingerboardTool& tool, std::string_
   tool.editor = FingerboardEditor{*d, std::string(id), d->page_index};
 }
 
+void adopt_armed_look(const FingerboardTool& tool, tools::ToolStyles& s) {
+  s.violin_fingerboard_scale = tool.scale;
+  s.violin_fingerboard_color = tool.color;
+  s.violin_fingerboard_instrument = tool.instrument;
+}
+
 bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
   if (!tool.editor) return false;
   const auto editor = std::move(*tool.editor);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/src/instrument_tools/stamp_dials.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 
@@ -33,6 +34,8 @@ std::optional<vf::ViolinFingerboardData> stored_violin_fingerboard(const StampTa
 void write_violin_fingerboard(StampTarget& t, const vf::ViolinFingerboardData& d);
 void edit_violin_fingerboard(StampTarget& t, FingerboardTool& tool, std::string_view id);
 bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool);
+// The scale, colour and instrument the tool holds become the armed ones the next diagram takes.
+void adopt_armed_look(const FingerboardTool& tool, tools::ToolStyles& s);
 
 std::optional<tools::SelectedItem> violin_fingerboard_at(const platform::crdt::Doc& doc,
                                                          const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,

@@ -91,6 +91,7 @@ bool edit_chord(ChordContext& c, std::string_view id) {
   c.armed.style = s->style;
   c.armed.color = s->color;
   c.armed.size = s->size;
+  if (c.arm) c.arm(c.armed);
   if (c.editor_text) *c.editor_text = s->label();
   c.edited = s->id;
   if (c.editor_open) *c.editor_open = true;

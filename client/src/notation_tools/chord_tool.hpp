@@ -48,6 +48,8 @@ struct ChordContext {
   std::function<std::vector<cs::layout::StaffBox>(std::uint16_t page)> staff_boxes;
   std::function<void()> close_undo_step;
   std::function<void(const ChordArming&)> save_settings;  // last_chord, _style, _color, _size
+  // Keeps an armed chord and look as the tool's without saving them (a stamp opened in the editor).
+  std::function<void(const ChordArming&)> arm;
   std::function<std::string()> new_id;                    // unset: a time-ordered UUID
 
   bool allowed(std::string_view id, std::string_view author) const { return !may_change || may_change(id, author); }

@@ -342,9 +342,11 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
     const float hs = o.hint_size > 0 ? o.hint_size : o.font_size;
     float hx = o.align_right ? bb.Max.x - o.margin.x - theme::measure_text(o.hint, hs, o.family).x
                              : bb.Min.x + o.margin.x;
+    // A hint of its own size is drawn from the font made for that size, as the same text measures.
+    ImFont* hint_font = hs == o.font_size ? font : theme::font_for(o.family, hs);
     const int first = dl->VtxBuffer.Size;
-    dl->AddText(font, hs, {hx, gpos.y}, theme::to_toolkit(o.hint_color), o.hint.c_str());
-    if (o.hint_italic) theme::slant_since(dl, first, gpos.y + font->Ascent * hs / font->FontSize);
+    dl->AddText(hint_font, hs, {hx, gpos.y}, theme::to_toolkit(o.hint_color), o.hint.c_str());
+    if (o.hint_italic) theme::slant_since(dl, first, gpos.y + hint_font->Ascent * hs / hint_font->FontSize);
   }
   const uint32_t col = theme::to_toolkit(o.text_color);
   std::string row_text;

@@ -586,6 +586,7 @@ Response sized_bidi_field(const char* id, std::string& text, const StyledText& h
   FieldStyle s = style();
   auto o = field_options(s, font_size, family, width, height, margin);
   o.hint = h.text;
+  o.hint_size = h.size;
   o.hint_color = h.color;
   o.hint_italic = h.italic;
   // Decided before the editor runs: the first right-to-left letter typed switches alignment
