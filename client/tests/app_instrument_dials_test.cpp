@@ -13,6 +13,8 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/notation_tools/notation_palette_tool.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -124,6 +126,49 @@ TEST_F(AppInstrumentDialsTest, AnArmedNotationSymbolIsStampedAndTheSelectionClea
   EXPECT_EQ(stamps.begin()->second.symbol, ns::NotationSymbol::Fermata);
   EXPECT_NEAR(stamps.begin()->second.pos[0], 0.3f, 0.02f);
   EXPECT_EQ(selection(*app), std::nullopt);
+}
+
+// The symbol in hand is stamped by a click on the page whatever lies under it, and only while the
+// board takes changes: a click on a stamp already there adds one, and while the rehearsal
+// timeline shows a past moment nothing is written; a stamped click opens no palette.
+TEST_F(AppInstrumentDialsTest, AnArmedNotationSymbolStampsOnAnyMarkAndOnlyOnAWritableBoard) {
+  namespace ns = shared::notation_stamp;
+  struct Case {
+    const char* name;
+    float u, v;
+    bool on_earlier_stamp;
+    bool timeline_open;
+    std::size_t added;
+  };
+  for (const Case& c : {Case{"on empty paper", 0.2f, 0.3f, false, false, 1},
+                        Case{"on a stamp already there", 0.5f, 0.5f, true, false, 1},
+                        Case{"scrubbing the rehearsal timeline", 0.7f, 0.8f, false, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    clear_selection(*app);
+    pick(ToolType::NotationStamp);
+    arm_notation_symbol(*app, static_cast<std::uint8_t>(ns::NotationSymbol::Fermata));
+    if (c.on_earlier_stamp) {
+      const std::size_t first = stored_notation_stamps(*app).size();
+      h.click(on_page(*app, 0, c.u, c.v));
+      h.run_frames_until_idle(*app, 6);
+      ASSERT_EQ(stored_notation_stamps(*app).size(), first + 1);
+    }
+    const std::size_t before = stored_notation_stamps(*app).size();
+    app->chrome->timeline_open = c.timeline_open;
+    if (c.timeline_open) app->ticks->timeline.scrubber.cutoff = 1;  // a past moment shown
+    // Frames past the double-click interval: a double click on a stamp is a gesture of its own.
+    for (int i = 0; i < 40; ++i) h.run_frames_until_idle(*app, 1);
+    h.click(on_page(*app, 0, c.u, c.v));
+    h.run_frames_until_idle(*app, 6);
+    app->chrome->timeline_open = false;
+    app->ticks->timeline.scrubber.cutoff.reset();
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(stored_notation_stamps(*app).size(), before + c.added);
+    if (c.added > 0) {
+      EXPECT_FALSE(palette_open(*app)) << "the stamped click opens no palette";
+    }
+    notation_tools::close_notation_palette(app->board->tools->instruments->palette);
+  }
 }
 
 // Beside the open palette: a corner of the page well away from the panel (its body in view,

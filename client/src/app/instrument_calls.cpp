@@ -51,6 +51,10 @@ class AppInstruments final : public ifr::Host {
   std::optional<shared::notation_stamp::NotationSymbol> take_armed_notation() const override {
     return chrome::take_armed_notation(*app_.chrome);
   }
+  bool notation_armed_once() const override {
+    return app_.chrome->notation.armed_now() && app_.chrome->current_tool == model::ToolType::NotationStamp;
+  }
+  bool board_writable() const override { return overlays::board_writable(app_); }
   std::string local_name() const override { return app_.local_participant_name(); }
   std::optional<std::string> room_host() const override { return rooms::room_host(app_); }
   tools::AccessContext access() const override { return access_of(app_); }

@@ -89,6 +89,10 @@ class Host {
   // its toolbar, taken.
   virtual model::ToolType& current_tool() const = 0;
   virtual std::optional<shared::notation_stamp::NotationSymbol> take_armed_notation() const = 0;
+  // Whether a notation symbol is armed once from the toolbar (left where it is).
+  virtual bool notation_armed_once() const = 0;
+  // The board takes changes: not a read-only room, not a past moment of the timeline.
+  virtual bool board_writable() const = 0;
   // Who this client is in a room, and who hosts the room it is in.
   virtual std::string local_name() const = 0;
   virtual std::optional<std::string> room_host() const = 0;

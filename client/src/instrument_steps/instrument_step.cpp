@@ -390,12 +390,38 @@ bool instrument_tool(ToolType tool) {
   }
 }
 
+// A notation symbol in hand (armed once from the toolbar, else the tool's own) is stamped by a
+// primary click on the page while the board takes changes, whatever lies under the click; the
+// palette and the other tools sit that frame out. A one-shot gives the tool out before it back.
+namespace {
+bool stamp_armed_notation(const Deps& d, const tools::PageToolInput& in) {
+  namespace ns = shared::notation_stamp;
+  InstrumentTools& it = *d->board()->tools->instruments;
+  if (!d->notation_armed_once() && it.notation_armed >= ns::kSymbolCount) return false;
+  const tools::PageResponse& r = in.response;
+  if (!r.any_click() || !r.interact_pos || !d->board_writable()) return false;
+  const tools::Vec2 p = *r.interact_pos;
+  const tools::ScreenRect& page = in.page_rect;
+  if (p[0] < page.x || p[1] < page.y || p[0] > page.x + page.w || p[1] > page.y + page.h) return false;
+  const tools::Vec2 n = in.normalise(p);
+  const float u = std::clamp(n[0], 0.0f, 1.0f), v = std::clamp(n[1], 0.0f, 1.0f);
+  std::optional<ns::NotationSymbol> symbol = d->take_armed_notation();
+  if (!symbol) symbol = static_cast<ns::NotationSymbol>(it.notation_armed);
+  notation_tools::NotationContext c = notation_context(d);
+  const bool written = !notation_tools::place_notation_stamp(c, in.page, *symbol, u, v).empty();
+  d->board()->tools->selection.reset();
+  if (written) mark_changed(d);
+  return written;
+}
+}  // namespace
+
 bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
   if (!d->doc()) return false;
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   forget_taken_press(it);
   if (!instrument_tool(tool)) return false;
+  if (tool == ToolType::NotationStamp && stamp_armed_notation(d, in)) return true;
   instrument_tools::StampTarget target = stamp_target(d);
   if (tool == ToolType::HairpinGuide) return hairpin_drag(d, in, target);
   if (guide_tool(tool)) {
@@ -426,24 +452,9 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   instrument_tools::StampOps ops;
   ops.staff = &staff;
   ops.chords = &chords;
-  ops.notation_palette_busy = [&it] { return it.palette.open() || it.palette_press; };
-  ops.open_notation_palette = [d, &it](uint16_t page, tools::Vec2 at) {
-    namespace ns = shared::notation_stamp;
-    // A mark armed from the notation toolbar is stamped once, and the tool out before it comes back.
-    if (const auto once = d->take_armed_notation()) {
-      tools::notation::NotationContext c = notation_context(d);
-      tools::notation::place_notation_stamp(c, page, *once, at[0], at[1]);
-      d->board()->tools->selection.reset();
-      mark_changed(d);
-      return;
-    }
-    if (it.notation_armed < ns::kSymbolCount) {
-      tools::notation::NotationContext c = notation_context(d);
-      tools::notation::place_notation_stamp(c, page, static_cast<ns::NotationSymbol>(it.notation_armed), at[0], at[1]);
-      d->board()->tools->selection.reset();
-      mark_changed(d);
-      return;
-    }
+  // A mark armed from the notation toolbar keeps the palette shut: its click is the stamp's.
+  ops.notation_palette_busy = [d, &it] { return it.palette.open() || it.palette_press || d->notation_armed_once(); };
+  ops.open_notation_palette = [&it](uint16_t page, tools::Vec2 at) {
     tools::notation::open_notation_palette(it.palette, page, at[0], at[1]);
   };
 
