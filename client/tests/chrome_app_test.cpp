@@ -888,6 +888,23 @@ TEST(ChromeInApp, EmptyFavouritesShowTheirHint) {
   EXPECT_FALSE(o.rect("favorites_hint")) << "only while no favourite is shown";
 }
 
+// Escape closes the favourites picker whoever has the keyboard: also while the search bar's
+// query field is typed in.
+TEST(ChromeInApp, EscapeClosesTheFavouritesPickerFromATextField) {
+  OpenScore o("chrome_fav_escape_");
+  o.app->rails->shown = {false, false, false, false, true};
+  o.app->history->config.favorite_tools = {"pen"};
+  o.app->modals->windows.search.open = true;
+  o.frames(4);
+  o.app->chrome->favorites.picker_open = true;
+  o.frames(2);
+  ASSERT_TRUE(o.app->modals->windows.search.field_had_focus) << "the query field has the keyboard";
+  ASSERT_TRUE(o.rect("favorites_picker"));
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->favorites.picker_open);
+}
+
 // The favourites picker offers every tool of the id table, violin and piano tools included, in
 // the table's order; Passage Audition only while the experimental audition is on.
 TEST(ChromeInApp, TheFavouritesPickerOffersEveryKnownToolInTheIdTablesOrder) {
