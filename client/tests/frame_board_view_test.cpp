@@ -175,6 +175,31 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
   EXPECT_TRUE(app->document->pdf_bytes.has_value());
 }
 
+// A document whose bytes are not held in memory is rendered again from its file.
+TEST_F(BoardFrameTest, AZoomRendersAgainFromTheFileWhenNoBytesAreHeld) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(app->document->path);
+  app->document->pdf_bytes.reset();
+  const float scale_before = app->board->pages.scale;
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  h.tap_key(sh::Key::Equals, ctrl);
+  h.run_frames_until_idle(*app, 4);
+  h.advance(600ms);
+  h.run_frame(*app);
+  for (int i = 0; i < 10 && app->board->pages.scale == scale_before; ++i) {
+    h.advance(100ms);
+    h.run_frame(*app);
+  }
+  EXPECT_FLOAT_EQ(app->board->pages.scale, 1.2f * scale_before);
+  EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(app->board->pages.textures[0].width, 470u) << "the pages drawn again at the new zoom";
+}
+
 // A zoom key or Control with the wheel at a limit still counts as a zoom: the zoom stays at the
 // limit and the pages are rendered again once it rests, as after any other zoom; Control and "0"
 // at 1 changes nothing and starts nothing.
