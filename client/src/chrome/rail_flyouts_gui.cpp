@@ -196,6 +196,9 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
                                                      AppTheme th) {
   std::optional<tools::ToolType> picked;
   island_at(reg, "favorites_picker", Pivot::LeftTop, [&] {
+    // Like a hub's flyout, over the notation toolbar beside the rail, which would otherwise cover
+    // the start of its rows.
+    keep_over_the_islands();
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
