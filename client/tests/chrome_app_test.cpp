@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -837,30 +838,43 @@ TEST(ChromeInApp, AFlyoutClosesOnAnyButtonPressedOutsideIt) {
   }
 }
 
-// A hub's flyout opens over the islands beside the rail: the notation toolbar, shown after it in
-// the frame, lies under it, as every island does, and the flyout stays under the upper windows.
+// A hub's flyout and the favourites' picker open over the islands beside the rail: the notation
+// toolbar, shown after them in the frame, lies under them, as every island does, and they stay
+// under the upper windows.
 TEST(ChromeInApp, AnOpenFlyoutLiesOverTheNotationToolbar) {
-  OpenScore o("chrome_flyout_over_bar_");
-  o.app->rails->shown = {true, false, false, false, false};  // the guitar rail
-  o.frames(3);
-  ASSERT_TRUE(o.rect("notation_toolbar")) << "the notation toolbar is shown beside the rail";
-  o.click("hub:0:more");
-  o.frames(3);
-  ASSERT_TRUE(o.rect("rail_flyout"));
-  auto order = [](const char* name) {
-    const ImGuiWindow* w = ImGui::FindWindowByName(name);
-    const ImVector<ImGuiWindow*>& windows = GImGui->Windows;
-    for (int i = 0; i < windows.Size; ++i)
-      if (windows[i] == w) return i;
-    return -1;
+  struct Case {
+    const char* card;
+    std::array<bool, 5> rails;
+    const char* key;
   };
-  const int flyout = order("rail_flyout"), bar = order("notation_toolbar");
-  ASSERT_GE(flyout, 0);
-  ASSERT_GE(bar, 0);
-  EXPECT_GT(flyout, bar) << "drawn after the notation toolbar";
-  for (int i = flyout + 1; i < GImGui->Windows.Size; ++i)
-    EXPECT_TRUE(client::theme::above_the_chrome(*GImGui->Windows[i]) || !GImGui->Windows[i]->WasActive)
-        << GImGui->Windows[i]->Name << " is an island over the flyout";
+  for (const Case& c : {Case{"rail_flyout", {true, false, false, false, false}, "hub:0:more"},
+                        Case{"favorites_picker", {false, false, false, false, true}, "favorites:add"}}) {
+    SCOPED_TRACE(c.card);
+    OpenScore o(std::string("chrome_over_bar_") + c.card + "_");
+    o.app->rails->shown = c.rails;
+    o.frames(3);
+    ASSERT_TRUE(o.rect("notation_toolbar")) << "the notation toolbar is shown beside the rail";
+    o.click(c.key);
+    o.frames(3);
+    ASSERT_TRUE(o.rect(c.card));
+    auto order = [](const char* name) {
+      const ImGuiWindow* w = ImGui::FindWindowByName(name);
+      const ImVector<ImGuiWindow*>& windows = GImGui->Windows;
+      for (int i = 0; i < windows.Size; ++i)
+        if (windows[i] == w) return i;
+      return -1;
+    };
+    const int card = order(c.card), bar = order("notation_toolbar");
+    ASSERT_GE(card, 0);
+    ASSERT_GE(bar, 0);
+    EXPECT_GT(card, bar) << "drawn after the notation toolbar";
+    // The card's own scrolling list is a window of the card.
+    const ImGuiWindow* card_window = GImGui->Windows[card];
+    for (int i = card + 1; i < GImGui->Windows.Size; ++i)
+      EXPECT_TRUE(client::theme::above_the_chrome(*GImGui->Windows[i]) || !GImGui->Windows[i]->WasActive ||
+                  GImGui->Windows[i]->RootWindow == card_window)
+          << GImGui->Windows[i]->Name << " is an island over the card";
+  }
 }
 
 // An empty favourites rail shows its hint beside the add key until the picker opens; Escape
@@ -886,6 +900,23 @@ TEST(ChromeInApp, EmptyFavouritesShowTheirHint) {
   o.app->history->config.favorite_tools = {"pen"};
   o.frames(2);
   EXPECT_FALSE(o.rect("favorites_hint")) << "only while no favourite is shown";
+}
+
+// Escape closes the favourites picker whoever has the keyboard: also while the search bar's
+// query field is typed in.
+TEST(ChromeInApp, EscapeClosesTheFavouritesPickerFromATextField) {
+  OpenScore o("chrome_fav_escape_");
+  o.app->rails->shown = {false, false, false, false, true};
+  o.app->history->config.favorite_tools = {"pen"};
+  o.app->modals->windows.search.open = true;
+  o.frames(4);
+  o.app->chrome->favorites.picker_open = true;
+  o.frames(2);
+  ASSERT_TRUE(o.app->modals->windows.search.field_had_focus) << "the query field has the keyboard";
+  ASSERT_TRUE(o.rect("favorites_picker"));
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(o.app->chrome->favorites.picker_open);
 }
 
 // The favourites picker offers every tool of the id table, violin and piano tools included, in

@@ -99,6 +99,14 @@ TEST(Favorites, ShapesAndFlags) {
   ASSERT_TRUE(glow);
   EXPECT_FLOAT_EQ(glow->blur, 18);
   EXPECT_FLOAT_EQ(glow->rounding, 17) << "a round body";
+  // The add key's body: its 40-point square inset by a point (38 across), and pressed, that body
+  // shrunk to 0.92 about the centre (34.96 across, not the square shrunk first and then inset).
+  const Rect square{{100, 200}, {140, 240}};
+  EXPECT_EQ(add_key_body(square, false), (Rect{{101, 201}, {139, 239}}));
+  const Rect pressed = add_key_body(square, true);
+  EXPECT_FLOAT_EQ(pressed.width(), 34.96f);
+  EXPECT_FLOAT_EQ(pressed.height(), 34.96f);
+  EXPECT_EQ(pressed.center(), square.center());
 }
 
 TEST(Favorites, ArrangeIconIsThreeLinesAcrossTheMiddle) {

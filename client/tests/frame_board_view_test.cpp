@@ -141,39 +141,46 @@ TEST_F(BoardFrameTest, ARevealedCommentStandsInTheMiddleOfTheView) {
   EXPECT_FALSE(app->board->drawn.revealed) << "centred once";
 }
 
+// The pages are drawn again once the zoom rests: from the document's bytes, or, when none are
+// held in memory, from its file.
 TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  const std::size_t uploads_before = store(*app).uploads.size();
-  const float scale_before = app->board->pages.scale;
-  sh::Modifiers ctrl;
-  ctrl.ctrl = true;
-  ctrl.command = true;
-  h.tap_key(sh::Key::Equals, ctrl);
-  h.run_frames_until_idle(*app, 4);
-  const float zoomed = 1.2f * frame_testing::kOpenedZoom;
-  EXPECT_FLOAT_EQ(app->document->zoom_factor, zoomed);
-  EXPECT_EQ(app->board->pages.channel, nullptr) << "no re-render before the zoom rests";
-  EXPECT_FLOAT_EQ(app->board->pages.scale, scale_before);
-  h.advance(600ms);
-  h.run_frame(*app);
-  // Once it rests the re-render starts at the new scale; a busy machine may take a frame or two
-  // more to start it, and its loader may have drawn all three pages before the next frame looks
-  // (the job is then over, its channel gone), so the job is known by its scale.
-  for (int i = 0; i < 10 && app->board->pages.scale == scale_before; ++i) {
-    h.advance(100ms);
+  for (const bool bytes_held : {true, false}) {
+    SCOPED_TRACE(bytes_held ? "the bytes held" : "no bytes held: read from the file");
+    sh::Harness& h = shared_harness();
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    ASSERT_TRUE(app->document->path);
+    if (!bytes_held) app->document->pdf_bytes.reset();
+    const std::size_t uploads_before = store(*app).uploads.size();
+    const float scale_before = app->board->pages.scale;
+    sh::Modifiers ctrl;
+    ctrl.ctrl = true;
+    ctrl.command = true;
+    h.tap_key(sh::Key::Equals, ctrl);
+    h.run_frames_until_idle(*app, 4);
+    const float zoomed = 1.2f * frame_testing::kOpenedZoom;
+    EXPECT_FLOAT_EQ(app->document->zoom_factor, zoomed);
+    EXPECT_EQ(app->board->pages.channel, nullptr) << "no re-render before the zoom rests";
+    EXPECT_FLOAT_EQ(app->board->pages.scale, scale_before);
+    h.advance(600ms);
     h.run_frame(*app);
+    // Once it rests the re-render starts at the new scale; a busy machine may take a frame or two
+    // more to start it, and its loader may have drawn all three pages before the next frame looks
+    // (the job is then over, its channel gone), so the job is known by its scale.
+    for (int i = 0; i < 10 && app->board->pages.scale == scale_before; ++i) {
+      h.advance(100ms);
+      h.run_frame(*app);
+    }
+    EXPECT_FLOAT_EQ(app->board->pages.scale, 1.2f * scale_before);
+    EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
+    ASSERT_TRUE(run_until_pages(h, *app));
+    EXPECT_EQ(app->board->pages.page_count(), 3u) << "the re-render keeps the page list";
+    EXPECT_EQ(app->board->pages.textures[0].width, 470u) << "drawn for the screen, pixel for pixel";
+    EXPECT_EQ(store(*app).uploads.size(), uploads_before + 3) << "images only, no new placeholders";
+    h.run_frame(*app);
+    EXPECT_FLOAT_EQ(app->board->drawn.page_rects[0].width(), 300.0f * zoomed);
+    EXPECT_EQ(app->document->pdf_bytes.has_value(), bytes_held) << "the re-render holds no bytes of its own";
   }
-  EXPECT_FLOAT_EQ(app->board->pages.scale, 1.2f * scale_before);
-  EXPECT_EQ(app->board->pages.kind, pdf::LoadKind::ZoomRerender);
-  ASSERT_TRUE(run_until_pages(h, *app));
-  EXPECT_EQ(app->board->pages.page_count(), 3u) << "the re-render keeps the page list";
-  EXPECT_EQ(app->board->pages.textures[0].width, 470u) << "drawn for the screen, pixel for pixel";
-  EXPECT_EQ(store(*app).uploads.size(), uploads_before + 3) << "images only, no new placeholders";
-  h.run_frame(*app);
-  EXPECT_FLOAT_EQ(app->board->drawn.page_rects[0].width(), 300.0f * zoomed);
-  EXPECT_TRUE(app->document->pdf_bytes.has_value());
 }
 
 // A zoom key or Control with the wheel at a limit still counts as a zoom: the zoom stays at the

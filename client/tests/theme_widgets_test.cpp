@@ -1280,6 +1280,53 @@ TEST(ThemeMenu, ASubmenusRowIsHighlightedWithRoundedCorners) {
   EXPECT_GT(plate(), 8) << "a rounded plate under the pointer";
 }
 
+// A submenu whose title tells its state: a click inside it that changes the title leaves it open
+// when it is kept under a key of its own; keyed by its title it would close with the change.
+TEST(ThemeMenu, ASubmenuKeptUnderItsKeyStaysOpenWhenItsTitleChanges) {
+  struct Case {
+    const char* what;
+    bool keyed;
+    bool stays_open;
+  };
+  for (const Case c : {Case{"keyed by its title", false, false}, Case{"kept under a key", true, true}}) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    bool covered = false, open = false;
+    Rect row, item;
+    auto menu = [&] {
+      ImGui::BeginChild("menu", ImVec2(300, 200));
+      widgets::menu_style();
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
+      const std::string title = covered ? "Printed Fingerings: Covered" : "Printed Fingerings";
+      open = c.keyed ? widgets::begin_submenu(title, "Printed Fingerings") : widgets::begin_submenu(title);
+      if (open) {
+        const ImVec2 top = ImGui::GetCursorScreenPos();
+        if (widgets::add_menu_item(widgets::MenuItem{.label = "Hide Left Hand"}).clicked) covered = !covered;
+        item = {{top.x, top.y}, {top.x + 100, ImGui::GetCursorScreenPos().y}};
+        widgets::end_submenu();
+      }
+      widgets::pop_menu_style();
+      ImGui::EndChild();
+    };
+    h.move({900, 700});
+    h.frame(menu);
+    h.move(centre(row));
+    for (int i = 0; i < 30 && !open; ++i) h.frame(menu);  // the toolkit opens a submenu after a short rest
+    ASSERT_TRUE(open);
+    // Over to the entry, along the row and into the submenu.
+    h.move({item.min.x + 5, row.center().y});
+    h.frame(menu);
+    h.move(centre(item));
+    for (int i = 0; i < 3; ++i) h.frame(menu);
+    ASSERT_TRUE(open);
+    h.click(centre(item), menu);
+    EXPECT_TRUE(covered) << "the click took";
+    for (int i = 0; i < 3; ++i) h.frame(menu);
+    EXPECT_EQ(open, c.stays_open);
+  }
+}
+
 // A submenu's row takes the menu's width without widening it: a label longer than the room
 // before the chevron ends in an ellipsis there.
 TEST(ThemeMenu, ALongSubmenuLabelIsCutBeforeTheChevron) {

@@ -14,7 +14,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "base/src/file_bytes.hpp"
 #include "base/src/hash.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -356,12 +358,17 @@ void capture_zoom_input(BoardState& b, const BoardInputs& in, Out&, platform::sh
     const auto left = std::max(*due - f.now(), platform::shell::Duration::zero());
     f.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1));
   }
-  if (!tick.rerender || !document.pdf_bytes) return;
+  if (!tick.rerender) return;
+  // The bytes held in memory, or, when none are, the file's, read by the loader as it needs them.
+  base::SharedBytes bytes = document.pdf_bytes;
+  if (!bytes && document.path)
+    if (auto file = base::LateFileBytes::open(*document.path)) bytes = base::SharedBytes::of_file(std::move(file));
+  if (!bytes) return;
   const canvas::RerenderPlan plan =
       canvas::rerender_plan(document.zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);
   platform::shell::RepaintHandle wake = f.repaint_handle();
   canvas::start_page_load(
-      b.pages, document.pdf_bytes, [wake] { wake.request_repaint(); }, plan.render_scale,
+      b.pages, std::move(bytes), [wake] { wake.request_repaint(); }, plan.render_scale,
       plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
 }
 

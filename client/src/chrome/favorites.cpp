@@ -30,6 +30,14 @@ float add_key_pulse(double t, bool open, bool empty) {
   return static_cast<float>((std::sin(2.2 * t) * 0.5 + 0.5) * 0.6);
 }
 
+Rect add_key_body(Rect square, bool pressed) {
+  const Rect body = square.shrink(1);
+  if (!pressed) return body;
+  const Vec2 c = body.center();
+  const float hw = body.width() / 2 * 0.92f, hh = body.height() / 2 * 0.92f;
+  return {{c.x - hw, c.y - hh}, {c.x + hw, c.y + hh}};
+}
+
 Rect remove_badge_rect(Rect key) {
   const Vec2 c{key.max.x - 4.5f, key.min.y + 4.5f};
   return {{c.x - 6.5f, c.y - 6.5f}, {c.x + 6.5f, c.y + 6.5f}};

@@ -48,6 +48,10 @@ float picker_list_limit(float screen_bottom, float anchor_y);
 // The add key's pulse while the list is empty and the picker closed.
 float add_key_pulse(double time_s, bool picker_open, bool empty);
 
+// The add key's body in its square: the square inset by a point, shrunk to 0.92 about its
+// centre while the pointer is pressed on it.
+Rect add_key_body(Rect square, bool pressed);
+
 // The corner badge: its square and the larger square that takes clicks.
 Rect remove_badge_rect(Rect key);
 Rect remove_badge_hit(Rect key);

@@ -522,7 +522,10 @@ void render_menu_items(const MenuBarInput& in, const std::string& title, MenuPic
         case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
         case ViewMenuPart::Kind::ScoreFilters: view_menu_score_filter_items(in, view, part, pick); break;
         case ViewMenuPart::Kind::Fingerings:
-          widgets::submenu(fingering_title(in.fingering), [&] { view_menu_fingering_filter_items(in, pick); });
+          // Keyed by its plain title: the first kind hidden (or the last shown) retitles it, and
+          // the submenu stays open through the click.
+          widgets::submenu(fingering_title(in.fingering), fingering_title({}),
+                           [&] { view_menu_fingering_filter_items(in, pick); });
           break;
         case ViewMenuPart::Kind::VoiceLayers:
           widgets::submenu(kVoiceLayersTitle, [&] {

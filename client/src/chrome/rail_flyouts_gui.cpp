@@ -103,10 +103,7 @@ FavoritesAddKey favorites_rail::add_key(ChromeRegistry& reg, float size, bool pi
   const float hover = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || picker_open, 0.15f);
   out.pulsing = !picker_open && empty;
   const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), picker_open, empty));
-  const float scale = held ? 0.92f : 1.0f;
-  const Vec2 c = r.center();
-  const float half = size / 2 * scale;
-  const Rect body = Rect{{c.x - half, c.y - half}, {c.x + half, c.y + half}}.shrink(1);
+  const Rect body = add_key_body(r, held);
   theme::paint(ImGui::GetWindowDrawList(), add_key_shapes(body, hover, w, hovered, kFavoritesAddGlow, th));
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   widgets::Response resp;
@@ -199,6 +196,9 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
                                                      AppTheme th) {
   std::optional<tools::ToolType> picked;
   island_at(reg, "favorites_picker", Pivot::LeftTop, [&] {
+    // Like a hub's flyout, over the notation toolbar beside the rail, which would otherwise cover
+    // the start of its rows.
+    keep_over_the_islands();
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);

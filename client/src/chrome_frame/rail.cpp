@@ -89,7 +89,8 @@ void render_favorites_overlays(ChromeState& s, const Deps& d, FavoriteTools& lis
   bool pressed = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
-  const bool escape = board_escape(d);
+  // Escape closes it whoever has the keyboard: the picker has no field of its own to leave.
+  const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
   s.favorites.picker_open = picker_stays_open(true, outside, escape);
 }
 

@@ -223,14 +223,16 @@ bool bar_menu_open(ImGuiContext* context) {
   return false;
 }
 
-bool begin_submenu(std::string_view label) {
+bool begin_submenu(std::string_view label) { return begin_submenu(label, label); }
+
+bool begin_submenu(std::string_view label, std::string_view key) {
   theme::Tokens t = theme::tokens();
   // The row is the toolkit's (it opens the submenu), drawn like every other row of the menu: its
   // own label and arrow are hidden, and the label and one arrow are painted at the rows' size.
   // The row takes the menu's width and leaves the remembered width alone: a label longer than the
   // room before the chevron ends in "…".
   ImGuiWindow* menu = ImGui::GetCurrentWindow();
-  const std::string id = "##submenu " + std::string(label);
+  const std::string id = "##submenu " + std::string(key);
   // The label and the arrow go on a layer above the row's highlight, where the row will stand.
   const theme::Vec2 at = theme::vv(menu->DC.CursorPos);
   const theme::Rect row{at, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};

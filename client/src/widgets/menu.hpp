@@ -39,6 +39,9 @@ Response add_menu_item(const MenuItem& item);
 bool begin_bar_menu(const char* title);
 void end_bar_menu();
 bool begin_submenu(std::string_view label);
+// The same, kept open under `key` whatever its label says: a submenu whose title tells its state
+// stays open while a click inside it changes that title.
+bool begin_submenu(std::string_view label, std::string_view key);
 void end_submenu();
 
 // Runs `contents` inside the opened menu: nothing (std::nullopt, or false for contents that give
@@ -67,6 +70,10 @@ auto bar_menu(const char* title, Contents&& contents) {
 template <class Contents>
 auto submenu(std::string_view label, Contents&& contents) {
   return menu_contents(begin_submenu(label), &end_submenu, std::forward<Contents>(contents));
+}
+template <class Contents>
+auto submenu(std::string_view label, std::string_view key, Contents&& contents) {
+  return menu_contents(begin_submenu(label, key), &end_submenu, std::forward<Contents>(contents));
 }
 
 }  // namespace client::widgets
