@@ -14,7 +14,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/notation_tools/notation_palette_tool.hpp"
+#include "client/src/tools/notation.hpp"
 #include "client/src/canvas/painter/dials.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -167,7 +167,7 @@ TEST_F(AppInstrumentDialsTest, AnArmedNotationSymbolStampsOnAnyMarkAndOnlyOnAWri
     if (c.added > 0) {
       EXPECT_FALSE(palette_open(*app)) << "the stamped click opens no palette";
     }
-    notation_tools::close_notation_palette(app->board->tools->instruments->palette);
+    tools::notation::close_notation_palette(app->board->tools->instruments->palette);
   }
 }
 

@@ -407,8 +407,8 @@ bool stamp_armed_notation(const Deps& d, const tools::PageToolInput& in) {
   const float u = std::clamp(n[0], 0.0f, 1.0f), v = std::clamp(n[1], 0.0f, 1.0f);
   std::optional<ns::NotationSymbol> symbol = d->take_armed_notation();
   if (!symbol) symbol = static_cast<ns::NotationSymbol>(it.notation_armed);
-  notation_tools::NotationContext c = notation_context(d);
-  const bool written = !notation_tools::place_notation_stamp(c, in.page, *symbol, u, v).empty();
+  tools::notation::NotationContext c = notation_context(d);
+  const bool written = !tools::notation::place_notation_stamp(c, in.page, *symbol, u, v).empty();
   d->board()->tools->selection.reset();
   if (written) mark_changed(d);
   return written;
