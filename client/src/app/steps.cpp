@@ -157,7 +157,7 @@ constexpr std::string_view kFrameSlots[] = {
     "toolbox strip",
     "menu choices",
     "options bar",
-    // The ruler's clicks follow the options bar that starts and stops them.
+    // The ruler's click track, between the options bar and the bottom bar.
     "ruler audio",
     "bottom bar",
     // Below the settings and tip pills the options bar drew in this frame.
