@@ -101,6 +101,18 @@ TEST(AppFrameSlots, TheMagicPenRunsAfterTheChromeAndTheLayersAreMadeBeforeWhatFi
   EXPECT_EQ(at("magic pen") + 1, at("canvas"));
 }
 
+// The toolbox and its rows in their order: the options bar, then the ruler's click track, which
+// keeps in step before the bottom bar and the board are drawn.
+TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
+  const std::string_view order[] = {"toolbox strip", "options bar", "ruler audio", "bottom bar", "canvas"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+  EXPECT_EQ(at("options bar") + 1, at("ruler audio"));
+  EXPECT_EQ(at("ruler audio") + 1, at("bottom bar"));
+}
+
 // Over the pages the board drew this frame: the arrival vignette, then the metronome's glow over
 // it, then the ruler's rhythm editor beside them; the frame's epilogue and its end after all three.
 TEST(AppFrameSlots, TheVignetteTheGlowAndTheRhythmEditorFollowTheCanvasInThatOrder) {
@@ -306,7 +318,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"speed trap"}},
       {"instrument tools",
        [&](frame::Registry& r) { instrument_steps::install(instrument_calls::deps(*app), r); },
-       {"instrument tools"},
+       {"instrument tools", "ruler audio"},
        {frame::commands::Command::ToggleAuditionPlayback, frame::commands::Command::ToggleRulerPlayback,
         frame::commands::Command::PutStaffDown}},
       {"preferences window",

@@ -258,6 +258,28 @@ TEST(AppRoomsStart, TheRoomWindowComesAfterTheDialogsAndStaysWhenAQuestionOverIt
   EXPECT_TRUE(share.open) << "the click was the question's";
 }
 
+// The start page draws no room window, but a window the user left open is not closed by it: it
+// shows again over the next score opened.
+TEST(AppRoomsStart, TheStartPageHidesTheRoomWindowAndKeepsItOpen) {
+  const BlankScore score("app_rooms_home_");
+  Window w;
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  defer(*w.app, commands::Command::ShareRoom);
+  w.frames(3);
+  ASSERT_TRUE(share.open);
+  ASSERT_GE(begun_at("Room"), 0) << "drawn over the score";
+  w.app->return_to_dashboard();
+  w.frames(3);
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(w.app->mode));
+  EXPECT_EQ(begun_at("Room"), -1) << "not drawn over the start page";
+  EXPECT_TRUE(share.open) << "kept open on the start page";
+  ASSERT_TRUE(w.app->open_file_path(score.pdf));
+  w.frames(3);
+  EXPECT_TRUE(share.open);
+  EXPECT_GE(begun_at("Room"), 0) << "shown again over the next score";
+}
+
 // The name a score offers its room: the file's name without its extension, trimmed, with bytes
 // that are not UTF-8 replaced; "Shared document" when nothing is left.
 TEST(AppRoomsStart, TheDefaultRoomNameIsTheScoresFileName) {

@@ -470,7 +470,7 @@ TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
   auto body = [&] {
     begin_frame(reg);
     ImGui::SetCursorScreenPos({100, 100});
-    rep = show_grip(reg, "g", kRailGripTitle, kRailGripText, 36, 8, AppTheme::SonataGold);
+    rep = grip(reg, "g", kRailGripTitle, kRailGripText, 36, 8, AppTheme::SonataGold);
   };
   h.frame(body);
   h.move({118, 104});
@@ -506,9 +506,20 @@ TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
   EXPECT_FLOAT_EQ(rep.drag->x, 82);
   EXPECT_FLOAT_EQ(rep.drag->y, 196);
   EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing);
+  h.frame(body);
+  ASSERT_TRUE(rep.drag) << "still dragged while the pointer stands still";
+  EXPECT_FLOAT_EQ(rep.drag->x, 0);
+  EXPECT_FLOAT_EQ(rep.drag->y, 0);
+  EXPECT_FALSE(rep.drag_stopped);
+  h.move({205, 296});
+  h.frame(body);
+  ASSERT_TRUE(rep.drag);
+  EXPECT_FLOAT_EQ(rep.drag->x, 5) << "this frame's movement only";
+  EXPECT_FLOAT_EQ(rep.drag->y, -4);
   h.press(false);
   h.frame(body);
   EXPECT_TRUE(rep.drag_stopped);
+  EXPECT_FALSE(rep.drag) << "the drag ended";
   EXPECT_FALSE(rep.double_clicked);
 }
 

@@ -22,6 +22,7 @@
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/font_atlases.hpp"
+#include "client/src/theme/fallback_fonts.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/tests/theme_harness.hpp"
 

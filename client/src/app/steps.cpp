@@ -157,6 +157,8 @@ constexpr std::string_view kFrameSlots[] = {
     "toolbox strip",
     "menu choices",
     "options bar",
+    // The ruler's click track, between the options bar and the bottom bar.
+    "ruler audio",
     "bottom bar",
     // Below the settings and tip pills the options bar drew in this frame.
     "metronome bar",

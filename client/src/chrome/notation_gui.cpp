@@ -246,8 +246,8 @@ NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolb
   NotationRowReport rep;
   show_island(reg, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
-    const GripReport g = show_grip(reg, "notation_toolbar:grip", "Move the toolbar",
-                                   "Drag to put it anywhere. Double-click to dock it beside the tools.", 36, 14, th);
+    const GripReport g = grip(reg, "notation_toolbar:grip", "Move the toolbar",
+                              "Drag to put it anywhere. Double-click to dock it beside the tools.", 36, 14, th);
     rep.grip_drag = g.drag;
     rep.grip_stopped = g.drag_stopped;
     rep.grip_double_clicked = g.double_clicked;

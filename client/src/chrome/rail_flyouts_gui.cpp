@@ -43,8 +43,8 @@ FlyoutColors flyout_colors(AppTheme t) {
 }
 }  // namespace
 
-GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
-                     float width, float height, AppTheme th) {
+GripReport grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
+                float width, float height, AppTheme th) {
   GripReport out;
   const std::string id(name);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -65,17 +65,19 @@ GripReport show_grip(ChromeRegistry& reg, std::string_view name, std::string_vie
     // Whether this press is the second of a double click; the click it starts completes it.
     theme::temp_set(gid ^ 0x647Bu, ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) ? 1 : 0);
   }
+  Vec2 moved{0, 0};
   if (active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0)) {
     const ImVec2 total = ImGui::GetMouseDragDelta(ImGuiMouseButton_Left, 0);
     const float px = static_cast<float>(theme::temp_get(gid ^ 0x6478u).value_or(0));
     const float py = static_cast<float>(theme::temp_get(gid ^ 0x6479u).value_or(0));
     theme::temp_set(gid ^ 0x6478u, total.x);
     theme::temp_set(gid ^ 0x6479u, total.y);
-    if (total.x != px || total.y != py) {
-      out.drag = Vec2{total.x - px, total.y - py};
-      theme::temp_set(gid ^ 0x647Au, 1);
-    }
+    moved = Vec2{total.x - px, total.y - py};
+    if (moved.x != 0 || moved.y != 0) theme::temp_set(gid ^ 0x647Au, 1);
   }
+  // Once the press has moved the grip it is dragged until released, and every frame of the drag
+  // reports that frame's movement, nothing when the pointer stood still.
+  if (active && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0) out.drag = moved;
   // A press released where it was pressed was a click, not a drag: nothing to stop.
   out.drag_stopped = ImGui::IsItemDeactivated() && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
   // The double click is reported in the frame its second click completes, never after a drag.

@@ -241,7 +241,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
 
   const Pivot pivot = rail_pivot(place);
   out.rail = island_at(reg, "tool_rail", pivot, [&] {
-    out.grip = show_grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
+    out.grip = grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;
     const bool instrument_first = in.leads_with_instrument && !favorites_rail;
     const bool instrument_keys = !plain.empty() || h > 0;

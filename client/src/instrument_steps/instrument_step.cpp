@@ -615,6 +615,14 @@ void step(const Deps& d, platform::shell::Frame& f) {
     diagram_inspectors(d, f);
     render_metric_ruler_rhythm_editor(d);
   }
+}
+
+// The ruler's clicks, kept in step with the document each frame, between the options bar and the
+// bottom bar.
+void ruler_audio_step(const Deps& d, platform::shell::Frame& f) {
+  BoardState& b = *d->board();
+  if (!b.tools) return;
+  InstrumentTools& it = *b.tools->instruments;
   if (!d->doc() || !d->history()) {
     it.ruler_playback.stop();
     return;
@@ -640,6 +648,7 @@ namespace cmd = ::client::frame::commands;
 void install(const Deps& d, frame::Registry& slots) {
   slots.bind("instrument tools", d.host.get());
   slots.fill("instrument tools", [d](platform::shell::Frame& f) { step(d, f); });
+  slots.fill("ruler audio", [d](platform::shell::Frame& f) { ruler_audio_step(d, f); });
   // The keys of the passage audition and of the ruler and staff tools, while the board has tools.
   slots.handle(cmd::Command::ToggleAuditionPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
     if (d->board()->tools) instrument_audition::toggle_playback(d);

@@ -59,7 +59,7 @@ class Frame;
 
 namespace client::instrument_steps {
 
-// Fills the "instrument tools" slot with the step below and carries out ToggleAuditionPlayback.
+// Fills the "instrument tools" and "ruler audio" slots and carries out ToggleAuditionPlayback.
 // The tools' state is not bound here: it is the board's tools', made again for each document, and
 // each call reaches it through the board.
 void install(const Deps& d, frame::Registry& slots);
@@ -104,8 +104,12 @@ void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const
 
 // The frame step after the canvas: shows the notation palette where it was opened (a chosen
 // symbol is stamped at its anchor), carries out Space's and Escape's calls for the ruler and the
-// staff, and keeps the click track in step with the document (or stops it).
+// staff.
 void step(const Deps& d, platform::shell::Frame& f);
+
+// The frame step between the options bar and the bottom bar: keeps the ruler's click track in
+// step with the document (or stops it when no document is open).
+void ruler_audio_step(const Deps& d, platform::shell::Frame& f);
 
 // Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
 // bar stays. False when there is no picked note (the selected mark is deleted instead).

@@ -23,6 +23,7 @@ extern "C" {
 #include <fmt/format.h>
 
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/theme/fallback_fonts.hpp"
 #include "client/src/theme/fonts.hpp"
 
 namespace client::pdf_export {

@@ -184,12 +184,9 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   // The codes drawn by the last frame are done with: the textures it did not use go.
   if (w.qr) w.qr->end_frame();
   if (!w.open || !f.imgui()) return;
-  if (in.on_dashboard) {
-    w.open = false;
-    return;
-  }
-  // Full screen hides the window and keeps it open.
-  if (f.fullscreen()) return;
+  // The start page and full screen hide the window and keep it open: it shows again over the
+  // next score, or when full screen ends.
+  if (in.on_dashboard || f.fullscreen()) return;
   // The answer to the student form's request, taken only while the window shows (until then it
   // waits in the student controller): the link is copied and shown with its QR code and
   // the fields empty for the next student, or the form says why it failed.

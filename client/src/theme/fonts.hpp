@@ -10,40 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/theme/fallback_fonts.hpp"
+
 struct ImFont;
 struct ImFontAtlas;
 
 struct ImGuiContext;
 
 namespace client::theme {
-
-// One place where a system face may be found. Slots: 0 Japanese, 1 Simplified Chinese,
-// 2 Traditional Chinese, 3 Korean, 4 broad Unicode coverage.
-struct Candidate {
-  std::string path;
-  uint32_t index = 0;
-  uint8_t slot = 0;
-  bool operator==(const Candidate&) const = default;
-};
-
-enum class Platform : uint8_t { MacOS, Windows, Other };
-
-struct FontData {
-  std::string name;                // "system:<file name>#<index>" for system faces
-  std::span<const uint8_t> bytes;  // static or memory-mapped, never freed
-  uint32_t index = 0;
-  std::string path;  // the file a system face was mapped from; empty for compiled-in faces
-};
-
-std::vector<Candidate> candidates(Platform platform);
-uint8_t han_first(std::optional<std::string_view> locale);
-std::vector<uint8_t> slot_order(uint8_t first);
-// At most one face per slot, in slot order; files are mapped once per process.
-std::vector<FontData> load_from(const std::vector<Candidate>& list, const std::vector<uint8_t>& order);
-// The process-wide system faces, built on the first call.
-const std::vector<FontData>& system_fallbacks();
-// How many font files the process has opened for mapping (for checking that they are opened once).
-std::size_t mapped_file_opens();
 
 // A compiled-in face by its font data name ("Vazirmatn", "NotoSansArabic", "NotoSansHebrew",
 // "NotoMusic", "Bravura", "EBGaramond", "UbuntuLight", "Hack", "NotoColorEmoji"); empty when the
