@@ -1118,5 +1118,40 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
   EXPECT_FALSE(o.rect("acoustic_turn_pill"));
 }
 
+// The menu bar's bodies are the application's own: the File menu opened in the real window holds
+// the library rows the application appends.
+TEST(ChromeInApp, TheFileMenuTakesItsLibraryRowsFromTheApplication) {
+  const BlankScore score("chrome_file_menu_");
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& app = static_cast<app::PdfViewerApp&>(*holder);
+  ASSERT_TRUE(app.open_file_path(score.pdf));
+  for (int i = 0; i < 4; ++i) h.run_frame(app);
+  auto item = [&](std::string_view label) -> std::optional<sh::DrawnItem> {
+    for (const auto& it : h.last_items())
+      if (it.label == label) return it;
+    return std::nullopt;
+  };
+  const auto title = item("File");
+  ASSERT_TRUE(title);
+  h.click({(title->rect.min_x + title->rect.max_x) / 2, (title->rect.min_y + title->rect.max_y) / 2});
+  h.run_frames_until_idle(app, 4);
+  h.run_frame(app);
+  // The open menu's rows are recorded after its title and before the next one: Open File,
+  // Import forScore, the two library rows, Add Pages, Insert Blank Page, Save, Save As, Export
+  // to PDF, Export Score and Quit (the separators take no pointer), one under the other.
+  std::vector<sh::PaintRect> rows;
+  bool in_file = false;
+  for (const auto& it : h.last_items()) {
+    if (it.label == "File") in_file = true;
+    else if (it.label == "Edit") break;
+    else if (in_file) rows.push_back(it.rect);
+  }
+  ASSERT_EQ(rows.size(), 11u) << "the File menu with a document open, its library rows among them";
+  EXPECT_GE(rows.front().min_y, title->rect.max_y) << "the menu drops below the bar";
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_GT(rows[i].min_y, rows[i - 1].min_y);
+}
+
 }  // namespace
 }  // namespace client::chrome

@@ -1165,7 +1165,7 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   auto bar = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
     widgets::menu_bar_style();
-    widgets::bar_menu("View", [] {});
+    widgets::bar_menu("View", [](bool& open) { open = true; });
     title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     widgets::pop_menu_bar_style();
   };
@@ -1191,7 +1191,7 @@ TEST(ThemeMenu, BarTitlesStandPaddedInTheirRow) {
     widgets::menu_bar_style();
     for (std::size_t i = 0; i < titles.size(); ++i) {
       labels[i] = ImGui::CalcTextSize(titles[i]);
-      widgets::bar_menu(titles[i], [] {});
+      widgets::bar_menu(titles[i], [](bool& open) { open = true; });
       rects[i] = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     }
     widgets::pop_menu_bar_style();
@@ -1211,43 +1211,55 @@ TEST(ThemeMenu, BarTitlesStandPaddedInTheirRow) {
 }
 
 // An open title of the menu bar lies on an `accent_wash` plate, under the pointer and while the
-// pointer is inside its menu; a closed title that is not hovered has none.
+// pointer is inside its menu; a closed title that is not hovered has none. The plate is painted
+// from the flag the menu's body sets: a body that leaves it unset leaves the title bare once the
+// pointer is in the menu.
 TEST(ThemeMenu, AnOpenTitleKeepsItsTint) {
-  // Ivory White's tint is one the test can find among the vertices (it adds no light).
-  Harness h(AppTheme::IvoryWhite);
-  const Tokens t = tokens_for(AppTheme::IvoryWhite);
-  ASSERT_FALSE(adds_light(t.accent_wash));
-  Rect title;
-  Rect popup;
-  auto bar = [&] {
-    ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    widgets::menu_bar_style();
-    const bool open = widgets::begin_bar_menu("File");
-    if (open) {
-      widgets::add_menu_item(widgets::MenuItem{.label = "Open File..."});
-      const ImGuiWindow* w = ImGui::GetCurrentWindow();
-      popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
-      widgets::end_bar_menu();
+  for (const bool body_says_open : {true, false}) {
+    SCOPED_TRACE(body_says_open ? "the body sets the flag" : "the body leaves the flag");
+    // Ivory White's tint is one the test can find among the vertices (it adds no light).
+    Harness h(AppTheme::IvoryWhite);
+    const Tokens t = tokens_for(AppTheme::IvoryWhite);
+    ASSERT_FALSE(adds_light(t.accent_wash));
+    Rect title;
+    Rect popup;
+    auto bar = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      widgets::menu_bar_style();
+      const bool open = widgets::bar_menu("File", [&](bool& menu_open) {
+        menu_open = body_says_open;
+        widgets::add_menu_item(widgets::MenuItem{.label = "Open File..."});
+        const ImGuiWindow* w = ImGui::GetCurrentWindow();
+        popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
+      });
+      // (taken while the menu is closed: an open menu's window is the last item then)
+      if (!open && popup.max.x == 0)
+        title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                 {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+      widgets::pop_menu_bar_style();
+    };
+    const auto tinted = [&] {
+      return testing::vertices_in(t.accent_wash, {title.min.x, title.min.y}, {title.max.x + 1, title.max.y + 1});
+    };
+    h.move({900, 700});
+    h.frame(bar);
+    h.frame(bar);
+    EXPECT_EQ(tinted(), 0) << "closed and not hovered";
+    h.click(centre(title), bar);
+    h.frame(bar);
+    ASSERT_GT(popup.max.x, 0.0f) << "the menu opened";
+    if (body_says_open) {
+      EXPECT_GT(tinted(), 0) << "open under the pointer";
     }
-    // (taken while the menu is closed: an open menu's window is the last item then)
-    if (!open)
-      title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
-    widgets::pop_menu_bar_style();
-  };
-  const auto tinted = [&] {
-    return testing::vertices_in(t.accent_wash, {title.min.x, title.min.y}, {title.max.x + 1, title.max.y + 1});
-  };
-  h.move({900, 700});
-  h.frame(bar);
-  h.frame(bar);
-  EXPECT_EQ(tinted(), 0) << "closed and not hovered";
-  h.click(centre(title), bar);
-  h.frame(bar);
-  EXPECT_GT(tinted(), 0) << "open under the pointer";
-  h.move({popup.min.x + 20, popup.max.y - 10});
-  h.frame(bar);
-  h.frame(bar);
-  EXPECT_GT(tinted(), 0) << "open, the pointer in its menu";
+    h.move({popup.min.x + 20, popup.max.y - 10});
+    h.frame(bar);
+    h.frame(bar);
+    if (body_says_open) {
+      EXPECT_GT(tinted(), 0) << "open, the pointer in its menu";
+    } else {
+      EXPECT_EQ(tinted(), 0) << "the body did not say its menu is open";
+    }
+  }
 }
 
 // A submenu's row under the pointer, or whose submenu is open, lies on the rows' `surface_alt`

@@ -62,6 +62,9 @@ struct Row;
 }  // namespace client::options_bar
 namespace client::chrome {
 struct ChromeState;
+struct MenuBarInput;
+struct MenuPick;
+struct MenuRow;
 }
 namespace client::ui {
 struct RailState;
@@ -426,6 +429,12 @@ class PdfViewerApp : public platform::shell::App {
   // The chords of this input, read once before the frame: the rows of the one command table queue
   // their commands and take their presses, then the tool keys and the notation toolbar's keys.
   void menu_shortcuts(ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys);
+
+  // The menu bar (app/bars_calls.cpp): body `index` of its seven menus (File 0, Edit 1, View 2,
+  // Tools 3, Navigation 4, Collaboration 5, Help 6), which sets the menu-open flag it is handed;
+  // and the File menu's two library rows appended to the menu's rows.
+  void render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in, chrome::MenuPick& pick);
+  void file_menu_library_items(std::vector<chrome::MenuRow>& rows);
 
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;

@@ -89,6 +89,10 @@ class AppStrip final : public toolbox::Host {
     z.presenter_span = facts.presenter_span;
     return z;
   }
+  void render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in,
+                         chrome::MenuPick& pick) const override {
+    app_.render_menu_items(index, menu_open, in, pick);
+  }
   void fill_view_menus(chrome::MenuBarInput& bar, bool fullscreen) const override {
     ::client::menus::fill_view_menus(menus_, bar, fullscreen);
   }
@@ -358,6 +362,16 @@ bool PdfViewerApp::apply_piano_mark_style(const toolbox::StampValues& picked, co
 }
 bool PdfViewerApp::apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
   return ::client::bars::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
+}
+
+void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in,
+                                     chrome::MenuPick& pick) {
+  ::client::chrome::render_menu_items(index, menu_open, in, pick,
+                                      [this](std::vector<chrome::MenuRow>& rows) { file_menu_library_items(rows); });
+}
+
+void PdfViewerApp::file_menu_library_items(std::vector<chrome::MenuRow>& rows) {
+  ::client::chrome::file_menu_library_items(rows);
 }
 
 void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,

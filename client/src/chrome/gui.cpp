@@ -504,17 +504,23 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
   }
 }
 
-// The body of one open menu of the bar, by its title: its rows, the View menu's parts and
-// submenus among them; what was clicked goes into `pick`.
-void render_menu_items(const MenuBarInput& in, const std::string& title, MenuPick& pick) {
+// Body `index` of the bar's menus: it says its menu is open, takes the menu style for its rows,
+// and draws them, the View menu's parts and submenus among them; what was clicked goes into `pick`.
+void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
+                       const std::function<void(std::vector<MenuRow>&)>& library_items) {
+  menu_open = true;
+  widgets::menu_style();
   std::vector<MenuRow> rows;
-  if (title == "File") rows = file_menu(in.menu);
-  if (title == "Edit") rows = edit_menu(in.menu);
-  if (title == "Tools") rows = tools_menu(in.menu);
-  if (title == "Navigation") rows = navigation_menu(in.menu);
-  if (title == "Collaboration") rows = collaboration_menu(in.menu);
-  if (title == "Help") rows = help_menu();
-  if (title == "View") {
+  switch (index) {
+    case 0: rows = file_menu(in.menu, library_items); break;
+    case 1: rows = edit_menu(in.menu); break;
+    case 3: rows = tools_menu(in.menu); break;
+    case 4: rows = navigation_menu(in.menu); break;
+    case 5: rows = collaboration_menu(in.menu); break;
+    case 6: rows = help_menu(); break;
+    default: break;
+  }
+  if (index == 2) {
     const auto view = view_menu(in.view);
     for (const ViewMenuPart& part : view_menu_parts(view)) {
       switch (part.kind) {
@@ -538,12 +544,31 @@ void render_menu_items(const MenuBarInput& in, const std::string& title, MenuPic
   } else if (auto i = show_menu_rows(rows)) {
     pick.row = rows[*i];
   }
+  widgets::pop_menu_style();
 }
 
-MenuPick show_menu_bar(const MenuBarInput& in) {
+namespace {
+class OwnMenuBodies final : public MenuBodies {
+ public:
+  void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick) const override {
+    ::client::chrome::render_menu_items(index, menu_open, in, pick, file_menu_library_items);
+  }
+};
+}  // namespace
+
+const MenuBodies& own_menu_bodies() {
+  static const OwnMenuBodies bodies;
+  return bodies;
+}
+
+MenuPick show_menu_bar(const MenuBarInput& in, const MenuBodies& bodies) {
   MenuPick pick;
-  for (const std::string& title : bar_titles(in.menu))
-    widgets::bar_menu(title.c_str(), [&] { render_menu_items(in, title, pick); });
+  const std::vector<std::string> shown = bar_titles(in.menu);
+  for (std::size_t index = 0; index < kMenuTitles.size(); ++index) {
+    const std::string title(kMenuTitles[index]);
+    if (std::find(shown.begin(), shown.end(), title) == shown.end()) continue;
+    widgets::bar_menu(title.c_str(), [&](bool& menu_open) { bodies.render_menu_items(index, menu_open, in, pick); });
+  }
   return pick;
 }
 

@@ -2,6 +2,8 @@
 // The chrome in the toolkit: islands, keys, the generic toast, the timeline bar and menus drawn
 // from the values of this module. Each function runs inside the frame and returns what the user
 // did; the callers carry it out.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -126,8 +128,24 @@ struct MenuBarInput {
   bool has_vector_fingerings = false;
   ScoreMapMenuInput score_map;
 };
-// The seven menus' bodies, opened from the bar by their titles.
-MenuPick show_menu_bar(const MenuBarInput& in);
+// The bar's menus by number, in the bar's order.
+inline constexpr std::array<std::string_view, 7> kMenuTitles = {"File",       "Edit",          "View", "Tools",
+                                                                 "Navigation", "Collaboration", "Help"};
+// The seven menus' bodies, as the program that owns them draws them: body `index` (File 0 to
+// Help 6) sets the menu-open flag it is handed, applies the menu style and draws its rows; what
+// was clicked goes into `pick`.
+class MenuBodies {
+ public:
+  virtual ~MenuBodies() = default;
+  virtual void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick) const = 0;
+};
+// The bodies with the chrome's own library rows, for a bar drawn with no program behind it.
+const MenuBodies& own_menu_bodies();
+// The bar's titles (Tools left out while the timeline shows a past moment), each opening its body.
+MenuPick show_menu_bar(const MenuBarInput& in, const MenuBodies& bodies);
+// Body `index`; `library_items` appends the File menu's library rows.
+void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
+                       const std::function<void(std::vector<MenuRow>&)>& library_items);
 // Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the two
 // mark filter submenus and then the timeline's row (`timeline`'s rows); the body of the printed
 // fingerings submenu.

@@ -36,11 +36,12 @@ void file_menu_library_items(std::vector<MenuRow>& m) {
   m.push_back(row("Import Library\u2026", "", MenuAction::ImportLibrary));
 }
 
-std::vector<MenuRow> file_menu(const MenuContext& ctx) {
+std::vector<MenuRow> file_menu(const MenuContext& ctx,
+                               const std::function<void(std::vector<MenuRow>&)>& library_items) {
   std::vector<MenuRow> m;
   m.push_back(row("Open File...", keys_of(ctx, MenuAction::OpenFile), MenuAction::OpenFile));
   m.push_back(row("Import forScore Collection...", keys_of(ctx, MenuAction::ImportForscore), MenuAction::ImportForscore));
-  file_menu_library_items(m);
+  library_items(m);
   if (!ctx.timeline_past) {
     m.push_back(row("Add Pages...", "", MenuAction::AddPages, ctx.document_open));
     m.push_back(row("Insert Blank Page...", "", MenuAction::InsertBlankPage, ctx.document_open));

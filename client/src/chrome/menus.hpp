@@ -1,6 +1,7 @@
 #pragma once
 // The menu bar's menus as values: every frame a menu is open its rows are rebuilt from the
 // application's state, and a click answers with the row's action for the application to run.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,9 +81,12 @@ struct MenuContext {
 
 
 std::vector<std::string> bar_titles(const MenuContext& ctx);
-std::vector<MenuRow> file_menu(const MenuContext& ctx);
 // The File menu's two library entries, appended to its rows.
 void file_menu_library_items(std::vector<MenuRow>& rows);
+// The File menu; `library_items` appends its two library entries where they stand.
+std::vector<MenuRow> file_menu(const MenuContext& ctx,
+                               const std::function<void(std::vector<MenuRow>&)>& library_items =
+                                   file_menu_library_items);
 std::vector<MenuRow> edit_menu(const MenuContext& ctx);
 std::vector<MenuRow> tools_menu(const MenuContext& ctx);
 std::vector<MenuRow> navigation_menu(const MenuContext& ctx);

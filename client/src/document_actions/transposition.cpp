@@ -11,7 +11,7 @@ namespace {
 
 void rebuild(Transposition& t, std::optional<std::uint64_t> key) {
   t = Transposition{};
-  t.key = key;
+  t.pdf_key = key;
 }
 
 void build_fixed(Transposition& t, TransposeEngine& engine, const TranspositionFixes& fixes) {
@@ -46,8 +46,8 @@ void refresh_transposition(Transposition& t, TransposeEngine& engine, const Tran
   const bool has_pdf = in.pdf && *in.pdf;
   if (has_pdf) {
     const auto key = pdf_key_of(*in.pdf);
-    if (!t.key || *t.key != key) rebuild(t, key);
-  } else if (t.key) {
+    if (!t.pdf_key || *t.pdf_key != key) rebuild(t, key);
+  } else if (t.pdf_key) {
     rebuild(t, std::nullopt);
   }
   const bool reading_changed = in.reading != t.reading;

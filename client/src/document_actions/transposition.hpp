@@ -102,7 +102,7 @@ class TransposeEngine {
 
 struct Transposition {
   PageSelection pages;
-  std::optional<std::uint64_t> key;
+  std::optional<std::uint64_t> pdf_key;  // the key of the PDF bytes the state belongs to
   std::string pages_text;
   std::vector<std::string> inputs;
   std::optional<std::string> status;

@@ -87,6 +87,7 @@ ToolboxFrame toolbox_content(ToolboxState& state, const Deps& d, platform::shell
   in.state = &state.strip;
   in.hands_free_paused = state.hands_free.paused();
   in.hub = state.hub.snapshot();
+  in.bodies = d.host.get();
   const model::mode::Room* room = d.mode ? model::room_of(*d.mode) : nullptr;
   in.menus.menu.mode = !d.mode || std::holds_alternative<model::mode::Dashboard>(*d.mode) ? chrome::AppMode::Dashboard
                        : room                                                              ? chrome::AppMode::Room

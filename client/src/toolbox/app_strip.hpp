@@ -36,8 +36,9 @@ struct ZoomBadge {
   std::optional<float> own_span, presenter_span;
 };
 
-// What the strip asks of the others each frame, bound once when it is installed.
-class Host {
+// What the strip asks of the others each frame, bound once when it is installed; the bodies of
+// its menu bar's menus among it.
+class Host : public chrome::MenuBodies {
  public:
   virtual ~Host() = default;
   // The open document's path (none without one), whether its PDF is loaded, and its page count.

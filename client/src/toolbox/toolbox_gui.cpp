@@ -236,7 +236,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   w->DC.LayoutType = ImGuiLayoutType_Horizontal;
   ImGui::BeginGroup();
   // "Tools" is left out while the timeline shows a past moment (the menus' context says when).
-  out.menu = chrome::show_menu_bar(in.menus);
+  out.menu = chrome::show_menu_bar(in.menus, in.bodies ? *in.bodies : chrome::own_menu_bodies());
   ImGui::EndGroup();
   w->DC.LayoutType = layout;
   widgets::pop_menu_bar_style();

@@ -21,6 +21,8 @@ struct StripInput {
   bool hands_free_paused = false;
   ListenerHub::Snapshot hub;
   chrome::MenuBarInput menus;
+  // Who draws the menus' bodies (the chrome's own when none).
+  const chrome::MenuBodies* bodies = nullptr;
 };
 
 // The strip inside `area` (the panel's inner rectangle).

@@ -136,10 +136,27 @@ Response add_menu_item(const MenuItem& m) {
   return r;
 }
 
+namespace {
+// The title being drawn: its plate waits, beneath it in the bar's list, for the body to say
+// whether its menu is open (bar titles are never nested, so one record serves).
+struct PendingTitle {
+  ImDrawList* list = nullptr;
+  ImDrawListSplitter split;
+  ImRect rect;
+  bool top = false, hovered = false;
+};
+PendingTitle& pending_title() {
+  static PendingTitle p;
+  return p;
+}
+}  // namespace
+
 bool begin_bar_menu(const char* title) {
   theme::Tokens t = theme::tokens();
   ImDrawList* d = theme::dl();
-  ImDrawListSplitter sp;
+  PendingTitle& pending = pending_title();
+  pending.list = d;
+  ImDrawListSplitter& sp = pending.split;
   sp.Split(d, 2);
   sp.SetCurrentChannel(d, 1);
   // A title of the bar (not a submenu of an open menu) drops its popup below the bar's row: the
@@ -201,19 +218,27 @@ bool begin_bar_menu(const char* title) {
     bar->DC.CursorPos.x = title_rect.Max.x + gap;
   }
   sp.SetCurrentChannel(d, 0);
-  // Open (the pointer on the title or in its menu) or hovered, the title lies on the tint.
-  if (top && (open || hovered) && title_rect.GetArea() > 0)
-    theme::paint(d, theme::RectShape{{theme::vv(title_rect.Min), theme::vv(title_rect.Max)}, 6, t.accent_wash, {}});
-  sp.Merge(d);
-  if (open) menu_style();
+  pending.rect = title_rect;
+  pending.top = top;
+  pending.hovered = hovered;
   return open;
 }
 
 void end_bar_menu() {
   // Escape closes the open menu (the chords leave it to the menu while one is open).
   if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) ImGui::CloseCurrentPopup();
-  pop_menu_style();
   ImGui::EndMenu();
+}
+
+void finish_bar_title(bool menu_open) {
+  PendingTitle& pending = pending_title();
+  if (!pending.list) return;
+  // Its menu open (the body says so) or the title hovered, the title lies on the tint.
+  if (pending.top && (menu_open || pending.hovered) && pending.rect.GetArea() > 0)
+    theme::paint(pending.list, theme::RectShape{{theme::vv(pending.rect.Min), theme::vv(pending.rect.Max)}, 6,
+                                                theme::tokens().accent_wash, {}});
+  pending.split.Merge(pending.list);
+  pending.list = nullptr;
 }
 
 bool bar_menu_open(ImGuiContext* context) {

@@ -26,7 +26,8 @@ struct MenuItem {
 
 // The remembered width of the menu whose content region is current, if any.
 std::optional<float> menu_width();
-// Style pushes, undone by the matching pop (end_bar_menu and end_submenu pop menu_style).
+// Style pushes, undone by the matching pop (a bar menu's body applies and pops menu_style
+// itself; end_submenu pops the one begin_submenu pushed).
 void menu_bar_style();
 void pop_menu_bar_style();
 void menu_style();
@@ -35,9 +36,11 @@ void menu_separator();
 // A plain line of text among a menu's entries: drawn in the text colour, reacting to nothing.
 void menu_note(std::string_view text);
 Response add_menu_item(const MenuItem& item);
-// True while the menu is open; call end_bar_menu / end_submenu then.
+// True while the menu is open; call end_bar_menu / end_submenu then. A bar title's plate is
+// painted by finish_bar_title, told whether the body found its menu open.
 bool begin_bar_menu(const char* title);
 void end_bar_menu();
+void finish_bar_title(bool menu_open);
 bool begin_submenu(std::string_view label);
 // The same, kept open under `key` whatever its label says: a submenu whose title tells its state
 // stays open while a click inside it changes that title.
@@ -62,9 +65,17 @@ auto menu_contents(bool open, void (*end)(), Contents&& contents) {
   }
 }
 // A title of the top menu bar and its menu, whose entries `contents` draws while it is open.
+// The body is handed the menu-open flag and sets it (the title's plate is painted from it); it
+// applies `menu_style` to its rows itself. True while the menu is open.
 template <class Contents>
-auto bar_menu(const char* title, Contents&& contents) {
-  return menu_contents(begin_bar_menu(title), &end_bar_menu, std::forward<Contents>(contents));
+bool bar_menu(const char* title, Contents&& contents) {
+  bool menu_open = false;
+  if (begin_bar_menu(title)) {
+    contents(menu_open);
+    end_bar_menu();
+  }
+  finish_bar_title(menu_open);
+  return menu_open;
 }
 // A nested menu of an open menu, drawn by `contents` while it is open.
 template <class Contents>
