@@ -184,9 +184,13 @@ bool delete_selected_markup(PdfViewerApp& app) {
     if (gone.kind == tools::SelKind::Comment) app::rooms::cache_current_room_comments(app);
   };
   const bool staff_tool = app.chrome && app.chrome->current_tool == tools::ToolType::Staff;
-  return ::client::board::delete_selected_markup(t, doc, locked, access_of(app), forget, staff_tool, [&app] {
-    return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app));
-  });
+  const bool deleted =
+      ::client::board::delete_selected_markup(t, doc, locked, access_of(app), forget, staff_tool, [&app] {
+        return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app));
+      });
+  // The room has the deletion at once, not only at the end of the frame.
+  if (deleted) app.broadcast_crdt_update();
+  return deleted;
 }
 
 namespace {

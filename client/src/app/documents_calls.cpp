@@ -102,7 +102,13 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
   docs::answer_export(*app.documents, deps(app), include_masking_tape, qr_codes);
 }
 
-bool undo_step(PdfViewerApp& app, bool undo) { return docs::undo_step(*app.documents, deps(app), undo); }
+bool undo_step(PdfViewerApp& app, bool undo) {
+  if (!docs::undo_step(*app.documents, deps(app), undo)) return false;
+  // The room has the step at once, and the board is drawn again with it.
+  app.broadcast_crdt_update();
+  if (app.repaint) app.repaint.request_repaint();
+  return true;
+}
 
 std::optional<da::CropDialog> open_crop(PdfViewerApp& app) { return docs::open_crop(*app.documents, deps(app)); }
 
