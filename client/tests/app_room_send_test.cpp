@@ -169,12 +169,12 @@ TEST_F(AppDocumentsTest, ADeletionAndAnUndoStepReachTheRoomAsTheyAreMade) {
   app->annotations->undo->stop_capturing();
 
   app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s1"};
-  ASSERT_TRUE(delete_selected_markup(*app));
+  ASSERT_TRUE(app->delete_selected_markup());
   EXPECT_EQ(room.taken(), 1) << "the deletion is sent as it is made";
   EXPECT_FALSE(peer_has_stroke());
   app->annotations->undo->stop_capturing();
 
-  ASSERT_TRUE(app::documents::undo_step(*app, true));
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
   EXPECT_EQ(room.taken(), 1) << "the undo step is sent as it is made";
   EXPECT_TRUE(peer_has_stroke());
   h.run_frame(*app);

@@ -393,6 +393,20 @@ class PdfViewerApp : public platform::shell::App {
   void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                const std::optional<std::string>& selected);
 
+  // Edits of whole marks. The selected mark deleted when this user may move it, or the staff
+  // tool's picked note on its bar; true when one went, sent to the room at once
+  // (app/board_calls.cpp).
+  bool delete_selected_markup();
+  // One step of the document's undo history back (`undo`) or forward, the crop kept for whoever
+  // may not crop, the marks read again from the document and the step sent to the room; with a
+  // GUI context, a repaint asked. True when a step was taken (app/documents_calls.cpp).
+  bool document_undo_step(bool undo, ImGuiContext* gui);
+  // The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1);
+  // an editor already open is stored first, so that nothing drawn in it is lost. And the open
+  // editor stored and closed; true when the document changed (app/overlays_calls.cpp).
+  void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at);
+  bool commit_fretboard_editor();
+
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;

@@ -1,6 +1,8 @@
 // The bar fixer's views of the application, and the calls the other steps make of it.
 #include "client/src/app/bar_fixer_calls.hpp"
 
+#include <imgui.h>
+
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -50,7 +52,7 @@ class AppBarFixer final : public Host {
   platform::crdt::UndoManager* undo() const override {
     return app_.annotations ? app_.annotations->undo.get() : nullptr;
   }
-  bool undo_step(bool back) const override { return app::documents::undo_step(app_, back); }
+  bool undo_step(bool back) const override { return app_.document_undo_step(back, ImGui::GetCurrentContext()); }
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string account() const override { return confirming_account(app_); }
   bool timeline_locked() const override { return app::ticks::timeline_locked(app_); }

@@ -172,7 +172,8 @@ bool PdfViewerApp::shows_markup(std::string_view id, std::string_view author) co
   return tools::shows_markup(access_of(*this), id, author);
 }
 
-bool delete_selected_markup(PdfViewerApp& app) {
+bool PdfViewerApp::delete_selected_markup() {
+  PdfViewerApp& app = *this;
   ::client::board::BoardTools& t = *app.board->tools;
   platform::crdt::Doc* doc = app.annotations->doc.get();
   if (!t.selection || !doc) return false;
@@ -210,7 +211,7 @@ bool delete_picked_or_selected(PdfViewerApp& app) {
     if (app.repaint) app.repaint.request_repaint();
     return false;
   }
-  return delete_selected_markup(app);
+  return app.delete_selected_markup();
 }
 
 void erasure_to_room(PdfViewerApp& app) {

@@ -62,9 +62,6 @@ std::set<std::string> peer_private_filter(const PdfViewerApp& app);
 tools::AccessContext access_of(const PdfViewerApp& app);
 
 
-// Deletes the mark the Mover has selected when the user may move it; true when one went.
-bool delete_selected_markup(PdfViewerApp& app);
-
 // The Delete key on the board: the note picked with the staff tool goes, else the selected mark
 // (when the user may move it). True when something went.
 bool delete_picked_or_selected(PdfViewerApp& app);

@@ -488,7 +488,7 @@ class AppMarkupMenu final : public ::client::markup_menu::Host {
                                           board_calls::hit_finders(app_));
   }
   void delete_selected() const override {
-    if (delete_selected_markup(app_) && app_.board->frame) app_.board->frame->document_changed = true;
+    if (app_.delete_selected_markup() && app_.board->frame) app_.board->frame->document_changed = true;
   }
   void flash_tape(const std::string& id, std::uint32_t ms) const override { overlays::flash_tape(app_, id, ms); }
 
