@@ -406,6 +406,9 @@ class PdfViewerApp : public platform::shell::App {
   // editor stored and closed; true when the document changed (app/overlays_calls.cpp).
   void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at);
   bool commit_fretboard_editor();
+  // The recording in progress stopped and placed as an audio pin where it was started; true when
+  // a pin was placed (app/audio_takes_calls.cpp).
+  bool commit_active_audio();
 
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
