@@ -259,6 +259,7 @@ class NoPageCalls final : public overlays::OverlaysPageCalls {
     return false;
   }
   std::optional<model::CommentData> find_comment(std::string_view) const override { return std::nullopt; }
+  bool commit_text_edit(const std::string&) const override { return false; }
   void instrument_overlay(canvas::overlays::editors::Overlay, const canvas::paint::PagePlacement&) const override {}
 };
 

@@ -397,6 +397,17 @@ class PdfViewerApp : public platform::shell::App {
   // tool's picked note on its bar; true when one went, sent to the room at once
   // (app/board_calls.cpp).
   bool delete_selected_markup();
+  // The text mark `id` opened in the text editor, its text, place, colour and size taken up and
+  // the mark selected; and the edited text stored in the mark being edited (a blank text removes
+  // it); each true when it did (app/board_calls.cpp).
+  bool begin_text_edit(const std::string& id);
+  bool commit_text_edit(const std::string& text);
+  // A voice highlight through the drawn points (page fractions of the turned view) in the
+  // options row's voice, size and colour; true when placed. A slur from `start` to `end` on a
+  // page shown `w` × `h` points in the ligado tool's look; the new slur's id (app/board_calls.cpp).
+  bool place_voice_mark(std::uint16_t page, const std::vector<std::array<float, 2>>& points);
+  std::string place_ligado_returning_id(std::uint16_t page, std::optional<std::array<float, 2>> end,
+                                        std::array<float, 2> start, float w, float h);
   // One step of the document's undo history back (`undo`) or forward, the crop kept for whoever
   // may not crop, the marks read again from the document and the step sent to the room; with a
   // GUI context, a repaint asked. True when a step was taken (app/documents_calls.cpp).

@@ -228,6 +228,7 @@ OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   in.styles = app.tool_styles.get();
   in.in_room = room_of(app) != nullptr;
   in.me = app.local_participant_name();
+  in.edits = mark_edits(app);
   return in;
 }
 
@@ -341,6 +342,7 @@ namespace {
 class AppPageCalls final : public OverlaysPageCalls {
  public:
   explicit AppPageCalls(PdfViewerApp& app) : app_(app) {}
+  bool commit_text_edit(const std::string& text) const override { return app_.commit_text_edit(text); }
   std::optional<canvas::overlays::ListenerPage> listener(std::uint16_t p) const override {
     return app::acoustic::listener_page(app_, p);
   }

@@ -9,7 +9,6 @@
 #include "client/src/board/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::overlays::page_step {
@@ -138,12 +137,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
     cx.new_id = [] { return base::uuid_v7(); };
     cx.dialog_has_keys = o.keyboard.modal_window;
     if (in.bands_area) cx.band = m.placement.visible;
-    const std::optional<std::string> editing = o.text.editing_id;
-    cx.commit_edit = [&doc, &t, &styles, editing](const std::string& text) {
-      if (!editing) return false;
-      document_actions::TextEdit edit{*editing, styles.text_color, styles.text_size > 0 ? styles.text_size : 16.0f};
-      return document_actions::commit_text_edit(doc, *t.written, edit, text, t.selection, t.page.held);
-    };
+    cx.commit_edit = [&calls](const std::string& text) { return calls->commit_text_edit(text); };
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
     if (r.document_changed) host.mark_changed();
     // A text the magic pen lent its Text tool for hands the pen back once the input closes.
