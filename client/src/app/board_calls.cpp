@@ -44,6 +44,8 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/voice.hpp"
 #include "client/src/tools/pins.hpp"
@@ -205,7 +207,15 @@ bool PdfViewerApp::begin_text_edit(const std::string& id) {
   if (!annotations->doc || !board || !board->tools) return false;
   tools::PinTarget target{*annotations->doc, *board->tools->written, local_participant_name(), access_of(*this)};
   target.selection = &board->tools->selection;
-  return tools::begin_text_edit(board->tools->page.pins, target, id);
+  if (!tools::begin_text_edit(board->tools->page.pins, target, id)) return false;
+  // The text tool takes the mark's colour and size, so that the commit, which writes the tool's,
+  // keeps them unless the row changed them meanwhile.
+  if (auto txn = annotations->doc->transact())
+    if (const auto record = tools::read_record<model::TextData>(*annotations->doc, *txn, tools::kinds::text.map, id)) {
+      tool_styles->text_color = record->color;
+      tool_styles->text_size = record->size;
+    }
+  return true;
 }
 
 bool PdfViewerApp::commit_text_edit(const std::string& text) {

@@ -21,17 +21,6 @@ using theme::Vec2;
 
 namespace {
 
-// An edit of a text mark starts with the text tool's colour and size taken from the mark, so
-// that the commit, which writes the tool's, keeps them unless the row changed them meanwhile.
-void text_tool_from_mark(const platform::crdt::Doc& doc, tools::ToolStyles& styles, const std::string& id) {
-  auto txn = doc.transact();
-  if (!txn) return;
-  if (const auto record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id)) {
-    styles.text_color = record->color;
-    styles.text_size = record->size;
-  }
-}
-
 // What the page tools opened this frame on the page becomes an input in place.
 void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t page) {
   if (pins.text_entry && pins.text_entry->first == page) {
@@ -109,9 +98,6 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
 
   if (!in.pen.doc) return;
   pen::pen_page(o, in.pen, host, t, m.placement);
-  if (const auto& editing = t.page.pins.text_editing;
-      editing && t.page.pins.text_placement && t.page.pins.text_placement->first == page_index)
-    text_tool_from_mark(*in.pen.doc, styles, *editing);
   take_tool_requests(o, t.page.pins, page_index);
   platform::crdt::Doc& doc = *in.pen.doc;
   const std::string& me = in.pen.me;
