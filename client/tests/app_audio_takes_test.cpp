@@ -294,7 +294,7 @@ TEST_F(AppAudioTakesTest, ARecordingIsStoredOnlyWithThePinItWasStartedFrom) {
     record_for(0.5);
     if (c.drop_recorder) takes().recorder.reset();
     if (c.drop_pin) app->board->tools->page.pins.pending_audio_note.reset();
-    EXPECT_FALSE(practice::audio_takes::commit_active_audio(takes(), audio_takes::deps(*app)));
+    EXPECT_FALSE(app->commit_active_audio());
     EXPECT_EQ(takes().recorder, nullptr);
     EXPECT_EQ(audio_pin_pending(*app), c.drop_recorder) << "a pin waits for its recording";
     EXPECT_EQ(stored_count(*app, Stored::Audios), before);

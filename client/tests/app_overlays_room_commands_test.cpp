@@ -234,7 +234,7 @@ TEST(AppOverlaysRoomCommands, ThePointerIsOnThePageShownUnderIt) {
 // the scrolls they ask, which need none of them.
 class NoLayersCalls final : public overlays::OverlaysLayersCalls {
  public:
-  void commit_chord_editor() const override {}
+  bool commit_fretboard_editor() const override { return false; }
   void open_window(const model::CommentData&, theme::Vec2) const override {}
   const canvas::overlays::BarFixerLayers& bar_fix_layers() const override { return no_bar_fixes; }
 
@@ -259,6 +259,7 @@ class NoPageCalls final : public overlays::OverlaysPageCalls {
     return false;
   }
   std::optional<model::CommentData> find_comment(std::string_view) const override { return std::nullopt; }
+  bool commit_text_edit(const std::string&) const override { return false; }
   void instrument_overlay(canvas::overlays::editors::Overlay, const canvas::paint::PagePlacement&) const override {}
 };
 

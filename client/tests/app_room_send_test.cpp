@@ -14,6 +14,7 @@
 
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -143,6 +144,41 @@ TEST_F(AppDocumentsTest, ARequestToPresentOpensTheLivePanelWhereItIsListed) {
   EXPECT_TRUE(app->rooms->share->room_window_live);
   app->rooms->share->open = false;
   app->room->link->present_requests.clear();
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A deletion and an undo step reach the room as they are made, not only when the frame that made
+// them ends: the peer has each before another frame runs, and the frame's end has nothing left.
+TEST_F(AppDocumentsTest, ADeletionAndAnUndoStepReachTheRoomAsTheyAreMade) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "Ana";  // a room's marks are their author's to delete
+  HostedRoom room(*app, "DEL001");
+  sidecar::SidecarState marks;
+  marks.strokes["s1"] = model::StrokeData{"s1", "Ana", 0, {{0.2f, 0.2f}, {0.4f, 0.4f}}};
+  sidecar::sync_to_doc(marks, *app->annotations->doc);
+  h.run_frame(*app);
+  ASSERT_EQ(room.taken(), 1);
+  const auto peer_has_stroke = [&] {
+    const auto map = room.peer.get_map("strokes_map");
+    const auto txn = room.peer.transact();
+    return map && txn && map->get(*txn, "s1") != nullptr;
+  };
+  ASSERT_TRUE(peer_has_stroke());
+  app->annotations->undo->stop_capturing();
+
+  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s1"};
+  ASSERT_TRUE(app->delete_selected_markup());
+  EXPECT_EQ(room.taken(), 1) << "the deletion is sent as it is made";
+  EXPECT_FALSE(peer_has_stroke());
+  app->annotations->undo->stop_capturing();
+
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_EQ(room.taken(), 1) << "the undo step is sent as it is made";
+  EXPECT_TRUE(peer_has_stroke());
+  h.run_frame(*app);
+  EXPECT_EQ(room.taken(), 0) << "the frame's end has nothing left to send";
   app->mode = mode::LocalDocument{score()};
 }
 

@@ -399,6 +399,34 @@ class PdfViewerApp : public platform::shell::App {
   void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                const std::optional<std::string>& selected);
 
+  // Edits of whole marks. The selected mark deleted when this user may move it, or the staff
+  // tool's picked note on its bar; true when one went, sent to the room at once
+  // (app/board_calls.cpp).
+  bool delete_selected_markup();
+  // The text mark `id` opened in the text editor, its text, place, colour and size taken up and
+  // the mark selected; and the edited text stored in the mark being edited (a blank text removes
+  // it); each true when it did (app/board_calls.cpp).
+  bool begin_text_edit(const std::string& id);
+  bool commit_text_edit(const std::string& text);
+  // A voice highlight through the drawn points (page fractions of the turned view) in the
+  // options row's voice, size and colour; true when placed. A slur from `start` to `end` on a
+  // page shown `w` × `h` points in the ligado tool's look; the new slur's id (app/board_calls.cpp).
+  bool place_voice_mark(std::uint16_t page, const std::vector<std::array<float, 2>>& points);
+  std::string place_ligado_returning_id(std::uint16_t page, std::optional<std::array<float, 2>> end,
+                                        std::array<float, 2> start, float w, float h);
+  // One step of the document's undo history back (`undo`) or forward, the crop kept for whoever
+  // may not crop, the marks read again from the document and the step sent to the room; with a
+  // GUI context, a repaint asked. True when a step was taken (app/documents_calls.cpp).
+  bool document_undo_step(bool undo, ImGuiContext* gui);
+  // The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1);
+  // an editor already open is stored first, so that nothing drawn in it is lost. And the open
+  // editor stored and closed; true when the document changed (app/overlays_calls.cpp).
+  void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at);
+  bool commit_fretboard_editor();
+  // The recording in progress stopped and placed as an audio pin where it was started; true when
+  // a pin was placed (app/audio_takes_calls.cpp).
+  bool commit_active_audio();
+
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;

@@ -47,6 +47,7 @@ class AppAudioTakes final : public pa::Host {
   bool hand_pen_back(std::optional<tools::SelectedItem> placed) const override {
     return overlays::hand_pen_back(app_, tools::ToolType::Audio, std::move(placed));
   }
+  bool commit_active_audio() const override { return app_.commit_active_audio(); }
 
  private:
   PdfViewerApp& app_;
@@ -75,6 +76,10 @@ base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, 
 }
 
 }  // namespace audio_takes
+
+bool PdfViewerApp::commit_active_audio() {
+  return practice::audio_takes::commit_active_audio(*audio_takes, audio_takes::deps(*this));
+}
 
 namespace audio_echo {
 

@@ -1,6 +1,8 @@
 // The bar fixer's views of the application, and the calls the other steps make of it.
 #include "client/src/app/bar_fixer_calls.hpp"
 
+#include <imgui.h>
+
 #include "client/src/api/identity.hpp"
 #include "client/src/app/account_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -50,14 +52,11 @@ class AppBarFixer final : public Host {
   platform::crdt::UndoManager* undo() const override {
     return app_.annotations ? app_.annotations->undo.get() : nullptr;
   }
-  bool undo_step(bool back) const override { return app::documents::undo_step(app_, back); }
+  bool undo_step(bool back) const override { return app_.document_undo_step(back, ImGui::GetCurrentContext()); }
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string account() const override { return confirming_account(app_); }
   bool timeline_locked() const override { return app::ticks::timeline_locked(app_); }
   bool may_edit_score() const override { return modals::may_edit_score(app_); }
-  void document_changed() const override {
-    if (app_.board && app_.board->frame) app_.board->frame->document_changed = true;
-  }
   void toast(std::string text) const override { show_toast(*app_.board, std::move(text)); }
   void put_tool_in_hand(tools::ToolType tool) const override { modals::put_tool_in_hand(app_, tool); }
   void stop_other_players() const override {

@@ -44,6 +44,12 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/src/tools/placement.hpp"
+#include "client/src/tools/voice.hpp"
+#include "client/src/tools/pins.hpp"
+#include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
@@ -171,7 +177,74 @@ bool PdfViewerApp::shows_markup(std::string_view id, std::string_view author) co
   return tools::shows_markup(access_of(*this), id, author);
 }
 
-bool delete_selected_markup(PdfViewerApp& app) {
+namespace {
+
+// The page tools' edits of whole marks, each carried out by the application's member.
+class AppMarkEdits final : public tools::MarkEdits {
+ public:
+  explicit AppMarkEdits(PdfViewerApp& app) : app_(app) {}
+  bool begin_text_edit(const std::string& id) const override { return app_.begin_text_edit(id); }
+  bool place_voice_mark(std::uint16_t page, const std::vector<model::Point>& points) const override {
+    return app_.place_voice_mark(page, points);
+  }
+  std::string place_ligado_returning_id(std::uint16_t page, std::optional<model::Point> end, model::Point start,
+                                        float w, float h) const override {
+    return app_.place_ligado_returning_id(page, end, start, w, h);
+  }
+
+ private:
+  PdfViewerApp& app_;
+};
+
+}  // namespace
+
+std::shared_ptr<const tools::MarkEdits> mark_edits(PdfViewerApp& app) {
+  return std::make_shared<const AppMarkEdits>(app);
+}
+
+bool PdfViewerApp::begin_text_edit(const std::string& id) {
+  if (!annotations->doc || !board || !board->tools) return false;
+  tools::PinTarget target{*annotations->doc, *board->tools->written, local_participant_name(), access_of(*this)};
+  target.selection = &board->tools->selection;
+  if (!tools::begin_text_edit(board->tools->page.pins, target, id)) return false;
+  // The text tool takes the mark's colour and size, so that the commit, which writes the tool's,
+  // keeps them unless the row changed them meanwhile.
+  if (auto txn = annotations->doc->transact())
+    if (const auto record = tools::read_record<model::TextData>(*annotations->doc, *txn, tools::kinds::text.map, id)) {
+      tool_styles->text_color = record->color;
+      tool_styles->text_size = record->size;
+    }
+  return true;
+}
+
+bool PdfViewerApp::commit_text_edit(const std::string& text) {
+  if (!annotations->doc || !board || !board->tools || !overlays || !overlays->text.editing_id) return false;
+  const tools::ToolStyles& styles = *tool_styles;
+  document_actions::TextEdit edit{*overlays->text.editing_id, styles.text_color,
+                                  styles.text_size > 0 ? styles.text_size : 16.0f};
+  return document_actions::commit_text_edit(*annotations->doc, *board->tools->written, edit, text,
+                                            board->tools->selection, board->tools->page.held);
+}
+
+bool PdfViewerApp::place_voice_mark(std::uint16_t page, const std::vector<model::Point>& points) {
+  if (!annotations->doc || !board || !board->tools) return false;
+  tools::VoiceTarget target{*annotations->doc, *board->tools->written, local_participant_name()};
+  tools::arm_voice(target, *tool_styles);
+  target.last_placed = &board->tools->page.last_voice_mark;
+  return tools::place_voice_mark(target, page, points);
+}
+
+std::string PdfViewerApp::place_ligado_returning_id(std::uint16_t page, std::optional<model::Point> end,
+                                                    model::Point start, float w, float h) {
+  if (!annotations->doc || !board || !board->tools) return {};
+  tools::PlaceTarget target{*annotations->doc, *board->tools->written, std::holds_alternative<mode::Room>(mode),
+                            local_participant_name()};
+  target.ligado = tools::armed_ligado(*tool_styles);
+  return tools::place_ligado_returning_id(target, page, end, start, w, h);
+}
+
+bool PdfViewerApp::delete_selected_markup() {
+  PdfViewerApp& app = *this;
   ::client::board::BoardTools& t = *app.board->tools;
   platform::crdt::Doc* doc = app.annotations->doc.get();
   if (!t.selection || !doc) return false;
@@ -183,9 +256,13 @@ bool delete_selected_markup(PdfViewerApp& app) {
     if (gone.kind == tools::SelKind::Comment) app::rooms::cache_current_room_comments(app);
   };
   const bool staff_tool = app.chrome && app.chrome->current_tool == tools::ToolType::Staff;
-  return ::client::board::delete_selected_markup(t, doc, locked, access_of(app), forget, staff_tool, [&app] {
-    return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app));
-  });
+  const bool deleted =
+      ::client::board::delete_selected_markup(t, doc, locked, access_of(app), forget, staff_tool, [&app] {
+        return instrument_steps::delete_picked_staff_note(app::instrument_calls::deps(app));
+      });
+  // The room has the deletion at once, not only at the end of the frame.
+  if (deleted) app.broadcast_crdt_update();
+  return deleted;
 }
 
 namespace {
@@ -205,7 +282,7 @@ bool delete_picked_or_selected(PdfViewerApp& app) {
     if (app.repaint) app.repaint.request_repaint();
     return false;
   }
-  return delete_selected_markup(app);
+  return app.delete_selected_markup();
 }
 
 void erasure_to_room(PdfViewerApp& app) {
@@ -283,6 +360,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.in_room = std::holds_alternative<mode::Room>(app.mode);
   in.me = app.local_participant_name();
   in.styles = app.tool_styles.get();
+  in.edits = mark_edits(app);
   in.tools_locked = app.chrome && app.chrome->timeline_open;
   in.writable = overlays::board_writable(app);
   InstrumentTools& instruments = *app.board->tools->instruments;

@@ -4,6 +4,7 @@
 // among them those over the board's tools (board/board_tools.hpp), gathering what the tools read of
 // the rest of the application (who the user is to the marks, and the deletes and erases that other
 // modules remember marks for).
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/tools/mark_edits.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/canvas/pedal_step.hpp"
@@ -60,10 +62,9 @@ class PdfViewerApp;
 // The private comments, also those hidden from this user, whose marks the filters leave out.
 std::set<std::string> peer_private_filter(const PdfViewerApp& app);
 tools::AccessContext access_of(const PdfViewerApp& app);
+// The page tools' road to the application's edits of whole marks (its members of those names).
+std::shared_ptr<const tools::MarkEdits> mark_edits(PdfViewerApp& app);
 
-
-// Deletes the mark the Mover has selected when the user may move it; true when one went.
-bool delete_selected_markup(PdfViewerApp& app);
 
 // The Delete key on the board: the note picked with the staff tool goes, else the selected mark
 // (when the user may move it). True when something went.

@@ -114,7 +114,6 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
   docs::answer_export(*app.documents, deps(app), include_masking_tape, qr_codes);
 }
 
-bool undo_step(PdfViewerApp& app, bool undo) { return docs::undo_step(*app.documents, deps(app), undo); }
 
 std::optional<da::CropDialog> open_crop(PdfViewerApp& app) { return docs::open_crop(*app.documents, deps(app)); }
 
@@ -146,5 +145,13 @@ base::Result<void> PdfViewerApp::open_file_path(const std::filesystem::path& pat
 void PdfViewerApp::return_to_dashboard() { documents::close(*this); }
 
 bool PdfViewerApp::may_close() { return documents::may_quit(*this); }
+
+bool PdfViewerApp::document_undo_step(bool undo, ImGuiContext* gui) {
+  if (!::client::documents::undo_step(*documents, documents::deps(*this), undo)) return false;
+  // The room has the step at once, and the board is drawn again with it.
+  broadcast_crdt_update();
+  if (gui && repaint) repaint.request_repaint();
+  return true;
+}
 
 }  // namespace client::app

@@ -43,8 +43,6 @@ void keep_unsaved_marks(PdfViewerApp& app);
 bool export_pdf(PdfViewerApp& app);
 // The export dialog's answer.
 void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes);
-// One undo or redo step; true when a step was applied.
-bool undo_step(PdfViewerApp& app, bool undo);
 // What the crop dialog opens on for the page in view.
 std::optional<document_actions::CropDialog> open_crop(PdfViewerApp& app);
 // Writes a new crop of every page as one undo step; true when it changed.

@@ -2,6 +2,8 @@
 // menu shows and changes, and the features that carry out the rest.
 #include "client/src/app/menus_calls.hpp"
 
+#include <imgui.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/documents_calls.hpp"
@@ -31,7 +33,7 @@ class AppMenus final : public ::client::menus::Host {
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string local_name() const override { return app_.local_participant_name(); }
   void with_session(const ::client::documents::SessionCall& call) const override { documents::with_session(app_, call); }
-  bool undo_step(bool undo) const override { return documents::undo_step(app_, undo); }
+  bool undo_step(bool undo) const override { return app_.document_undo_step(undo, ImGui::GetCurrentContext()); }
   void bar_fixer_walk_history(bool undo) const override {
     if (app_.modals) modals::bar_fixer_walk_history(app_, undo);
   }

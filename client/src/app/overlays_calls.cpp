@@ -228,6 +228,7 @@ OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   in.styles = app.tool_styles.get();
   in.in_room = room_of(app) != nullptr;
   in.me = app.local_participant_name();
+  in.edits = mark_edits(app);
   return in;
 }
 
@@ -265,7 +266,7 @@ class AppPenHost final : public mp::PenHost {
     tools::open_new_comment(board_tools().page.pins, tools::PagePoint{page, at});
   }
   void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const override {
-    open_chord_editor(app_, page, at);
+    app_.open_fretboard_editor(page, at);
   }
   void open_notation_palette(std::uint16_t page, std::array<float, 2> at) const override {
     pen::open_pen_palette(board_tools(), page, at);
@@ -341,6 +342,7 @@ namespace {
 class AppPageCalls final : public OverlaysPageCalls {
  public:
   explicit AppPageCalls(PdfViewerApp& app) : app_(app) {}
+  bool commit_text_edit(const std::string& text) const override { return app_.commit_text_edit(text); }
   std::optional<canvas::overlays::ListenerPage> listener(std::uint16_t p) const override {
     return app::acoustic::listener_page(app_, p);
   }
@@ -382,8 +384,8 @@ class AppPageCalls final : public OverlaysPageCalls {
 class AppPageToolsCalls final : public OverlaysPageToolsCalls {
  public:
   explicit AppPageToolsCalls(PdfViewerApp& app) : app_(app) {}
-  void open_chord_editor(std::uint16_t page, std::array<float, 2> at) const override {
-    ::client::overlays::open_chord_editor(app_, page, at);
+  void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const override {
+    app_.open_fretboard_editor(page, at);
   }
 
  private:
@@ -404,7 +406,7 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
   const board::BoardState& board() const override { return *app_.board; }
   void note_jump() const override { practice::speed_trap::note_jump(*app_.speed_trap); }
 
-  void commit_chord_editor() const override { ::client::overlays::commit_chord_editor(app_); }
+  bool commit_fretboard_editor() const override { return app_.commit_fretboard_editor(); }
   void open_window(const model::CommentData& c, theme::Vec2 at) const override { parts::show_window(app_, c, at); }
   const canvas::overlays::BarFixerLayers& bar_fix_layers() const override { return *bar_fixes_; }
 
@@ -515,6 +517,12 @@ float viewfinder_pad(PdfViewerApp& app) {
 }  // namespace client::overlays
 
 namespace client::app {
+
+void PdfViewerApp::open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) {
+  ::client::overlays::open_chord_editor(*this, page, at);
+}
+
+bool PdfViewerApp::commit_fretboard_editor() { return ::client::overlays::commit_chord_editor(*this); }
 
 // The tools on the magic pen's dial, in the catalogue's order, the guitar's own only while its
 // rail is shown.

@@ -490,7 +490,8 @@ class AppMarkupMenu final : public ::client::markup_menu::Host {
                                           board_calls::hit_finders(app_));
   }
   void delete_selected() const override {
-    if (delete_selected_markup(app_) && app_.board->frame) app_.board->frame->document_changed = true;
+    // The deletion goes to the room as it is made.
+    app_.delete_selected_markup();
   }
   void flash_tape(const std::string& id, std::uint32_t ms) const override { overlays::flash_tape(app_, id, ms); }
 

@@ -63,9 +63,9 @@ void DeskHost::write(const std::vector<std::string>& ids, const std::vector<Scor
 
 bool DeskHost::document_step(bool back) {
   if (!writes_) return false;
+  // The step goes to the room as it is taken.
   const bool stepped = deps_->undo_step(back);
   bf_.painted.reset();
-  if (stepped) deps_->document_changed();
   return stepped;
 }
 

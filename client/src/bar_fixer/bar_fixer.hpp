@@ -71,8 +71,7 @@ class Host {
   // The rehearsal timeline open, or a room that lets this user only view the score.
   virtual bool timeline_locked() const = 0;
   virtual bool may_edit_score() const = 0;
-  // The document changed this frame (the room hears it); a message shown.
-  virtual void document_changed() const = 0;
+  // A message shown.
   virtual void toast(std::string text) const = 0;
   // The tool in hand put down or changed.
   virtual void put_tool_in_hand(tools::ToolType tool) const = 0;

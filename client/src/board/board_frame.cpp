@@ -52,11 +52,6 @@ void listen_to_room(BoardState& b, const Deps& deps) {
   s.takes_messages = true;
 }
 
-// The annotation document changed this frame: the epilogue sends it to the room.
-void document_changed(BoardState& b, platform::shell::Frame& f) {
-  if (b.frame) b.frame->document_changed = true;
-  f.request_repaint();
-}
 
 using commands::Command;
 using ShellKey = platform::shell::Key;
@@ -100,7 +95,8 @@ void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
     });
   slots.handle(Command::DeleteSelection,
                [&b, deps](const commands::Queued&, platform::shell::Frame& f) {
-                 if (b.tools && deps->delete_selection()) document_changed(b, f);
+                 // The deletion went to the room as it was made: nothing is left for the epilogue.
+                 if (b.tools && deps->delete_selection()) f.request_repaint();
                });
 }
 

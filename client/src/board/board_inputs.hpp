@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/tools/mark_edits.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/metronome/metronome.hpp"
@@ -167,6 +169,8 @@ struct PageToolsInputs {
   std::string me;
   // The pen's, the highlighter's and the slur's colours and widths (never null).
   const tools::ToolStyles* styles = nullptr;
+  // The application's edits of whole marks: a text opened, a voice mark and a slur placed.
+  std::shared_ptr<const tools::MarkEdits> edits;
   // The audition's operations on the score played (never null).
   tools::AuditionOps* audition = nullptr;
   // The hit tests of every kind of mark, those the instrument tools lay out among them (never

@@ -406,17 +406,16 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     ink.selection = &t.selection;
     tools::PinTarget pins{doc, *t.written, me, access};
     pins.selection = &t.selection;
+    pins.edits = pin.edits.get();
     tools::PlaceTarget place{doc, *t.written, in_room, me};
     place.ligado = tools::armed_ligado(styles);
+    place.edits = pin.edits.get();
     // A slur being dragged out shows in the look the release stores it with.
     drawing.ligado_style = {place.ligado.color, place.ligado.thickness, place.ligado.text_size,
                             place.ligado.articulation};
     tools::VoiceTarget voice{doc, *t.written, me};
-    // The voice, size and colour the options row remembers, so a Bass mark is stored as the bass.
-    voice.voice = styles.voice;
-    if (styles.voice_size > 0) voice.size = styles.voice_size;
-    if (styles.voice_color[3] > 0)
-      voice.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
+    tools::arm_voice(voice, styles);
+    voice.edits = pin.edits.get();
     drawing.voice_style = {voice.color, voice.size};
     voice.doc_changed = &room_changed;
     voice.last_placed = &t.page.last_voice_mark;

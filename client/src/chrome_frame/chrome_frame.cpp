@@ -159,12 +159,10 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
     escape(s, d, f, window || std::holds_alternative<commands::EscapeTaken>(q.payload));
   });
   // Through the rail's undo: with the Bar Fixer in hand it walks the fixer's history, and a
-  // guest's undo keeps the crop.
+  // guest's undo keeps the crop. The step goes to the room as it is taken.
   for (Command c : {Command::Redo, Command::Undo})
     slots.handle(c, [d](const commands::Queued& q, platform::shell::Frame& f) {
-      if (!d->undo(q.command == Command::Undo)) return;
-      if (d.board->frame) d.board->frame->document_changed = true;
-      f.request_repaint();
+      if (d->undo(q.command == Command::Undo)) f.request_repaint();
     });
   slots.handle(Command::ToggleFullScreen,
                [](const commands::Queued&, platform::shell::Frame& f) { f.set_fullscreen(!f.fullscreen()); });

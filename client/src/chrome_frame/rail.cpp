@@ -417,9 +417,9 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   // The rows drawn before the rail show a tool picked on it in the next frame: it comes at once.
   if (out.chosen && *out.chosen != s.current_tool) f.request_repaint();
   if (out.chosen) s.current_tool = *out.chosen;
-  // Undo and redo step the document's history (a guest's undo keeps the crop), or the Bar
-  // Fixer's while it is in hand.
-  if ((out.undo || out.redo) && d->undo(out.undo) && d.board->frame) d.board->frame->document_changed = true;
+  // Undo and redo step the document's history (a guest's undo keeps the crop; the step goes to
+  // the room as it is taken), or the Bar Fixer's while it is in hand.
+  if (out.undo || out.redo) d->undo(out.undo);
 
   const std::string name(rail_name(in.rail));
   if (out.grip.drag) rail_grip_drag(config.rail_positions, name, out.rail.min, *out.grip.drag);

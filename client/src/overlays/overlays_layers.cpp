@@ -62,7 +62,7 @@ void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
   if (o.chord_editor && tool != tools::ToolType::FretboardDiagram && tool != o.chord_editor_tool)
-    calls.commit_chord_editor();
+    calls.commit_fretboard_editor();
 }
 
 void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,

@@ -59,7 +59,7 @@ class OverlaysLayersCalls {
  public:
   virtual ~OverlaysLayersCalls() = default;
   // Stores the chord diagram being edited.
-  virtual void commit_chord_editor() const = 0;
+  virtual bool commit_fretboard_editor() const = 0;
   // The open comment's window over its badge.
   virtual void open_window(const model::CommentData& comment, theme::Vec2 at) const = 0;
   // The bar fixer's layers over the pages.

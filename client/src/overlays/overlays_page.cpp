@@ -9,7 +9,6 @@
 #include "client/src/board/board_tools.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::overlays::page_step {
@@ -21,17 +20,6 @@ using theme::Rect;
 using theme::Vec2;
 
 namespace {
-
-// An edit of a text mark starts with the text tool's colour and size taken from the mark, so
-// that the commit, which writes the tool's, keeps them unless the row changed them meanwhile.
-void text_tool_from_mark(const platform::crdt::Doc& doc, tools::ToolStyles& styles, const std::string& id) {
-  auto txn = doc.transact();
-  if (!txn) return;
-  if (const auto record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id)) {
-    styles.text_color = record->color;
-    styles.text_size = record->size;
-  }
-}
 
 // What the page tools opened this frame on the page becomes an input in place.
 void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t page) {
@@ -110,9 +98,6 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
 
   if (!in.pen.doc) return;
   pen::pen_page(o, in.pen, host, t, m.placement);
-  if (const auto& editing = t.page.pins.text_editing;
-      editing && t.page.pins.text_placement && t.page.pins.text_placement->first == page_index)
-    text_tool_from_mark(*in.pen.doc, styles, *editing);
   take_tool_requests(o, t.page.pins, page_index);
   platform::crdt::Doc& doc = *in.pen.doc;
   const std::string& me = in.pen.me;
@@ -138,12 +123,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
     cx.new_id = [] { return base::uuid_v7(); };
     cx.dialog_has_keys = o.keyboard.modal_window;
     if (in.bands_area) cx.band = m.placement.visible;
-    const std::optional<std::string> editing = o.text.editing_id;
-    cx.commit_edit = [&doc, &t, &styles, editing](const std::string& text) {
-      if (!editing) return false;
-      document_actions::TextEdit edit{*editing, styles.text_color, styles.text_size > 0 ? styles.text_size : 16.0f};
-      return document_actions::commit_text_edit(doc, *t.written, edit, text, t.selection, t.page.held);
-    };
+    cx.commit_edit = [&calls](const std::string& text) { return calls->commit_text_edit(text); };
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
     if (r.document_changed) host.mark_changed();
     // A text the magic pen lent its Text tool for hands the pen back once the input closes.

@@ -77,6 +77,8 @@ class OverlaysPageCalls {
   virtual bool edit_comment(const std::string& id, std::string_view text, bool is_private,
                             const canvas::overlays::CommentContext::Sign& sign) const = 0;
   virtual std::optional<model::CommentData> find_comment(std::string_view id) const = 0;
+  // The text editor's text stored in the text mark being edited; true when the document changed.
+  virtual bool commit_text_edit(const std::string& text) const = 0;
   // The pass's steps that belong to the instrument tools (the fingerboard's and the keyboard's
   // inspectors, the piano guide dial, the notation palette), each over the page `placement` lays
   // out.

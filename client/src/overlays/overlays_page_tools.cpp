@@ -59,7 +59,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     }
     // A coordinate that is not a number counts as 0.
     const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
-    if (!over_own_kind) calls.open_chord_editor(in.page, {unit(uv[0]), unit(uv[1])});
+    if (!over_own_kind) calls.open_fretboard_editor(in.page, {unit(uv[0]), unit(uv[1])});
   }
 
   const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||

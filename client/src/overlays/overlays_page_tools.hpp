@@ -39,7 +39,7 @@ class OverlaysPageToolsCalls {
  public:
   virtual ~OverlaysPageToolsCalls() = default;
   // The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1).
-  virtual void open_chord_editor(std::uint16_t page, std::array<float, 2> at) const = 0;
+  virtual void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const = 0;
 };
 
 namespace page_tools {

@@ -184,8 +184,9 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
     const tools::ToolStyles& styles = *facts.styles;
     tools::PlaceTarget place{*facts.doc, *facts.written, facts.in_room, facts.me};
     place.ligado = tools::armed_ligado(styles);
-    std::string id = tools::place_ligado_returning_id(place, page_index, model::Point{end.x, end.y},
-                                                      model::Point{press.x, press.y}, page_w, page_h);
+    place.edits = facts.edits.get();
+    std::string id = tools::place_ligado(place, page_index, model::Point{end.x, end.y},
+                                         model::Point{press.x, press.y}, page_w, page_h);
     if (id.empty()) return std::nullopt;
     host.mark_changed();
     return id;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "client/src/notation_tools/magic_pen.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "client/src/tools/mark_edits.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "platform/src/shell/app.hpp"
 
@@ -54,6 +56,8 @@ struct OverlaysPenInputs {
   const tools::ToolStyles* styles = nullptr;
   bool in_room = false;
   std::string me;
+  // The application's edits of whole marks, by which a slur picked on the dial is placed.
+  std::shared_ptr<const tools::MarkEdits> edits;
   // The theme the dials are painted in.
 };
 

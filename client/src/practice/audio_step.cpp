@@ -103,7 +103,7 @@ void run_recording_window(AudioTakesState& s, const Deps& d, tools::PinState& pi
   mr::RecordingTarget target{s.take_pin, pins.pending_audio_note.has_value()};
   mr::RecordingPorts ports;
   ports.commit_take = [&s, &d] { return audio_echo::commit_active_take(s, d); };
-  ports.commit_audio = [&s, &d] { return commit_active_audio(s, d); };
+  ports.commit_audio = [&d] { return d->commit_active_audio(); };
   ports.drop_recorder = [&s] { s.recorder.reset(); };
   ports.finish_magic_pen = [&s, &d] { return finish_magic_pen(s, d); };
   ports.select_mover = [&d] { d->pick_tool(model::ToolType::Mover); };

@@ -65,6 +65,9 @@ class Host {
   // The magic pen's hand-back once a recording it lent the Audio tool is done; whether it took
   // the tool back.
   virtual bool hand_pen_back(std::optional<tools::SelectedItem> placed) const = 0;
+  // The recording stopped and pinned where it was started (`commit_active_audio` below, by way of
+  // the application); true when a pin was placed.
+  virtual bool commit_active_audio() const = 0;
 };
 
 // What recorded sound reads of the others. The board: its toasts, its crop, the frame's

@@ -25,8 +25,8 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   // A slur by click.
   if (tool == ToolType::Ligado && free_click && tools.dial_idle) {
     if (auto p = in.press_point()) {
-      place_ligado_returning_id(t.place, in.page, std::nullopt, in.normalise(*p), in.page_rect.w / in.scale,
-                                in.page_rect.h / in.scale);
+      place_ligado(t.place, in.page, std::nullopt, in.normalise(*p), in.page_rect.w / in.scale,
+                   in.page_rect.h / in.scale);
       if (t.place.in_room) flag();
     }
   }

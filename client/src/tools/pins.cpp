@@ -107,6 +107,12 @@ void open_new_comment(PinState& pins, PagePoint at) {
   pins.comment_sign = {};
 }
 
+namespace {
+bool edit_text(PinState& pins, PinTarget& t, const std::string& id) {
+  return t.edits ? t.edits->begin_text_edit(id) : begin_text_edit(pins, t, id);
+}
+}  // namespace
+
 void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState& pins, PinTarget& t) {
   const auto& r = in.response;
   const auto press = in.press_point();
@@ -119,7 +125,7 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
   // A click on a text edits it.
   if (tool == ToolType::Text && r.any_click() && in.over_own_kind && press) {
     const auto h = hit_at(t, in, *press);
-    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
+    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) edit_text(pins, t, h->id);
   }
   // A new comment.
   if (tool == ToolType::Comment && free_click && press) open_new_comment(pins, PagePoint{in.page, in.normalise(*press)});
@@ -131,7 +137,7 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
   // A double click on a text edits it.
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
     const auto h = hit_at(t, in, *r.interact_pos);
-    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) begin_text_edit(pins, t, h->id);
+    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) edit_text(pins, t, h->id);
     // With the Mover a double click opens a comment for editing, whoever wrote it.
     if (h && h->kind == SelKind::Comment && tool == ToolType::Mover) {
       std::optional<model::CommentData> c;

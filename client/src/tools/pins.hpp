@@ -13,6 +13,7 @@
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/mark_edits.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -59,6 +60,7 @@ struct PinTarget {
   AccessContext access;
   AudioDevices* audio = nullptr;
   std::optional<SelectedItem>* selection = nullptr;
+  const MarkEdits* edits = nullptr;  // the application's road to `begin_text_edit`
 };
 
 // What still names a mark that was just erased: the text being edited (the editor closes), the

@@ -44,6 +44,12 @@ std::string place_ligado_returning_id(PlaceTarget& t, uint16_t page, std::option
   return l.id;
 }
 
+std::string place_ligado(PlaceTarget& t, uint16_t page, std::optional<model::Point> end, model::Point start, float W,
+                         float H) {
+  return t.edits ? t.edits->place_ligado_returning_id(page, end, start, W, H)
+                 : place_ligado_returning_id(t, page, end, start, W, H);
+}
+
 LigadoStyle armed_ligado(const ToolStyles& s) {
   LigadoStyle l;
   l.color = s.ligado_color;
@@ -101,7 +107,7 @@ bool page_rubber_band(ToolType tool, const PageToolInput& in, bool may_start, Ru
       if (!end) slots->clear();  // with an end the dial keeps both until it closes
       return false;
     case ToolType::Ligado:
-      place_ligado_returning_id(t, in.page, end, start, W, H);
+      place_ligado(t, in.page, end, start, W, H);
       changed = true;
       break;
     case ToolType::MetricRuler:

@@ -11,6 +11,7 @@
 
 #include "client/src/model/marks.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
+#include "client/src/tools/mark_edits.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "shared/src/markup_access/markup_access.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -47,6 +48,7 @@ struct PlaceTarget {
   std::string local_user;
   LigadoStyle ligado;
   std::string (*new_id)() = nullptr;
+  const MarkEdits* edits = nullptr;  // the application's road to `place_ligado_returning_id`
 };
 
 // A slur from `start` (page fractions of the view) to `end`, or, when there is none or it lies
@@ -54,6 +56,10 @@ struct PlaceTarget {
 // on-screen length (8 to 60 points), downwards when the end is lower. Returns the new id.
 std::string place_ligado_returning_id(PlaceTarget& target, uint16_t page, std::optional<model::Point> end,
                                       model::Point start, float W, float H);
+
+// The same by the application's road when the target has it.
+std::string place_ligado(PlaceTarget& target, uint16_t page, std::optional<model::Point> end, model::Point start,
+                         float W, float H);
 
 // What the rubber-band tools hand over when their drag ends (each owned by its tool's module).
 struct RubberBandActions {

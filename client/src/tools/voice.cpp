@@ -5,6 +5,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/tools/tool_styles.hpp"
 
 namespace client::tools {
 
@@ -25,13 +26,26 @@ bool place_voice_mark(VoiceTarget& t, uint16_t page, const std::vector<model::Po
   return true;
 }
 
+namespace {
+bool place(VoiceTarget& t, uint16_t page, const std::vector<model::Point>& points) {
+  return t.edits ? t.edits->place_voice_mark(page, points) : place_voice_mark(t, page, points);
+}
+}  // namespace
+
+void arm_voice(VoiceTarget& v, const ToolStyles& styles) {
+  v.voice = styles.voice;
+  if (styles.voice_size > 0) v.size = styles.voice_size;
+  if (styles.voice_color[3] > 0)
+    v.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
+}
+
 void page_voice(const PageToolInput& in, bool free_click, bool may_start, VoiceTrace& trace, VoiceTarget& t) {
   const auto& r = in.response;
   auto flag = [&](bool stored) {
     if (stored && t.doc_changed) *t.doc_changed = true;
   };
   if (free_click && r.any_click()) {
-    if (auto p = in.press_point()) flag(place_voice_mark(t, in.page, {in.normalise(*p)}));
+    if (auto p = in.press_point()) flag(place(t, in.page, {in.normalise(*p)}));
   }
   if (r.drag_started && may_start) {
     if (auto p = in.press_point()) trace = std::pair{in.page, std::vector<model::Point>{in.normalise(*p)}};
@@ -41,7 +55,7 @@ void page_voice(const PageToolInput& in, bool free_click, bool may_start, VoiceT
   if (r.drag_stopped && trace) {
     auto [page, points] = std::move(*trace);
     trace.reset();
-    if (page == in.page && !r.on_other_page) flag(place_voice_mark(t, page, points));
+    if (page == in.page && !r.on_other_page) flag(place(t, page, points));
   }
 }
 

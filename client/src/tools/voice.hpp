@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/src/model/marks.hpp"
+#include "client/src/tools/mark_edits.hpp"
 #include "client/src/tools/markup_metrics.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/page_input.hpp"
@@ -27,7 +28,12 @@ struct VoiceTarget {
   bool* doc_changed = nullptr;
   std::string (*new_id)() = nullptr;
   std::optional<std::string>* last_placed = nullptr;  // takes the id of each mark stored
+  const MarkEdits* edits = nullptr;                   // the application's road to `place_voice_mark`
 };
+
+struct ToolStyles;
+// The voice, size and colour the options row remembers, so a Bass mark is stored as the bass.
+void arm_voice(VoiceTarget& target, const ToolStyles& styles);
 
 // Stores a voice mark of the smoothed points; false for an empty contour.
 bool place_voice_mark(VoiceTarget& target, uint16_t page, const std::vector<model::Point>& points);
