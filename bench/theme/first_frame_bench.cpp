@@ -34,6 +34,7 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -417,6 +418,13 @@ int main(int argc, char** argv) {
       std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
       const std::filesystem::path pdf = home / "score.pdf";
       std::filesystem::copy_file(score, pdf);
+      // The first run's question of what the user plays comes up over the score it opens and hides
+      // its staff from the screen reader: the settings hold only the two keys a settings file must
+      // have, and a file's missing keys take values of a user who answered it.
+      if (&sides[at] != &bare && &sides[at] != mupdf) {
+        std::filesystem::create_directories(home / "settings");
+        std::ofstream(home / "settings" / "history.json") << "{\"username\": \"\", \"items\": []}";
+      }
       const std::vector<std::string> env = {
           "HOME=" + home.string(), "ZORV_HISTORY_DIR=" + (home / "settings").string(),
           "XDG_RUNTIME_DIR=" + (home / "runtime").string(), "XDG_CONFIG_HOME=" + (home / "config").string(),

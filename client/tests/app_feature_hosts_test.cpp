@@ -217,7 +217,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
       {"instrument tools",
        [&](frame::Registry& r, bool with) { instrument_steps::install(with_host(instrument_calls::deps(a), with), r); },
        {},
-       {"instrument tools"}},
+       {"instrument tools", "ruler audio"}},
       // The timed features call the transposition (its shortcut) through a host of its own as well.
       {"ticks",
        [&](frame::Registry& r, bool with) {

@@ -453,13 +453,16 @@ const EscapeDialog kEscapeDialogs[] = {
 // A picker of the board open behind a dialog: the first Escape is the dialog's, which closes, and
 // the picker stays; the second, with the board's keyboard back, closes the picker. Each of the
 // rail's pickers (a hub's flyout, the favourites picker, the notation toolbar's picker) and the
-// room window beside the board under each of two dialogs that close on Escape.
+// room window beside the board under each of two dialogs that close on Escape; the favourites
+// picker, which takes every Escape, closes with the dialog.
 TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerOpen) {
   sh::Harness& h = shared_harness();
   struct Picker {
     const char* name;
     void (*open)(PdfViewerApp&);
     bool (*is_open)(const PdfViewerApp&);
+    // The favourites picker closes on any Escape, whoever has the keyboard.
+    bool closes_with_the_dialog = false;
   };
   const Picker pickers[] = {
       {"a hub's flyout", [](PdfViewerApp& a) { a.chrome->open_flyout = 0; },
@@ -470,7 +473,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
          a.rails->shown[4] = true;  // the favourites' rail
          a.chrome->favorites.picker_open = true;
        },
-       [](const PdfViewerApp& a) { return a.chrome->favorites.picker_open; }},
+       [](const PdfViewerApp& a) { return a.chrome->favorites.picker_open; }, true},
       {"the notation toolbar's picker",
        [](PdfViewerApp& a) {
          a.chrome->notation.shown = true;
@@ -492,7 +495,14 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
       dialog.open(*app);
       h.run_frames_until_idle(*app, 3);
       ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
-      frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return p.is_open(*app); });
+      if (p.closes_with_the_dialog) {
+        h.tap_key(sh::Key::Escape);
+        h.run_frames_until_idle(*app, 6);
+        EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "Escape closes the dialog";
+        EXPECT_FALSE(p.is_open(*app)) << "and the picker with it";
+      } else {
+        frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return p.is_open(*app); });
+      }
     }
 }
 
