@@ -239,9 +239,11 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   // The score reopened at start is read as the PDF it was: it converts nothing and searches for
   // no PDF of a sidecar.
   const da::FileKind kind = remember ? da::file_kind(path) : da::FileKind::Pdf;
-  // A PDF is checked before anything is left behind: a file that is not one opens nothing.
+  // A PDF is checked before anything is left behind: a file that is not one opens nothing. The
+  // document being left is saved all the same, as every open but a picture's begins by doing.
   if (kind == da::FileKind::Pdf && !read)
     if (auto checked = canvas::check_pdf_file(path); !checked) {
+      d->autosave();
       // A PDF that is not there (or cannot be read) is the sheet music not found, named by the
       // marks' file beside it, as a sidecar whose PDF is missing is.
       std::error_code ec;
