@@ -307,10 +307,10 @@ std::optional<fs::path> pick_file_to_open(DocumentsState& st, const std::string&
   return std::exchange(st.session.queued_import_path, std::nullopt);
 }
 
-bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::string>& pending) {
+bool open_with_dialog(DocumentsState& st, const Deps& d) {
   // The dialog runs beside the frames: the choice comes back here when the user has made it (the
   // records it reads then are the application's, which outlive the dialog).
-  da::ResumeWith resume(st.dialogs.get(), [&st, d, &pending] { open_with_dialog(st, d, pending); });
+  da::ResumeWith resume(st.dialogs.get(), [&st, d] { open_with_dialog(st, d); });
   // Every kind the opening takes: scores, their marks' files and the pictures it turns into PDFs.
   // The desktop's dialog matches its patterns with the letter case as written, so "PDF" is listed
   // beside "pdf" for the scores saved with a capitalised extension.
@@ -318,12 +318,8 @@ bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::stri
       pick_file_to_open(st, "", "Supported Files",
                         {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (!chosen) return false;
-  // Over a room the user is asked first whether to leave it.
-  if (std::holds_alternative<mode::Room>(*d.mode)) {
-    pending = chosen->string();
-    return false;
-  }
-  // A refused open says why in its own words (the file's name among them).
+  // The file the user chose opens at once, over a room too: the opening leaves the room (its
+  // marks stay in the room). A refused open says why in its own words (the file's name among them).
   if (auto opened = open(st, d, *chosen); !opened) {
     show_toast(*d.board, opened.error());
     return false;
