@@ -160,6 +160,7 @@ class Lend {
     world.library_annotations_saved = [&d](const fs::path& sidecar) {
       d->library_annotations_saved(sidecar);
     };
+    world.library_note_opened = [&d](const fs::path& pdf) { d->library_note_opened(pdf); };
     if (history)
       world.history_track = [history](const std::string& id, float zoom) {
         history::track_item_with_name(*history, id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);
@@ -272,7 +273,6 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
   da::OpenOutcome outcome;
   std::string refused;
-  std::optional<fs::path> opened;  // the PDF opened, for the library to note
   {
     Lend lend(st, d);
     if (!remember) {
@@ -282,10 +282,7 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read), std::move(found));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
-    if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path && remember)
-      opened = *lend.session().current_pdf_path;
   }
-  if (opened) d->library_note_opened(*opened);
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
   return base::ok();
