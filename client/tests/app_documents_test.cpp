@@ -381,17 +381,28 @@ TEST_F(AppDocumentsTest, WhatCannotBeOpenedLeavesTheBoardAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
+    std::error_code ec;
+    fs::remove(docs / "score.zorv", ec);
     sh::Harness& h = shared_harness();
     PdfViewerApp* app =
         start(h, c.score_open ? std::vector<std::string>{score().string()} : std::vector<std::string>{});
     if (c.score_open) {
       ASSERT_TRUE(run_until_pages(h, *app));
+      draw_line(h, *app, 0.3f);
+      ASSERT_EQ(strokes_in(*app), 1u);
     }
     const std::vector<std::string> recent = recent_item_ids(*app);
     auto opened = app->open_file_path(c.path);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), c.says);
-    h.run_frame(*app);
+    h.run_frames_until_idle(*app, 4);
+    if (c.score_open) {
+      // The score being left was saved first, though nothing else came of the open.
+      auto saved = sidecar::load_sidecar(docs / "score.zorv");
+      ASSERT_TRUE(saved) << saved.error();
+      EXPECT_EQ(saved->strokes.size(), 1u);
+      EXPECT_EQ(strokes_in(*app), 1u);
+    }
     // Nothing is remembered of a file that did not open: the next start does not reopen it.
     EXPECT_EQ(recent_item_ids(*app), recent);
     if (c.score_open) {

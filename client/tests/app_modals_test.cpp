@@ -366,34 +366,21 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
 
 TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
   history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
-  enum class Came { CtrlO, HandedOver };
-  struct Case {
-    const char* button;
-    Came came;
-    bool opens;
-  };
-  for (const Case c : {Case{"Stay in Room", Came::CtrlO, false}, Case{"Leave Room & Open", Came::HandedOver, true}}) {
-    SCOPED_TRACE(std::string(c.button) + " after the file came in " + std::to_string(static_cast<int>(c.came)));
+  for (const auto& [button, opens] : {std::pair{"Stay in Room", false}, std::pair{"Leave Room & Open", true}}) {
+    SCOPED_TRACE(button);
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h);
     app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
-    if (c.came == Came::CtrlO) {
-      queue_import(*app, docs / "second.pdf");
-      h.tap_key(sh::Key::O, ctrl());
-      h.run_frame(*app);
-      h.push(sh::ModifiersChanged{sh::Modifiers{}});
-    } else {
-      app->os_open->pending_os_open = (docs / "second.pdf").string();
-    }
+    app->os_open->pending_os_open = (docs / "second.pdf").string();
     h.run_frame(*app);
     h.run_frame(*app);
     ASSERT_TRUE(app->os_open->pending_os_open.has_value()) << "the question stays until it is answered";
     EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), mr::Step::OpenFileQuestion),
               app->modals->drawn.end());
-    ASSERT_TRUE(h.click_item(c.button));
+    ASSERT_TRUE(h.click_item(button));
     h.run_frames_until_idle(*app, 6);
     EXPECT_FALSE(app->os_open->pending_os_open.has_value());
-    if (c.opens) {
+    if (opens) {
       EXPECT_EQ(app->document_path(), docs / "second.pdf");
       EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
     } else {
@@ -401,6 +388,25 @@ TEST_F(AppDocumentsTest, AFileHandedOverInARoomWaitsForTheAnswer) {
       EXPECT_TRUE(std::holds_alternative<mode::Room>(app->mode));
     }
   }
+}
+
+// The file the user chooses with Ctrl+O (the File menu's Open) opens at once over a room, with no
+// question: the opening itself leaves the room.
+TEST_F(AppDocumentsTest, AFileChosenWithCtrlOInARoomOpensAndLeavesTheRoom) {
+  history::testing::spit(docs / "second.pdf", history::testing::slurp(score()));
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  app->mode = mode::Room{"QRT-221", std::string("Quartet"), false};
+  queue_import(*app, docs / "second.pdf");
+  h.tap_key(sh::Key::O, ctrl());
+  h.run_frame(*app);
+  h.push(sh::ModifiersChanged{sh::Modifiers{}});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(app->os_open->pending_os_open.has_value()) << "no question is asked";
+  EXPECT_EQ(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), mr::Step::OpenFileQuestion),
+            app->modals->drawn.end());
+  EXPECT_EQ(app->document_path(), docs / "second.pdf");
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
 }
 
 TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClosesAboutOnly) {

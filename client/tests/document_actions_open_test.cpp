@@ -104,6 +104,40 @@ TEST(DocumentOpen, LeavesTheRoomAndNamesTheSidecarWhenThePdfIsMissing) {
   EXPECT_TRUE(s.room_code.empty());
 }
 
+// The library hears of the PDF opened (for a sidecar, the PDF found for it) before the history
+// records it; the start-up reopening tells the library nothing.
+TEST(DocumentOpen, TheLibraryHearsOfThePdfBeforeTheHistoryRecordsIt) {
+  Scratch t;
+  const Bytes pdf = etude();
+  write_bytes(t / "Piece.pdf", pdf);
+  auto carried = with_stroke("e");
+  carried.embedded_pdf = pdf;
+  write_sidecar(t / "carried.zorv", carried);
+  struct Case {
+    fs::path opened;
+    bool reopening;
+    std::vector<std::string> heard;
+  };
+  const Case cases[] = {
+      {t / "Piece.pdf", false, {"library " + (t / "Piece.pdf").string(), "history " + (t / "Piece.pdf").string()}},
+      {t / "carried.zorv", false,
+       {"library " + (t / "carried.pdf").string(), "history " + (t / "carried.pdf").string()}},
+      {t / "Piece.pdf", true, {"history " + (t / "Piece.pdf").string()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opened.string() + (c.reopening ? " reopened" : ""));
+    DocumentSession s;
+    s.sandboxed = true;
+    DocumentWorld w;
+    w.reopening = c.reopening;
+    std::vector<std::string> heard;
+    w.library_note_opened = [&](const fs::path& p) { heard.push_back("library " + p.string()); };
+    w.history_track = [&](const std::string& id, float) { heard.push_back("history " + id); };
+    ASSERT_EQ(open_file_path(s, w, c.opened), OpenOutcome::Opened);
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
 TEST(DocumentOpen, ZoomFromTheScreenOrTheHistory) {
   DocumentWorld w;
   w.screen_width = 1224;

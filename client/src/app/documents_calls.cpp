@@ -97,7 +97,7 @@ base::Result<void> open(PdfViewerApp& app, const std::filesystem::path& path, bo
 }
 
 bool open_with_dialog(PdfViewerApp& app) {
-  return docs::open_with_dialog(*app.documents, deps(app), app.os_open->pending_os_open);
+  return docs::open_with_dialog(*app.documents, deps(app));
 }
 
 void close(PdfViewerApp& app, bool discard) { docs::close(*app.documents, deps(app), discard); }

@@ -293,6 +293,8 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   if (!world.reopening) s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
   load_pdf(s, std::move(*pdf));
+  // The library hears of the PDF before the history records it.
+  if (world.library_note_opened && !world.reopening) world.library_note_opened(pdf_path);
   if (world.history_track) world.history_track(display, s.zoom);
   // The PDF a sidecar beside it carries is the one just read: it is left unread (on a scanned
   // score, tens of megabytes before the first page shows).

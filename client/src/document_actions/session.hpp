@@ -138,9 +138,10 @@ struct DocumentWorld {
   std::function<void(const std::string&)> out_line;  // standard output
   std::function<void(const std::string&)> err_line;  // standard error
   std::function<void(const std::string&)> crash_report;
-  // The library: a sidecar was written. (A file opened is noted by the library's own step, which
-  // follows the open document.)
+  // The library: a sidecar was written; a PDF was opened (its record marked opened, or the file
+  // queued for adding).
   std::function<void(const fs::path&)> library_annotations_saved;
+  std::function<void(const fs::path&)> library_note_opened;
   std::function<void(const std::string& id, float zoom)> history_track;
   // The start-up reopening of the most recent score: it rewrites no sidecar and keeps the zoom
   // the board has unless the history remembers one for the score (and its caller records it

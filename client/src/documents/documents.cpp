@@ -160,6 +160,7 @@ class Lend {
     world.library_annotations_saved = [&d](const fs::path& sidecar) {
       d->library_annotations_saved(sidecar);
     };
+    world.library_note_opened = [&d](const fs::path& pdf) { d->library_note_opened(pdf); };
     if (history)
       world.history_track = [history](const std::string& id, float zoom) {
         history::track_item_with_name(*history, id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);
@@ -239,9 +240,11 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   // The score reopened at start is read as the PDF it was: it converts nothing and searches for
   // no PDF of a sidecar.
   const da::FileKind kind = remember ? da::file_kind(path) : da::FileKind::Pdf;
-  // A PDF is checked before anything is left behind: a file that is not one opens nothing.
+  // A PDF is checked before anything is left behind: a file that is not one opens nothing. The
+  // document being left is saved all the same, as every open but a picture's begins by doing.
   if (kind == da::FileKind::Pdf && !read)
     if (auto checked = canvas::check_pdf_file(path); !checked) {
+      d->autosave();
       // A PDF that is not there (or cannot be read) is the sheet music not found, named by the
       // marks' file beside it, as a sidecar whose PDF is missing is.
       std::error_code ec;
@@ -270,7 +273,6 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
   if (std::holds_alternative<mode::Room>(*d.mode)) d->leave_room();
   da::OpenOutcome outcome;
   std::string refused;
-  std::optional<fs::path> opened;  // the PDF opened, for the library to note
   {
     Lend lend(st, d);
     if (!remember) {
@@ -280,10 +282,7 @@ base::Result<void> open_on_the_road(DocumentsState& st, const Deps& d, const fs:
     outcome = da::open_file_path(lend.session(), lend.world, path, std::move(read), std::move(found));
     const bool failed = outcome == da::OpenOutcome::NotFound || outcome == da::OpenOutcome::Unreadable;
     if (failed && lend.session().toast) refused = lend.session().toast->text;
-    if (outcome == da::OpenOutcome::Opened && lend.session().current_pdf_path && remember)
-      opened = *lend.session().current_pdf_path;
   }
-  if (opened) d->library_note_opened(*opened);
   if (outcome == da::OpenOutcome::Unreadable) return base::err(refused);
   if (outcome == da::OpenOutcome::NotFound) return base::err(refused.empty() ? "The PDF was not found." : refused);
   return base::ok();
@@ -305,10 +304,10 @@ std::optional<fs::path> pick_file_to_open(DocumentsState& st, const std::string&
   return std::exchange(st.session.queued_import_path, std::nullopt);
 }
 
-bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::string>& pending) {
+bool open_with_dialog(DocumentsState& st, const Deps& d) {
   // The dialog runs beside the frames: the choice comes back here when the user has made it (the
   // records it reads then are the application's, which outlive the dialog).
-  da::ResumeWith resume(st.dialogs.get(), [&st, d, &pending] { open_with_dialog(st, d, pending); });
+  da::ResumeWith resume(st.dialogs.get(), [&st, d] { open_with_dialog(st, d); });
   // Every kind the opening takes: scores, their marks' files and the pictures it turns into PDFs.
   // The desktop's dialog matches its patterns with the letter case as written, so "PDF" is listed
   // beside "pdf" for the scores saved with a capitalised extension.
@@ -316,12 +315,8 @@ bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::stri
       pick_file_to_open(st, "", "Supported Files",
                         {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (!chosen) return false;
-  // Over a room the user is asked first whether to leave it.
-  if (std::holds_alternative<mode::Room>(*d.mode)) {
-    pending = chosen->string();
-    return false;
-  }
-  // A refused open says why in its own words (the file's name among them).
+  // The file the user chose opens at once, over a room too: the opening leaves the room (its
+  // marks stay in the room). A refused open says why in its own words (the file's name among them).
   if (auto opened = open(st, d, *chosen); !opened) {
     show_toast(*d.board, opened.error());
     return false;

@@ -167,9 +167,9 @@ base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFi
 std::optional<std::filesystem::path> pick_file_to_open(DocumentsState& st, const std::string& title,
                                                        const std::string& filter,
                                                        const std::vector<std::string>& extensions);
-// Asks for a file (the queued path in a scripted run) and opens it; false when none was chosen or
-// when, in a room, the question whether to leave it waits for the answer (`pending` holds it).
-bool open_with_dialog(DocumentsState& st, const Deps& d, std::optional<std::string>& pending);
+// Asks for a file (the queued path in a scripted run) and opens it, leaving a room the user is in;
+// false when none was chosen or it did not open.
+bool open_with_dialog(DocumentsState& st, const Deps& d);
 // Save (ask false) writes the sidecar beside the PDF; Save As asks where. True when written.
 bool save(DocumentsState& st, const Deps& d, bool ask);
 // Back to the dashboard: the marks are saved first; the PDF, its pages and its marks go. When

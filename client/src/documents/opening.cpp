@@ -180,10 +180,10 @@ void open_library_score(DocumentsState& st, const Deps& d, const commands::Libra
     });
 }
 
-void hand_in_commands(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots) {
+void hand_in_commands(DocumentsState& st, const Deps& d, frame::Registry& slots) {
   slots.keys(kKeys);
-  slots.handle(Command::OpenFile, [&st, &opener, d](const commands::Queued&, platform::shell::Frame&) {
-    (void)open_with_dialog(st, d, opener.pending_os_open);
+  slots.handle(Command::OpenFile, [&st, d](const commands::Queued&, platform::shell::Frame&) {
+    (void)open_with_dialog(st, d);
   });
   // The window closes once the marks are saved or let go (the window asks may_quit).
   slots.handle(Command::Quit, [](const commands::Queued&, platform::shell::Frame& f) { f.close_window(); });
@@ -214,7 +214,7 @@ void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, fr
   // The marks an earlier session kept aside, offered while no unsaved-marks question stands.
   slots.window("Recovered marks", Modality::Modal,
                [&st] { return st.recovered.has_value() && !st.unsaved.has_value(); });
-  hand_in_commands(st, opener, d, slots);
+  hand_in_commands(st, d, slots);
   slots.fill("handed-over documents",
              [&st, &opener, d](platform::shell::Frame& f) { take_handed_over(st, opener, d, f); });
   slots.fill("dropped files", [&st, &opener, d](platform::shell::Frame& f) { take_dropped_files(st, opener, d, f); });
