@@ -269,8 +269,9 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySoundsTheStampAndStopsIt) {
   EXPECT_FALSE(client::instrument_steps::play_chord_stamp(tools, "chord-gone"));
 }
 
-// Play in a room: the chord goes to the room from any participant whose connection is up and
-// whose audience holds the room; "Room" keeps this device silent, sent or not.
+// Play in a room: the chord goes to the room from its host, while the connection is up and the
+// audience holds the room, and "Room" keeps the host's device silent, sent or not; a guest, whose
+// row offers no audience, hears the chord alone and sends nothing, whatever audience was left.
 TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStaysSilentHere) {
   const std::string id = place_chord();
   ASSERT_FALSE(id.empty());
@@ -284,7 +285,7 @@ TEST_F(AppInstrumentTest, TheChordsRowsPlaySendsToAConnectedRoomAndRoomAloneStay
   };
   const Case cases[] = {
       {true, true, 0, false, false}, {true, true, 1, true, true},    {true, true, 2, true, false},
-      {false, true, 1, true, true},  {false, true, 2, true, false},  {false, true, 0, false, false},
+      {false, true, 1, false, false}, {false, true, 2, false, false}, {false, true, 0, false, false},
       {true, false, 1, false, true}, {false, false, 2, false, false},
   };
   for (const Case& c : cases) {

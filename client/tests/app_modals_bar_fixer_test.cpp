@@ -974,5 +974,48 @@ TEST_F(AppDocumentsTest, TheCardNamesTheNoteBeingAddedByItsSharpName) {
   h.run_frames_until_idle(*app, 2);
 }
 
+// The pitch typed into the card in a frame whose other answer picks the next note stays in the
+// field: the field is written after the card's requests, and the pick empties it before.
+TEST_F(AppDocumentsTest, TheCardsTypedPitchOutlivesANotePickedInTheSameFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  // The two quarters of bar 3 printed as heads on the staff's middle line.
+  auto pages = read_pages(*app);
+  auto* third = const_cast<score_reader::notation::MeasureMusic*>(score_reader::notation::reading_of(pages[0].measures[2].music));
+  ASSERT_NE(third, nullptr);
+  third->heads = {{0.75f, 0.3f}, {0.85f, 0.3f}};
+  put_pages(*app, pages);
+  app->headless_audio = true;
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(bar_fixer::bar_fixer_click(*app, 0, 0.75f, 0.3f));
+  const auto first = bar_fixer(*app).session.pick.head;
+  ASSERT_TRUE(bar_fixer(*app).session.pick.is_head) << "the first quarter is picked";
+  corrections::CardView shown;
+  std::optional<corrections::CardActions> next;
+  answer_card(*app, shown, next);
+  corrections::CardActions play;
+  play.play_note = true;
+  next = play;
+  h.run_frame(*app);
+  ASSERT_FALSE(next.has_value()) << "the card was drawn";
+  // Played again, the note steps on to the next one, which is a pick.
+  play.pitch_text = std::string("B5");
+  next = play;
+  h.run_frame(*app);
+  ASSERT_FALSE(next.has_value());
+  ASSERT_NE(bar_fixer(*app).session.pick.head, first) << "the second play picked the next note";
+  EXPECT_EQ(bar_fixer(*app).text, "B5");
+  EXPECT_EQ(shown.pitch_text, "");
+  h.run_frame(*app);
+  EXPECT_EQ(shown.pitch_text, "B5");
+  bar_fixer(*app).card_body = nullptr;
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 2);
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

@@ -87,8 +87,13 @@ TEST_F(AppOverlaysTest, ACommentEditedOnItsBadgeIsStoredAndShownInItsWindowUprig
     h.run_frame(*app);
     ASSERT_EQ(ot::comment_composer(*app).editing_id, std::optional<std::string>("c-soft"));
     EXPECT_EQ(ot::comment_composer(*app).buffer, "Play softly");
+    // Edit opens the editor and leaves the comment open: its window stays beside the badge.
+    ASSERT_TRUE(ot::comment_window(*app)) << "Edit does not close the window";
+    EXPECT_EQ(ot::comment_window(*app)->id, "c-soft");
     type_and_enter(h, *app, ", then slower");
     EXPECT_FALSE(ot::comment_composer(*app).editing_id) << "Enter closes the editor";
+    ASSERT_TRUE(ot::comment_window(*app));
+    EXPECT_EQ(ot::comment_window(*app)->text, "Play softly, then slower") << "the open window shows the edit";
     const auto stored = ::client::rooms::comments::get_comment(*app->annotations->doc, "c-soft");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->text, "Play softly, then slower");

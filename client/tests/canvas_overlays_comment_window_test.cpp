@@ -236,7 +236,7 @@ TEST(OverlaysCommentWindow, EditStartsFromTheCommentsWholeSign) {
     h.click({(edit.min.x + edit.max.x) / 2, (edit.min.y + edit.max.y) / 2}, body);
     h.frame(body);
     ASSERT_EQ(o.composer.editing_id, std::optional<std::string>("c1"));
-    EXPECT_FALSE(pins.popup.has_value()) << "the window gives way to the editor";
+    EXPECT_EQ(pins.popup, std::optional<std::string>("c1")) << "the comment stays open beside its editor";
     EXPECT_EQ(o.composer.sign, k.draft);
   }
 }

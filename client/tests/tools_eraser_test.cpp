@@ -128,6 +128,29 @@ TEST(Eraser, HostSweepErasesOwnQueuesOthersOnceAndAsksOnce) {
   EXPECT_FALSE(has(f.doc, "strokes_map", "c"));
 }
 
+// The answer "Erase" tells the room once, right after the transaction and before the erased marks
+// are forgotten; marks already gone by then tell it nothing.
+TEST(Eraser, TheAnswerTellsTheRoomBeforeForgettingTheMarksAndOnlyWhenOneWasRemoved) {
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "both gone already" : "both there");
+    Fixture f;
+    f.strokes({{"a", "bo"}, {"b", "bo"}});
+    for (float x : {0.1f, 0.2f}) f.at(x, ctx(Role::Host));
+    end_erase_press(f.queue);
+    if (gone) {
+      auto txn = f.doc.transact_mut();
+      for (const char* id : {"a", "b"}) f.doc.get_map("strokes_map")->remove(*txn, id);
+    }
+    std::vector<std::string> events;
+    f.target.forget_erased = [&events](const SelectedItem& s) { events.push_back("forget " + s.id); };
+    f.target.room_update = [&events] { events.push_back("room"); };
+    EXPECT_EQ(confirm_owner_erase(f.queue, f.target, {}), gone ? 0u : 2u);
+    const std::vector<std::string> expected =
+        gone ? std::vector<std::string>{"forget a", "forget b"} : std::vector<std::string>{"room", "forget a", "forget b"};
+    EXPECT_EQ(events, expected);
+  }
+}
+
 TEST(Eraser, CancelErasesNothingAndDoesNotMute) {
   Fixture f;
   f.strokes({{"a", "bo"}});

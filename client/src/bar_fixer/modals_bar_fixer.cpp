@@ -209,10 +209,9 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFix
   const corrections::CardView view = card_view(bf, in);
   const corrections::CardActions asked =
       bf.card_body ? bf.card_body(view, &bf.card_buttons) : corrections::render_card(view, &bf.card_buttons);
-  // Written at once: the context bars and the pitch text.
+  // Written at once: the context bars.
   if (asked.context_before) bf.session.context_before = *asked.context_before;
   if (asked.context_after) bf.session.context_after = *asked.context_after;
-  if (asked.pitch_text) bf.text = *asked.pitch_text;
   if (asked.choose) calls.bar_fixer_choose(*asked.choose);
   if (asked.step) calls.bar_fixer_step(*asked.step);
   if (asked.set_length) (void)calls.bar_fixer_set_length(asked.set_length->first, asked.set_length->second);
@@ -255,6 +254,9 @@ void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFix
   }
   if (asked.only_this_score) bf.only_this_score = *asked.only_this_score;
   if (asked.named) calls.bar_fixer_name_asked(*asked.named);
+  // After the requests: a note picked in this frame empties the field, and the text typed in the
+  // same frame is still what the field shows.
+  if (asked.pitch_text) bf.text = *asked.pitch_text;
   bf.hovered_font = asked.hovered_font;
   if (asked.brought_into_view) bf.bring_font_into_view = false;
   if (asked.font_mark) calls.toast(calls.mark_font(asked.font_mark->first, asked.font_mark->second));

@@ -160,16 +160,20 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
   const auto instrument = toolbox::instrument_in_use(c.audition_instrument, rails);
   const auto audience = static_cast<shared::audition_room::AuditionAudience>(it.chord_audience);
-  // Any participant of a connected room may play a chord to it; a message that cannot be built
-  // sends nothing, and the chord still sounds here.
-  if (const mode::Room* room = chord_room(d); room && audience != shared::audition_room::AuditionAudience::JustMe) {
+  // The host of a connected room plays a chord to it when the room is among the audience; a guest
+  // (whose row offers no audience) hears it alone. A message that cannot be built sends nothing,
+  // and the chord still sounds here.
+  const mode::Room* in_room = room_of(d->mode());
+  const bool hosting = in_room && in_room->hosted;
+  if (const mode::Room* room = chord_room(d);
+      hosting && room && audience != shared::audition_room::AuditionAudience::JustMe) {
     const std::string json = cs::room::room_audition_json(*stamp, d->local_name(), instrument);
     if (auto message = cs::room::room_audition_message(room->code, json))
       sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{std::move(*message)});
   }
   notation_tools::ChordSound sound = chord_sound(d);
-  // "Room" keeps this device silent, also when nothing could be sent.
-  const bool muted = audience == shared::audition_room::AuditionAudience::Room;
+  // "Room" keeps the host's device silent, also when nothing could be sent.
+  const bool muted = hosting && audience == shared::audition_room::AuditionAudience::Room;
   if (!notation_tools::sound_chord(sound, cs::voicing::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
                                    muted)) {
     it.chords.sounding.reset();

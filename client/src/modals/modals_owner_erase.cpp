@@ -47,8 +47,8 @@ void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const
   target.cache = in.hits;
   target.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
   target.comments_changed = [&calls] { calls.comments_changed(); };
-  const std::size_t removed = tools::confirm_owner_erase(q, target, {});
-  if (removed > 0) calls.marks_changed();
+  target.room_update = [&calls] { calls.marks_changed(); };
+  (void)tools::confirm_owner_erase(q, target, {});
 }
 
 }  // namespace client::modals

@@ -54,7 +54,6 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const 
     const auto sign = o.comments.signs.find(c.id);
     o.composer.sign = shared::comment_sign::CommentSignDraft::from(
         sign == o.comments.signs.end() ? std::nullopt : std::optional(sign->second));
-    pins.popup.reset();
   }
   if (a.arm_delete) o.delete_armed = c.id;
   if (a.confirm_delete && facts.own) {

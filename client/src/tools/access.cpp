@@ -176,6 +176,8 @@ std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::fu
       ++removed;
     }
   }  // committed here
+  // The room hears of the erasure first; the references to the marks are dropped after.
+  if (removed > 0 && t.room_update) t.room_update();
   if (t.forget_erased)
     for (const auto& [item, author] : pending) t.forget_erased(item);
   if (comment && t.comments_changed) t.comments_changed();

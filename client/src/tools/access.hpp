@@ -70,7 +70,8 @@ struct EraseTarget {
   std::function<void(const SelectedItem&)> forget_erased;
   // Refreshes the room's comment list after a comment was erased.
   std::function<void()> comments_changed;
-  // Sends the erasure to the room at once (the confirmation's answer sends its own).
+  // Sends the erasure to the room at once; the question's answer sends it once, when at least one
+  // mark was removed.
   std::function<void()> room_update;
 };
 
