@@ -16,6 +16,8 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/chrome/view_menu.hpp"
+#include "client/src/menus/menus.hpp"
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/history/history.hpp"
@@ -217,6 +219,34 @@ TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshops) {
   const auto asked = w.service.requests_to("GET", "/api/workshops/hosting-active");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
+  std::filesystem::remove_all(dir);
+}
+
+// The View menu's "Connected Users" in a room opens the room's window and asks the service again
+// for the room's invitations, which the window lists.
+TEST(AppAccountScreens, ConnectedUsersOpensTheRoomWindowAndAsksForTheInvitations) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/rooms/USERS00001/invitations", 200,
+                        R"({"invitations":[{"id":7,"username":"ana","status":"pending"}]})");
+  w.service.answer_json("POST", "/api/rooms/USERS00001/access", 200, "{}");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_users_" + std::to_string(::getpid()));
+  const auto pdf = blank_score(dir, "Quartet.pdf");
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::share_room_with_code(*w.app, "USERS00001", "Quartet");
+  w.frames(3);
+  rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  share.open = false;
+  share.room_invitations.clear();
+  const std::size_t asked_before = w.service.requests_to("GET", "/api/rooms/USERS00001/invitations").size();
+  chrome::ViewRow users;
+  users.action = chrome::ViewAction::ConnectedUsers;
+  w.app->menus->picked_view = users;
+  ASSERT_TRUE(w.frames_until([&] { return !share.room_invitations.empty(); }));
+  EXPECT_TRUE(share.open && share.room_window_live);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/rooms/USERS00001/invitations").size(), asked_before + 1);
+  EXPECT_EQ(share.room_invitations[0].username, "ana");
   std::filesystem::remove_all(dir);
 }
 

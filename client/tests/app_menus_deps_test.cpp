@@ -109,9 +109,9 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
          d->set_secondary_toolbar(3, true);
          return x.rails->shown[3] && x.history->config.show_piano_toolbar;
        }},
-      {"share room: the room-share window opens", [](PdfViewerApp&) {},
+      {"open room window: the room-share window opens", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const D& d) {
-         d->share_room();
+         d->open_room_window();
          return room_share::window_open(x);
        }},
       {"reopen transposition: the window opens over the reading",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -123,6 +124,71 @@ TEST(ChromeInApp, ViewMenuReadsABookLayoutAndResetSavesTheSettings) {
   o.frames(2);
   ASSERT_TRUE(o.app->history->flush_saves());
   EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// Who decides the page layout, as the menu's page-view rows show it: the follow option counts only
+// in a room, and a presenter showing single pages while the room's gate forbids two is told why
+// "Two Pages" is off.
+TEST(ChromeInApp, ThePageViewRowsFollowTheRoleInTheRoom) {
+  OpenScore o("chrome_view_roles_");
+  o.frames(3);
+  const std::string two_page_reason =
+      "Two-Page presentation is unavailable because one or more viewers are on a phone or do not support "
+      "side-by-side view.";
+  o.app->history->config.username = "teacher";
+  auto present_here = [&] {
+    o.app->mode = model::mode::Room{"VIEW01", std::nullopt, true};
+    auto meta = o.app->annotations->doc->get_or_insert_map("room_metadata");
+    auto txn = o.app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(o.app->local_participant_name()));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> set_up;
+    bool single_enabled, two_enabled;
+    std::string two_hover;
+  };
+  const Case cases[] = {
+      {"a follow option left on outside a room", [&] { o.app->board->page_view.following_presenter = true; }, true,
+       true, ""},
+      {"presenting single pages, a viewer on a phone",
+       [&] {
+         present_here();
+         o.app->board->page_view.following_presenter = false;
+         o.app->board->page_view.presenting_two_page = false;
+         o.app->board->page_view.two_page_gate = canvas::TwoPageDowngrade{{"phone"}};
+       },
+       true, false, two_page_reason},
+      {"presenting single pages, every viewer can show two",
+       [&] { o.app->board->page_view.two_page_gate = canvas::TwoPageAllow{}; }, true, true, ""},
+      {"following the presenter in the room",
+       [&] {
+         o.app->mode = model::mode::Room{"VIEW01", std::nullopt, false};
+         o.app->board->page_view.following_presenter = true;
+       },
+       false, false, "Following the presenter's page layout."},
+  };
+  for (const Case& c : cases) {
+    c.set_up();
+    const std::vector<ViewRow> rows = view_menu(menus::view_context(app::menus_calls::deps(*o.app), false));
+    auto row = [&](std::string_view label) {
+      auto it = std::find_if(rows.begin(), rows.end(), [&](const ViewRow& r) { return r.row.label == label; });
+      return it == rows.end() ? ViewRow{} : *it;
+    };
+    EXPECT_EQ(row("Single Page").row.enabled, c.single_enabled) << c.what;
+    EXPECT_EQ(row("Two Pages").row.enabled, c.two_enabled) << c.what;
+    EXPECT_EQ(row("Two Pages").hover, c.two_hover) << c.what;
+  }
+}
+
+// The highlight-bar row is ticked by the preference once the score's notation is read.
+TEST(ChromeInApp, TheHighlightBarRowShowsThePreference) {
+  OpenScore o("chrome_view_highlight_");
+  o.frames(3);
+  for (const bool on : {true, false}) {
+    o.app->chrome->highlight_bar = on;
+    EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).highlight_bar, on);
+  }
 }
 
 // The View menu's Tip Bar row reads and writes the tip ledger of the rail in view: closing it

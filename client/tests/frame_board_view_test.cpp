@@ -184,8 +184,8 @@ TEST_F(BoardFrameTest, CtrlEqualsZoomsAndRendersAgainOnceTheZoomRests) {
 }
 
 // A zoom key or Control with the wheel at a limit still counts as a zoom: the zoom stays at the
-// limit and the pages are rendered again once it rests, as after any other zoom; Control and "0"
-// at 1 changes nothing and starts nothing.
+// limit and the pages are rendered again once it rests, as after any other zoom; so does Control
+// and "0" at 1 (the reset records its instant and tells the room like every zoom).
 TEST_F(BoardFrameTest, AZoomAtALimitIsStillAZoomChange) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -204,7 +204,7 @@ TEST_F(BoardFrameTest, AZoomAtALimitIsStillAZoomChange) {
       {"Ctrl and - at 0.25", 0.25f, [&] { h.tap_key(sh::Key::Minus, ctrl); }, true},
       {"Ctrl and the wheel up at 5", 5.0f, [&] { h.scroll({0, 3}, ctrl); }, true},
       {"Ctrl and the wheel down at 0.25", 0.25f, [&] { h.scroll({0, -3}, ctrl); }, true},
-      {"Ctrl and 0 at 1", 1.0f, [&] { h.tap_key(sh::Key::Num0, ctrl); }, false},
+      {"Ctrl and 0 at 1", 1.0f, [&] { h.tap_key(sh::Key::Num0, ctrl); }, true},
   };
   for (const Case& c : cases) {
     app->document->zoom_factor = c.at;

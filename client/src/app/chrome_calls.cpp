@@ -50,15 +50,6 @@ StandReading stand_reading(const app::PdfViewerApp& app) {
 
 namespace {
 
-// The room key opens the room's window: a signed-in user's hosted workshops and the room's
-// invitations are asked for again, for the window shows them.
-void refresh_room_share_lists(app::PdfViewerApp& app, const std::string& room_code) {
-  if (!app::account::signed_in(app)) return;
-  auth::AuthController& account = app::account::controller(app);
-  account.refresh_hosting_workshops(app.repaint);
-  account.refresh_room_invitations(room_code, app.repaint);
-}
-
 // What the chrome's frame asks of the application each time.
 class AppChrome final : public chrome_frame::Host {
  public:
@@ -81,10 +72,7 @@ class AppChrome final : public chrome_frame::Host {
   }
   bool room_window_open() const override { return app::room_share::window_open(app_); }
   void close_room_window() const override { app::room_share::close_window(app_); }
-  void trigger_open_room_window(const std::string& code) const override {
-    app::room_share::trigger_share_room(app_);
-    refresh_room_share_lists(app_, code);
-  }
+  void trigger_open_room_window(const std::string&) const override { app::room_share::trigger_open_room_window(app_); }
   void drop_selection_and_palette() const override {
     if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);
   }

@@ -44,7 +44,7 @@ class AppMenus final : public ::client::menus::Host {
   void set_secondary_toolbar(std::size_t rail, bool shown) const override {
     if (auto saved = app_.set_secondary_toolbar(rail, shown); !saved) show_toast(*app_.board, saved.error());
   }
-  void share_room() const override { room_share::trigger_share_room(app_); }
+  void open_room_window() const override { room_share::trigger_open_room_window(app_); }
   void reopen_transposition() const override {
     // Opened afresh, over a refreshed reading: closed first when it is open.
     if (app_.ticks->transposition.open) ticks::toggle_transposition(app_);

@@ -185,6 +185,15 @@ void trigger_share_room(PdfViewerApp& app) {
   });
 }
 
+void trigger_open_room_window(PdfViewerApp& app) {
+  trigger_share_room(app);
+  const auto* room = std::get_if<mode::Room>(&app.mode);
+  if (!room || !account::signed_in(app)) return;
+  auth::AuthController& controller = account::controller(app);
+  controller.refresh_hosting_workshops(app.repaint);
+  controller.refresh_room_invitations(room->code, app.repaint);
+}
+
 bool window_open(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->open; }
 bool live_panel_shown(const PdfViewerApp& app) { return app.rooms && app.rooms->share && app.rooms->share->room_window_live; }
 void close_window(PdfViewerApp& app) {

@@ -86,8 +86,6 @@ void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
   for (Command c : {Command::ZoomIn, Command::ZoomOut, Command::ResetZoom})
     slots.handle(c, [&b, deps](const commands::Queued& q, platform::shell::Frame& f) {
       const BoardInputs in = deps->inputs();
-      // Back to 1 from 1 is no change.
-      if (q.command == Command::ResetZoom && in.document->zoom_factor == 1.0f) return;
       const canvas::ZoomStep step = q.command == Command::ZoomIn    ? canvas::ZoomStep::In
                                     : q.command == Command::ZoomOut ? canvas::ZoomStep::Out
                                                                     : canvas::ZoomStep::Reset;

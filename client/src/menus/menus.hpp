@@ -100,7 +100,7 @@ class Host {
   // why when it could not be.
   virtual void set_secondary_toolbar(std::size_t rail, bool shown) const = 0;
   // The room-share window opened on its people.
-  virtual void share_room() const = 0;
+  virtual void open_room_window() const = 0;
   // The transposition window opened afresh, over a refreshed reading.
   virtual void reopen_transposition() const = 0;
   // Peek All or Mask All over the document's masking tapes; true when a tape changed.

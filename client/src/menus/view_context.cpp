@@ -114,7 +114,13 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   v.mode_shown = b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage
                  : b.view.mode == canvas::PageViewMode::Book  ? chrome::PageViewMode::Book
                                                               : chrome::PageViewMode::Single;
-  v.following = b.page_view.following_presenter;
+  // Who decides the layout: the follow option counts only in a room, and the presenter's reason
+  // for single pages is the room's gate while they present single pages.
+  const canvas::page_view::PageViewState& pv = b.page_view;
+  const canvas::page_view::Role role = canvas::page_view::page_view_role(pv, room_view(d));
+  v.following = role == canvas::page_view::Role::Follower;
+  v.two_page_gate_forbids = role == canvas::page_view::Role::Presenter && !pv.presenting_two_page &&
+                            !std::holds_alternative<canvas::TwoPageAllow>(pv.two_page_gate);
   v.cover_page = b.view.cover;
   if (d.rails)
     for (uint8_t i = 0; i < d.rails->shown.size(); ++i)
@@ -128,6 +134,7 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   v.fullscreen = fullscreen;
   v.timeline_open = c.timeline_open;
   v.reading = d->reading();
+  v.highlight_bar = c.highlight_bar;
   v.transposition_available = d->notation_read();
   if (d.transposition) v.semitones = d.transposition->interval.semitones;
   const platform::crdt::Doc* doc = annotations(d);
