@@ -775,6 +775,7 @@ TEST(PageShiftRecord, ANewerShiftMovesTheCurrentPageOnceAndAFirstDocumentOnlyNot
       {"2:x", true, 5, 4, {0, 4, false}},       // a first document without a record counts from 0
       {"2:x", false, 1, 4, {1, 4, false}},      // malformed: no record
       {"3:70000", false, 2, 4, {3, 4, false}},  // beyond any insertion: noted, nothing moves
+      {"3:0", false, 2, 4, {3, 4, true}},       // a newer record of no pages still scrolls to the page
   };
   for (const auto& c : cases) {
     const auto got =
