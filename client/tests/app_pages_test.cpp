@@ -27,6 +27,7 @@
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/sync/arrival.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -219,6 +220,46 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   EXPECT_FALSE(app->adding_pages->blank_dialog.has_value());
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Pages cannot be added: you may only view this room's score.");
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A participant who was in the room when someone put pages before the first follows the shift
+// that arrives with the room's update: the page in view moves down by the pages put in, once.
+TEST_F(AppDocumentsTest, AShiftFromTheRoomMovesTheParticipantsPageOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  ASSERT_GE(board_page_count(*app), 3u);
+  app->mode = mode::Room{"SHIFT1", std::nullopt, false};
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  h.run_frame(*app);
+  app->adding_pages->last_seen_shift = 1;
+  app->board->canvas.current_page = 0;
+
+  // Another participant's document: its shift record as the room sends it.
+  platform::crdt::Doc other(98);
+  const auto send_shift = [&](const char* record) {
+    auto meta = other.get_or_insert_map("room_metadata");
+    {
+      auto txn = other.transact_mut();
+      ASSERT_TRUE(txn);
+      meta.insert(*txn, "last_page_shift", platform::crdt::Value(record));
+      txn->commit();
+    }
+    ASSERT_TRUE(tx.send(shared::room_messages::MessagePayload{
+        shared::room_messages::SyncUpdate{"SHIFT1", other.encode_state_as_update_v1()}}));
+    h.run_frames_until_idle(*app, 4);
+  };
+  send_shift("2:2");
+  EXPECT_EQ(app->adding_pages->last_seen_shift, 2u);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
+  // The same record again, as the next update carries it, moves nothing.
+  ASSERT_TRUE(tx.send(shared::room_messages::MessagePayload{
+      shared::room_messages::SyncUpdate{"SHIFT1", other.encode_state_as_update_v1()}}));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->board->canvas.current_page, 2u);
   app->mode = mode::LocalDocument{score()};
 }
 
@@ -775,6 +816,7 @@ TEST(PageShiftRecord, ANewerShiftMovesTheCurrentPageOnceAndAFirstDocumentOnlyNot
       {"2:x", true, 5, 4, {0, 4, false}},       // a first document without a record counts from 0
       {"2:x", false, 1, 4, {1, 4, false}},      // malformed: no record
       {"3:70000", false, 2, 4, {3, 4, false}},  // beyond any insertion: noted, nothing moves
+      {"3:0", false, 2, 4, {3, 4, true}},       // a newer record of no pages still scrolls to the page
   };
   for (const auto& c : cases) {
     const auto got =

@@ -61,7 +61,9 @@ ShiftAdoption adopt_page_shift(const std::optional<std::pair<std::uint64_t, std:
   const auto [seq, n] = *record;
   if (seq <= last_seen) return a;
   a.last_seen = seq;
-  if (n == 0 || n > 65535) return a;
+  // A count beyond the 16-bit page index cannot come from an insertion; a zero count still
+  // brings the view back to the page in view.
+  if (n > 65535) return a;
   a.current_page = current_page + static_cast<std::size_t>(n);
   a.scroll = true;
   return a;
