@@ -11,10 +11,12 @@
 #include <regex>
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/document_actions/dialogs.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/model/stamps.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -22,12 +24,14 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
+#include "client/tests/held_dialog_launcher.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -319,6 +323,48 @@ TEST_F(AppDocumentsTest, TheExportDialogsCancelStillSetsTheTapeFlag) {
     EXPECT_FALSE(app->modals->pdf_export.has_value());
     EXPECT_EQ(app->documents->export_state.include_masking_tape, tick);
   }
+}
+
+// Asking for the codes while the last export is still being prepared only says so, but the
+// dialog has closed on an answer and the tape box's answer is kept like any other.
+TEST_F(AppDocumentsTest, AnExportRefusedAsStillPreparingKeepsTheTapeBoxsAnswer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  store_export_tape(*app);
+  sidecar::SidecarState with_audio;
+  with_audio.audios["a1"] = model::AudioData{"a1", app->local_participant_name(), 0, {0.1f, 0.1f}, {}};
+  sidecar::sync_to_doc(with_audio, *app->annotations->doc);
+  app->documents->qr_export.pending_qr_export.emplace();
+  // A window's session: the codes are asked for only where a save dialog could follow.
+  static dialog_testing::HeldLauncher launcher;
+  app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
+  for (const bool tick : {true, false}) {
+    SCOPED_TRACE(tick ? "ticked" : "left off");
+    app->documents->export_state.include_masking_tape = !tick;
+    chrome::MenuRow row;
+    row.action = chrome::MenuAction::ExportPdf;
+    app->menus->picked = row;
+    h.run_frame(*app);
+    ASSERT_TRUE(app->modals->pdf_export.has_value());
+    EXPECT_EQ(app->modals->pdf_export->audio_section, 1);
+    EXPECT_TRUE(app->modals->pdf_export->include_qr);
+    h.run_frame(*app);
+    if (tick) {
+      ASSERT_TRUE(click_in(h, "export_dialog", "Include masking tape"));
+      h.run_frames_until_idle(*app, 4);
+    }
+    const std::size_t told = board_toasts(*app).size();
+    ASSERT_TRUE(click_in(h, "export_dialog", "Export"));
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(app->modals->pdf_export.has_value());
+    ASSERT_EQ(board_toasts(*app).size(), told + 1);
+    EXPECT_EQ(board_toasts(*app).back(), "Still preparing the last export.");
+    EXPECT_EQ(app->documents->export_state.include_masking_tape, tick);
+  }
+  EXPECT_EQ(launcher.asked().size(), 0u) << "no save dialog opened";
+  app->documents->dialogs.reset();
+  app->documents->qr_export.pending_qr_export.reset();
 }
 
 TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {

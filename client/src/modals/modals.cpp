@@ -113,7 +113,11 @@ void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& 
     case mr::PdfExportNext::Nothing: calls.drop_export(next.include_masking_tape); break;
     case mr::PdfExportNext::PlainExport: calls.answer_export(next.include_masking_tape, false); break;
     case mr::PdfExportNext::QrExport: calls.answer_export(next.include_masking_tape, true); break;
-    case mr::PdfExportNext::StillPreparingToast: toast(out, std::string(mr::kStillPreparing)); break;
+    case mr::PdfExportNext::StillPreparingToast:
+      // The dialog's answer about the tape still stands, though only the toast follows.
+      calls.drop_export(next.include_masking_tape);
+      toast(out, std::string(mr::kStillPreparing));
+      break;
   }
 }
 
