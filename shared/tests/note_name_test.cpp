@@ -87,6 +87,12 @@ TEST(NoteNames, KeyFlats) {
   EXPECT_EQ(format_midi_pitch_in_key(70, false, false, std::nullopt), "A#");
   KeyAlterations double_flat = {0, 0, 0, 0, 0, 0, -2};
   EXPECT_EQ(format_midi_pitch_in_key(69, false, true, double_flat), "Bbb4");
+  // An alteration is a full integer: one past a byte's range still names with flats.
+  KeyAlterations far_flat{};
+  far_flat[6] = -130;
+  EXPECT_EQ(format_midi_pitch_in_key(61, false, true, far_flat), "B" + std::string(130, 'b') + "14");
+  EXPECT_EQ(key_alterations(std::array<std::int8_t, 7>{0, 0, 0, 0, 0, 0, -1}), b_flat);
+  EXPECT_EQ(key_alterations(std::nullopt), std::nullopt);
 }
 
 TEST(NoteNames, LooseFormatReading) {

@@ -139,7 +139,9 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
     sign_of(s.in_hand->glyph_type);
   }
   if (v.pick_kind != 2 && !v.adding) {
-    if (const auto midi = s.note_midi(host)) v.note_name = shared::note_name::format_midi_pitch_in_key(*midi, solfege, true, s.key());
+    if (const auto midi = s.note_midi(host))
+      v.note_name = shared::note_name::format_midi_pitch_in_key(*midi, solfege, true,
+                                                                shared::note_name::key_alterations(s.key()));
     if (const auto length = s.note_length(host)) {
       v.length_name = sb::length_name(length->num, length->den);
       v.length_place = sb::length_dial::place_of(*length);

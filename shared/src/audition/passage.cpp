@@ -223,7 +223,8 @@ AuditionPassage AuditionPassage::with_note_format(std::uint8_t format) const {
 void AuditionPassage::rename() {
   const auto& names = note_names(note_format);
   for (AuditionWaypoint& w : waypoints)
-    w.name = w.key ? note_name::format_midi_pitch_in_key(w.midi, note_format != 0, true, *w.key) : names[w.midi];
+    w.name = w.key ? note_name::format_midi_pitch_in_key(w.midi, note_format != 0, true, note_name::key_alterations(w.key))
+                   : names[w.midi];
   if (!playable) return;
   for (UnreadableBar& b : unreadable)
     if (b.fill) detect(b);

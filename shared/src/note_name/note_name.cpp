@@ -48,16 +48,23 @@ std::string format_midi_pitch(std::uint8_t midi, bool solfege, bool with_octave)
   return out;
 }
 
+std::optional<KeyAlterations> key_alterations(const std::optional<std::array<std::int8_t, 7>>& key) {
+  if (!key) return std::nullopt;
+  KeyAlterations out{};
+  for (std::size_t l = 0; l < 7; ++l) out[l] = (*key)[l];
+  return out;
+}
+
 std::string format_midi_pitch_in_key(std::uint8_t midi, bool solfege, bool with_octave,
                                      const std::optional<KeyAlterations>& key) {
   if (key) {
     const int g = midi % 12;
     for (std::size_t l = 0; l < 7; ++l) {
-      const int a = (*key)[l];
+      const long long a = (*key)[l];
       if (a >= 0 || floor_mod(kSemitones[l] + a, 12) != g) continue;
       std::string out((solfege ? kSyllables : kLetters)[l]);
-      for (int i = 0; i < -a; ++i) out += 'b';
-      if (with_octave) out += std::to_string((static_cast<int>(midi) - a) / 12 - 1);
+      out.append(static_cast<std::size_t>(-a), 'b');
+      if (with_octave) out += std::to_string((static_cast<long long>(midi) - a) / 12 - 1);
       return out;
     }
   }

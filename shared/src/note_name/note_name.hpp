@@ -16,7 +16,9 @@ namespace shared::note_name {
 std::string format_midi_pitch(std::uint8_t midi, bool solfege, bool with_octave);
 
 // Semitone alterations of the letters C to B as a key signature gives them.
-using KeyAlterations = std::array<std::int8_t, 7>;
+using KeyAlterations = std::array<std::int32_t, 7>;
+// The same alterations from a key as the score reader keeps it, one byte a letter (none: none).
+std::optional<KeyAlterations> key_alterations(const std::optional<std::array<std::int8_t, 7>>& key);
 // Named with the first flat letter of the key that spells the pitch (Bb4, Cb5), else with sharps.
 std::string format_midi_pitch_in_key(std::uint8_t midi, bool solfege, bool with_octave,
                                      const std::optional<KeyAlterations>& key);

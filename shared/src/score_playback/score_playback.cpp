@@ -327,7 +327,7 @@ std::variant<ScorePlayback, Unplayable> score_playback_voiced_named(
     if (!measure) return std::nullopt;
     const nt::MeasureMusic* r = nt::reading_of(pages[n.page].measures[*measure].music);
     if (!r || !r->written.key) return std::nullopt;
-    return *r->written.key;
+    return note_name::key_alterations(r->written.key);
   };
   const auto written_pitch = [&](const hd::HiddenNote& n) {
     const auto it = shifts.find({static_cast<std::size_t>(n.page), static_cast<std::size_t>(n.staff)});
