@@ -349,6 +349,60 @@ TEST_F(AppRowsTest, ASelectedPianoGuideLendsTheToolItsLook) {
   EXPECT_EQ(stored().piano_guides.begin()->second, placed) << "showing it wrote nothing";
 }
 
+// With nothing selected, the guide row's colour and half-pedal flag restyle the pedal line placed
+// last with the tool, in the frame of the click; the settings take them too.
+TEST_F(AppRowsTest, TheGuideRowRestylesThePedalLinePlacedLast) {
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoPedalLine);
+  const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.8f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(stored().piano_guides.size(), 1u);
+  const auto placed = stored().piano_guides.begin()->second;
+  frame_testing::drop_selection(*app);
+  auto traced_row = [&] {
+    options_bar::set_trace(true);
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    std::vector<options_bar::TracedItem> items = options_bar::trace();
+    options_bar::set_trace(false);
+    return items;
+  };
+  std::optional<options_bar::TracedItem> swatch, half_pedal;
+  for (const options_bar::TracedItem& t : traced_row()) {
+    if (!swatch && t.label.rfind("swatch", 0) == 0 && !t.selected) swatch = t;
+    if (t.label == "\u00bd Half pedal") half_pedal = t;
+  }
+  ASSERT_TRUE(swatch.has_value());
+  ASSERT_TRUE(half_pedal.has_value());
+  const unsigned rgb = std::stoul(swatch->label.substr(6), nullptr, 16);
+  h.click({swatch->rect.center().x, swatch->rect.center().y});
+  h.run_frames_until_idle(*app, 6);
+  const auto recoloured = stored().piano_guides.begin()->second;
+  EXPECT_EQ(unsigned(recoloured.color[0]), (rgb >> 16) & 0xFF);
+  EXPECT_EQ(unsigned(recoloured.color[1]), (rgb >> 8) & 0xFF);
+  EXPECT_EQ(unsigned(recoloured.color[2]), rgb & 0xFF);
+  EXPECT_EQ(app->history->config.last_piano_guide_color, recoloured.color);
+  EXPECT_EQ(recoloured.style, placed.style);
+  h.click({half_pedal->rect.center().x, half_pedal->rect.center().y});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(stored().piano_guides.begin()->second.style.half_pedal, !placed.style.half_pedal);
+  EXPECT_EQ(stored().piano_guides.begin()->second.style.dashed, placed.style.dashed);
+
+  // Undone, the line has its old flag again while the tool keeps the new one: with nothing
+  // selected the badge names the tool's style, as the strip beside it does.
+  platform::shell::Modifiers undo_chord;
+  undo_chord.ctrl = undo_chord.command = true;
+  h.tap_key(sh::Key::Z, undo_chord);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().piano_guides.begin()->second.style.half_pedal, placed.style.half_pedal);
+  ASSERT_EQ(app->tool_styles->piano_guide_style.half_pedal, !placed.style.half_pedal);
+  const std::string tool_badge = std::string("_/\\_ Pedal Line \u00b7 ") +
+                                 app->tool_styles->piano_guide_style.badge(shared::piano_guide::PianoGuideKind::PedalLine);
+  bool badge = false;
+  for (const options_bar::TracedItem& t : traced_row()) badge |= t.label == tool_badge;
+  EXPECT_TRUE(badge) << tool_badge;
+}
+
 // Each bowed-string tool's row opens with the badge that names it, before its controls.
 // A stored audition speed out of the player's range is shown as the player takes it.
 TEST_F(AppRowsTest, TheAuditionRowShowsAStoredSpeedAsThePlayerTakesIt) {

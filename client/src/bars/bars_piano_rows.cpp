@@ -92,15 +92,19 @@ class PianoRows : public MarkRowEdits {
         ctx.tool == tools::ToolType::PianoSubstitutionGuide  ? pg::PianoGuideKind::Substitution
         : ctx.tool == tools::ToolType::HandDistributionGuide ? pg::PianoGuideKind::HandDistribution
                                                              : pg::PianoGuideKind::PedalLine;
-    const pg::PianoGuideKind shown_kind = guide ? guide->kind : tool_kind;
+    // Only a selected guide is shown; with nothing selected the row shows the tool, even when a
+    // guide placed last is the one a change would restyle.
+    const bool customizing = guide && selected;
+    const pg::PianoGuideKind shown_kind = customizing ? guide->kind : tool_kind;
     k = static_cast<toolbox::PianoGuideKind>(shown_kind);
     const tools::ToolType shown_tool = shown_kind == pg::PianoGuideKind::Substitution ? tools::ToolType::PianoSubstitutionGuide
                                        : shown_kind == pg::PianoGuideKind::HandDistribution
                                            ? tools::ToolType::HandDistributionGuide
                                            : tools::ToolType::PianoPedalLine;
-    options_bar::piano_badge(row, shown_tool, (guide ? guide->style : s.piano_guide_style).badge(shown_kind), guide && selected);
+    options_bar::piano_badge(row, shown_tool, (customizing ? guide->style : s.piano_guide_style).badge(shown_kind),
+                             customizing);
     // A selected guide lends the tool its look.
-    if (guide && selected) lend_piano_guide_look(d_, *id);
+    if (customizing) lend_piano_guide_look(d_, *id);
     toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
                                 s.piano_guide_width, false};
     toolbox::show_piano_guide_row(row, k, v);
