@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/canvas/instrument_records.hpp"
 #include "base/src/codec.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
@@ -492,7 +493,13 @@ TEST(CanvasStringPainters, PianoAndNotationStamps) {
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].family, theme::Family::Smufl);
   EXPECT_FLOAT_EQ(t[0].size, 10 * shared::notation_stamp::scale(NotationSymbol::DynamicPPP));
-  EXPECT_NEAR(box.max.x, 7.58f, 1e-4);  // the kept ratio row
+  // Framed round the box its ink is placed in, measured in the fonts it is drawn in; while no
+  // fonts are built (as in a test run alone), the kept ratio row.
+  if (const std::optional<Rect> placed =
+          theme::ink_aligned_box(t[0].pos, t[0].anchor, t[0].text, t[0].size, t[0].family))
+    EXPECT_NEAR(box.max.x, placed->max.x, 1e-4);
+  else
+    EXPECT_NEAR(box.max.x, 7.58f, 1e-4);
   EXPECT_TRUE(t[0].ink_aligned);         // centred on the stamp's point by its ink, where it is framed
   theme::Shapes plain;
   paint_notation_stamp(plain, NotationSymbol::Staccato, theme::kBlack, {0, 0}, 10);
