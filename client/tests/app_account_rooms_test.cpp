@@ -217,6 +217,25 @@ TEST(AppAccount, EachSignInSendsTheRoomsKeptHereOnceAndShowsTheMergedList) {
   }
 }
 
+// A dialog the dashboard's answer opens is drawn in the frame that took the click, not one frame
+// later: the page is drawn and answered first, then its room dialogs.
+TEST(AppAccount, TheCreateRoomPromptIsDrawnInTheFrameOfTheClick) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return w.app->start->layout.create_room.width() > 0; }));
+  const theme::Rect button = w.app->start->layout.create_room;
+  ASSERT_EQ(w.app->start->prompt_layout.library.width(), 0) << "the prompt was never drawn before";
+  w.h.click({button.center().x, button.center().y});
+  bool opened = false;
+  for (int i = 0; i < 6 && !opened; ++i) {
+    w.h.run_frame(*w.app);
+    opened = w.app->start->create_prompt_open;
+  }
+  ASSERT_TRUE(opened) << "the click asks for the prompt";
+  EXPECT_GT(w.app->start->prompt_layout.library.width(), 0) << "drawn in the frame that opened it";
+}
+
 TEST(AppAccount, ARoomTheUserHostsIsDeletedForEveryoneAnOtherOneIsOnlyForgotten) {
   AccountWindow w;
   w.script_signed_in_service();

@@ -243,6 +243,10 @@ void host_pending_score(StartPageState& s, const StartInputs& in, StartCalls& ca
 // How many of the people met in rooms the start page shows.
 constexpr std::size_t kRecentPeopleShown = 5;
 
+// The page's answer of this frame, carried out.
+static void carry_out_answer(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                      platform::shell::Frame& f);
+
 void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
                 platform::shell::Frame& f) {
   if (!in.on_dashboard || !in.history || !f.imgui()) return;
@@ -250,7 +254,6 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
     render_user_activity_page(s, in, calls, out, f);
     return;
   }
-  room_dialogs(s, in, calls, out, f);
   start_page::StartView view;
   view.invitations = in.account_invitations ? in.account_invitations : &s.invitations;
   view.history_items = &history::items(*in.history);
@@ -299,7 +302,14 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   s.layout = {};
   start_page::assign_answer(s.last_action, start_page::render_start_page(view, &s.layout));
   ImGui::End();
-  if (!s.last_action) return;
+  if (s.last_action) carry_out_answer(s, in, calls, out, f);
+  // The room dialogs come after the page and its answer, so that a dialog the answer opens is
+  // drawn in the frame of the click.
+  room_dialogs(s, in, calls, out, f);
+}
+
+static void carry_out_answer(StartPageState& s, const StartInputs& in, StartCalls& calls, commands::Commands& out,
+                      platform::shell::Frame& f) {
   f.request_repaint();
   namespace act = start_page::act;
   std::visit(
