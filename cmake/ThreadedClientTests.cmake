@@ -21,7 +21,8 @@ add_library(tessaline_threaded_pdf STATIC
   ${tc}/src/pdf/loader.cpp ${tc}/src/pdf/mupdf_steps.cpp ${tc}/src/pdf/page_boxes.cpp
   ${tc}/src/pdf_search/pdf_search.cpp ${TESSALINE_ROOT}/shared/src/blank_pdf/blank_pdf.cpp
   ${TESSALINE_ROOT}/shared/src/image_to_pdf/image_to_pdf.cpp ${TESSALINE_ROOT}/shared/src/pdf_writer/pdf_writer.cpp
-  ${TESSALINE_ROOT}/shared/src/document_geometry/geometry.cpp)
+  ${TESSALINE_ROOT}/shared/src/document_geometry/geometry.cpp
+  ${TESSALINE_ROOT}/shared/src/document_geometry/content_bounds.cpp)
 target_include_directories(tessaline_threaded_pdf PUBLIC ${TESSALINE_ROOT})
 target_include_directories(tessaline_threaded_pdf PRIVATE ${TESSALINE_MUPDF_INCLUDE_DIRS})
 target_include_directories(tessaline_threaded_pdf SYSTEM PRIVATE ${TESSALINE_PICTURES_INCLUDE_DIRS})
