@@ -450,23 +450,22 @@ const EscapeDialog kEscapeDialogs[] = {
     {"Preferences", open_preferences_window},
 };
 
-// A picker of the board open behind a dialog: the first Escape is the dialog's, which closes, and
-// the picker stays; the second, with the board's keyboard back, closes the picker. Each of the
-// rail's pickers (a hub's flyout, the favourites picker, the notation toolbar's picker) and the
-// room window beside the board under each of two dialogs that close on Escape; the favourites
-// picker, which takes every Escape, closes with the dialog.
-TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerOpen) {
+// A picker of the board open behind a dialog that closes on Escape: the rail's pickers (a hub's
+// flyout, the favourites picker, the notation toolbar's picker) take every Escape and close with
+// the dialog; the room window beside the board stays, and the second Escape, with the board's
+// keyboard back, closes it. Each under each of two such dialogs.
+TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheRailsPickersWithItAndLeavesTheRoomWindow) {
   sh::Harness& h = shared_harness();
   struct Picker {
     const char* name;
     void (*open)(PdfViewerApp&);
     bool (*is_open)(const PdfViewerApp&);
-    // The favourites picker closes on any Escape, whoever has the keyboard.
+    // The rail's pickers close on any Escape, whoever has the keyboard; the room window does not.
     bool closes_with_the_dialog = false;
   };
   const Picker pickers[] = {
       {"a hub's flyout", [](PdfViewerApp& a) { a.chrome->open_flyout = 0; },
-       [](const PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }},
+       [](const PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }, true},
       {"the favourites picker",
        [](PdfViewerApp& a) {
          a.rails->shown = {};
@@ -479,7 +478,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheDialogAndLeavesThePickerO
          a.chrome->notation.shown = true;
          a.chrome->notation.picker_open = true;
        },
-       [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }},
+       [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }, true},
       // The room window beside the board, which closes on Escape.
       {"the room window", [](PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
        [](const PdfViewerApp& a) { return a.rooms->share->open; }},

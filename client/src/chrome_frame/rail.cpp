@@ -28,10 +28,9 @@ namespace client::chrome_frame {
 
 namespace {
 
-// Escape pressed in this frame while the board has the keyboard: what closes the rail's pickers.
-bool board_escape(const Deps& d) {
-  return d->keyboard().board() && ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
-}
+// Escape pressed in this frame, whoever has the keyboard: what closes the rail's pickers (they have
+// no field of their own to leave).
+bool escape_pressed() { return ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false); }
 
 std::optional<uint8_t> selected_rail(const Deps& d) {
   if (!d.rails) return std::nullopt;
@@ -89,8 +88,7 @@ void render_favorites_overlays(ChromeState& s, const Deps& d, FavoriteTools& lis
   bool pressed = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
-  // Escape closes it whoever has the keyboard: the picker has no field of its own to leave.
-  const bool escape = ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false);
+  const bool escape = escape_pressed();
   s.favorites.picker_open = picker_stays_open(true, outside, escape);
 }
 
@@ -148,7 +146,7 @@ void render_notation_picker(ChromeState& s, const Deps& d, const NotationToolbar
   bool pressed = false;  // any pointer button, the middle one too
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
-  const bool escape = board_escape(d);
+  const bool escape = escape_pressed();
   if (!add_clicked && (outside || escape)) n.picker_open = false;
 }
 
@@ -442,7 +440,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   }
   remember_hub_tools(s);
   fi.picked = picked.has_value();
-  fi.escape = board_escape(d);
+  fi.escape = escape_pressed();
   fi.flyout_rect = rect_of(s.registry, "rail_flyout");
   // Any pointer button pressed outside closes a flyout that was open before this frame.
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
