@@ -181,6 +181,38 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
   EXPECT_EQ(st.st_mode & 077, 0u);  // the socket's folder is private
 }
 
+// Each hand-over, an empty one too, brings the window to the front once everything in it is
+// queued; a handed file is named as asked for, even when it is then dropped as no file.
+TEST(OsOpenHandover, EachHandoverBringsTheWindowToTheFront) {
+  auto q = std::make_shared<OpenQueue>();
+  TempDir dir;
+  spit(dir / "score.pdf", "%PDF-1.4");
+  std::filesystem::create_directories(dir / "folder.pdf");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  std::atomic<int> fronts{0};
+  std::atomic<std::size_t> queued_at_front{0};
+  macos::ListenOptions options;
+  options.bring_to_front = [&] {
+    queued_at_front = q->drain().size();
+    fronts.fetch_add(1);
+  };
+  auto listener = macos::install(socket, q, options);
+  ASSERT_TRUE(listener) << listener.error();
+  ::testing::internal::CaptureStderr();
+  auto first = macos::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "folder.pdf").string()}, {}});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(fronts.load(), 1);
+  EXPECT_EQ(queued_at_front.load(), 1u);  // the file was queued before the window came up; the folder was not
+  EXPECT_NE(said.find("[os_open] Finder asked to open " + (dir / "score.pdf").string() + "\n"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("[os_open] Finder asked to open " + (dir / "folder.pdf").string() + "\n"), std::string::npos)
+      << said;
+  auto empty = macos::hand_over(socket, {});
+  ASSERT_TRUE(empty) << empty.error();
+  EXPECT_EQ(fronts.load(), 2);
+}
+
 // A window that listens before its start is over and serves only later: a second start in
 // between finds it listening, waits in the backlog, and is served whole once serving begins.
 TEST(OsOpenHandover, AHandoverSentBeforeServingWaitsAndArrives) {
@@ -337,10 +369,10 @@ TEST(OsOpenHandover, HandedNamesAreEscapedInTheLog) {
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_EQ(q->drain(), (std::vector<std::string>{forged, titled}));  // the names themselves are kept
   EXPECT_NE(
-      said.find("[os_open] asked to open " + (dir / "x.pdf\\x0a[os_open] asked to open evil.pdf").string() + "\n"),
+      said.find("[os_open] Finder asked to open " + (dir / "x.pdf\\x0a[os_open] asked to open evil.pdf").string() + "\n"),
       std::string::npos)
       << said;
-  EXPECT_NE(said.find("asked to open " + (dir / "\\x1b]0;owned\\x07.pdf").string() + "\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("[os_open] Finder asked to open " + (dir / "\\x1b]0;owned\\x07.pdf").string() + "\n"), std::string::npos) << said;
   EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
   EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
   // The two files' lines; the link, no link to join a room, is dropped without a line.

@@ -86,7 +86,7 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   EXPECT_EQ(second.wait_for(20s), 0) << slurp(docs / "second.log");
   EXPECT_NE(slurp(docs / "second.log").find("[os_open] handed over to the window already running"), std::string::npos);
   EXPECT_TRUE(eventually(
-      [&] { return slurp(docs / "first.log").find("[os_open] asked to open " + pdf.string()) != std::string::npos; },
+      [&] { return slurp(docs / "first.log").find("[os_open] Finder asked to open " + pdf.string()) != std::string::npos; },
       10s))
       << slurp(docs / "first.log");
 

@@ -218,7 +218,7 @@ void serve(const std::shared_ptr<Listener::State>& state) {
         continue;
       }
       ++taken;
-      base::diag_err("os_open", "asked to open " + base::log_escaped(f));
+      base::diag_err("os_open", "Finder asked to open " + base::log_escaped(f));
       state->queue->push(f);
     }
     for (const auto& l : h.links) {
@@ -234,6 +234,7 @@ void serve(const std::shared_ptr<Listener::State>& state) {
       base::diag_err("os_open", fmt::format("a hand-over named {} more files or links than are taken; they were "
                                             "left out",
                                             dropped));
+    if (state->options.bring_to_front) state->options.bring_to_front();
     state->received.fetch_add(1);
     // Closed only now, so that the other start ends once everything is queued.
     ::close(conn);

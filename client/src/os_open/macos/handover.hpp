@@ -7,6 +7,7 @@
 // user are accepted.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,6 +44,9 @@ struct ListenOptions {
   // served only from Listener::serve, so that a program's start can stay on one thread until
   // its window is up.
   bool serve_at_once = true;
+  // Called once after each hand-over has been queued, an empty one too: the window comes to the
+  // front for what it was given. Runs on the listener's thread.
+  std::function<void()> bring_to_front;
 };
 
 // Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): each file is pushed
