@@ -802,8 +802,16 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   EXPECT_TRUE(returned);
   h.click(centre(*rect_of(reg, "room_info")), body);
   EXPECT_TRUE(room_clicked);
-  EXPECT_EQ(room_key_label("  "), "Room");
-  EXPECT_EQ(room_key_label(" Quartet\t"), "Quartet");
+  // The name without the white space around it, any white space; "Room" when nothing is left.
+  const std::pair<std::string_view, std::string_view> labels[] = {
+      {"", "Room"},
+      {"  ", "Room"},
+      {"\xC2\xA0\xE3\x80\x80", "Room"},                   // a no-break and an ideographic space alone
+      {" Quartet\t", "Quartet"},
+      {"\xC2\xA0Quartet\xE3\x80\x80", "Quartet"},          // pasted with a no-break and an ideographic space
+      {"String  Quartet\xE2\x80\x83", "String  Quartet"},   // inner space kept, an em space at the end goes
+  };
+  for (const auto& [name, label] : labels) EXPECT_EQ(room_key_label(name), label) << name;
 }
 
 // The status pill is frameless: the area recorded for it is its button to the very edge, with no

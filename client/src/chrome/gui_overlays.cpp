@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "base/src/text_space.hpp"
+
 #include "client/src/chrome/grip.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/paint.hpp"
@@ -279,10 +281,11 @@ bool render_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rec
   return clicked;
 }
 
+// Names typed or pasted on other devices can carry no-break or ideographic spaces at their ends.
 std::string room_key_label(std::string_view name) {
-  const auto a = name.find_first_not_of(" \t\r\n");
-  if (a == std::string_view::npos) return "Room";
-  return std::string(name.substr(a, name.find_last_not_of(" \t\r\n") - a + 1));
+  const std::string_view trimmed = base::trim_unicode_space(name);
+  if (trimmed.empty()) return "Room";
+  return std::string(trimmed);
 }
 
 theme::Shapes room_dot_shapes(Vec2 c, std::optional<double> pulse_age, Color32 green) {
