@@ -337,9 +337,11 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
   bar.bar = 12;
   bar.x0 = 0.25f, bar.x1 = 0.5f, bar.staff_top = 0.2f, bar.staff_bottom = 0.3f;
   pp.selection->unreadable = {bar};
-  const auto tip_at = [&](Vec2 pointer, bool fixed) {
+  const auto tip_at = [&](Vec2 pointer, bool fixed, float top = 0.2f, float bottom = 0.3f) {
     pp.pointer = pointer;
     pp.selection->unreadable[0].fixed = fixed;
+    pp.selection->unreadable[0].staff_top = top;
+    pp.selection->unreadable[0].staff_bottom = bottom;
     std::optional<notation_tools::audition::Tooltip> tip;
     pp.unverified_tip = &tip;
     paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
@@ -360,6 +362,20 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
   EXPECT_NE(over->body.find("so it rests for the bar's length"), std::string::npos) << over->body;
   EXPECT_FALSE(tip_at({350, 500}, false)) << "the pointer away from the bar";
   EXPECT_FALSE(tip_at({150, 150}, true)) << "a fixed bar";
+  // A bar at the page's foot: its box overhangs the edge by 6 points and its tag hangs below it.
+  // Only the part of the mark on the page answers the pointer.
+  struct Case {
+    Vec2 pointer;
+    bool tip;
+    const char* where;
+  };
+  for (const Case& c : {Case{{150, 590}, true, "in the box, on the page"},
+                        Case{{150, 603}, false, "in the box's overhang below the page"},
+                        Case{{110, 612}, false, "on the tag below the page"}})
+    EXPECT_EQ(tip_at(c.pointer, false, 0.9f, 1.0f).has_value(), c.tip) << c.where;
+  // The same at the page's head: the overhang above the top edge is off the page.
+  EXPECT_TRUE(tip_at({150, 10}, false, 0.0f, 0.1f));
+  EXPECT_FALSE(tip_at({150, -3}, false, 0.0f, 0.1f)) << "in the box's overhang above the page";
 }
 
 // Following the player by listening: the followed bar washed and outlined, grown 2 sideways and

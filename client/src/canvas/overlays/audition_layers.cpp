@@ -179,7 +179,12 @@ PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& pp, c
     if (reading) {
       if (sel.display_mode == 1 && sel.show_unverified) {
         const std::vector<au::PaintedMark> marks = au::paint_unverified_marks(shapes, m, sel.unreadable, page);
-        if (pp.pointer && pp.unverified_tip)
+        // Only while the pointer is over the page where it is shown: a tag hanging below the
+        // page's edge, or a box's overhang above it, lies off the page.
+        const auto on_page = [&](au::Vec2 p) {
+          return page.contains(p) && au_rect(ctx.frame.placement.visible).contains(p);
+        };
+        if (pp.pointer && pp.unverified_tip && on_page({pp.pointer->x, pp.pointer->y}))
           *pp.unverified_tip = au::unverified_tooltip(marks, au::Vec2{pp.pointer->x, pp.pointer->y});
       }
       bool rows = !sel.unreadable.empty();
