@@ -1343,6 +1343,45 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToR
   EXPECT_FALSE(barre_dial(*app));
 }
 
+// A barre relabelled through its dial becomes the barre placed last, as a new one does: the barre
+// row's later changes go to it, not to a newer barre.
+TEST_F(AppInstrumentDialsTest, ARelabelledBarreBecomesTheBarrePlacedLast) {
+  set_current_tool(*app, ToolType::Barre);
+  h.run_frames_until_idle(*app, 4);
+  auto spoke = [](int k) {  // fret k + 1's spoke, 80 points out
+    const float a = 0.41887903f * static_cast<float>(k);
+    return sh::Vec2{80 * std::sin(a), -80 * std::cos(a)};
+  };
+  auto place = [&](float y) {
+    const sh::Vec2 from = on_page(*app, 0, 0.3f, y), to = on_page(*app, 0, 0.6f, y);
+    drag_in_frames(h, *app, from, to, 6);
+    ASSERT_TRUE(barre_dial(*app));
+    click_in_frames(h, *app, {from.x + spoke(3).x, from.y + spoke(3).y});
+  };
+  place(0.3f);
+  auto barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 1u);
+  const std::string older = barres.begin()->first;
+  place(0.6f);
+  barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 2u);
+  const std::string newer = barres.begin()->first == older ? std::next(barres.begin())->first : barres.begin()->first;
+  ASSERT_EQ(app->board->tools->page.last_dial_barre, newer);
+
+  pick(ToolType::Mover);
+  double_click(h, *app, on_page(*app, 0, 0.45f, 0.3f));
+  const auto dial = barre_dial(*app);
+  ASSERT_TRUE(dial.has_value());
+  ASSERT_EQ(dial->relabel_id, older);
+  const sh::Vec2 start = on_page(*app, 0, 0.3f, 0.3f);
+  click_in_frames(h, *app, {start.x + spoke(8).x, start.y + spoke(8).y});
+  EXPECT_FALSE(barre_dial(*app));
+  barres = stored_barres(*app);
+  ASSERT_EQ(barres.size(), 2u) << "relabelled, not doubled";
+  EXPECT_EQ(barres.at(older).label, composed_barre_label(*app, 9));
+  EXPECT_EQ(app->board->tools->page.last_dial_barre, older);
+}
+
 // A double click with the Mover on a selected chord diagram opens the editor on a copy of it.
 TEST_F(AppInstrumentDialsTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsEditor) {
   model::FretboardDiagramData d;

@@ -1,8 +1,10 @@
 // The question before erasing other people's marks, in the running application: raised from the
 // eraser's queue once no button is down, "Erase" removes the marks still there in one go (the
-// tick box mutes the question for the room, outside a room it only saves the settings), and
+// tick box mutes the question for the room and saves the settings, elsewhere it does nothing), and
 // Escape forgets the queue.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "base/src/channel.hpp"
 #include "client/src/app/board_calls.hpp"
@@ -144,6 +146,54 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
     EXPECT_EQ(saved_erase_muted_rooms(*app), c.muted_after);
     // Muted, the host's eraser no longer asks in this room.
     EXPECT_EQ(owner_erase_muted(*app), c.in_room);
+    app->mode = was;
+    h.run_frame(*app);
+  }
+}
+
+// "Erase" writes the settings only when its box was ticked in a room (even when the room was
+// listed already); a marker kept only in memory shows whether the file was written.
+TEST_F(AppDocumentsTest, TheEraseQuestionSavesTheSettingsOnlyWhenTickedInARoom) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    const char* name;
+    bool in_room, remember;
+    std::vector<std::string> listed;  // in memory before "Erase"
+    bool saved;
+  };
+  const Case cases[] = {
+      {"outside a room, ticked", false, true, {"MEMO1"}, false},
+      {"in a room, not ticked", true, false, {"MEMO2"}, false},
+      {"in a room, ticked", true, true, {"MEMO3"}, true},
+      {"in a room already listed, ticked", true, true, {"MEMO4", "ROOM7"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_stroke(*app, "b1", "Bo");
+    instrument_testing::set_current_tool(*app, tools::ToolType::None);
+    const auto was = app->mode;
+    if (c.in_room) app->mode = mode::Room{"ROOM7", std::nullopt, true};
+    erase_muted_rooms(*app).clear();
+    queue_strokes(*app, {"b1"});
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);
+    ASSERT_TRUE(frame_testing::owner_erase_open(*app));
+    if (c.remember) {
+      h.click(middle(erase_remember_button(*app)));
+      h.run_frames_until_idle(*app, 2);
+      ASSERT_TRUE(frame_testing::owner_erase_ticked(*app));
+    }
+    erase_muted_rooms(*app) = c.listed;
+    h.click(middle(erase_button(*app)));
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_FALSE(frame_testing::owner_erase_open(*app));
+    const std::vector<std::string> on_disk = saved_erase_muted_rooms(*app);
+    EXPECT_EQ(std::find(on_disk.begin(), on_disk.end(), c.listed.front()) != on_disk.end(), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(std::count(on_disk.begin(), on_disk.end(), "ROOM7"), 1);
+    }
     app->mode = was;
     h.run_frame(*app);
   }

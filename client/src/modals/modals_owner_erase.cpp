@@ -35,9 +35,11 @@ void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const
     tools::cancel_owner_erase(q);
     return;
   }
+  // Only a ticked box in a room touches the settings; the save runs whether or not the room was
+  // listed already.
   (void)mr::mute_erase_question(*in.muted_rooms, in.room_code ? mr::ModeKind::Room : mr::ModeKind::LocalDocument,
                                 in.room_code.value_or(""), q.ticked);
-  calls.save_settings();
+  if (q.ticked && in.room_code) calls.save_settings();
   q.ticked = false;  // the muting is done above, with the settings
   if (!in.doc || !in.written) {
     tools::cancel_owner_erase(q);

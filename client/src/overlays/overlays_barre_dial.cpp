@@ -79,12 +79,12 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   theme::paint(ImGui::GetForegroundDrawList(), face);
   o.pen_repaint = true;
   if (r.outcome == ov::editors::BarreDialResult::Outcome::Open) return;
-  const bool relabelling = dial.relabel_id.has_value();
   close_barre_dial(o, t);
   std::optional<tools::SelectedItem> placed;
   if (r.stored) {
     placed = tools::SelectedItem{tools::SelKind::Barre, r.stored->id};
-    if (!relabelling) t.page.last_dial_barre = r.stored->id;
+    // A relabelled barre is the one the user touched last, as a new one is.
+    t.page.last_dial_barre = r.stored->id;
     host.mark_changed();
   }
   mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
