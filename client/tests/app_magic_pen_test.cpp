@@ -13,7 +13,10 @@
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/model/comment_data.hpp"
+#include "client/tests/app_audio_takes_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
+#include "shared/src/masking_tape/masking_tape.hpp"
 #include "client/tests/app_room_support.hpp"
 
 namespace client::app::documents_test {
@@ -139,6 +142,45 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   const bool target_row = options_bar::traced("Stamp") != nullptr;
   options_bar::set_trace(false);
   EXPECT_TRUE(target_row) << "the magic pen's row for the stamp it placed";
+}
+
+// A click on the stamp ring belongs to the ring alone: a comment pin or a masking tape lying under
+// the slot clicked is neither opened nor tapped; only the finger is placed.
+TEST_F(AppMagicPenTest, AClickOnTheStampRingReachesNoPinOrTapeBeneathIt) {
+  for (const bool tape : {false, true}) {
+    SCOPED_TRACE(tape ? "a tape under the slot" : "a comment pin under the slot");
+    sh::Harness h;
+    PdfViewerApp* app = open_score(h, {"text", "zorv"});
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(open_stamp_ring(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
+    const sh::Vec2 slot = slot_point(*app, 2, 5);
+    const sh::Vec2 top_left = on_screen(*app, 0, 0, 0), bottom_right = on_screen(*app, 0, 1, 1);
+    const float u = (slot.x - top_left.x) / (bottom_right.x - top_left.x);
+    const float v = (slot.y - top_left.y) / (bottom_right.y - top_left.y);
+    if (tape) {
+      shared::masking_tape::MaskingTapeData t;
+      t.id = "t1";
+      t.author = "bo";
+      t.start = {u - 0.04f, v - 0.015f};
+      t.end = {u + 0.04f, v + 0.015f};
+      store_mask(*app, t);
+    } else {
+      model::CommentData note;
+      note.id = "pin";
+      note.author = "bo";
+      note.text = "breathe";
+      note.pos = {u, v};
+      store_comment(*app, note);
+    }
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
+    click_at(h, *app, slot);
+    EXPECT_EQ(instrument_testing::stored_zorv_stamps(*app).size(), 1u) << "the ring places its finger";
+    EXPECT_FALSE(audio_takes_testing::pin_popup(*app)) << "no popup opens under the ring";
+    if (tape) {
+      EXPECT_FALSE(instrument_testing::shared_mask_state(*app, "t1").has_value()) << "the tape stays down";
+    }
+  }
 }
 
 // A string number placed from the ring carries an id beginning "string-" (the stamp dials' own

@@ -100,7 +100,8 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
 
 // Just before one page's tools run: marks the pointer as over the user's own text when the Text
 // tool presses on one (the click re-opens it instead of starting a new text), and gives the tool
-// the page tools run: none while a dial of the magic pen or the barre dial owns the press.
+// the page tools run: none, and the basic tools left out, while a dial of the magic pen or the
+// barre dial owns the press.
 tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in);
 
 // Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own

@@ -435,7 +435,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (pick.reset_pie) calls.reset_pie();
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
-    tools::page_basic_tools(tool, in, t.page, target);
+    if (!t.page.pointer_taken) tools::page_basic_tools(tool, in, t.page, target);
     if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
       ImGui::SetMouseCursor(resize_cursor(*edges));
     if (calls.instrument_tools(in, tool)) room_changed = true;

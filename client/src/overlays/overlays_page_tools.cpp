@@ -64,8 +64,8 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
 
   const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
                          std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
-  if (dial_open || o.pen.dial_press || o.pen_page.consumed.set) return tools::ToolType::None;
-  return tool;
+  t.page.pointer_taken = dial_open || o.pen.dial_press || o.pen_page.consumed.set;
+  return t.page.pointer_taken ? tools::ToolType::None : tool;
 }
 
 }  // namespace client::overlays::page_tools

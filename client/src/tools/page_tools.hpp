@@ -22,6 +22,10 @@ struct PageTools {
   RubberBandActions actions;
   AuditionInput audition;
   bool dial_idle = true;  // the magic-pen dial is idle or open (not held, not picked)
+  // A dial of the magic pen or the barre dial owns the press, or the canvas has taken the pointer
+  // for itself: the basic tools sit the frame out, so that a click on a dial opens no pin and taps
+  // no tape beneath it.
+  bool pointer_taken = false;
   // The mark a drag took up with the tool in hand, until the button is let go: the drag moves it
   // whatever the tool.
   std::optional<SelectedItem> held;
