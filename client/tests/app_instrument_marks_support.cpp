@@ -21,7 +21,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 
 namespace client::app::instrument_testing {
 
@@ -57,7 +57,7 @@ std::optional<shared::piano_guide::PianoGuideStyle> settings_file_piano_guide_st
 }
 std::string composed_barre_label(const PdfViewerApp& app, std::uint8_t fret) {
   const auto& styles = *app.tool_styles;
-  return instrument_tools::barre_label::compose(styles.barre_fraction, styles.barre_prefix, fret);
+  return client::barre_label::compose(styles.barre_fraction, styles.barre_prefix, fret);
 }
 
 void start_metronome(PdfViewerApp& app) { app::practice_calls::metronome(app).start_metronome(); }

@@ -12,7 +12,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_magic_pen_support.hpp"

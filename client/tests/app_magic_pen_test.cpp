@@ -274,7 +274,7 @@ TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRe
     EXPECT_NEAR(b.start[0], 0.3f, 0.01f);
     EXPECT_NEAR(b.end[0], 0.6f, 0.01f);
     EXPECT_FLOAT_EQ(b.end[1], b.start[1]);
-    EXPECT_EQ(b.label, instrument_testing::composed_barre_label(*app, *instrument_tools::barre_label::fret_from_vector({0, -80})));
+    EXPECT_EQ(b.label, instrument_testing::composed_barre_label(*app, *client::barre_label::fret_from_vector({0, -80})));
     EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
   }
 }

@@ -21,7 +21,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/tests/record_write_support.hpp"
 #include "shared/src/staff_bar/staff_bar.hpp"
 
@@ -48,7 +48,7 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
   }
   // On the fourth spoke (72° clockwise from straight up), well outside the dead zone.
   const sh::Vec2 offset{80 * std::sin(1.2566371f), -80 * std::cos(1.2566371f)};
-  const auto fret = instrument_tools::barre_label::fret_from_vector({offset.x, offset.y});
+  const auto fret = client::barre_label::fret_from_vector({offset.x, offset.y});
   ASSERT_TRUE(fret);
   click_at(h, *app, {from.x + offset.x, from.y + offset.y});
   EXPECT_FALSE(overlays::frame_state(*app).barre_dial);
@@ -56,7 +56,7 @@ TEST_F(AppOverlaysTest, ABarreLineOpensTheBarreDialAndAClickInASectorStoresItsLa
   const auto barres = sidecar::from_doc(*app->annotations->doc).barres;
   ASSERT_EQ(barres.size(), 1u);
   const auto& barre = barres.begin()->second;
-  EXPECT_EQ(barre.label, instrument_tools::barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix, *fret));
+  EXPECT_EQ(barre.label, client::barre_label::compose(app->tool_styles->barre_fraction, app->tool_styles->barre_prefix, *fret));
   EXPECT_NEAR(barre.start[0], 0.3f, 0.01f);
   EXPECT_NEAR(barre.end[0], 0.6f, 0.01f);
   EXPECT_FLOAT_EQ(barre.end[1], barre.start[1]) << "a new barre is level";

@@ -3,6 +3,7 @@
 // opening, and the pages' changes are in the settings file at once, as Python's json module reads
 // it. The pure rules the pages draw from are checked by tables.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,9 @@
 #include "client/src/ui/rails.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/theme/app_theme.hpp"
+#include "client/src/theme/style.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -132,6 +136,58 @@ TEST_F(PreferencesWindowTest, CtrlCommaOpensOnAutoPageTurnAndATabShowsItsPageInT
   EXPECT_FALSE(pr::is_open(*app));
   open_window();
   EXPECT_TRUE(drawn("Tools & Markups")->on) << "reopens on the last tab";
+}
+
+// A card of the Display page's theme picker: the theme is stored, saved and installed in the
+// frame of the click, and what the window pushed while drawing is not given back over it.
+TEST_F(PreferencesWindowTest, APickedThemeIsStoredSavedAndInstalledInTheFrameOfTheClick) {
+  using theme::AppTheme;
+  app->history->config.theme = AppTheme::SonataGold;
+  open_window();
+  show("Display & Board");
+  struct Case {
+    AppTheme pick;
+    const char* stored;
+    theme::Color32 window_fill;
+  };
+  const theme::Tokens& gold = theme::tokens_for(AppTheme::SonataGold);
+  for (const Case& c : {Case{AppTheme::DarkRosewood, "\"DarkRosewood\"", theme::rgb(24, 21, 18)},
+                        Case{AppTheme::Spruce, "\"Spruce\"", theme::rgb(250, 245, 236)},
+                        Case{AppTheme::Nocturn, "\"Nocturn\"", theme::tokens_for(AppTheme::Nocturn).surface},
+                        Case{AppTheme::SonataGold, "\"SonataGold\"", gold.surface}}) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(c.pick)));
+    const chrome::DrawnControl* card = drawn(theme::picker_title(c.pick));
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->on);
+    const theme::Vec2 at = card->rect.center();
+    h.move_pointer({at.x, at.y});
+    h.run_frame(*app);
+    // The frame in which the settings take the pick: the style is the new theme's already.
+    bool picked = false, released = false;
+    for (int i = 0; i < 2 && !picked; ++i) {
+      if (i == 0) h.press(); else h.release();
+      released = i == 1;
+      h.run_frame(*app);
+      picked = app->history->config.theme == c.pick;
+    }
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(python_reads("d['theme']"), c.stored);
+    EXPECT_EQ(theme::active_theme(h.imgui()), c.pick);
+    ImGui::SetCurrentContext(h.imgui());
+    const ImGuiStyle* base = theme::base_style();
+    ASSERT_NE(base, nullptr);
+    const ImVec4 fill = ImGui::ColorConvertU32ToFloat4(theme::to_toolkit(c.window_fill));
+    EXPECT_NEAR(base->Colors[ImGuiCol_WindowBg].x, fill.x, 1e-3);
+    EXPECT_NEAR(base->Colors[ImGuiCol_WindowBg].z, fill.z, 1e-3);
+    for (int col = 0; col < ImGuiCol_COUNT; ++col) {
+      EXPECT_EQ(h.imgui()->Style.Colors[col].x, base->Colors[col].x) << col;
+      EXPECT_EQ(h.imgui()->Style.Colors[col].w, base->Colors[col].w) << col;
+    }
+    EXPECT_EQ(h.imgui()->Style.WindowRounding, base->WindowRounding);
+    if (!released) h.release();
+    frames(1);
+    EXPECT_TRUE(drawn(theme::picker_title(c.pick))->on);
+  }
 }
 
 TEST_F(PreferencesWindowTest, ThePeaksStartAgainOnlyWhenAClosedWindowOpens) {

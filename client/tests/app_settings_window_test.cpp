@@ -70,12 +70,20 @@ TEST(AppSettingsWindow, TheChosenThemeIsSavedInTheSettingsFile) {
       return a.min_y != b.min_y ? a.min_y < b.min_y : a.min_x < b.min_x;
     });
     const sh::PaintRect card = cards[theme::theme_index(want)];
-    f.click(theme::Rect{{card.min_x, card.min_y}, {card.max_x, card.max_y}});
+    // The page keeps where the picker drew its cards, in the order of the themes.
+    ASSERT_EQ(f.w().layout.theme_rows.size(), theme::kThemeCount);
+    EXPECT_FLOAT_EQ(f.w().layout.theme_rows[theme::theme_index(want)].min.x, card.min_x);
+    EXPECT_FLOAT_EQ(f.w().layout.theme_rows[theme::theme_index(want)].min.y, card.min_y);
+    const theme::Rect at{{card.min_x, card.min_y}, {card.max_x, card.max_y}};
+    f.h.click({at.center().x, at.center().y});
+    // Installed in the frame that stored the pick, once the window has ended.
+    ASSERT_TRUE(f.frames_until([&] { return f.app->history->config.theme == want; }));
+    EXPECT_EQ(theme::active_theme(f.h.imgui()), want) << "installed in the frame of the pick";
+    f.frames(3);
     EXPECT_TRUE(f.w().open) << "choosing a theme keeps the window";
     EXPECT_EQ(f.app->history->config.theme, want);
     const auto saved = history::HistoryManager::at(f.app->test_session->dir() / "history.json");
     EXPECT_EQ(saved.config.theme, want);
-    // Taken between frames (building fonts inside a frame is refused by the toolkit).
     EXPECT_EQ(theme::active_theme(f.h.imgui()), want);
   }
 }

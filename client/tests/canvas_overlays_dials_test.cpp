@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "client/src/canvas/overlays/dials.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 
 namespace client::canvas::overlays::dials {
 namespace {
@@ -134,7 +134,7 @@ TEST(CanvasOverlaysDials, BarreDial) {
     const Vec2 d{float(300 * std::sin(a)), float(-300 * std::cos(a))};
     const auto got = barre_dial_step(true, true, false, d);
     EXPECT_EQ(got.outcome, O::Pick) << i;
-    EXPECT_EQ(got.fret, client::instrument_tools::barre_label::fret_from_vector({d.x, d.y}).value_or(0)) << i;
+    EXPECT_EQ(got.fret, client::barre_label::fret_from_vector({d.x, d.y}).value_or(0)) << i;
     EXPECT_EQ(got.fret, i + 1) << i;
   }
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/canvas/overlays/editors.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
@@ -279,7 +279,7 @@ TEST(CanvasOverlaysEditors, BarreDialFrame) {
   f.delta = {0, -300};
   const BarreDialResult r = barre_dial_frame(alone, f);
   ASSERT_EQ(r.outcome, BarreDialResult::Outcome::Stored);
-  const std::string label = client::instrument_tools::barre_label::compose("Â½", "B", *client::instrument_tools::barre_label::fret_from_vector({0, -300}));
+  const std::string label = client::barre_label::compose("Â½", "B", *client::barre_label::fret_from_vector({0, -300}));
   EXPECT_EQ(r.stored->label, label);
   const auto back = stored<model::BarreData>(doc, "barres_map", "b9");
   ASSERT_TRUE(back);

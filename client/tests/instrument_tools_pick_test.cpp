@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "tests/support/run_tool.hpp"
 
@@ -20,7 +20,7 @@ int pick(const std::string& rule, float x, float y) {
   if (rule == "quadrant") return static_cast<int>(it::quadrant_of(d));
   if (rule == "sixth") return it::sixth_of(d);
   if (rule == "fret") {
-    auto f = client::instrument_tools::barre_label::fret_from_vector({x, y});
+    auto f = client::barre_label::fret_from_vector({x, y});
     return f ? *f : -1;
   }
   if (rule == "zorv") {

@@ -226,7 +226,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
 void appearance_page(const SettingsInputs& in, Drawer& d) {
   page_heading(d, "Appearance", "The look of boards, toolbars and sheets.");
   d.layout.theme_rows.clear();
-  if (const auto picked = widgets::theme_picker_row(in.theme)) d.action = sa::SetTheme{*picked};
+  if (const auto picked = widgets::theme_picker_row(in.theme, &d.layout.theme_rows)) d.action = sa::SetTheme{*picked};
 }
 
 std::uint64_t cooldown(const auth::AuthController& c) {
@@ -442,7 +442,10 @@ void apply_settings_action(AccountState& acc, const SettingsWindowInputs& in, co
       [&](const auto& a) {
         using A = std::decay_t<decltype(a)>;
         if constexpr (std::is_same_v<A, sa::SetTheme>) {
-          if (in.history) history::set_theme(*in.history, a.theme);  // the style takes the theme before the next frame
+          // Stored, saved and installed: the window has ended, and with it the style changes it
+          // made while drawing, which would otherwise be given back over the new style.
+          if (in.history) history::set_theme(*in.history, a.theme);
+          theme::apply_style(ImGui::GetCurrentContext(), a.theme);
         } else if constexpr (std::is_same_v<A, sa::RefreshAccount>) {
           c.refresh(in.repaint);
         } else if constexpr (std::is_same_v<A, sa::EditProfile>) {

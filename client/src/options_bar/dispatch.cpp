@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -201,10 +201,10 @@ bool restyle_barre(platform::crdt::Doc& doc, sidecar::SidecarState& cache, const
   // relabelled as one drawn in this session.
   auto stored = tools::stored_record(doc, tools::kinds::barre, id);
   if (!stored) return false;
-  const auto parsed = instrument_tools::barre_label::parse(stored->label);
+  const auto parsed = client::barre_label::parse(stored->label);
   if (!parsed) return false;
   model::BarreData copy = std::move(*stored);
-  copy.label = instrument_tools::barre_label::compose(fraction, prefix, parsed->fret);
+  copy.label = client::barre_label::compose(fraction, prefix, parsed->fret);
   auto txn = doc.transact_mut();
   if (!txn) return false;
   tools::write_record(*txn, cache, tools::kinds::barre, id, copy);

@@ -142,7 +142,7 @@ struct StyleKeys {
 StyleKeys customizing_keys(SelectionRow row);
 
 // ---------------------------------------------------------------------------------------------
-// Barre labels (client/src/instrument_tools/barre_label.hpp)
+// Barre labels (client/src/barre_label/barre_label.hpp)
 
 // The barre a changed fraction or prefix rewrites: the magic pen's whole barre when the magic pen
 // is in hand, else the Mover's barre (whole or by a handle), else the barre placed last.

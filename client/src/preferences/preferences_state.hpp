@@ -3,9 +3,11 @@
 // peaks, the pedal learning seen, and where the last frame drew the window and its controls.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "client/src/preferences/preferences_controls.hpp"
+#include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::preferences {
@@ -22,6 +24,9 @@ struct PreferencesWindowState {
   // Where the window, its tabs, switches and chips were drawn last, by label (for pointer scripts).
   std::vector<DrawnControl> drawn;
   theme::Rect window, hands_free_switch, acoustic_switch, status_switch;
+  // A theme picked on the Display page in this frame, stored and saved at once and installed as
+  // soon as the window has given back the style changes it made while drawing.
+  std::optional<theme::AppTheme> picked_theme;
 };
 
 }  // namespace client::preferences

@@ -71,16 +71,24 @@ void chip_row(std::string_view title, std::string_view tip, T& current,
 
 }  // namespace
 
-void display_page(PreferencesWindowState&, const Deps& d) {
+void display_page(PreferencesWindowState& w, const Deps& d) {
   history::HistoryConfig& c = d->history()->config;
   space(12);
   widgets::eyebrow("THEME");
   space(4);
-  if (const auto picked = widgets::theme_picker_row(c.theme)) {
-    // The style follows the stored theme before the next frame begins: installed here, the
-    // colours and spacing this window has pushed would be popped back over the new style.
+  std::vector<theme::Rect> cards;
+  const auto picked = widgets::theme_picker_row(c.theme, &cards);
+  for (std::size_t i = 0; i < cards.size() && i < theme::kAllThemes.size(); ++i) {
+    widgets::Response card;
+    card.rect = cards[i];
+    note_control(theme::picker_title(theme::kAllThemes[i]), card, theme::kAllThemes[i] == c.theme);
+  }
+  if (picked) {
     c.theme = *picked;
     d->history()->save();
+    // Installed once the window is done: installed here, the colours and spacing this window has
+    // pushed would be popped back over the new style.
+    w.picked_theme = *picked;
   }
   space(12);
   space(12);
@@ -248,6 +256,8 @@ void render_preferences_window(PreferencesWindowState& w, const Deps& d, platfor
   ImGui::PopID();
   record_controls(nullptr);
   ImGui::End();
+  // The theme picked on the Display page, with the window's own style changes given back.
+  if (const auto picked = std::exchange(w.picked_theme, std::nullopt)) theme::apply_style(f.imgui(), *picked);
   // Escape ends the learning of a pedal key without closing the window.
   const bool learning = std::exchange(w.learning_seen, d.board->learning_pedal) || d.board->learning_pedal;
   // An Escape that closed an open dropdown of the window closes nothing more, and one meant for a

@@ -110,6 +110,7 @@ ImVec4 v4(Color32 c) { return ImGui::ColorConvertU32ToFloat4(to_toolkit(c)); }
 
 void apply_style(ImGuiContext* ctx, AppTheme theme) {
   if (!ctx) ctx = ImGui::GetCurrentContext();
+  if (!ctx) return;  // no window: nothing to install into
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(ctx);
   Memory& m = mem(ctx);

@@ -666,7 +666,7 @@ PickerCards theme_picker_cards(float W, float s) {
   return {std::clamp((W - s) / 2, 90.0f, 180.0f), 50, false};
 }
 
-std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
+std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::vector<theme::Rect>* cards) {
   theme::Tokens t = theme::tokens();
   float s = ImGui::GetStyle().ItemSpacing.x;
   const float W = ImGui::GetContentRegionAvail().x;
@@ -686,6 +686,7 @@ std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current) {
     ImGui::PushID(static_cast<int>(theme::theme_index(th)));
     Response r = allocate(ImGui::GetID("theme_card"), {pc.width, pc.height});
     ImGui::PopID();
+    if (cards) cards->push_back(r.rect);
     bool sel = th == current;
     theme::Color32 fill = sel ? t.surface : r.hovered ? t.surface_alt : t.field;
     theme::paint(theme::dl(), theme::RectShape{r.rect, 12, fill, {}});

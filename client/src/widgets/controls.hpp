@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/icons.hpp"
@@ -106,8 +107,9 @@ double stagger();
 std::pair<float, float> entrance_motion(double elapsed, int index);
 void entrance(int index, const std::function<void()>& content);
 
-// The theme picker: the theme whose card was clicked this frame.
-std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current);
+// The theme picker: the theme whose card was clicked this frame. `cards`, when given, receives
+// where each card stood, in the order of the themes (for pointer scripts).
+std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::vector<theme::Rect>* cards = nullptr);
 struct PickerCards {
   float width, height;
   bool five_across;

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "client/src/canvas/painter/dials.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 
 namespace client::canvas::overlays::dials {
@@ -91,7 +91,7 @@ BarreDialAnswer barre_dial_step(bool inside, bool clicked, bool escape, Vec2 del
   if (!clicked && !escape) return {};
   if (!inside || escape) return {BarreDialAnswer::Outcome::Cancel, 0};
   if (length(delta) > kDialReach) return {BarreDialAnswer::Outcome::Cancel, 0};
-  const std::optional<std::uint8_t> fret = client::instrument_tools::barre_label::fret_from_vector({delta.x, delta.y});
+  const std::optional<std::uint8_t> fret = client::barre_label::fret_from_vector({delta.x, delta.y});
   if (!fret) return {BarreDialAnswer::Outcome::Cancel, 0};
   return {BarreDialAnswer::Outcome::Pick, *fret};
 }

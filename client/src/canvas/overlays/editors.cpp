@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "client/src/canvas/overlays/dials.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
@@ -168,7 +168,7 @@ BarreDialResult barre_dial_frame(const Target& t, const BarreDialFrame& f) {
     case dials::BarreDialAnswer::Outcome::Cancel: return {BarreDialResult::Outcome::Cancelled, std::nullopt};
     case dials::BarreDialAnswer::Outcome::Pick: break;
   }
-  const std::string label = client::instrument_tools::barre_label::compose(f.fraction, f.prefix, a.fret);
+  const std::string label = client::barre_label::compose(f.fraction, f.prefix, a.fret);
   return {BarreDialResult::Outcome::Stored, store_barre_pick(t, f.relabel_id, f.fresh, label)};
 }
 

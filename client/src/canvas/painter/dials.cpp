@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
@@ -150,9 +150,9 @@ void cancel_cross(Shapes& out, Vec2 c, Color32 color) {
 Shapes barre_dial_shapes(const DialPalette& p, Vec2 c, Vec2 drag) {
   Shapes out;
   out.push_back(theme::CircleShape{c, 92, p.barre_face, theme::Stroke{1.5f, p.rim}});
-  const auto lit = instrument_tools::barre_label::fret_from_vector({drag.x, drag.y});
+  const auto lit = client::barre_label::fret_from_vector({drag.x, drag.y});
   int fret = 1;
-  for (const auto& [numeral, offset] : instrument_tools::barre_label::spokes(78)) {
+  for (const auto& [numeral, offset] : client::barre_label::spokes(78)) {
     out.push_back(label(c + Vec2{offset.x, offset.y}, numeral, 11, lit == fret ? p.accent : p.label));
     ++fret;
   }

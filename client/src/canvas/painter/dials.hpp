@@ -48,7 +48,7 @@ std::vector<StampSlot> fingering_slots(bool editorial);
 // Substitution marks or hand marks by the guide's kind; a pedal line has none.
 std::vector<StampSlot> piano_guide_slots(shared::piano_guide::PianoGuideKind kind);
 
-// Barre dial: frets I to XV at 24° steps clockwise from up (client/src/instrument_tools/barre_label.hpp),
+// Barre dial: frets I to XV at 24° steps clockwise from up (client/src/barre_label/barre_label.hpp),
 // the fret under the drag lit.
 Shapes barre_dial_shapes(const DialPalette& p, Vec2 c, Vec2 drag);
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace client::instrument_tools::barre_label {
+namespace client::barre_label {
 
 struct Vec2 {
   float x = 0;
@@ -46,4 +46,4 @@ std::string normalize_prefix(std::string_view text);
 // Trimmed: "½", "⅓" or "⅔" when it is exactly one of them, else empty.
 std::string normalize_fraction(std::string_view text);
 
-}  // namespace client::instrument_tools::barre_label
+}  // namespace client::barre_label

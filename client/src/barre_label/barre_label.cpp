@@ -1,4 +1,4 @@
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "client/src/history/history.hpp"
 
-namespace client::instrument_tools::barre_label {
+namespace client::barre_label {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<Parts> parse(std::string_view label) {
   return std::nullopt;
 }
 
-}  // namespace client::instrument_tools::barre_label
+}  // namespace client::barre_label

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "client/src/history/history.hpp"
-#include "client/src/instrument_tools/barre_label.hpp"
+#include "client/src/barre_label/barre_label.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace bl = client::instrument_tools::barre_label;
+namespace bl = client::barre_label;
 
 namespace {
 
