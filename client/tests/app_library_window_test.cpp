@@ -203,6 +203,31 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryCh
   ::unsetenv("CRDT_SERVER_URL");
 }
 
+// The library's pick of a score to host lasts while the library is shown on the start page: a
+// score opened another way (the File menu, a drop) ends it, and the library shown again later
+// picks nothing to host.
+TEST_F(AppLibraryWindowTest, LeavingTheStartPageEndsThePickOfAScoreToHost) {
+  rooms_start_support::sign_in_as(*app, {"", "ann@example.com", "ann"});
+  frames();
+  add_score("Minuet");
+  documents_test::start_create_room(*app);
+  frames();
+  ASSERT_TRUE(documents_test::library_pick_enabled(*app));
+  click(documents_test::library_pick(*app));
+  frames();
+  ASSERT_EQ(documents_test::hosting_armed(*app), 1);
+  EXPECT_TRUE(w().ui.picking_room_score);
+  const fs::path other = docs.path() / "Etude.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", other);
+  ASSERT_TRUE(app->open_file_path(other));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }))
+      << app->mode.index();
+  frames();
+  EXPECT_EQ(documents_test::hosting_armed(*app), 0) << "off the start page the pick ends";
+  EXPECT_FALSE(w().ui.picking_room_score);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "nothing is hosted";
+}
+
 // A card's "Split by Instrument" opens its score and asks for the split, which waits for what the
 // new score's pages allow: a page without staves answers with the reason it cannot be split.
 TEST_F(AppLibraryWindowTest, ACardsSplitByInstrumentOpensTheScoreAndAsksForItsSplit) {
