@@ -16,6 +16,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -133,6 +134,26 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        [&f](PdfViewerApp&, const board::Deps& d) {
          return d->pedal_gate(f).space_free && d->pedal_gate(f).backspace_free;
        }},
+      // The metronome bar takes Space but while a ruler is in hand, which under the lock leaves it
+      // to the pedal; with the ruler put down the bar takes it, lock or not.
+      {"pedal: under the lock a ruler in hand keeps Space from the metronome bar",
+       [](PdfViewerApp& x) {
+         x.history->config.show_metronome = true;
+         practice_calls::metronome(x).bar_open = true;
+       },
+       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).space_free; }},
+      {"pedal: the metronome bar takes Space from the pen",
+       [](PdfViewerApp& x) {
+         x.chrome->current_tool = tools::ToolType::Pen;
+         x.board->tools->selection.reset();
+       },
+       [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
+      {"pedal: Space free once the metronome bar closes",
+       [](PdfViewerApp& x) {
+         practice_calls::metronome(x).bar_open = false;
+         x.ticks->timeline.scrubber.cutoff.reset();
+       },
+       [&f](PdfViewerApp&, const board::Deps& d) { return d->pedal_gate(f).space_free; }},
       // Who has the keyboard is worked out once a frame, before its keys are read.
       {"pedal: the keyboard is Preferences' while it is open",
        [](PdfViewerApp& x) {

@@ -102,9 +102,10 @@ TEST_F(AppLibraryWindowTest, EveryOpeningOfAPdfIsNotedAndAConvertedPictureIsNot)
 }
 
 // Files added together of which one holds what another holds: the library keeps one card for
-// that content and says that a file was not added, so that fewer cards than files are explained.
-TEST_F(AppLibraryWindowTest, AddingTwoFilesOfTheSameBytesSaysOneWasNotAdded) {
-  for (const char* name : {"Nocturne", "Nocturne copy"})
+// that content, and the toast tells only what was added; a file whose content the library has
+// already adds nothing and tells nothing.
+TEST_F(AppLibraryWindowTest, AddingTwoFilesOfTheSameBytesTellsOnlyWhatWasAdded) {
+  for (const char* name : {"Nocturne", "Nocturne copy", "Nocturne again"})
     fs::copy_file(score(), docs.path() / (std::string(name) + ".pdf"), fs::copy_options::overwrite_existing);
   fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", docs.path() / "Etude.pdf",
                 fs::copy_options::overwrite_existing);
@@ -114,13 +115,17 @@ TEST_F(AppLibraryWindowTest, AddingTwoFilesOfTheSameBytesSaysOneWasNotAdded) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(frames_until([&] { return manifest().scores.size() == 2; }));
   frames();
-  // Told alone, or after what was added in the same answer.
   const auto& toasts = library_window_testing::board_toasts(*app);
-  EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const std::string& t) {
-    return t.ends_with("1 file was not added: its score is already in your library.") ||
-           t == "That score is already in your library.";
-  }));
+  ASSERT_FALSE(toasts.empty());
+  EXPECT_EQ(toasts.back(), "Added 2 scores to your library");
   EXPECT_EQ(w().layout.listed.size(), 2u);
+
+  const std::size_t told = toasts.size();
+  library_calls::manager(*app)->add_file_async((docs.path() / "Nocturne again.pdf").string(), std::nullopt);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  frames(20);
+  EXPECT_EQ(library_window_testing::board_toasts(*app).size(), told) << "a duplicate alone tells nothing";
+  EXPECT_EQ(manifest().scores.size(), 2u);
 }
 
 // Scores added while the library is shown are told in one toast, the word in the singular for one
@@ -196,6 +201,31 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryCh
   EXPECT_TRUE(std::get<mode::Room>(app->mode).hosted);
   app->leave_room();
   ::unsetenv("CRDT_SERVER_URL");
+}
+
+// The library's pick of a score to host lasts while the library is shown on the start page: a
+// score opened another way (the File menu, a drop) ends it, and the library shown again later
+// picks nothing to host.
+TEST_F(AppLibraryWindowTest, LeavingTheStartPageEndsThePickOfAScoreToHost) {
+  rooms_start_support::sign_in_as(*app, {"", "ann@example.com", "ann"});
+  frames();
+  add_score("Minuet");
+  documents_test::start_create_room(*app);
+  frames();
+  ASSERT_TRUE(documents_test::library_pick_enabled(*app));
+  click(documents_test::library_pick(*app));
+  frames();
+  ASSERT_EQ(documents_test::hosting_armed(*app), 1);
+  EXPECT_TRUE(w().ui.picking_room_score);
+  const fs::path other = docs.path() / "Etude.pdf";
+  fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", other);
+  ASSERT_TRUE(app->open_file_path(other));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }))
+      << app->mode.index();
+  frames();
+  EXPECT_EQ(documents_test::hosting_armed(*app), 0) << "off the start page the pick ends";
+  EXPECT_FALSE(w().ui.picking_room_score);
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "nothing is hosted";
 }
 
 // A card's "Split by Instrument" opens its score and asks for the split, which waits for what the

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
@@ -166,6 +168,56 @@ TEST(AppMarkupMenu, TheRehearsalTimelineClosesItAndOpensNone) {
   w.click(mark, sh::MouseButton::Secondary);
   EXPECT_TRUE(w.menu().request) << "the menu opens again once the timeline is closed";
   EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"only"});
+}
+
+// Full screen hides the board's tools: an open menu closes, and a secondary click opens none
+// until full screen ends.
+TEST(AppMarkupMenu, FullScreenClosesItAndOpensNone) {
+  BoardWindow w;
+  ASSERT_TRUE(w.open_with_strokes({{"only", w.app->local_participant_name()}}));
+  const sh::Vec2 mark = w.on_page(0.45f, 0.2f);
+  w.click(mark, sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  auto toggle_full_screen = [&w] {
+    w.h.tap_key(sh::Key::F11);
+    for (int i = 0; i < 3; ++i) w.h.run_frame(*w.app);
+  };
+  toggle_full_screen();
+  EXPECT_FALSE(w.menu().request) << "full screen closes the menu";
+  const sh::Vec2 mark_now = w.on_page(0.45f, 0.2f);
+  w.click(mark_now, sh::MouseButton::Secondary);
+  EXPECT_FALSE(w.menu().request) << "no menu in full screen";
+  toggle_full_screen();
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
+  EXPECT_TRUE(w.menu().request) << "the menu opens again once full screen ends";
+  EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"only"});
+}
+
+// The menu belongs to the selection, not to the mark it opened over: it closes when nothing is
+// selected any more, and while something is selected its "Delete" removes what is selected now.
+TEST(AppMarkupMenu, ItActsOnTheSelectionAndClosesWithoutOne) {
+  BoardWindow w;
+  const std::string me = w.app->local_participant_name();
+  ASSERT_TRUE(w.open_with_strokes({{"upper", me}, {"lower", me}}));
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
+  ASSERT_EQ(frame_testing::selected_id(*w.app), std::optional<std::string>("upper"));
+  const tools::SelectedItem upper = *w.app->board->tools->selection;
+  w.click(w.on_page(0.45f, 0.4f), sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  ASSERT_EQ(w.menu().request->item.id, "lower");
+  // The selection moves to the other stroke while the menu is open.
+  w.app->board->tools->selection = upper;
+  for (int i = 0; i < 2; ++i) w.h.run_frame(*w.app);
+  ASSERT_TRUE(w.menu().request) << "a selection that moved keeps the menu";
+  w.click({w.menu().layout.remove.center().x, w.menu().layout.remove.center().y});
+  EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"lower"}) << "Delete removes what is selected";
+
+  w.click(w.on_page(0.45f, 0.4f), sh::MouseButton::Secondary);
+  ASSERT_TRUE(w.menu().request);
+  frame_testing::drop_selection(*w.app);
+  w.h.run_frame(*w.app);
+  EXPECT_FALSE(w.menu().request) << "nothing selected: no menu";
+  EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"lower"});
 }
 
 TEST(AppMarkupMenu, AMarkOfABlockedAuthorOpensNoMenu) {

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
+
+#include "imgui_internal.h"
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
@@ -17,6 +20,7 @@
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -104,6 +108,31 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   EXPECT_EQ(bar.score_map.map->playable_ids(), (std::vector<uint16_t>{0, 1}));
   EXPECT_EQ(part_menu_title(*bar.score_map.map, bar.score_map.shown), "Part: Full Score");
   EXPECT_TRUE(bar.score_map.part_lines);
+
+  // The pill's list: each row carries its part, so "Cello" shows that part alone and
+  // "All (Full Score)" the whole score again; the list stays open between the two.
+  auto part_row = [&](std::size_t i) -> std::optional<sh::Vec2> {
+    if (!widgets::open_popup()) return std::nullopt;
+    char name[32];
+    std::snprintf(name, sizeof name, "##dropdown_%08x", *widgets::open_popup());
+    for (ImGuiWindow* w : o.h.imgui()->Windows)
+      if (std::string_view(w->Name) == name && w->Active)
+        return sh::Vec2{w->Pos.x + 40, w->Pos.y + 6 + 30.0f * static_cast<float>(i) + 14};
+    return std::nullopt;
+  };
+  o.h.click({pill->center().x, pill->center().y});
+  o.frames(2);
+  ASSERT_TRUE(part_row(2));
+  o.h.click(*part_row(2));
+  o.frames(2);
+  EXPECT_EQ(shown_parts(*o.app), std::vector<uint16_t>{1});
+  ASSERT_TRUE(part_row(0)) << "the list stays open";
+  o.h.click(*part_row(0));
+  o.frames(2);
+  EXPECT_TRUE(shown_parts(*o.app).empty());
+  o.h.tap_key(sh::Key::Escape);
+  o.frames(2);
+  EXPECT_FALSE(part_row(0));
 
   // Each change of the parts shown asks the board to keep the page being read in view; a
   // choice that changes nothing asks nothing.

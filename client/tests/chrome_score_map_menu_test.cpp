@@ -89,6 +89,11 @@ TEST(ScoreMapMenu, PartRowsAndTheirPicks) {
   const ScoreMapPick piano = part_row_pick(m, 2);
   EXPECT_EQ(piano.kind, ScoreMapPick::Kind::TogglePart);
   EXPECT_EQ(piano.id, 0);
+  // The rows' parts, which the part pill's list carries: none for the full score and past the end.
+  EXPECT_EQ(part_row_part(m, 0), std::nullopt);
+  EXPECT_EQ(part_row_part(m, 2), std::optional<uint16_t>(0));
+  EXPECT_EQ(part_row_part(m, 4), std::nullopt);
+  EXPECT_EQ(part_pick(std::nullopt).kind, ScoreMapPick::Kind::FullScore);
 }
 
 TEST(ScoreMapMenu, SplitItemStates) {

@@ -2,12 +2,14 @@
 // comments panel's width.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string_view>
 
 #include "imgui_internal.h"
 
 #include "client/src/modal_router/score_map_editor.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
+#include "client/src/widgets/dropdown.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::modal_router {
@@ -373,6 +375,50 @@ TEST(ModalRouterScoreMap, SidePanelRenamesMergesAndEditsMarkings) {
   e.selected = std::make_pair(1u, 7u);
   h.frame(draw);
   EXPECT_FALSE(e.selected);
+}
+
+// An instrument's "Merge" menu: its caption row folds nothing, and a row of another instrument
+// folds this one into it. No row is marked as the current one.
+TEST(ModalRouterScoreMap, TheMergeMenuFoldsAnInstrumentIntoTheRowChosen) {
+  theme::testing::Harness h({}, {1280, 900});
+  document_actions::ScoreMapEditor e;
+  e.map = five_pages();
+  e.page = 1;
+  auto draw = [&] { ui::side_panel(e); };
+  h.frame(draw);
+  // The oboe's row is the second, its "Merge" chip after the swatch and the two fields.
+  auto open_oboe_menu = [&] {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find("score_map_instruments") != std::string_view::npos)
+        h.click(ImVec2(w->Pos.x + 240, w->Pos.y + 34 + ImGui::GetStyle().ItemSpacing.y + 17), draw);
+  };
+  auto popup = [&]() -> ImGuiWindow* {
+    if (!widgets::open_popup()) return nullptr;
+    char name[32];
+    std::snprintf(name, sizeof name, "##dropdown_%08x", *widgets::open_popup());
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name) == name && w->Active) return w;
+    return nullptr;
+  };
+  open_oboe_menu();
+  h.frame(draw);
+  ImGuiWindow* w = popup();
+  ASSERT_TRUE(w);
+  const ImVec2 at = w->Pos;
+  // The caption "Fold Oboe into" (26 points with its space above), then "Flute" and "Piano".
+  EXPECT_EQ(theme::testing::vertices_in(theme::tokens().accent_wash, {at.x, at.y + 34}, {at.x + 172, at.y + 92}), 0)
+      << "no row is the current one";
+  h.click({at.x + 40, at.y + 6 + 13}, draw);
+  EXPECT_TRUE(e.undo.empty()) << "the caption folds nothing";
+  EXPECT_TRUE(e.map.instrument(1));
+  open_oboe_menu();
+  h.frame(draw);
+  ASSERT_TRUE(popup());
+  h.click({at.x + 40, at.y + 6 + 28 + 14}, draw);
+  EXPECT_EQ(e.undo.size(), 1u);
+  EXPECT_FALSE(e.map.instrument(1)) << "the oboe folded into the flute";
+  EXPECT_TRUE(e.map.instrument(0));
+  EXPECT_FALSE(widgets::open_popup()) << "a choice closes the menu";
 }
 
 TEST(ModalRouterScoreMap, CommentsPanelWidth) {

@@ -11,6 +11,7 @@
 #include "client/src/markdown/sign_badge.hpp"
 #include "client/src/text_edit/widget.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/widgets/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -503,26 +504,34 @@ TEST(MarkdownRender, LinkClickHandsTheUrlToTheOpener) {
   EXPECT_EQ(opened, "");
 }
 
-TEST(MarkdownRender, LeftToRightLinesWrapInTheBodyStyle) {
+TEST(MarkdownRender, LinesTakeRowsOfTheInteractionHeightAndWrap) {
   std::string long_line;
   for (int i = 0; i < 30; ++i) long_line += i % 3 ? "word " : "**bold** ";
   long_line += "[a link at the end](https://example.com/x) " + std::string(60, 'x');  // one word wider than a row
+  // A right-to-left line of many links: they go on from the right edge of the next row.
+  std::string rtl_links = "\u05e9\u05dc\u05d5\u05dd";
+  for (int i = 0; i < 30; ++i) rtl_links += " [\u05e7\u05d9\u05e9\u05d5\u05e8](https://example.com/" + std::to_string(i) + ")";
   struct Case {
     std::string text;
     float size;  // 0: the body style
-    float row;   // the expected row height
     bool wraps;
   };
+  // A row is the ordinary row height of labels and small controls, or the text's size where that
+  // is taller.
   const Case cases[] = {
-      {"Hello", 0, theme::text_styles().body, false},
-      {"Hello", 12, 12, false},
-      {"- a bullet", 0, theme::text_styles().body, false},
-      {long_line, 0, theme::text_styles().body, true},
-      {long_line, 12, 12, true},
+      {"Hello", 0, false},
+      {"Hello", 12, false},
+      {"- a bullet", 0, false},
+      {"\u05e9\u05dc\u05d5\u05dd", 12, false},       // a right-to-left line
+      {"1. \u05e9\u05dc\u05d5\u05dd [\u05e7\u05d9\u05e9\u05d5\u05e8](https://example.com)", 12, false},
+      {long_line, 0, true},
+      {long_line, 12, true},
+      {rtl_links, 12, true},
+      {"- " + rtl_links, 0, true},
   };
   for (const auto& c : cases) {
     Harness h;
-    float height = 0, right = 0, left = 0, avail = 0;
+    float height = 0, right = 0, left = 0, avail = 0, row = 0, leftmost = 1e9f;
     h.frame([&] {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
       ImGui::BeginChild("comment", ImVec2(300, 700));
@@ -532,10 +541,15 @@ TEST(MarkdownRender, LeftToRightLinesWrapInTheBodyStyle) {
       const int first = d->VtxBuffer.Size;
       markdown::render(c.text, c.size);
       height = ImGui::GetItemRectSize().y;
-      for (int i = first; i < d->VtxBuffer.Size; ++i) right = std::max(right, d->VtxBuffer[i].pos.x);
+      row = std::max(theme::kInteractionHeight, c.size > 0 ? c.size : theme::text_styles().body);
+      for (int i = first; i < d->VtxBuffer.Size; ++i) {
+        right = std::max(right, d->VtxBuffer[i].pos.x);
+        leftmost = std::min(leftmost, d->VtxBuffer[i].pos.x);
+      }
       ImGui::EndChild();
     });
-    const float rows = height / c.row;
+    const float rows = height / row;
+    EXPECT_GE(leftmost, left - 1) << c.text;
     EXPECT_FLOAT_EQ(rows, std::round(rows)) << c.text;
     EXPECT_EQ(rows > 1, c.wraps) << c.text << " " << rows;
     EXPECT_LE(right, left + avail + 1) << c.text;  // (the strong text's second pass is 0.6 further)

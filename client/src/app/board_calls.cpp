@@ -529,10 +529,12 @@ canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Fram
   const bool locked = app.ticks && ticks::timeline_locked(app);
   const auto& selection = app.board->tools ? app.board->tools->selection : std::nullopt;
   const bool ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
+  // A ruler in hand or selected takes Space, but under the lock; while it is there the metronome
+  // bar does not, so that under the lock Space turns the page.
   const bool ruler_edited =
-      app.board->pages.page_count() > 0 && (tool == tools::ToolType::MetricRuler || ruler_selected) && !locked;
-  g.space_free =
-      tool != tools::ToolType::PassageAudition && !ruler_edited && !metronome_takes_space(app, f.fullscreen());
+      app.board->pages.page_count() > 0 && (tool == tools::ToolType::MetricRuler || ruler_selected);
+  g.space_free = tool != tools::ToolType::PassageAudition && !(ruler_edited && !locked) &&
+                 !(metronome_takes_space(app, f.fullscreen()) && !ruler_edited);
   g.backspace_free = locked || !(selection || fixer_keeps_backspace(app));
   return g;
 }

@@ -438,13 +438,14 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
                                            AppTheme th) {
   std::optional<ScoreMapPick> pick;
   const std::vector<MenuRow> rows = part_rows(map, shown);
-  std::vector<widgets::MultiItem<std::size_t>> items;
-  for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({i, rows[i].label, rows[i].selected});
+  // Each row carries the part it stands for, none for the full score.
+  std::vector<widgets::MultiItem<std::optional<uint16_t>>> items;
+  for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({part_row_part(map, i), rows[i].label, rows[i].selected});
   island_at_faded(reg, "part_pill", Pivot::RightTop, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
     if (const auto hit = widgets::dropdown_multi(widgets::dropdown_id("part_picker"), std::string_view("Part"),
                                                shared::score_map::layout::parts_label(map, shown), items, 150))
-      pick = part_row_pick(map, *hit);
+      pick = part_pick(*hit);
     ImGui::PopStyleVar();
   }, top_right.x, top_right.y, fade, th);
   return pick;

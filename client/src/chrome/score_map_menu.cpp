@@ -36,10 +36,19 @@ std::vector<MenuRow> part_rows(const shared::score_map::ScoreMap& map, const std
   return rows;
 }
 
-ScoreMapPick part_row_pick(const shared::score_map::ScoreMap& map, std::size_t i) {
+std::optional<uint16_t> part_row_part(const shared::score_map::ScoreMap& map, std::size_t i) {
   const std::vector<uint16_t> playable = map.playable_ids();
-  if (i == 0 || i > playable.size()) return {ScoreMapPick::Kind::FullScore, 0};
-  return {ScoreMapPick::Kind::TogglePart, playable[i - 1]};
+  if (i == 0 || i > playable.size()) return std::nullopt;
+  return playable[i - 1];
+}
+
+ScoreMapPick part_pick(std::optional<uint16_t> part) {
+  if (!part) return {ScoreMapPick::Kind::FullScore, 0};
+  return {ScoreMapPick::Kind::TogglePart, *part};
+}
+
+ScoreMapPick part_row_pick(const shared::score_map::ScoreMap& map, std::size_t i) {
+  return part_pick(part_row_part(map, i));
 }
 
 std::vector<ScoreMapRow> score_map_rows(const ScoreMapMenuInput& in) {

@@ -44,6 +44,11 @@ struct ScoreMapPick {
   enum class Kind : uint8_t { FullScore, TogglePart, PartLines, Split } kind = Kind::FullScore;
   uint16_t id = 0;
 };
+// The part row `i` of `part_rows` stands for: none for "All (Full Score)" (and past the last
+// row), else the instrument's id.
+std::optional<uint16_t> part_row_part(const shared::score_map::ScoreMap& map, std::size_t i);
+// What choosing a part asks: the full score for none, else that part shown or hidden.
+ScoreMapPick part_pick(std::optional<uint16_t> part);
 // The pick for a click on row `i` of `part_rows`, or on row `i` of `score_map_rows`.
 ScoreMapPick part_row_pick(const shared::score_map::ScoreMap& map, std::size_t i);
 std::optional<ScoreMapPick> entry_pick(const ScoreMapMenuInput& in, std::size_t i);

@@ -278,10 +278,9 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   const bool on_dashboard = in.on_dashboard;
   if (on_dashboard) ask_for_rooms_once(w, in, out);
   // A score is picked from the library for a new room only while the library is shown on the
-  // start page; leaving it ends the pick.
+  // start page; leaving it, or the start page, ends the pick.
   w.ui.picking_room_score = in.library_pick_armed && on_dashboard && w.ui.view == library::HubView::Library;
-  if (in.library_pick_armed && on_dashboard && !w.ui.picking_room_score)
-    out.push(commands::Command::DisarmLibraryPick);
+  if (in.library_pick_armed && !w.ui.picking_room_score) out.push(commands::Command::DisarmLibraryPick);
   w.ui.can_copy_to_room = in.signed_in;
   if (in.instruments) w.ui.instruments = *in.instruments;
   w.ui.library_revision = w.manager->revision();

@@ -100,23 +100,8 @@ void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& 
     toast(out, all);
     return;
   }
-  // Files that held what the library has already are said too, so that fewer cards than files
-  // is not a surprise.
-  std::string duplicates;
-  if (report.duplicates > 0 && report.added.empty())
-    duplicates = report.duplicates == 1 ? "That score is already in your library."
-                                        : fmt::format("{} scores are already in your library.", report.duplicates);
-  else if (report.duplicates > 0)
-    duplicates = report.duplicates == 1 ? "1 file was not added: its score is already in your library."
-                                        : fmt::format("{} files were not added: their scores are already in your library.",
-                                                      report.duplicates);
-  std::string added;
   if (report.forscore.empty() && report.tspak.empty() && !report.added.empty() && library_shown)
-    added = fmt::format("Added {} {} to your library", report.added.size(), report.added.size() == 1 ? "score" : "scores");
-  if (!added.empty() && !duplicates.empty())
-    toast(out, added + "\n" + duplicates);
-  else if (!added.empty() || !duplicates.empty())
-    toast(out, added.empty() ? duplicates : added);
+    toast(out, fmt::format("Added {} {} to your library", report.added.size(), report.added.size() == 1 ? "score" : "scores"));
 }
 
 }  // namespace client::library_window

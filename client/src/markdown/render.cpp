@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -59,12 +60,14 @@ namespace {
 // is cut between characters.
 class RowFlow {
  public:
-  RowFlow(ImVec2 start, float width, float size)
+  // Rows are `row` high (at least the text's size), the text centred in them.
+  RowFlow(ImVec2 start, float width, float size, float row)
       : left_(start.x),
         right_(start.x + std::max(width, 1.0f)),
         x_(start.x),
         y_(start.y),
         size_(size),
+        row_(std::max(row, size)),
         font_(font_for(Family::Proportional, size)) {}
 
   float width_of(std::string_view s) const {
@@ -103,12 +106,12 @@ class RowFlow {
     if (x_ + w > right_ && x_ > left_) new_row();
     x_ += w;
   }
-  float height(float start_y) const { return y_ + size_ - start_y; }
+  float height(float start_y) const { return y_ + row_ - start_y; }
 
  private:
   void new_row() {
     x_ = left_;
-    y_ += size_;
+    y_ += row_;
   }
   std::size_t fitting_prefix(std::string_view word, float room) const {
     std::size_t best = 0;
@@ -123,13 +126,14 @@ class RowFlow {
     if (s.empty()) return;
     const float w = width_of(s);
     const uint32_t col = to_toolkit(color);
-    dl()->AddText(font_, size_, ImVec2(x_, y_), col, s.data(), s.data() + s.size());
-    if (strong) dl()->AddText(font_, size_, ImVec2(x_ + 0.6f, y_), col, s.data(), s.data() + s.size());
-    covered.emplace_back(ImVec2(x_, y_), ImVec2(x_ + w, y_ + size_));
+    const float top = y_ + (row_ - size_) / 2;
+    dl()->AddText(font_, size_, ImVec2(x_, top), col, s.data(), s.data() + s.size());
+    if (strong) dl()->AddText(font_, size_, ImVec2(x_ + 0.6f, top), col, s.data(), s.data() + s.size());
+    covered.emplace_back(ImVec2(x_, y_), ImVec2(x_ + w, y_ + row_));
     x_ += w;
   }
 
-  float left_, right_, x_, y_, size_;
+  float left_, right_, x_, y_, size_, row_;
   ImFont* font_;
 };
 
@@ -142,6 +146,70 @@ void follow_link(const std::vector<ImRect>& covered, const std::string& url) {
     return;
   }
 }
+
+// Right-to-left rows that take the available width: items are placed from the right edge, an
+// item that does not fit what is left of a row starts the next one, and each row is as tall as
+// the toolkit's interaction height or its tallest item, its items centred in it.
+class RightToLeftFlow {
+ public:
+  struct Line {
+    float x, y;  // from the piece's top-left corner
+    std::string shown;
+    Color32 color;
+  };
+  struct Piece {
+    float width, height;
+    std::vector<Line> lines;
+    const Link* link;  // the link the piece shows, followed on a click
+  };
+
+  RightToLeftFlow(ImVec2 start, float width, float row, ImFont* font, float size)
+      : left_(start.x),
+        right_edge_(start.x + std::max(width, 1.0f)),
+        right_(right_edge_),
+        y_(start.y),
+        row_(std::max(row, size)),
+        font_(font),
+        size_(size) {}
+
+  float room() const { return right_ - left_; }
+  bool row_started() const { return right_ < right_edge_; }
+  void space(float w) {
+    if (w > room() && row_started()) next_row();
+    right_ -= w;
+  }
+  void place(Piece piece) {
+    if (piece.width > room() && row_started()) next_row();
+    right_ -= piece.width;
+    placed_.push_back({right_, std::move(piece)});
+  }
+  void next_row() {
+    y_ += flush();
+    right_ = right_edge_;
+  }
+  // Draws the last row; the bottom of the rows.
+  float finish() { return y_ + flush(); }
+
+ private:
+  // Draws the row's items centred in it; the row's height.
+  float flush() {
+    float height = row_;
+    for (const auto& [x, piece] : placed_) height = std::max(height, piece.height);
+    for (const auto& [x, piece] : placed_) {
+      const float top = y_ + (height - piece.height) / 2;
+      for (const Line& line : piece.lines)
+        dl()->AddText(font_, size_, ImVec2(x + line.x, top + line.y), to_toolkit(line.color), line.shown.c_str());
+      if (piece.link) follow_link({ImRect(ImVec2(x, top), ImVec2(x + piece.width, top + piece.height))}, piece.link->url);
+    }
+    placed_.clear();
+    return height;
+  }
+
+  float left_, right_edge_, right_, y_, row_;
+  ImFont* font_;
+  float size_;
+  std::vector<std::pair<float, Piece>> placed_;
+};
 
 }  // namespace
 
@@ -162,7 +230,7 @@ void render(std::string_view text, float text_size) {
     float avail = ImGui::GetContentRegionAvail().x;
     ImVec2 start = ImGui::GetCursorScreenPos();
     if (!rtl) {
-      RowFlow flow(start, avail, body);
+      RowFlow flow(start, avail, body, kInteractionHeight);
       if (marker) {
         flow.space(8);
         flow.place(*marker, t.accent, false);
@@ -183,33 +251,38 @@ void render(std::string_view text, float text_size) {
     ImFont* font = font_for(Family::Proportional, body);
     const float scale = body / font->FontSize;
     bidi::Advance adv = [font, scale](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; };
-    float right = start.x + avail, y = start.y, row_h = font->FontSize * scale, max_h = row_h;
+    const float row_h = font->FontSize * scale;
+    RightToLeftFlow flow(start, avail, kInteractionHeight, font, body);
+    using Line = RightToLeftFlow::Line;
     if (marker) {
-      right -= 8;
-      Vec2 ms = measure_text(*marker, body);
-      draw_text(dl(), {right - ms.x, y}, *marker, body, t.accent);
-      right -= ms.x + 6;
+      flow.space(8);
+      const float w = font->CalcTextSizeA(body, FLT_MAX, 0, marker->data(), marker->data() + marker->size()).x;
+      flow.place({w, row_h, {Line{0, 0, *marker, t.accent}}, nullptr});
+      flow.space(6);
     }
     for (const Span& s : *spans) {
       if (const auto* l = std::get_if<Link>(&s)) {
-        const std::string shown = bidi::bidi_reshape(l->text);
+        std::string shown = bidi::bidi_reshape(l->text);
         const float w = font->CalcTextSizeA(body, FLT_MAX, 0, shown.data(), shown.data() + shown.size()).x;
-        const float x0 = right - w;
-        dl()->AddText(font, body, ImVec2(x0, y), to_toolkit(t.accent), shown.data(), shown.data() + shown.size());
-        follow_link({ImRect(ImVec2(x0, y), ImVec2(right, y + row_h))}, l->url);
-        right = x0;
+        flow.place({w, row_h, {Line{0, 0, std::move(shown), t.accent}}, l});
         continue;
       }
-      bidi::Galley g = bidi::bidi_galley(span_text(s), adv, row_h, right - start.x);
-      float x0 = right - g.width;
-      for (const auto& row : g.rows) {
-        std::string shown = bidi::to_utf8(row.display);
-        dl()->AddText(font, body, ImVec2(x0 + row.paint_x, y + row.top), to_toolkit(t.text), shown.c_str());
+      // Laid out in what is left of the row; a block whose first word does not fit there starts
+      // the next row, laid out again in its whole width.
+      auto block = [&](float wrap) {
+        bidi::Galley g = bidi::bidi_galley(span_text(s), adv, row_h, wrap);
+        RightToLeftFlow::Piece piece{g.width, std::max(g.height, row_h), {}, nullptr};
+        for (const auto& row : g.rows) piece.lines.push_back(Line{row.paint_x, row.top, bidi::to_utf8(row.display), t.text});
+        return piece;
+      };
+      RightToLeftFlow::Piece piece = block(flow.room());
+      if (piece.width > flow.room() + 0.5f && flow.row_started()) {
+        flow.next_row();
+        piece = block(flow.room());
       }
-      max_h = std::max(max_h, g.height);
-      right = x0;
+      flow.place(std::move(piece));
     }
-    ImGui::Dummy(ImVec2(avail, max_h));
+    ImGui::Dummy(ImVec2(avail, flow.finish() - start.y));
   }
 }
 

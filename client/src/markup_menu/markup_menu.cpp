@@ -37,8 +37,8 @@ std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_
 }
 
 void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
-  m.fresh = false;
-  if (!f.imgui() || !deps->on_board()) {
+  // Full screen hides the board's tools, and the menu with them.
+  if (!f.imgui() || !deps->on_board() || f.fullscreen()) {
     m.request.reset();
     return;
   }
@@ -55,10 +55,9 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
     if (auto item = deps->mark_at(mouse)) {
       selection = *item;
       m.request = MarkupMenuRequest{*item, mouse};
-      m.fresh = true;
     }
   }
-  if (!selection || (m.request && m.request->item != *selection)) m.request.reset();
+  if (!selection) m.request.reset();
   if (!m.request) {
     m.layout = {};
     return;
@@ -75,12 +74,13 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
   widgets::side_frame_shadow(frame);
   m.layout.items.clear();
+  // The items act on the board's selection, which may have moved on since the menu opened.
   bool remove = widgets::selectable("Delete", false, 0, {140, 0});
   m.layout.remove = last_item();
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
   // A masking tape is offered for flashing where the user may change what the room shares.
-  const bool offer_flash = m.request->item.kind == tools::SelKind::MaskingTape && deps->may_flash();
+  const bool offer_flash = selection->kind == tools::SelKind::MaskingTape && deps->may_flash();
   bool flash = false;
   m.layout.flash.reset();
   if (offer_flash) {
@@ -95,21 +95,21 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   ImGui::PopStyleVar();
   widgets::pop_side_frame();
 
+  if (flash) {
+    const std::string id = selection->id;
+    m.request.reset();
+    deps->flash_tape(id, 2000);
+    return;
+  }
   if (remove) {
     m.request.reset();
     deps->delete_selected();
     return;
   }
-  if (flash) {
-    const std::string id = m.request->item.id;
-    m.request.reset();
-    deps->flash_tape(id, 2000);
-    return;
-  }
   const bool clicked = ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right) ||
                        ImGui::IsMouseClicked(ImGuiMouseButton_Middle);
   const bool pointer_known = ImGui::IsMousePosValid(&io.MousePos);
-  if (!m.fresh && clicked && (!pointer_known || !m.layout.window.expand(2, 2).contains(mouse))) m.request.reset();
+  if (clicked && (!pointer_known || !m.layout.window.expand(2, 2).contains(mouse))) m.request.reset();
 }
 
 void install(MarkupMenuState& m, const Deps& deps, frame::Registry& slots) {

@@ -2,7 +2,7 @@
 // The menu over a mark: a secondary click over a mark the user may change selects it and opens a
 // small menu at the pointer; "Delete" removes the mark, and for a masking tape the user may flash,
 // "Flash 2s" shows what it hides for two seconds. The menu goes when an item is chosen, a click
-// lands outside it, or the selection changes.
+// lands outside it, nothing is selected any more, or full screen hides the board's tools.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,8 +33,6 @@ struct MarkupMenuLayout {
 struct MarkupMenuState {
   std::optional<MarkupMenuRequest> request;
   MarkupMenuLayout layout;
-  // The request was made in this frame (its own click must not close it).
-  bool fresh = false;
 };
 
 // The mark under a screen point on the pages the board drew last (`page_rects`, at `zoom`), that

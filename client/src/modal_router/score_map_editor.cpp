@@ -268,14 +268,15 @@ void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
       case DraftStep::Keep: break;
     }
     ImGui::SameLine();
-    std::vector<widgets::DropdownItem<std::uint16_t>> items;
+    using MergeItem = widgets::DropdownItem<std::optional<std::uint16_t>>;
+    std::vector<MergeItem> items;
     for (MergeRow& m : merge_rows(e.map, row.id))
-      items.push_back(m.into ? widgets::DropdownItem<std::uint16_t>::Choice(std::move(m.label), *m.into)
-                             : widgets::DropdownItem<std::uint16_t>::Header(std::move(m.label)));
-    // The instrument's own id is in no row: the menu shows no current value.
-    if (auto into = widgets::dropdown_menu<std::uint16_t>(widgets::dropdown_id("score_map_merge", {row.id}), std::nullopt,
-                                                        "Merge", row.id, items, 0))
-      e.apply(sm::edit::MergeInstruments{*into, row.id});
+      items.push_back(m.into ? MergeItem::Choice(std::move(m.label), m.into) : MergeItem::Header(std::move(m.label)));
+    // A menu of actions: no row is the current one.
+    if (auto into = widgets::dropdown_menu<std::optional<std::uint16_t>>(
+            widgets::dropdown_id("score_map_merge", {row.id}), std::nullopt, "Merge", std::nullopt, items, 0);
+        into && *into)
+      e.apply(sm::edit::MergeInstruments{**into, row.id});
     ImGui::PopID();
   }
   ImGui::EndChild();

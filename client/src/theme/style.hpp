@@ -18,6 +18,8 @@ namespace client::theme {
 inline constexpr float kDefaultAnimationTime = 1.0f / 12.0f;
 inline constexpr float kHoverAnimationTime = 0.12f;
 inline constexpr float kTooltipDelay = 0.3f;
+// The height of an ordinary row of labels and small controls (not a padded button's height).
+inline constexpr float kInteractionHeight = 18;
 
 // The stored theme; SonataGold when none (or when a saved value cannot be read back). The slot
 // is the "theme" value of the toolkit memory the window saves between runs.

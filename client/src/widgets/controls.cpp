@@ -279,7 +279,7 @@ Response section_eyebrow(std::string_view text) {
   sp.Split(theme::dl(), 2);
   sp.SetCurrentChannel(theme::dl(), 1);
   // A row of the toolkit's interaction height: 8 points of space, then the label centred in it.
-  constexpr float kRowHeight = 18;
+  constexpr float kRowHeight = theme::kInteractionHeight;
   const StyledText lt = eyebrow_text(text);
   const theme::Vec2 ts = text_size(lt);
   const theme::Vec2 row = theme::vv(ImGui::GetCursorScreenPos());
