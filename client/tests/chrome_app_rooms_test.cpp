@@ -15,6 +15,7 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/draw.hpp"
@@ -230,6 +231,25 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   const auto turn_ahead = o.rect("preferences:turn_ahead");
   ASSERT_TRUE(turn_ahead);
   EXPECT_FLOAT_EQ(label->min.y - turn_ahead->max.y, 4 + 8 + 4);
+  // While the stored choice is automatic, the chip shown selected is the guitar rail's instrument;
+  // a click on it still stores that instrument as the fixed choice and saves. Once stored, the
+  // same click writes nothing.
+  namespace sa = shared::score_audio;
+  history::HistoryManager& settings = *o.app->history;
+  settings.config.hidden_bar_instrument = sa::choice::Auto{};
+  settings.config.show_guitar_toolbar = true;
+  settings.config.show_violin_toolbar = false;
+  ASSERT_TRUE(settings.flush_saves());
+  std::filesystem::remove(settings.path);
+  o.frames(2);
+  o.click("sound_check:Classical guitar");
+  EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
+            (sa::InstrumentChoice{sa::choice::Fixed{sa::PlaybackInstrument::ClassicalGuitar}}));
+  EXPECT_TRUE(std::filesystem::exists(settings.path)) << "the fixed choice is saved";
+  ASSERT_TRUE(settings.flush_saves());
+  std::filesystem::remove(settings.path);
+  o.click("sound_check:Classical guitar");
+  EXPECT_FALSE(std::filesystem::exists(settings.path)) << "the stored choice already was the guitar";
   o.click("sound_check:Piano");
   EXPECT_EQ(app::documents_test::hidden_bar_instrument(*o.app),
             (shared::score_audio::InstrumentChoice{

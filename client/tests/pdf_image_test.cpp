@@ -168,8 +168,10 @@ TEST(PdfImage, PageSizesFollowThePixelsUpTo1224Points) {
     int w, h;
     const char* box;
   };
-  for (auto c : {Case{300, 200, "0 0 300 200"}, Case{1000, 2000, "0 0 612 1224"}, Case{2, 5000, "0 0 1 1224"},
-                 Case{1224, 10, "0 0 1224 10"}, Case{1225, 1225, "0 0 1224 1224"}}) {
+  // The far corner is two reals: written with a point even where the side is whole.
+  for (auto c : {Case{300, 200, "0 0 300.0 200.0"}, Case{1000, 2000, "0 0 612.0 1224.0"},
+                 Case{2, 5000, "0 0 1.0 1224.0"}, Case{1224, 10, "0 0 1224.0 10.0"},
+                 Case{1225, 1225, "0 0 1224.0 1224.0"}}) {
     const Bytes pdf = convert(png(c.w, c.h, 3, std::vector<uint8_t>(std::size_t(c.w) * c.h * 3, 200)));
     EXPECT_EQ(media_box(pdf), c.box) << c.w << "x" << c.h;
     auto img = picture_object(pdf);
@@ -188,7 +190,7 @@ TEST(PdfImage, JpegPassesThroughUnchanged) {
   EXPECT_EQ(img.data, rgb);
   EXPECT_NE(img.dict.find("/ColorSpace /DeviceRGB"), std::string::npos);
   EXPECT_NE(img.dict.find("/Filter /DCTDecode"), std::string::npos);
-  EXPECT_EQ(media_box(pdf), "0 0 64 32");
+  EXPECT_EQ(media_box(pdf), "0 0 64.0 32.0");
 
   const Bytes grey = read_file(fixture("grey.jpg"));  // one component (stb writes only three)
   auto g = picture_object(convert(grey));
@@ -208,7 +210,7 @@ TEST(PdfImage, ExifTurnIsAppliedToThePixels) {
   auto img = picture_object(pdf);
   EXPECT_NE(img.dict.find("/Filter /FlateDecode"), std::string::npos) << img.dict;
   EXPECT_NE(img.dict.find("/Width 32 /Height 64"), std::string::npos) << img.dict;
-  EXPECT_EQ(media_box(pdf), "0 0 32 64");
+  EXPECT_EQ(media_box(pdf), "0 0 32.0 64.0");
   const Bytes rgb = inflate(img.data, 32 * 64 * 3);
   ASSERT_EQ(rgb.size(), 32u * 64 * 3);
   EXPECT_LT(rgb[(5 * 32 + 16) * 3], 40);    // top half black
@@ -294,7 +296,7 @@ TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   Bytes w(webp, webp + n);
   WebPFree(webp);
   Bytes wpdf = convert(w);
-  EXPECT_EQ(media_box(wpdf), "0 0 30 20");
+  EXPECT_EQ(media_box(wpdf), "0 0 30.0 20.0");
   auto wi = picture_object(wpdf);
   Bytes wrgb = wi.dict.find("/FlateDecode") != std::string::npos ? inflate(wi.data, 1800) : wi.data;
   ASSERT_EQ(wrgb.size(), 1800u);
@@ -308,7 +310,7 @@ TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   ASSERT_TRUE(write_rgb_tiff(tif_path, 8, 4,
                              [](uint32_t y) { return std::vector<uint8_t>(8 * 3, static_cast<uint8_t>(y * 60)); }));
   Bytes tpdf = convert(read_file(tif_path));
-  EXPECT_EQ(media_box(tpdf), "0 0 8 4");
+  EXPECT_EQ(media_box(tpdf), "0 0 8.0 4.0");
   auto ti = picture_object(tpdf);
   Bytes trgb = ti.dict.find("/FlateDecode") != std::string::npos ? inflate(ti.data, 96) : ti.data;
   ASSERT_EQ(trgb.size(), 96u);
@@ -318,7 +320,7 @@ TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   // BMP through stb_image.
   Bytes bmp;
   stbi_write_bmp_to_func(append, &bmp, 5, 3, 3, std::vector<uint8_t>(45, 77).data());
-  EXPECT_EQ(media_box(convert(bmp)), "0 0 5 3");
+  EXPECT_EQ(media_box(convert(bmp)), "0 0 5.0 3.0");
 }
 
 // A little-endian TIFF of one deflated strip (or one tile) that holds far fewer bytes than it
@@ -401,7 +403,7 @@ TEST(PdfImage, BadPicturesEndInTheirTexts) {
   EXPECT_EQ(error_of(bmp_header(3, -400'000, 140)),
             "That image could not be read (its pixels are cut short: 3x400000 pixels need 4799997 bytes and the file "
             "holds 86)");
-  EXPECT_EQ(media_box(convert(bmp_header(5, 3, 54 + 16 * 2 + 15))), "0 0 5 3");
+  EXPECT_EQ(media_box(convert(bmp_header(5, 3, 54 + 16 * 2 + 15))), "0 0 5.0 3.0");
   // A compression field the decoder does not know (an embedded JPEG or PNG, or no meaning at all)
   // is read as plain rows: a 437-byte file declaring 13,000 x 13,000 is refused all the same.
   for (const uint32_t compression : {4u, 5u, 11u, 0xffffffffu}) {

@@ -55,6 +55,17 @@ TEST(ShareActions, CopyingAndStudents) {
 }
 
 TEST(ShareActions, RecapReportsAndBlocks) {
+  {
+    // The close action closes the window and does nothing else, in a room or not.
+    for (const bool in_room : {true, false}) {
+      Fixture c;
+      c.ctx.in_room = in_room;
+      apply_room_share_action(c.ctx, action::Close{});
+      EXPECT_TRUE(c.closed) << in_room;
+      EXPECT_TRUE(c.copied.empty() && c.toasts.empty()) << in_room;
+      EXPECT_FALSE(c.students.recap || c.mod.state.report) << in_room;
+    }
+  }
   Fixture f;
   apply_room_share_action(f.ctx, action::SendRecap{});
   EXPECT_TRUE(f.closed);

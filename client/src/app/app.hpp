@@ -366,6 +366,9 @@ class PdfViewerApp : public platform::shell::App {
   // The audition of the document being closed or replaced ends, all of it back to its start; the
   // verdicts on their way are kept (app/instrument_calls.cpp).
   void reset_audition_scoped_state();
+  // The Preferences' sound check panel at the page's cursor: its chips, Start or Stop and what is
+  // heard (app/preferences_calls.cpp).
+  void sound_check_panel();
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
 

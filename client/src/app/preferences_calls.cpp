@@ -39,6 +39,7 @@ class AppPreferences final : public preferences_window::Host {
   ::client::chrome::StandReading stand_reading() const override { return chrome::stand_reading(app_); }
   void blocked_people_section() const override { rooms::blocked_people_section(app_); }
   std::span<const frame::commands::Row> key_rows() const override { return app_.frame_slots.key_rows(); }
+  void sound_check_panel() const override { app_.sound_check_panel(); }
 
  private:
   PdfViewerApp& app_;
@@ -56,6 +57,16 @@ preferences_window::Deps deps(PdfViewerApp& app) {
           .audio = app.audio.get(),
           .hands_free = &app.bars->toolbox.hands_free};
 }
+
+}  // namespace client::app::preferences
+
+namespace client::app {
+
+void PdfViewerApp::sound_check_panel() { preferences_window::sound_check_panel(preferences::deps(*this)); }
+
+}  // namespace client::app
+
+namespace client::app::preferences {
 
 bool is_open(const PdfViewerApp& app) { return app.ticks && app.ticks->preferences_open; }
 

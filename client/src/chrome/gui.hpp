@@ -256,8 +256,8 @@ bool show_hands_free_pill(bool paused);
 // clicked.
 bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen);
 // The sound check panel at the layout cursor: the instrument chips, Start or Stop, and what is
-// heard. Returns the instrument chosen this frame when it differs; `start_stop` tells a click on
-// Start or Stop. The chips' rectangles are recorded as "sound_check:" and their labels.
+// heard. Returns the instrument whose chip was clicked this frame (the one shown selected too: the
+// caller stores it when the stored choice differs); `start_stop` tells a click on Start or Stop. The chips' rectangles are recorded as "sound_check:" and their labels.
 std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
                                          const std::optional<SoundCheckReading>& reading, bool& start_stop,
                                          AppTheme theme);

@@ -218,7 +218,7 @@ std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument
     if (i > 0) ImGui::SameLine();
     const widgets::Response chip = widgets::toggle_chip(kSoundCheckInstruments[i], instrument == i);
     note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
-    if (chip.clicked && instrument != i) chosen = i;
+    if (chip.clicked) chosen = i;
   }
   ImGui::SameLine();
   const widgets::Response start = widgets::toggle_chip(running ? "Stop" : "Start", running);

@@ -260,17 +260,29 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
     d->history()->save();
   }
   if (!turning) return;
+  d->sound_check_panel();
+}
 
-  // The sound check's panel opens with its own space.
+}  // namespace
+
+void sound_check_panel(const Deps& d) {
+  history::HistoryConfig& config = d->history()->config;
+  chrome::PageTurnServices& listener = *d.chrome->page_turn;
+  // The panel opens with its own space.
   const std::optional<chrome::SoundCheckReading> reading = listener.sound_check();
   bool start_stop = false;
-  // The sound check's instrument is the one the listener follows (the hidden bars' setting).
+  // The sound check's instrument is the one the listener follows (the hidden bars' setting): the
+  // chip shown selected is the effective one, but a click stores the fixed choice whenever the
+  // stored one differs (an automatic choice becomes the chip's own instrument).
   namespace sa = shared::score_audio;
   const uint8_t instrument = practice::acoustic::listening_instrument(config);
   if (const auto chosen = chrome::sound_check_panel(d.chrome->registry, instrument, reading.has_value(), reading,
                                                     start_stop, theme::active_theme())) {
-    config.hidden_bar_instrument = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
-    d->history()->save();
+    const sa::InstrumentChoice fixed = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
+    if (config.hidden_bar_instrument != fixed) {
+      config.hidden_bar_instrument = fixed;
+      d->history()->save();
+    }
   }
   if (!start_stop) return;
   if (reading) {
@@ -279,8 +291,6 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
     show_toast(*d.board, started.error());
   }
 }
-
-}  // namespace
 
 void auto_page_turn_page(PreferencesWindowState& w, const Deps& d) {
   hands_free_half(w, d);

@@ -73,6 +73,9 @@ class Host {
   virtual void blocked_people_section() const = 0;
   // The keyboard's rows as the features handed them in (the General page lists some of them).
   virtual std::span<const frame::commands::Row> key_rows() const = 0;
+  // The sound check's panel at the page's cursor (the application draws it through
+  // `sound_check_panel` below).
+  virtual void sound_check_panel() const = 0;
 };
 
 // What the window reads and changes of the others, bound once when it is installed. The pointers
@@ -111,5 +114,10 @@ void tools_page(PreferencesWindowState& w, const Deps& d);
 void pedal_settings_page(PreferencesWindowState& w, const Deps& d);
 void metronome_settings_page(PreferencesWindowState& w, const Deps& d);
 void account_page(PreferencesWindowState& w, const Deps& d);
+
+// The sound check's panel, drawn by the acoustic section while listening is on: the instrument
+// chips (a click stores a fixed instrument and saves when the stored choice differs), Start or
+// Stop on the listener, and what it hears.
+void sound_check_panel(const Deps& d);
 
 }  // namespace client::preferences_window

@@ -62,12 +62,14 @@ struct Block {
 struct Unblock {
   std::string name;
 };
+// The heading's close button.
+struct Close {};
 }  // namespace action
 
 using RoomShareAction =
     std::variant<action::Confirm, action::InviteMore, action::Revoke, action::CopyCode, action::CopyLink,
                  action::SetPresenter, action::StopPresenting, action::ToggleFollow, action::AcceptRequest,
                  action::DismissRequest, action::RequestToPresent, action::AddStudent, action::SendRecap,
-                 action::ReportUser, action::ReportRoom, action::Block, action::Unblock>;
+                 action::ReportUser, action::ReportRoom, action::Block, action::Unblock, action::Close>;
 
 }  // namespace client::rooms::share

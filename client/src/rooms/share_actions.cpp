@@ -87,6 +87,9 @@ void apply_room_share_action(ShareContext& c, const RoomShareAction& a) {
           [&](const action::Unblock& x) {
             if (c.moderation) c.moderation->unblock_user(x.name, c.account);
           },
+          [&](const action::Close&) {
+            if (c.close_share_window) c.close_share_window();
+          },
       },
       a);
 }

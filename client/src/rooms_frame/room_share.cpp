@@ -241,8 +241,10 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
     }
     w.layout = {};
     start_page::RoomShareHeading heading;
-    closing = start_page::render_room_share_heading(view, &heading);
+    const bool close_button = start_page::render_room_share_heading(view, &heading);
     start_page::render_room_share_into(w.last_action, view, w.form, &qr_textures(w, in), &w.layout);
+    // The heading's close button is the window's close action, carried out with the others.
+    if (close_button && !w.last_action) w.last_action = share::action::Close{};
     win_pos = ImGui::GetWindowPos();
     win_size = ImGui::GetWindowSize();
   }

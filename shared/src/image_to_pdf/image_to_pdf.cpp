@@ -25,6 +25,7 @@
 namespace shared::image_to_pdf {
 
 using pdf_writer::pdf_number;
+using pdf_writer::pdf_real;
 using pdf_writer::PdfWriter;
 namespace {
 
@@ -647,9 +648,10 @@ std::variant<std::vector<uint8_t>, ImageToPdfError> image_to_pdf(std::span<const
   pdf.set_object(2, "<< /Type /Pages /Kids [4 0 R] /Count 1 >>");
   const std::string content = fmt::format("q {} 0 0 {} 0 0 cm /Im0 Do Q", pdf_number(pw), pdf_number(ph));
   pdf.set_stream(3, "", std::vector<uint8_t>(content.begin(), content.end()));
+  // The box's corner is two integers, its far corner two reals (written with a point even when whole).
   pdf.set_object(4, fmt::format("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {} {}] "
                                 "/Resources << /XObject << /Im0 1 0 R >> >> /Contents 3 0 R >>",
-                                pdf_number(pw), pdf_number(ph)));
+                                pdf_real(pw), pdf_real(ph)));
   pdf.set_object(5, "<< /Type /Catalog /Pages 2 0 R >>");
   pdf.set_object(6, "<< /Producer (Tessaline) >>");
   pdf.set_trailer("/Root 5 0 R /Info 6 0 R");
