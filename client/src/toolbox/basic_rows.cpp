@@ -141,15 +141,20 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
       if (r.opacity_changed) v.color = with_opacity(v.color, opacity);
       separator_block(row);
       options_bar::draw_caption(row, "Show");
-      row.place(widgets::toggle_chip_width("All"), widgets::toggle_chip_height("All"));
-      if (widgets::toggle_chip("All", !v.filter_on).clicked) {
+      // The chips are traced as "Show All", "Show Melody", ...: the voice swatches before them
+      // carry the voices' names.
+      const auto show_chip = [&](std::string_view label, bool on) {
+        row.place(widgets::toggle_chip_width(label), widgets::toggle_chip_height(label));
+        const widgets::Response chip = widgets::toggle_chip(label, on);
+        options_bar::note_traced("Show " + std::string(label), chip.rect, on, {});
+        return chip.clicked;
+      };
+      if (show_chip("All", !v.filter_on)) {
         v.filter_on = false;
         r.filter_changed = true;
       }
       for (uint8_t voice = 1; voice <= 3; ++voice) {
-        row.place(widgets::toggle_chip_width(tools::voice_label(voice)),
-                  widgets::toggle_chip_height(tools::voice_label(voice)));
-        if (widgets::toggle_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice).clicked) {
+        if (show_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice)) {
           v.filter_on = true;
           v.filter_voice = voice;
           r.filter_changed = true;
