@@ -303,11 +303,13 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   const std::optional<std::string> shown = gf::preset_name(v.tuning);
   const auto presets = gf::tuning_presets();
   for (const gf::TuningPreset& t : presets) {
-    if (options_bar::draw_segment(row, t.name, shown == t.name).clicked && shown != t.name) {
-      // The standard tuning is stored as no list.
-      v.tuning = &t == &presets.front() ? std::vector<std::string>{} : gf::preset_tuning(t.strings);
-      r.changed = true;
-    }
+    if (!options_bar::draw_segment(row, t.name, shown == t.name).clicked) continue;
+    // The standard tuning is stored as no list, also over a list that reads as standard.
+    std::vector<std::string> picked =
+        &t == &presets.front() ? std::vector<std::string>{} : gf::preset_tuning(t.strings);
+    if (picked == v.tuning) continue;
+    v.tuning = std::move(picked);
+    r.changed = true;
   }
   r.values = std::move(v);
   return r;
@@ -315,6 +317,7 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
 
 RulerReport show_ruler_row(Row& row, RulerValues v, bool player_exists) {
   RulerReport r;
+  row.spacing = 6;
   Rgba8 colour = to_bytes(v.color);
   r.arming_changed = options_bar::draw_metric_ruler_options(row, v.config, v.custom_rhythm, colour, v.size);
   v.color = to_rgba(colour);
