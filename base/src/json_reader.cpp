@@ -363,6 +363,13 @@ bool Cursor::fail(std::string message) {
 }
 
 namespace {
+// Just past the closing quote of the string whose opening quote is at `i`.
+std::size_t after_string(std::string_view text, std::size_t i) {
+  for (++i; i < text.size() && text[i] != '"'; ++i)
+    if (text[i] == '\\') ++i;
+  return i + 1;
+}
+
 std::string place_of(std::string_view text, std::size_t last) {
   std::size_t line = 1, line_start = 0;
   for (std::size_t j = 0; j < last && j < text.size(); ++j)
@@ -379,8 +386,7 @@ std::string depth_place(std::string_view text, int max_depth) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
     if (ch == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
+      i = after_string(text, i) - 1;
     } else if (ch == '{' || ch == '[') {
       if (++depth > max_depth) return place_of(text, i);
     } else if (ch == '}' || ch == ']') {
@@ -402,9 +408,7 @@ std::string token_place(std::string_view text, std::size_t index) {
       continue;
     }
     if (ch == '"') {
-      for (++i; i < text.size() && text[i] != '"'; ++i)
-        if (text[i] == '\\') ++i;
-      ++i;
+      i = after_string(text, i);
     } else if (ch == '{' || ch == '}' || ch == '[' || ch == ']') {
       ++i;
     } else {
