@@ -75,6 +75,9 @@ struct ReadOptions {
   int max_depth = 127;
   // A map given the same key twice fails ("duplicate key `k`") instead of keeping the later value.
   bool repeated_map_key_fails = false;
+  // A value that cannot be read fails with where it stands in the text (" at line L column C"),
+  // as a syntax error always does. Only for a text the tape borrows (`read`).
+  bool locate_errors = false;
 };
 
 // The compact JSON text of v.

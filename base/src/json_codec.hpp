@@ -50,7 +50,12 @@ std::string write_pretty(const T& v, const WriteOptions& options) {
 template <class T>
 Result<T> read(std::string_view text, const ReadOptions& options) {
   auto tape = detail::parse_borrowing(text, options.max_depth);
-  if (!tape) return err(tape.error());
+  if (!tape) {
+    // The syntax errors name their place themselves; the depth limit is found where it is met.
+    if (options.locate_errors && tape.error() == "recursion limit exceeded")
+      return err(tape.error() + detail::depth_place(text, options.max_depth));
+    return err(tape.error());
+  }
   return detail::read_tape<T>(*tape, options);
 }
 

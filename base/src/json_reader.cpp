@@ -358,7 +358,68 @@ std::size_t Cursor::element_count() const {
 
 bool Cursor::fail(std::string message) {
   error_ = std::move(message);
+  error_at_ = pos_;
   return false;
+}
+
+namespace {
+// Just past the closing quote of the string whose opening quote is at `i`.
+std::size_t after_string(std::string_view text, std::size_t i) {
+  for (++i; i < text.size() && text[i] != '"'; ++i)
+    if (text[i] == '\\') ++i;
+  return i + 1;
+}
+
+std::string place_of(std::string_view text, std::size_t last) {
+  std::size_t line = 1, line_start = 0;
+  for (std::size_t j = 0; j < last && j < text.size(); ++j)
+    if (text[j] == '\n') {
+      ++line;
+      line_start = j + 1;
+    }
+  return " at line " + std::to_string(line) + " column " + std::to_string(last - line_start + 1);
+}
+}  // namespace
+
+std::string depth_place(std::string_view text, int max_depth) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '"') {
+      i = after_string(text, i) - 1;
+    } else if (ch == '{' || ch == '[') {
+      if (++depth > max_depth) return place_of(text, i);
+    } else if (ch == '}' || ch == ']') {
+      --depth;
+    }
+  }
+  return place_of(text, text.empty() ? 0 : text.size() - 1);
+}
+
+std::string token_place(std::string_view text, std::size_t index) {
+  // The text was read into the tape: one token for each bracket, string (key or value), number
+  // and literal, in order; white space, commas and colons make none.
+  std::size_t i = 0, n = 0;
+  std::size_t last = text.empty() ? 0 : text.size() - 1;
+  while (i < text.size()) {
+    const char ch = text[i];
+    if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t' || ch == ',' || ch == ':') {
+      ++i;
+      continue;
+    }
+    if (ch == '"') {
+      i = after_string(text, i);
+    } else if (ch == '{' || ch == '}' || ch == '[' || ch == ']') {
+      ++i;
+    } else {
+      while (i < text.size() && std::string_view(" \n\r\t,:]}").find(text[i]) == std::string_view::npos) ++i;
+    }
+    if (n++ == index) {
+      last = std::min(i, text.size()) - 1;
+      break;
+    }
+  }
+  return place_of(text, last);
 }
 
 namespace {
@@ -396,7 +457,12 @@ bool Cursor::invalid_value_uint(uint64_t v, std::string_view expected) {
 bool Cursor::invalid_length(std::size_t n, std::string_view expected) {
   return fail("invalid length " + std::to_string(n) + ", expected " + std::string(expected));
 }
-bool Cursor::missing_field(std::string_view name) { return fail("missing field `" + std::string(name) + "`"); }
+bool Cursor::missing_field(std::string_view name) {
+  fail("missing field `" + std::string(name) + "`");
+  // Found after the object's closing brace was passed.
+  if (pos_ > 0) error_at_ = pos_ - 1;
+  return false;
+}
 bool Cursor::duplicate_field(std::string_view name) { return fail("duplicate field `" + std::string(name) + "`"); }
 bool Cursor::unknown_variant(std::string_view name, const std::string_view* names, std::size_t n) {
   std::string m = "unknown variant `" + std::string(name) + "`, ";

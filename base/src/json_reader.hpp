@@ -72,6 +72,9 @@ class Cursor {
   bool expected_value();
 
   const std::string& error() const { return error_; }
+  // The token the error was found at: the one the cursor stood on, or for a missing field the
+  // closing brace of its object.
+  std::size_t error_at() const { return error_at_; }
 
  private:
   const Tape& t_;
@@ -80,6 +83,7 @@ class Cursor {
   const char* in_strings_;  // where the others were copied
   std::size_t pos_ = 0;
   std::string error_;
+  std::size_t error_at_ = 0;
 };
 
 // "u8", "i32", "f32", ...
@@ -530,11 +534,21 @@ bool read_or(Cursor& c, T& out, const T& fallback) {
   return false;
 }
 
+// Where token `index` of the tape read from `text` ends, as " at line L column C" (lines and
+// columns counted from 1, the column of the token's last character); the text's last character
+// when the tape has no such token.
+std::string token_place(std::string_view text, std::size_t index);
+// Where the first array or object nested deeper than `max_depth` opens, in the same form.
+std::string depth_place(std::string_view text, int max_depth);
+
 template <class T>
 Result<T> read_tape(const Tape& tape, const ReadOptions& options = {}) {
   Cursor c(tape, options);
   T value{};
-  if (!get(c, value)) return err(c.error());
+  if (!get(c, value)) {
+    if (options.locate_errors) return err(c.error() + token_place(tape.text, c.error_at()));
+    return err(c.error());
+  }
   return value;
 }
 

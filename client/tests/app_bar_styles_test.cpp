@@ -916,3 +916,46 @@ TEST_F(AppBarStylesTest, ARulerOnlyTheDocumentHoldsPlaysEditsAndRestyles) {
 
 }  // namespace
 }  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The metric ruler's row stands its controls 6 points apart like every basic row, not at the
+// options bar's 8: "Color" to its swatch, "Beats" to its "−".
+TEST_F(AppBarStylesTest, TheMetricRulerRowSpacesItsControlsSixApart) {
+  pick(ToolType::MetricRuler);
+  instrument_testing::clear_selection(*app);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  const std::vector<options_bar::TracedItem> items = options_bar::trace();
+  options_bar::set_trace(false);
+  for (const char* caption : {"Color", "Beats"}) {
+    std::size_t at = items.size();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].label == caption) at = i;
+    ASSERT_LT(at + 1, items.size()) << caption;
+    EXPECT_FLOAT_EQ(items[at + 1].rect.min.x - items[at].rect.max.x, 6.0f) << caption << " to " << items[at + 1].label;
+  }
+}
+
+// A chord-diagram tuning held as the explicit standard list shows "Standard" marked; a click on
+// it stores the standard tuning as no list, and the settings with it.
+TEST_F(AppBarStylesTest, StandardClickedOverAnExplicitStandardListStoresNoList) {
+  pick(ToolType::FretboardDiagram);
+  instrument_testing::clear_selection(*app);
+  app->tool_styles->fretboard_tuning = {"E", "B", "G", "D", "A", "E"};
+  app->history->config.last_fretboard_tuning = app->tool_styles->fretboard_tuning;
+  app->history->save();
+  ASSERT_FALSE(settings_file().last_fretboard_tuning.empty());
+  ASSERT_TRUE(drawn("Standard"));
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  ASSERT_TRUE(options_bar::traced("Standard") && options_bar::traced("Standard")->selected);
+  options_bar::set_trace(false);
+  ASSERT_TRUE(click_control("Standard"));
+  EXPECT_TRUE(app->tool_styles->fretboard_tuning.empty());
+  EXPECT_TRUE(settings_file().last_fretboard_tuning.empty());
+}
+
+}  // namespace
+}  // namespace client::app

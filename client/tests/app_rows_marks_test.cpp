@@ -47,6 +47,8 @@
 #include "client/src/canvas/paint/page_frame.hpp"
 #include "tests/support/eventually.hpp"
 #include "base/src/codec.hpp"
+#include "imgui.h"
+#include "imgui_internal.h"
 
 namespace client::app {
 namespace {
@@ -1079,6 +1081,81 @@ TEST_F(AppRowsMarksTest, ARestyledVoiceHighlightIsSentToTheRoomAtOnce) {
   const auto at_peer = sidecar::from_doc(room.peer).voice_highlights;
   ASSERT_EQ(at_peer.count(id), 1u);
   EXPECT_EQ(at_peer.at(id).voice, 3);
+}
+
+}  // namespace
+}  // namespace client::app
+
+namespace client::app {
+namespace {
+
+// The voice highlighter's "Show" chips keep the board's voice filter: "Bass" shows the bass
+// highlights alone (the "All" chip goes off), "All" shows every voice again; the filter stays
+// with another tool in hand.
+TEST_F(AppRowsMarksTest, TheVoiceRowsShowChipsFilterTheBoard) {
+  pick(ToolType::VoiceHighlighter);
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  // A melody line across the page at 0.3 and a bass line at 0.7.
+  const auto trace_voice = [&](std::string_view voice, float y) {
+    ASSERT_TRUE(click_control(h, *app, std::string(voice)));
+    h.run_frame(*app);
+    drag_in_frames(h, *app, on_page(*app, 0, 0.2f, y), on_page(*app, 0, 0.8f, y + 0.01f), 10);
+    h.run_frames_until_idle(*app, 4);
+  };
+  trace_voice("Melody", 0.3f);
+  trace_voice("Bass", 0.7f);
+  options_bar::set_trace(false);
+  ASSERT_EQ(sidecar::from_doc(*app->annotations->doc).voice_highlights.size(), 2u);
+  app->board->tools->selection.reset();
+  // Whether the board drew anything across the band of the page at y (the page's own picture
+  // is one rectangle whose corners lie outside every band).
+  const auto drawn_at = [&](float y) {
+    h.run_frames_until_idle(*app, 3);
+    const auto a = on_page(*app, 0, 0.3f, y - 0.02f), b = on_page(*app, 0, 0.7f, y + 0.03f);
+    std::size_t n = 0;
+    for (ImGuiWindow* w : h.imgui()->Windows) {
+      if (!w->Active) continue;
+      for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+        if (v.pos.x >= a.x && v.pos.x <= b.x && v.pos.y >= a.y && v.pos.y <= b.y) ++n;
+    }
+    return n > 0;
+  };
+  ASSERT_TRUE(drawn_at(0.3f)) << "the melody line is drawn before any filter";
+  ASSERT_TRUE(drawn_at(0.7f));
+  // The chips are traced as "Show All", "Show Melody", ...
+  const auto click_chip = [&](std::string_view label) {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const bool clicked = click_control(h, *app, "Show " + std::string(label));
+    options_bar::set_trace(false);
+    ASSERT_TRUE(clicked) << label;
+  };
+  const auto chip_on = [&](std::string_view label) {
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* chip = options_bar::traced("Show " + std::string(label));
+    const bool on = chip && chip->selected;
+    options_bar::set_trace(false);
+    return on;
+  };
+  EXPECT_TRUE(chip_on("All"));
+  EXPECT_FALSE(chip_on("Bass"));
+  click_chip("Bass");
+  EXPECT_TRUE(app->board->tools->page.ink.voice_filter);
+  EXPECT_EQ(app->board->tools->page.ink.shown_voice, 2);
+  EXPECT_FALSE(chip_on("All")) << "with the filter on Bass the All chip is off";
+  EXPECT_TRUE(chip_on("Bass"));
+  EXPECT_FALSE(drawn_at(0.3f)) << "the melody line is hidden";
+  EXPECT_TRUE(drawn_at(0.7f)) << "the bass line shows";
+  pick(ToolType::Pen);
+  EXPECT_FALSE(drawn_at(0.3f)) << "the filter holds with another tool";
+  pick(ToolType::VoiceHighlighter);
+  click_chip("All");
+  EXPECT_FALSE(app->board->tools->page.ink.voice_filter);
+  EXPECT_TRUE(chip_on("All"));
+  EXPECT_TRUE(drawn_at(0.3f)) << "every voice shows again";
+  EXPECT_TRUE(drawn_at(0.7f));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <string_view>
 
 #include "client/src/history/history_config.hpp"
 
@@ -128,7 +130,7 @@ TEST(HistoryReader, RejectionTable) {
       {"nesting of 129 through known records",
        with(R"("pedal": {"unknown": )" + std::string(127, '[') + std::string(127, ']') + "}"),
        "recursion limit exceeded"},
-      {"byte-order mark", "\xEF\xBB\xBF" + with(""), "The settings text begins with a byte-order mark."},
+      {"byte-order mark", "\xEF\xBB\xBF" + with(""), "The settings text begins with a byte-order mark at line 1 column 1"},
       {"invalid UTF-8", "{\"username\": \"\xff\", \"items\": []}",
        "syntax error while parsing value - invalid string: ill-formed UTF-8 byte at line 1 column 15"},
       {"lenient key with bad syntax", with(R"("pedal": {"enabled": tru})"),
@@ -137,10 +139,51 @@ TEST(HistoryReader, RejectionTable) {
        with(R"("\u0001repeated-keys": [], "show_tip_bar": true, "show_tip_bar": true)"),
        "duplicate field `show_tip_bar`"},
   };
+  // Every rejection ends with where it was found; the cases name the place only where the
+  // syntax decides it.
+  const std::regex place(" at line [0-9]+ column [0-9]+$");
   for (const auto& c : cases) {
     auto r = read_history_json(c.text);
     ASSERT_FALSE(r) << c.what;
-    EXPECT_EQ(r.error(), c.error) << c.what;
+    EXPECT_TRUE(std::regex_search(r.error(), place)) << c.what << ": " << r.error();
+    const bool placed = c.error.find(" at line ") != std::string::npos;
+    EXPECT_EQ(placed ? r.error() : std::regex_replace(r.error(), place, ""), c.error) << c.what;
+  }
+}
+
+// The line and column of a rejection: the last character of the value or key it was found at,
+// or the closing bracket of the object or array that lacks what it needs.
+TEST(HistoryReader, ARejectionNamesItsLineAndColumn) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"a bool given a string", R"({"username": "", "items": [], "show_tip_bar": "yes"})",
+       "invalid type: string \"yes\", expected a boolean at line 1 column 51"},
+      {"an integer too large on line 4", "{\n  \"username\": \"\",\n  \"items\": [],\n  \"audition_bpm\": 70000\n}",
+       "invalid value: integer `70000`, expected u16 at line 4 column 23"},
+      {"items missing", R"({"username": ""})", "missing field `items` at line 1 column 16"},
+      {"username given twice", R"({"username": "", "username": "b", "items": []})",
+       "duplicate field `username` at line 1 column 27"},
+      {"an array form too short", R"([""])", "invalid length 1, expected struct HistoryConfig with 126 elements at line 1 column 4"},
+      {"a theme in lower case after an escaped quote",
+       R"({"username": "a\"b", "items": [], "theme": "darkrosewood"})",
+       "unknown variant `darkrosewood`, expected one of"},
+  };
+  // Nesting: where the 129th level opens (the record's own object is the first).
+  const std::string deep = with(R"("unknown": )" + std::string(128, '[') + std::string(128, ']'));
+  EXPECT_EQ(read_history_json(deep).error(),
+            "recursion limit exceeded at line 1 column " + std::to_string(deep.find('[', 30) + 128));
+  for (const auto& c : cases) {
+    auto r = read_history_json(c.text);
+    ASSERT_FALSE(r) << c.what;
+    if (std::string_view(c.what).rfind("a theme", 0) == 0) {
+      EXPECT_EQ(r.error().rfind(c.error, 0), 0u) << r.error();
+      EXPECT_TRUE(r.error().ends_with(" at line 1 column 57")) << r.error();
+    } else {
+      EXPECT_EQ(r.error(), c.error) << c.what;
+    }
   }
 }
 

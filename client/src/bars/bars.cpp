@@ -203,8 +203,14 @@ class AppBarServices : public options_bar::BarServices {
                      : tool == ToolType::Highlighter ? &ink.straight_highlighter
                                                      : nullptr;
     if (straight) v.straight_line = *straight;
+    v.filter_on = ink.voice_filter;
+    v.filter_voice = ink.shown_voice;
     const toolbox::InkReport report = toolbox::show_ink_row(row, tool, v);
     if (straight && report.straight_clicked) *straight = !*straight;
+    if (report.filter_changed) {
+      ink.voice_filter = report.values.filter_on;
+      ink.shown_voice = report.values.filter_voice;
+    }
     toolbox::InkValues armed = v;
     const bool result = toolbox::apply_ink_report(tool, armed, report, *d_->history());
     slots.from(armed);

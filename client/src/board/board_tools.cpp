@@ -303,6 +303,9 @@ void marks_in_progress(tools::ToolType tool, const tools::PageToolInput& in, Boa
       tool == T::MetricRuler || ruler_selected
           ? notation_tools::rhythm_editor_ruler(t.selection, it.last_ruler, it.closed_ruler_editor)
           : std::nullopt;
+  // The voice filter holds whatever tool is in hand.
+  drawing.voice_filter = t.page.ink.voice_filter;
+  drawing.chosen_voice = t.page.ink.shown_voice;
   drawing.tape_drag = band(T::MaskingTape, bands.tape);
   drawing.tape_shape = styles.mask_shape;
   drawing.tape_style = styles.mask_style;

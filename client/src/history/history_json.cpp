@@ -117,13 +117,14 @@ std::vector<std::string> magic_pen::default_tool_ids() { return {"eraser", "text
 
 namespace {
 
-constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128};
+// A rejection names where in the text it was found.
+constexpr base::json::ReadOptions kHistoryReading{.max_depth = 128, .locate_errors = true};
 
 }  // namespace
 
 base::Result<HistoryConfig> read_history_json(std::string_view text) {
   // Only white space may stand before the value; the JSON parser would skip a byte-order mark.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return base::err("The settings text begins with a byte-order mark.");
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return base::err("The settings text begins with a byte-order mark at line 1 column 1");
   return base::json::read<HistoryConfig>(text, kHistoryReading);
 }
 

@@ -141,15 +141,20 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
       if (r.opacity_changed) v.color = with_opacity(v.color, opacity);
       separator_block(row);
       options_bar::draw_caption(row, "Show");
-      row.place(widgets::toggle_chip_width("All"), widgets::toggle_chip_height("All"));
-      if (widgets::toggle_chip("All", !v.filter_on).clicked) {
+      // The chips are traced as "Show All", "Show Melody", ...: the voice swatches before them
+      // carry the voices' names.
+      const auto show_chip = [&](std::string_view label, bool on) {
+        row.place(widgets::toggle_chip_width(label), widgets::toggle_chip_height(label));
+        const widgets::Response chip = widgets::toggle_chip(label, on);
+        options_bar::note_traced("Show " + std::string(label), chip.rect, on, {});
+        return chip.clicked;
+      };
+      if (show_chip("All", !v.filter_on)) {
         v.filter_on = false;
         r.filter_changed = true;
       }
       for (uint8_t voice = 1; voice <= 3; ++voice) {
-        row.place(widgets::toggle_chip_width(tools::voice_label(voice)),
-                  widgets::toggle_chip_height(tools::voice_label(voice)));
-        if (widgets::toggle_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice).clicked) {
+        if (show_chip(tools::voice_label(voice), v.filter_on && v.filter_voice == voice)) {
           v.filter_on = true;
           v.filter_voice = voice;
           r.filter_changed = true;
@@ -298,11 +303,13 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
   const std::optional<std::string> shown = gf::preset_name(v.tuning);
   const auto presets = gf::tuning_presets();
   for (const gf::TuningPreset& t : presets) {
-    if (options_bar::draw_segment(row, t.name, shown == t.name).clicked && shown != t.name) {
-      // The standard tuning is stored as no list.
-      v.tuning = &t == &presets.front() ? std::vector<std::string>{} : gf::preset_tuning(t.strings);
-      r.changed = true;
-    }
+    if (!options_bar::draw_segment(row, t.name, shown == t.name).clicked) continue;
+    // The standard tuning is stored as no list, also over a list that reads as standard.
+    std::vector<std::string> picked =
+        &t == &presets.front() ? std::vector<std::string>{} : gf::preset_tuning(t.strings);
+    if (picked == v.tuning) continue;
+    v.tuning = std::move(picked);
+    r.changed = true;
   }
   r.values = std::move(v);
   return r;
@@ -310,6 +317,7 @@ FretboardReport show_fretboard_row(Row& row, FretboardValues v) {
 
 RulerReport show_ruler_row(Row& row, RulerValues v, bool player_exists) {
   RulerReport r;
+  row.spacing = 6;
   Rgba8 colour = to_bytes(v.color);
   r.arming_changed = options_bar::draw_metric_ruler_options(row, v.config, v.custom_rhythm, colour, v.size);
   v.color = to_rgba(colour);

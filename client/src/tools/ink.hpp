@@ -61,6 +61,10 @@ struct InkState {
   bool straight_highlighter = false;
   bool straight_magic_pen = false;
   bool straight(ToolType tool) const;
+  // The board's voice filter, set from the voice highlighter's row: while on, the board shows the
+  // voice highlights of `shown_voice` alone. Kept for the run, never saved.
+  bool voice_filter = false;
+  std::uint8_t shown_voice = 1;
 };
 
 // The document side of the page handlers.
