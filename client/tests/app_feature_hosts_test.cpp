@@ -142,13 +142,13 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::chrome_frame::install(chrome, with ? chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
-       {"chrome", "tool rail", "notation toolbar", "metronome bar"}},
+       {"chrome", "tool rail", "notation toolbar", "board overlays", "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {
          ::client::bars::install(*bars, with ? bars_calls::deps(a) : ::client::bars::Deps{}, r);
        },
        {"bars", "toolbox strip"},
-       {"toolbox strip", "options bar", "bottom bar"}},
+       {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       // The bars with their own host but the strip's left out.
       {"toolbox strip",
        [&](frame::Registry& r, bool with) {
@@ -157,7 +157,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::bars::install(*bars, d, r);
        },
        {},
-       {"toolbox strip", "options bar", "bottom bar"}},
+       {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       {"board",
        [&](frame::Registry& r, bool with) { board::install(*a.board, with ? board_calls::deps(a) : board::Deps{}, r); },
        {},

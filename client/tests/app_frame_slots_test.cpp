@@ -113,6 +113,21 @@ TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
   EXPECT_EQ(at("ruler audio") + 1, at("bottom bar"));
 }
 
+// What floats over the board, in its order: the toolbox and its rows, the metronome bar, the
+// room's toasts, the rail, the notation toolbar, the board's overlays (banners, toast, markup
+// pill, the page turners'), the pedal's flash and the setlist pill, the magic pen and the board
+// after all of them; the preferences window before the audio windows.
+TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
+  const std::string_view order[] = {"chrome",        "toolbox strip",    "options bar",    "ruler audio",
+                                    "bottom bar",    "metronome bar",    "arrival toast",  "tool rail",
+                                    "notation toolbar", "board overlays", "pedal badge",   "setlist pill",
+                                    "magic pen",     "canvas",           "preferences",    "audio windows"};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+}
+
 // Over the pages the board drew this frame: the arrival vignette, then the metronome's glow over
 // it, then the ruler's rhythm editor beside them; the frame's epilogue and its end after all three.
 TEST(AppFrameSlots, TheVignetteTheGlowAndTheRhythmEditorFollowTheCanvasInThatOrder) {
@@ -310,7 +325,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::Save}},
       {"bars",
        [&](frame::Registry& r) { ::client::bars::install(*app->bars, bars_calls::deps(*app), r); },
-       {"toolbox strip", "options bar", "bottom bar"}},
+       {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       {"speed trap",
        [&](frame::Registry& r) {
          practice::speed_trap::install(*app->speed_trap, practice_calls::speed_trap_deps(*app), r);
@@ -331,7 +346,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::OpenPreferences}},
       {"chrome",
        [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
-       {"chrome", "tool rail", "notation toolbar", "metronome bar"},
+       {"chrome", "tool rail", "notation toolbar", "board overlays", "metronome bar"},
        {frame::commands::Command::ChooseTool, frame::commands::Command::Escape, frame::commands::Command::Redo,
         frame::commands::Command::Undo, frame::commands::Command::ToggleFullScreen, frame::commands::Command::OpenStory},
        {},

@@ -1134,6 +1134,32 @@ TEST(ThemeMenu, RememberedWidthOnlyGrows) {
   EXPECT_FLOAT_EQ(*width, grown);  // never shrinks
 }
 
+// A menu opened from a window with another font (the library's context menus) still lays its
+// text out at 13 points, proportional, and gives the window its font back when it ends.
+TEST(ThemeMenu, AMenusTextIsThirteenPointProportionalWhateverTheWindowsFont) {
+  Harness h;
+  ImFont* outer = nullptr;
+  ImFont* inside = nullptr;
+  ImFont* after = nullptr;
+  float inside_size = 0;
+  h.frame([&] {
+    ImGui::PushFont(font_for(Family::Monospace, 20));
+    outer = ImGui::GetFont();
+    ImGui::BeginChild("menu", ImVec2(300, 200));
+    widgets::menu_style();
+    inside = ImGui::GetFont();
+    inside_size = ImGui::GetFontSize();
+    widgets::pop_menu_style();
+    after = ImGui::GetFont();
+    ImGui::EndChild();
+    ImGui::PopFont();
+  });
+  ASSERT_NE(outer, font_for(Family::Proportional, 13)) << "the window's own font differs";
+  EXPECT_EQ(inside, font_for(Family::Proportional, 13));
+  EXPECT_FLOAT_EQ(inside_size, 13.0f);
+  EXPECT_EQ(after, outer);
+}
+
 // A disabled row keeps its colours, faded by the toolkit (no opaque label, not the faint colour);
 // a hovered bar title shows its label in `text_strong` on a rounded `accent_wash`.
 TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {

@@ -176,6 +176,11 @@ constexpr std::string_view kFrameSlots[] = {
     "tool rail",
     // Beside the rail, below the settings and tip pills and above the page pill drawn in this frame.
     "notation toolbar",
+    // Over the board: the room's banners, the toast, the room's markup pill, the page turners'
+    // overlays, the pedal's flash and the setlist pill.
+    "board overlays",
+    "pedal badge",
+    "setlist pill",
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
     "magic pen",
     "canvas",
@@ -190,7 +195,6 @@ constexpr std::string_view kFrameSlots[] = {
     // After the moderation windows: the account's favourite tools and symbol overrides.
     "account sync",
     "adding pages",
-    "pedal badge",
     // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
     "dialogs",
     // The room window last of the router's windows.

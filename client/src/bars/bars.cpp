@@ -505,12 +505,15 @@ bool render_setlist_pill(const Deps& d) {
 
 }  // namespace
 
+// The floating setlist pill, later in the frame than the bottom bar: after the board's other
+// overlays and the pedal's flash, before the windows.
+void setlist_pill(BarsState&, const Deps& d, platform::shell::Frame& f) {
+  if (!on_board(d) || !f.imgui()) return;
+  if ((!d->history()->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) f.request_repaint();
+}
+
 void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   if (!on_board(d) || !f.imgui()) return;
-  if ((!d->history()->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) {
-    f.request_repaint();
-    return;
-  }
   if (!(*d.doc)) return;
   options_bar::BarContext ctx = context_of(d, f);
   BoardState& b = *d.board;
@@ -591,6 +594,7 @@ void install(BarsState& bars, const Deps& deps, frame::Registry& slots) {
   slots.fill("toolbox strip", [&bars, deps](platform::shell::Frame& f) { toolbox_strip(bars, deps, f); });
   slots.fill("options bar", [&bars, deps](platform::shell::Frame& f) { options_bar(bars, deps, f); });
   slots.fill("bottom bar", [&bars, deps](platform::shell::Frame& f) { bottom_bar(bars, deps, f); });
+  slots.fill("setlist pill", [&bars, deps](platform::shell::Frame& f) { setlist_pill(bars, deps, f); });
 }
 
 }  // namespace client::bars

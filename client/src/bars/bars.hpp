@@ -217,6 +217,7 @@ void install(BarsState& bars, const Deps& deps, frame::Registry& slots);
 void toolbox_strip(BarsState& bars, const Deps& d, platform::shell::Frame& f);
 void options_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f);
 void bottom_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f);
+void setlist_pill(BarsState& bars, const Deps& d, platform::shell::Frame& f);
 // The rows draw before the board: a mark the board's tools selected in this frame lends its look
 // to its tool at once, as its row does while it stays selected (a harmonic's style and colour, a
 // hairpin's look), so that the tool is armed as the mark in the frame of the click.

@@ -85,17 +85,16 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   lay_out_rail(s, d, f);
 }
 
-// The tool rail with its companions, its favourites and its flyout; then the room's banners and
-// pills, the pending toast and the page turners' overlays.
+// The tool rail with its companions, its favourites and its flyout.
 void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) render_tool_rail(s, d, f);
+}
+
+// After the notation toolbar: the room's banners, the pending toast, the room's markup pill, then
+// the page turners' overlays (hands-free, then the count-in and the listening pill).
+void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    render_tool_rail(s, d, f);
-    render_hands_free_overlays(s, d, f);
-    render_count_in(s, d, f, render_acoustic_turn_overlays(s, d, f));
-  }
   if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(s, d, f);
-  render_markup_loading_pill(s, d, f);
   // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
   // three seconds from the frame it was posted in (a step after this one posts it for the next).
   const auto& posted = d.board->toasts;
@@ -109,6 +108,13 @@ void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
     toast::show(*message, {size.x, size.y}, theme::active_theme());
     theme::request_repaint();
+  }
+  render_markup_loading_pill(s, d, f);
+  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
+    render_hands_free_overlays(s, d, f);
+    const bool pill_shown = acoustic_pill_shown(s, d);
+    render_count_in(s, d, f, pill_shown);
+    if (pill_shown) render_acoustic_turn_pill(s, d, f);
   }
 }
 
@@ -181,6 +187,7 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
   slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { render_notation_toolbar(s, d, f); });
+  slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) {
     draw_metronome_bar(s, d, f);

@@ -179,7 +179,10 @@ void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f
 // toggle; the acoustic page turn's status pill (true when shown); the count-in island below it
 // and the count-in's badge while it runs.
 void render_hands_free_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
-bool render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The listening pill, when the acoustic page turn and its pill are on and no count-in has the
+// stand (the count-in island, drawn before it, stands below it).
+bool acoustic_pill_shown(const ChromeState& s, const Deps& d);
+void render_acoustic_turn_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown);
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
 void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);

@@ -499,7 +499,12 @@ void render_hands_free_overlays(ChromeState& s, const Deps& d, platform::shell::
 }
 
 // The acoustic page turn's status pill; true when it is shown.
-bool render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+bool acoustic_pill_shown(const ChromeState& s, const Deps& d) {
+  return s.turning_enabled && d->history()->config.acoustic_turn.show_status && d->annotations() &&
+         !(s.cued && s.following_started);
+}
+
+void render_acoustic_turn_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   acoustic_turn::ListenerHub& listener = *d.listener;
   history::HistoryManager& history = *d->history();
   const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
@@ -509,22 +514,17 @@ bool render_acoustic_turn_overlays(ChromeState& s, const Deps& d, platform::shel
   const Rect free = board_area(f);
   const bool hands_free_on = history.config.hands_free.enabled;
   const StandReading stand = d->stand_reading();
-  const bool pill_shown = s.turning_enabled && prefs.show_status && d->annotations() &&
-                          !(s.cued && s.following_started);
-  if (pill_shown) {
-    PillInputs in;
-    in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
-    const acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
-    in.paused = hub.paused;
-    if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
-    in.min_confidence = prefs.config.min_confidence;
-    const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
-    if (show_acoustic_pill(s.registry, pill_state(in), corner, f.fullscreen(), th)) {
-      listener.set_paused(!hub.paused);
-      f.request_repaint();
-    }
+  PillInputs in;
+  in.reading_examined_without_notes = stand.state == ReadingState::NoNotation;
+  const acoustic_turn::ListenerHub::Snapshot hub = listener.snapshot();
+  in.paused = hub.paused;
+  if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
+  in.min_confidence = prefs.config.min_confidence;
+  const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
+  if (show_acoustic_pill(s.registry, pill_state(in), corner, f.fullscreen(), th)) {
+    listener.set_paused(!hub.paused);
+    f.request_repaint();
   }
-  return pill_shown;
 }
 
 // Bar following: the count-in island below the pill (`pill_shown`), and the count-in's badge

@@ -50,6 +50,9 @@ void menu_style() {
   ImGui::Dummy(ImVec2(min_w, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 5));
+  // A menu's text is 13-point proportional wherever it is opened: a context menu does not take
+  // the font of the window it was opened from.
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(t.text));
   // Hovered, pressed and open rows (a submenu's row while it is open) alike.
   ImGui::PushStyleColor(ImGuiCol_HeaderHovered, theme::to_toolkit(t.surface_alt));
@@ -59,6 +62,7 @@ void menu_style() {
 
 void pop_menu_style() {
   ImGui::PopStyleColor(4);
+  ImGui::PopFont();
   ImGui::PopStyleVar(2);
 }
 
