@@ -223,7 +223,11 @@ TEST(AppAccount, TheCreateRoomPromptIsDrawnInTheFrameOfTheClick) {
   AccountWindow w;
   w.script_signed_in_service();
   w.sign_in();
-  ASSERT_TRUE(w.frames_until([&] { return w.app->start->layout.create_room.width() > 0; }));
+  // The account's rooms arrive after the sign-in and move the page's buttons: the click goes where
+  // the button stands once they are in.
+  ASSERT_TRUE(w.frames_until([&] { return !w.app->start->layout.tiles.empty(); }));
+  w.frames(2);
+  ASSERT_GT(w.app->start->layout.create_room.width(), 0);
   const theme::Rect button = w.app->start->layout.create_room;
   ASSERT_EQ(w.app->start->prompt_layout.library.width(), 0) << "the prompt was never drawn before";
   w.h.click({button.center().x, button.center().y});
