@@ -34,6 +34,7 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   in.reading = t.reading;
   in.fixes = d->transposition_fixes();
   in.corrections = da::correction_identities(in.fixes);
+  in.doubts = [d](const da::PageSelection& pages) { return d->doubtful_bars(pages.pages); };
   return in;
 }
 
@@ -108,11 +109,13 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   t.reading = std::move(reading);
 }
 
-// The bar fixer on the first bar, by number, that the transposition left as printed: a bar whose
-// left edge starts one of its page's tinted rectangles, which covers the bar's staff.
-void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d, const da::TranspositionInputs& in) {
-  if (!t.transposition.fixed || !t.reading || !t.reading->pages || !t.reading->complete) return;
-  const auto& pages = *t.reading->pages;
+// The bars are those of the fixed score's pages, held here: drawing a page may build the fixed
+// score again.
+void first_bar_left_as_printed(TranspositionState& t, const Deps& d, const da::TranspositionInputs& in) {
+  if (!t.transpose_engine || !t.transposition.fixed) return;
+  const auto fixed_pages = t.transpose_engine->fixed_pages(*t.transposition.fixed);
+  if (!fixed_pages) return;
+  const auto& pages = *fixed_pages;
   const auto bars = score_reader::patch_engine::BarIndex::of(pages);
   struct Found {
     std::size_t number, page, staff, nth;
@@ -157,6 +160,10 @@ void export_transposition(TranspositionState& t, const Deps& d, std::optional<bo
 }
 
 }  // namespace
+
+void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
+  first_bar_left_as_printed(t, d, inputs(t, d));
+}
 
 bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far) {
   if (t.reading && t.reading->any_bar_read) return true;
@@ -236,7 +243,7 @@ void render_transposition_window(TranspositionState& t, const Deps& d, platform:
   actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
   actions.fix_first_doubtful_bar = [&] { d->fix_first_doubtful_bar(t.transposition.pages.pages); };
-  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d, in); };
+  actions.fix_first_bar_left_as_printed = [&] { first_bar_left_as_printed(t, d, in); };
   const auto interval = t.transposition.interval;
   const auto pages_text = t.transposition.pages_text;
   da::apply_transposition_choices(t.transposition, view, choices, actions);
