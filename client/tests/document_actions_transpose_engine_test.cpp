@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "base/src/file_bytes.hpp"
 #include "client/src/document_actions/transposition_engine.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "score_reader/src/notation/page.hpp"
@@ -36,6 +37,26 @@ TEST(TransposeEngine, TheFixedScoreHoldsTheReadingsPagesAndPdfWithoutCopies) {
   fixed.reset();
   EXPECT_EQ(pages.use_count(), 1);
   EXPECT_EQ(pdf.use_count(), 1) << "nothing is kept once the fixed score goes";
+}
+
+// A PDF that cannot be opened for measuring leaves the page as printed, and is tried again at the
+// next page asked for: a score file that could not be read a moment ago may be read now.
+TEST(TransposeEngine, APdfThatCouldNotBeOpenedIsTriedAgainAtTheNextPage) {
+  Scratch dir;
+  const Bytes good = etude();
+  ASSERT_FALSE(good.empty());
+  const fs::path file = dir / "score.pdf";
+  write_bytes(file, Bytes(good.size(), 'x'));
+  auto late = base::LateFileBytes::open(file);
+  ASSERT_TRUE(late);
+  auto pages = std::make_shared<const std::vector<score_reader::notation::PageNotation>>(1);
+  Reading reading{1, false, pages, base::SharedBytes::of_file(late)};
+  const auto engine = make_transpose_engine();
+  const auto fixed = engine->fixed_score(reading, {});
+  ASSERT_TRUE(fixed);
+  EXPECT_FALSE(engine->transpose_page(*fixed, 0, TranspositionInterval{false, 2})) << "not a PDF yet";
+  write_bytes(file, good);  // the same file, now readable
+  EXPECT_TRUE(engine->transpose_page(*fixed, 0, TranspositionInterval{false, 2}));
 }
 
 }  // namespace

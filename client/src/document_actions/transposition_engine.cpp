@@ -21,8 +21,8 @@ namespace sctr = score_reader::transposition;
 // measured: they depend on the PDF alone, so a new reading or new fixes of it keep them.
 struct Prints {
   base::SharedBytes pdf;  // which bytes (a buffer or a file), as the fixed scores hold them
+  // None until a load succeeds: a failed one is tried again at the next page asked for.
   std::optional<score_reader::pdf::ScorePdf> loaded;
-  bool load_failed = false;
   std::map<std::size_t, std::shared_ptr<const sct::PagePrint>> measured;
 };
 
@@ -41,12 +41,8 @@ struct HeldScore final : FixedScore {
   std::shared_ptr<const sct::PagePrint> print_of(std::size_t page) const {
     if (auto kept = kept_print(page)) return kept;
     Prints& p = *prints;
-    if (!p.loaded && !p.load_failed && pdf) {
-      auto made = score_reader::pdf::ScorePdf::load_held(pdf);
-      if (made)
-        p.loaded.emplace(std::move(*made));
-      else
-        p.load_failed = true;
+    if (!p.loaded && pdf) {
+      if (auto made = score_reader::pdf::ScorePdf::load_held(pdf)) p.loaded.emplace(std::move(*made));
     }
     if (!p.loaded || page >= p.loaded->page_count()) return nullptr;
     auto print = std::make_shared<const sct::PagePrint>(sct::page_print_of(*p.loaded, page));
