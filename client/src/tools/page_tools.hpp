@@ -22,9 +22,12 @@ struct PageTools {
   RubberBandActions actions;
   AuditionInput audition;
   bool dial_idle = true;  // the magic-pen dial is idle or open (not held, not picked)
-  // The mark a drag took up with the tool in hand, until the button is let go: the drag moves it
-  // whatever the tool.
+  // The second selection: the mark a primary click took up on a board that takes changes, until a
+  // press where nothing may be taken up lets go of both selections.
   std::optional<SelectedItem> held;
+  // The drag on now took up the selection at its start, with the tool in hand: until the button
+  // is let go the drag moves it, whatever the tool.
+  bool carrying = false;
   std::optional<std::string> last_voice_mark;  // the id of the voice highlight placed last
   // The barre placed last with the barre dial: the barre row's label change rewrites it when no
   // barre is selected.
