@@ -119,9 +119,6 @@ bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::
 bool open_on_first_problem(PdfViewerApp& app, const std::optional<std::set<std::size_t>>& pages) {
   return open_on_first_problem(state(app), deps(app), pages);
 }
-bool open_from_transposition_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth) {
-  return open_from_transposition_on(state(app), deps(app), page, staff, nth);
-}
 std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(PdfViewerApp& app,
                                                                   const std::optional<std::set<std::size_t>>& pages) {
   return bars_in_doubt_on(state(app), deps(app), pages);

@@ -93,7 +93,10 @@ class AppTransposition final : public tr::Host {
     return fixes;
   }
   void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const override {
-    (void)bar_fixer::open_from_transposition_on(app_, page, staff, nth);
+    if (!bar_fixer::open_fixer_on(app_, page, staff, nth)) return;
+    bar_fixer::BarFixerState& bf = bar_fixer::state(app_);
+    bar_fixer::opened_from_transposition(bf);
+    bar_fixer::bring_bar_into_view(app_, *bf.session.target);
   }
   void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const override {
     (void)bar_fixer::open_on_first_problem(app_, pages);

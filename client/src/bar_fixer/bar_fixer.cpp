@@ -501,17 +501,11 @@ void note_tool(BarFixerState& bf, tools::ToolType tool) {
   bf.tool_seen = tool;
 }
 
-namespace {
-
-// The bar bands the card was placed by belong to the bar before: the card finds its new bar's band
-// again, wherever the transposition window left the view.
 void opened_from_transposition(BarFixerState& bf) {
   bf.bar_rect.reset();
   bf.placement.previous.reset();
   bf.from_transposition = true;
 }
-
-}  // namespace
 
 bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional<std::set<std::size_t>>& pages) {
   // Taking up a bar from another tool is the switch itself: the last spell's work is forgotten
@@ -531,14 +525,6 @@ bool open_fixer_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size
       session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.target_bar_on(h, page, staff, nth); });
   if (found) take_up_fixer_on_target(bf, d);
   return found;
-}
-
-bool open_from_transposition_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size_t staff,
-                                std::size_t nth) {
-  if (!open_fixer_on(bf, d, page, staff, nth)) return false;
-  opened_from_transposition(bf);
-  bring_bar_into_view(bf, d, *bf.session.target);
-  return true;
 }
 
 std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(BarFixerState& bf, const Deps& d,

@@ -240,12 +240,12 @@ void note_tool(BarFixerState& bf, tools::ToolType tool);
 bool open_fixer_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size_t staff, std::size_t nth);
 void take_up_fixer_on_target(BarFixerState& bf, const Deps& d);
 // From the transposition window: the fixer taken up on the first bar in doubt of the given pages
-// (every page without a set), or on the bar-th measure of a staff of a page, marked as opened
-// from there with both of its remembered bar bands forgotten, and that bar brought into view;
-// false, and nothing changed, when there is none.
+// (every page without a set), marked as opened from there, and that bar brought into view; false,
+// and nothing changed, when there is none.
 bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional<std::set<std::size_t>>& pages);
-bool open_from_transposition_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size_t staff,
-                                std::size_t nth);
+// The fixer just taken up from the transposition window: marked as opened from there, with both
+// bar bands its card was placed by forgotten, so that the card finds its new bar's band again.
+void opened_from_transposition(BarFixerState& bf);
 // The bars in doubt on the given pages (every page without a set), by number, and how many bars
 // those pages hold, as the fixer's session counts them.
 std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(BarFixerState& bf, const Deps& d,

@@ -109,10 +109,13 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   t.reading = std::move(reading);
 }
 
+}  // namespace
+
 // The bars are those of the fixed score's pages, held here: drawing a page may build the fixed
 // score again.
-void first_bar_left_as_printed(TranspositionState& t, const Deps& d, const da::TranspositionInputs& in) {
+void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
   if (!t.transpose_engine || !t.transposition.fixed) return;
+  const da::TranspositionInputs in = inputs(t, d);
   const auto fixed_pages = t.transpose_engine->fixed_pages(*t.transposition.fixed);
   if (!fixed_pages) return;
   const auto& pages = *fixed_pages;
@@ -141,6 +144,8 @@ void first_bar_left_as_printed(TranspositionState& t, const Deps& d, const da::T
   if (first) d->fix_bar(first->page, first->staff, first->nth);
 }
 
+namespace {
+
 // One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
 // not. Its save dialog runs beside the frames, and the export is carried out again with the file
 // chosen. The document's PDF bytes are lent to the session while it runs: the export reads them
@@ -160,10 +165,6 @@ void export_transposition(TranspositionState& t, const Deps& d, std::optional<bo
 }
 
 }  // namespace
-
-void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
-  first_bar_left_as_printed(t, d, inputs(t, d));
-}
 
 bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far) {
   if (t.reading && t.reading->any_bar_read) return true;
@@ -243,7 +244,7 @@ void render_transposition_window(TranspositionState& t, const Deps& d, platform:
   actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
   actions.fix_first_doubtful_bar = [&] { d->fix_first_doubtful_bar(t.transposition.pages.pages); };
-  actions.fix_first_bar_left_as_printed = [&] { first_bar_left_as_printed(t, d, in); };
+  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d); };
   const auto interval = t.transposition.interval;
   const auto pages_text = t.transposition.pages_text;
   da::apply_transposition_choices(t.transposition, view, choices, actions);
