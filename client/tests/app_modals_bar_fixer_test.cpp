@@ -12,6 +12,8 @@
 #include <string>
 
 #include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/transposition/transposition.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -828,6 +830,91 @@ TEST_F(AppDocumentsTest, TheFirstDoubtfulBarOfTheChosenPagesTakesUpTheFixer) {
   EXPECT_TRUE(drawn(*app, mr::Step::BarFixerCard));
   ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
   EXPECT_EQ(bar_fixer(*app).session.target->number, 2u) << "the card stays on the bar it was opened on";
+}
+
+// The transposition window counts the bars in doubt as the bar fixer does, through the fixer's
+// own session in the application: a refused bar in which something sounds, on the chosen pages,
+// unless the user confirmed it.
+TEST_F(AppDocumentsTest, TheTranspositionCountsTheBarsInDoubtThroughTheBarFixer) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  api::Identity ann;
+  ann.email = "ann@example.com";
+  ann.username = "ann";
+  rooms_start_support::sign_in_as(*app, ann);
+  put_reading_with_notes(*app);
+  h.run_frame(*app);
+  const auto key = shared::bar_fixer::confirmed_key(read_pages(*app), "ann@example.com", "f00d", 0, 1);
+  ASSERT_TRUE(key);
+  const auto d = ticks::transposition_deps(*app);
+  struct Row {
+    const char* name;
+    std::optional<std::set<std::size_t>> pages;
+    bool confirmed;
+    std::vector<std::uint32_t> bars;
+    std::size_t total;
+  };
+  const Row rows[] = {
+      {"all pages", std::nullopt, false, {2}, 3},
+      {"the first page", std::set<std::size_t>{0}, false, {2}, 3},
+      {"a page without bars", std::set<std::size_t>{1}, false, {}, 0},
+      {"bar 2 confirmed", std::nullopt, true, {}, 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    app->history->config.audition_confirmed_bars.clear();
+    if (r.confirmed) app->history->config.audition_confirmed_bars = {*key};
+    const auto doubts = d->doubtful_bars(r.pages);
+    EXPECT_EQ(doubts.bars, r.bars);
+    EXPECT_EQ(doubts.total, r.total);
+    EXPECT_TRUE(bar_fixer(*app).session.read.pages) << "the count is the fixer's session's";
+  }
+}
+
+// Opened from the transposition window, on its first doubtful bar or on a bar it left as printed,
+// the fixer is marked as opened from there and forgets both bar bands its card was placed by; an
+// opening from anywhere else clears the mark.
+TEST_F(AppDocumentsTest, TheFixerOpenedFromTheTranspositionWindowIsMarkedAndForgetsItsBarBands) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  app->history->config.audition_confirmed_bars.clear();
+  h.run_frame(*app);
+  const auto d = ticks::transposition_deps(*app);
+  auto& bf = bar_fixer(*app);
+  const modal_router::ScreenRect band{10, 20, 110, 80};
+  struct Row {
+    const char* name;
+    std::function<void()> open;
+    std::uint64_t bar;
+  };
+  const Row rows[] = {
+      {"the first doubtful bar", [&] { d->fix_first_doubtful_bar(std::nullopt); }, 2},
+      {"a bar left as printed: the third on the staff", [&] { d->fix_bar(0, 0, 3); }, 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    set_current_tool(*app, tools::ToolType::None);
+    h.run_frame(*app);
+    bf.bar_rect = band;
+    bf.placement.previous = band;
+    bf.from_transposition = false;
+    app->board->canvas.reveal.reset();
+    r.open();
+    EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+    ASSERT_TRUE(bf.session.target.has_value());
+    EXPECT_EQ(bf.session.target->number, r.bar);
+    EXPECT_TRUE(bf.from_transposition);
+    EXPECT_FALSE(bf.bar_rect.has_value());
+    EXPECT_FALSE(bf.placement.previous.has_value());
+    EXPECT_TRUE(app->board->canvas.reveal.has_value()) << "the bar is brought into view";
+  }
+  ASSERT_TRUE(bar_fixer::open_fixer_on(*app, 0, 0, 2));
+  EXPECT_FALSE(bf.from_transposition) << "an opening from the page's menu or the audition";
 }
 
 // What the card reads of the others, gathered from the application: one row per field that the

@@ -16,7 +16,10 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -137,6 +140,78 @@ TEST_F(AppDocumentsTest, TheFixedScoreIsWorkedOutOnlyWhileTheTranspositionIsInUs
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_FALSE(t.fixed);
   EXPECT_TRUE(t.page_cache.empty());
+}
+
+// A fixed score whose page readings are not the reading's: each bar starts 0.05 of the page to the
+// left of the bar read there; and a page drawn in the new key that leaves as printed the bar that
+// starts at 0.6, across the staff.
+struct ShiftedBarsEngine final : da::TransposeEngine {
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
+  std::shared_ptr<const da::FixedScore> fixed_score(const da::Reading&, const da::TranspositionFixes&) override {
+    return std::make_shared<da::FixedScore>();
+  }
+  std::optional<da::TransposedPage> transpose_page(const da::FixedScore&, std::size_t page,
+                                                   da::TranspositionInterval) override {
+    if (page != 0) return std::nullopt;
+    da::TransposedPage p;
+    p.tints = {{0.6f, 0.2f, 0.9f, 0.4f}, {0.6f, 0.3f, 0.9f, 0.4f}};
+    return p;
+  }
+  base::Result<da::Bytes> exported_pages(std::span<const std::uint8_t>, const da::FixedScore&,
+                                     da::TranspositionInterval, const da::PageSelection&) override {
+    return da::Bytes{};
+  }
+  std::optional<std::string> transposed_key_name(const da::Reading&, da::TranspositionInterval) override {
+    return std::nullopt;
+  }
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const da::Reading&, const da::FixedScore&,
+                                                              da::TranspositionInterval, const da::PageSelection&,
+                                                              bool, const std::string&) override {
+    return std::string("not here");
+  }
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> fixed_pages(
+      const da::FixedScore&) override {
+    return pages;
+  }
+};
+
+// "Fix the first bar left as printed" looks for the bar among the fixed score's page readings, and
+// opens the bar fixer on it from the transposition window.
+TEST_F(AppDocumentsTest, TheFirstBarLeftAsPrintedIsFoundAmongTheFixedScoresBars) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  // The score's own reading first, then the reading of the tests in its place.
+  ASSERT_TRUE(frames_until(h, *app, [&] { return app->ticks->reading != nullptr; }));
+  put_reading_with_notes(*app);
+  app->history->config.audition_confirmed_bars.clear();
+  h.run_frame(*app);
+  ASSERT_TRUE(app->ticks->reading && app->ticks->reading->any_bar_read);
+  auto engine = std::make_shared<ShiftedBarsEngine>();
+  auto fixed = read_pages(*app);
+  ASSERT_EQ(fixed.size(), 1u);
+  ASSERT_EQ(fixed[0].measures.size(), 3u);
+  for (auto& bar : fixed[0].measures) bar.x0 -= 0.05f;  // bar 3 now starts at 0.6166…
+  fixed[0].measures[2].x0 = 0.6f;
+  engine->pages = std::make_shared<const std::vector<score_reader::notation::PageNotation>>(std::move(fixed));
+  app->ticks->transpose_engine = engine;
+  da::Transposition& t = app->ticks->transposition;
+  const auto d = ticks::transposition_deps(*app);
+  ticks::toggle_transposition(*app);
+  ASSERT_TRUE(t.open);
+  t.interval = {false, 2};
+  h.run_frame(*app);
+  ASSERT_TRUE(t.fixed);
+  instrument_testing::set_current_tool(*app, tools::ToolType::None);
+
+  ::client::transposition::fix_first_bar_left_as_printed(*app->ticks, d);
+  EXPECT_EQ(instrument_testing::current_tool(*app), tools::ToolType::BarFixer);
+  const auto& bf = bar_fixer(*app);
+  ASSERT_TRUE(bf.session.target.has_value()) << "bar 3 of the fixed score, whose left edge starts the tint";
+  EXPECT_EQ(bf.session.target->number, 3u);
+  EXPECT_EQ(bf.session.target->measure, 2u);
+  EXPECT_TRUE(bf.from_transposition);
 }
 
 // In a window lower than the transposition card the card stops 16 points above the bottom and

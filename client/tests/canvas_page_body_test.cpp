@@ -90,8 +90,8 @@ TEST(CanvasPageBody, SearchHighlightsTurnWithTheView) {
 TEST(CanvasPageBody, ScoreHandleBox) { EXPECT_EQ(score_handle_box(200, 100, 160), (Rect{{190, 70}, {210, 166}})); }
 
 // A mark the tool may take up becomes the selection on a drag's start or a primary click (a tap
-// with the tape tool excepted); it is also the held item on a drag's start, and on a primary click
-// where the board takes changes.
+// with the tape tool excepted); a drag's start carries it, and only a primary click where the board
+// takes changes makes it the second selection too.
 TEST(CanvasPageBody, APickedMarkIsSelectedAndOnAWritableClickAlsoHeld) {
   using tools::ToolType;
   enum Press { Click, Drag, Hover };
@@ -100,15 +100,16 @@ TEST(CanvasPageBody, APickedMarkIsSelectedAndOnAWritableClickAlsoHeld) {
     ToolType tool;
     Press press;
     bool writable;
-    bool selected, held;
+    bool selected, held, carried;
   };
   const Case cases[] = {
-      {"a click on a writable board", ToolType::Mover, Click, true, true, true},
-      {"a click in a read-only room or on a past moment", ToolType::Mover, Click, false, true, false},
-      {"a drag's start", ToolType::Mover, Drag, true, true, true},
-      {"a drag's start on a read-only board", ToolType::Mover, Drag, false, true, true},
-      {"a tap with the tape tool", ToolType::MaskingTape, Click, true, false, false},
-      {"the pointer only over it", ToolType::Mover, Hover, true, false, false},
+      {"a click on a writable board", ToolType::Mover, Click, true, true, true, false},
+      {"a click in a read-only room or on a past moment", ToolType::Mover, Click, false, true, false, false},
+      {"a drag's start", ToolType::Mover, Drag, true, true, false, true},
+      {"a drag's start on a read-only board", ToolType::Mover, Drag, false, true, false, true},
+      {"a drag's start with a placing tool", ToolType::Text, Drag, true, true, false, true},
+      {"a tap with the tape tool", ToolType::MaskingTape, Click, true, false, false, false},
+      {"the pointer only over it", ToolType::Mover, Hover, true, false, false, false},
   };
   const tools::SelectedItem mark{tools::SelKind::Stroke, "s1"};
   for (const Case& c : cases) {
@@ -120,6 +121,7 @@ TEST(CanvasPageBody, APickedMarkIsSelectedAndOnAWritableClickAlsoHeld) {
     const PickUp p = pick_up(c.tool, r, mark, c.writable);
     EXPECT_EQ(p.select.has_value(), c.selected);
     EXPECT_EQ(p.hold, c.held);
+    EXPECT_EQ(p.carry, c.carried);
   }
 }
 

@@ -169,9 +169,7 @@ struct FakeEngine : TransposeEngine {
     return std::string("no");
   }
   std::optional<std::int8_t> printed_key(const Reading&) override { return key; }
-  Doubts transposition_doubts(const Reading&, const PageSelection&) override { return doubt; }
   std::optional<std::int8_t> key;
-  Doubts doubt;
 };
 
 // A page that takes longer to draw than a frame may spend on counting.
@@ -215,16 +213,21 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_FALSE(v.printed_key.has_value());
 }
 
-// The bars in doubt and those left as printed are counted over the reading's pages as they are,
-// the pages read so far while the score is read. A frame draws the pages not drawn yet for a few
-// milliseconds (one at least) and shows the sum of those drawn; each page is drawn once.
+// The bars left as printed are counted over the reading's pages as they are, the pages read so far
+// while the score is read; the bars in doubt are those the bar fixer counts on the chosen pages. A
+// frame draws the pages not drawn yet for a few milliseconds (one at least) and shows the sum of
+// those drawn; each page is drawn once.
 TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesReadSoFar) {
   SlowEngine engine;
-  engine.doubt = {{3}, 10};
   Transposition t;
   const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
   TranspositionInputs in;
   in.pdf = &pdf;
+  std::vector<std::optional<std::set<std::size_t>>> asked;
+  in.doubts = [&asked](const PageSelection& pages) {
+    asked.push_back(pages.pages);
+    return TranspositionDoubts{{3}, 10};
+  };
   // Two pages read of a score of four: the other two cannot be drawn yet.
   Reading so_far{4, true, std::make_shared<const std::vector<score_reader::notation::PageNotation>>(2), {}};
   so_far.complete = false;
@@ -232,7 +235,10 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesRea
   refresh_transposition(t, engine, in);
   t.interval = {false, 2};
   TranspositionView v = transposition_view(t, engine, in);
-  EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3}) << "the doubts of the pages read so far";
+  EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3}) << "the bar fixer's count";
+  EXPECT_EQ(v.doubts.total, 10u);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_FALSE(asked[0].has_value()) << "all pages chosen: no restriction";
   EXPECT_EQ(engine.drawn, 1) << "one page a frame";
   EXPECT_TRUE(v.counting);
   EXPECT_EQ(v.left_as_printed, 0u) << "page 0 has no bar left as printed";

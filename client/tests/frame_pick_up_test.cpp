@@ -113,7 +113,29 @@ TEST_F(FramePickUpTest, ADragStartedOnAStampOfItsOwnKindMovesIt) {
   EXPECT_GT(after[1], before[1] + 0.1f);
   ASSERT_TRUE(selection());
   EXPECT_EQ(selection()->kind, tools::SelKind::ZorvStamp);
-  EXPECT_FALSE(app->board->tools->page.held) << "let go with the button";
+  EXPECT_FALSE(app->board->tools->page.carrying) << "let go with the button";
+  EXPECT_FALSE(app->board->tools->page.held) << "a drag's start makes no second selection";
+}
+
+// A primary click on a mark makes it the selection and, on a board that takes changes, the second
+// selection too; a press on bare paper lets go of both.
+TEST_F(FramePickUpTest, AClickTakesUpBothSelectionsAndAPressOnPaperLetsGoOfBoth) {
+  pick(ToolType::ZorvStamp);
+  stamp_page(0.3f, 0.3f);
+  ASSERT_EQ(stored().zorv_stamps.size(), 1u);
+  const std::string id = stored().zorv_stamps.begin()->first;
+  selection().reset();
+  auto& held = app->board->tools->page.held;
+  held.reset();
+  pick(ToolType::Mover);
+  click_page(0.3f, 0.3f);
+  ASSERT_TRUE(selection());
+  EXPECT_EQ(selection()->id, id);
+  ASSERT_TRUE(held) << "the second selection outlives the click";
+  EXPECT_EQ(held->id, id);
+  click_page(0.8f, 0.8f);
+  EXPECT_FALSE(selection());
+  EXPECT_FALSE(held);
 }
 
 // The tools that lay a mark by a drag take up their own mark when a drag starts on it: the drag

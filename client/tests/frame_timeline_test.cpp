@@ -182,12 +182,13 @@ TEST_F(FrameTimelineTest, ThePastShownLetsGoOfTheMarkADragHolds) {
   h.move_pointer(on_page(*app, 0, 0.45f, 0.72f));
   h.run_frame(*app);
   h.run_frame(*app);
-  ASSERT_TRUE(app->board->tools->page.held.has_value()) << "the drag holds the mark";
+  ASSERT_TRUE(app->board->tools->page.carrying) << "the drag holds the mark";
+  ASSERT_TRUE(app->board->tools->selection.has_value());
   t.timeline.scrubber.scrub_to(t.timeline.index, 0);
   h.run_frame(*app);
   ASSERT_TRUE(ticks::timeline_locked(*app));
   EXPECT_FALSE(app->board->tools->selection.has_value());
-  EXPECT_FALSE(app->board->tools->page.held.has_value()) << "the held mark is let go with the selection";
+  EXPECT_FALSE(app->board->tools->page.held.has_value()) << "no second selection is left";
   h.release();
   h.run_frame(*app);
 }

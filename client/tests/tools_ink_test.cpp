@@ -186,6 +186,8 @@ TEST(Ink, StrokeEndedOnAnotherPageLeavesNoGhost) {
   d.interact_pos = Vec2{150, 100};
   h.frame(d);
   ASSERT_EQ(h.stored().size(), 1u);  // the live copy
+  auto undo = crdt::create_undo_mgr(h.doc);
+  h.doc_changed = false;
   PageResponse stop;
   stop.drag_stopped = true;
   auto in = h.input(stop);
@@ -193,6 +195,8 @@ TEST(Ink, StrokeEndedOnAnotherPageLeavesNoGhost) {
   page_ink(h.tool, in, h.ink, h.target);
   EXPECT_TRUE(h.stored().empty());
   EXPECT_FALSE(h.ink.stroke);
+  EXPECT_TRUE(h.doc_changed) << "the removal goes out to the room";
+  EXPECT_EQ(undo.undo_stack_len(), 0u) << "taking a live copy away is no undo step";
 }
 
 
@@ -330,6 +334,38 @@ TEST(InkMagicPen, HoldPreviewsTheShapeMovingOnRestoresAndTheStoredStrokeIsTheSha
   EXPECT_NEAR(s[0].points[0][1], 100.0f / 800, 1e-5f);
   EXPECT_NEAR(s[0].points[1][1], s[0].points[0][1], 1e-6f);
   EXPECT_GT(s[0].points[1][0], 0.4f);
+}
+
+// In a room every drag frame that takes a point writes the stroke live, also while the hold's
+// shape is shown and the point goes only to the drawn line kept behind it.
+TEST(InkMagicPen, InARoomADragFrameUnderAPreviewStillWritesTheStrokeLive) {
+  Harness h(true);
+  h.tool = ToolType::MagicPen;
+  h.target.smart_ink = shared::smart_ink::SmartInkSettings::with_hold_ms(false, true, 160);
+  TimedGesture g{h};
+  g.draw();
+  g.rest({400, 97}, 0.2);
+  ASSERT_TRUE(h.ink.smart && h.ink.smart->previewing);
+  struct Step {
+    Vec2 at;
+    uint64_t writes;  // live write transactions the frame makes
+  };
+  // 3 points on: taken (still within the engine's 8-point tolerance, so the shape stays); then the
+  // same place again and 1.5 points on: under the 2-point spacing, nothing happens.
+  for (const auto& c : std::vector<Step>{{{403, 97}, 1}, {{403, 97}, 0}, {{404.5f, 97}, 0}, {{406, 97}, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "pointer at " << c.at[0]);
+    const uint64_t before = h.doc.write_serial();
+    h.doc_changed = false;
+    h.now += 0.02;
+    g.frame(c.at);
+    EXPECT_TRUE(h.ink.smart->previewing);
+    EXPECT_EQ(h.doc.write_serial() - before, c.writes);
+    EXPECT_EQ(h.doc_changed, c.writes > 0);
+    const auto live = h.stored();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].points.size(), 2u) << "the room sees the shape being shown";
+  }
+  EXPECT_EQ(h.ink.smart->raw.size(), 33u);
 }
 
 TEST(InkMagicPen, SettingsDecideWhatAFinishedStrokeKeeps) {

@@ -119,6 +119,10 @@ bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::
 bool open_on_first_problem(PdfViewerApp& app, const std::optional<std::set<std::size_t>>& pages) {
   return open_on_first_problem(state(app), deps(app), pages);
 }
+std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(PdfViewerApp& app,
+                                                                  const std::optional<std::set<std::size_t>>& pages) {
+  return bars_in_doubt_on(state(app), deps(app), pages);
+}
 void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::BarRef& bar) {
   bring_bar_into_view(state(app), deps(app), bar);
 }

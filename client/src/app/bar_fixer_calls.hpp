@@ -34,6 +34,8 @@ void walk_history(PdfViewerApp& app, bool back);
 void bar_fixer_toggle_audition(PdfViewerApp& app);
 bool open_fixer_on(PdfViewerApp& app, std::size_t page, std::size_t staff, std::size_t nth);
 bool open_on_first_problem(PdfViewerApp& app, const std::optional<std::set<std::size_t>>& pages);
+std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(PdfViewerApp& app,
+                                                                  const std::optional<std::set<std::size_t>>& pages);
 void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::BarRef& bar);
 
 }  // namespace client::bar_fixer

@@ -93,13 +93,20 @@ class AppTransposition final : public tr::Host {
     return fixes;
   }
   void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const override {
-    if (bar_fixer::open_fixer_on(app_, page, staff, nth)) {
-      app_.modals->bar_fixer->bar_rect.reset();
-      bar_fixer::bring_bar_into_view(app_, *app_.modals->bar_fixer->session.target);
-    }
+    if (!bar_fixer::open_fixer_on(app_, page, staff, nth)) return;
+    bar_fixer::BarFixerState& bf = bar_fixer::state(app_);
+    bar_fixer::opened_from_transposition(bf);
+    bar_fixer::bring_bar_into_view(app_, *bf.session.target);
   }
   void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const override {
     (void)bar_fixer::open_on_first_problem(app_, pages);
+  }
+  da::TranspositionDoubts doubtful_bars(const std::optional<std::set<std::size_t>>& pages) const override {
+    const auto [bars, total] = bar_fixer::bars_in_doubt_on(app_, pages);
+    da::TranspositionDoubts out;
+    for (const std::size_t n : bars) out.bars.push_back(static_cast<std::uint32_t>(n));
+    out.total = total;
+    return out;
   }
   void with_session(const tr::SessionCall& call) const override { documents::with_session(app_, call); }
 

@@ -488,6 +488,7 @@ void take_up_fixer_on_target(BarFixerState& bf, const Deps& d) {
   bf.position_secs = bf.length_secs = 0;
   bf.mode = 0;
   bf.return_to_audition = false;
+  bf.from_transposition = false;
   bf.taken_up = true;
   bf.placement.requested = true;
 }
@@ -500,6 +501,12 @@ void note_tool(BarFixerState& bf, tools::ToolType tool) {
   bf.tool_seen = tool;
 }
 
+void opened_from_transposition(BarFixerState& bf) {
+  bf.bar_rect.reset();
+  bf.placement.previous.reset();
+  bf.from_transposition = true;
+}
+
 bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional<std::set<std::size_t>>& pages) {
   // Taking up a bar from another tool is the switch itself: the last spell's work is forgotten
   // before the bar is looked for, not after it was taken up.
@@ -507,7 +514,7 @@ bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional
   const auto bar = session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.first_problem_on(h, pages); });
   if (!bar) return false;
   take_up_fixer_on_target(bf, d);
-  bf.bar_rect.reset();
+  opened_from_transposition(bf);
   bring_bar_into_view(bf, d, *bar);
   return true;
 }
@@ -518,6 +525,11 @@ bool open_fixer_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size
       session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.target_bar_on(h, page, staff, nth); });
   if (found) take_up_fixer_on_target(bf, d);
   return found;
+}
+
+std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(BarFixerState& bf, const Deps& d,
+                                                                  const std::optional<std::set<std::size_t>>& pages) {
+  return session_call(bf, d, [&](sb::Session& s, FixerHost& h) { return s.bars_in_doubt_on(h, pages); });
 }
 
 void bring_bar_into_view(BarFixerState& bf, const Deps& d, const score_reader::patch_engine::BarRef& bar) {

@@ -239,9 +239,17 @@ void note_tool(BarFixerState& bf, tools::ToolType tool);
 // The bar-th measure (from 1) of a staff of a page; false when the reading has no such bar.
 bool open_fixer_on(BarFixerState& bf, const Deps& d, std::size_t page, std::size_t staff, std::size_t nth);
 void take_up_fixer_on_target(BarFixerState& bf, const Deps& d);
-// The fixer taken up on the first bar in doubt of the given pages (every page without a set) and
-// that bar brought into view; false, and nothing changed, when there is none.
+// From the transposition window: the fixer taken up on the first bar in doubt of the given pages
+// (every page without a set), marked as opened from there, and that bar brought into view; false,
+// and nothing changed, when there is none.
 bool open_on_first_problem(BarFixerState& bf, const Deps& d, const std::optional<std::set<std::size_t>>& pages);
+// The fixer just taken up from the transposition window: marked as opened from there, with both
+// bar bands its card was placed by forgotten, so that the card finds its new bar's band again.
+void opened_from_transposition(BarFixerState& bf);
+// The bars in doubt on the given pages (every page without a set), by number, and how many bars
+// those pages hold, as the fixer's session counts them.
+std::pair<std::vector<std::size_t>, std::size_t> bars_in_doubt_on(BarFixerState& bf, const Deps& d,
+                                                                  const std::optional<std::set<std::size_t>>& pages);
 // Shows the bar's page and puts the page view's focus on it.
 void bring_bar_into_view(BarFixerState& bf, const Deps& d, const score_reader::patch_engine::BarRef& bar);
 // The card's close: a tried edit is applied (or dropped while read only); false when applying

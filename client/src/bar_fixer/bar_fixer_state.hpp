@@ -51,6 +51,8 @@ struct BarFixerState {
   std::string text;
   // The fixer entered from the passage audition goes back to it when it finishes.
   bool return_to_audition = false;
+  // The fixer was last opened on a bar from the transposition window.
+  bool from_transposition = false;
   // The bar's playback: the player, the passage and the tempo it was started with, where it was
   // and how long it lasted when it paused or stopped (both 0 when a bar is taken up).
   std::unique_ptr<audio::ScorePlayer> player;

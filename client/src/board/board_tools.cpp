@@ -434,7 +434,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     const canvas::PickUp pick =
         tool == tools::ToolType::None ? canvas::PickUp{} : canvas::pick_up(tool, in.response, pickable, pin.writable);
     if (pick.select) t.selection = pick.select;
+    if (pick.carry) t.page.carrying = true;
     if (pick.hold) t.page.held = pick.select;
+    if (pick.clear) t.page.held.reset();
     if (pick.reset_pie) calls.reset_pie();
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
@@ -452,7 +454,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       if (at && pin.markup_menu_area->contains({(*at)[0], (*at)[1]})) t.selection = chosen;
     }
 
-    if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.held) {
+    if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying) {
       if (!t.hits || t.hits_doc != &doc) {
         t.hits = std::make_unique<tools::MarkCache>(doc);
         t.hits_doc = &doc;
@@ -483,7 +485,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }
-    if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.held.reset();
+    if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.carrying = false;
     if (room_changed && b.frame) b.frame->document_changed = true;
   }
   if (auto menu = t.page.audition.fixer_menu) {
@@ -526,7 +528,7 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   InstrumentTools& it = *t.instruments;
   tools::ErasedRefs refs;
   refs.pins = &t.page.pins;
-  refs.items = {&t.selection, &it.last_placed};
+  refs.items = {&t.selection, &t.page.held, &it.last_placed};
   refs.ids = {&t.page.ink.last_placed,
               &t.page.last_voice_mark,
               &it.last_tape,
@@ -542,10 +544,7 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.items.insert(refs.items.end(), others.items.begin(), others.items.end());
   refs.ids.insert(refs.ids.end(), others.ids.begin(), others.ids.end());
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
-  // The mark a drag holds goes with the selection it was taken up with.
-  const bool selected = t.selection && t.selection->id == gone.id;
   tools::forget_erased(refs, gone);
-  if (selected) t.page.held.reset();
   // A bar that goes is no longer the staff tool's bar in hand, nor does it go on sounding.
   if (gone.kind == tools::SelKind::StaffBar) {
     if (it.staff.focused == gone.id) it.staff.put_down();

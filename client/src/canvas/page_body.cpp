@@ -192,7 +192,8 @@ PickUp pick_up(tools::ToolType tool, const tools::PageResponse& r, const std::op
   // A tap with the tape tool lifts or lays the tape; only a drag takes it up.
   if (r.drag_started || (r.any_click() && tool != ToolType::MaskingTape)) {
     out.select = pickable;
-    out.hold = r.drag_started || (r.any_click() && writable);
+    out.carry = r.drag_started;
+    out.hold = r.any_click() && writable;
     out.reset_pie = tool == ToolType::ZorvStamp || tool == ToolType::LhStamp || tool == ToolType::StringStamp;
   }
   return out;

@@ -143,12 +143,12 @@ bool picks_up_any(std::string_view tool);
 // while one lasts) that the active tool may take up, if any.
 struct PickUp {
   std::optional<tools::SelectedItem> select;  // becomes the selection
-  // A drag starts on it, or a primary click on a writable board: it is also the held item, the
-  // second selection the tools move (until the button is up).
+  bool carry = false;  // a drag starts on it: the drag carries it, whatever the tool
+  // A primary click on a writable board: it is also the second selection, the item the tools hold.
   bool hold = false;
   bool reset_pie = false;    // a fingering stamp tool's pie goes back to rest, so no stamp follows
   bool grab_cursor = false;  // the pointer shows the grab hand
-  bool clear = false;        // a press where nothing may be taken up lets go of the selection
+  bool clear = false;        // a press where nothing may be taken up lets go of both selections
 };
 PickUp pick_up(tools::ToolType tool, const tools::PageResponse& r, const std::optional<tools::SelectedItem>& pickable,
                bool writable = true);

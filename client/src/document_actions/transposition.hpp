@@ -3,6 +3,7 @@
 // and the corrections; transposed pages drawn once per page and interval; the page choice; and
 // the exported PDF and MusicXML files. The transposing itself is the engine's (`TransposeEngine`).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,12 +93,16 @@ class TransposeEngine {
   // The key printed at the first bar read that carries one, in fifths (negative: flats); none
   // when no bar read carries a key.
   virtual std::optional<std::int8_t> printed_key(const Reading&) { return std::nullopt; }
-  // The bars of the chosen pages the reader was not sure of, and how many bars those pages hold.
-  struct Doubts {
-    std::vector<std::uint32_t> bars;
-    std::size_t total = 0;
-  };
-  virtual Doubts transposition_doubts(const Reading&, const PageSelection&) { return {}; }
+  // The page readings of a fixed score, the bar fixes applied; none when it holds none.
+  virtual std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> fixed_pages(const FixedScore&) {
+    return nullptr;
+  }
+};
+
+// The bars of the chosen pages the reader was not sure of, and how many bars those pages hold.
+struct TranspositionDoubts {
+  std::vector<std::uint32_t> bars;
+  std::size_t total = 0;
 };
 
 struct Transposition {
@@ -123,6 +128,8 @@ struct TranspositionInputs {
   std::shared_ptr<const Reading> reading;
   std::vector<std::string> corrections;
   TranspositionFixes fixes;
+  // The bars in doubt on the chosen pages, as the bar fixer counts them; none counted without it.
+  std::function<TranspositionDoubts(const PageSelection&)> doubts;
 };
 // The identities of the corrections, in the order refresh compares them.
 std::vector<std::string> correction_identities(const TranspositionFixes& fixes);

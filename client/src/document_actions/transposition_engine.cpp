@@ -1,6 +1,5 @@
 #include "client/src/document_actions/transposition_engine.hpp"
 
-#include <set>
 
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/notation/page.hpp"
@@ -22,8 +21,8 @@ namespace sctr = score_reader::transposition;
 // measured: they depend on the PDF alone, so a new reading or new fixes of it keep them.
 struct Prints {
   base::SharedBytes pdf;  // which bytes (a buffer or a file), as the fixed scores hold them
+  // None until a load succeeds: a failed one is tried again at the next page asked for.
   std::optional<score_reader::pdf::ScorePdf> loaded;
-  bool load_failed = false;
   std::map<std::size_t, std::shared_ptr<const sct::PagePrint>> measured;
 };
 
@@ -42,12 +41,8 @@ struct HeldScore final : FixedScore {
   std::shared_ptr<const sct::PagePrint> print_of(std::size_t page) const {
     if (auto kept = kept_print(page)) return kept;
     Prints& p = *prints;
-    if (!p.loaded && !p.load_failed && pdf) {
-      auto made = score_reader::pdf::ScorePdf::load_held(pdf);
-      if (made)
-        p.loaded.emplace(std::move(*made));
-      else
-        p.load_failed = true;
+    if (!p.loaded && pdf) {
+      if (auto made = score_reader::pdf::ScorePdf::load_held(pdf)) p.loaded.emplace(std::move(*made));
     }
     if (!p.loaded || page >= p.loaded->page_count()) return nullptr;
     auto print = std::make_shared<const sct::PagePrint>(sct::page_print_of(*p.loaded, page));
@@ -75,37 +70,9 @@ mx::ScoreFingerprint fingerprint_of(const Reading& reading) {
   return f;
 }
 
-// The bar fixer's view of a reading, read only: its pages, the stored fixes and the word given.
-class ReadingHost final : public shared::bar_fixer::FixerHost {
- public:
-  ReadingHost(const Reading& reading, const TranspositionFixes& fixes) : reading_(reading), fixes_(fixes) {}
-  std::optional<shared::bar_fixer::ScorePages> score() override {
-    if (!reading_.pages) return std::nullopt;
-    shared::bar_fixer::ScorePages s;
-    s.pages = reading_.pages;
-    s.fingerprint = std::make_shared<const mx::ScoreFingerprint>(fingerprint_of(reading_));
-    return s;
-  }
-  std::shared_ptr<const std::vector<std::uint8_t>> pdf() override {
-    return reading_.pdf ? reading_.pdf.shared() : nullptr;
-  }
-  std::vector<shared::score_patch::ScorePatch> patches() override { return fixes_.patches; }
-  void write(const std::vector<std::string>&, const std::vector<shared::score_patch::ScorePatch>&) override {}
-  bool document_step(bool) override { return false; }
-  std::string new_id() override { return {}; }
-  shared::bar_fixer::Word word() override { return fixes_.word; }
-  void set_word(bool, const std::vector<std::string>&, bool) override {}
-  void picked(bool) override {}
-
- private:
-  const Reading& reading_;
-  const TranspositionFixes& fixes_;
-};
-
 class ScoreTransposeEngine final : public TransposeEngine {
  public:
   std::shared_ptr<const FixedScore> fixed_score(const Reading& reading, const TranspositionFixes& fixes) override {
-    fixes_ = fixes;
     auto held = std::make_shared<HeldScore>();
     held->pdf = reading.pdf;
     held->prints = prints_.lock();
@@ -177,27 +144,17 @@ class ScoreTransposeEngine final : public TransposeEngine {
     return key->fifths;
   }
 
-  // The bars the reader was in doubt of, as the bar fixer counts them (those confirmed in its word
-  // are not), with the fixes the score was last fixed with.
-  Doubts transposition_doubts(const Reading& reading, const PageSelection& pages) override {
-    ReadingHost host(reading, fixes_);
-    std::optional<std::set<std::size_t>> on;
-    if (pages.pages) on.emplace(pages.pages->begin(), pages.pages->end());
-    const auto [bars, total] = doubt_session_.bars_in_doubt_on(host, on);
-    Doubts out;
-    for (const std::size_t n : bars) out.bars.push_back(static_cast<std::uint32_t>(n));
-    out.total = total;
-    return out;
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> fixed_pages(
+      const FixedScore& fixed) override {
+    const auto* held = dynamic_cast<const HeldScore*>(&fixed);
+    return held ? held->score.pages : nullptr;
   }
 
  private:
-  TranspositionFixes fixes_;
   // The prints of the PDF last read, handed to each fixed score built from a reading of it while
   // an earlier one still holds them (the fixed score being replaced is held until its successor is
   // built); they go with the last fixed score that holds them.
   std::weak_ptr<Prints> prints_;
-  // Keeps the bar index of the reading it last saw, so the count is not rebuilt each frame.
-  shared::bar_fixer::Session doubt_session_;
 };
 
 }  // namespace

@@ -100,9 +100,10 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
   if (v.reading_has_pages) {
     v.printed_key = engine.printed_key(*in.reading);
     if (v.printed_key) v.shown_key = key_moved_by(*v.printed_key, t.interval);
-    // The bars in doubt and those left as printed are counted over the reading's pages as they
-    // are: while the score is still read, over the pages read so far.
-    v.doubts = engine.transposition_doubts(*in.reading, t.pages);
+    // The bars in doubt are the bar fixer's, over the score's reading once it is whole; those left
+    // as printed are counted over the reading's pages as they are: while the score is still read,
+    // over the pages read so far.
+    if (in.doubts) v.doubts = in.doubts(t.pages);
     if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
       // Each page is drawn in the new key once and kept; a frame draws those not drawn yet for as
       // long as the budget lasts (at least one), so that the window never holds a frame for the

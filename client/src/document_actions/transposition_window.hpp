@@ -31,7 +31,7 @@ struct TranspositionView {
   // Pages of the choice are still to be drawn in the new key: the next frame goes on, and
   // `left_as_printed` counts the pages drawn so far.
   bool counting = false;
-  TransposeEngine::Doubts doubts;
+  TranspositionDoubts doubts;
   std::string pages_text;
   std::optional<std::string> pages_error;
   std::string pages_label;

@@ -172,7 +172,9 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
   if (r.dragged && ink.stroke && r.interact_pos && ink.stroke->page_index == in.page) {
     auto& s = *ink.stroke;
     const Vec2 p = in.normalise(*r.interact_pos);
-    bool changed = false;
+    // Whether the frame took a point: then a room gets the stroke again, also while a recognised
+    // shape is shown in place of the drawn points.
+    bool took = false;
     if (!ink.straight(tool)) {
       auto grow = [&](const Vec2& screen) {
         const Vec2 at = in.normalise(screen);
@@ -181,11 +183,9 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
           if (ink.smart) ink.smart->feed(local(screen), in.now_s);
           return;
         }
+        took = true;
         if (ink.smart) ink.smart->track(local(screen), at, in.now_s);
-        if (!ink.smart || !ink.smart->previewing) {
-          s.points.push_back(at);
-          changed = true;
-        }
+        if (!ink.smart || !ink.smart->previewing) s.points.push_back(at);
       };
       for (const Vec2& passed : r.trail) grow(passed);
       grow(*r.interact_pos);
@@ -198,9 +198,9 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
         if (in.shift && std::hypot(end[0] - first[0], end[1] - first[1]) >= 0.000001f) end = snap_45(first, end, w, h);
         s.points = {first, end};
       }
-      changed = true;
+      took = true;
     }
-    if (changed && t.in_room) {
+    if (took && t.in_room) {
       write_stroke(t, s, true);
       mark_changed(t);
     }
@@ -225,7 +225,8 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     ink.smart.reset();
     if (smart && s.page_index == in.page) s.points = finish_smart(*smart, t.smart_ink, in.now_s, w, h);
     if (s.page_index != in.page) {
-      // Dropped; a room must not keep its live copy as a ghost.
+      // Dropped. In a room its live copy goes too: the peers were shown it as it grew, and
+      // nothing else would ever take it away, so it would stay on their pages for good.
       if (t.in_room) {
         remove_live(t, s.id);
         mark_changed(t);

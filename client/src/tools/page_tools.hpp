@@ -26,9 +26,12 @@ struct PageTools {
   // for itself: the basic tools sit the frame out, so that a click on a dial opens no pin and taps
   // no tape beneath it.
   bool pointer_taken = false;
-  // The mark a drag took up with the tool in hand, until the button is let go: the drag moves it
-  // whatever the tool.
+  // The second selection: the mark a primary click took up on a board that takes changes, until a
+  // press where nothing may be taken up lets go of both selections.
   std::optional<SelectedItem> held;
+  // The drag on now took up the selection at its start, with the tool in hand: until the button
+  // is let go the drag moves it, whatever the tool.
+  bool carrying = false;
   std::optional<std::string> last_voice_mark;  // the id of the voice highlight placed last
   // The barre placed last with the barre dial: the barre row's label change rewrites it when no
   // barre is selected.

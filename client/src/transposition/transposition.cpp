@@ -34,6 +34,7 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   in.reading = t.reading;
   in.fixes = d->transposition_fixes();
   in.corrections = da::correction_identities(in.fixes);
+  in.doubts = [d](const da::PageSelection& pages) { return d->doubtful_bars(pages.pages); };
   return in;
 }
 
@@ -108,11 +109,16 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   t.reading = std::move(reading);
 }
 
-// The bar fixer on the first bar, by number, that the transposition left as printed: a bar whose
-// left edge starts one of its page's tinted rectangles, which covers the bar's staff.
-void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d, const da::TranspositionInputs& in) {
-  if (!t.transposition.fixed || !t.reading || !t.reading->pages || !t.reading->complete) return;
-  const auto& pages = *t.reading->pages;
+}  // namespace
+
+// The bars are those of the fixed score's pages, held here: drawing a page may build the fixed
+// score again.
+void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
+  if (!t.transpose_engine || !t.transposition.fixed) return;
+  const da::TranspositionInputs in = inputs(t, d);
+  const auto fixed_pages = t.transpose_engine->fixed_pages(*t.transposition.fixed);
+  if (!fixed_pages) return;
+  const auto& pages = *fixed_pages;
   const auto bars = score_reader::patch_engine::BarIndex::of(pages);
   struct Found {
     std::size_t number, page, staff, nth;
@@ -137,6 +143,8 @@ void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d, const d
   }
   if (first) d->fix_bar(first->page, first->staff, first->nth);
 }
+
+namespace {
 
 // One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
 // not. Its save dialog runs beside the frames, and the export is carried out again with the file
@@ -236,7 +244,7 @@ void render_transposition_window(TranspositionState& t, const Deps& d, platform:
   actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
   actions.fix_first_doubtful_bar = [&] { d->fix_first_doubtful_bar(t.transposition.pages.pages); };
-  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d, in); };
+  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d); };
   const auto interval = t.transposition.interval;
   const auto pages_text = t.transposition.pages_text;
   da::apply_transposition_choices(t.transposition, view, choices, actions);

@@ -66,9 +66,12 @@ class Host {
   virtual void want_page(std::size_t page) const = 0;
   // The corrections stored today: the document's score patches and the bar fixer's confirmations.
   virtual document_actions::TranspositionFixes transposition_fixes() const = 0;
-  // The bar fixer opened on a bar, brought into view; on the first doubtful bar of some pages.
+  // The bar fixer opened from the window on a bar, brought into view; on the first doubtful bar of
+  // some pages; and the bars in doubt on some pages as the fixer counts them.
   virtual void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const = 0;
   virtual void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const = 0;
+  virtual document_actions::TranspositionDoubts doubtful_bars(
+      const std::optional<std::set<std::size_t>>& pages) const = 0;
   // Runs an export on the open document, lent to the session.
   virtual void with_session(const SessionCall& call) const = 0;
 };
@@ -86,6 +89,9 @@ bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool ba
 // The view switched (its shortcut): off when on; else refreshed, switched on with every page
 // chosen.
 void toggle(TranspositionState& t, const Deps& d);
+// The bar fixer opened on the first bar, by number, that the transposition left as printed: a bar
+// whose left edge starts one of its page's tinted rectangles, which covers the bar's staff.
+void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d);
 // The page painting's layer that draws the page in another key (none while untransposed).
 void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupInput& in);
 // Frame step: the reading kept in step with the score, and the window while open.
