@@ -10,6 +10,7 @@
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/modal_router/updater.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/modals/modals_step.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/window.hpp"
@@ -90,6 +91,52 @@ TEST_F(AppTest, TheBuildingStartsTheVersionCheckAndStampsThePollsClocks) {
   auto scripted = PdfViewerApp::new_sandboxed();
   EXPECT_FALSE(scripted->modals->last_version_check.has_value()) << "a scripted run checks for no update";
   EXPECT_FALSE(scripted->rooms->invitations_polled.has_value());
+}
+
+// The first version check says Checking at once but asks the network only once the window has
+// drawn its first frame, so that its start takes nothing from that frame; a window closed before
+// it drew one asks nothing.
+TEST_F(AppTest, TheFirstVersionCheckAsksOnceTheFirstFrameWasDrawn) {
+  sh::Harness& h = shared_harness();
+  struct Seen {
+    std::atomic<int> frames_drawn{0};
+    std::atomic<int> asked{0};
+    std::atomic<int> frames_when_asked{-1};
+  };
+  auto seen = std::make_shared<Seen>();
+  auto counting = [seen](const std::string&) -> base::Result<std::string> {
+    seen->frames_when_asked = seen->frames_drawn.load();
+    ++seen->asked;
+    return std::string(R"({"version": "0.1.0"})");
+  };
+  auto started = [&](PdfViewerApp& app) {
+    ModalsState& m = *app.modals;
+    m.version_check = counting;
+    ::client::modals::start_update_check(m, {}, h.now());
+    return test_support::eventually([&] {
+      while (auto s = m.updates->try_receive())
+        if (std::holds_alternative<modal_router::update::Checking>(*s)) return true;
+      return false;
+    });
+  };
+
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(started(*app)) << "the worker said nothing";
+  for (int i = 0; i < 3 && seen->asked == 0; ++i) {
+    h.run_frame(*app);
+    ++seen->frames_drawn;
+  }
+  ASSERT_TRUE(test_support::eventually([&] { return seen->asked == 1; }));
+  EXPECT_GE(seen->frames_when_asked.load(), 1) << "the check asked before the first frame was drawn";
+  h.close(*app);
+  holder.reset();
+
+  seen->asked = 0;
+  app = start(h, {});
+  ASSERT_TRUE(started(*app));
+  h.close(*app);
+  holder.reset();  // the workers are joined
+  EXPECT_EQ(seen->asked.load(), 0) << "a window closed before its first frame asked for the release";
 }
 
 TEST_F(AppTest, CommandLinePdfIsOpenedRecordedAndSavedAtClose) {

@@ -79,17 +79,27 @@ void specify(GLuint name, const pdf::RgbaImage& image, bool linear) {
   // OpenGL copying its rows, and the upload is a copy too where the driver would otherwise
   // convert every pixel.
   // The copy is kept for the next page (of much the same size), up to the size of a large page:
-  // a fresh block that large is mapped anew and faulted in page by page at every upload.
-  static std::vector<std::uint8_t> bgra;
+  // a fresh block that large is mapped anew and faulted in page by page at every upload. It is
+  // not cleared when made: the conversion writes every byte of it, and clearing a page's worth
+  // is a pass over it on the window's thread before the first page shows.
+  static std::unique_ptr<std::uint8_t[]> bgra;
+  static std::size_t bgra_size = 0;
   constexpr std::size_t kKeptStagingBytes = std::size_t{16} << 20;
   const std::size_t bytes = std::size_t{image.width} * image.height * 4;
-  if (bgra.size() < bytes) std::vector<std::uint8_t>(bytes).swap(bgra);
-  to_bgra(image, bgra.data());
+  if (bgra_size < bytes) {
+    bgra.reset();
+    bgra.reset(new std::uint8_t[bytes]);
+    bgra_size = bytes;
+  }
+  to_bgra(image, bgra.get());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
-               GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
-  if (bgra.size() > kKeptStagingBytes) std::vector<std::uint8_t>().swap(bgra);
+               GL_BGRA, GL_UNSIGNED_BYTE, bgra.get());
+  if (bgra_size > kKeptStagingBytes) {
+    bgra.reset();
+    bgra_size = 0;
+  }
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   platform::shell::note_texture_pixels_changed(ImTextureID(std::intptr_t(name)));
 }

@@ -52,6 +52,9 @@ void toggle_search(ModalsState& m) {
 
 namespace {
 
+// The longest the first version check waits for the window's first frame.
+constexpr std::chrono::milliseconds kFirstFrameLongest{2000};
+
 void toast(commands::Commands& out, std::string text) {
   out.push(commands::Command::ShowToast, commands::Text{std::move(text)});
 }
@@ -60,6 +63,8 @@ void toast(commands::Commands& out, std::string text) {
 // (`start_update_check`); its answers are taken every frame (an update found opens the update
 // window), and a resting state is checked again four hours after the last check.
 void pump_updates(ModalsState& m, platform::shell::Frame& f) {
+  // The frame before this one was drawn: the first check may go on.
+  if (m.update_frames < 2 && ++m.update_frames == 2) m.first_frame_shown->open();
   if (m.updates && mr::drain_updates(*m.updates, m.windows.update_status)) {
     m.windows.show_update_window = true;
     f.request_repaint();
@@ -277,8 +282,13 @@ OwnedState<ModalsState> make_state(OwnedState<reading::HiddenBars> reading) {
 void start_update_check(ModalsState& m, platform::shell::RepaintHandle wake, platform::shell::Instant now) {
   m.updates = std::make_shared<mr::UpdateChannel>();
   m.windows.update_sender = mr::UpdateChannel::sender(m.updates, [wake] { wake.request_repaint(); });
-  // The request runs on a worker; the window's thread only hands it over.
-  mr::updater::start_version_check_thread(m.workers, *m.windows.update_sender, m.version_check);
+  // The request runs on a worker; the window's thread only hands it over. The worker says
+  // Checking at once, and asks once the window has shown its first frame.
+  auto after_first_frame = [gate = m.first_frame_shown, check = m.version_check](const std::string& url) {
+    if (!gate->wait(kFirstFrameLongest)) return base::Result<std::string>(base::err(std::string("window closed")));
+    return check ? check(url) : base::Result<std::string>(base::err(std::string("no check")));
+  };
+  mr::updater::start_version_check_thread(m.workers, *m.windows.update_sender, after_first_frame);
   m.last_version_check = now;
 }
 
@@ -290,7 +300,9 @@ OwnedState<bar_fixer::BarFixerState> make_bar_fixer() {
 ModalsState::ModalsState(OwnedState<reading::HiddenBars> reading)
     : musicxml_dialog(make_musicxml()), hidden_bars(std::move(reading)), bar_fixer(make_bar_fixer()), recap(make_recap()) {}
 // The state's deleter is made in modals_recap.cpp, where the recap's windows are whole.
-ModalsState::~ModalsState() = default;
+// A first check still waiting for the first frame asks nothing, so that the workers' join does
+// not wait for a request.
+ModalsState::~ModalsState() { first_frame_shown->give_up(); }
 
 }  // namespace client::modals
 
