@@ -15,6 +15,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -759,6 +760,28 @@ TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
     }
   }
   EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
+}
+
+// A screen that takes the window (a picture being converted) hides the board, but the ruler's
+// click track is still looked after in each of its frames: once neither the ruler tool nor a ruler
+// is in hand, the clicks stop there as they do with the board shown.
+TEST_F(AppBarStylesTest, TheRulerClickTrackIsLookedAfterWhileAScreenTakesTheWindow) {
+  pick(ToolType::MetricRuler);
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
+  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+  ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers), 1u);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app)));
+  h.run_frame(*app);
+  ASSERT_TRUE(app->board->tools->instruments->ruler_playback.running());
+  app->documents->picture.converting = true;
+  set_current_tool(*app, ToolType::Pen);
+  instrument_testing::clear_selection(*app);
+  app->board->drawn = {};
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.page_rects.empty()) << "the board is not drawn under the screen";
+  EXPECT_FALSE(app->board->tools->instruments->ruler_playback.running()) << "the clicks stopped under the screen";
+  app->documents->picture.converting = false;
 }
 
 // The click track's ruler shows where it plays: a green line across it in the window, gone once
