@@ -776,7 +776,7 @@ TEST_F(BoardFrameTest, AChangedCropScrollsToTheCurrentPageOnlyOnceLaidOutAndNoFi
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.framing_waits) a_framing_waits(*app);
-    if (row.scroll_pending) b.canvas.scroll_request = b.canvas.current_page + 1;
+    if (row.scroll_pending) board::scroll_to_page(b, b.canvas.current_page + 1);
     sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, row.rotation});
     if (!row.laid_out) b.drawn = {};
     const std::uint64_t asked = b.page_scrolls_asked;
