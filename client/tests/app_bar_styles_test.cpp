@@ -15,6 +15,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -73,6 +74,16 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
   void pick(ToolType tool) {
     set_current_tool(*app, tool);
     h.run_frames_until_idle(*app, 4);
+  }
+
+  // Draws one ruler with the ruler tool and starts its click track; false when either failed.
+  bool play_a_new_ruler() {
+    pick(ToolType::MetricRuler);
+    const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
+    drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
+    if (instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers) != 1u) return false;
+    h.run_frames_until_idle(*app, 4);
+    return client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app));
   }
 
   // Clicks the options bar's control drawn last (or first) under `label`; false when none was
@@ -744,12 +755,7 @@ TEST_F(AppBarStylesTest, ADragLetGoOverAnotherPageLaysNothing) {
 // While the ruler's click track plays, the window keeps drawing: each frame asks for the next
 // within 16 ms, so the clicks stay in step with the ruler shown.
 TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
-  pick(ToolType::MetricRuler);
-  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.4f);
-  drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
-  ASSERT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers), 1u);
-  h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app)));
+  ASSERT_TRUE(play_a_new_ruler());
   for (int i = 0; i < 3; ++i) {
     const sh::FrameResult r = h.run_frame(*app);
     ASSERT_TRUE(app->board->tools->instruments->ruler_playback.running());
@@ -759,6 +765,23 @@ TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
     }
   }
   EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
+}
+
+// A screen that takes the window (a picture being converted) hides the board, but the ruler's
+// click track is still looked after in each of its frames: once neither the ruler tool nor a ruler
+// is in hand, the clicks stop there as they do with the board shown.
+TEST_F(AppBarStylesTest, TheRulerClickTrackIsLookedAfterWhileAScreenTakesTheWindow) {
+  ASSERT_TRUE(play_a_new_ruler());
+  h.run_frame(*app);
+  ASSERT_TRUE(app->board->tools->instruments->ruler_playback.running());
+  app->documents->picture.converting = true;
+  set_current_tool(*app, ToolType::Pen);
+  instrument_testing::clear_selection(*app);
+  app->board->drawn = {};
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.page_rects.empty()) << "the board is not drawn under the screen";
+  EXPECT_FALSE(app->board->tools->instruments->ruler_playback.running()) << "the clicks stopped under the screen";
+  app->documents->picture.converting = false;
 }
 
 // The click track's ruler shows where it plays: a green line across it in the window, gone once

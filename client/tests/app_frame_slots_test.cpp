@@ -406,7 +406,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // the room's clock and messages with the presenter, the metronome, the other ticks) before the
 // commands. What the library card drawn by the start page asked for, and the library's dialogs,
 // come after the prologue. A frame ended by a screen that takes the window still runs hands-free,
-// the metronome and the ticks with the board hidden, and nothing of the room.
+// the metronome, the ticks and the metric ruler's clicks with the board hidden, and nothing of the room.
 TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
@@ -425,7 +425,7 @@ TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) 
   EXPECT_LT(at("frame prologue"), at("start page"));
   EXPECT_LT(at("start page"), at("score library"));
   const auto kept = [&](std::string_view slot) { return bool(app->frame_schedule.kept[at(slot)]); };
-  for (std::string_view slot : {"hands-free", "metronome", "ticks"}) EXPECT_TRUE(kept(slot)) << slot;
+  for (std::string_view slot : {"hands-free", "metronome", "ticks", "ruler audio"}) EXPECT_TRUE(kept(slot)) << slot;
   for (std::string_view slot : {"account", "overlay clock", "network", "presenter"}) EXPECT_FALSE(kept(slot)) << slot;
 }
 

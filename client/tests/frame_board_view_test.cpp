@@ -754,7 +754,8 @@ TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreI
 }
 
 // A crop or rotation that changes asks for a scroll to the current page once the pages are laid
-// out, unless a fit to a presenter's framing is still to be applied.
+// out, unless a fit to a presenter's framing is still to be applied, also when a scroll is already
+// asked.
 TEST_F(BoardFrameTest, AChangedCropScrollsToTheCurrentPageOnlyOnceLaidOutAndNoFitWaits) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -763,17 +764,19 @@ TEST_F(BoardFrameTest, AChangedCropScrollsToTheCurrentPageOnlyOnceLaidOutAndNoFi
   const struct {
     const char* name;
     std::uint16_t rotation;
-    bool framing_waits, laid_out, scroll_asked;
+    bool framing_waits, laid_out, scroll_asked, scroll_pending = false;
   } rows[] = {
       {"turned, laid out", 90, false, true, true},
       {"turned back, a framing waiting", 0, true, true, false},
       {"turned, not laid out yet", 180, false, false, false},
       {"the same crop again", 180, false, true, false},
       {"turned back, laid out", 0, false, true, true},
+      {"turned, a scroll to another page already asked", 90, false, true, true, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.framing_waits) a_framing_waits(*app);
+    if (row.scroll_pending) board::scroll_to_page(b, b.canvas.current_page + 1);
     sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 1, row.rotation});
     if (!row.laid_out) b.drawn = {};
     const std::uint64_t asked = b.page_scrolls_asked;

@@ -173,9 +173,9 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   if (!(crop == b.crop)) {
     b.crop = crop;
     // Back to the current page once the pages are laid out, unless a fit to a presenter's framing
-    // is still to come. A scroll already asked (a glide under way) is left to finish.
+    // is still to come; the pages move under a scroll already asked, so it is asked again.
     if (!in.presenter_viewport_pending && !b.drawn.page_rects.empty())
-      scroll_to_page(b, b.canvas.current_page, true);
+      scroll_to_page(b, b.canvas.current_page);
   }
   if (!b.turn_before_frame) b.turn_before_frame = tools::view_frame::turn();
   tick_page_layout(b, in);

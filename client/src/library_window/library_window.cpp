@@ -263,14 +263,18 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   // The owed rescan is looked at before the library's answers are taken: a job whose answer is
   // still untaken counts as running.
   if (da::rescan_if_due(w.runtime, *w.port, in.on_dashboard, w.window_focused, f.now())) f.request_repaint();
+  follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
+  // The library's answers of this frame are taken first and told after the split probes and the
+  // thumbnails have been looked at.
+  library::PollReport report = w.manager->poll();
+  take_split_answers(w, in, f);
   follow_thumbnails(w, in);
   // Thumbnails still being drawn are looked for again in 150 ms.
   if (w.thumbnails->poll(*w.thumbnail_sink))
     f.request_repaint();
   else if (w.thumbnails->pending() > 0)
     f.request_repaint_after(std::chrono::milliseconds(150));
-  follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
-  take_answers(w, out, f, in.on_dashboard && w.ui.view == library::HubView::Library);
+  take_answers(w, out, f, std::move(report), in.on_dashboard && w.ui.view == library::HubView::Library);
   // The card of a score added on opening reads the whole file on the library's thread: it waits
   // for the first screen, which does not show it.
   if (in.first_screen_up && w.port->hold_adds) w.port->release_adds();
@@ -284,7 +288,6 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   w.ui.can_copy_to_room = in.signed_in;
   if (in.instruments) w.ui.instruments = *in.instruments;
   w.ui.library_revision = w.manager->revision();
-  take_split_answers(w, in, f);
 }
 
 void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {

@@ -87,8 +87,8 @@ void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent&
 
 }  // namespace
 
-void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f, bool library_shown) {
-  library::PollReport report = w.manager->poll();
+void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f, library::PollReport report,
+                  bool library_shown) {
   if (report.is_empty()) return;
   f.request_repaint();
   for (auto& e : report.forscore) take_forscore_event(w, out, e);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client/src/frame/frame_step.hpp"
+#include "client/src/library/manager.hpp"
 
 namespace client::api {
 struct RoomInfo;
@@ -58,9 +59,10 @@ void follow_forscore_start(LibraryWindowState& w);
 void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in);
 
 // library_window_events.cpp:
-// The library's answers from its worker this frame, each told in the dialog that waits for it or
-// as a toast.
-void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f, bool library_shown);
+// The library's answers from its worker this frame (taken by the caller with the manager's poll),
+// each told in the dialog that waits for it or as a toast.
+void take_answers(LibraryWindowState& w, Commands& out, platform::shell::Frame& f, library::PollReport report,
+                  bool library_shown);
 
 // library_window_card.cpp:
 // Once per account, on the start page, the rooms are asked for, so the recent rooms' tiles know
