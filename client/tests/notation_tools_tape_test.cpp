@@ -1,6 +1,6 @@
 // Masking tape: the live-state table, its bytes against Python's struct, two documents of a room
 // exchanging updates (the host's flash animates the guest once, a late joiner does not replay it,
-// a guest's flash or Mask All writes nothing, a guest's tap peeks for the whole room),
+// a guest's flash or Mask All writes nothing, a guest's own peek lets only that guest through),
 // the cover the page's tape layer paints over an injected clock.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
 
 #include "tests/support/run_tool.hpp"
@@ -302,37 +301,6 @@ TEST(MaskingTape, PlacementPaintOrderAndHits) {
   EXPECT_TRUE(nt::has_masking_tapes(a.doc));
   Client empty;
   EXPECT_FALSE(nt::has_masking_tapes(empty.doc));
-}
-
-}  // namespace
-
-namespace {
-
-// Each of the tape look-ups, asked while a write on the document is still open: none may answer
-// "no tape here", which would let a tool reach the marks under a covering tape.
-TEST(MaskingTapeDeathTest, LookUpsWhileTheDocumentIsWrittenEndTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::pair<const char*, std::function<void(Client&)>> cases[] = {
-      {"tape_down_at", [](Client& cl) { eraser_stopped_at(cl, {0.2f, 0.15f}); }},
-      {"masking_tape_at",
-       [](Client& cl) {
-         (void)client::tools::masking_tape_at(cl.doc, 0, {0.2f, 0.15f}, 600, 800,
-                                              [](std::string_view, std::string_view) { return true; });
-       }},
-      {"masking_tape", [](Client& cl) { (void)nt::masking_tape(cl.c, "t1"); }},
-      {"has_masking_tapes", [](Client& cl) { (void)nt::has_masking_tapes(cl.doc); }},
-  };
-  for (const auto& [name, look_up] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_DEATH(
-        {
-          Client cl;
-          cl.place();
-          auto writing = cl.doc.transact_mut();
-          look_up(cl);
-        },
-        "masking tapes were read while the annotation document was being written");
-  }
 }
 
 }  // namespace

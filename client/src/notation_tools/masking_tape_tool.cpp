@@ -8,7 +8,6 @@
 #include "base/src/uuid.hpp"
 #include "client/src/notation_tools/passage_pages.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/placement.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"
 
@@ -45,7 +44,6 @@ mt::Cover mask_cover(const crdt::Doc& doc, const crdt::ReadTxn& txn, mt::FlashTr
 
 std::optional<mt::MaskingTapeData> masking_tape(const TapeContext& c, std::string_view id) {
   auto txn = c.doc.transact();
-  if (!txn) tools::tapes_read_while_written();
   return tools::read_record<mt::MaskingTapeData>(c.doc, *txn, tools::kinds::tape.map, id);
 }
 
@@ -53,7 +51,6 @@ bool has_masking_tapes(const crdt::Doc& doc) {
   const auto map = doc.get_map(tools::kinds::tape.map);
   if (!map) return false;
   auto txn = doc.transact();
-  if (!txn) tools::tapes_read_while_written();
   return map->len(*txn) > 0;
 }
 

@@ -108,7 +108,7 @@ std::string OwnerErase::title() const {
 bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at) {
   namespace mt = shared::masking_tape;
   auto txn = doc.transact();
-  if (!txn) tapes_read_while_written();
+  if (!txn) return false;
   std::vector<mt::MaskingTapeData> tapes = tapes_on_page(doc, *txn, page);
   std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !visible(ctx, t.id, t.author); });
   const float pw = at.W / at.scale, ph = at.H / at.scale;

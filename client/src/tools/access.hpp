@@ -76,8 +76,7 @@ struct EraseTarget {
 };
 
 // Whether a covered tape that the user can see lies under the point (page fractions of the view)
-// of a page W × H screen points at `scale`: such a tape protects the marks under it. The program
-// ends when the document cannot be read.
+// of a page W × H screen points at `scale`: such a tape protects the marks under it.
 bool tape_down_at(const AccessContext& ctx, const crdt::Doc& doc, uint16_t page, const HitPoint& at);
 // Whether a tape lies covered: its shared state is the covered one (a tape without a readable
 // state is covered).

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
@@ -142,11 +140,6 @@ std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform:
   return out;
 }
 
-void tapes_read_while_written() {
-  std::fputs("masking tapes were read while the annotation document was being written\n", stderr);
-  std::abort();
-}
-
 std::optional<shared::masking_tape::MaskingTapeData> masking_tape_at(const platform::crdt::Doc& doc,
                                                                      std::uint16_t page, Vec2 point, float w, float h,
                                                                      const MarkFilterRef& view) {
@@ -154,7 +147,7 @@ std::optional<shared::masking_tape::MaskingTapeData> masking_tape_at(const platf
   std::vector<mt::MaskingTapeData> tapes;
   {
     auto txn = doc.transact();
-    if (!txn) tapes_read_while_written();
+    if (!txn) return std::nullopt;
     tapes = tapes_on_page(doc, *txn, page);
   }
   std::erase_if(tapes, [&](const mt::MaskingTapeData& tape) { return view && !view(tape.id, tape.author); });

@@ -95,13 +95,9 @@ std::vector<shared::masking_tape::MaskingTapeData> tapes_on_page(const platform:
                                                                  const platform::crdt::ReadTxn& txn,
                                                                  std::uint16_t page);
 
-// A tape looked up while the document is being written: a fault of the caller, which would
-// otherwise take a covering tape for none. Says so on standard error and ends the program.
-[[noreturn]] void tapes_read_while_written();
-
 // The tape under a point (page fractions) of a page measuring w x h at zoom 1: of the tapes the
 // user is shown (`view`), the last in paint order whose rectangle, grown by 4 units on every
-// side, holds the point. The program ends when the document cannot be read.
+// side, holds the point.
 std::optional<shared::masking_tape::MaskingTapeData> masking_tape_at(const platform::crdt::Doc& doc,
                                                                      std::uint16_t page, Vec2 point, float w, float h,
                                                                      const MarkFilterRef& view);
