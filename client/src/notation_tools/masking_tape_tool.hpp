@@ -1,8 +1,9 @@
 #pragma once
 // Masking tape over the printed music: the tapes of a page, their live state shared by a room
 // (covered, see-through, open; flashes and unveilings), placing a tape, the tap that peeks or
-// flashes, and the host's Mask All and Peek All. The live state is never written by a room
-// participant who is not the host: a guest's tap peeks for that guest alone.
+// flashes, and the host's Mask All and Peek All. A room participant who is not the host never
+// flashes a tape nor covers or uncovers them all; a guest's tap still turns a tape between covered
+// and see-through for the whole room.
 #include <cstdint>
 #include <functional>
 #include <optional>
