@@ -271,5 +271,30 @@ TEST(ThemeDraw, AnItalicTextShapeIsItsUprightGlyphsShearedAboutItsMiddle) {
   }
 }
 
+// A right-to-left text is drawn shaped (its letters joined, lam and alef as one ligature), so its
+// anchor places the shaped line: a right-aligned text ends at its anchor however many letters
+// the shaping joined.
+TEST(ThemeDraw, ARightAlignedRightToLeftTextEndsAtItsAnchorOnceShaped) {
+  Harness h;
+  const Vec2 at{700, 200};
+  const std::string text = "\u0633\u0644\u0627\u0645 \u0644\u0627";  // salam la
+  ASSERT_NE(shown_text(text), text);
+  std::vector<ImDrawVert> drawn;
+  h.frame([&] {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int first = dl->VtxBuffer.Size;
+    paint(dl, TextShape{at, {1, 0}, text, 30, Family::Proportional, rgb(10, 20, 30)});
+    drawn.assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
+  });
+  ASSERT_FALSE(drawn.empty());
+  float left = drawn[0].pos.x, right = drawn[0].pos.x;
+  for (const ImDrawVert& v : drawn) left = std::min(left, v.pos.x), right = std::max(right, v.pos.x);
+  const float width = measure_text(shown_text(text), 30).x;
+  // The shaped line spans from the anchor less its width to the anchor (glyphs sit within their
+  // advances, give or take the atlas's margin).
+  EXPECT_NEAR(right, at.x, 3 + kGlyphMargin);
+  EXPECT_NEAR(left, at.x - width, 3 + kGlyphMargin);
+}
+
 }  // namespace
 }  // namespace client::theme

@@ -118,8 +118,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   if (painted.pointing_hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // The Fix-it buttons shown, for the next frame's clicks.
   auto& chips = d->board()->tools->page.audition.chips;
-  chips.erase(std::remove_if(chips.begin(), chips.end(), [page](const auto& c) { return c.page == page; }),
-              chips.end());
+  tools::clear_thumbs(chips, page);
   using Kind = tools::AuditionInput::ShownChip::Kind;
   for (const au::ShownFix& fix : painted.fixes) {
     register_row_button(fix.id, fix.staff, fix.rect);

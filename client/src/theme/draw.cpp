@@ -232,6 +232,17 @@ void draw_text(ImDrawList* dl, Vec2 pos, std::string_view text, float size, Colo
 
 void draw_text_anchored(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                         Family family) {
+  // Placed by the line as it is drawn: a right-to-left line is shaped first, and its joined
+  // letters and ligatures are narrower than the letters one by one.
+  if (bidi::holds_rtl(text)) {
+    if (color.a == 0) return;
+    const std::string shown = shown_text(text);
+    const Vec2 s = measure_text(shown, size, family);
+    ImFont* f = font_for(family, size);
+    dl->AddText(f, size, iv({pos.x - s.x * anchor.x, pos.y - s.y * anchor.y}), to_toolkit(color), shown.data(),
+                shown.data() + shown.size());
+    return;
+  }
   Vec2 s = measure_text(text, size, family);
   draw_text(dl, {pos.x - s.x * anchor.x, pos.y - s.y * anchor.y}, text, size, color, family);
 }

@@ -61,6 +61,10 @@ const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownC
   return chip_at(chips, page, p, false);
 }
 
+void clear_thumbs(std::vector<AuditionInput::ShownChip>& chips, uint16_t page) {
+  std::erase_if(chips, [page](const AuditionInput::ShownChip& c) { return c.page == page; });
+}
+
 void page_audition(ToolType tool, const PageToolInput& in, bool menu_allowed, AuditionInput& s, AuditionOps& ops) {
   const auto& r = in.response;
   const auto press = in.press_point();

@@ -103,6 +103,9 @@ struct AuditionInput {
 // screen point (each rectangle widened by 2); none when there is none.
 const AuditionInput::ShownChip* fix_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p);
 const AuditionInput::ShownChip* thumb_at(const std::vector<AuditionInput::ShownChip>& chips, uint16_t page, Vec2 p);
+// Forgets the Fix-it buttons and verdict thumbs shown on a page, before the page's paint shows
+// its rows again or when it shows none.
+void clear_thumbs(std::vector<AuditionInput::ShownChip>& chips, uint16_t page);
 
 // The audition and fixer input of one page for one frame. `menu_allowed`: tools unlocked, nothing selected and
 // no mark's menu open.
