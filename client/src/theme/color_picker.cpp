@@ -1,4 +1,4 @@
-#include "client/src/widgets/color_picker.hpp"
+#include "client/src/theme/color_picker.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/item.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 namespace {
 
@@ -375,4 +375,4 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
   return changed;
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -9,9 +9,9 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
-#include "client/src/widgets/widget_types.hpp"
+#include "client/src/theme/widget_types.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 // A raised card around `content`, spanning the available width: 18 / 16 inside, its shapes (shadow,
 // gradient fill, outline at radius 24) beneath the content, lifting while the pointer is over it.
@@ -28,4 +28,4 @@ void paint_icon(theme::IconPainter icon, theme::Rect box, theme::Color32 ink);
 void string_divider();
 void wood_panel_here(theme::Rect rect, theme::GrainOptions o);
 
-}  // namespace client::widgets
+}  // namespace client::theme

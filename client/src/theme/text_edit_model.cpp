@@ -1,11 +1,11 @@
-#include "client/src/text_edit/editor.hpp"
+#include "client/src/theme/text_edit_model.hpp"
 
 #include <algorithm>
 
 #include "client/src/bidi/utf.hpp"
-#include "client/src/text_edit/graphemes.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 
 std::size_t Editor::length() const { return bidi::char_count(text_); }
 std::size_t Editor::clamp(std::size_t i) const { return std::min(i, length()); }
@@ -64,7 +64,7 @@ void Editor::backspace() {
     erase_selection();
     return;
   }
-  Edit e = text_edit::backspace(text_, c.primary);
+  Edit e = text_graphemes::backspace(text_, c.primary);
   if (e.text == text_) return;
   snapshot(EditKind::Deleting);
   text_ = std::move(e.text);
@@ -78,7 +78,7 @@ void Editor::delete_forward() {
     erase_selection();
     return;
   }
-  Edit e = text_edit::delete_forward(text_, c.primary);
+  Edit e = text_graphemes::delete_forward(text_, c.primary);
   if (e.text == text_) return;
   snapshot(EditKind::Deleting);
   text_ = std::move(e.text);
@@ -163,4 +163,4 @@ bool Editor::redo() {
   return true;
 }
 
-}  // namespace client::text_edit
+}  // namespace client::theme

@@ -1,4 +1,4 @@
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,11 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/utf.hpp"
-#include "client/src/text_edit/graphemes.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 
 namespace {
 
@@ -377,9 +377,9 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   return out;
 }
 
-}  // namespace client::text_edit
+}  // namespace client::theme
 
-namespace client::text_edit {
+namespace client::theme {
 
 void set_coming_deletion_presses(ImGuiContext* context, std::vector<DeletionPress> presses) {
   if (!context) return;
@@ -447,4 +447,4 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
   st->cursor = CursorRange{c, c};
 }
 
-}  // namespace client::text_edit
+}  // namespace client::theme

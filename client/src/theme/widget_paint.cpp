@@ -1,4 +1,4 @@
-#include "client/src/widgets/paint.hpp"
+#include "client/src/theme/paint.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/theme/wood.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 namespace {
 
@@ -105,4 +105,4 @@ void private_note_tag(std::string_view text) {
   ImGui::Dummy({end.x - at.x, end.y - at.y});
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme
