@@ -112,10 +112,6 @@ void render_color_picker_popup_header(theme::Color32 c) {
 
 namespace {
 
-using theme::Color32;
-using theme::Rect;
-using theme::Vec2;
-
 ImU32 picker_colour(Color32 c) { return theme::to_toolkit(c); }
 ImU32 picker_unmultiplied(float r, float g, float b, float a = 1) {
   return ImGui::ColorConvertFloat4ToU32(ImVec4(r * a, g * a, b * a, a));

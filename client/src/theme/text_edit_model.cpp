@@ -64,7 +64,7 @@ void Editor::backspace() {
     erase_selection();
     return;
   }
-  Edit e = text_graphemes::backspace(text_, c.primary);
+  text_graphemes::Edit e = text_graphemes::backspace(text_, c.primary);
   if (e.text == text_) return;
   snapshot(EditKind::Deleting);
   text_ = std::move(e.text);
@@ -78,7 +78,7 @@ void Editor::delete_forward() {
     erase_selection();
     return;
   }
-  Edit e = text_graphemes::delete_forward(text_, c.primary);
+  text_graphemes::Edit e = text_graphemes::delete_forward(text_, c.primary);
   if (e.text == text_) return;
   snapshot(EditKind::Deleting);
   text_ = std::move(e.text);
@@ -129,13 +129,13 @@ void Editor::move_to(std::size_t index, bool extend) {
 void Editor::move_left(bool extend) {
   CursorRange c = cursor();
   if (!extend && !c.collapsed()) return move_to(c.lo(), false);
-  move_to(prev_boundary(boundaries(text_), c.primary), extend);
+  move_to(text_graphemes::prev_boundary(text_graphemes::boundaries(text_), c.primary), extend);
 }
 
 void Editor::move_right(bool extend) {
   CursorRange c = cursor();
   if (!extend && !c.collapsed()) return move_to(c.hi(), false);
-  move_to(next_boundary(boundaries(text_), c.primary), extend);
+  move_to(text_graphemes::next_boundary(text_graphemes::boundaries(text_), c.primary), extend);
 }
 
 void Editor::move_word_left(bool extend) { move_to(word_left(bidi::to_u32(text_), cursor().primary), extend); }

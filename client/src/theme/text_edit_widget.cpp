@@ -35,14 +35,14 @@ std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
   return all;
 }
 
-void forget(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
+void forget_editors(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
 
 ContextEditors& editors_of(ImGuiContext* ctx) {
   auto it = all_editors().find(ctx);
   if (it != all_editors().end()) return it->second;
   ImGuiContextHook hook;
   hook.Type = ImGuiContextHookType_Shutdown;
-  hook.Callback = forget;
+  hook.Callback = forget_editors;
   ImGui::AddContextHook(ctx, &hook);
   return all_editors()[ctx];
 }
@@ -432,7 +432,8 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
     if (!usable(p.forward ? del : back)) return;  // an earlier pass of the frame acted on the key
   std::size_t c = st->cursor->primary;
   for (const auto& p : presses) {
-    Edit e = p.forward ? delete_forward(text, c) : backspace(text, c);
+    text_graphemes::Edit e =
+        p.forward ? text_graphemes::delete_forward(text, c) : text_graphemes::backspace(text, c);
     text = std::move(e.text);
     c = e.cursor;
   }

@@ -15,11 +15,6 @@ struct ImGuiContext;
 
 namespace client::theme {
 
-using theme::Color32;
-using theme::Family;
-using theme::Rect;
-using theme::Vec2;
-
 // Lays the edited text out for a wrap width.
 using Layouter = std::function<bidi::Galley(std::string_view text, float wrap)>;
 
