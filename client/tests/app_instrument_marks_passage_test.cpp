@@ -16,7 +16,7 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/practice/score_playback.hpp"
@@ -509,7 +509,7 @@ TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClick
   ASSERT_NE(heading, nullptr) << "the inspector card's heading";
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(heading->color, ink);
-  EXPECT_EQ(body->family, widgets::serif_font(11.5f));
+  EXPECT_EQ(body->family, theme::serif_font(11.5f));
   EXPECT_FLOAT_EQ(body->size, 11.5f);
 }
 

@@ -39,7 +39,7 @@
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -595,17 +595,17 @@ TEST_F(AppDocumentsTest, ADropdownInADialogUnderAnotherWindowLeavesItItsEscape) 
   ASSERT_TRUE(run_until_pages(h, *app));
   window_named("Preferences")->open(*app);
   h.run_frames_until_idle(*app, 3);
-  EXPECT_TRUE(widgets::dropdown_may_take_escape("Preferences")) << "alone, the window's dropdowns take it";
+  EXPECT_TRUE(theme::dropdown_may_take_escape("Preferences")) << "alone, the window's dropdowns take it";
   window_named("Sign in")->open(*app);
   h.run_frames_until_idle(*app, 3);
   ASSERT_EQ(app->keyboard.top_window, "Sign in");
-  EXPECT_FALSE(widgets::dropdown_may_take_escape("Preferences")) << "under Sign in";
-  EXPECT_TRUE(widgets::dropdown_may_take_escape("Sign in"));
-  EXPECT_TRUE(widgets::dropdown_may_take_escape("Library")) << "not a modal window";
+  EXPECT_FALSE(theme::dropdown_may_take_escape("Preferences")) << "under Sign in";
+  EXPECT_TRUE(theme::dropdown_may_take_escape("Sign in"));
+  EXPECT_TRUE(theme::dropdown_may_take_escape("Library")) << "not a modal window";
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"Preferences"});
-  EXPECT_TRUE(widgets::dropdown_may_take_escape("Preferences"));
+  EXPECT_TRUE(theme::dropdown_may_take_escape("Preferences"));
 }
 
 }  // namespace

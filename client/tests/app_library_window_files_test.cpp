@@ -14,7 +14,7 @@
 #include "client/src/library_window/library_window_view.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/documents_calls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "tests/support/run_tool.hpp"
 #include "client/tests/app_library_window_support.hpp"
 
@@ -194,12 +194,12 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   frames();
   // The destination's dropdowns are at least 180 ("Library") and 170 ("Folder") wide.
   const auto& fl = w().forscore_layout;
-  EXPECT_LT(widgets::trigger_width("Folder", "No folder", 0), 170) << "the minimum decides";
+  EXPECT_LT(theme::trigger_width("Folder", "No folder", 0), 170) << "the minimum decides";
   EXPECT_FLOAT_EQ(fl.folder.width(), 170);
   const auto shown = std::find_if(manifest().libraries.begin(), manifest().libraries.end(),
                                   [](const auto& def) { return def.is_default; });
   ASSERT_NE(shown, manifest().libraries.end());
-  EXPECT_LT(widgets::trigger_width("Library", shown->name, 0), 180) << "the minimum decides";
+  EXPECT_LT(theme::trigger_width("Library", shown->name, 0), 180) << "the minimum decides";
   EXPECT_FLOAT_EQ(fl.library.width(), 180);
   const auto& texts = w().forscore_layout.texts;
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Allegro"), texts.end()) << "the score is in the preview";

@@ -20,7 +20,7 @@
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/frame_board_support.hpp"
@@ -255,7 +255,7 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   // shadow on its own list (on the list beneath every window the board's pages would cover it).
   const ImGuiWindow* pill = ImGui::FindWindowByName("setlist_pill");
   ASSERT_NE(pill, nullptr);
-  const ImU32 outline = theme::to_toolkit(widgets::modal_frame_for(theme::active_theme()).outline.color);
+  const ImU32 outline = theme::to_toolkit(theme::modal_frame_for(theme::active_theme()).outline.color);
   int outline_vertices = 0, shadow_below = 0;
   for (const ImDrawVert& v : pill->DrawList->VtxBuffer) {
     if (v.col == outline) ++outline_vertices;

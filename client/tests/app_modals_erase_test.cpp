@@ -22,7 +22,7 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -264,7 +264,7 @@ TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
   EXPECT_FLOAT_EQ(drawn.box.width(), 16.0f);
   EXPECT_FLOAT_EQ(drawn.box.height(), 16.0f);
   // Where a header's close button would stand, at the top right of the body, a click changes nothing.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   h.click({drawn.window.max.x - frame.margin_right - 17, drawn.window.min.y + frame.margin_top + 9});
   h.run_frames_until_idle(*app, 2);
   ASSERT_TRUE(frame_testing::owner_erase_open(*app)) << "the title row has no close button";

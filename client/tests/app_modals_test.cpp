@@ -27,7 +27,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -206,7 +206,7 @@ TEST_F(AppDocumentsTest, TheCommentsPanelIsFramedByTheThemesModalFrame) {
   {
     const ImGuiWindow* window = ImGui::FindWindowByName("Comments Panel");
     ASSERT_NE(window, nullptr);
-    const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+    const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
     EXPECT_FLOAT_EQ(window->WindowRounding, frame.rounding);
     EXPECT_FLOAT_EQ(window->WindowBorderSize, frame.outline.width);
     EXPECT_FLOAT_EQ(window->WindowPadding.x, frame.margin_left);

@@ -29,7 +29,7 @@
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/tests/magic_pen_fake_host.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
 
@@ -436,8 +436,8 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   // One row: the star, 2 points, the message, 2 points and 6 more, "Jump", within the padding.
   float message = 0, chip = 0;
   h.run_ui([&](sh::Frame&) {
-    message = widgets::text_width({"ben added Text on Page 2", 13, {}, widgets::serif_font(13)});
-    chip = widgets::button_width_of(widgets::chip("Jump", widgets::ChipStyle{{}, {}, {}, 13}));
+    message = theme::text_width({"ben added Text on Page 2", 13, {}, theme::serif_font(13)});
+    chip = theme::button_width_of(theme::chip("Jump", theme::ChipStyle{{}, {}, {}, 13}));
   });
   EXPECT_NEAR(card->width(), 16 + 2 + message + 2 + 6 + chip + 2 * chrome::kIslandPadding, 0.5f);
 
@@ -499,9 +499,9 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
   std::string author = "ben";
   h.run_ui([&](sh::Frame&) {
     window = ImGui::GetIO().DisplaySize.x;
-    chip = widgets::button_width_of(widgets::chip("Jump", widgets::ChipStyle{{}, {}, {}, 13}));
+    chip = theme::button_width_of(theme::chip("Jump", theme::ChipStyle{{}, {}, {}, 13}));
     const auto width = [](const std::string& a) {
-      return widgets::text_width({a + " added Text on Page 2", 13, {}, widgets::serif_font(13)});
+      return theme::text_width({a + " added Text on Page 2", 13, {}, theme::serif_font(13)});
     };
     while (width(author) + star_and_gaps + chip <= window - 24 + 4) author += " ben";
   });

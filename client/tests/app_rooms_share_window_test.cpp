@@ -35,7 +35,7 @@
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/toolkit_support.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
@@ -209,7 +209,7 @@ TEST(AppRoomsStart, TheShareWindowClosesFromItsButtonAndAClickOutside) {
   ASSERT_TRUE(win && padding);
   // Framed by the theme's modal frame: its outline colour, not the toolkit's window border.
   {
-    const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme(w.h.imgui()));
+    const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme(w.h.imgui()));
     const std::optional<std::vector<toolkit_testing::DrawnVertex>> drawn = toolkit_testing::window_vertices(w.h, "Room");
     ASSERT_TRUE(drawn);
     const std::uint32_t outline = theme::to_toolkit(frame.outline.color);

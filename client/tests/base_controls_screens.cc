@@ -12,7 +12,7 @@
 #include "client/tests/theme_pictures.hpp"
 
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "imgui.h"
 
 namespace shell = platform::shell;
@@ -35,13 +35,13 @@ struct ScreensApp : theme_pictures::ThemesApp {
     ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
     ImGui::Begin("base_controls_screens", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
     ImGui::TextUnformatted("Room settings");
-    client::widgets::button("Leave Room & Open");
+    client::theme::button("Leave Room & Open");
     ImGui::SameLine();
-    client::widgets::button("Archive");
-    client::widgets::checkbox("Anyone with the room code can join", &ticked);
-    client::widgets::checkbox("People who join with the code can only view", &empty);
-    client::widgets::selectable("Sonata Gold", true, 0, {185, 30});
-    client::widgets::selectable("Nocturn", false, 0, {185, 30});
+    client::theme::button("Archive");
+    client::theme::checkbox("Anyone with the room code can join", &ticked);
+    client::theme::checkbox("People who join with the code can only view", &empty);
+    client::theme::selectable("Sonata Gold", true, 0, {185, 30});
+    client::theme::selectable("Nocturn", false, 0, {185, 30});
     ImGui::End();
   }
 };

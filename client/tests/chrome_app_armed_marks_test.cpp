@@ -20,7 +20,7 @@
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -112,9 +112,9 @@ TEST(ChromeInApp, ViewMenuChoosesPartsOfTheStoredMap) {
   // The pill's list: each row carries its part, so "Cello" shows that part alone and
   // "All (Full Score)" the whole score again; the list stays open between the two.
   auto part_row = [&](std::size_t i) -> std::optional<sh::Vec2> {
-    if (!widgets::open_popup()) return std::nullopt;
+    if (!theme::open_popup()) return std::nullopt;
     char name[32];
-    std::snprintf(name, sizeof name, "##dropdown_%08x", *widgets::open_popup());
+    std::snprintf(name, sizeof name, "##dropdown_%08x", *theme::open_popup());
     for (ImGuiWindow* w : o.h.imgui()->Windows)
       if (std::string_view(w->Name) == name && w->Active)
         return sh::Vec2{w->Pos.x + 40, w->Pos.y + 6 + 30.0f * static_cast<float>(i) + 14};

@@ -24,7 +24,7 @@
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -81,7 +81,7 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   // The steppers are the metronome bar's: its minus and plus keys.
   for (const auto& [name, sign] : {std::pair{"count_in:bar-", "\u2212"}, std::pair{"count_in:bar+", "+"},
                                    std::pair{"count_in:bpm-", "\u2212"}, std::pair{"count_in:bpm+", "+"}})
-    EXPECT_NEAR(o.rect(name)->width(), widgets::toggle_chip_width(sign), 0.5f) << name;
+    EXPECT_NEAR(o.rect(name)->width(), theme::toggle_chip_width(sign), 0.5f) << name;
   // The start key is an option-row segment, at a segment's height and in its colours (not
   // selected without a listening microphone).
   EXPECT_GE(o.rect("count_in:start")->height(), 19.0f);

@@ -7,7 +7,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/widgets/menu_state.hpp"
+#include "client/src/theme/menu_state.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -24,7 +24,7 @@ namespace {
 
 using app::documents_test::stroke_count;
 
-bool menu_open(const sh::Harness& h) { return widgets::bar_menu_open(h.imgui()); }
+bool menu_open(const sh::Harness& h) { return theme::bar_menu_open(h.imgui()); }
 
 TEST(ChromeInApp, AScoreOpensWithItsFirstPageBelowTheBars) {
   OpenScore o("chrome_opens_below_bars_");

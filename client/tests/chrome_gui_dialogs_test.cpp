@@ -12,7 +12,7 @@
 #include "client/src/ui/crop_modal.hpp"
 #include "client/src/ui/export_dialog.hpp"
 #include "client/src/ui/musicxml_export_dialog.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::chrome {
@@ -211,7 +211,7 @@ TEST(ChromeGui, TheCropDialogsContentIs480WideWithThePreviewInItsMiddle) {
     for (int i = 0; i < 3; ++i) h.frame([&] { (void)ui::crop_modal::render(crop, {theme::Vec2{612, 792}, 2}, AppTheme::SonataGold); });
     const ImGuiWindow* w = ImGui::FindWindowByName("crop_modal");
     ASSERT_NE(w, nullptr);
-    const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
+    const theme::WindowFrame frame = theme::modal_frame_for(AppTheme::SonataGold);
     EXPECT_FLOAT_EQ(w->Size.x - frame.margin_left - frame.margin_right, 480);
     float left = FLT_MAX, right = -FLT_MAX;
     // (above the foot, whose primary button has a white caption)
@@ -239,7 +239,7 @@ TEST(ChromeGui, ExportDialogsIdleFramesChangeNothingEscapeCancels) {
   ImGuiWindow* dialog = ImGui::FindWindowByName("export_dialog");
   ASSERT_NE(dialog, nullptr);
   // Its content is 400 points wide inside the modal frame's margins.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
+  const theme::WindowFrame frame = theme::modal_frame_for(AppTheme::SonataGold);
   EXPECT_FLOAT_EQ(dialog->Size.x - frame.margin_left - frame.margin_right, 400);
   bool pdf_cancel = false;
   h.tap(ImGuiKey_Escape, [&] {
@@ -379,7 +379,7 @@ TEST(ChromeGui, TheScoreExportDialogsContentIs440PointsWideAndItsSlider376) {
     for (int i = 0; i < 4; ++i) h.frame([&] { (void)ui::musicxml_export_dialog::render(st, refresh, &layout); });
     ImGuiWindow* dialog = ImGui::FindWindowByName("musicxml_export_dialog");
     ASSERT_NE(dialog, nullptr);
-    const widgets::WindowFrame frame = widgets::modal_frame_for(t);
+    const theme::WindowFrame frame = theme::modal_frame_for(t);
     EXPECT_NEAR(dialog->Size.x - frame.margin_left - frame.margin_right, 440, 0.5) << "the content's width";
     EXPECT_NEAR(layout.precision.width(), 376, 0.5);
     // The buttons end at the content's right edge.
@@ -695,7 +695,7 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->max.y, 732, 0.5);
   // Its two lines stand 1 point apart inside the 4-point margins.
-  const float lines = theme::measure_text("Ana joined the stand", 13, widgets::serif_font(13)).y + 1 +
+  const float lines = theme::measure_text("Ana joined the stand", 13, theme::serif_font(13)).y + 1 +
                       theme::measure_text("3 on the stand", 11).y;
   EXPECT_NEAR(card->max.y - card->min.y, 4 + lines + 4, 0.5);
   {

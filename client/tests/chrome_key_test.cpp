@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "client/src/chrome/key.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::chrome {
@@ -59,7 +59,7 @@ TEST(ChromeKey, LitInkAgreesWithNpmWcagContrast) {
   const std::vector<AppTheme> themes = {AppTheme::IvoryWhite, AppTheme::SonataGold, AppTheme::Spruce,
                                         AppTheme::Nocturn};
   for (AppTheme t : themes) {
-    const auto [top, bottom] = widgets::primary_fill_stops(t, 0);
+    const auto [top, bottom] = theme::primary_fill_stops(t, 0);
     args.push_back(theme::to_hex(top));
     args.push_back(theme::to_hex(bottom));
   }

@@ -28,7 +28,7 @@ using hub_testing::Hub;
 using hub_testing::rect_of;
 
 template <class T>
-std::vector<std::string> labels(const std::vector<widgets::DropdownItem<T>>& items) {
+std::vector<std::string> labels(const std::vector<theme::DropdownItem<T>>& items) {
   std::vector<std::string> out;
   for (const auto& it : items) out.push_back(it.is_header() ? "[" + it.label + "]" : it.label);
   return out;

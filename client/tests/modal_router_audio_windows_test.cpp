@@ -13,7 +13,7 @@
 #include "client/src/modal_router/audio_inspector.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::modal_router {
@@ -27,7 +27,7 @@ void expect_bottom_centre_in_the_modal_frame(theme::testing::Harness& h, const c
   for (int i = 0; i < 3; ++i) h.frame(draw);
   const ImGuiWindow* w = ImGui::FindWindowByName(name);
   ASSERT_NE(w, nullptr);
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   EXPECT_FLOAT_EQ(w->Size.x, width);
   EXPECT_FLOAT_EQ(w->Pos.x + w->Size.x / 2, 640);
   EXPECT_FLOAT_EQ(w->Pos.y + w->Size.y, 900 - 50);
@@ -95,7 +95,7 @@ TEST(ModalRouterAudioWindows, ThePlaybackTimesAndFinishedAreInTheDefaultTextColo
   // The only vertices in `text` are the two compact buttons' one-glyph labels, "⏹" and "✖" (four each).
   EXPECT_EQ(theme::testing::vertices_in(palette_text, w->Pos, end), 8);
   // Under the title's row, where the times and "✅ Finished" stand, the default colour is there.
-  const float below_title = w->Pos.y + widgets::modal_frame_for(theme::AppTheme::DarkRosewood).margin_top + 20;
+  const float below_title = w->Pos.y + theme::modal_frame_for(theme::AppTheme::DarkRosewood).margin_top + 20;
   EXPECT_GT(theme::testing::vertices_in(plain, ImVec2(w->Pos.x, below_title), end), 0);
 }
 
@@ -112,7 +112,7 @@ TEST(ModalRouterAudioWindows, TheInspectorsTitlesNoteAndTimeAreInTheDefaultTextC
     for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_audio_inspector(view, edits); });
     const ImGuiWindow* w = ImGui::FindWindowByName("Audio pin###audio_inspector");
     if (!w) return -1;
-    const float bottom = w->Pos.y + w->Size.y - widgets::modal_frame_for(theme::AppTheme::DarkRosewood).margin_bottom - 50;
+    const float bottom = w->Pos.y + w->Size.y - theme::modal_frame_for(theme::AppTheme::DarkRosewood).margin_bottom - 50;
     return theme::testing::vertices_in(c, w->Pos, ImVec2(w->Pos.x + w->Size.x, bottom));
   };
   InspectorView bare;

@@ -9,7 +9,7 @@
 
 #include "client/src/modal_router/score_map_editor.hpp"
 #include "client/src/modal_router/score_map_step.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::modal_router {
@@ -254,7 +254,7 @@ TEST(ModalRouterScoreMap, ChipColoursFollowTheTheme) {
        rgb(0xCC, 0xDA, 0xEA), 13},
   };
   for (const Row& r : rows) {
-    const widgets::ChipStyle c = ui::chip_colors(r.t, r.danger);
+    const theme::ChipStyle c = ui::chip_colors(r.t, r.danger);
     EXPECT_EQ(c.fill, r.fill) << r.name;
     EXPECT_EQ(c.text_color, r.text) << r.name;
     EXPECT_EQ(c.outline, r.outline) << r.name;
@@ -393,9 +393,9 @@ TEST(ModalRouterScoreMap, TheMergeMenuFoldsAnInstrumentIntoTheRowChosen) {
         h.click(ImVec2(w->Pos.x + 240, w->Pos.y + 34 + ImGui::GetStyle().ItemSpacing.y + 17), draw);
   };
   auto popup = [&]() -> ImGuiWindow* {
-    if (!widgets::open_popup()) return nullptr;
+    if (!theme::open_popup()) return nullptr;
     char name[32];
-    std::snprintf(name, sizeof name, "##dropdown_%08x", *widgets::open_popup());
+    std::snprintf(name, sizeof name, "##dropdown_%08x", *theme::open_popup());
     for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
       if (std::string_view(w->Name) == name && w->Active) return w;
     return nullptr;
@@ -418,7 +418,7 @@ TEST(ModalRouterScoreMap, TheMergeMenuFoldsAnInstrumentIntoTheRowChosen) {
   EXPECT_EQ(e.undo.size(), 1u);
   EXPECT_FALSE(e.map.instrument(1)) << "the oboe folded into the flute";
   EXPECT_TRUE(e.map.instrument(0));
-  EXPECT_FALSE(widgets::open_popup()) << "a choice closes the menu";
+  EXPECT_FALSE(theme::open_popup()) << "a choice closes the menu";
 }
 
 TEST(ModalRouterScoreMap, CommentsPanelWidth) {

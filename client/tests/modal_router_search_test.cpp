@@ -14,7 +14,7 @@
 #include "client/src/modal_router/search_bar.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/modal_router_search_support.hpp"
 #include "client/tests/pdf_test_support.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -354,7 +354,7 @@ TEST(ModalRouterSearch, TheBarIsFramedByTheModalFrameAndItsRowIsCentred) {
     const ImGuiWindow* window = ImGui::FindWindowByName("Search PDF");
     ASSERT_NE(window, nullptr);
     const ImVec2 at = window->Pos, size = window->Size;
-    const widgets::WindowFrame frame = widgets::modal_frame_for(th);
+    const theme::WindowFrame frame = theme::modal_frame_for(th);
     const ImDrawData* data = ImGui::GetDrawData();
     // (a frame whose translucent outline adds light is painted with its colours as stored)
     auto painted = [&](theme::Color32 c) {

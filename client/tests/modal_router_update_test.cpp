@@ -8,7 +8,7 @@
 #include "client/src/modal_router/update_about.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
 namespace client::modal_router {
@@ -268,7 +268,7 @@ TEST(ModalRouterUpdate, TheWindowsTextReadsOnTheirSurfaceInEveryTheme) {
                             theme::AppTheme::Spruce, theme::AppTheme::Nocturn}) {
     SCOPED_TRACE(std::string(theme::app_theme_name(t)));
     const theme::Tokens tk = theme::tokens_for(t);
-    const theme::Color32 surface = widgets::modal_frame_for(t).fill;
+    const theme::Color32 surface = theme::modal_frame_for(t).fill;
     for (std::size_t entry : kSurfaceTextEntries)
       EXPECT_GE(theme::contrast_ratio(palette_entry(tk, entry), surface), 4.5) << "palette entry " << entry;
 

@@ -9,7 +9,7 @@
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -255,9 +255,9 @@ TEST(WidgetKitSegments, SharedLabelsStayApart) {
 // The open popup's floating window (named by the format and the window's popup id), or an empty
 // rectangle.
 Rect open_floating(const char* format) {
-  if (!widgets::open_popup()) return {};
+  if (!theme::open_popup()) return {};
   char name[48];
-  std::snprintf(name, sizeof name, format, *widgets::open_popup());
+  std::snprintf(name, sizeof name, format, *theme::open_popup());
   ImGuiWindow* w = ImGui::FindWindowByName(name);
   return w ? Rect{{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}} : Rect{};
 }
@@ -439,7 +439,7 @@ TEST(WidgetKitColourChoice, PopupOpensChoosesAndCloses) {
   k.body = [&] {
     Row row;
     changed = draw_color_choice_popup(row, "metric_ruler", colour) || changed;
-    open = widgets::open_popup().has_value();
+    open = theme::open_popup().has_value();
   };
   k.frame();
   k.click("swatch0a141e");
@@ -501,10 +501,10 @@ TEST(WidgetKitColourChoice, DraggingThePickerKeepsThePopupOpen) {
   k.body = [&] {
     Row row;
     if (draw_color_choice_popup(row, "k", colour)) ++changes;
-    open = widgets::open_popup().has_value();
+    open = theme::open_popup().has_value();
     if (open) {
       char name[48];
-      std::snprintf(name, sizeof name, "##colour_choice_%08x", *widgets::open_popup());
+      std::snprintf(name, sizeof name, "##colour_choice_%08x", *theme::open_popup());
       if (ImGuiWindow* w = ImGui::FindWindowByName(name)) popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
     }
   };

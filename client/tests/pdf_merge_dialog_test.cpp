@@ -12,7 +12,7 @@
 
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "platform/src/shell/layers.hpp"
 
@@ -192,9 +192,9 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
     // The last caption-grey letters are the note's; the lowest rule follows 14 points (and the
     // toolkit's item spacing) below its line.
     const ImU32 caption = theme::to_toolkit(theme::rgb(150, 142, 132));
-    const ImU32 rule = theme::to_toolkit(theme::rgb(uint8_t(widgets::modal_rule_color(theme::AppTheme::SonataGold) >> 16),
-                                                     uint8_t(widgets::modal_rule_color(theme::AppTheme::SonataGold) >> 8),
-                                                     uint8_t(widgets::modal_rule_color(theme::AppTheme::SonataGold))));
+    const ImU32 rule = theme::to_toolkit(theme::rgb(uint8_t(theme::modal_rule_color(theme::AppTheme::SonataGold) >> 16),
+                                                     uint8_t(theme::modal_rule_color(theme::AppTheme::SonataGold) >> 8),
+                                                     uint8_t(theme::modal_rule_color(theme::AppTheme::SonataGold))));
     const ImGuiWindow* win = ImGui::FindWindowByName("Add Pages");
     ASSERT_NE(win, nullptr);
     auto inside = [&](ImVec2 p) { return p.y > win->Pos.y + 1 && p.y < win->Pos.y + win->Size.y - 1; };

@@ -94,18 +94,18 @@ TEST(StartPageDialogs, BandSettlesInTwoFrames) {
 }
 
 TEST(StartPageDialogs, TheDeleteConfirmationWearsEachThemesFrame) {
-  const widgets::WindowFrame dark = delete_confirm_frame(theme::AppTheme::DarkRosewood);
+  const theme::WindowFrame dark = delete_confirm_frame(theme::AppTheme::DarkRosewood);
   EXPECT_EQ(dark.fill, theme::from_unmultiplied(25, 23, 21, 245));
   EXPECT_EQ(dark.outline.color, theme::from_unmultiplied(110, 89, 24, 60));
   EXPECT_EQ(dark.shadow_blur, 24);
   EXPECT_EQ(dark.shadow_color, theme::from_unmultiplied(0, 0, 0, 150));
-  const widgets::WindowFrame night = delete_confirm_frame(theme::AppTheme::Nocturn);
+  const theme::WindowFrame night = delete_confirm_frame(theme::AppTheme::Nocturn);
   EXPECT_EQ(night.fill, theme::from_unmultiplied(246, 249, 253, 250));
   EXPECT_EQ(night.outline.color, theme::from_unmultiplied(9, 51, 101, 60));
   EXPECT_EQ(night.shadow_blur, 20);
   EXPECT_EQ(night.shadow_color, theme::from_unmultiplied(0, 0, 0, 50));
   for (const auto t : {theme::AppTheme::IvoryWhite, theme::AppTheme::SonataGold, theme::AppTheme::Spruce}) {
-    const widgets::WindowFrame f = delete_confirm_frame(t);
+    const theme::WindowFrame f = delete_confirm_frame(t);
     EXPECT_EQ(std::make_pair(f.margin_left, f.margin_top), std::make_pair(24.0f, 20.0f));
     EXPECT_EQ(f.rounding, 12);
     EXPECT_EQ(f.outline.width, 1);

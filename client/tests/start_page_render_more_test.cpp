@@ -291,7 +291,7 @@ TEST(StartPage, ThemedChipsAvatarsAndTheRosette) {
                        Row{theme::AppTheme::SonataGold, rgb(250, 245, 237), rgb(28, 21, 13), rgb(216, 200, 176)},
                        Row{theme::AppTheme::Spruce, rgb(234, 219, 192), rgb(28, 21, 13), rgb(200, 182, 154)},
                        Row{theme::AppTheme::Nocturn, rgb(248, 251, 255), rgb(14, 26, 42), rgb(204, 218, 234)}}) {
-    const widgets::ChipStyle c = dashboard_chip_style(r.theme);
+    const theme::ChipStyle c = dashboard_chip_style(r.theme);
     EXPECT_EQ(c.fill, r.fill);
     EXPECT_EQ(c.text_color, r.text);
     EXPECT_EQ(c.outline, r.outline);

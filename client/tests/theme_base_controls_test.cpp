@@ -9,7 +9,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
@@ -47,7 +47,7 @@ TEST(BaseControls, ButtonTextAndOutlineFollowTheState) {
     ImRect rect;
     auto body = [&] {
       ImGui::SetCursorScreenPos({100, 100});
-      widgets::button("Open the score");
+      theme::button("Open the score");
       rect = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     };
     h.move({10, 10});
@@ -74,7 +74,7 @@ TEST(BaseControls, DarkLabelsDifferFromIdleWidgetText) {
     ImGui::TextUnformatted("Tempo");
     label = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SetCursorScreenPos({100, 200});
-    widgets::button("Start");
+    theme::button("Start");
     widget = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   };
   h.move({5, 5});
@@ -92,14 +92,14 @@ TEST(BaseControls, CheckboxOutlinesItsBoxAndSelectionItsItem) {
   ImRect box, picked, other;
   auto body = [&] {
     ImGui::SetCursorScreenPos({100, 100});
-    widgets::checkbox("Read-only", &tick);
+    theme::checkbox("Read-only", &tick);
     const ImVec2 min = ImGui::GetItemRectMin();
     box = ImRect(min, {min.x + ImGui::GetFrameHeight(), min.y + ImGui::GetFrameHeight()});
     ImGui::SetCursorScreenPos({100, 200});
-    widgets::selectable("Spruce", true, 0, {185, 30});
+    theme::selectable("Spruce", true, 0, {185, 30});
     picked = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SetCursorScreenPos({100, 260});
-    widgets::selectable("Nocturn", false, 0, {185, 30});
+    theme::selectable("Nocturn", false, 0, {185, 30});
     other = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   };
   h.move({5, 5});
@@ -124,15 +124,15 @@ TEST(BaseControls, LabelsTakeTheButtonTextStyle) {
   float heights[5] = {};
   auto body = [&] {
     ImGui::SetCursorScreenPos({100, 100});
-    widgets::button("Stay in Room");
+    theme::button("Stay in Room");
     heights[0] = ImGui::GetItemRectSize().y;
-    widgets::selectable("Delete", false, 0, {140, 0});
+    theme::selectable("Delete", false, 0, {140, 0});
     heights[1] = ImGui::GetItemRectSize().y;
-    widgets::checkbox("Read-only", &tick);
+    theme::checkbox("Read-only", &tick);
     heights[2] = ImGui::GetItemRectSize().y;
-    widgets::radio_button("Keep mine", true);
+    theme::radio_button("Keep mine", true);
     heights[3] = ImGui::GetItemRectSize().y;
-    widgets::radio_button("Add to top", false, 14);
+    theme::radio_button("Add to top", false, 14);
     heights[4] = ImGui::GetItemRectSize().y;
   };
   h.move({5, 5});
@@ -172,9 +172,9 @@ TEST(BaseControls, CheckAndRadioBoxesTakeTheWidgetFillOfTheirState) {
       auto body = [&] {
         ImGui::SetCursorScreenPos({100, 100});
         if (radio)
-          widgets::radio_button("Keep mine", false);
+          theme::radio_button("Keep mine", false);
         else
-          widgets::checkbox("Read-only", &tick);
+          theme::checkbox("Read-only", &tick);
         const ImVec2 min = ImGui::GetItemRectMin();
         const float side = ImGui::GetItemRectSize().y;
         box = ImRect(min, {min.x + side, min.y + side});

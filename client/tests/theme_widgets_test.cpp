@@ -14,11 +14,11 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "client/src/widgets/controls.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/color_picker.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/color_picker.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
@@ -51,7 +51,7 @@ int expect_list_begins_with(const ImGuiWindow& w, const ShadowShape& shadow) {
 
 // Draws `body` once, rests the pointer on the widget `r` (set by `body`) for longer than the
 // tooltip delay, and gives back the tooltip window then shown, if any.
-const ImGuiWindow* rest_for_tooltip(Harness& h, const widgets::Response& r, const std::function<void()>& body) {
+const ImGuiWindow* rest_for_tooltip(Harness& h, const theme::Response& r, const std::function<void()>& body) {
   h.frame(body);
   h.move(centre(r.rect));
   for (int i = 0; i < 40; ++i) h.frame(body);
@@ -138,15 +138,15 @@ TEST(ThemeStyle, SlotIsSavedWithTheToolkitMemoryAndReadBack) {
 }
 
 TEST(ThemeControls, PrimaryFillStopsAndSizes) {
-  auto [top, bottom] = widgets::primary_fill_stops(AppTheme::SonataGold, 1);
+  auto [top, bottom] = theme::primary_fill_stops(AppTheme::SonataGold, 1);
   EXPECT_EQ(top, rgb(198, 131, 52));
-  EXPECT_EQ(widgets::primary_fill_stops(AppTheme::Nocturn, 0).second, rgb(28, 105, 196));
+  EXPECT_EQ(theme::primary_fill_stops(AppTheme::Nocturn, 0).second, rgb(28, 105, 196));
   Harness h;
-  widgets::Response large, small, empty;
+  theme::Response large, small, empty;
   h.frame([&] {
-    large = widgets::primary_large("Save");
-    small = widgets::primary_small("Go");
-    empty = widgets::primary_sized("", {120, 0}, 16, 44, 24);
+    large = theme::primary_large("Save");
+    small = theme::primary_small("Go");
+    empty = theme::primary_sized("", {120, 0}, 16, 44, 24);
   });
   EXPECT_FLOAT_EQ(large.rect.height(), 44);
   EXPECT_FLOAT_EQ(small.rect.height(), 27);
@@ -167,11 +167,11 @@ TEST(ThemeControls, PrimaryFillStopsFollowTheirThemesTable) {
                        Row{AppTheme::Spruce, rgb(186, 119, 40), rgb(206, 139, 60), rgb(148, 85, 23), rgb(186, 119, 40)},
                        Row{AppTheme::Nocturn, rgb(45, 130, 230), rgb(70, 150, 240), rgb(28, 105, 196), rgb(45, 130, 230)}}) {
     SCOPED_TRACE(static_cast<int>(r.theme));
-    const auto rest = widgets::primary_fill_stops(r.theme, 0);
+    const auto rest = theme::primary_fill_stops(r.theme, 0);
     EXPECT_EQ(rest.first, r.top_rest);
     EXPECT_EQ(rest.second, r.bottom_rest);
     for (float t : {1 / 0.6f, 3.0f}) {
-      const auto lit = widgets::primary_fill_stops(r.theme, t);
+      const auto lit = theme::primary_fill_stops(r.theme, t);
       EXPECT_EQ(lit.first, r.top_lit) << t;
       EXPECT_EQ(lit.second, r.bottom_lit) << t;
     }
@@ -188,17 +188,17 @@ TEST(ThemeControls, TextStylesAndTheChipTakeTheirTablesLooks) {
       const Tokens& tk = tokens_for(th);
       struct Style {
         const char* what;
-        widgets::StyledText got;
+        theme::StyledText got;
         float size;
         Color32 color;
         Family family;
         bool italic;
       };
-      for (const Style& c : {Style{"hint", widgets::hint("x"), 15, tk.text_muted, Family::Proportional, false},
-                             Style{"library hint", widgets::library_hint("x"), 12.5f, tk.text_muted, widgets::serif_font(12.5f), true},
-                             Style{"tooltip", widgets::tooltip_text("x"), 12, tk.text_strong, widgets::serif_font(12), false},
-                             Style{"compact tooltip", widgets::compact_tooltip_text("x"), 10.5f, tk.text_strong,
-                                   widgets::serif_font(10.5f), false}}) {
+      for (const Style& c : {Style{"hint", theme::hint("x"), 15, tk.text_muted, Family::Proportional, false},
+                             Style{"library hint", theme::library_hint("x"), 12.5f, tk.text_muted, theme::serif_font(12.5f), true},
+                             Style{"tooltip", theme::tooltip_text("x"), 12, tk.text_strong, theme::serif_font(12), false},
+                             Style{"compact tooltip", theme::compact_tooltip_text("x"), 10.5f, tk.text_strong,
+                                   theme::serif_font(10.5f), false}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.got.text, "x");
         EXPECT_FLOAT_EQ(c.got.size, c.size);
@@ -207,7 +207,7 @@ TEST(ThemeControls, TextStylesAndTheChipTakeTheirTablesLooks) {
         EXPECT_EQ(c.got.italic, c.italic);
         EXPECT_FALSE(c.got.strong);
       }
-      const widgets::ButtonSpec chip = widgets::chip("Chip", {tk.accent, tk.on_accent, tk.border, 13});
+      const theme::ButtonSpec chip = theme::chip("Chip", {tk.accent, tk.on_accent, tk.border, 13});
       EXPECT_FLOAT_EQ(chip.rounding, 17);
       EXPECT_FLOAT_EQ(chip.outline_width, 1);
       EXPECT_EQ(chip.outline, tk.border);
@@ -244,7 +244,7 @@ TEST(ThemeControls, TooltipsFlipAndStayInsideTheWindow) {
       {"taller than the window: its top inside", {{100, 100}, {130, 130}}, {200, 700}, false, {100, 4}},
   };
   for (const Case& c : cases) {
-    const Vec2 at = widgets::tooltip_position(c.anchor, c.size, display, c.above);
+    const Vec2 at = theme::tooltip_position(c.anchor, c.size, display, c.above);
     EXPECT_FLOAT_EQ(at.x, c.at.x) << c.what;
     EXPECT_FLOAT_EQ(at.y, c.at.y) << c.what;
   }
@@ -254,11 +254,11 @@ TEST(ThemeControls, TooltipsFlipAndStayInsideTheWindow) {
 // its 11-point label centred in the row; what follows starts below the whole row.
 TEST(ThemeControls, ASectionEyebrowIsCentredInARowOfTheInteractionHeight) {
   Harness h;
-  widgets::Response r;
+  theme::Response r;
   float next = 0;
   h.frame([&] {
     ImGui::SetCursorScreenPos({40, 40});
-    r = widgets::section_eyebrow("Score library");
+    r = theme::section_eyebrow("Score library");
     next = ImGui::GetCursorScreenPos().y;
   });
   EXPECT_FLOAT_EQ(r.rect.min.x, 48);
@@ -273,14 +273,14 @@ TEST(ThemeControls, ASectionEyebrowIsCentredInARowOfTheInteractionHeight) {
 TEST(ThemeControls, HoverHelpIsFramedInTheBaseVisualsWhateverTheWindowPushed) {
   struct Case {
     const char* what;
-    std::function<void(widgets::Response&)> help;
+    std::function<void(theme::Response&)> help;
     bool two_rows;  // a title row above a body row, one item spacing apart
   };
   const Case cases[] = {
-      {"tooltip", [](widgets::Response& r) { r.fancy_tooltip("Draw freehand on the score."); }, false},
-      {"compact tooltip", [](widgets::Response& r) { r.compact_tooltip("Pencil"); }, false},
-      {"hover card", [](widgets::Response& r) { r.fancy_hover_card("Pencil", "", "Draw freehand on the score."); }, true},
-      {"card at the pointer", [](widgets::Response&) { widgets::fancy_tooltip_at_pointer("##at", "Pencil", "Draw."); },
+      {"tooltip", [](theme::Response& r) { r.fancy_tooltip("Draw freehand on the score."); }, false},
+      {"compact tooltip", [](theme::Response& r) { r.compact_tooltip("Pencil"); }, false},
+      {"hover card", [](theme::Response& r) { r.fancy_hover_card("Pencil", "", "Draw freehand on the score."); }, true},
+      {"card at the pointer", [](theme::Response&) { theme::fancy_tooltip_at_pointer("##at", "Pencil", "Draw."); },
        true},
   };
   for (const Case& c : cases) {
@@ -288,7 +288,7 @@ TEST(ThemeControls, HoverHelpIsFramedInTheBaseVisualsWhateverTheWindowPushed) {
     Harness h;
     const ImVec2 base_spacing = ImGui::GetStyle().ItemSpacing;
     ASSERT_NE(base_spacing.y, 2);
-    widgets::Response r;
+    theme::Response r;
     ImVec2 padding_after{};
     auto body = [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));
@@ -296,7 +296,7 @@ TEST(ThemeControls, HoverHelpIsFramedInTheBaseVisualsWhateverTheWindowPushed) {
       ImGui::SetNextWindowPos({100, 100});
       ImGui::Begin("island", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
-      r = widgets::secondary_compact("Pencil");
+      r = theme::secondary_compact("Pencil");
       c.help(r);
       padding_after = ImGui::GetStyle().WindowPadding;
       ImGui::End();
@@ -319,21 +319,21 @@ TEST(ThemeControls, APressedChipOrSkinnedButtonKeepsItsFill) {
   // Ivory White's tint is one the test can find among the vertices (it adds no light).
   const Tokens t = tokens_for(AppTheme::IvoryWhite);
   ASSERT_FALSE(adds_light(t.accent_wash));
-  const widgets::ChipStyle look{t.surface, t.text, t.border, 13};
+  const theme::ChipStyle look{t.surface, t.text, t.border, 13};
   struct Case {
     const char* what;
-    std::function<widgets::Response()> button;
+    std::function<theme::Response()> button;
   };
   const Case cases[] = {
-      {"chip", [&] { return widgets::add(widgets::chip("Pencil", look)); }},
-      {"toggle chip", [] { return widgets::toggle_chip("Append to end", true); }},
-      {"secondary compact", [] { return widgets::secondary_compact("Cancel"); }},
-      {"skinned", [&] { return widgets::add(widgets::skinned("Continue", look)); }},
+      {"chip", [&] { return theme::add(theme::chip("Pencil", look)); }},
+      {"toggle chip", [] { return theme::toggle_chip("Append to end", true); }},
+      {"secondary compact", [] { return theme::secondary_compact("Cancel"); }},
+      {"skinned", [&] { return theme::add(theme::skinned("Continue", look)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Harness h(AppTheme::IvoryWhite);
-    widgets::Response r;
+    theme::Response r;
     auto body = [&] {
       ImGui::SetCursorScreenPos({60, 60});
       r = c.button();
@@ -359,10 +359,10 @@ TEST(ThemeControls, ToolkitPopupsLieOnTheirShadow) {
     SCOPED_TRACE(theme_index(th));
     Harness h(th);
     h.before_render = [&] { toolkit_shadows(h.context()); };
-    widgets::Response r;
+    theme::Response r;
     auto body = [&] {
       ImGui::SetCursorScreenPos({200, 200});
-      r = widgets::secondary_compact("Pencil");
+      r = theme::secondary_compact("Pencil");
       r.fancy_tooltip("Draw freehand on the score.");
       ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
       ImGui::SetNextWindowPos({600, 200});
@@ -452,22 +452,22 @@ TEST(ThemeControls, LibraryHintIsSlantedAsALabelAndAsAFieldsHint) {
     std::function<void()> slanted, upright;
   };
   const Case cases[] = {
-      {"label", [&] { widgets::label(widgets::library_hint(text)); },
+      {"label", [&] { theme::label(theme::library_hint(text)); },
        [&] {
-         widgets::StyledText t = widgets::library_hint(text);
+         theme::StyledText t = theme::library_hint(text);
          t.italic = false;
-         widgets::label(t);
+         theme::label(t);
        }},
       {"field hint",
        [&] {
          std::string empty;
-         widgets::library_field_with_icon_bidi("##slant", empty, widgets::library_hint(text), icon_lens, 300);
+         theme::library_field_with_icon_bidi("##slant", empty, theme::library_hint(text), icon_lens, 300);
        },
        [&] {
          std::string empty;
-         widgets::StyledText t = widgets::library_hint(text);
+         theme::StyledText t = theme::library_hint(text);
          t.italic = false;
-         widgets::library_field_with_icon_bidi("##slant", empty, t, icon_lens, 300);
+         theme::library_field_with_icon_bidi("##slant", empty, t, icon_lens, 300);
        }},
   };
   for (const Case& c : cases) {
@@ -490,8 +490,8 @@ TEST(ThemeControls, LibraryHintIsSlantedAsALabelAndAsAFieldsHint) {
     EXPECT_GT(leaning, 4);
   }
   // An upright style stays upright.
-  const std::vector<ImVec2> caption = drawn([&] { widgets::caption(text); });
-  const std::vector<ImVec2> plain = drawn([&] { widgets::label({text, 12, tokens_for(AppTheme::SonataGold).text_muted}); });
+  const std::vector<ImVec2> caption = drawn([&] { theme::caption(text); });
+  const std::vector<ImVec2> plain = drawn([&] { theme::label({text, 12, tokens_for(AppTheme::SonataGold).text_muted}); });
   ASSERT_EQ(caption.size(), plain.size());
   for (std::size_t i = 0; i < caption.size(); ++i) EXPECT_FLOAT_EQ(caption[i].x, plain[i].x);
 }
@@ -516,32 +516,32 @@ TEST(ThemeFields, AFieldsHintKeepsItsOwnSize) {
   };
   struct Case {
     const char* what;
-    widgets::StyledText hint;
-    std::function<void(const widgets::StyledText&)> field;
+    theme::StyledText hint;
+    std::function<void(const theme::StyledText&)> field;
   };
   const Case cases[] = {
       {"a 13-point hint in a 15-point search field",
        {"Search comments or rooms", 13, ink},
-       [](const widgets::StyledText& t) {
+       [](const theme::StyledText& t) {
          std::string empty;
-         widgets::field_with_icon_bidi("##hint13", empty, t, icon_lens, 300);
+         theme::field_with_icon_bidi("##hint13", empty, t, icon_lens, 300);
        }},
       {"a 20-point hint in a 15-point field",
        {"Search comments or rooms", 20, ink},
-       [](const widgets::StyledText& t) {
+       [](const theme::StyledText& t) {
          std::string empty;
-         widgets::sized_bidi_field("##hint20", empty, t, 15, Family::Proportional, widgets::style_fields, 400, 44, 12);
+         theme::sized_bidi_field("##hint20", empty, t, 15, Family::Proportional, theme::style_fields, 400, 44, 12);
        }},
       {"a 10-point hint in a library search field",
-       {"Search your rooms online", 10, ink, widgets::serif_font(10)},
-       [](const widgets::StyledText& t) {
+       {"Search your rooms online", 10, ink, theme::serif_font(10)},
+       [](const theme::StyledText& t) {
          std::string empty;
-         widgets::library_field_with_icon_bidi("##hint10", empty, t, icon_lens, 300);
+         theme::library_field_with_icon_bidi("##hint10", empty, t, icon_lens, 300);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const float as_label = width([&] { widgets::label(c.hint); });
+    const float as_label = width([&] { theme::label(c.hint); });
     ASSERT_GT(as_label, 20.0f);
     EXPECT_NEAR(width([&] { c.field(c.hint); }), as_label, 0.5f);
   }
@@ -563,7 +563,7 @@ TEST(ThemeControls, ACardAtThePointerIsNeverTurnedAbove) {
       {"taller than the window: its top inside", {100, 100}, {200, 700}, {116, 4}},
   };
   for (const Case& c : cases) {
-    const Vec2 at = widgets::pointer_tooltip_position(c.pointer, c.size, display);
+    const Vec2 at = theme::pointer_tooltip_position(c.pointer, c.size, display);
     EXPECT_FLOAT_EQ(at.x, c.at.x) << c.what;
     EXPECT_FLOAT_EQ(at.y, c.at.y) << c.what;
   }
@@ -572,7 +572,7 @@ TEST(ThemeControls, ACardAtThePointerIsNeverTurnedAbove) {
   ImVec2 card{}, card_size{};
   for (int i = 0; i < 3; ++i) {
     h.move({100, 570});
-    h.frame([&] { widgets::fancy_tooltip_at_pointer("##pointer_card", "Tremolo", "Three strokes through the stem"); });
+    h.frame([&] { theme::fancy_tooltip_at_pointer("##pointer_card", "Tremolo", "Three strokes through the stem"); });
     for (ImGuiWindow* w : GImGui->Windows)
       if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip)) card = w->Pos, card_size = w->Size;
   }
@@ -586,14 +586,14 @@ TEST(ThemeControls, ACardAtThePointerIsNeverTurnedAbove) {
 // windows, each where it belongs, not one window holding both cards over each other.
 TEST(ThemeControls, ACardAtThePointerIsATooltipOfItsOwnBesideAWidgetsHoverCard) {
   Harness h(AppTheme::SonataGold, {800, 600});
-  widgets::Response r;
+  theme::Response r;
   auto body = [&] {
     ImGui::SetNextWindowPos({100, 100});
     ImGui::Begin("island", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize);
-    r = widgets::secondary_compact("Sharp");
+    r = theme::secondary_compact("Sharp");
     r.fancy_hover_card("Sharp", "3", "Click, then click the score to stamp it.");
-    widgets::fancy_tooltip_at_pointer("##remove_help", "Remove", "Take Sharp off the bar.");
+    theme::fancy_tooltip_at_pointer("##remove_help", "Remove", "Take Sharp off the bar.");
     ImGui::End();
   };
   rest_for_tooltip(h, r, body);
@@ -618,13 +618,13 @@ TEST(ThemeControls, ACardAtThePointerIsATooltipOfItsOwnBesideAWidgetsHoverCard) 
 // and the same widget shown again the same one.
 TEST(ThemeControls, AWidgetsTooltipIsAWindowOfItsOwnId) {
   Harness h(AppTheme::SonataGold, {800, 600});
-  widgets::Response a, b;
+  theme::Response a, b;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(100, 100));
-    a = widgets::secondary_compact("Pencil");
+    a = theme::secondary_compact("Pencil");
     a.fancy_tooltip("Draw freehand on the score.");
     ImGui::SetCursorScreenPos(ImVec2(400, 100));
-    b = widgets::secondary_compact("Eraser");
+    b = theme::secondary_compact("Eraser");
     b.compact_tooltip("Erase marks.");
   };
   const ImGuiWindow* first = rest_for_tooltip(h, a, body);
@@ -640,10 +640,10 @@ TEST(ThemeControls, AWidgetsTooltipIsAWindowOfItsOwnId) {
 }
 
 TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
-  EXPECT_EQ(widgets::tracked(""), "");
-  EXPECT_EQ(widgets::tracked("a"), "A");
-  EXPECT_EQ(widgets::tracked("ß"), "S\u2009S");
-  EXPECT_EQ(widgets::tracked("Re c"), "R\u2009E\u2009 \u2009C");
+  EXPECT_EQ(theme::tracked(""), "");
+  EXPECT_EQ(theme::tracked("a"), "A");
+  EXPECT_EQ(theme::tracked("ß"), "S\u2009S");
+  EXPECT_EQ(theme::tracked("Re c"), "R\u2009E\u2009 \u2009C");
   // Full upper-casing: one character may become several, each then spaced on its own.
   struct Upper {
     const char* text;
@@ -654,7 +654,7 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
                   Upper{"\uFB13", "\u0544\u2009\u0546"},            // the Armenian men-now ligature
                   Upper{"\u1E96", "H\u2009\u0331"},                  // h with line below
                   Upper{"\uFB00", "F\u2009F"}})
-    EXPECT_EQ(widgets::tracked(u.text), u.tracked) << u.text;
+    EXPECT_EQ(theme::tracked(u.text), u.tracked) << u.text;
   struct Col {
     float w;
     int cls;
@@ -662,7 +662,7 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   };
   for (Col c : {Col{699, 0, 560, 69.5f}, Col{700, 1, 644, 28}, Col{1040, 2, 968, 36}, Col{2000, 2, 1400, 300},
                 Col{200, 0, 240, 0}}) {
-    widgets::ContentColumn r = widgets::content_column_layout(c.w);
+    theme::ContentColumn r = theme::content_column_layout(c.w);
     EXPECT_EQ(r.size_class, c.cls) << c.w;
     EXPECT_FLOAT_EQ(r.column_width, c.col) << c.w;
     EXPECT_FLOAT_EQ(r.left_gap, c.gap) << c.w;
@@ -673,17 +673,17 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   };
   for (Card c :
        {Card{720, 137.6f, 80, true}, Card{632, 120, 80, true}, Card{631, 180, 50, false}, Card{150, 90, 50, false}}) {
-    widgets::PickerCards p = widgets::theme_picker_cards(c.w, 8);
+    theme::PickerCards p = theme::theme_picker_cards(c.w, 8);
     EXPECT_NEAR(p.width, c.cw, 1e-3) << c.w;
     EXPECT_FLOAT_EQ(p.height, c.ch);
     EXPECT_EQ(p.five_across, c.five);
   }
-  EXPECT_EQ(widgets::modal_frame_for(AppTheme::DarkRosewood).fill, rgba(25, 23, 21, 245));
-  EXPECT_FLOAT_EQ(widgets::modal_frame_for(AppTheme::Nocturn).shadow_blur, 20);
-  EXPECT_FLOAT_EQ(widgets::style_library_fields().rounding, 6);
-  EXPECT_FLOAT_EQ(widgets::style_fields().rounding, 12);
-  EXPECT_FLOAT_EQ(widgets::vertical_text_margin(20, 18), 2);
-  EXPECT_FLOAT_EQ(widgets::vertical_text_margin(44, 18), 13);
+  EXPECT_EQ(theme::modal_frame_for(AppTheme::DarkRosewood).fill, rgba(25, 23, 21, 245));
+  EXPECT_FLOAT_EQ(theme::modal_frame_for(AppTheme::Nocturn).shadow_blur, 20);
+  EXPECT_FLOAT_EQ(theme::style_library_fields().rounding, 6);
+  EXPECT_FLOAT_EQ(theme::style_fields().rounding, 12);
+  EXPECT_FLOAT_EQ(theme::vertical_text_margin(20, 18), 2);
+  EXPECT_FLOAT_EQ(theme::vertical_text_margin(44, 18), 13);
 }
 
 // A one-line field's text stands its vertical margin below the field's top: centred in a field of
@@ -692,17 +692,17 @@ TEST(ThemeFields, OneLineTextStandsAtTheVerticalMargin) {
   Harness h;
   for (const float height : {12.0f, 16.0f, 18.0f, 19.0f, 28.0f, 44.0f}) {
     SCOPED_TRACE(height);
-    const float margin = widgets::vertical_text_margin(height, 15);
-    text_edit::EditorOptions o;
+    const float margin = theme::vertical_text_margin(height, 15);
+    theme::EditorOptions o;
     o.font_size = 15;
     o.width = 200;
     o.height = height;
     o.margin = {12, margin};
     std::string text = "Sonata";
-    text_edit::EditorOutput out;
+    theme::EditorOutput out;
     h.frame([&] {
       ImGui::SetCursorScreenPos(ImVec2(40, 40));
-      out = text_edit::text_editor("##margin", text, o);
+      out = theme::text_editor("##margin", text, o);
     });
     EXPECT_FLOAT_EQ(out.galley_pos.y - out.rect.min.y, margin);
     EXPECT_FLOAT_EQ(out.galley_pos.x - out.rect.min.x, 12);
@@ -717,11 +717,11 @@ TEST(ThemeFields, SelectedTextLiesOnTheThemesSelectionFill) {
       SCOPED_TRACE(::testing::Message() << theme_index(th) << " " << words);
       Harness h(th);
       std::string text = words;
-      widgets::Response r;
+      theme::Response r;
       auto body = [&] {
         ImGui::SetCursorScreenPos(ImVec2(40, 40));
-        r = widgets::sized_bidi_field("##selected", text, widgets::hint("Search"), 15, Family::Proportional,
-                                      widgets::style_fields, 300, 44, 12);
+        r = theme::sized_bidi_field("##selected", text, theme::hint("Search"), 15, Family::Proportional,
+                                      theme::style_fields, 300, 44, 12);
       };
       h.frame(body);
       h.click(centre(r.rect), body);
@@ -747,8 +747,8 @@ TEST(ThemeFields, SelectedTextLiesOnTheThemesSelectionFill) {
 TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   Harness h;
   bool flag = false;
-  widgets::Response r;
-  auto body = [&] { r = widgets::fancy_checkbox(flag, {"", 13, kBlack}); };
+  theme::Response r;
+  auto body = [&] { r = theme::fancy_checkbox(flag, {"", 13, kBlack}); };
   h.frame(body);
   EXPECT_FLOAT_EQ(r.rect.width(), 26);
   EXPECT_GE(r.rect.height(), 18);
@@ -764,22 +764,22 @@ TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
   const std::string longer = "A title far too long for the narrow room it is given here";
   struct Case {
     std::string text;
-    widgets::Sense sense;
+    theme::Sense sense;
     bool truncated;
     bool clickable;
   } cases[] = {
-      {"Fits", widgets::Sense::Hover, false, false},
-      {"Fits", widgets::Sense::Click, false, true},
-      {longer, widgets::Sense::Hover, true, false},
-      {longer, widgets::Sense::Click, true, true},
+      {"Fits", theme::Sense::Hover, false, false},
+      {"Fits", theme::Sense::Click, false, true},
+      {longer, theme::Sense::Hover, true, false},
+      {longer, theme::Sense::Click, true, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text + (c.sense == widgets::Sense::Click ? " click" : " hover"));
+    SCOPED_TRACE(c.text + (c.sense == theme::Sense::Click ? " click" : " hover"));
     Harness h;
-    widgets::Truncated got{};
+    theme::Truncated got{};
     bool clicked = false;
     auto body = [&] {
-      got = widgets::paint_truncated({c.text, 13, kBlack}, c.sense, 120);
+      got = theme::paint_truncated({c.text, 13, kBlack}, c.sense, 120);
       clicked = clicked || got.response.clicked;
     };
     h.frame(body);
@@ -787,7 +787,7 @@ TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
     EXPECT_EQ(got.truncated, c.truncated);
     EXPECT_LE(got.response.rect.width(), 120.5f);
     if (c.truncated) {
-      EXPECT_TRUE(widgets::elided({c.text, 13, kBlack}, 120).ends_with("\u2026"));
+      EXPECT_TRUE(theme::elided({c.text, 13, kBlack}, 120).ends_with("\u2026"));
     }
     h.click(centre(got.response.rect), body);
     EXPECT_EQ(clicked, c.clickable);
@@ -799,8 +799,8 @@ TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
 TEST(ThemeControls, TheCheckboxsTickDrawsTheSecondStrokeOnlyAfterTheFirst) {
   Harness h;
   bool flag = false;
-  widgets::Response r;
-  auto body = [&] { r = widgets::fancy_checkbox(flag, {"", 13, kBlack}); };
+  theme::Response r;
+  auto body = [&] { r = theme::fancy_checkbox(flag, {"", 13, kBlack}); };
   const uint32_t ink = to_toolkit(tokens().on_accent);
   // The tick's strokes, as vertices of their colour in the last frame drawn.
   auto count = [&](uint32_t colour) {
@@ -837,7 +837,7 @@ TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
   Rect first;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    auto r = widgets::theme_picker_row(AppTheme::SonataGold);
+    auto r = theme::theme_picker_row(AppTheme::SonataGold);
     if (r) got = r;
     first = {{20, 20}, {20 + 160, 100}};
   };
@@ -845,7 +845,7 @@ TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
   h.click({60, 60}, body);  // the DarkRosewood card
   EXPECT_EQ(got, AppTheme::DarkRosewood);
   got.reset();
-  widgets::PickerCards pc = widgets::theme_picker_cards(1280 - 20 - 6, ImGui::GetStyle().ItemSpacing.x);
+  theme::PickerCards pc = theme::theme_picker_cards(1280 - 20 - 6, ImGui::GetStyle().ItemSpacing.x);
   float x = 20 + 2 * (pc.width + ImGui::GetStyle().ItemSpacing.x) + 20;
   h.click({x, 60}, body);  // the selected SonataGold card: nothing
   EXPECT_FALSE(got.has_value());
@@ -872,11 +872,11 @@ TEST(ThemePicker, TheCardsWrapWhereTheWidthEnds) {
     auto body = [&] {
       origin = ImGui::GetCursorScreenPos();
       avail = ImGui::GetContentRegionAvail().x;
-      if (auto r = widgets::theme_picker_row(AppTheme::SonataGold)) got = r;
+      if (auto r = theme::theme_picker_row(AppTheme::SonataGold)) got = r;
     };
     h.frame(body);
     ASSERT_FLOAT_EQ(avail, c.width);
-    const widgets::PickerCards pc = widgets::theme_picker_cards(c.width, st.ItemSpacing.x);
+    const theme::PickerCards pc = theme::theme_picker_cards(c.width, st.ItemSpacing.x);
     for (std::size_t k = 0; k < kAllThemes.size(); ++k) {
       if (kAllThemes[k] == AppTheme::SonataGold) continue;  // the selected card returns nothing
       const auto [col, line] = c.cells[k];
@@ -899,7 +899,7 @@ TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
   for (const Case c : {Case{true, 16, 16}, Case{false, 12, 12}}) {
     Harness h;
     ImGui::GetStyle().ItemSpacing = {8, 6};
-    widgets::Response r;
+    theme::Response r;
     ImVec2 content_min, content_max;
     auto body = [&] {
       auto content = [&] {
@@ -907,7 +907,7 @@ TEST(ThemeContainers, TheContentStandsTheMarginsInsideTheCardAndTheWell) {
         content_min = ImGui::GetItemRectMin();
         content_max = ImGui::GetItemRectMax();
       };
-      r = c.card ? widgets::card("c", content) : widgets::well_row_grained("w", true, content);
+      r = c.card ? theme::card("c", content) : theme::well_row_grained("w", true, content);
     };
     h.frame(body);
     EXPECT_FLOAT_EQ(content_min.y - r.rect.min.y, c.top) << (c.card ? "card" : "well");
@@ -920,24 +920,24 @@ struct DropdownRig {
   Harness h;
   std::optional<uint8_t> value = 3;
   bool changed = false;
-  widgets::Response trig_a;
-  std::vector<widgets::DropdownItem<std::optional<uint8_t>>> items = {
-      widgets::DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
-      widgets::DropdownItem<std::optional<uint8_t>>::Header("Stars"), widgets::DropdownItem<std::optional<uint8_t>>::Choice("1", 1),
-      widgets::DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
+  theme::Response trig_a;
+  std::vector<theme::DropdownItem<std::optional<uint8_t>>> items = {
+      theme::DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
+      theme::DropdownItem<std::optional<uint8_t>>::Header("Stars"), theme::DropdownItem<std::optional<uint8_t>>::Choice("1", 1),
+      theme::DropdownItem<std::optional<uint8_t>>::Choice("3", 3)};
   std::optional<uint32_t> id_a, id_b;
   bool window_escape = false;  // the window around the dropdowns saw an Escape of its own
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    id_a = widgets::dropdown_id("library_min_rating");
-    changed = widgets::dropdown(*id_a, std::optional<std::string_view>("Rating"), value, items, 0);
+    id_a = theme::dropdown_id("library_min_rating");
+    changed = theme::dropdown(*id_a, std::optional<std::string_view>("Rating"), value, items, 0);
     trig_a = {};
     trig_a.rect = {{40, 40}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     ImGui::SetCursorScreenPos(ImVec2(600, 40));
-    id_b = widgets::dropdown_id("library_sort");
+    id_b = theme::dropdown_id("library_sort");
     int sort = 0;
-    widgets::dropdown(*id_b, std::nullopt, sort, std::vector<widgets::DropdownItem<int>>{widgets::DropdownItem<int>::Choice("Title", 0)}, 0);
-    window_escape = window_escape || widgets::escape_pressed();
+    theme::dropdown(*id_b, std::nullopt, sort, std::vector<theme::DropdownItem<int>>{theme::DropdownItem<int>::Choice("Title", 0)}, 0);
+    window_escape = window_escape || theme::escape_pressed();
   }
   void frame() {
     h.frame([this] { body(); });
@@ -954,41 +954,41 @@ TEST(ThemeDropdown, AnEscapeClosesItAndIsLeftToTheWindowOnTopWhereTheProgramSays
   DropdownRig d;
   std::vector<std::string> asked;
   bool allow = false;
-  widgets::set_dropdown_escape_gate([&](std::string_view window) {
+  theme::set_dropdown_escape_gate([&](std::string_view window) {
     asked.emplace_back(window);
     return allow;
   });
   d.frame();
   d.click({60, 57});
-  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  ASSERT_EQ(theme::open_popup(), d.id_a);
   d.window_escape = false;
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
-  EXPECT_FALSE(widgets::open_popup().has_value()) << "any Escape closes it";
+  EXPECT_FALSE(theme::open_popup().has_value()) << "any Escape closes it";
   EXPECT_TRUE(d.window_escape) << "the Escape was the window on top's, and is left to it";
   ASSERT_FALSE(asked.empty());
   EXPECT_EQ(asked.back(), "harness") << "asked with the title of the window it was opened from";
   allow = true;
   d.click({60, 57});
-  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  ASSERT_EQ(theme::open_popup(), d.id_a);
   d.window_escape = false;
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   EXPECT_FALSE(d.window_escape) << "taken by the dropdown";
-  widgets::set_dropdown_escape_gate(nullptr);
+  theme::set_dropdown_escape_gate(nullptr);
 }
 
 // A prefix that is given but empty draws nothing and keeps its 6 points: the label starts 22 in,
 // as the width counted it.
 TEST(ThemeDropdown, AnEmptyPrefixKeepsTheRoomTheWidthCountsForIt) {
   Harness h;
-  widgets::Response r;
+  theme::Response r;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    r = widgets::trigger(std::string_view(""), "Key", false, 0);
+    r = theme::trigger(std::string_view(""), "Key", false, 0);
   };
   h.move({900, 600});
   h.frame(body);
-  EXPECT_FLOAT_EQ(r.rect.width(), widgets::trigger_width(std::string_view(""), "Key", 0));
+  EXPECT_FLOAT_EQ(r.rect.width(), theme::trigger_width(std::string_view(""), "Key", 0));
   EXPECT_FLOAT_EQ(r.rect.width(), 16 + 6 + measure_text("Key", 13).x + 38);
   const Color32 label = tokens_for(AppTheme::SonataGold).text_strong;
   EXPECT_EQ(testing::vertices_in(label, {40, 40}, {40 + 16 + 6 - 0.5f, 74}), 0) << "nothing before 22 in";
@@ -998,43 +998,43 @@ TEST(ThemeDropdown, AnEmptyPrefixKeepsTheRoomTheWidthCountsForIt) {
 TEST(ThemeDropdown, OpenChooseCloseStateMachine) {
   DropdownRig d;
   d.frame();
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   // minimum width 0: the trigger hugs its content
   float want = 54 + measure_text("3", 13).x + measure_text("Rating", 11.5f).x + 6;
   EXPECT_NEAR(d.trig_a.rect.width(), want, 0.01);
   d.click({60, 57});
-  EXPECT_EQ(widgets::open_popup(), d.id_a);
+  EXPECT_EQ(theme::open_popup(), d.id_a);
   // rows below the trigger: row "Any rating" at y 40+34+6, header 26 + 2 gap, "1" next
   float rows_top = 40 + 34 + 6;
   d.click({100, rows_top + 28 + 2 + 26 + 2 + 14});  // "1"
   EXPECT_EQ(d.value, std::optional<uint8_t>(1));
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   d.frame();
   EXPECT_FALSE(d.changed);
   // choosing the current value again only closes the popup
   d.click({60, 57});
   d.click({100, rows_top + 28 + 2 + 26 + 2 + 14});
   EXPECT_FALSE(d.changed);
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   // a click on a caption closes without a choice
   d.click({60, 57});
   d.click({100, rows_top + 28 + 2 + 13});
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   EXPECT_EQ(d.value, std::optional<uint8_t>(1));
   // Escape closes, and the window around the dropdown does not see it; with no dropdown open the
   // next Escape is the window's.
   d.click({60, 57});
-  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  ASSERT_EQ(theme::open_popup(), d.id_a);
   d.window_escape = false;
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   EXPECT_FALSE(d.window_escape);
   d.h.tap(ImGuiKey_Escape, [&] { d.body(); });
   EXPECT_TRUE(d.window_escape);
   // opening another dropdown closes the first
   d.click({60, 57});
   d.click({620, 57});
-  EXPECT_EQ(widgets::open_popup(), d.id_b);
+  EXPECT_EQ(theme::open_popup(), d.id_b);
   // the absent value is a value like any other
   d.click({60, 57});
   d.click({100, rows_top + 14});
@@ -1047,11 +1047,11 @@ TEST(ThemeDropdown, AnyClickOfAnyButtonOutsideClosesIt) {
   DropdownRig d;
   d.frame();
   d.click({60, 57});
-  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  ASSERT_EQ(theme::open_popup(), d.id_a);
   d.h.right_click({900, 600}, [&] { d.body(); });
-  EXPECT_FALSE(widgets::open_popup().has_value()) << "a right click outside closes it";
+  EXPECT_FALSE(theme::open_popup().has_value()) << "a right click outside closes it";
   d.click({60, 57});
-  ASSERT_EQ(widgets::open_popup(), d.id_a);
+  ASSERT_EQ(theme::open_popup(), d.id_a);
   d.h.move({900, 600});
   d.h.press(true);
   d.frame();
@@ -1059,7 +1059,7 @@ TEST(ThemeDropdown, AnyClickOfAnyButtonOutsideClosesIt) {
   d.frame();
   d.h.press(false);
   d.frame();
-  EXPECT_EQ(widgets::open_popup(), d.id_a) << "a drag is no click";
+  EXPECT_EQ(theme::open_popup(), d.id_a) << "a drag is no click";
 }
 
 TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
@@ -1067,16 +1067,16 @@ TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
   Harness h;
   uint32_t id = 0;
   int value = 0;
-  const std::vector<widgets::DropdownItem<int>> items = {widgets::DropdownItem<int>::Choice("One", 1),
-                                                         widgets::DropdownItem<int>::Choice("Two", 2)};
+  const std::vector<theme::DropdownItem<int>> items = {theme::DropdownItem<int>::Choice("One", 1),
+                                                         theme::DropdownItem<int>::Choice("Two", 2)};
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(1200, 760));
-    id = widgets::dropdown_id("library_sort");
-    widgets::dropdown(id, std::nullopt, value, items, 0);
+    id = theme::dropdown_id("library_sort");
+    theme::dropdown(id, std::nullopt, value, items, 0);
   };
   h.frame(body);
   h.click({1210, 777}, body);
-  ASSERT_EQ(widgets::open_popup(), id);
+  ASSERT_EQ(theme::open_popup(), id);
   char name[32];
   std::snprintf(name, sizeof name, "##dropdown_%08x", id);
   const ImGuiWindow* popup = ImGui::FindWindowByName(name);
@@ -1088,22 +1088,22 @@ TEST(ThemeDropdown, NearTheWindowsEdgesTheListStaysInTheWindow) {
 
 TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   Harness h;
-  std::vector<widgets::MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
+  std::vector<theme::MultiItem<int>> items = {{1, "Violin", true}, {2, "Cello", false}};
   std::optional<int> got;
   uint32_t id = 0;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    id = widgets::dropdown_id("part_picker");
-    if (auto v = widgets::dropdown_multi(id, std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
+    id = theme::dropdown_id("part_picker");
+    if (auto v = theme::dropdown_multi(id, std::optional<std::string_view>("Part"), "2 parts", items, 150)) got = v;
   };
   h.frame(body);
   h.click({60, 57}, body);
-  ASSERT_EQ(widgets::open_popup(), id);
+  ASSERT_EQ(theme::open_popup(), id);
   h.click({100, 40 + 34 + 6 + 28 + 2 + 14}, body);
   EXPECT_EQ(got, 2);
-  EXPECT_EQ(widgets::open_popup(), id);
+  EXPECT_EQ(theme::open_popup(), id);
   h.click({900, 600}, body);  // outside: closes
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
 }
 
 TEST(ThemeMenu, RememberedWidthOnlyGrows) {
@@ -1113,11 +1113,11 @@ TEST(ThemeMenu, RememberedWidthOnlyGrows) {
   float row_w = 0;
   auto body = [&] {
     ImGui::BeginChild("menu", ImVec2(0, 0));
-    widgets::menu_style();
-    row_w = widgets::add_menu_item({.label = "Open", .shortcut = "Ctrl+O"}).rect.width();
-    if (long_row) widgets::add_menu_item({.label = "A command with a very long name indeed"});
-    widgets::pop_menu_style();
-    width = widgets::menu_width();
+    theme::menu_style();
+    row_w = theme::add_menu_item({.label = "Open", .shortcut = "Ctrl+O"}).rect.width();
+    if (long_row) theme::add_menu_item({.label = "A command with a very long name indeed"});
+    theme::pop_menu_style();
+    width = theme::menu_width();
     ImGui::EndChild();
   };
   h.frame(body);
@@ -1146,10 +1146,10 @@ TEST(ThemeMenu, AMenusTextIsThirteenPointProportionalWhateverTheWindowsFont) {
     ImGui::PushFont(font_for(Family::Monospace, 20));
     outer = ImGui::GetFont();
     ImGui::BeginChild("menu", ImVec2(300, 200));
-    widgets::menu_style();
+    theme::menu_style();
     inside = ImGui::GetFont();
     inside_size = ImGui::GetFontSize();
-    widgets::pop_menu_style();
+    theme::pop_menu_style();
     after = ImGui::GetFont();
     ImGui::EndChild();
     ImGui::PopFont();
@@ -1168,9 +1168,9 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   Rect row;
   auto menu = [&] {
     ImGui::BeginChild("menu", ImVec2(300, 200));
-    widgets::menu_style();
-    row = widgets::add_menu_item({.label = "Cover Page Alone", .enabled = false}).rect;
-    widgets::pop_menu_style();
+    theme::menu_style();
+    row = theme::add_menu_item({.label = "Cover Page Alone", .enabled = false}).rect;
+    theme::pop_menu_style();
     ImGui::EndChild();
   };
   h.frame(menu);
@@ -1190,10 +1190,10 @@ TEST(ThemeMenu, DisabledRowsFadeAndHoveredTitlesBrighten) {
   Rect title;
   auto bar = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    widgets::menu_bar_style();
-    widgets::bar_menu("View", [](bool& open) { open = true; });
+    theme::menu_bar_style();
+    theme::bar_menu("View", [](bool& open) { open = true; });
     title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
-    widgets::pop_menu_bar_style();
+    theme::pop_menu_bar_style();
   };
   h.frame(bar);
   h.move(centre(title));
@@ -1214,13 +1214,13 @@ TEST(ThemeMenu, BarTitlesStandPaddedInTheirRow) {
   auto bar = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
     ImGui::GetCurrentWindow()->DC.LayoutType = ImGuiLayoutType_Horizontal;
-    widgets::menu_bar_style();
+    theme::menu_bar_style();
     for (std::size_t i = 0; i < titles.size(); ++i) {
       labels[i] = ImGui::CalcTextSize(titles[i]);
-      widgets::bar_menu(titles[i], [](bool& open) { open = true; });
+      theme::bar_menu(titles[i], [](bool& open) { open = true; });
       rects[i] = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y}, {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     }
-    widgets::pop_menu_bar_style();
+    theme::pop_menu_bar_style();
     ImGui::GetCurrentWindow()->DC.LayoutType = ImGuiLayoutType_Vertical;
   };
   h.frame(bar);
@@ -1251,10 +1251,10 @@ TEST(ThemeMenu, AnOpenTitleKeepsItsTint) {
     Rect popup;
     auto bar = [&] {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      widgets::menu_bar_style();
-      const bool open = widgets::bar_menu("File", [&](bool& menu_open) {
+      theme::menu_bar_style();
+      const bool open = theme::bar_menu("File", [&](bool& menu_open) {
         menu_open = body_says_open;
-        widgets::add_menu_item(widgets::MenuItem{.label = "Open File..."});
+        theme::add_menu_item(theme::MenuItem{.label = "Open File..."});
         const ImGuiWindow* w = ImGui::GetCurrentWindow();
         popup = {{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}};
       });
@@ -1262,7 +1262,7 @@ TEST(ThemeMenu, AnOpenTitleKeepsItsTint) {
       if (!open && popup.max.x == 0)
         title = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                  {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
-      widgets::pop_menu_bar_style();
+      theme::pop_menu_bar_style();
     };
     const auto tinted = [&] {
       return testing::vertices_in(t.accent_wash, {title.min.x, title.min.y}, {title.max.x + 1, title.max.y + 1});
@@ -1296,14 +1296,14 @@ TEST(ThemeMenu, ASubmenusRowIsHighlightedWithRoundedCorners) {
   Rect row;
   auto menu = [&] {
     ImGui::BeginChild("menu", ImVec2(300, 200));
-    widgets::menu_style();
+    theme::menu_style();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
-    if (widgets::begin_submenu("Voice Layers")) {
-      widgets::add_menu_item(widgets::MenuItem{.label = "Show All"});
-      widgets::end_submenu();
+    if (theme::begin_submenu("Voice Layers")) {
+      theme::add_menu_item(theme::MenuItem{.label = "Show All"});
+      theme::end_submenu();
     }
-    widgets::pop_menu_style();
+    theme::pop_menu_style();
     ImGui::EndChild();
   };
   const auto plate = [&] {
@@ -1333,18 +1333,18 @@ TEST(ThemeMenu, ASubmenuKeptUnderItsKeyStaysOpenWhenItsTitleChanges) {
     Rect row, item;
     auto menu = [&] {
       ImGui::BeginChild("menu", ImVec2(300, 200));
-      widgets::menu_style();
+      theme::menu_style();
       const ImVec2 at = ImGui::GetCursorScreenPos();
       row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
       const std::string title = covered ? "Printed Fingerings: Covered" : "Printed Fingerings";
-      open = c.keyed ? widgets::begin_submenu(title, "Printed Fingerings") : widgets::begin_submenu(title);
+      open = c.keyed ? theme::begin_submenu(title, "Printed Fingerings") : theme::begin_submenu(title);
       if (open) {
         const ImVec2 top = ImGui::GetCursorScreenPos();
-        if (widgets::add_menu_item(widgets::MenuItem{.label = "Hide Left Hand"}).clicked) covered = !covered;
+        if (theme::add_menu_item(theme::MenuItem{.label = "Hide Left Hand"}).clicked) covered = !covered;
         item = {{top.x, top.y}, {top.x + 100, ImGui::GetCursorScreenPos().y}};
-        widgets::end_submenu();
+        theme::end_submenu();
       }
-      widgets::pop_menu_style();
+      theme::pop_menu_style();
       ImGui::EndChild();
     };
     h.move({900, 700});
@@ -1374,13 +1374,13 @@ TEST(ThemeMenu, ALongSubmenuLabelIsCutBeforeTheChevron) {
   Rect row;
   auto menu = [&] {
     ImGui::BeginChild("menu", ImVec2(300, 200));
-    widgets::menu_style();
-    widgets::add_menu_item({.label = "Open"});
+    theme::menu_style();
+    theme::add_menu_item({.label = "Open"});
     const ImVec2 at = ImGui::GetCursorScreenPos();
     row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
-    if (widgets::begin_submenu("Voice layers of every part in the whole ensemble at once")) widgets::end_submenu();
-    widgets::pop_menu_style();
-    width = widgets::menu_width();
+    if (theme::begin_submenu("Voice layers of every part in the whole ensemble at once")) theme::end_submenu();
+    theme::pop_menu_style();
+    width = theme::menu_width();
     ImGui::EndChild();
   };
   h.frame(menu);
@@ -1402,13 +1402,13 @@ TEST(ThemeMenu, ASubmenusLabelKeepsItsOwnColour) {
   Rect row;
   auto menu = [&] {
     ImGui::BeginChild("menu", ImVec2(300, 200));
-    widgets::menu_style();
+    theme::menu_style();
     if (disabled) ImGui::BeginDisabled();
     const ImVec2 at = ImGui::GetCursorScreenPos();
     row = {{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}};
-    if (widgets::begin_submenu("Voice Layers")) widgets::end_submenu();
+    if (theme::begin_submenu("Voice Layers")) theme::end_submenu();
     if (disabled) ImGui::EndDisabled();
-    widgets::pop_menu_style();
+    theme::pop_menu_style();
     ImGui::EndChild();
   };
   const auto in_row = [&](theme::Color32 c) {
@@ -1446,19 +1446,19 @@ TEST(ThemeMenu, ASubmenusLabelKeepsItsOwnColour) {
 }
 
 TEST(ThemeEntrance, OpacityFollowsTheStagger) {
-  auto [e0, dy0] = widgets::entrance_motion(0, 0);
+  auto [e0, dy0] = theme::entrance_motion(0, 0);
   EXPECT_FLOAT_EQ(e0, 0);
   EXPECT_FLOAT_EQ(dy0, 6);
-  auto [e1, dy1] = widgets::entrance_motion(0.04 * 3 + 0.14, 3);  // p = 0.5
+  auto [e1, dy1] = theme::entrance_motion(0.04 * 3 + 0.14, 3);  // p = 0.5
   EXPECT_FLOAT_EQ(e1, 0.875f);
   EXPECT_FLOAT_EQ(dy1, 0.75f);
-  EXPECT_FLOAT_EQ(widgets::entrance_motion(0.04 * 2 + 0.28, 2).first, 1);
-  EXPECT_FLOAT_EQ(widgets::entrance_motion(0.04 * 2 - 0.001, 2).first, 0);
+  EXPECT_FLOAT_EQ(theme::entrance_motion(0.04 * 2 + 0.28, 2).first, 1);
+  EXPECT_FLOAT_EQ(theme::entrance_motion(0.04 * 2 - 0.001, 2).first, 0);
   // In frames: the first frame that draws an entrance sets the origin, block 0 starts invisible
   // (drawn at 1%, never at 0, so that its windows still take input).
   Harness h;
   float alpha0 = -1, alpha_late = -1;
-  auto body = [&](float* out) { widgets::entrance(0, [&] { *out = ImGui::GetStyle().Alpha; }); };
+  auto body = [&](float* out) { theme::entrance(0, [&] { *out = ImGui::GetStyle().Alpha; }); };
   h.frame([&] { body(&alpha0); });
   EXPECT_FLOAT_EQ(alpha0, 0.01f);
   EXPECT_TRUE(repaint_requested());
@@ -1473,7 +1473,7 @@ TEST(ThemeEntrance, TheBlockRisesSixPointsToWhereItStands) {
   float y = -1;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 100));
-    widgets::entrance(0, [&] { y = ImGui::GetCursorScreenPos().y; });
+    theme::entrance(0, [&] { y = ImGui::GetCursorScreenPos().y; });
   };
   h.frame(body);
   EXPECT_FLOAT_EQ(y, 106);
@@ -1489,7 +1489,7 @@ TEST(ThemeEntrance, AWaitingBlocksWindowStillTakesClicks) {
   float alpha = -1;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    widgets::entrance(9, [&] {
+    theme::entrance(9, [&] {
       alpha = ImGui::GetStyle().Alpha;
       ImGui::BeginChild("tile", ImVec2(200, 80), true);
       if (ImGui::Button("open", ImVec2(120, 40))) ++clicks;
@@ -1512,13 +1512,13 @@ TEST(ThemeFrames, AContentColumnsBodyHasTheColumnsWidth) {
     float outside = 0, inside = 0, after = 0, left = 0;
     h.frame([&] {
       outside = ImGui::GetContentRegionAvail().x;
-      widgets::content_column([&](int) {
+      theme::content_column([&](int) {
         inside = ImGui::GetContentRegionAvail().x;
         left = ImGui::GetCursorScreenPos().x;
       });
       after = ImGui::GetContentRegionAvail().x;
     });
-    const widgets::ContentColumn c = widgets::content_column_layout(outside);
+    const theme::ContentColumn c = theme::content_column_layout(outside);
     EXPECT_FLOAT_EQ(inside, c.column_width);
     EXPECT_FLOAT_EQ(left, ImGui::GetStyle().WindowPadding.x + c.left_gap);
     EXPECT_FLOAT_EQ(after, outside);
@@ -1533,10 +1533,10 @@ TEST(ThemeFields, AFieldBeingEditedTakesTheSelectionOutline) {
     const Tokens t = tokens_for(th);
     Harness h(th);
     std::string text = "Andante";
-    widgets::Response r;
+    theme::Response r;
     auto body = [&] {
       ImGui::SetCursorScreenPos(ImVec2(40, 40));
-      r = widgets::sized_field("##edited", text, "", 15, Family::Proportional, widgets::style_fields, 300, 44, 12);
+      r = theme::sized_field("##edited", text, "", 15, Family::Proportional, theme::style_fields, 300, 44, 12);
     };
     h.move({600, 600});
     h.frame(body);
@@ -1556,7 +1556,7 @@ TEST(ThemeFields, AFieldBeingEditedTakesTheSelectionOutline) {
 TEST(ThemeFrames, TheAppleLogoIsUploadedOnceWhicheverWindowDrawsIt) {
   Harness h;
   int uploads = 0;
-  const widgets::PictureUpload upload = [&](const std::string& name, std::uint32_t w, std::uint32_t hh,
+  const theme::PictureUpload upload = [&](const std::string& name, std::uint32_t w, std::uint32_t hh,
                                             std::vector<std::uint8_t> rgba, bool linear) {
     ++uploads;
     EXPECT_EQ(name, "zorv_apple_logo");
@@ -1569,9 +1569,9 @@ TEST(ThemeFrames, TheAppleLogoIsUploadedOnceWhicheverWindowDrawsIt) {
   std::optional<std::uint64_t> here, there;
   for (int i = 0; i < 3; ++i)
     h.frame([&] {
-      here = widgets::apple_logo(upload);
+      here = theme::apple_logo(upload);
       ImGui::Begin("sign_in_elsewhere", nullptr, ImGuiWindowFlags_NoSavedSettings);
-      there = widgets::apple_logo(upload);
+      there = theme::apple_logo(upload);
       ImGui::End();
     });
   EXPECT_EQ(uploads, 1);
@@ -1586,7 +1586,7 @@ TEST(ThemeFrames, ShieldSwallowsClicksBeneath) {
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(10, 10));
     if (ImGui::Button("beneath", ImVec2(100, 40))) clicked_beneath = true;
-    if (show) widgets::shield("test_modal_shield");
+    if (show) theme::shield("test_modal_shield");
   };
   h.frame(body);
   h.click({50, 30}, body);
@@ -1628,8 +1628,8 @@ TEST(ThemeFrames, TheShieldLiesBeneathEveryFloatingWindow) {
     if (ImGui::Button("beneath", ImVec2(100, 40))) clicked_beneath = true;
     floating("search", {300, 10}, false, clicked_search);
     floating("card", {600, 10}, true, clicked_card);
-    widgets::shield("first_modal_shield");
-    if (second) widgets::shield("second_modal_shield");
+    theme::shield("first_modal_shield");
+    if (second) theme::shield("second_modal_shield");
     ImGui::SetNextWindowPos(ImVec2(500, 400));
     ImGui::SetNextWindowSize(ImVec2(200, 100));
     ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
@@ -1672,22 +1672,22 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   Rect ra, rb;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    widgets::color_picker_button("any_colour", a, widgets::AlphaMode::Editable);
+    theme::color_picker_button("any_colour", a, theme::AlphaMode::Editable);
     ra = {{40, 40}, {66, 58}};
     ImGui::SetCursorScreenPos(ImVec2(400, 40));
-    widgets::color_picker_button("other_colour", b, widgets::AlphaMode::Opaque);
+    theme::color_picker_button("other_colour", b, theme::AlphaMode::Opaque);
     rb = {{400, 40}, {426, 58}};
   };
   h.frame(body);
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   h.click(centre(ra), body);
-  auto first = widgets::open_popup();
+  auto first = theme::open_popup();
   ASSERT_TRUE(first.has_value());
   h.click(centre(rb), body);
-  ASSERT_TRUE(widgets::open_popup().has_value());
-  EXPECT_NE(widgets::open_popup(), first);  // opening one closes the other
+  ASSERT_TRUE(theme::open_popup().has_value());
+  EXPECT_NE(theme::open_popup(), first);  // opening one closes the other
   h.tap(ImGuiKey_Escape, body);
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   EXPECT_EQ(a, rgba(74, 42, 11, 128));
   EXPECT_EQ(b, rgb(1, 2, 3));
 }
@@ -1700,7 +1700,7 @@ TEST(ThemeColourPicker, AClickInThePopupTakesItsChangeAndClosesItADragKeepsItOpe
   bool changed = false;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    changed = widgets::color_picker_button("any_colour", c, widgets::AlphaMode::Editable) || changed;
+    changed = theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable) || changed;
   };
   const ImVec2 swatch{53, 49};
   auto square_point = [](float dx) {
@@ -1712,17 +1712,17 @@ TEST(ThemeColourPicker, AClickInThePopupTakesItsChangeAndClosesItADragKeepsItOpe
 
   // A click in the picker's square.
   h.click(swatch, body);
-  ASSERT_TRUE(widgets::open_popup().has_value());
+  ASSERT_TRUE(theme::open_popup().has_value());
   h.frame(body);
   const Color32 before = c;
   h.click(square_point(40), body);
   EXPECT_TRUE(changed);
   EXPECT_NE(c, before);
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
 
   // A drag across the square: a change on the way, and the popup stays.
   h.click(swatch, body);
-  ASSERT_TRUE(widgets::open_popup().has_value());
+  ASSERT_TRUE(theme::open_popup().has_value());
   h.frame(body);
   const ImVec2 from = square_point(20);
   h.move(from);
@@ -1735,17 +1735,17 @@ TEST(ThemeColourPicker, AClickInThePopupTakesItsChangeAndClosesItADragKeepsItOpe
     h.frame(body);
     if (!(c == last)) ++changes;
     last = c;
-    EXPECT_TRUE(widgets::open_popup().has_value()) << i;
+    EXPECT_TRUE(theme::open_popup().has_value()) << i;
   }
   h.press(false);
   h.frame(body);
   EXPECT_GE(changes, 5);
-  EXPECT_TRUE(widgets::open_popup().has_value());
+  EXPECT_TRUE(theme::open_popup().has_value());
 
   // A click outside both closes it and changes nothing.
   const Color32 kept = c;
   h.click(ImVec2(700, 500), body);
-  EXPECT_FALSE(widgets::open_popup().has_value());
+  EXPECT_FALSE(theme::open_popup().has_value());
   EXPECT_EQ(c, kept);
 }
 
@@ -1756,8 +1756,8 @@ TEST(ThemeColourPicker, TheStyleIsTheLibraryFieldsWithThePickersOwnLooks) {
                       AppTheme::Nocturn}) {
     Harness h(th);
     const Tokens t = tokens_for(th);
-    widgets::PickerStyle s;
-    h.frame([&] { s = widgets::picker_style_for_theme(); });
+    theme::PickerStyle s;
+    h.frame([&] { s = theme::picker_style_for_theme(); });
     SCOPED_TRACE(static_cast<int>(th));
     EXPECT_EQ(s.field_background, t.field);
     EXPECT_EQ(s.selection_outline, (Stroke{1, t.accent}));
@@ -1772,9 +1772,9 @@ TEST(ThemeColourPicker, TheStyleIsTheLibraryFieldsWithThePickersOwnLooks) {
     EXPECT_EQ(s.still.fill, t.surface);
     EXPECT_EQ(s.still.outline, (Stroke{1, t.border}));
     EXPECT_EQ(s.still.text, t.text_muted);
-    EXPECT_EQ(s.idle, (widgets::PickerLook{t.field, {1, t.border}, t.text, 4}));
-    EXPECT_EQ(s.hovered, (widgets::PickerLook{t.surface_alt, {1, t.accent}, t.text_strong, 4}));
-    EXPECT_EQ(s.pressed, (widgets::PickerLook{t.surface_alt, {1.5f, t.accent}, t.text_strong, 4}));
+    EXPECT_EQ(s.idle, (theme::PickerLook{t.field, {1, t.border}, t.text, 4}));
+    EXPECT_EQ(s.hovered, (theme::PickerLook{t.surface_alt, {1, t.accent}, t.text_strong, 4}));
+    EXPECT_EQ(s.pressed, (theme::PickerLook{t.surface_alt, {1.5f, t.accent}, t.text_strong, 4}));
   }
 }
 
@@ -1782,13 +1782,13 @@ TEST(ThemeColourPicker, TheStyleIsTheLibraryFieldsWithThePickersOwnLooks) {
 struct OnePicker {
   Harness h{AppTheme::DarkRosewood};
   float rgba[4] = {100 / 255.0f, 0.5f, 0.25f, 1};
-  widgets::PickerLayout at;
+  theme::PickerLayout at;
   bool changed = false;
   std::function<void()> body = [this] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    widgets::style_color_picker_popup();
-    if (widgets::color_picker("p", rgba, widgets::AlphaMode::Editable, &at)) changed = true;
-    widgets::pop_color_picker_popup_style();
+    theme::style_color_picker_popup();
+    if (theme::color_picker("p", rgba, theme::AlphaMode::Editable, &at)) changed = true;
+    theme::pop_color_picker_popup_style();
   };
   OnePicker() { h.frame(body); }
   std::array<int, 4> bytes() const {
@@ -1889,7 +1889,7 @@ TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
   Color32 c = rgb(148, 85, 23);
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    widgets::color_picker_button("any_colour", c, widgets::AlphaMode::Editable);
+    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
   };
   h.frame(body);
   h.click({53, 49}, body);

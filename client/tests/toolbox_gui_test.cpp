@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/toolbox/toolbox_gui.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
@@ -179,7 +179,7 @@ TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   s.click("score_play_menu");
   ASSERT_TRUE(s.state.playback_menu_open);
   s.settle();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(AppTheme::SonataGold);
+  const theme::WindowFrame frame = theme::modal_frame_for(AppTheme::SonataGold);
   ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
   ASSERT_TRUE(popup);
   EXPECT_FLOAT_EQ(popup->WindowRounding, frame.rounding);

@@ -3,9 +3,9 @@
 #include "imgui.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 
@@ -22,100 +22,100 @@ void sample_screen(SampleState& s) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_MenuBar);
   ImGui::PopStyleColor();
-  widgets::wood_panel_here({{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, {1.4f, false, false, false});
+  theme::wood_panel_here({{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, {1.4f, false, false, false});
   // Menu bar with the seven menus.
   if (ImGui::BeginMenuBar()) {
-    widgets::menu_bar_style();
+    theme::menu_bar_style();
     for (const char* m : {"File", "Edit", "View", "Tools", "Navigation", "Collaboration", "Help"}) {
-      if (widgets::begin_bar_menu(m)) {
-        widgets::add_menu_item({.label = "Open\u2026", .shortcut = "Ctrl+O"});
-        widgets::end_bar_menu();
+      if (theme::begin_bar_menu(m)) {
+        theme::add_menu_item({.label = "Open\u2026", .shortcut = "Ctrl+O"});
+        theme::end_bar_menu();
       }
     }
-    widgets::pop_menu_bar_style();
+    theme::pop_menu_bar_style();
     ImGui::EndMenuBar();
   }
   const float col_w = (io.DisplaySize.x - 40) / 3;
   // Column 1: text styles, buttons, fields.
   ImGui::BeginChild("col1", ImVec2(col_w, 0), false, ImGuiWindowFlags_NoBackground);
-  widgets::entrance(0, [&] {
-    widgets::title("Tessaline", 32);
-    widgets::section_eyebrow("Recent scores");
-    widgets::caption("Caption: 12 points, muted");
-    widgets::label(widgets::hint("A hint at 15 points"));
-    widgets::label(widgets::library_hint("A library hint in the serif face"));
-    widgets::label(
+  theme::entrance(0, [&] {
+    theme::title("Tessaline", 32);
+    theme::section_eyebrow("Recent scores");
+    theme::caption("Caption: 12 points, muted");
+    theme::label(theme::hint("A hint at 15 points"));
+    theme::label(theme::library_hint("A library hint in the serif face"));
+    theme::label(
         {"Music \U0001D11E \U0001D15E \u266F  Emoji \U0001F3B5\U0001F600  \u4E2D\u6587 \u65E5\u672C\u8A9E "
          "\uD55C\uAD6D\uC5B4",
          18, t.text});
-    widgets::paint_truncated(
+    theme::paint_truncated(
         {"A title far too long for the width it is given, so it ends with an ellipsis somewhere", 13, t.text},
-        widgets::Sense::Hover);
+        theme::Sense::Hover);
   });
   ImGui::Dummy(ImVec2(0, 4));
-  widgets::primary_large("Create room").fancy_tooltip("Starts a room from this score");
+  theme::primary_large("Create room").fancy_tooltip("Starts a room from this score");
   ImGui::SameLine();
-  widgets::primary_small("Save");
+  theme::primary_small("Save");
   ImGui::SameLine();
-  widgets::secondary_compact("Cancel");
-  if (widgets::toggle_chip("Practice", s.chip_on).clicked) s.chip_on = !s.chip_on;
+  theme::secondary_compact("Cancel");
+  if (theme::toggle_chip("Practice", s.chip_on).clicked) s.chip_on = !s.chip_on;
   ImGui::SameLine();
-  widgets::toggle_chip_sized("Off", false, 80);
+  theme::toggle_chip_sized("Off", false, 80);
   ImGui::SameLine();
-  widgets::add(widgets::chip("Chip", {t.surface_alt, t.text, t.border, 13}));
-  widgets::add(widgets::skinned("Skinned button", {t.accent, t.on_accent, t.accent_bright, 15}));
+  theme::add(theme::chip("Chip", {t.surface_alt, t.text, t.border, 13}));
+  theme::add(theme::skinned("Skinned button", {t.accent, t.on_accent, t.accent_bright, 15}));
   ImGui::SameLine();
-  widgets::count_badge_tinted("12", t.accent);
+  theme::count_badge_tinted("12", t.accent);
   ImGui::SameLine();
-  widgets::keycap("Ctrl+K");
-  widgets::provider_button("Continue with Google", widgets::google_provider_style(), std::nullopt);
-  widgets::provider_button("Sign in with Apple", widgets::apple_provider_style(), std::nullopt);
-  widgets::fancy_checkbox(s.flag_a, {"Show printed fingerings", 13, t.text});
-  widgets::fancy_checkbox(s.flag_b, {"Hidden bars", 13, t.text});
-  widgets::field_with_icon_bidi("search", s.search, widgets::hint("Search rooms"), icon_lens, col_w - 10);
-  widgets::library_field_with_icon_bidi("lib_search", s.library_search, widgets::library_hint("Search the library"), icon_lens,
+  theme::keycap("Ctrl+K");
+  theme::provider_button("Continue with Google", theme::google_provider_style(), std::nullopt);
+  theme::provider_button("Sign in with Apple", theme::apple_provider_style(), std::nullopt);
+  theme::fancy_checkbox(s.flag_a, {"Show printed fingerings", 13, t.text});
+  theme::fancy_checkbox(s.flag_b, {"Hidden bars", 13, t.text});
+  theme::field_with_icon_bidi("search", s.search, theme::hint("Search rooms"), icon_lens, col_w - 10);
+  theme::library_field_with_icon_bidi("lib_search", s.library_search, theme::library_hint("Search the library"), icon_lens,
                                col_w - 10);
-  widgets::sized_field("name", s.name, "Your name", 15, Family::Proportional, widgets::style_fields, col_w - 10, 40, 12);
-  widgets::library_field_multiline("notes", s.notes, 3, col_w - 10);
+  theme::sized_field("name", s.name, "Your name", 15, Family::Proportional, theme::style_fields, col_w - 10, 40, 12);
+  theme::library_field_multiline("notes", s.notes, 3, col_w - 10);
   ImGui::EndChild();
   ImGui::SameLine();
   // Column 2: dropdowns, colour, cards, wells, ornaments, icons.
   ImGui::BeginChild("col2", ImVec2(col_w, 0), false, ImGuiWindowFlags_NoBackground);
-  std::vector<widgets::DropdownItem<std::optional<uint8_t>>> ratings = {
-      widgets::DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
-      widgets::DropdownItem<std::optional<uint8_t>>::Header("Stars")};
+  std::vector<theme::DropdownItem<std::optional<uint8_t>>> ratings = {
+      theme::DropdownItem<std::optional<uint8_t>>::Choice("Any rating", std::nullopt),
+      theme::DropdownItem<std::optional<uint8_t>>::Header("Stars")};
   for (uint8_t k = 1; k <= 5; ++k)
-    ratings.push_back(widgets::DropdownItem<std::optional<uint8_t>>::Choice(std::string(k, '*'), k));
-  uint32_t rid = widgets::dropdown_id("library_min_rating");
-  if (s.open_dropdown) widgets::set_open_popup(rid);
+    ratings.push_back(theme::DropdownItem<std::optional<uint8_t>>::Choice(std::string(k, '*'), k));
+  uint32_t rid = theme::dropdown_id("library_min_rating");
+  if (s.open_dropdown) theme::set_open_popup(rid);
   const ImVec2 dd_pos = ImGui::GetCursorScreenPos();
-  widgets::dropdown(rid, std::optional<std::string_view>("Rating"), s.rating, ratings, 0);
+  theme::dropdown(rid, std::optional<std::string_view>("Rating"), s.rating, ratings, 0);
   ImGui::SameLine();
-  std::vector<widgets::DropdownItem<int>> sorts = {widgets::DropdownItem<int>::Choice("Title", 0),
-                                          widgets::DropdownItem<int>::Choice("Recently opened", 1)};
-  widgets::dropdown(widgets::dropdown_id("library_sort"), std::optional<std::string_view>("Sort"), s.sort, sorts, 0);
+  std::vector<theme::DropdownItem<int>> sorts = {theme::DropdownItem<int>::Choice("Title", 0),
+                                          theme::DropdownItem<int>::Choice("Recently opened", 1)};
+  theme::dropdown(theme::dropdown_id("library_sort"), std::optional<std::string_view>("Sort"), s.sort, sorts, 0);
   ImGui::SameLine();
-  widgets::color_picker_button("any_colour", s.colour, widgets::AlphaMode::Editable);
+  theme::color_picker_button("any_colour", s.colour, theme::AlphaMode::Editable);
   (void)dd_pos;
-  widgets::card("hero", [&] {
-    widgets::title("Join a room", 20);
-    widgets::string_divider();
-    widgets::caption("Enter the code your teacher gave you.");
+  theme::card("hero", [&] {
+    theme::title("Join a room", 20);
+    theme::string_divider();
+    theme::caption("Enter the code your teacher gave you.");
   });
-  widgets::well_row_grained(std::string("student"), true, [&] {
+  theme::well_row_grained(std::string("student"), true, [&] {
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(40, 40));
-    widgets::paint_here(paint_monogram({p.x + 20, p.y + 20}, 19, monogram_initials(s.name), t.accent, true, t));
+    theme::paint_here(paint_monogram({p.x + 20, p.y + 20}, 19, monogram_initials(s.name), t.accent, true, t));
     ImGui::SameLine();
-    widgets::label({s.name, 15, t.text});
+    theme::label({s.name, 15, t.text});
   });
-  widgets::well_row_grained(std::string("library_room"), false, [&] { widgets::label({"Room AB12 \u2014 3 people", 13, t.text_muted}); });
+  theme::well_row_grained(std::string("library_room"), false, [&] { theme::label({"Room AB12 \u2014 3 people", 13, t.text_muted}); });
   {
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(col_w, 80));
-    widgets::paint_here(rosette_for(th, {p.x + 40, p.y + 40}, 34, 1.0f));
-    widgets::paint_here(paint_score_sheet({{p.x + 90, p.y + 20}, {p.x + 130, p.y + 60}}, t));
-    for (std::size_t i = 0; i < 5; ++i) widgets::paint_here(fret_inlay(i, {p.x + 160 + 22.0f * i, p.y + 40}, th));
+    theme::paint_here(rosette_for(th, {p.x + 40, p.y + 40}, 34, 1.0f));
+    theme::paint_here(paint_score_sheet({{p.x + 90, p.y + 20}, {p.x + 130, p.y + 60}}, t));
+    for (std::size_t i = 0; i < 5; ++i) theme::paint_here(fret_inlay(i, {p.x + 160 + 22.0f * i, p.y + 40}, th));
   }
   // The 47 painted icons.
   int k = 0;
@@ -123,18 +123,18 @@ void sample_screen(SampleState& s) {
     if (k % 10 != 0) ImGui::SameLine(0, 4);
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(30, 30));
-    widgets::paint_icon(ic.painter, {{p.x + 4, p.y + 4}, {p.x + 26, p.y + 26}}, t.text);
+    theme::paint_icon(ic.painter, {{p.x + 4, p.y + 4}, {p.x + 26, p.y + 26}}, t.text);
     ++k;
   }
-  widgets::icon_button_sized(icon_close, t.text_muted, 34);
+  theme::icon_button_sized(icon_close, t.text_muted, 34);
   ImGui::SameLine();
-  widgets::icon_button_sized(icon_gear, t.text_muted, 28);
+  theme::icon_button_sized(icon_gear, t.text_muted, 28);
   ImGui::EndChild();
   ImGui::SameLine();
   // Column 3: theme picker, comments, composer.
   ImGui::BeginChild("col3", ImVec2(col_w, 0), false, ImGuiWindowFlags_NoBackground);
-  if (auto pick = widgets::theme_picker_row(th)) apply_style(ImGui::GetCurrentContext(), *pick);
-  widgets::card("comment", [&] {
+  if (auto pick = theme::theme_picker_row(th)) apply_style(ImGui::GetCurrentContext(), *pick);
+  theme::card("comment", [&] {
     markdown::render(s.comment);
     markdown::render(
         "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD **\u05D7\u05D6\u05E7**\n1. \u0633\u0644\u0627\u0645 "

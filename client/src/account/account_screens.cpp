@@ -23,7 +23,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
 namespace client::account {
@@ -74,10 +74,10 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
                                             AccountScreensLayout& layout) {
   namespace th = client::theme;
   const th::Tokens& t = th::tokens();
-  widgets::begin_modal("username_prompt", {380, 0});
+  theme::begin_modal("username_prompt", {380, 0});
   const float wrap = ImGui::GetContentRegionAvail().x;
   auto text = [&](std::string line, float size, th::Color32 color) {
-    widgets::label({line, size, color}, wrap);
+    theme::label({line, size, color}, wrap);
     layout.texts.push_back(std::move(line));
   };
   text("Choose your name", 18, t.text_strong);
@@ -85,8 +85,8 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
   text("Teachers and other players use this name to find you and invite you to a room. It has to be yours alone.", 13,
        t.text_muted);
   ImGui::Dummy({1, 12});
-  const widgets::Response field = widgets::sized_field("##username", state.typed_name, "your_name", 15, th::Family::Proportional,
-                                             widgets::style_fields, std::min(320.0f, wrap), 44, 12);
+  const theme::Response field = theme::sized_field("##username", state.typed_name, "your_name", 15, th::Family::Proportional,
+                                             theme::style_fields, std::min(320.0f, wrap), 44, 12);
   layout.username_field = field.rect;
   ImGui::Dummy({1, 4});
   if (const auto problem = username_problem(state.typed_name, server_error)) {
@@ -99,12 +99,12 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
   const bool allowed = !busy && !shared::signup_rules::username_problem(state.typed_name);
   layout.username_save_enabled = allowed;
   ImGui::BeginDisabled(!allowed);
-  const widgets::Response go = widgets::primary_large("Continue");
+  const theme::Response go = theme::primary_large("Continue");
   ImGui::EndDisabled();
   layout.username_save = go.rect;
   ImGui::SameLine(0, 12);
-  const widgets::Response leave = widgets::add(
-      widgets::ButtonSpec{{"Sign out", 14, t.text_muted}, th::kTransparent, th::kTransparent, 0, 0, {0, 44}, {8, 2}});
+  const theme::Response leave = theme::add(
+      theme::ButtonSpec{{"Sign out", 14, t.text_muted}, th::kTransparent, th::kTransparent, 0, 0, {0, 44}, {8, 2}});
   layout.username_sign_out = leave.rect;
   ImGui::End();
   if (allowed && (go.clicked || field.submitted))

@@ -28,8 +28,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
 namespace client::account {
@@ -56,7 +56,7 @@ struct Screen {
     const float width = ImGui::GetContentRegionAvail().x;
     const float w = std::min(th::measure_text(line, size).x, width);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (width - w) / 2);
-    widgets::label({line, size, color}, width);
+    theme::label({line, size, color}, width);
     layout.texts.push_back(std::move(line));
   }
   void centre(float item_width) {
@@ -66,14 +66,14 @@ struct Screen {
   bool link(const char* label, th::Color32 color, th::Rect& where) {
     const th::Vec2 ts = th::measure_text(label, 14);
     centre(ts.x + 8);
-    widgets::Response r = widgets::add(widgets::ButtonSpec{{label, 14, color}, th::kTransparent, th::kTransparent, 0, 0, {0, 0}, {4, 2}});
+    theme::Response r = theme::add(theme::ButtonSpec{{label, 14, color}, th::kTransparent, th::kTransparent, 0, 0, {0, 0}, {4, 2}});
     where = r.rect;
     layout.texts.emplace_back(label);
     return r.clicked;
   }
   void field(const char* id, std::string& text, std::string_view hint) {
     centre(320);
-    widgets::sized_field(id, text, hint, 15, th::Family::Proportional, widgets::style_fields, 320, 44, 12);
+    theme::sized_field(id, text, hint, 15, th::Family::Proportional, theme::style_fields, 320, 44, 12);
   }
   // The toolkit's own field, masked, in the size of the themed ones.
   void password(const char* id, std::string& text, const char* hint) {
@@ -89,14 +89,14 @@ struct Screen {
   bool primary(const char* label, th::Rect& where) {
     const float w = std::max(320.0f, th::measure_text(label, 16).x + 48);
     centre(w);
-    widgets::Response r = widgets::primary_sized(label, {320, 44}, 16, 44, 24);
+    theme::Response r = theme::primary_sized(label, {320, 44}, 16, 44, 24);
     where = r.rect;
     layout.texts.emplace_back(label);
     return r.clicked;
   }
   bool framed(const char* label, th::Rect& where) {
     centre(320);
-    widgets::Response r = widgets::provider_button(label, widgets::ChipStyle{th::rgb(0x14, 0x11, 0x10), kEmphasis, th::rgb(0x5A, 0x4A, 0x38), 15}, false);
+    theme::Response r = theme::provider_button(label, theme::ChipStyle{th::rgb(0x14, 0x11, 0x10), kEmphasis, th::rgb(0x5A, 0x4A, 0x38), 15}, false);
     where = r.rect;
     layout.texts.emplace_back(label);
     return r.clicked;
@@ -111,14 +111,14 @@ struct Screen {
   void spinner(std::string_view beside = {}) {
     const float t = static_cast<float>(ImGui::GetTime());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    widgets::Response r = widgets::allocate_item(ImGui::GetID("##spinner"), {20, 20}, false);
+    theme::Response r = theme::allocate_item(ImGui::GetID("##spinner"), {20, 20}, false);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PathArcTo({r.rect.center().x, r.rect.center().y}, 8, t * 6, t * 6 + 4.2f, 20);
     dl->PathStroke(th::to_toolkit(kGold), 0, 2);
     (void)at;
     if (!beside.empty()) {
       ImGui::SameLine(0, 8);
-      widgets::label({std::string(beside), 15, kEmphasis});
+      theme::label({std::string(beside), 15, kEmphasis});
       layout.texts.emplace_back(beside);
     }
     th::request_repaint();
@@ -187,11 +187,11 @@ std::optional<std::string> password_problem_text(std::string_view password, std:
 }
 
 std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFormState& form, const SignInFlags& flags,
-                                           SignInLayout& layout, const widgets::PictureUpload& upload) {
+                                           SignInLayout& layout, const theme::PictureUpload& upload) {
   layout = {};
   Screen d{layout};
   std::optional<SignInChoice> choice;
-  widgets::begin_modal("sign_in", {420, 0});
+  theme::begin_modal("sign_in", {420, 0});
   const auto* reset = std::get_if<auth::state::PasswordReset>(&state);
   if (reset) form.forgot = false;
   d.text(reset           ? "Reset Your Password"
@@ -322,12 +322,12 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFo
       choice = sc::SwitchForm{};
     }
     d.space(12);
-    widgets::rule();
+    theme::rule();
     d.space(12);
     if (flags.google) {
       d.centre(320);
-      widgets::Response g =
-          widgets::provider_button("Continue with Google", widgets::google_provider_style(), std::nullopt);
+      theme::Response g =
+          theme::provider_button("Continue with Google", theme::google_provider_style(), std::nullopt);
       layout.google = g.rect;
       layout.texts.emplace_back("Continue with Google");
       if (g.clicked) choice = sc::Google{};
@@ -335,8 +335,8 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFo
     if (flags.apple) {
       if (flags.google) d.space(8);
       d.centre(320);
-      widgets::Response ap =
-          widgets::provider_button("Sign in with Apple", widgets::apple_provider_style(), widgets::apple_logo(upload));
+      theme::Response ap =
+          theme::provider_button("Sign in with Apple", theme::apple_provider_style(), theme::apple_logo(upload));
       layout.apple = ap.rect;
       layout.texts.emplace_back("Sign in with Apple");
       if (ap.clicked) choice = sc::Apple{};
@@ -346,7 +346,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFo
       d.error(failed->sentence);
     }
     d.space(12);
-    widgets::rule();
+    theme::rule();
     d.space(12);
     if (d.link("Cancel", kMuted, layout.close)) choice = sc::Close{};
   }
@@ -360,7 +360,7 @@ void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands
   if (!a.sign_in_open || !f.imgui()) return;
   auth::AuthController& c = *a.auth;
   const SignInFlags flags{c.providers.google, c.providers.apple_web, c.last_provider.has_value()};
-  widgets::PictureUpload upload;
+  theme::PictureUpload upload;
   if (in.calls)
     upload = [calls = in.calls](const std::string& name, std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> rgba,
                                 bool linear) { return calls->upload_picture(name, w, h, std::move(rgba), linear); };

@@ -5,7 +5,7 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/auth/controller.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::account {
 
@@ -13,6 +13,6 @@ namespace client::account {
 // Escape was pressed.
 // `upload` takes the Apple button's picture to the program's textures.
 std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFormState& form, const SignInFlags& flags,
-                                           SignInLayout& layout, const widgets::PictureUpload& upload);
+                                           SignInLayout& layout, const theme::PictureUpload& upload);
 
 }  // namespace client::account

@@ -20,8 +20,8 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "shared/src/signup_rules/signup_rules.hpp"
 
 namespace client::account {
@@ -42,22 +42,22 @@ struct Drawer {
   std::optional<SettingsAction> action;
 
   void text(std::string line, float size, th::Color32 color) {
-    widgets::label({line, size, color}, std::max(1.0f, ImGui::GetContentRegionAvail().x));
+    theme::label({line, size, color}, std::max(1.0f, ImGui::GetContentRegionAvail().x));
     layout.texts.push_back(std::move(line));
   }
   void caption(std::string line) { text(std::move(line), 12, th::tokens().text_muted); }
-  widgets::Response chip(const std::string& label, theme::Rect& where, bool enabled = true) {
+  theme::Response chip(const std::string& label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    widgets::Response r = widgets::toggle_chip(label, false);
+    theme::Response r = theme::toggle_chip(label, false);
     ImGui::EndDisabled();
     where = r.rect;
     layout.texts.push_back(label);
     r.clicked = r.clicked && enabled;
     return r;
   }
-  widgets::Response link(const std::string& label, theme::Rect& where, bool enabled = true, float size = 14) {
+  theme::Response link(const std::string& label, theme::Rect& where, bool enabled = true, float size = 14) {
     ImGui::BeginDisabled(!enabled);
-    widgets::Response r = widgets::add(widgets::ButtonSpec{{label, size, enabled ? th::tokens().accent : th::tokens().text_faint},
+    theme::Response r = theme::add(theme::ButtonSpec{{label, size, enabled ? th::tokens().accent : th::tokens().text_faint},
                                             th::kTransparent, th::kTransparent, 0, 0, {0, 0}, {2, 2}});
     ImGui::EndDisabled();
     where = r.rect;
@@ -67,7 +67,7 @@ struct Drawer {
   }
   void field(const char* id, std::string& value, std::string_view hint) {
     const float width = std::min(320.0f, ImGui::GetContentRegionAvail().x);
-    widgets::sized_field(id, value, hint, 15, th::Family::Proportional, widgets::style_fields, width, 44, 12);
+    theme::sized_field(id, value, hint, 15, th::Family::Proportional, theme::style_fields, width, 44, 12);
   }
 };
 
@@ -114,7 +114,7 @@ void identity_badge(const api::Identity& id, Drawer& d) {
   static constexpr th::Color32 kAvatars[5] = {th::rgb(0xD2, 0xA0, 0x5C), th::rgb(0x94, 0x55, 0x17),
                                               th::rgb(0x38, 0x75, 0x22), th::rgb(0x1C, 0x69, 0xC4),
                                               th::rgb(0x8B, 0x5C, 0xF6)};
-  widgets::Response r = widgets::allocate_item(ImGui::GetID("##avatar"), {32, 32}, false);
+  theme::Response r = theme::allocate_item(ImGui::GetID("##avatar"), {32, 32}, false);
   th::paint(ImGui::GetWindowDrawList(),
             th::paint_monogram(r.rect.center(), 15, th::monogram_initials(name), kAvatars[avatar_color_index(name)],
                                false, t));
@@ -200,7 +200,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
     }
     d.text("@" + id.roster_name(), 13, t.text_muted);
     ImGui::Dummy({1, 4});
-    widgets::Response link =
+    theme::Response link =
         d.link(fmt::format("Edit your public profile on {}", kWebAddress), d.layout.edit_profile, !in.busy);
     link.fancy_tooltip(fmt::format("An optional page at {}/@you that families can find on search engines. You edit it "
                                    "on the web.",
@@ -212,7 +212,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
     if (d.chip("Refresh", d.layout.refresh, !in.busy).clicked) d.action = sa::RefreshAccount{};
   });
   ImGui::Dummy({1, 12});
-  widgets::eyebrow("DANGER ZONE");
+  theme::eyebrow("DANGER ZONE");
   card("##danger_zone", [&] { danger_zone(in, s, d); });
   if (s.scroll_to_deletion) {
     const float below = ImGui::GetCursorScreenPos().y;
@@ -226,7 +226,7 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
 void appearance_page(const SettingsInputs& in, Drawer& d) {
   page_heading(d, "Appearance", "The look of boards, toolbars and sheets.");
   d.layout.theme_rows.clear();
-  if (const auto picked = widgets::theme_picker_row(in.theme, &d.layout.theme_rows)) d.action = sa::SetTheme{*picked};
+  if (const auto picked = theme::theme_picker_row(in.theme, &d.layout.theme_rows)) d.action = sa::SetTheme{*picked};
 }
 
 std::uint64_t cooldown(const auth::AuthController& c) {
@@ -237,9 +237,9 @@ std::uint64_t cooldown(const auth::AuthController& c) {
 
 // A dialog over everything in the theme's frame: a shield, then the window on top.
 void begin_dialog(const char* name, float width) {
-  widgets::shield(std::string(name) + "_shield");
+  theme::shield(std::string(name) + "_shield");
   const th::AppTheme theme = th::active_theme();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme);
+  const theme::WindowFrame frame = theme::modal_frame_for(theme);
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({width, 0});
@@ -287,10 +287,10 @@ std::optional<SettingsAction> render_settings(const SettingsInputs& in, Settings
   {
     const float y = ImGui::GetCursorPosY();
     ImGui::SetCursorPosY(y + (34 - th::measure_text("Settings", 16).y) / 2);
-    widgets::label({"Settings", 16, t.text_strong});
+    theme::label({"Settings", 16, t.text_strong});
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 34);
     ImGui::SetCursorPosY(y);
-    widgets::Response close = widgets::icon_button_sized(th::icon_close, t.text_muted, 34);
+    theme::Response close = theme::icon_button_sized(th::icon_close, t.text_muted, 34);
     close.fancy_tooltip("Close (Esc)");
     l.close = close.rect;
     if (close.clicked) d.action = sa::Close{};
@@ -308,8 +308,8 @@ std::optional<SettingsAction> render_settings(const SettingsInputs& in, Settings
   identity_badge(*in.identity, d);
   ImGui::Dummy({1, 12});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
-  widgets::Response account = preferences::tab_button("Account", state.page == SettingsPage::Account);
-  widgets::Response appearance = preferences::tab_button("Appearance", state.page == SettingsPage::Appearance);
+  theme::Response account = preferences::tab_button("Account", state.page == SettingsPage::Account);
+  theme::Response appearance = preferences::tab_button("Appearance", state.page == SettingsPage::Appearance);
   ImGui::PopStyleVar();
   l.account_tab = account.rect;
   l.appearance_tab = appearance.rect;
@@ -346,17 +346,17 @@ std::uint8_t render_delete_confirm(DeletionDialogsLayout* layout) {
   l = {};
   const th::Tokens& t = th::tokens();
   begin_dialog("delete_account_confirm", 380);
-  widgets::label({"Delete your account for good?", 18, t.text_strong});
+  theme::label({"Delete your account for good?", 18, t.text_strong});
   l.texts.emplace_back("Delete your account for good?");
   ImGui::Dummy({1, 8});
-  widgets::label({"This cannot be undone. Rooms you own stay open for the people in them.", 13, t.text_muted}, 332);
+  theme::label({"This cannot be undone. Rooms you own stay open for the people in them.", 13, t.text_muted}, 332);
   ImGui::Dummy({1, 12});
   std::uint8_t answer = 2;
-  widgets::Response forever = widgets::add(widgets::chip("Delete forever", widgets::ChipStyle{t.surface, t.danger, t.border, 14}));
+  theme::Response forever = theme::add(theme::chip("Delete forever", theme::ChipStyle{t.surface, t.danger, t.border, 14}));
   l.delete_forever = forever.rect;
   if (forever.clicked) answer = 0;
   ImGui::SameLine(0, 12);
-  widgets::Response keep = widgets::add(widgets::ButtonSpec{{"Keep my account", 14, t.text_muted}, th::kTransparent, th::kTransparent,
+  theme::Response keep = theme::add(theme::ButtonSpec{{"Keep my account", 14, t.text_muted}, th::kTransparent, th::kTransparent,
                                              0, 0, {0, 34}, {4, 2}});
   l.keep_account = keep.rect;
   if (keep.clicked) answer = 1;
@@ -371,20 +371,20 @@ bool render_deletion_summary(const std::vector<api::DeletionSummaryRow>& rows, D
   const th::Tokens& t = th::tokens();
   begin_dialog("deletion_summary", 420);
   auto text = [&](std::string s, float size, th::Color32 c) {
-    widgets::label({s, size, c});
+    theme::label({s, size, c});
     l.texts.push_back(std::move(s));
   };
   text("Your account has been deleted", 18, t.text_strong);
   ImGui::Dummy({1, 4});
   text("Here is what happened to everything that belonged to it.", 13, t.text_muted);
   ImGui::Dummy({1, 12});
-  widgets::string_divider();
+  theme::string_divider();
   ImGui::Dummy({1, 8});
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(12, 4));
   if (ImGui::BeginTable("##deleted", 3, ImGuiTableFlags_SizingFixedFit)) {
     for (const char* head : {"WHAT", "HOW MANY", "RESULT"}) {
       ImGui::TableNextColumn();
-      widgets::eyebrow(head);
+      theme::eyebrow(head);
       l.texts.emplace_back(head);
     }
     for (const api::DeletionSummaryRow& row : rows) {
@@ -400,9 +400,9 @@ bool render_deletion_summary(const std::vector<api::DeletionSummaryRow>& rows, D
   }
   ImGui::PopStyleVar();
   ImGui::Dummy({1, 8});
-  widgets::string_divider();
+  theme::string_divider();
   ImGui::Dummy({1, 12});
-  widgets::Response close = widgets::primary_large("Close");
+  theme::Response close = theme::primary_large("Close");
   l.summary_close = close.rect;
   ImGui::End();
   return close.clicked;
@@ -504,7 +504,7 @@ void render_settings_window(AccountState& acc, const SettingsWindowInputs& input
     w.state.confirm_open = true;
   }
   if (inputs.settings_button.width() > 0) w.anchor = inputs.settings_button;
-  const widgets::WindowFrame frame = widgets::modal_frame_for(th::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(th::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   if (w.anchor)
     ImGui::SetNextWindowPos({w.anchor->max.x, w.anchor->max.y + 8}, ImGuiCond_Always, {1, 0});

@@ -15,9 +15,9 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 
 namespace client::app {
 
@@ -43,7 +43,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   ime_committed = s.committed;
   // Several Backspace or Delete presses can arrive within one frame; the text editors take them
   // one by one, in order, from this list (the toolkit's key state only shows that a key went down).
-  std::vector<text_edit::DeletionPress> deletions;
+  std::vector<theme::DeletionPress> deletions;
   for (const auto& e : input.events) {
     const auto* k = std::get_if<platform::shell::KeyEvent>(&e);
     if (!k || !k->pressed || (k->key != platform::shell::Key::Backspace && k->key != platform::shell::Key::Delete))
@@ -53,7 +53,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
                          .command = k->modifiers.command || k->modifiers.ctrl || k->modifiers.mac_cmd,
                          .repeat = k->repeat});
   }
-  text_edit::set_coming_deletion_presses(imgui, std::move(deletions));
+  theme::set_coming_deletion_presses(imgui, std::move(deletions));
   library_calls::follow_focus(*this, input);
   // The one reading of who has the keyboard in this frame, before any key is read; the modal
   // windows' order is kept first, so that a window opened last frame lies over those before it.
@@ -63,7 +63,7 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   // A dropdown inside a modal window that another modal window covers closes on the Escape but
   // leaves it to the window on top; any other dropdown takes it (in another toolkit context
   // nothing is refused).
-  widgets::set_dropdown_escape_gate(
+  theme::set_dropdown_escape_gate(
       [imgui, top = keyboard.top_window, open = frame_slots.modal_windows_open()](std::string_view window) {
         if (ImGui::GetCurrentContext() != imgui || top.empty() || window == top) return true;
         return std::find(open.begin(), open.end(), window) == open.end();

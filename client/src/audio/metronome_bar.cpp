@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::audio {
 
@@ -99,16 +99,16 @@ namespace {
 
 std::vector<PlacedControl>* g_placed = nullptr;
 
-void note_placed(std::string_view label, const widgets::Response& r) {
+void note_placed(std::string_view label, const theme::Response& r) {
   if (g_placed != nullptr)
     g_placed->push_back({std::string(label), (r.rect.min.x + r.rect.max.x) / 2, (r.rect.min.y + r.rect.max.y) / 2});
 }
 
-void small_text(std::string_view text, Color32 color) { (void)widgets::label({std::string(text), 11, color}); }
+void small_text(std::string_view text, Color32 color) { (void)theme::label({std::string(text), 11, color}); }
 
 bool chip(std::string_view label, bool selected, std::string_view tooltip) {
   ImGui::SameLine(0, 3);
-  widgets::Response r = widgets::toggle_chip(label, selected);
+  theme::Response r = theme::toggle_chip(label, selected);
   note_placed(label, r);
   if (!tooltip.empty()) r.fancy_tooltip(tooltip);
   return r.clicked;
@@ -119,7 +119,7 @@ int stepper(std::string_view value, std::string_view label, AppTheme t, std::arr
   // Every stepper draws the same two glyphs: its label keeps their ids apart.
   ImGui::PushID(label.data(), label.data() + label.size());
   ImGui::SameLine(0, 3);
-  widgets::Response minus = widgets::toggle_chip("−", false);
+  theme::Response minus = theme::toggle_chip("−", false);
   note_placed(fmt::format("− {}", label), minus);
   minus.fancy_tooltip(fmt::format("Less {}", label));
   if (minus.clicked) d = -1;
@@ -127,7 +127,7 @@ int stepper(std::string_view value, std::string_view label, AppTheme t, std::arr
   ImGui::SameLine(0, 3);
   small_text(value, bar_value_color(t));
   ImGui::SameLine(0, 3);
-  widgets::Response plus = widgets::toggle_chip("+", false);
+  theme::Response plus = theme::toggle_chip("+", false);
   note_placed(fmt::format("+ {}", label), plus);
   plus.fancy_tooltip(fmt::format("More {}", label));
   if (plus.clicked) d = 1;

@@ -22,7 +22,7 @@
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/mark_guard.hpp"
@@ -483,21 +483,21 @@ bool render_setlist_pill(const Deps& d) {
   const std::optional<document_actions::SetlistControls> setlist = d->setlist_controls();
   if (!setlist) return false;
   const theme::AppTheme th = theme::active_theme();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
+  const theme::WindowFrame frame = theme::modal_frame_for(th);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos({16, display.y - 16}, ImGuiCond_Always, {0, 1});
   // The modal frame (fill, outline, margins, rounding), its shadow softened to a 16-point blur.
-  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+  theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   document_actions::SetlistPresses presses;
   if (ImGui::Begin("setlist_pill", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    widgets::side_frame_shadow(frame);
+    theme::side_frame_shadow(frame);
     presses = document_actions::render_setlist_controls(*setlist);
   }
   ImGui::End();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
   if (!(presses.previous || presses.next || presses.end)) return false;
   d->press_setlist(presses);
   return true;

@@ -14,8 +14,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/theme/windows.hpp"
 #include "imgui.h"
@@ -57,7 +57,7 @@ KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
   if (ImGui::IsRectVisible(bb.Min, bb.Max) && ImGui::GetStyle().Alpha > 0)
     theme::paint(w->DrawList, key_shapes(key, out.rect, out.held, t, out.hovered, theme));
   if (out.hovered && key.enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::Response r;
+  theme::Response r;
   r.id = id;
   r.rect = out.rect;
   r.hovered = out.hovered;
@@ -266,7 +266,7 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   theme::paint(d, theme::popup_shadow(theme::active_theme(), r, rounding));
   theme::paint(d, theme::RectShape{r, rounding, kDisconnectedFill, {edge, theme::tokens().border}});
   d->PopClipRect();
-  widgets::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
+  theme::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
   note_rect(reg, "disconnected banner", r);
   ImGui::End();
   ImGui::PopStyleVar();
@@ -288,11 +288,11 @@ ConvertingPanel show_converting_panel(Vec2 screen) {
   constexpr float kSpinner = 45;
   const float top = 0.35f * screen.y;
   ImGui::SetCursorScreenPos(ImVec2((screen.x - kSpinner) / 2, top));
-  drawn.spinner = widgets::spinner(kSpinner / 2, tk.text).rect;
+  drawn.spinner = theme::spinner(kSpinner / 2, tk.text).rect;
   drawn.sentence_size = theme::text_styles().heading;
   const Vec2 size = theme::measure_text(kConvertingPicture, drawn.sentence_size);
   ImGui::SetCursorScreenPos(ImVec2((screen.x - size.x) / 2, top + kSpinner + 20));
-  drawn.sentence = widgets::label({std::string(kConvertingPicture), drawn.sentence_size, tk.text}).rect;
+  drawn.sentence = theme::label({std::string(kConvertingPicture), drawn.sentence_size, tk.text}).rect;
   ImGui::End();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
@@ -308,7 +308,7 @@ void show(std::string_view message, Vec2 screen, AppTheme theme) {
                ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  widgets::label({std::string(message), 16, c.text});
+  theme::label({std::string(message), 16, c.text});
   ImGui::End();
   ImGui::PopStyleColor();
 }
@@ -368,7 +368,7 @@ TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInpu
     if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));
     ImGui::SameLine();
     divider();
-    widgets::Response chip = widgets::toggle_chip(speed_label(in.speed), in.speed != 0);
+    theme::Response chip = theme::toggle_chip(speed_label(in.speed), in.speed != 0);
     chip.fancy_tooltip("Playback speed. Click for the next: 1x, 2x, 4x.");
     note_rect(reg, "timeline_speed", chip.rect);
     if (chip.clicked) act.kind = K::Speed;
@@ -391,19 +391,19 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const MenuRow& r = rows[i];
     if (r.separator) {
-      widgets::menu_separator();
+      theme::menu_separator();
       continue;
     }
     if (r.note) {
-      widgets::menu_note(r.label);
+      theme::menu_note(r.label);
       continue;
     }
-    widgets::MenuItem item;
+    theme::MenuItem item;
     if (r.icon.icon) {
-      item.leading = widgets::MenuItem::Leading::Icon;
+      item.leading = theme::MenuItem::Leading::Icon;
       item.icon = r.icon.icon;
     } else if (!r.icon.glyph.empty()) {
-      item.leading = widgets::MenuItem::Leading::Glyph;
+      item.leading = theme::MenuItem::Leading::Glyph;
       item.glyph = std::string(r.icon.glyph);
     }
     item.label = r.label;
@@ -413,7 +413,7 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
     item.enabled = r.enabled;
     item.label_color = r.ink;
     ImGui::PushID(static_cast<int>(i));
-    widgets::Response shown = widgets::add_menu_item(item);
+    theme::Response shown = theme::add_menu_item(item);
     if (hovers && i < hovers->size() && !(*hovers)[i].empty()) {
       if (r.enabled)
         shown.fancy_tooltip((*hovers)[i]);
@@ -439,11 +439,11 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
   std::optional<ScoreMapPick> pick;
   const std::vector<MenuRow> rows = part_rows(map, shown);
   // Each row carries the part it stands for, none for the full score.
-  std::vector<widgets::MultiItem<std::optional<uint16_t>>> items;
+  std::vector<theme::MultiItem<std::optional<uint16_t>>> items;
   for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({part_row_part(map, i), rows[i].label, rows[i].selected});
   island_at_faded(reg, "part_pill", Pivot::RightTop, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-    if (const auto hit = widgets::dropdown_multi(widgets::dropdown_id("part_picker"), std::string_view("Part"),
+    if (const auto hit = theme::dropdown_multi(theme::dropdown_id("part_picker"), std::string_view("Part"),
                                                shared::score_map::layout::parts_label(map, shown), items, 150))
       pick = part_pick(*hit);
     ImGui::PopStyleVar();
@@ -469,7 +469,7 @@ void show_view_rows(const std::vector<ViewRow>& view, std::size_t from, std::siz
 void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
   const ScoreMapMenuInput& sm = in.score_map;
   if (sm.map)
-    widgets::submenu(part_menu_title(*sm.map, sm.shown), [&] {
+    theme::submenu(part_menu_title(*sm.map, sm.shown), [&] {
       if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
     });
   const std::vector<ScoreMapRow> entries = score_map_rows(sm);
@@ -484,10 +484,10 @@ void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
 
 void view_menu_score_filter_items(const MenuBarInput& in, const std::vector<ViewRow>& view, const ViewMenuPart& timeline,
                                   MenuPick& pick) {
-  widgets::submenu(score_view_title(in.filters.view), [&] {
+  theme::submenu(score_view_title(in.filters.view), [&] {
     if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
   });
-  widgets::submenu(recency_title(in.filters.recency), [&] {
+  theme::submenu(recency_title(in.filters.recency), [&] {
     if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
   });
   show_view_rows(view, timeline.from, timeline.to, pick);
@@ -510,7 +510,7 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
                        const std::function<void(std::vector<MenuRow>&)>& library_items) {
   menu_open = true;
-  widgets::menu_style();
+  theme::menu_style();
   std::vector<MenuRow> rows;
   switch (index) {
     case 0: rows = file_menu(in.menu, library_items); break;
@@ -531,11 +531,11 @@ void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& i
         case ViewMenuPart::Kind::Fingerings:
           // Keyed by its plain title: the first kind hidden (or the last shown) retitles it, and
           // the submenu stays open through the click.
-          widgets::submenu(fingering_title(in.fingering), fingering_title({}),
+          theme::submenu(fingering_title(in.fingering), fingering_title({}),
                            [&] { view_menu_fingering_filter_items(in, pick); });
           break;
         case ViewMenuPart::Kind::VoiceLayers:
-          widgets::submenu(kVoiceLayersTitle, [&] {
+          theme::submenu(kVoiceLayersTitle, [&] {
             if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
               pick.voice = uint8_t(*i);
           });
@@ -545,7 +545,7 @@ void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& i
   } else if (auto i = show_menu_rows(rows)) {
     pick.row = rows[*i];
   }
-  widgets::pop_menu_style();
+  theme::pop_menu_style();
 }
 
 namespace {
@@ -568,7 +568,7 @@ MenuPick show_menu_bar(const MenuBarInput& in, const MenuBodies& bodies) {
   for (std::size_t index = 0; index < kMenuTitles.size(); ++index) {
     const std::string title(kMenuTitles[index]);
     if (std::find(shown.begin(), shown.end(), title) == shown.end()) continue;
-    widgets::bar_menu(title.c_str(), [&](bool& menu_open) { bodies.render_menu_items(index, menu_open, in, pick); });
+    theme::bar_menu(title.c_str(), [&](bool& menu_open) { bodies.render_menu_items(index, menu_open, in, pick); });
   }
   return pick;
 }

@@ -16,7 +16,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "shared/src/room_roster/room_roster.hpp"
@@ -34,8 +34,8 @@ void show(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantF
         ImGui::SameLine(0, 2);
         ImGui::BeginGroup();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 1));
-        widgets::label({toast.title, 13, c.title, widgets::serif_font(13)});
-        if (toast.detail) widgets::label({*toast.detail, 11, c.detail});
+        theme::label({toast.title, 13, c.title, theme::serif_font(13)});
+        if (toast.detail) theme::label({*toast.detail, 11, c.detail});
         ImGui::PopStyleVar();
         ImGui::EndGroup();
         ImGui::SameLine(0, 2);
@@ -63,12 +63,12 @@ bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, bool 
   const OverlayPalette p = overlay_palette(th);
   bool clicked = false;
   auto pill = [&] {
-    widgets::ButtonSpec b;
+    theme::ButtonSpec b;
     b.label = {pill_label(state), 11, pill_color(state, p.green, p.muted, p.red)};
     b.fill = p.raised;
     b.outline = p.border;
     b.rounding = 10;
-    widgets::Response r = widgets::add(b);
+    theme::Response r = theme::add(b);
     r.fancy_tooltip(pill_tooltip(state));
     clicked = r.clicked && state != PillState::NotSupported;
     return r.rect;
@@ -105,7 +105,7 @@ void show_flash(std::string_view text, bool positive, double age, Vec2 screen, A
   ImGui::Begin("##hands_free_flash", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
-  widgets::label({std::string(text), 14, c});
+  theme::label({std::string(text), 14, c});
   ImGui::End();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(4);
@@ -152,7 +152,7 @@ bool show_hands_free_pill(bool paused) {
   const Vec2 mark_size = theme::measure_text(mark, 12);
   const Vec2 text_size = theme::measure_text(text, 12);
   // Laid out as the program's buttons are: their padding on each side of the two runs.
-  const Vec2 pad = widgets::ButtonSpec{}.padding;
+  const Vec2 pad = theme::ButtonSpec{}.padding;
   const ImVec2 p = ImGui::GetCursorScreenPos();
   const ImVec2 size(mark_size.x + text_size.x + 2 * pad.x, std::max(mark_size.y, text_size.y) + 2 * pad.y);
   const bool clicked = ImGui::InvisibleButton("hands_free_pill", size);
@@ -168,7 +168,7 @@ bool show_hands_free_pill(bool paused) {
                                 theme::Family::Proportional,
                                 paused ? c.muted : c.text});
   theme::paint(ImGui::GetWindowDrawList(), sh);
-  widgets::Response resp;
+  theme::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;
   resp.hovered = ImGui::IsItemHovered();
@@ -185,14 +185,14 @@ bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
   ImGui::Begin("##hands_free_toggle", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
-  widgets::ButtonSpec b;
+  theme::ButtonSpec b;
   b.label = {text, 12, ink};
   b.fill = {theme::round_channel(c.fill.r * 0.8f), theme::round_channel(c.fill.g * 0.8f),
             theme::round_channel(c.fill.b * 0.8f), theme::round_channel(255 * 0.8f)};
   b.outline = {theme::round_channel(ink.r * 0.6f), theme::round_channel(ink.g * 0.6f),
                theme::round_channel(ink.b * 0.6f), theme::round_channel(255 * 0.6f)};
   b.rounding = 10;
-  widgets::Response r = widgets::add(b);
+  theme::Response r = theme::add(b);
   r.fancy_tooltip(kHandsFreeToggleTooltip);
   note_rect(reg, "hands_free_toggle", r.rect);
   ImGui::End();
@@ -201,7 +201,7 @@ bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
 }
 
 namespace sound_check {
-void line(std::string_view text, Color32 ink, float size) { widgets::label({std::string(text), size, ink}); }
+void line(std::string_view text, Color32 ink, float size) { theme::label({std::string(text), size, ink}); }
 }  // namespace sound_check
 
 std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
@@ -216,12 +216,12 @@ std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument
   note_rect(reg, "sound_check:label", preferences::chip_row_label("Sound Check").rect);
   for (uint8_t i = 0; i < 3; ++i) {
     if (i > 0) ImGui::SameLine();
-    const widgets::Response chip = widgets::toggle_chip(kSoundCheckInstruments[i], instrument == i);
+    const theme::Response chip = theme::toggle_chip(kSoundCheckInstruments[i], instrument == i);
     note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
     if (chip.clicked) chosen = i;
   }
   ImGui::SameLine();
-  const widgets::Response start = widgets::toggle_chip(running ? "Stop" : "Start", running);
+  const theme::Response start = theme::toggle_chip(running ? "Stop" : "Start", running);
   note_rect(reg, running ? "sound_check:Stop" : "sound_check:Start", start.rect);
   if (start.clicked) start_stop = true;
   for (const PanelLine& line : sound_check_lines(running ? reading : std::nullopt)) {
@@ -260,11 +260,11 @@ bool render_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rec
     theme::paint(ImGui::GetWindowDrawList(), icon);
     ImGui::SameLine(0, 8);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 7);
-    widgets::label({title, 13, banner})
+    theme::label({title, 13, banner})
         .fancy_tooltip("The score as it stood then. Nothing is erased, and nothing can be drawn until you return.");
     ImGui::SameLine(0, 8);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 5);
-    const widgets::Response button = widgets::primary_small("Return to Present");
+    const theme::Response button = theme::primary_small("Return to Present");
     note_rect(reg, "timeline_return", button.rect);
     clicked = button.clicked;
     // The row's spacing, then its closing 2-point gap.

@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::chrome {
 
@@ -47,7 +47,7 @@ Color32 key_ink(AppTheme t, bool filled, bool hovered) {
   const KeyColors c = key_colors(t);
   if (!filled) return (t == AppTheme::DarkRosewood && hovered) ? c.accent_edge : c.accent;
   if (t == AppTheme::DarkRosewood) return kDarkInk;
-  const auto [top, bottom] = widgets::primary_fill_stops(t, 0);
+  const auto [top, bottom] = theme::primary_fill_stops(t, 0);
   const Color32 white = theme::rgb(255, 255, 255);
   const double white_min = std::min(theme::contrast_ratio(white, top), theme::contrast_ratio(white, bottom));
   const double dark_min = std::min(theme::contrast_ratio(kDarkInk, top), theme::contrast_ratio(kDarkInk, bottom));

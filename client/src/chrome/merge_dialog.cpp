@@ -14,8 +14,8 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/base_controls.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/base_controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::chrome {
@@ -35,14 +35,14 @@ constexpr Color32 kLightText = rgb(240, 235, 230);
 
 using theme::last_rect;
 
-void text(std::string_view s, float size, Color32 color) { widgets::label(widgets::StyledText{std::string(s), size, color}); }
+void text(std::string_view s, float size, Color32 color) { theme::label(theme::StyledText{std::string(s), size, color}); }
 
 // A radio button whose label is drawn at `size` points and whose circle is as tall as that line
 // with 2 points above and below (the style's frame padding would make it a button's height); the
 // rectangle it took.
 bool radio(const char* label, bool on, float size, theme::Rect* at) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {ImGui::GetStyle().FramePadding.x, 2});
-  const bool clicked = widgets::radio_button(label, on, size);
+  const bool clicked = theme::radio_button(label, on, size);
   *at = last_rect();
   ImGui::PopStyleVar();
   return clicked;
@@ -84,7 +84,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   if (frame::escape_for("Add Pages")) {
     // The dialog closes in this frame: its blocking area is drawn once more (the modal router
     // keeps a dialog's blocking area in the frame its Escape closes it), its window not.
-    widgets::shield("Add Pages_shield");
+    theme::shield("Add Pages_shield");
     answer.cancel = true;
     return answer;
   }
@@ -93,11 +93,11 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   const MergeDialogSizes sizes = merge_dialog_sizes({display.x, display.y});
   const theme::Tokens& tk = theme::tokens_for(theme::active_theme());
 
-  if (widgets::begin_modal("Add Pages", sizes.dialog)) {
+  if (theme::begin_modal("Add Pages", sizes.dialog)) {
     // Title row.
     text("Add Pages", 14, tk.text);
     ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
-    if (widgets::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
+    if (theme::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
     ImGui::Dummy({0, 12});
 
     // Everything between the title and the buttons scrolls once it is taller than the room the
@@ -128,7 +128,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::BeginChild("merge_preview_strip", {0, sizes.strip_height}, false, ImGuiWindowFlags_HorizontalScrollbar);
     if (!state.previews) {
       ImGui::Dummy({0, sizes.strip_height / 2 - 12});
-      (void)widgets::spinner(8, tk.text_muted);  // the previews are being made
+      (void)theme::spinner(8, tk.text_muted);  // the previews are being made
     } else {
       // Within a tile the label comes exactly 4 points under the picture, clear of the strip's
       // scroll bar.
@@ -155,7 +155,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::EndChild();
 
     ImGui::Dummy({0, 12});
-    widgets::modal_rule();
+    theme::modal_rule();
     ImGui::Dummy({0, 12});
 
     // Where and which pages.
@@ -170,12 +170,12 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     text("PAGES", 10.5f, kCaption);
     ImGui::Dummy({0, 6});
     const float field_width = std::max(ImGui::GetContentRegionAvail().x - 320, 180.0f);
-    widgets::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, widgets::style_fields,
+    theme::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, theme::style_fields,
                        field_width, 13 + 12, 8);
     // In error the field's own outline is red: the same 1-point rounded stroke, laid over it.
     if (sel.is_error())
       theme::paint(ImGui::GetWindowDrawList(),
-                   theme::RectShape{last_rect(), widgets::style_fields().rounding, theme::kTransparent, {1, kErrorRed}});
+                   theme::RectShape{last_rect(), theme::style_fields().rounding, theme::kTransparent, {1, kErrorRed}});
     ImGui::Dummy({0, 5});
     text("all  \u00B7  3  \u00B7  1-14  \u00B7  1,3,5-7", 11, kCaption);
     ImGui::Dummy({0, 3});
@@ -190,16 +190,16 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     storage->SetFloat(body_height, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
     ImGui::PopStyleVar();
     ImGui::EndChild();
-    widgets::modal_rule();
+    theme::modal_rule();
     ImGui::Dummy({0, 12});
 
     // Buttons.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {16, 7});
     const bool enabled = sel.can_add(state.has_source_bytes);
-    widgets::ButtonSpec add{widgets::StyledText{"Add Pages", 13, enabled ? kDarkText : kCaption},
+    theme::ButtonSpec add{theme::StyledText{"Add Pages", 13, enabled ? kDarkText : kCaption},
                           enabled ? kGold : rgba(61, 61, 61, 12), theme::kTransparent, 0, 7};
     ImGui::BeginDisabled(!enabled);
-    const auto add_response = widgets::add(add);
+    const auto add_response = theme::add(add);
     ImGui::EndDisabled();
     answer.add_button = last_rect();
     if (enabled && add_response.clicked) answer.apply = true;
@@ -208,13 +208,13 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     // The light label on the faint grey fill reads on the dark theme only; on the light themes the
     // label takes the theme's text colour, or it would vanish into the cream.
     const Color32 cancel_text = theme::is_dark(theme::active_theme()) ? kLightText : theme::tokens().text;
-    widgets::ButtonSpec cancel{widgets::StyledText{"Cancel", 13, cancel_text}, rgba(66, 66, 66, 14), theme::kTransparent,
+    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 13, cancel_text}, rgba(66, 66, 66, 14), theme::kTransparent,
                              0, 7};
-    if (widgets::add(cancel).clicked) answer.cancel = true;
+    if (theme::add(cancel).clicked) answer.cancel = true;
     answer.cancel_button = last_rect();
     ImGui::PopStyleVar();
   }
-  widgets::end_modal();
+  theme::end_modal();
   if (answer.cancel) answer.apply = false;
   return answer;
 }

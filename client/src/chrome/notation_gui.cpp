@@ -15,8 +15,8 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -90,7 +90,7 @@ bool notation_toolbar::remove_badge_widget(ChromeRegistry& reg, Rect r, Notation
   layer->PushClipRectFullScreen();
   paint(layer, b);
   layer->PopClipRect();
-  widgets::Response help;
+  theme::Response help;
   help.id = sub_id(id, 0x72656d76u);
   help.rect = badge;
   help.hovered = over;
@@ -98,7 +98,7 @@ bool notation_toolbar::remove_badge_widget(ChromeRegistry& reg, Rect r, Notation
   if (!over) return false;
   ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // A click: pressed on the badge and let go on it without a drag.
-  return widgets::clicked_now() && hit.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y});
+  return theme::clicked_now() && hit.contains({io.MouseClickedPos[0].x, io.MouseClickedPos[0].y});
 }
 
 void notation_toolbar::across_divider(AppTheme th) {
@@ -121,7 +121,7 @@ bool notation_toolbar::add_key(ChromeRegistry& reg, bool picker_open, bool empty
         add_key_shapes({{c.x - radius, c.y - radius}, {c.x + radius, c.y + radius}}, hover, w, hovered, kNotationAddGlow,
                        th));
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::Response resp;
+  theme::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = slot;
   resp.hovered = hovered;
@@ -145,7 +145,7 @@ bool notation_toolbar::close_key(ChromeRegistry& reg, AppTheme th) {
   x.push_back(LineShape{{c.x - 4, c.y + 4}, {c.x + 4, c.y - 4}, {1.6f, ink}});
   paint(ImGui::GetWindowDrawList(), x);
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::Response resp;
+  theme::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = slot;
   resp.hovered = hovered;
@@ -204,7 +204,7 @@ void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, 
     look.dragged = dragged;
     if (ImGui::IsRectVisible(p, ImVec2(p.x + 36, p.y + 36))) notation_toolbar::paint_item(r, s, i, look, th);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    widgets::Response resp;
+    theme::Response resp;
     resp.id = id;
     resp.rect = r;
     resp.hovered = hovered && !memory.dragged;

@@ -11,7 +11,7 @@
 #include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::chrome::notation_parts {
 
@@ -42,7 +42,7 @@ inline void lit_body(Shapes& out, Rect body, float radius, float hover, float am
                               0,
                               faded(opaque(rosewood ? rgb(0xFF, 0xC9, 0x78) : c.accent_edge), a / 255.0f)});
   }
-  const auto [top, bottom] = widgets::primary_fill_stops(th, hover);
+  const auto [top, bottom] = theme::primary_fill_stops(th, hover);
   for (auto& g : gradient_shapes(body, faded(top, amount), faded(bottom, amount), radius)) out.push_back(std::move(g));
   out.push_back(RectShape{body, radius, kTransparent, {1, faded(rosewood ? c.lit_outline : c.accent_edge, amount)}});
 }

@@ -13,7 +13,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -66,7 +66,7 @@ bool notation_toolbar::picker_cell(ChromeRegistry& reg, const NotationToolbarIte
   }
   if (ImGui::IsRectVisible(p, ImVec2(p.x + 34, p.y + 34))) paint(ImGui::GetWindowDrawList(), sh);
   if (hovered && enabled) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::Response resp;
+  theme::Response resp;
   resp.id = cell_id;
   resp.rect = r;
   resp.hovered = hovered;
@@ -82,9 +82,9 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
-    widgets::eyebrow("Add a notation");
+    theme::eyebrow("Add a notation");
     ImGui::SameLine(0, 8);
-    widgets::label({picker_count(items), text_styles().small, tk.text_muted});
+    theme::label({picker_count(items), text_styles().small, tk.text_muted});
     ImGui::Dummy(ImVec2(1, 2));
     // 8 cells of 34 with 2 between, and the row's 4 points in front.
     const float width = 4 + 8 * 34 + 7 * 2 + 4;
@@ -100,7 +100,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
       ImGui::Dummy(ImVec2(1, 4));
       ImGui::Dummy(ImVec2(8, 1));
       ImGui::SameLine(0, 0);
-      widgets::label({std::string(ns::title(group)), text_styles().small, tk.text_muted});
+      theme::label({std::string(ns::title(group)), text_styles().small, tk.text_muted});
       const auto marks = ns::members(group);
       for (std::size_t i = 0; i < marks.size(); ++i) {
         if (i % 8 == 0) {
@@ -142,7 +142,7 @@ std::optional<NotationSymbol> recents_row(ChromeRegistry& reg, std::span<const N
     sh.push_back(mark_glyph(s, inner, key_ink(th, held == s, hovered)));
     paint(ImGui::GetWindowDrawList(), sh);
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    widgets::Response resp;
+    theme::Response resp;
     resp.id = ImGui::GetItemID();
     resp.rect = r;
     resp.hovered = hovered;

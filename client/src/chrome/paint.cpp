@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "client/src/theme/paint.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::chrome {
 
@@ -28,7 +28,7 @@ Shapes key_shapes(const Key& key, Rect rect, bool held, float t, bool hovered, A
     const Color32 glow = rosewood ? c.glow : c.accent_edge;
     const double a = std::min(255.0, (rosewood ? 70.0 : 50.0) * (0.5 + 0.5 * t));
     out.push_back(ShadowShape{g.body, g.radius, {0, 1}, 6 + 8 * t, 0, with_opacity(opaque(glow), float(a / 255.0))});
-    const auto [top, bottom] = widgets::primary_fill_stops(th, t);
+    const auto [top, bottom] = theme::primary_fill_stops(th, t);
     for (auto& s : gradient_shapes(g.body, top, bottom, g.radius)) out.push_back(std::move(s));
     out.push_back(RectShape{g.body, g.radius, kTransparent, {1, c.lit_outline}});
   } else if (t > 0) {
@@ -71,7 +71,7 @@ Shapes add_key_shapes(Rect body, float hover, float w, bool hovered, AddKeyGlow 
                             glow.blur_base + glow.blur_per_w * w,
                             0,
                             with_opacity(opaque(shade), add_key_glow_alpha(th, w, glow) / 255.0f)});
-  const auto [top, bottom] = widgets::primary_fill_stops(th, hover);
+  const auto [top, bottom] = theme::primary_fill_stops(th, hover);
   for (auto& g : gradient_shapes(body, top, bottom, radius)) out.push_back(std::move(g));
   out.push_back(RectShape{body, radius, kTransparent, {1, rosewood ? c.lit_outline : c.accent_edge}});
   const Vec2 m = body.center();

@@ -10,7 +10,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
@@ -86,7 +86,7 @@ GripReport grip(ChromeRegistry& reg, std::string_view name, std::string_view tit
   // The closed hand once the press has moved the grip; a press held still is not yet a drag.
   const bool dragging = active && theme::temp_get(gid ^ 0x647Au).value_or(0) != 0;
   if (hovered || active) ImGui::SetMouseCursor(dragging ? platform::shell::kCursorGrabbing : platform::shell::kCursorGrab);
-  widgets::Response resp;
+  theme::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;
   resp.hovered = hovered;
@@ -108,7 +108,7 @@ FavoritesAddKey favorites_rail::add_key(ChromeRegistry& reg, float size, bool pi
   const Rect body = add_key_body(r, held);
   theme::paint(ImGui::GetWindowDrawList(), add_key_shapes(body, hover, w, hovered, kFavoritesAddGlow, th));
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  widgets::Response resp;
+  theme::Response resp;
   resp.id = ImGui::GetItemID();
   resp.rect = r;
   resp.hovered = hovered;
@@ -123,10 +123,10 @@ void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
     ImGui::BeginGroup();
-    widgets::StyledText title{std::string(kFavoritesHintTitle), 13, c.text};
+    theme::StyledText title{std::string(kFavoritesHintTitle), 13, c.text};
     title.strong = true;
-    widgets::label(title);
-    widgets::label({std::string(kFavoritesHintText), 11, c.letter});
+    theme::label(title);
+    theme::label({std::string(kFavoritesHintText), 11, c.letter});
     ImGui::EndGroup();
     ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(8, 1));
@@ -204,7 +204,7 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
-    widgets::eyebrow("Add a tool");
+    theme::eyebrow("Add a tool");
     ImGui::Dummy(ImVec2(1, 2));
     // Room beside the rows for the scroll bar, when the list scrolls, so that it covers no row's mark.
     const float content = 32.0f * static_cast<float>(offered.size());
@@ -230,7 +230,7 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
-    widgets::eyebrow(hub.caption);
+    theme::eyebrow(hub.caption);
     ImGui::Dummy(ImVec2(1, 2));
     for (auto name : hub.tools) {
       const tools::ToolType t = tool_of_name(name);

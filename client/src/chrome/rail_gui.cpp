@@ -9,7 +9,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -130,7 +130,7 @@ bool favorites_rail::remove_badge(ChromeRegistry& reg, Rect key, tools::ToolType
                              theme::LineShape{{badge.center().x - 2.6f, badge.center().y},
                                               {badge.center().x + 2.6f, badge.center().y},
                                               {1.6f, theme::kWhite}}});
-  widgets::Response tip;
+  theme::Response tip;
   tip.id = ImGui::GetID(badge_id.c_str());
   tip.rect = badge;
   tip.hovered = over;

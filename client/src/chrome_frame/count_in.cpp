@@ -36,7 +36,7 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
         rep.kind = K::Stop;
     } else {
       ImGui::BeginDisabled(!mic);
-      widgets::Response start = options_bar::draw_segment(row, "\u25B6 Count In", mic);
+      theme::Response start = options_bar::draw_segment(row, "\u25B6 Count In", mic);
       start.fancy_tooltip(
           "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the highlight "
           "follows you from there.");
@@ -47,7 +47,7 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     if (const int step = stepper("From bar", start_bar, "bar: start further back or on", "count_in:bar"))
       rep = {K::StartBar, int64_t{start_bar} + step};
     if (first_bar) {
-      widgets::Response page = options_bar::draw_segment(row, "This Page", false);
+      theme::Response page = options_bar::draw_segment(row, "This Page", false);
       page.fancy_tooltip("Start from the first bar of the page you are on.");
       if (page.clicked) rep = {K::StartBar, *first_bar};
     }

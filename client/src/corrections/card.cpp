@@ -10,7 +10,7 @@
 #include "client/src/theme/style.hpp"
 #include "shared/src/bar_fixer/labels.hpp"
 #include "shared/src/bar_fixer/length_dial.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "shared/src/note_name/note_name.hpp"
 #include "imgui.h"
@@ -66,28 +66,28 @@ constexpr ValueChip kValues[] = {
 
 // A chip showing one glyph of the music font; its label is its tooltip.
 // A caption wrapped to the card's column.
-void wrapped(std::string text) { widgets::label({std::move(text), 12, theme::tokens().text_muted}, 296); }
+void wrapped(std::string text) { theme::label({std::move(text), 12, theme::tokens().text_muted}, 296); }
 
 // The mode chips: Notes, the Advanced chip, and while the repair row shows, Signs, Fonts and Lines.
 void mode_chips(const CardView& v, CardActions& out, CardLayout& drawn) {
   {
-    const auto notes = widgets::toggle_chip("Notes", v.mode == 0);
+    const auto notes = theme::toggle_chip("Notes", v.mode == 0);
     drawn.modes.push_back(notes.rect);
     if (notes.clicked && v.mode != 0) out.mode = 0;
   }
   const bool shown = v.advanced || v.mode != 0;
   ImGui::SameLine();
-  const auto adv = widgets::secondary_compact(shown ? "Advanced \u25BE" : "Advanced \u25B8");
+  const auto adv = theme::secondary_compact(shown ? "Advanced \u25BE" : "Advanced \u25B8");
   drawn.advanced = adv.rect;
   if (adv.clicked) out.advanced = !shown;
   if (shown) {
     ImGui::Dummy({0, 4});
-    widgets::eyebrow("Advanced");
+    theme::eyebrow("Advanced");
     ImGui::Dummy({0, 3});
     for (std::uint8_t i = 1; i < 4; ++i) {
       if (i > 1) ImGui::SameLine();
       ImGui::PushID(i);
-      const auto r = widgets::toggle_chip(kModeNames[i], v.mode == i);
+      const auto r = theme::toggle_chip(kModeNames[i], v.mode == i);
       ImGui::PopID();
       drawn.modes.push_back(r.rect);
       if (r.clicked && v.mode != i) out.mode = i;
@@ -105,12 +105,12 @@ void what_is_this_card(const CardView& v, CardActions& out, CardLayout& drawn) {
     wrapped("Click a sign shown in red: the reader could not name it.");
     return;
   }
-  widgets::eyebrow("What is this sign?");
-  widgets::caption(*v.sign_font);
+  theme::eyebrow("What is this sign?");
+  theme::caption(*v.sign_font);
   bool everywhere = !v.only_this_score;
-  if (widgets::fancy_checkbox(everywhere, {"Everywhere in this font", 12.5f, theme::tokens().text}).clicked)
+  if (theme::fancy_checkbox(everywhere, {"Everywhere in this font", 12.5f, theme::tokens().text}).clicked)
     out.only_this_score = !everywhere;
-  if (v.only_this_score) widgets::caption("Unticked, only in this score.");
+  if (v.only_this_score) theme::caption("Unticked, only in this score.");
   ImGui::Dummy({0, 4});
   ImGui::BeginChild("sign_names", {0, 230}, false);
   const float right = ImGui::GetContentRegionAvail().x;
@@ -125,7 +125,7 @@ void what_is_this_card(const CardView& v, CardActions& out, CardLayout& drawn) {
       x = 0;
     x += w + ImGui::GetStyle().ItemSpacing.x;
     ImGui::PushID(static_cast<int>(i));
-    const auto r = widgets::secondary_compact(label);
+    const auto r = theme::secondary_compact(label);
     ImGui::PopID();
     drawn.names.push_back(r.rect);
     if (r.clicked) out.named = t;
@@ -142,19 +142,19 @@ void font_row(const ScoreFont& f, const char* detail, bool selected, bool bring,
   dl->ChannelsSetCurrent(1);
   ImGui::BeginGroup();
   ImGui::Dummy({0, 3});
-  widgets::label({f.name, 12.5f, tk.text_strong}, 280);
+  theme::label({f.name, 12.5f, tk.text_strong}, 280);
   if (detail) wrapped(detail);
-  if (f.note) widgets::label({std::string("\u26A0\uFE0F ") + *f.note, 12, tk.danger}, 280);
+  if (f.note) theme::label({std::string("\u26A0\uFE0F ") + *f.note, 12, tk.danger}, 280);
   std::array<theme::Rect, 3> buttons;
-  const auto music = widgets::toggle_chip("Music", f.mark == FontKind::Music);
+  const auto music = theme::toggle_chip("Music", f.mark == FontKind::Music);
   buttons[0] = music.rect;
   if (music.clicked && f.mark != FontKind::Music) out.font_mark.emplace(f.name, FontKind::Music);
   ImGui::SameLine();
-  const auto text = widgets::toggle_chip("Text", f.mark == FontKind::Text);
+  const auto text = theme::toggle_chip("Text", f.mark == FontKind::Text);
   buttons[1] = text.rect;
   if (text.clicked && f.mark != FontKind::Text) out.font_mark.emplace(f.name, FontKind::Text);
   ImGui::SameLine();
-  const auto automatic = widgets::toggle_chip(auto_label(f.automatic), !f.mark.has_value());
+  const auto automatic = theme::toggle_chip(auto_label(f.automatic), !f.mark.has_value());
   buttons[2] = automatic.rect;
   if (automatic.clicked && f.mark) out.font_mark.emplace(f.name, std::nullopt);
   ImGui::Dummy({0, 3});
@@ -182,7 +182,7 @@ void font_row(const ScoreFont& f, const char* detail, bool selected, bool bring,
 
 // The Fonts card: the fonts that draw music here or that the user marked, then the others.
 void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const theme::Tokens& tk) {
-  widgets::eyebrow("Fonts in this score");
+  theme::eyebrow("Fonts in this score");
   wrapped("Auto lets the app decide, and says what it decided. Choose Music or Text only where it got a font "
                  "wrong. Your choice holds in every score using the font.");
   ImGui::Dummy({0, 4});
@@ -200,7 +200,7 @@ void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const th
   }
   if (others) {
     ImGui::Dummy({0, 4});
-    widgets::eyebrow("Other fonts");
+    theme::eyebrow("Other fonts");
     wrapped("Titles, words and fonts not used on this page. Nothing to do here unless notes in one of them are "
                    "missed: then mark it Music.");
     ImGui::Dummy({0, 2});
@@ -215,22 +215,22 @@ void systems_card(CardActions& out, CardLayout& drawn) {
   wrapped("Where the app split one line of music in two, or ran two together, click the handle between them: "
                  "Join makes them one line, Split makes two.");
   ImGui::Dummy({0, 4});
-  const auto undo = widgets::secondary_compact("Undo last join or split");
+  const auto undo = theme::secondary_compact("Undo last join or split");
   drawn.undo_system = undo.rect;
   if (undo.clicked) out.undo_lines = true;
 }
 
-widgets::Response glyph_chip(const char* label, const char* glyph, float size, bool on) {
+theme::Response glyph_chip(const char* label, const char* glyph, float size, bool on) {
   const theme::Tokens t = theme::tokens();
-  const widgets::ChipStyle style = on ? widgets::ChipStyle{t.accent, t.on_accent, t.accent_bright, size}
-                                    : widgets::ChipStyle{t.surface, t.text, t.border, size};
-  widgets::ButtonSpec b = widgets::chip(glyph, style);
+  const theme::ChipStyle style = on ? theme::ChipStyle{t.accent, t.on_accent, t.accent_bright, size}
+                                    : theme::ChipStyle{t.surface, t.text, t.border, size};
+  theme::ButtonSpec b = theme::chip(glyph, style);
   b.label.family = theme::Family::Smufl;
   b.label.size = size;
   b.min_size = {34, 34};
   b.padding = {6, 2};
   b.id = ImGui::GetID(label);
-  widgets::Response r = add(b);
+  theme::Response r = add(b);
   r.compact_tooltip(label);
   return r;
 }
@@ -351,10 +351,10 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
     lead = "We could not read this note, so it is not heard. To hear it, pick a length below and click on it.";
   else
     lead = "A note: pick a sign for it, or change the note.";
-  widgets::label({lead, 12, tk.text_muted}, 296);
+  theme::label({lead, 12, tk.text_muted}, 296);
   if (picked || (v.adding && !v.adding_rest)) {
     ImGui::Dummy({0, 8});
-    widgets::eyebrow("Sign");
+    theme::eyebrow("Sign");
     for (std::size_t i = 0; i < std::size(kSigns); ++i) {
       flow(i == 0, 40);
       const auto r = glyph_chip(kSigns[i].label, kSigns[i].text, 20, v.current_sign == kSigns[i].glyph);
@@ -366,7 +366,7 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
     for (std::size_t i = 0; i < std::size(kSteps); ++i) {
       flow(false, 40);
       ImGui::PushID(static_cast<int>(100 + i));
-      auto r = widgets::secondary_compact(kSteps[i].arrow);
+      auto r = theme::secondary_compact(kSteps[i].arrow);
       ImGui::PopID();
       r.compact_tooltip(kSteps[i].label);
       drawn.steps.push_back(r.rect);
@@ -375,23 +375,23 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
   };
   if (picked_note) {
     ImGui::Dummy({0, 8});
-    widgets::eyebrow("Note");
+    theme::eyebrow("Note");
     if (glyph_chip("Black head", "\uE0A4", 20, v.current_sign == 5).clicked) out.choose = packed(1, 5);
     ImGui::SameLine();
     if (glyph_chip("Half head", "\uE0A3", 20, v.current_sign == 6).clicked) out.choose = packed(1, 6);
     step_chips();
     if (v.note_name) {
-      widgets::label({v.length_name ? fmt::format("Reads as {}, {}", *v.note_name, *v.length_name)
+      theme::label({v.length_name ? fmt::format("Reads as {}, {}", *v.note_name, *v.length_name)
                                   : fmt::format("Reads as {}", *v.note_name),
                     12, tk.text});
       std::string text = v.pitch_text;
-      auto field = widgets::sized_field("##fixer_pitch", text, *v.note_name, 13, theme::Family::Proportional,
-                                      widgets::style_fields, 64, 32, 12);
+      auto field = theme::sized_field("##fixer_pitch", text, *v.note_name, 13, theme::Family::Proportional,
+                                      theme::style_fields, 64, 32, 12);
       field.compact_tooltip(
           "Write the pitch this note should be, such as B5, Bb5 or C#4. It goes to that line and plays that.");
       if (text != v.pitch_text) out.pitch_text = text;
       ImGui::SameLine();
-      const auto use = widgets::secondary_compact("Use this pitch");
+      const auto use = theme::secondary_compact("Use this pitch");
       const bool trimmed_empty = text.find_first_not_of(' ') == std::string::npos;
       if ((use.clicked || field.submitted) && !trimmed_empty) out.pitch = text;
     }
@@ -406,21 +406,21 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
                           "after it in its voice move to match.");
     }
     ImGui::Dummy({0, 8});
-    widgets::eyebrow("Fingering");
+    theme::eyebrow("Fingering");
     for (std::uint8_t d = 1; d <= 5; ++d) {
       flow(d == 1, 40);
       ImGui::PushID(200 + d);
-      const auto r = widgets::toggle_chip(fmt::format("{}", d), v.current_sign == 7 && v.current_digit == d);
+      const auto r = theme::toggle_chip(fmt::format("{}", d), v.current_sign == 7 && v.current_digit == d);
       ImGui::PopID();
       if (r.clicked) out.choose = packed(4, d);
     }
   } else if (v.adding) {
     ImGui::Dummy({0, 8});
-    widgets::eyebrow("Note");
+    theme::eyebrow("Note");
     step_chips();
   }
   ImGui::Dummy({0, 8});
-  widgets::eyebrow("Add a note");
+  theme::eyebrow("Add a note");
   for (std::size_t i = 0; i < std::size(kValues); ++i) {
     flow(i == 0, 40);
     const std::string glyph = v.picked_dotted ? fmt::format("{}\uE1E7", kValues[i].note) : std::string(kValues[i].note);
@@ -436,41 +436,41 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
                               v.picked_length == kValues[i].value && v.picked_rest);
     if (r.clicked) out.pick_rest = kValues[i].value;
   }
-  auto slur = widgets::toggle_chip("Slur", v.slur_step == 1 || v.slur_step == 2);
+  auto slur = theme::toggle_chip("Slur", v.slur_step == 1 || v.slur_step == 2);
   slur.compact_tooltip("Slur");
   if (slur.clicked) out.pick_slur = true;
   if (v.slur_in_hand) {
     ImGui::SameLine();
-    auto flip = widgets::secondary_compact("Flip");
+    auto flip = theme::secondary_compact("Flip");
     flip.compact_tooltip("Flip");
     if (flip.clicked) out.flip_slur = true;
   }
-  if (v.picked_length) widgets::label({"Click on the staff where it goes.", 12, tk.text_muted});
-  if (v.slur_step == 1) widgets::label({"Click the note it starts from.", 12, tk.text_muted});
-  if (v.slur_step == 2) widgets::label({"Now click the note it goes to.", 12, tk.text_muted});
+  if (v.picked_length) theme::label({"Click on the staff where it goes.", 12, tk.text_muted});
+  if (v.slur_step == 1) theme::label({"Click the note it starts from.", 12, tk.text_muted});
+  if (v.slur_step == 2) theme::label({"Now click the note it goes to.", 12, tk.text_muted});
 }
 
 // The body for a bar.
 void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const theme::Tokens& tk) {
   const bool picked = v.pick_kind != 2;
-  widgets::eyebrow(fmt::format("Bar {}", v.bar_number.value_or(0)));
+  theme::eyebrow(fmt::format("Bar {}", v.bar_number.value_or(0)));
   ImGui::SameLine();
-  widgets::caption(fmt::format("Page {}", v.page.value_or(1)));
+  theme::caption(fmt::format("Page {}", v.page.value_or(1)));
   ImGui::SameLine();
   ImGui::BeginDisabled(!(!v.original && (picked || v.adding || v.slur_in_hand)));
-  const auto erase = widgets::secondary_compact("Erase");
+  const auto erase = theme::secondary_compact("Erase");
   ImGui::EndDisabled();
   drawn.erase = erase.rect;
   if (erase.clicked) out.choose = packed(3, 0);
   if (v.doubt_reason)
-    widgets::label({fmt::format("{}: {}", "The reader could not verify this bar", *v.doubt_reason), 12, tk.text_muted},
+    theme::label({fmt::format("{}: {}", "The reader could not verify this bar", *v.doubt_reason), 12, tk.text_muted},
                  296);
-  if (v.padded) widgets::label({*v.padded, 12, tk.text_muted}, 296);
+  if (v.padded) theme::label({*v.padded, 12, tk.text_muted}, 296);
   if (v.bar_unread)
-    widgets::label({"Nothing of this bar could be read, so only notes you add to it will be heard.", 12, tk.text_muted},
+    theme::label({"Nothing of this bar could be read, so only notes you add to it will be heard.", 12, tk.text_muted},
                  296);
   if (v.by_eye && v.confirm_state != 3)
-    widgets::label({"Its notes are taken from the page and their timing from their written lengths, so listen before "
+    theme::label({"Its notes are taken from the page and their timing from their written lengths, so listen before "
                   "you trust it.",
                   12, tk.text_muted},
                  296);
@@ -479,10 +479,10 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     constexpr const char* kCompare =
         "Compare this bar as printed with what is marked on it, by sight and by sound. The O key flips between them.";
     ImGui::BeginDisabled(!v.compare_label);
-    auto original = widgets::toggle_chip("Original", v.compare_label && v.original);
+    auto original = theme::toggle_chip("Original", v.compare_label && v.original);
     original.compact_tooltip(kCompare);
     ImGui::SameLine();
-    auto changes = widgets::toggle_chip(v.compare_label.value_or("Your changes"), v.compare_label && !v.original);
+    auto changes = theme::toggle_chip(v.compare_label.value_or("Your changes"), v.compare_label && !v.original);
     changes.compact_tooltip(kCompare);
     ImGui::EndDisabled();
     drawn.original = original.rect;
@@ -492,12 +492,12 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
   }
   if (v.confirm_state == 1) {
     ImGui::Dummy({0, 4});
-    auto r = widgets::secondary_compact("Whole bar looks correct");
+    auto r = theme::secondary_compact("Whole bar looks correct");
     r.compact_tooltip("It plays with every note we can place and stops being marked as unverified, for you only.");
     drawn.confirm = r.rect;
     if (r.clicked) out.confirm = true;
     if (v.same_issue_label) {
-      auto same = widgets::toggle_chip(*v.same_issue_label, v.also_same_issue);
+      auto same = theme::toggle_chip(*v.same_issue_label, v.also_same_issue);
       same.compact_tooltip(
           "Tick this, then say the bar looks correct, and every other bar in doubt for the same reason is marked "
           "correct too. The card lists them, and Mark it in doubt again brings them all back.");
@@ -506,41 +506,41 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     }
   } else if (v.confirm_state == 3) {
     ImGui::Dummy({0, 4});
-    widgets::caption("You said this bar is correct.");
-    if (v.confirmed_too) widgets::label({*v.confirmed_too, 12, tk.text_muted}, 296);
-    const auto r = widgets::secondary_compact("Mark it in doubt again");
+    theme::caption("You said this bar is correct.");
+    if (v.confirmed_too) theme::label({*v.confirmed_too, 12, tk.text_muted}, 296);
+    const auto r = theme::secondary_compact("Mark it in doubt again");
     drawn.confirm = r.rect;
     if (r.clicked) out.unconfirm = true;
   }
   if (v.note_doubt == 2) {
     ImGui::Dummy({0, 4});
-    widgets::label({fmt::format("This note is not heard yet. We read it as {}: if that is right, say so and it plays.",
+    theme::label({fmt::format("This note is not heard yet. We read it as {}: if that is right, say so and it plays.",
                               v.note_name.value_or("?")),
                   12, tk.text_muted},
                  296);
-    auto correct = widgets::secondary_compact("This note is correct");
+    auto correct = theme::secondary_compact("This note is correct");
     correct.compact_tooltip("It plays where it stands, for you only. The score itself does not change.");
     if (correct.clicked) out.confirm_note = true;
   } else if (v.note_doubt == 3) {
     ImGui::Dummy({0, 4});
-    widgets::caption("You said this note is correct, so it plays.");
-    if (widgets::secondary_compact("Leave it out again").clicked) out.unconfirm_note = true;
+    theme::caption("You said this note is correct, so it plays.");
+    if (theme::secondary_compact("Leave it out again").clicked) out.unconfirm_note = true;
   }
   ImGui::BeginDisabled(v.original);
   fix_block(v, out, drawn, tk);
   ImGui::EndDisabled();
   ImGui::Dummy({0, 8});
-  widgets::eyebrow("Hear it in context");
-  if (widgets::toggle_chip("Prev Bar", v.context_before).clicked) out.context_before = !v.context_before;
+  theme::eyebrow("Hear it in context");
+  if (theme::toggle_chip("Prev Bar", v.context_before).clicked) out.context_before = !v.context_before;
   ImGui::SameLine();
-  if (widgets::toggle_chip("Next Bar", v.context_after).clicked) out.context_after = !v.context_after;
+  if (theme::toggle_chip("Next Bar", v.context_after).clicked) out.context_after = !v.context_after;
   ImGui::SameLine();
-  const auto play = widgets::secondary_compact(v.playing ? "Pause" : "Play");
+  const auto play = theme::secondary_compact(v.playing ? "Pause" : "Play");
   drawn.play = play.rect;
   if (play.clicked) out.toggle_play = true;
   flow(false, text_width("Play this note"));
   ImGui::BeginDisabled(!(!v.original && !(v.adding && v.adding_rest) && (v.adding || (picked && v.picked_head))));
-  auto note = widgets::secondary_compact("Play this note");
+  auto note = theme::secondary_compact("Play this note");
   ImGui::EndDisabled();
   note.compact_tooltip("Play this note. Press again for the next one.");
   drawn.play_note = note.rect;
@@ -551,19 +551,19 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     if (t.back() == '0') t.pop_back();
     return t + "x";
   };
-  const auto speed = widgets::secondary_compact(speed_label(v.speed));
+  const auto speed = theme::secondary_compact(speed_label(v.speed));
   drawn.speed = speed.rect;
   if (speed.clicked) ImGui::OpenPopup("fixer_speeds");
   if (ImGui::BeginPopup("fixer_speeds")) {
     for (const float s : kSpeeds)
-      if (widgets::toggle_chip(speed_label(s), s == v.speed).clicked) {
+      if (theme::toggle_chip(speed_label(s), s == v.speed).clicked) {
         out.speed = s;
         ImGui::CloseCurrentPopup();
       }
     ImGui::EndPopup();
   }
   ImGui::SameLine();
-  const auto names = widgets::secondary_compact(v.solfege ? "Do Re Mi" : "ABCD");
+  const auto names = theme::secondary_compact(v.solfege ? "Do Re Mi" : "ABCD");
   drawn.note_names = names.rect;
   if (names.clicked) out.toggle_note_names = true;
   ImGui::Dummy({0, 4});
@@ -576,30 +576,30 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     if (fraction > 0) dl->AddRectFilled(at, {at.x + width * fraction, at.y + 4}, col(tk.accent), 2);
     ImGui::Dummy({width, 4});
   }
-  widgets::caption(time_caption(v.position_secs, v.length_secs));
+  theme::caption(time_caption(v.position_secs, v.length_secs));
   ImGui::Dummy({0, 10});
   ImGui::BeginDisabled(!(v.in_hand && !v.original));
-  const auto apply = widgets::primary_small("Apply Fix");
+  const auto apply = theme::primary_small("Apply Fix");
   ImGui::EndDisabled();
   drawn.apply = apply.rect;
   if (apply.clicked) out.apply = true;
   ImGui::SameLine();
-  const auto done = widgets::secondary_compact("Done");
+  const auto done = theme::secondary_compact("Done");
   drawn.finish = done.rect;
   if (done.clicked) out.close = true;
   if (v.message) {
     ImGui::Dummy({0, 6});
-    widgets::label({*v.message, 12, tk.danger}, 296);
+    theme::label({*v.message, 12, tk.danger}, 296);
   }
   if (!v.fixes.empty()) {
     ImGui::Dummy({0, 8});
-    widgets::eyebrow("Fixed in this bar");
+    theme::eyebrow("Fixed in this bar");
     for (std::size_t i = 0; i < v.fixes.size(); ++i) {
       const auto& fix = v.fixes[i];
-      widgets::caption(fix_caption(fix, v.solfege, i < v.fixes_from.size() ? v.fixes_from[i] : std::nullopt));
+      theme::caption(fix_caption(fix, v.solfege, i < v.fixes_from.size() ? v.fixes_from[i] : std::nullopt));
       ImGui::SameLine(240);
       ImGui::BeginDisabled(v.original);
-      const auto r = widgets::secondary_compact_with_id(ImGui::GetID(fix.patch_id.c_str()), "Remove");
+      const auto r = theme::secondary_compact_with_id(ImGui::GetID(fix.patch_id.c_str()), "Remove");
       ImGui::EndDisabled();
       drawn.removes.push_back(r.rect);
       if (r.clicked) out.remove = fix.patch_id;
@@ -687,14 +687,14 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
   {
     const float row_top = ImGui::GetCursorPosY();
     const float column_left = ImGui::GetCursorPosX();
-    widgets::eyebrow(v.scan_status == 1 || v.scan_status == 2 ? "Bar Fixer" : "Repair tools");
+    theme::eyebrow(v.scan_status == 1 || v.scan_status == 2 ? "Bar Fixer" : "Repair tools");
     // The column's right end, or the scroll bar's left edge when a long card scrolls.
     ImGui::SetCursorPos({column_left + 300 - 22, row_top});
     // Whole even beside the scroll bar of a card that scrolls, which narrows the clipped inside.
     const ImVec2 card_at = ImGui::GetWindowPos(), card_size = ImGui::GetWindowSize();
     ImGui::PushClipRect(card_at, {card_at.x + card_size.x, card_at.y + card_size.y}, false);
     ImGui::PushID("fixer_close");
-    auto close = widgets::icon_button_sized(theme::icon_close, frame.muted, 22);
+    auto close = theme::icon_button_sized(theme::icon_close, frame.muted, 22);
     ImGui::PopID();
     ImGui::PopClipRect();
     close.compact_tooltip("Close Repair Tools");
@@ -703,28 +703,28 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
     ImGui::SetCursorPosY(std::max(ImGui::GetCursorPosY(), row_top + 22 + ImGui::GetStyle().ItemSpacing.y));
   }
   if (v.scan_status == 1) {
-    widgets::label({"This PDF is a scan, so its bars cannot be read. The Bar Fixer works on scores exported from "
+    theme::label({"This PDF is a scan, so its bars cannot be read. The Bar Fixer works on scores exported from "
                   "notation software.",
                   12, tk.text_muted},
                  296);
   } else if (v.scan_status == 2) {
-    widgets::label({"No staves were found in this PDF, so there are no bars to fix.", 12, tk.text_muted}, 296);
+    theme::label({"No staves were found in this PDF, so there are no bars to fix.", 12, tk.text_muted}, 296);
   } else {
     mode_chips(v, out, drawn);
     if (v.mode == 0) {
       if (v.bar_number) {
         target_card(v, out, drawn, tk);
       } else {
-        widgets::eyebrow("Bar Fixer");
-        widgets::caption("Click a bar to inspect it.");
+        theme::eyebrow("Bar Fixer");
+        theme::caption("Click a bar to inspect it.");
       }
       ImGui::Dummy({0, 4});
-      auto prev = widgets::secondary_compact("Previous problem");
+      auto prev = theme::secondary_compact("Previous problem");
       prev.compact_tooltip("Go back to the bar in doubt before this one, on any page. Shift+N does it too.");
       drawn.previous = prev.rect;
       if (prev.clicked) out.previous_problem = true;
       ImGui::SameLine();
-      auto next = widgets::secondary_compact("Next problem");
+      auto next = theme::secondary_compact("Next problem");
       next.compact_tooltip("Jump to the next bar the reader is unsure of, on any page. N does it too.");
       drawn.next = next.rect;
       if (next.clicked) out.next_problem = true;
@@ -736,7 +736,7 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
       systems_card(out, drawn);
     }
   }
-  drawn.window = widgets::current_window_rect();
+  drawn.window = theme::current_window_rect();
   ImGui::End();
   if (layout) *layout = drawn;
   return out;
@@ -747,7 +747,7 @@ BarMenuAnswer render_bar_fixer_menu(theme::Vec2 at) {
   // In the modal frame with 4 points inside it on every side and a softer shadow: a 16-point blur
   // in black, stronger on the dark theme.
   const theme::AppTheme th = theme::active_theme();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
+  const theme::WindowFrame frame = theme::modal_frame_for(th);
   ImGui::SetNextWindowPos({at.x, at.y}, ImGuiCond_Always);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {4, 4});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);

@@ -10,7 +10,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/toolbox/strip.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::document_actions {
 
@@ -44,13 +44,13 @@ SetlistPresses render_setlist_controls(const SetlistControls& c) {
   ImGui::Dummy(ImVec2(8 - kGap, 2));
   ImGui::SameLine();
   centre_text(15);
-  widgets::label({"\u266b", 15, tk.accent});
+  theme::label({"\u266b", 15, tk.accent});
   ImGui::SameLine();
   centre_text(kTextSize);
-  widgets::label({c.position, kTextSize, tk.text_strong}).fancy_tooltip("Playing a setlist");
+  theme::label({c.position, kTextSize, tk.text_strong}).fancy_tooltip("Playing a setlist");
   ImGui::SameLine();
   ImGui::BeginDisabled(!c.previous);
-  if (widgets::secondary_compact("Previous score").fancy_tooltip(c.back_tooltip).clicked && c.previous)
+  if (theme::secondary_compact("Previous score").fancy_tooltip(c.back_tooltip).clicked && c.previous)
     presses.previous = true;
   ImGui::EndDisabled();
   if (c.next) {
@@ -59,12 +59,12 @@ SetlistPresses render_setlist_controls(const SetlistControls& c) {
         whole, kNextWidth, [](std::string_view t) { return theme::measure_text(t, kTextSize).x; });
     ImGui::SameLine();
     centre_text(kTextSize);
-    widgets::label({shown, kTextSize, tk.text_muted}).fancy_tooltip(whole);
+    theme::label({shown, kTextSize, tk.text_muted}).fancy_tooltip(whole);
     ImGui::SameLine();
-    if (widgets::primary_small("Next score").clicked) presses.next = true;
+    if (theme::primary_small("Next score").clicked) presses.next = true;
   }
   ImGui::SameLine();
-  if (widgets::secondary_compact("End setlist").clicked) presses.end = true;
+  if (theme::secondary_compact("End setlist").clicked) presses.end = true;
   ImGui::SameLine();
   ImGui::Dummy(ImVec2(8 - kGap, 2));
   ImGui::EndGroup();

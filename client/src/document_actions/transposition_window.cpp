@@ -12,8 +12,8 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
 
 namespace client::document_actions {
@@ -35,7 +35,7 @@ int clamp_semitones(int s) { return std::clamp(s, -12, 12); }
 // A chip that can be shown disabled; true when clicked while enabled.
 bool chip_button(const char* label, float width, bool enabled, bool on = false) {
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = widgets::toggle_chip_sized(label, on, width).clicked;
+  const bool clicked = theme::toggle_chip_sized(label, on, width).clicked;
   ImGui::EndDisabled();
   return clicked && enabled;
 }
@@ -50,10 +50,10 @@ theme::Color32 plain_text() { return theme::label_text(theme::active_theme()); }
 // error or label under them. True when the text was edited or emptied.
 bool pages_box(std::string& text, const std::optional<std::string>& error, const std::string& label) {
   const theme::Tokens tk = theme::tokens();
-  widgets::label({"Pages", 15, plain_text(), widgets::serif_font(15)});
+  theme::label({"Pages", 15, plain_text(), theme::serif_font(15)});
   space(4);
-  const widgets::Response field = widgets::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
-                                                   theme::Family::Proportional, widgets::style_fields, 208, 32, 12);
+  const theme::Response field = theme::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
+                                                   theme::Family::Proportional, theme::style_fields, 208, 32, 12);
   if (ImGui::IsItemActive()) {
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     ImGui::GetWindowDrawList()->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),
@@ -64,16 +64,16 @@ bool pages_box(std::string& text, const std::optional<std::string>& error, const
   trimmed.erase(0, trimmed.find_first_not_of(" \t"));
   trimmed.erase(trimmed.find_last_not_of(" \t") + 1);
   bool changed = field.changed;
-  if (widgets::toggle_chip_sized("All pages", trimmed.empty(), 84).fancy_tooltip("Transpose every page of the score").clicked &&
+  if (theme::toggle_chip_sized("All pages", trimmed.empty(), 84).fancy_tooltip("Transpose every page of the score").clicked &&
       !text.empty()) {
     text.clear();
     changed = true;
   }
   space(4);
   if (error)
-    widgets::label({*error, 12, tk.danger});
+    theme::label({*error, 12, tk.danger});
   else
-    widgets::label({label, 12, tk.text_muted});
+    theme::label({label, 12, tk.text_muted});
   return changed;
 }
 
@@ -139,7 +139,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   c.flats = v.interval.flats;
   c.pages_text = v.pages_text;
   const theme::Tokens tk = theme::tokens();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x - 16, vp->WorkPos.y + 72), ImGuiCond_Always,
                           ImVec2(1, 0));
@@ -156,33 +156,33 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   ImGui::PopStyleVar(2);
 
   // Header: the title and the close button at the right end.
-  widgets::label({"Transpose", 22, tk.text, widgets::serif_font(22)});
+  theme::label({"Transpose", 22, tk.text, theme::serif_font(22)});
   // The close button ends where the content ends (the line's start plus its width).
   ImGui::SameLine(kPadX + kWidth - 34);
-  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
+  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
   space(8);
-  widgets::rule();
+  theme::rule();
   space(12);
 
   if (!v.has_reading) {
-    widgets::label({"Reading the score\u2026", 13.5f, plain_text()});
+    theme::label({"Reading the score\u2026", 13.5f, plain_text()});
   } else if (!v.reading_has_pages) {
-    widgets::label({"No notation could be read in this PDF, so it cannot be transposed.", 13.5f, plain_text()}, kWidth);
+    theme::label({"No notation could be read in this PDF, so it cannot be transposed.", 13.5f, plain_text()}, kWidth);
   } else {
     if (v.printed_key && v.shown_key) {
-      widgets::eyebrow("Key");
+      theme::eyebrow("Key");
       space(4);
-      std::vector<widgets::DropdownItem<std::int8_t>> keys;
+      std::vector<theme::DropdownItem<std::int8_t>> keys;
       for (int f = -6; f <= 6; ++f) {
         std::string name = key_name(static_cast<std::int8_t>(f));
         if (f == *v.printed_key) name += " \u00B7 as printed";
-        keys.push_back(widgets::DropdownItem<std::int8_t>::Choice(std::move(name), static_cast<std::int8_t>(f)));
+        keys.push_back(theme::DropdownItem<std::int8_t>::Choice(std::move(name), static_cast<std::int8_t>(f)));
       }
       std::int8_t shown = *v.shown_key;
-      if (widgets::dropdown(widgets::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth)) c.picked_key = shown;
+      if (theme::dropdown(theme::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth)) c.picked_key = shown;
       space(16);
     }
-    widgets::eyebrow("Interval");
+    theme::eyebrow("Interval");
     space(4);
     if (chip_button("\u22121", 44, v.interval.semitones > -12)) c.step = -1;
     ImGui::SameLine();
@@ -190,52 +190,52 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     const std::string label = semitones_label(v.interval.semitones);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(middle, kChipHeight));
-    const theme::Vec2 text = theme::measure_text(label, 22, widgets::serif_font(22));
+    const theme::Vec2 text = theme::measure_text(label, 22, theme::serif_font(22));
     ImGui::SetCursorScreenPos(ImVec2(at.x + (middle - text.x) / 2, at.y + (kChipHeight - text.y) / 2));
-    widgets::label({label, 22, plain_text(), widgets::serif_font(22)});
+    theme::label({label, 22, plain_text(), theme::serif_font(22)});
     ImGui::SetCursorScreenPos(ImVec2(at.x + middle + ImGui::GetStyle().ItemSpacing.x, at.y));
     if (chip_button("+1", 44, v.interval.semitones < 12)) c.step = +1;
     const std::string name = interval_name(v.interval.semitones);
     const theme::Vec2 name_size = theme::measure_text(name, 12.5f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (kWidth - name_size.x) / 2));
-    widgets::label({name, 12.5f, plain_text()});
+    theme::label({name, 12.5f, plain_text()});
 
     space(16);
-    widgets::eyebrow("Instrument");
+    theme::eyebrow("Instrument");
     space(4);
     for (std::size_t i = 0; i < std::size(kInstrumentChips); ++i) {
       const InstrumentChip& chip = kInstrumentChips[i];
       if (i % 2 == 1) ImGui::SameLine(0, 8);
       if (i == 2) space(4);
-      if (widgets::toggle_chip_sized(chip.label, v.interval.semitones == chip.semitones, 146).clicked)
+      if (theme::toggle_chip_sized(chip.label, v.interval.semitones == chip.semitones, 146).clicked)
         c.instrument = chip.semitones;
     }
     space(4);
     space(16);
-    widgets::fancy_checkbox(c.flats, {"Prefer flats", 13, tk.text});
+    theme::fancy_checkbox(c.flats, {"Prefer flats", 13, tk.text});
     space(16);
     if (pages_box(c.pages_text, v.pages_error, v.pages_label)) c.pages_changed = true;
     if (!v.doubts.bars.empty()) {
       space(12);
-      widgets::label({doubtful_bars_notice(v.doubts.bars.size(), v.doubts.total), 12, plain_text()}, kWidth);
+      theme::label({doubtful_bars_notice(v.doubts.bars.size(), v.doubts.total), 12, plain_text()}, kWidth);
       space(4);
       if (chip_button("Fix the first doubtful bar", kWidth, true)) c.fix_first_doubtful = true;
     } else if (v.left_as_printed > 0) {
       space(8);
-      widgets::label({left_as_printed_notice(v.left_as_printed), 12, plain_text()}, kWidth);
+      theme::label({left_as_printed_notice(v.left_as_printed), 12, plain_text()}, kWidth);
       space(4);
       if (chip_button("Fix the first bar left as printed", kWidth, true)) c.fix_first_left_as_printed = true;
     }
     space(16);
     {
-      widgets::ButtonSpec b;
+      theme::ButtonSpec b;
       b.label = {"Export transposed PDF\u2026", 13, theme::Color32{255, 255, 255, 255}};
       b.fill = theme::Color32{0x1C, 0x69, 0xC4, 255};
       b.outline = theme::Color32{0x2D, 0x82, 0xE6, 255};
       b.rounding = 17;
       b.min_size = {kWidth, kChipHeight};
       ImGui::BeginDisabled(!v.can_export_pdf);
-      if (widgets::add(b).clicked && v.can_export_pdf) c.export_pdf = true;
+      if (theme::add(b).clicked && v.can_export_pdf) c.export_pdf = true;
       ImGui::EndDisabled();
     }
     space(4);
@@ -244,15 +244,15 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     if (chip_button("Export compressed MusicXML (.mxl)\u2026", kWidth, !v.pages_error)) c.export_format = 2;
     if (v.status) {
       space(4);
-      widgets::label({*v.status, 12, plain_text()}, kWidth);
+      theme::label({*v.status, 12, plain_text()}, kWidth);
     }
   }
   space(16);
-  widgets::rule();
+  theme::rule();
   space(12);
   if (chip_button("Back to original", 0, v.interval.semitones != 0 || v.interval.flats)) c.back_to_original = true;
   // "Close" ends at the content's right edge, however wide its label is drawn.
-  ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - widgets::toggle_chip_width("Close"));
+  ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - theme::toggle_chip_width("Close"));
   if (chip_button("Close", 0, true)) c.close = true;
   ImGui::End();
   return c;

@@ -5,7 +5,7 @@
 #include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 
 namespace client::instrument_inspectors {
@@ -71,7 +71,7 @@ Frame show_panel(std::string_view id, Rect r, const Shapes& shapes, std::string_
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   // The hint after the panel's own bare style is gone, so that it takes the theme's tooltip style.
-  widgets::Response hover;
+  theme::Response hover;
   hover.rect = r;
   hover.hovered = f.hovered;
   hover.fancy_tooltip(hint);

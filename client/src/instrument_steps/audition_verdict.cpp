@@ -13,7 +13,7 @@
 #include "client/src/api/conventions.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::instrument_steps::audition_verdict {
 
@@ -42,19 +42,19 @@ mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const m
   const theme::Tokens& tk = theme::tokens_for(d->history()->config.theme);
   constexpr float kWidth = 300;
   const float left = ImGui::GetCursorPosX();
-  widgets::label({fmt::format("Did we hear bar {} right?", card_bar_number(d, card)), 17, tk.text_strong,
-                widgets::serif_font(17)});
+  theme::label({fmt::format("Did we hear bar {} right?", card_bar_number(d, card)), 17, tk.text_strong,
+                theme::serif_font(17)});
   ImGui::SameLine(left + kWidth - 24);
-  if (widgets::secondary_compact("\u00D7").clicked) a.close = true;
-  widgets::label({"We heard:  " + heard, 12.5f, tk.text, widgets::serif_font(12.5f)});
+  if (theme::secondary_compact("\u00D7").clicked) a.close = true;
+  theme::label({"We heard:  " + heard, 12.5f, tk.text, theme::serif_font(12.5f)});
   if (card.status == VerdictCardStatus::Sent) {
-    widgets::label({"Thanks \u2014 we'll look at this bar", 13, tk.text, widgets::serif_font(13)});
-    if (widgets::secondary_compact("Close").clicked) a.close = true;
+    theme::label({"Thanks \u2014 we'll look at this bar", 13, tk.text, theme::serif_font(13)});
+    if (theme::secondary_compact("Close").clicked) a.close = true;
     return a;
   }
   if (card.status == VerdictCardStatus::Failed)
-    widgets::label({fmt::format("{} \u2014 {}", "Couldn't send", card.failure), 12, theme::rgb(176, 42, 42),
-                  widgets::serif_font(12)},
+    theme::label({fmt::format("{} \u2014 {}", "Couldn't send", card.failure), 12, theme::rgb(176, 42, 42),
+                  theme::serif_font(12)},
                  kWidth);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   float row = 0;
@@ -67,20 +67,20 @@ mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const m
     else
       row = 0;
     const bool on = std::find(card.issues.begin(), card.issues.end(), i) != card.issues.end();
-    const widgets::Response r = widgets::toggle_chip(label, on);
+    const theme::Response r = theme::toggle_chip(label, on);
     row += (row > 0 ? 6 : 0) + r.rect.width();
     if (r.clicked) a.issue = i;
   }
   std::string note = card.note;
-  if (widgets::sized_field("##verdict_note", note, "Anything else? (optional)", 15, theme::Family::Proportional,
-                         widgets::style_fields, kWidth, 44, 8)
+  if (theme::sized_field("##verdict_note", note, "Anything else? (optional)", 15, theme::Family::Proportional,
+                         theme::style_fields, kWidth, 44, 8)
           .changed)
     a.note = note;
-  if (widgets::toggle_chip("Include a picture of this bar", picture_setting).clicked) a.picture = !picture_setting;
+  if (theme::toggle_chip("Include a picture of this bar", picture_setting).clicked) a.picture = !picture_setting;
   const bool sending = card.status == VerdictCardStatus::Sending;
   const bool enabled = !card.issues.empty() && !sending;
   ImGui::BeginDisabled(!enabled);
-  if (widgets::primary_sized(sending ? "Sending\u2026" : "Send", {0, 0}, 14, 32, 16).clicked && enabled) a.send = true;
+  if (theme::primary_sized(sending ? "Sending\u2026" : "Send", {0, 0}, 14, 32, 16).clicked && enabled) a.send = true;
   ImGui::EndDisabled();
   ImGui::PopStyleVar();
   return a;

@@ -19,7 +19,7 @@
 #include "client/src/history/history_calls.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::instrument_steps::instrument_audition {
 
@@ -106,7 +106,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
     return au::Vec2{v.x, v.y};
   };
   pp.serif_measure = [](const std::string& text, float size) {
-    const theme::Vec2 v = theme::measure_text(text, size, widgets::serif_font(size));
+    const theme::Vec2 v = theme::measure_text(text, size, theme::serif_font(size));
     return au::Vec2{v.x, v.y};
   };
   std::optional<au::Tooltip> tip;
@@ -114,7 +114,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
   const canvas::overlays::PassagePainted painted = canvas::overlays::paint_audition(ctx, pp, measure);
   // A row button's tooltip wins over the unverified bar's under it.
   if (painted.tooltip) tip = painted.tooltip;
-  if (tip) widgets::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
+  if (tip) theme::fancy_tooltip_at_pointer(tip->id, tip->title, tip->body);
   if (painted.pointing_hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // The Fix-it buttons shown, for the next frame's clicks.
   auto& chips = d->board()->tools->page.audition.chips;

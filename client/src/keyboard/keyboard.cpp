@@ -8,7 +8,7 @@
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/shell_chords.hpp"
-#include "client/src/widgets/menu_state.hpp"
+#include "client/src/theme/menu_state.hpp"
 
 namespace client::keyboard {
 
@@ -75,7 +75,7 @@ void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) 
   // Their conditions are read as the last frame left them (full screen as it started).
   if (gates.tools) take_tool_keys(keys, s.current_tool, *gates.tools, queue);
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
-  const bool menu_open = widgets::bar_menu_open(imgui);
+  const bool menu_open = theme::bar_menu_open(imgui);
   if (menu_open) commands::escape_taken(queue);
   // The notation toolbar's keys: Escape gives back the tool kept for an armed mark (and then puts
   // nothing away), the digits pick the bar's marks.

@@ -6,7 +6,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/paint.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::library {
 
@@ -61,11 +61,11 @@ theme::Color32 recent_page_tint(const theme::Tokens& t) {
 TextureId paint_page(theme::Rect rect, const std::optional<Thumbnail>& picture, theme::Color32 tint,
                      const theme::Tokens& t) {
   if (!picture || picture->texture == 0) {
-    widgets::paint_here(page_picture_shapes(rect, t));
+    theme::paint_here(page_picture_shapes(rect, t));
     return 0;
   }
   const theme::Rect r = fitted_rect(rect, picture->width, picture->height);
-  widgets::paint_here(
+  theme::paint_here(
       {theme::RectShape{{{r.min.x - 1, r.min.y + 1}, {r.max.x + 1, r.max.y + 3}}, 3, theme::rgba(0, 0, 0, 40), {}}});
   ImGui::GetWindowDrawList()->AddImage(toolkit_texture(picture->texture), {r.min.x, r.min.y}, {r.max.x, r.max.y},
                                        {0, 0}, {1, 1}, toolkit_colour(tint));

@@ -19,7 +19,7 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/library/thumbnails.hpp"
 #include "client/src/start_page/start_page.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/library/identity.hpp"
 
 namespace client::library_window {
@@ -87,7 +87,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   // The hub is one of the page's cards, in the theme's card: it grows with what it shows and the
   // page scrolls it.
   std::optional<da::LibraryAction> action;
-  const widgets::Response card = widgets::card("score_library_hub", [&] {
+  const theme::Response card = theme::card("score_library_hub", [&] {
     assign_answer(action, render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online));
   });
   w.layout.window = card.rect;

@@ -23,8 +23,8 @@
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/base_controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::library_window {
 
@@ -36,12 +36,12 @@ namespace fp = library::forscore_phase;
 // A count in a rounded chip: the badges of the forScore preview and of a library archive's.
 void count_badge(const std::string& text) {
   const theme::Tokens tk = theme::tokens();
-  widgets::ButtonSpec badge = widgets::skinned(text, {tk.surface_alt, tk.text_strong, tk.border, 11.5f});
+  theme::ButtonSpec badge = theme::skinned(text, {tk.surface_alt, tk.text_strong, tk.border, 11.5f});
   badge.padding = {8, 3};
   badge.min_size = {0, 0};
   badge.rounding = 10;
   badge.outline_width = 1;
-  widgets::add(badge);
+  theme::add(badge);
 }
 
 // One row of the forScore preview table, 18 points high: cells 270, 80 and 150 wide at 12
@@ -112,7 +112,7 @@ void forscore_table(library::ForscoreImportState& d, ForscoreDialogLayout& l) {
       const theme::Rect r = last_item();
       theme::Shapes tri;
       paint_disclosure(tri, d.expanded[i], tk.text_muted, r.center());
-      widgets::paint_here(tri);
+      theme::paint_here(tri);
       l.expanders.push_back(r);
       ImGui::SameLine();
     } else {
@@ -150,12 +150,12 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
   const theme::Tokens tk = theme::tokens();
   auto space = [](float points) { ImGui::Dummy({1, std::max(0.0f, points - ImGui::GetStyle().ItemSpacing.y)}); };
   auto muted = [&](std::string line) {
-    widgets::label({bidi::bidi_reshape(line), 11, tk.text_muted}, ImGui::GetContentRegionAvail().x);
+    theme::label({bidi::bidi_reshape(line), 11, tk.text_muted}, ImGui::GetContentRegionAvail().x);
     l.texts.push_back(std::move(line));
   };
   space(8);
-  l.name = widgets::sized_field("forscore_collection_name", d.name, "Collection name", 15, theme::Family::Proportional,
-                              widgets::style_fields, ImGui::GetContentRegionAvail().x, 44, 12)
+  l.name = theme::sized_field("forscore_collection_name", d.name, "Collection name", 15, theme::Family::Proportional,
+                              theme::style_fields, ImGui::GetContentRegionAvail().x, 44, 12)
                .rect;
   muted(library::detected_line(c));
   space(8);
@@ -167,31 +167,31 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
     l.texts.push_back(b);
   }
   space(8);
-  widgets::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
+  theme::section_eyebrow("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
   l.texts.emplace_back("PREVIEW OF EXTRACTED SCORES & BOOKMARKS");
-  widgets::well_row_grained("forscore_preview_table", true, [&] { forscore_table(d, l); });
+  theme::well_row_grained("forscore_preview_table", true, [&] { forscore_table(d, l); });
   for (const auto& warning : c.warnings) muted(warning);
   space(8);
-  widgets::section_eyebrow("DESTINATION & SETLIST OPTIONS");
+  theme::section_eyebrow("DESTINATION & SETLIST OPTIONS");
   l.texts.emplace_back("DESTINATION & SETLIST OPTIONS");
   // Where the scores go: the library, the folder (or a new one) and the extra tags.
   if (m.libraries.size() >= 2) {
-    std::vector<widgets::DropdownItem<std::optional<std::string>>> items;
+    std::vector<theme::DropdownItem<std::optional<std::string>>> items;
     for (const auto& def : m.libraries)
-      items.push_back(widgets::DropdownItem<std::optional<std::string>>::Choice(
+      items.push_back(theme::DropdownItem<std::optional<std::string>>::Choice(
           bidi::bidi_reshape(def.name), def.is_default ? std::nullopt : std::optional<std::string>(def.id)));
-    widgets::dropdown(widgets::dropdown_id("forscore_library"), std::optional<std::string_view>("Library"), d.library_id,
+    theme::dropdown(theme::dropdown_id("forscore_library"), std::optional<std::string_view>("Library"), d.library_id,
                     items, 180);
     l.library = last_item();
     ImGui::SameLine();
   }
   {
-    using Item = widgets::DropdownItem<FolderChoice>;
+    using Item = theme::DropdownItem<FolderChoice>;
     std::vector<Item> items{Item::Choice("No folder", FolderChoice{false, std::nullopt})};
     for (const auto& path : m.virtual_folders) items.push_back(Item::Choice(bidi::bidi_reshape(path), {false, path}));
     items.push_back(Item::Choice("+ New Folder\u2026", FolderChoice{true, std::nullopt}));
     FolderChoice current{d.new_folder, d.new_folder ? std::nullopt : d.folder};
-    if (widgets::dropdown(widgets::dropdown_id("forscore_folder"), std::optional<std::string_view>("Folder"), current,
+    if (theme::dropdown(theme::dropdown_id("forscore_folder"), std::optional<std::string_view>("Folder"), current,
                         items, 170)) {
       d.new_folder = current.first;
       if (!current.first) d.folder = current.second;
@@ -200,29 +200,29 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
   }
   if (d.new_folder) {
     ImGui::SameLine();
-    widgets::sized_field("forscore_new_folder", d.new_folder_name, "Jazz Repertoire", 12, theme::Family::Proportional,
-                       widgets::style_fields, 140, 44, 12);
+    theme::sized_field("forscore_new_folder", d.new_folder_name, "Jazz Repertoire", 12, theme::Family::Proportional,
+                       theme::style_fields, 140, 44, 12);
   }
   ImGui::SameLine();
-  widgets::label({"Tags", 12, tk.text_muted});
+  theme::label({"Tags", 12, tk.text_muted});
   ImGui::SameLine();
-  l.tags = widgets::sized_field("forscore_tags", d.tags_text, "#jazz #realbook", 12, theme::Family::Proportional,
-                              widgets::style_fields, std::min(200.0f, ImGui::GetContentRegionAvail().x), 44, 12)
+  l.tags = theme::sized_field("forscore_tags", d.tags_text, "#jazz #realbook", 12, theme::Family::Proportional,
+                              theme::style_fields, std::min(200.0f, ImGui::GetContentRegionAvail().x), 44, 12)
                .rect;
   // The setlist the import makes.
-  const widgets::Response chip = widgets::toggle_chip("Create Setlist", d.create_setlist);
+  const theme::Response chip = theme::toggle_chip("Create Setlist", d.create_setlist);
   if (chip.clicked) d.create_setlist = !d.create_setlist;
   l.create_setlist = chip.rect;
   muted(library::setlist_line(d));
   // The folder the PDFs are written to.
-  widgets::label({"Store PDFs in", 12, tk.text_muted});
+  theme::label({"Store PDFs in", 12, tk.text_muted});
   ImGui::SameLine();
-  const widgets::Response change = widgets::secondary_compact("Change\u2026");
+  const theme::Response change = theme::secondary_compact("Change\u2026");
   l.change = change.rect;
   if (change.clicked) action = fa::ChooseDestination{};
   ImGui::SameLine();
   const std::string where = d.destination().string();
-  auto cut = widgets::paint_truncated({where, 11, tk.text}, widgets::Sense::Hover);
+  auto cut = theme::paint_truncated({where, 11, tk.text}, theme::Sense::Hover);
   if (cut.truncated) cut.response.fancy_tooltip(cut.full);
   l.texts.push_back(where);
 }
@@ -230,20 +230,20 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
 // A dialog's closing row laid out from the right end of a body this wide: the primary button
 // last, Cancel to its left. The primary button can be shown disabled; its click counts only then.
 struct ClosingRow {
-  widgets::Response cancel, go;
+  theme::Response cancel, go;
 };
 ClosingRow closing_row(std::string_view primary, float body, bool enabled = true) {
   const theme::Tokens tk = theme::tokens();
   const float go_w = theme::measure_text(primary, 16).x + 48, cancel_w = theme::measure_text("Cancel", 15).x + 24;
   const float gap = 8;
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, body - go_w - cancel_w - gap));
-  widgets::ButtonSpec cancel = widgets::skinned("Cancel", {tk.field, tk.text, tk.border, 15});
+  theme::ButtonSpec cancel = theme::skinned("Cancel", {tk.field, tk.text, tk.border, 15});
   cancel.min_size = {cancel_w, 36};
   ClosingRow row;
-  row.cancel = widgets::add(cancel);
+  row.cancel = theme::add(cancel);
   ImGui::SameLine(0, gap);
   ImGui::BeginDisabled(!enabled);
-  row.go = widgets::primary_sized(primary, {go_w, 36}, 16, 36, 0);
+  row.go = theme::primary_sized(primary, {go_w, 36}, 16, 36, 0);
   ImGui::EndDisabled();
   if (!enabled) row.go.clicked = false;
   return row;
@@ -263,26 +263,26 @@ std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
   std::optional<library::ForscoreDialogAction> action;
   // Texts from the package (titles, names, errors) are drawn as text, never read as formats.
   auto text = [&](std::string line, float size = 13, theme::Color32 colour = {}) {
-    widgets::label({bidi::bidi_reshape(line), size, colour.a ? colour : tk.text}, ImGui::GetContentRegionAvail().x);
+    theme::label({bidi::bidi_reshape(line), size, colour.a ? colour : tk.text}, ImGui::GetContentRegionAvail().x);
     l.texts.push_back(std::move(line));
   };
   auto space = [](float points) { ImGui::Dummy({1, std::max(0.0f, points - ImGui::GetStyle().ItemSpacing.y)}); };
   auto button = [&](std::string_view label, theme::Rect& where) {
-    const widgets::Response r = widgets::secondary_compact(label);
+    const theme::Response r = theme::secondary_compact(label);
     where = r.rect;
     return r.clicked;
   };
   // What lies behind the dialog takes no clicks while it is open.
-  widgets::shield("forscore_dialog_shield");
+  theme::shield("forscore_dialog_shield");
   bool open = true;
   begin_framed_window("Import forScore Collection", {660, 580}, &open, l.window, true);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  widgets::label({"FORSCORE 1-CLICK IMPORTER", 11, theme::rgb(210, 160, 92)});
+  theme::label({"FORSCORE 1-CLICK IMPORTER", 11, theme::rgb(210, 160, 92)});
   l.texts.emplace_back("FORSCORE 1-CLICK IMPORTER");
   const std::string file = d.source.filename().string();
   if (std::holds_alternative<fp::Inspecting>(d.phase) || std::holds_alternative<fp::Importing>(d.phase)) {
     const bool reading = std::holds_alternative<fp::Inspecting>(d.phase);
-    widgets::spinner(8, tk.text_muted);
+    theme::spinner(8, tk.text_muted);
     ImGui::SameLine(0, 10);
     text(reading ? "Reading the package\u2026" : "Importing into your library\u2026");
     text(file, 11, tk.text_muted);
@@ -292,14 +292,14 @@ std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
     if (button("Close", l.close)) action = fa::Close{};
   } else if (const auto* done = std::get_if<fp::Done>(&d.phase)) {
     const std::string summary = library::forscore_import_modal::done_message(done->result);
-    widgets::well_row_grained("forscore_done_banner", true, [&] {
+    theme::well_row_grained("forscore_done_banner", true, [&] {
       ImGui::Dummy({ImGui::GetContentRegionAvail().x, 0});
-      widgets::label({bidi::bidi_reshape(summary), 14, tk.text_strong}, ImGui::GetContentRegionAvail().x);
+      theme::label({bidi::bidi_reshape(summary), 14, tk.text_strong}, ImGui::GetContentRegionAvail().x);
     });
     l.texts.push_back(summary);
     space(12);
     if (done->result.setlist_id) {
-      const widgets::Response play = widgets::primary_sized("\u25b6 Play Setlist", {0, 0}, 12, 27, 12);
+      const theme::Response play = theme::primary_sized("\u25b6 Play Setlist", {0, 0}, 12, 27, 12);
       l.play_setlist = play.rect;
       if (play.clicked) action = fa::PlaySetlist{*done->result.setlist_id};
       ImGui::SameLine();
@@ -319,7 +319,7 @@ std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
       ImGui::Separator();
       ImGui::PopStyleVar();
       ImGui::BeginDisabled(!d.can_import());
-      const widgets::Response go = widgets::primary_sized(library::import_button_label(*d.manifest), {0, 0}, 12, 27, 12);
+      const theme::Response go = theme::primary_sized(library::import_button_label(*d.manifest), {0, 0}, 12, 27, 12);
       ImGui::EndDisabled();
       l.import = go.rect;
       if (go.clicked && d.can_import()) action = fa::Import{};
@@ -342,37 +342,37 @@ ArchiveAnswer render(LibraryWindowState& w) {
   l = {};
   // Escape cancels before anything is drawn, whatever the checkbox holds.
   if (frame::escape_for("Export library")) {
-    widgets::shield("tspak_export_dialog_shield");
+    theme::shield("tspak_export_dialog_shield");
     return {false, true};
   }
   const theme::Tokens tk = theme::tokens();
   const theme::Color32 note = theme::rgb(0x96, 0x8E, 0x84);
   constexpr float kBody = 400;
   ArchiveAnswer answer{false, false};
-  widgets::begin_modal("tspak_export_dialog", {0, 0});
+  theme::begin_modal("tspak_export_dialog", {0, 0});
   const ImVec2 at = ImGui::GetWindowPos();
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(kBody, 0));
-  widgets::label({"Export Library", 17, tk.text_strong});
+  theme::label({"Export Library", 17, tk.text_strong});
   l.texts.emplace_back("Export Library");
   ImGui::SameLine(kBody - 34 + ImGui::GetStyle().WindowPadding.x);
-  const widgets::Response close = widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34);
+  const theme::Response close = theme::icon_button_sized(theme::icon_close, tk.text_muted, 34);
   l.close = close.rect;
   if (close.clicked) answer.cancel = true;
   ImGui::Dummy(ImVec2(1, 16));
-  widgets::rule();
+  theme::rule();
   ImGui::Dummy(ImVec2(1, 16));
   // Drawn as text, never as a format.
   const std::string summary = library::export_summary(p.scores, p.setlists);
-  widgets::label({summary, 13, tk.text}, kBody);
+  theme::label({summary, 13, tk.text}, kBody);
   l.texts.push_back(summary);
   ImGui::Dummy(ImVec2(1, 16));
-  l.include_annotations = widgets::fancy_checkbox(p.include_annotations, {"Include annotations", 13, tk.text}).rect;
+  l.include_annotations = theme::fancy_checkbox(p.include_annotations, {"Include annotations", 13, tk.text}).rect;
   ImGui::Dummy(ImVec2(1, 4));
   for (const char* line : {"The markings saved with each score (its .zorv file). Without them the file holds the PDFs "
                            "only.",
                            "Rooms are not included: they live online, with your account."}) {
-    widgets::label({line, 12, note}, kBody);
+    theme::label({line, 12, note}, kBody);
     l.texts.emplace_back(line);
     ImGui::Dummy(ImVec2(1, 12));
   }
@@ -385,7 +385,7 @@ ArchiveAnswer render(LibraryWindowState& w) {
   ImGui::EndGroup();
   const ImVec2 extent = ImGui::GetWindowSize();
   l.window = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
-  widgets::end_modal();
+  theme::end_modal();
   return answer;
 }
 }  // namespace tspak_export_dialog
@@ -399,7 +399,7 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
   l = {};
   if (frame::escape_for("Import library"))
     if (auto out = library::escape_outcome(d.phase)) {
-      widgets::shield("tspak_import_modal_shield");
+      theme::shield("tspak_import_modal_shield");
       return out;
     }
   const theme::Tokens tk = theme::tokens();
@@ -409,26 +409,26 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
   // Texts from the archive (its name, titles, warnings, errors) are drawn as text, never as
   // formats or widget ids.
   auto text = [&](std::string line, float size, theme::Color32 color) {
-    widgets::label({line, size, color}, kBody);
+    theme::label({line, size, color}, kBody);
     l.texts.push_back(std::move(line));
   };
   auto one_line = [&](std::string line, float size, theme::Color32 color) {
     ImGui::PushClipRect(ImGui::GetCursorScreenPos(),
                         {ImGui::GetCursorScreenPos().x + kBody, ImGui::GetCursorScreenPos().y + 2 * size}, true);
-    auto cut = widgets::paint_truncated({line, size, color}, widgets::Sense::Hover);
+    auto cut = theme::paint_truncated({line, size, color}, theme::Sense::Hover);
     ImGui::PopClipRect();
     if (cut.truncated) cut.response.fancy_tooltip(cut.full);
     l.texts.push_back(std::move(line));
   };
-  widgets::begin_modal("tspak_import_modal", {0, 0});
+  theme::begin_modal("tspak_import_modal", {0, 0});
   const ImVec2 at = ImGui::GetWindowPos();
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(kBody, 0));
-  widgets::label({"Import Library", 17, tk.text_strong});
+  theme::label({"Import Library", 17, tk.text_strong});
   l.texts.emplace_back("Import Library");
   if (auto close = library::escape_outcome(d.phase)) {
     ImGui::SameLine(kBody - 34 + ImGui::GetStyle().WindowPadding.x);
-    const widgets::Response icon = widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34);
+    const theme::Response icon = theme::icon_button_sized(theme::icon_close, tk.text_muted, 34);
     l.close = icon.rect;
     if (icon.clicked) answer = *close;
   }
@@ -436,12 +436,12 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
   ImGui::Dummy(ImVec2(1, 16));
   const bool inspecting = std::holds_alternative<tp::Inspecting>(d.phase);
   if (inspecting || std::holds_alternative<tp::Importing>(d.phase)) {
-    widgets::spinner(8, tk.text_muted);
+    theme::spinner(8, tk.text_muted);
     ImGui::SameLine(0, 10);
     text(inspecting ? "Reading the library\u2026" : "Importing into your library\u2026", 13, tk.text);
     if (inspecting) {
       ImGui::Dummy(ImVec2(1, 16));
-      const widgets::Response cancel = widgets::secondary_compact("Cancel");
+      const theme::Response cancel = theme::secondary_compact("Cancel");
       l.cancel = cancel.rect;
       if (cancel.clicked) answer = Out::Cancel;
     }
@@ -462,7 +462,7 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
       text(warning, 12, note);
     }
     ImGui::Dummy(ImVec2(1, 16));
-    widgets::rule();
+    theme::rule();
     ImGui::Dummy(ImVec2(1, 16));
     text(library::already_question(p.already_in_library), 13, tk.text);
     struct Choice {
@@ -476,7 +476,7 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
     for (const auto& c : choices) {
       ImGui::Dummy(ImVec2(1, 8));
       const std::string label(archives::policy_label(c.policy));
-      if (widgets::radio_button(label.c_str(), d.policy == c.policy)) d.policy = c.policy;
+      if (theme::radio_button(label.c_str(), d.policy == c.policy)) d.policy = c.policy;
       *c.where = last_item();
       text(c.meaning, 12, note);
     }
@@ -491,24 +491,24 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
   } else if (const auto* done = std::get_if<tp::Done>(&d.phase)) {
     text(library::tspak_import_modal::done_message(done->result), 14, tk.text_strong);
     ImGui::Dummy(ImVec2(1, 16));
-    const widgets::Response view = widgets::primary_sized("View in Library", {0, 0}, 13, 30, 14);
+    const theme::Response view = theme::primary_sized("View in Library", {0, 0}, 13, 30, 14);
     l.confirm = view.rect;
     if (view.clicked) answer = Out::ViewInLibrary;
     ImGui::SameLine(0, 8);
-    const widgets::Response close = widgets::secondary_compact("Close");
+    const theme::Response close = theme::secondary_compact("Close");
     l.cancel = close.rect;
     if (close.clicked) answer = Out::Close;
   } else if (const auto* failed = std::get_if<tp::Failed>(&d.phase)) {
     text(failed->text, 13, tk.text);
     ImGui::Dummy(ImVec2(1, 16));
-    const widgets::Response close = widgets::secondary_compact("Close");
+    const theme::Response close = theme::secondary_compact("Close");
     l.cancel = close.rect;
     if (close.clicked) answer = Out::Close;
   }
   ImGui::EndGroup();
   const ImVec2 extent = ImGui::GetWindowSize();
   l.window = {{at.x, at.y}, {at.x + extent.x, at.y + extent.y}};
-  widgets::end_modal();
+  theme::end_modal();
   return answer;
 }
 }  // namespace tspak_import_modal

@@ -53,7 +53,7 @@ void begin_framed_window(const char* title, theme::Vec2 size, bool* open, theme:
                           centred ? ImGuiCond_Always : ImGuiCond_Appearing, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({std::min(size.x, vp->WorkSize.x - 16), std::min(size.y, vp->WorkSize.y - 16)},
                            ImGuiCond_Always);
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   auto colour = [](theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); };
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24, 20));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12);
@@ -102,7 +102,7 @@ void framed(theme::Color32 fill, theme::Color32 outline, float radius, theme::Ve
   ImGui::Dummy({0, 0});
 }
 
-widgets::ChipStyle danger_chip_style(theme::AppTheme t) {
+theme::ChipStyle danger_chip_style(theme::AppTheme t) {
   using theme::rgb;
   switch (t) {
     case theme::AppTheme::DarkRosewood:
@@ -144,7 +144,7 @@ void Hub::text(std::string line) {
 // A confirmation strip's question, in the serif face at 13 points and the strong text colour,
 // wrapped to the strip; its chips follow on its last line while they fit.
 void Hub::strip_text(std::string line) {
-  widgets::label({line, 13, theme::tokens().text_strong, theme::Family::Serif}, ImGui::GetContentRegionAvail().x);
+  theme::label({line, 13, theme::tokens().text_strong, theme::Family::Serif}, ImGui::GetContentRegionAvail().x);
   l.texts.push_back(std::move(line));
 }
 
@@ -154,14 +154,14 @@ void Hub::room_banner() {
   ImGui::Dummy({0, 8});
   framed(t.accent_wash, t.accent, 10, {16, 8}, [&] {
     ImGui::Dummy({20, 20});
-    widgets::paint_icon(theme::icon_music_room, last_item(), t.accent);
+    theme::paint_icon(theme::icon_music_room, last_item(), t.accent);
     ImGui::SameLine();
-    widgets::label({"Pick a score to host a room", 13.5f, t.text, theme::Family::Proportional, false, true});
+    theme::label({"Pick a score to host a room", 13.5f, t.text, theme::Family::Proportional, false, true});
     l.texts.emplace_back("Pick a score to host a room");
     // A frameless Cancel after the words.
     ImGui::SameLine(0, 16);
-    const widgets::Response cancel =
-        widgets::add({{"Cancel", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
+    const theme::Response cancel =
+        theme::add({{"Cancel", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
     l.cancel_room_pick = cancel.rect;
     if (cancel.clicked) da::set_action(action, act::CancelHostPick{});
   });
@@ -169,7 +169,7 @@ void Hub::room_banner() {
 
 // A chip of the two confirmation strips, in the danger colours of the theme.
 bool Hub::danger_chip(const std::string& label, theme::Rect* where) {
-  const widgets::Response r = widgets::add(widgets::chip(label, danger_chip_style(theme::active_theme())));
+  const theme::Response r = theme::add(theme::chip(label, danger_chip_style(theme::active_theme())));
   if (where) *where = r.rect;
   return r.clicked;
 }
@@ -194,7 +194,7 @@ void Hub::strips() {
       }
       ImGui::SameLine();
       ImGui::PushID("delete_strip");
-      const widgets::Response cancel = widgets::secondary_compact("Cancel");
+      const theme::Response cancel = theme::secondary_compact("Cancel");
       ImGui::PopID();
       l.cancel_delete = cancel.rect;
       if (cancel.clicked) ui.pending_delete.reset();
@@ -212,7 +212,7 @@ void Hub::strips() {
       }
       ImGui::SameLine();
       ImGui::PushID("reset_strip");
-      const widgets::Response cancel = widgets::secondary_compact("Cancel");
+      const theme::Response cancel = theme::secondary_compact("Cancel");
       ImGui::PopID();
       l.cancel_reset = cancel.rect;
       if (cancel.clicked) ui.confirm_reset = false;

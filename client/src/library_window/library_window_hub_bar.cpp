@@ -66,8 +66,8 @@ float chip_width(std::string_view label) { return theme::measure_text(label, 13)
 
 }  // namespace
 
-std::vector<widgets::DropdownItem<std::optional<std::string>>> key_items(std::string_view any) {
-  using Item = widgets::DropdownItem<std::optional<std::string>>;
+std::vector<theme::DropdownItem<std::optional<std::string>>> key_items(std::string_view any) {
+  using Item = theme::DropdownItem<std::optional<std::string>>;
   std::vector<Item> out{Item::Choice(std::string(any), std::nullopt), Item::Header("Major keys")};
   const auto& keys = library::key_names();
   for (const auto& k : keys)
@@ -78,60 +78,60 @@ std::vector<widgets::DropdownItem<std::optional<std::string>>> key_items(std::st
   return out;
 }
 
-std::vector<widgets::DropdownItem<std::optional<std::string>>> key_choices(std::string_view any,
+std::vector<theme::DropdownItem<std::optional<std::string>>> key_choices(std::string_view any,
                                                                        const std::optional<std::string>& key) {
   auto items = key_items(any);
   // A key read from an imported file that is none of the 24 stays shown, and choosable.
   const auto& names = library::key_names();
   if (key && std::find(names.begin(), names.end(), *key) == names.end())
-    items.insert(items.begin() + 1, widgets::DropdownItem<std::optional<std::string>>::Choice(*key, *key));
+    items.insert(items.begin() + 1, theme::DropdownItem<std::optional<std::string>>::Choice(*key, *key));
   return items;
 }
 
 bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any, float width) {
   const auto items = key_choices(any, key);
-  return widgets::dropdown(widgets::dropdown_id(salt), std::optional<std::string_view>("Key"), key, items, width);
+  return theme::dropdown(theme::dropdown_id(salt), std::optional<std::string_view>("Key"), key, items, width);
 }
 
-std::vector<widgets::DropdownItem<std::optional<std::uint8_t>>> rating_items() {
-  using Item = widgets::DropdownItem<std::optional<std::uint8_t>>;
+std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> rating_items() {
+  using Item = theme::DropdownItem<std::optional<std::uint8_t>>;
   std::vector<Item> out{Item::Choice("Any rating", std::nullopt)};
   for (std::uint8_t n = 1; n <= 5; ++n)
     out.push_back(Item::Choice(n == 5 ? std::string("5 stars") : fmt::format("{}+ stars", n), n));
   return out;
 }
 
-std::vector<widgets::DropdownItem<std::optional<std::uint8_t>>> difficulty_items() {
-  using Item = widgets::DropdownItem<std::optional<std::uint8_t>>;
+std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> difficulty_items() {
+  using Item = theme::DropdownItem<std::optional<std::uint8_t>>;
   std::vector<Item> out{Item::Choice("Any", std::nullopt)};
   for (std::uint8_t n = 1; n <= 5; ++n) out.push_back(Item::Choice(fmt::format("{} of 5", n), n));
   return out;
 }
 
-std::vector<widgets::DropdownItem<lib::LibrarySort>> sort_items() {
-  std::vector<widgets::DropdownItem<lib::LibrarySort>> out;
+std::vector<theme::DropdownItem<lib::LibrarySort>> sort_items() {
+  std::vector<theme::DropdownItem<lib::LibrarySort>> out;
   for (const auto& s : library::offered_sorts())
-    out.push_back(widgets::DropdownItem<lib::LibrarySort>::Choice(library::sort_label(s), s));
+    out.push_back(theme::DropdownItem<lib::LibrarySort>::Choice(library::sort_label(s), s));
   return out;
 }
 
-std::vector<widgets::DropdownItem<std::string>> library_items(const lib::UserLibraryManifest& m) {
-  using Item = widgets::DropdownItem<std::string>;
+std::vector<theme::DropdownItem<std::string>> library_items(const lib::UserLibraryManifest& m) {
+  using Item = theme::DropdownItem<std::string>;
   std::vector<Item> out{Item::Header("Libraries")};
   for (const auto& def : m.libraries) out.push_back(Item::Choice(bidi::bidi_reshape(def.name), def.id));
   out.push_back(Item::Choice("New library\u2026", kNewLibrary));
   return out;
 }
 
-std::vector<widgets::DropdownItem<std::optional<std::string>>> folder_items(const lib::UserLibraryManifest& m) {
-  using Item = widgets::DropdownItem<std::optional<std::string>>;
+std::vector<theme::DropdownItem<std::optional<std::string>>> folder_items(const lib::UserLibraryManifest& m) {
+  using Item = theme::DropdownItem<std::optional<std::string>>;
   std::vector<Item> out{Item::Choice("No folder", std::nullopt)};
   for (const auto& path : m.virtual_folders) out.push_back(Item::Choice(bidi::bidi_reshape(path), path));
   return out;
 }
 
-std::vector<widgets::DropdownItem<da::LibraryAction>> transfer_items() {
-  using Item = widgets::DropdownItem<da::LibraryAction>;
+std::vector<theme::DropdownItem<da::LibraryAction>> transfer_items() {
+  using Item = theme::DropdownItem<da::LibraryAction>;
   return {Item::Header("PDF"),
           Item::Choice("Open PDF\u2026", act::OpenFile{}),
           Item::Header("Tessaline library (.tspak)"),
@@ -143,7 +143,7 @@ std::vector<widgets::DropdownItem<da::LibraryAction>> transfer_items() {
 
 // A chip of the theme under an id of its own, so that the label may be any text.
 bool Hub::chip(const std::string& label, bool selected, theme::Rect* where) {
-  const widgets::Response r = widgets::toggle_chip_with_id(ImGui::GetID("chip"), label, selected);
+  const theme::Response r = theme::toggle_chip_with_id(ImGui::GetID("chip"), label, selected);
   if (where) *where = r.rect;
   return r.clicked;
 }
@@ -153,13 +153,13 @@ void Hub::header(std::uint64_t indexing) {
   const float left = ImGui::GetCursorScreenPos().x;
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   const float top = ImGui::GetCursorScreenPos().y;
-  widgets::section_eyebrow("Score library");
+  theme::section_eyebrow("Score library");
   l.texts.emplace_back("Score library");
   ImGui::SameLine(0, 12);
   // Beside the eyebrow, centred in the eyebrow's 18-point row as well.
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (18 - 12) / 2.0f);
   const std::string summary = library::library_summary(m, indexing, ui.instruments);
-  widgets::label({summary, 12, t.text_muted});
+  theme::label({summary, 12, t.text_muted});
   l.texts.push_back(summary);
   const float summary_end = ImGui::GetItemRectMax().x;
 
@@ -190,39 +190,39 @@ void Hub::header(std::uint64_t indexing) {
   if (ui.view == HubView::Library) {
     add(compact_width("+ Add Score"), 27, 12, [&] {
       if (ui.view != HubView::Library) return false;  // a face chip was clicked this frame
-      const widgets::Response r = widgets::secondary_compact("+ Add Score");
+      const theme::Response r = theme::secondary_compact("+ Add Score");
       l.add_scores = r.rect;
       if (r.clicked) da::set_action(action, act::AddFiles{});
       return true;
     });
     add(compact_width("forScore Import"), 27, 8, [&] {
-      widgets::Response r = widgets::secondary_compact("forScore Import");
+      theme::Response r = theme::secondary_compact("forScore Import");
       r.fancy_tooltip("Import a forScore .4sc, .4ss, .4sb or CSV index (" TESSALINE_COMMAND_KEY "+Shift+I)");
       l.forscore_import = r.rect;
       if (r.clicked) da::set_action(action, act::ImportForscore{});
       return true;
     });
     const auto transfer = transfer_items();
-    add(widgets::trigger_width(std::nullopt, "Import / Export", 120), 34, 8, [&, transfer] {
-      const auto chosen = widgets::dropdown_menu<da::LibraryAction>(widgets::dropdown_id("library_transfer"), std::nullopt,
+    add(theme::trigger_width(std::nullopt, "Import / Export", 120), 34, 8, [&, transfer] {
+      const auto chosen = theme::dropdown_menu<da::LibraryAction>(theme::dropdown_id("library_transfer"), std::nullopt,
                                                                   "Import / Export", act::OpenScore{}, transfer, 120);
       l.transfer = last_item();
-      l.transfer_rows = widgets::dropdown_rows(l.transfer, transfer);
+      l.transfer_rows = theme::dropdown_rows(l.transfer, transfer);
       if (chosen) action = *chosen;
       return true;
     });
     add(compact_width("Sync"), 27, 8, [&] {
-      widgets::Response r = widgets::secondary_compact("Sync");
+      theme::Response r = theme::secondary_compact("Sync");
       r.fancy_tooltip("Look in your tracked folders for new, moved and annotated scores now");
       l.sync = r.rect;
       if (r.clicked) da::set_action(action, act::ResyncAll{});
       return true;
     });
     const std::string shown = bidi::bidi_reshape(library::library_label(m, ui.filter.library_id));
-    add(widgets::trigger_width(std::nullopt, shown, 140), 34, 8, [&, shown] { return switcher(shown); });
+    add(theme::trigger_width(std::nullopt, shown, 140), 34, 8, [&, shown] { return switcher(shown); });
     if (ui.new_library_open) {
       add(compact_width("Cancel"), 27, 8, [&] {
-        const widgets::Response r = widgets::secondary_compact("Cancel");
+        const theme::Response r = theme::secondary_compact("Cancel");
         l.cancel_library = r.rect;
         if (r.clicked) {
           ui.new_library_open = false;
@@ -231,7 +231,7 @@ void Hub::header(std::uint64_t indexing) {
         return true;
       });
       add(compact_width("Create"), 27, 8, [&] {
-        const widgets::Response r = widgets::primary_small("Create");
+        const theme::Response r = theme::primary_small("Create");
         l.create_library = r.rect;
         if (r.clicked && !trimmed(ui.new_library_name).empty()) {
           da::set_action(action, act::CreateLibrary{std::exchange(ui.new_library_name, std::string())});
@@ -240,8 +240,8 @@ void Hub::header(std::uint64_t indexing) {
         return true;
       });
       add(160, 28, 8, [&] {
-        widgets::sized_field("##new_library", ui.new_library_name, "Library name", 12.5f, widgets::serif_font(12.5f),
-                           widgets::style_library_fields, 160, 28, 8);
+        theme::sized_field("##new_library", ui.new_library_name, "Library name", 12.5f, theme::serif_font(12.5f),
+                           theme::style_library_fields, 160, 28, 8);
         l.new_library_name = last_item();
         return true;
       });
@@ -263,9 +263,9 @@ bool Hub::switcher(const std::string& shown) {
   const auto items = library_items(m);
   const std::string current = ui.filter.library_id.value_or("default");
   const auto chosen =
-      widgets::dropdown_menu<std::string>(widgets::dropdown_id("library_switcher"), std::nullopt, shown, current, items, 140);
+      theme::dropdown_menu<std::string>(theme::dropdown_id("library_switcher"), std::nullopt, shown, current, items, 140);
   l.switcher = last_item();
-  l.switcher_rows = widgets::dropdown_rows(l.switcher, items);
+  l.switcher_rows = theme::dropdown_rows(l.switcher, items);
   if (!chosen) return true;
   if (*chosen == kNewLibrary)
     ui.new_library_open = true;
@@ -280,8 +280,8 @@ void Hub::search_and_categories() {
   const theme::Tokens t = theme::tokens();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
   // The field leaves room at its left for the magnifier it draws there.
-  widgets::library_field_with_icon_bidi("##library_search", ui.filter.search_text,
-                                      widgets::library_hint("Search scores, bookmarks, setlists\u2026"), theme::icon_lens,
+  theme::library_field_with_icon_bidi("##library_search", ui.filter.search_text,
+                                      theme::library_hint("Search scores, bookmarks, setlists\u2026"), theme::icon_lens,
                                       280);
   l.search = last_item();
   ImGui::SameLine(0, 12);
@@ -302,7 +302,7 @@ void Hub::search_and_categories() {
     const float row_top = ImGui::GetCursorScreenPos().y;
     ImGui::SetCursorScreenPos(
         {ImGui::GetCursorScreenPos().x, row_top + (34 - theme::measure_text("Search in", 12).y) / 2});
-    widgets::label({"Search in", 12, t.text_muted});
+    theme::label({"Search in", 12, t.text_muted});
     ImGui::SetCursorScreenPos({ImGui::GetItemRectMin().x, row_top});
     ImGui::Dummy({ImGui::GetItemRectSize().x, 34});
     const lib::SearchScope scopes[] = {lib::SearchScope::All, lib::SearchScope::Scores, lib::SearchScope::Bookmarks,
@@ -331,22 +331,22 @@ void Hub::filter_row() {
   static const auto ratings = rating_items();
   static const auto difficulties = difficulty_items();
   static const auto sorts = sort_items();
-  widgets::dropdown(widgets::dropdown_id("library_min_rating"), std::optional<std::string_view>("Rating"),
+  theme::dropdown(theme::dropdown_id("library_min_rating"), std::optional<std::string_view>("Rating"),
                   ui.filter.min_rating, ratings, 0);
   l.filter_rating = last_item();
   ImGui::SameLine();
   key_dropdown("library_key", ui.filter.key, "Any key");
   l.filter_key = last_item();
   flow_width(160);
-  widgets::dropdown(widgets::dropdown_id("library_difficulty"), std::optional<std::string_view>("Difficulty"),
+  theme::dropdown(theme::dropdown_id("library_difficulty"), std::optional<std::string_view>("Difficulty"),
                   ui.filter.difficulty, difficulties, 0);
   l.filter_difficulty = last_item();
   flow_width(12 + 180);
   if (ImGui::GetCursorScreenPos().x > ImGui::GetWindowPos().x + ImGui::GetStyle().WindowPadding.x + 1)
     ImGui::SameLine(0, 8 + 12);
-  widgets::dropdown(widgets::dropdown_id("library_sort"), std::optional<std::string_view>("Sort"), ui.sort, sorts, 0);
+  theme::dropdown(theme::dropdown_id("library_sort"), std::optional<std::string_view>("Sort"), ui.sort, sorts, 0);
   l.filter_sort = last_item();
-  l.sort_rows = widgets::dropdown_rows(l.filter_sort, sorts);
+  l.sort_rows = theme::dropdown_rows(l.filter_sort, sorts);
   flow_width(chip_width("Cards") + 8 + chip_width("Table"));
   ImGui::PushID("layout");
   ImGui::PushID(0);

@@ -17,7 +17,7 @@
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/item.hpp"
 
 namespace client::library_window {
 
@@ -33,8 +33,8 @@ using library::LibraryCategory;
 // A small label in an accent-washed capsule: what kind of thing a search hit is.
 theme::Rect Hub::entity_badge(std::string_view label) {
   const theme::Tokens t = theme::tokens();
-  const widgets::Response r = widgets::allocate_item(0, {theme::measure_text(label, 10.5f).x + 14, 18}, false);
-  widgets::paint_here({theme::RectShape{r.rect, 9, with_alpha(t.accent, 28), {1, with_alpha(t.accent, 140)}}});
+  const theme::Response r = theme::allocate_item(0, {theme::measure_text(label, 10.5f).x + 14, 18}, false);
+  theme::paint_here({theme::RectShape{r.rect, 9, with_alpha(t.accent, 28), {1, with_alpha(t.accent, 140)}}});
   theme::draw_text_anchored(ImGui::GetWindowDrawList(), r.rect.center(), {0.5f, 0.5f}, label, 10.5f, t.accent);
   l.texts.emplace_back(label);
   return r.rect;
@@ -50,7 +50,7 @@ void Hub::search_results() {
       entity_badge("Score");
       ImGui::SameLine(0, 8);
       const std::string matching = fmt::format("{} matching", scores.size());
-      widgets::label({matching, 11, t.text_muted});
+      theme::label({matching, 11, t.text_muted});
       l.texts.push_back(matching);
       ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
       score_rows(scores);
@@ -94,19 +94,19 @@ void Hub::setlist_hit(const lib::SetlistHit& hit) {
   entity_badge(fmt::format("Setlist \u00b7 {} {}", hit.item_count, hit.item_count == 1 ? "piece" : "pieces"));
   ImGui::SameLine(0, 8);
   centred(theme::measure_text(hit.name, 13).y);
-  widgets::label({bidi::bidi_reshape(hit.name), 13, t.text, widgets::serif_font(13)});
+  theme::label({bidi::bidi_reshape(hit.name), 13, t.text, theme::serif_font(13)});
   l.texts.push_back(hit.name);
   if (hit.total_seconds != 0) {
     ImGui::SameLine(0, 8);
     const std::string time = archives::format_duration(hit.total_seconds);
     centred(theme::measure_text(time, 11).y);
-    widgets::label({time, 11, t.text_muted});
+    theme::label({time, 11, t.text_muted});
     l.texts.push_back(time);
   }
   ImGui::SameLine(0, 8);
   const float width = theme::measure_text("Open Setlist", 12).x + 24;
   ImGui::SetCursorScreenPos({std::max(right - width, ImGui::GetCursorScreenPos().x), top});
-  const widgets::Response open = widgets::secondary_compact("Open Setlist");
+  const theme::Response open = theme::secondary_compact("Open Setlist");
   l.open_setlists.emplace_back(hit.setlist_id, open.rect);
   if (open.clicked) {
     ui.filter.search_text.clear();
@@ -122,7 +122,7 @@ void Hub::bookmark_row(std::uint64_t start_page, const std::string& score_id, co
   auto centred = [&](float height) {
     ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, top + (27 - height) / 2});
   };
-  widgets::Response jump = widgets::primary_small("Jump to \u2197");
+  theme::Response jump = theme::primary_small("Jump to \u2197");
   jump.fancy_tooltip(fmt::format("Open at page {}", start_page + 1));
   if (jump.clicked) da::set_action(action, act::OpenAtPage{score_id, start_page});
   l.bookmarks.emplace_back(bookmark_id, jump.rect);
@@ -133,18 +133,18 @@ void Hub::bookmark_row(std::uint64_t start_page, const std::string& score_id, co
   }
   ImGui::SameLine(0, 8);
   centred(theme::measure_text(title, 13).y);
-  widgets::label({bidi::bidi_reshape(title), 13, t.text, widgets::serif_font(13)});
+  theme::label({bidi::bidi_reshape(title), 13, t.text, theme::serif_font(13)});
   l.texts.push_back(title);
   ImGui::SameLine(0, 8);
   if (score_title) {
     const std::string in = fmt::format("in {}", *score_title);
     centred(theme::measure_text(in, 11).y);
-    widgets::label({bidi::bidi_reshape(in), 11, t.text_muted});
+    theme::label({bidi::bidi_reshape(in), 11, t.text_muted});
     l.texts.push_back(in);
   } else {
     const std::string page = fmt::format("p. {}", start_page + 1);
     centred(20);
-    widgets::count_badge_tinted(page, t.text_muted);
+    theme::count_badge_tinted(page, t.text_muted);
     l.texts.push_back(page);
   }
   ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, std::max(ImGui::GetCursorScreenPos().y, top + 27)});
@@ -159,7 +159,7 @@ void Hub::bookmarks() {
   }
   for (const lib::ScoreRecord* s : scores) {
     ImGui::PushID(s->id.c_str());
-    widgets::label({bidi::bidi_reshape(s->title), 14, t.text, widgets::serif_font(14)});
+    theme::label({bidi::bidi_reshape(s->title), 14, t.text, theme::serif_font(14)});
     l.texts.push_back(s->title);
     for (std::size_t i = 0; i < s->bookmarks.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));

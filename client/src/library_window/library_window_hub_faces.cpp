@@ -62,13 +62,13 @@ void Hub::recently_opened() {
                                       [](const lib::ScoreRecord& s) { return s.last_opened > 0 && !s.missing; });
   if (opened.empty()) {
     const char* line = "Scores you open from the library appear here. Choose Library to browse everything.";
-    widgets::label({line, 13, theme::tokens().text_muted, widgets::serif_font(13)},
+    theme::label({line, 13, theme::tokens().text_muted, theme::serif_font(13)},
                  std::max(ImGui::GetContentRegionAvail().x, 1.0f));
     l.texts.emplace_back(line);
     return;
   }
   const char* heading = any_opened ? "Recently opened" : "Starter scores";
-  widgets::section_eyebrow(heading);
+  theme::section_eyebrow(heading);
   l.texts.emplace_back(heading);
   ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
@@ -94,7 +94,7 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
   // The well spans the available width: the tile's column ends 143 points on.
   std::optional<ColumnEnd> column(std::in_place, ImGui::GetCursorScreenPos().x + kRecentTileWidth);
   theme::Rect page;
-  const widgets::Response r = widgets::well_row_grained("library_recent_tile", false, [&] {
+  const theme::Response r = theme::well_row_grained("library_recent_tile", false, [&] {
     ImGui::Dummy({111, 148});
     page = last_item();
     l.tile_pages.emplace_back(s.id, library::paint_page(page, picture(s, 240), library::recent_page_tint(t), t));
@@ -105,7 +105,7 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
     ImGui::Dummy({111, 22});
     const theme::Rect row = last_item();
     theme::draw_text_anchored(ImGui::GetWindowDrawList(), {row.min.x, row.center().y}, {0, 0.5f}, title, 12, t.text,
-                              widgets::serif_font(12));
+                              theme::serif_font(12));
     l.texts.push_back(title);
   });
   column.reset();
@@ -125,15 +125,15 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
 // The Rooms face: the search field, then the rooms found online as cards.
 void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<std::string>& live) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
-  const widgets::Response search = widgets::library_field_with_icon_bidi(
-      "##room_search", ui.room_query, widgets::library_hint("Search your rooms online\u2026"), theme::icon_lens, 280);
+  const theme::Response search = theme::library_field_with_icon_bidi(
+      "##room_search", ui.room_query, theme::library_hint("Search your rooms online\u2026"), theme::icon_lens, 280);
   l.room_search = search.rect;
   if (search.changed) da::set_action(action, act::SearchRooms{ui.room_query});
   ImGui::SameLine(0, 12);
   ImGui::Dummy({8, 8});
-  widgets::paint_here({theme::CircleShape{last_item().center(), 3, theme::tokens().success, {}}});
+  theme::paint_here({theme::CircleShape{last_item().center(), 3, theme::tokens().success, {}}});
   ImGui::SameLine();
-  widgets::label({"Online", 11, theme::tokens().text_muted});
+  theme::label({"Online", 11, theme::tokens().text_muted});
   ImGui::PopStyleVar();
   ImGui::Dummy({0, 12});
   if (!found || !signed_in) {
@@ -162,7 +162,7 @@ void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<st
     if (i % static_cast<std::size_t>(columns) != 0) ImGui::SameLine(0, 12);
     ImGui::PushID(c.room_code.c_str());
     theme::Rect info;
-    widgets::Response card;
+    theme::Response card;
     start_page::in_column(width, [&] {
       card = start_page::room_card(c.room_code, [&] {
         ImGui::Dummy({std::max(ImGui::GetContentRegionAvail().x, 40.0f), 148});

@@ -20,8 +20,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/dropdown.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/item.hpp"
 
 namespace client::library_window {
 
@@ -110,19 +110,19 @@ void Hub::folders() {
 
 void Hub::folder_controls() {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, 8});
-  const widgets::Response link = widgets::primary_small("+ Link Folder Root\u2026");
+  const theme::Response link = theme::primary_small("+ Link Folder Root\u2026");
   l.link_folder = link.rect;
   if (link.clicked) da::set_action(action, act::LinkFolder{});
   flow("Resync Folders");
-  const widgets::Response resync = widgets::secondary_compact("Resync Folders");
+  const theme::Response resync = theme::secondary_compact("Resync Folders");
   l.resync_folders = resync.rect;
   if (resync.clicked) da::set_action(action, act::ResyncAll{});
   flow_width(230);
-  widgets::sized_field("##new_folder", ui.new_folder_name, "New folder, e.g. Repertoire/Chamber", 12.5f,
-                     widgets::serif_font(12.5f), widgets::style_library_fields, 230, 28, 8);
+  theme::sized_field("##new_folder", ui.new_folder_name, "New folder, e.g. Repertoire/Chamber", 12.5f,
+                     theme::serif_font(12.5f), theme::style_library_fields, 230, 28, 8);
   l.new_folder = last_item();
   flow("+ New Folder");
-  const widgets::Response create = widgets::secondary_compact("+ New Folder");
+  const theme::Response create = theme::secondary_compact("+ New Folder");
   l.create_folder = create.rect;
   if (create.clicked)
     if (auto path = library::new_folder_path(ui)) {
@@ -130,7 +130,7 @@ void Hub::folder_controls() {
       da::set_action(action, act::AddVirtualFolder{std::move(*path)});
     }
   flow("Include subfolder scores");
-  const widgets::Response sub = widgets::fancy_checkbox(
+  const theme::Response sub = theme::fancy_checkbox(
       ui.filter.include_subfolders, {"Include subfolder scores", 13, theme::tokens().text});
   l.include_subfolders = sub.rect;
   ImGui::PopStyleVar();
@@ -146,11 +146,11 @@ void Hub::breadcrumbs() {
     const std::string label = bidi::bidi_reshape(crumbs[i].label);
     if (i > 0) {
       flow("/");
-      widgets::label({"/", 12, t.text_muted});
+      theme::label({"/", 12, t.text_muted});
       flow(label);
     }
     ImGui::PushID(static_cast<int>(i));
-    const widgets::Response r = widgets::toggle_chip_with_id(ImGui::GetID("crumb"), label, last);
+    const theme::Response r = theme::toggle_chip_with_id(ImGui::GetID("crumb"), label, last);
     ImGui::PopID();
     l.crumbs.emplace_back(crumbs[i].label, r.rect);
     if (r.clicked && !last)
@@ -164,22 +164,22 @@ void Hub::batch_tag_bar() {
   const theme::Tokens t = theme::tokens();
   auto& [path, tags] = *ui.batch_tag;
   const std::string sentence = fmt::format("Tag everything in {}:", last_component(path));
-  widgets::label({sentence, 12, t.text});
+  theme::label({sentence, 12, t.text});
   l.texts.push_back(sentence);
   ImGui::SameLine(0, 8);
-  widgets::sized_field("##batch_tags", tags, "#bach #etudes", 12.5f, widgets::serif_font(12.5f),
-                     widgets::style_library_fields, 200, 28, 8);
+  theme::sized_field("##batch_tags", tags, "#bach #etudes", 12.5f, theme::serif_font(12.5f),
+                     theme::style_library_fields, 200, 28, 8);
   l.batch_tags = last_item();
   ImGui::SameLine(0, 8);
   bool close = false;
-  const widgets::Response apply = widgets::primary_small("Apply");
+  const theme::Response apply = theme::primary_small("Apply");
   l.apply_batch_tag = apply.rect;
   if (apply.clicked) {
     da::set_action(action, act::TagFolder{path, library::batch_tag_pieces(tags)});
     close = true;
   }
   ImGui::SameLine(0, 8);
-  const widgets::Response cancel = widgets::secondary_compact("Cancel");
+  const theme::Response cancel = theme::secondary_compact("Cancel");
   l.cancel_batch_tag = cancel.rect;
   if (cancel.clicked) close = true;
   if (close) ui.batch_tag.reset();
@@ -189,7 +189,7 @@ void Hub::tree_node(const lib::FolderTreeNode& node, int depth, bool top, int& r
   const theme::Tokens t = theme::tokens();
   ImGui::PushID(row++);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 60.0f);
-  const widgets::Response r = widgets::allocate_item(ImGui::GetID("folder_row"), {width, 26});
+  const theme::Response r = theme::allocate_item(ImGui::GetID("folder_row"), {width, 26});
   const bool selected = ui.selected_folder && components(*ui.selected_folder) == components(node.path);
   const bool open = ui.expanded_folders.count(node.id) > 0;
   theme::Shapes shapes;
@@ -200,7 +200,7 @@ void Hub::tree_node(const lib::FolderTreeNode& node, int depth, bool top, int& r
   const float x = r.rect.min.x + 4 + 14 * static_cast<float>(depth), y = r.rect.center().y;
   if (!node.children.empty()) paint_disclosure(shapes, open, t.text_muted, {x + 6, y});
   theme::icon_folder(shapes, {{x + 16, y - 8}, {x + 32, y + 8}}, node.is_virtual ? t.text_muted : t.accent);
-  widgets::paint_here(shapes);
+  theme::paint_here(shapes);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::string count = std::to_string(node.score_count);
   const float count_w = theme::measure_text(count, 11).x;
@@ -234,9 +234,9 @@ void Hub::tree_node(const lib::FolderTreeNode& node, int depth, bool top, int& r
 }
 
 void Hub::folder_menu(const lib::FolderTreeNode& node, bool top) {
-  widgets::menu_style();
+  theme::menu_style();
   auto entry = [&](std::string label, bool danger = false) {
-    const widgets::Response r = widgets::add_menu_item({.label = label, .danger = danger});
+    const theme::Response r = theme::add_menu_item({.label = label, .danger = danger});
     l.folder_menu.emplace_back(label, r.rect);
     if (r.clicked) ImGui::CloseCurrentPopup();
     return r;
@@ -247,12 +247,12 @@ void Hub::folder_menu(const lib::FolderTreeNode& node, bool top) {
     da::set_action(action, act::Reveal{*node.abs_path});
   if (node.root_id && entry("Resync This Folder").clicked) da::set_action(action, act::ResyncRoot{*node.root_id});
   if (node.root_id && top) {
-    widgets::menu_separator();
-    widgets::Response unlink = entry("Unlink Folder Root", true);
+    theme::menu_separator();
+    theme::Response unlink = entry("Unlink Folder Root", true);
     unlink.fancy_tooltip("Forgets the folder. Nothing on disk is deleted.");
     if (unlink.clicked) da::set_action(action, act::UnlinkRoot{*node.root_id});
   }
-  widgets::pop_menu_style();
+  theme::pop_menu_style();
 }
 
 void Hub::folder_contents(const std::vector<lib::FolderTreeNode>& tree) {
@@ -267,7 +267,7 @@ void Hub::folder_contents(const std::vector<lib::FolderTreeNode>& tree) {
       const std::string label = bidi::bidi_reshape(fmt::format("{}  ({})", n.name, n.score_count));
       if (i > 0) flow(label);
       ImGui::PushID(static_cast<int>(i));
-      const widgets::Response r = widgets::secondary_compact_with_id(ImGui::GetID("folder_tile"), label);
+      const theme::Response r = theme::secondary_compact_with_id(ImGui::GetID("folder_tile"), label);
       l.folder_tiles.emplace_back(n.path, r.rect);
       if (r.clicked) ui.select_folder(m, n.path);
       if (ImGui::BeginPopupContextItem("folder_menu", ImGuiPopupFlags_MouseButtonRight)) {
@@ -281,7 +281,7 @@ void Hub::folder_contents(const std::vector<lib::FolderTreeNode>& tree) {
     ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
   }
   if (!chosen) {
-    widgets::label({"Choose a folder to see its scores.", 12, theme::tokens().text_muted});
+    theme::label({"Choose a folder to see its scores.", 12, theme::tokens().text_muted});
     l.texts.emplace_back("Choose a folder to see its scores.");
     return;
   }

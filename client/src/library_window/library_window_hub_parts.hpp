@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "client/src/library_window/library_window_view.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 
 namespace client::api {
 struct RoomCard;
@@ -43,7 +43,7 @@ void framed(theme::Color32 fill, theme::Color32 outline, float radius, theme::Ve
             const std::function<void()>& content);
 
 // The colours of the chips that remove or reset, in the danger colours of each theme.
-widgets::ChipStyle danger_chip_style(theme::AppTheme t);
+theme::ChipStyle danger_chip_style(theme::AppTheme t);
 
 // The library window's content of one frame: what it draws from, where it drew, and the one
 // action it hands back.
@@ -156,24 +156,24 @@ struct Hub {
 
 // library_window_hub_bar.cpp: the lists the dropdowns offer.
 // "Any key" (or the label given), then the major and the minor keys under their headings.
-std::vector<widgets::DropdownItem<std::optional<std::string>>> key_items(std::string_view any);
+std::vector<theme::DropdownItem<std::optional<std::string>>> key_items(std::string_view any);
 // The rows of a key dropdown over `key`: key_items, and a key that is none of the 24 right after
 // the first row, so that it stays choosable.
-std::vector<widgets::DropdownItem<std::optional<std::string>>> key_choices(std::string_view any,
+std::vector<theme::DropdownItem<std::optional<std::string>>> key_choices(std::string_view any,
                                                                        const std::optional<std::string>& key);
 // The key dropdown of the filter row and of both inspectors over `key` (0 wide: the theme's
 // width); a key none of the 24 is offered right after the first row. True when it changed.
 bool key_dropdown(const char* salt, std::optional<std::string>& key, std::string_view any, float width = 0);
 // "Any rating", "1+ stars" to "4+ stars", "5 stars"; "Any", "1 of 5" to "5 of 5".
-std::vector<widgets::DropdownItem<std::optional<std::uint8_t>>> rating_items();
-std::vector<widgets::DropdownItem<std::optional<std::uint8_t>>> difficulty_items();
-std::vector<widgets::DropdownItem<shared::library::LibrarySort>> sort_items();
+std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> rating_items();
+std::vector<theme::DropdownItem<std::optional<std::uint8_t>>> difficulty_items();
+std::vector<theme::DropdownItem<shared::library::LibrarySort>> sort_items();
 // The switcher's rows: the heading, each library by id with its name shaped for display, "New library…".
-std::vector<widgets::DropdownItem<std::string>> library_items(const shared::library::UserLibraryManifest& m);
+std::vector<theme::DropdownItem<std::string>> library_items(const shared::library::UserLibraryManifest& m);
 // The inspector's folder choice: "No folder", then each virtual folder.
-std::vector<widgets::DropdownItem<std::optional<std::string>>> folder_items(const shared::library::UserLibraryManifest& m);
+std::vector<theme::DropdownItem<std::optional<std::string>>> folder_items(const shared::library::UserLibraryManifest& m);
 // The "Import / Export" menu's seven rows.
-std::vector<widgets::DropdownItem<document_actions::LibraryAction>> transfer_items();
+std::vector<theme::DropdownItem<document_actions::LibraryAction>> transfer_items();
 
 // library_window_hub_folders.cpp:
 // The disclosure triangle of a tree row about its centre, pointing down when open, right when

@@ -22,8 +22,8 @@
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/dropdown.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/item.hpp"
 
 namespace client::library_window {
 
@@ -39,7 +39,7 @@ namespace act = document_actions::action;
 void Hub::stars(std::uint8_t rating, float size) {
   ImGui::Dummy({library::stars_width(size), size});
   const theme::Rect r = last_item();
-  widgets::paint_here(library::stars_shapes(r.min, rating, size, theme::tokens()));
+  theme::paint_here(library::stars_shapes(r.min, rating, size, theme::tokens()));
 }
 
 // A small pill: the label in the accent colour at 11 points, lit under the pointer. It senses
@@ -50,7 +50,7 @@ theme::Rect Hub::pill(std::string_view label) {
   ImGui::Dummy({size.x + 16, 20});
   const theme::Rect r = last_item();
   const bool hot = ImGui::IsMouseHoveringRect({r.min.x, r.min.y}, {r.max.x, r.max.y});
-  widgets::paint_here({theme::RectShape{r, 10, hot ? with_alpha(t.accent, 40) : theme::kTransparent, {1, t.accent}}});
+  theme::paint_here({theme::RectShape{r, 10, hot ? with_alpha(t.accent, 40) : theme::kTransparent, {1, t.accent}}});
   theme::draw_text_anchored(ImGui::GetWindowDrawList(), r.center(), {0.5f, 0.5f}, label, 11, t.accent);
   return r;
 }
@@ -66,7 +66,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
   ImGui::PopStyleVar();
   const bool can_copy = ui.can_copy_to_room && !s.missing, split = ui.offers_split(s);
   theme::Rect page, info, copy, split_pill;
-  const widgets::Response r = widgets::well_row_grained("library_card", true, [&] {
+  const theme::Response r = theme::well_row_grained("library_card", true, [&] {
     const float top = ImGui::GetCursorScreenPos().y;
     ImGui::Dummy({48, 64});
     page = last_item();
@@ -76,19 +76,19 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
     const float avail = std::max(40.0f, ImGui::GetContentRegionAvail().x);
     auto measure = [](float size) { return [size](std::string_view x) { return theme::measure_text(x, size).x; }; };
     const std::string title = start_page::elide_to_width(bidi::bidi_reshape(s.title), avail, measure(14));
-    widgets::label({title, 14, s.missing ? t.text_muted : t.text_strong, theme::Family::Proportional, false, true});
+    theme::label({title, 14, s.missing ? t.text_muted : t.text_strong, theme::Family::Proportional, false, true});
     l.texts.push_back(title);
     std::string composers = library::join_list(s.composers);
     if (composers.empty()) composers = "Unknown composer";
     const std::string by = start_page::elide_to_width(composers, avail, measure(12));
-    widgets::label({by, 12, t.text});
+    theme::label({by, 12, t.text});
     l.texts.push_back(by);
     ImGui::EndGroup();
     ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
     stars(s.rating, 11);
     if (const std::string facts = library::score_facts(s); !facts.empty()) {
       ImGui::SameLine(0, 8);
-      widgets::label({facts, 11, t.text_muted});
+      theme::label({facts, 11, t.text_muted});
       l.texts.push_back(facts);
     }
     // The pills from the right edge leftwards, at the bottom of the card's content; the first four
@@ -106,7 +106,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
       for (std::size_t i = 0; i < s.tags.size() && i < 4; ++i) tags += (i ? " #" : "#") + s.tags[i];
       tags = start_page::elide_to_width(tags, std::max(40.0f, ImGui::GetContentRegionAvail().x - row - 8), measure(11));
       ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, line + (20 - theme::measure_text(tags, 11).y) / 2});
-      widgets::label({tags, 11, t.accent});
+      theme::label({tags, 11, t.accent});
       l.texts.push_back(tags);
       ImGui::SameLine(0, 8);
     }
@@ -120,7 +120,7 @@ void Hub::card(const lib::ScoreRecord& s, float width) {
       next();
       ImGui::Dummy({16, 20});
       const theme::Rect cell = last_item();
-      widgets::paint_here(library::paint_star(true, with_alpha(t.accent, 200), cell.center().x, cell.center().y, 5));
+      theme::paint_here(library::paint_star(true, with_alpha(t.accent, 200), cell.center().x, cell.center().y, 5));
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("Auto-detected from the file and catalog");
     }
     if (split) next(), split_pill = pill("Split by Instrument");
@@ -164,9 +164,9 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
     ImGui::CloseCurrentPopup();
     return;
   }
-  widgets::menu_style();
+  theme::menu_style();
   auto entry = [&](const std::string& label) {
-    const widgets::Response r = widgets::add_menu_item({.label = label});
+    const theme::Response r = theme::add_menu_item({.label = label});
     l.score_menu.emplace_back(label, r.rect);
     if (r.clicked) ImGui::CloseCurrentPopup();
     return r.clicked;
@@ -175,12 +175,12 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
   if (entry("Info\u2026")) ui.inspector = library::InspectorState::new_(s);
   if (ui.can_copy_to_room && !s.missing && entry("Copy to Room")) da::set_action(action, act::CopyToRoom{s.id});
   if (!m.setlists.empty()) {
-    const bool open = widgets::begin_submenu("Add to setlist");
+    const bool open = theme::begin_submenu("Add to setlist");
     l.score_menu.emplace_back("Add to setlist", last_item());
     if (open) {
       for (const lib::SetlistRecord& list : m.setlists) {
         ImGui::PushID(list.id.c_str());
-        const widgets::Response row = widgets::add_menu_item({.label = bidi::bidi_reshape(list.name)});
+        const theme::Response row = theme::add_menu_item({.label = bidi::bidi_reshape(list.name)});
         ImGui::PopID();
         l.menu_setlists.emplace_back(list.id, row.rect);
         if (row.clicked) {
@@ -188,14 +188,14 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
           ImGui::CloseCurrentPopup();  // the score's menu closes with its submenu
         }
       }
-      widgets::end_submenu();
+      theme::end_submenu();
     }
   }
   if (entry(TESSALINE_SHOW_IN_FILE_MANAGER)) da::set_action(action, act::Reveal{s.file_path});
   if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportScoreCsv{s.id});
-  widgets::menu_separator();
+  theme::menu_separator();
   if (entry("Remove from library\u2026")) ui.pending_delete = s.id;
-  widgets::pop_menu_style();
+  theme::pop_menu_style();
 }
 
 // The scores as a striped table: title, composer, key, rating, difficulty, time, actions.
@@ -211,11 +211,11 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
   const theme::Tokens t = theme::tokens();
   for (const char* h : {"Title", "Composer", "Key", "Rating", "Diff.", "Time", ""}) {
     ImGui::TableNextColumn();
-    widgets::label({h, 11, t.text_muted});
+    theme::label({h, 11, t.text_muted});
     l.texts.emplace_back(h);
   }
   auto measure = [](std::string_view x) { return theme::measure_text(x, 13).x; };
-  auto cell = [&](const std::string& text) { widgets::label({bidi::bidi_reshape(text), 12, t.text}); };
+  auto cell = [&](const std::string& text) { theme::label({bidi::bidi_reshape(text), 12, t.text}); };
   for (std::size_t row = 0; row < list.size(); ++row) {
     const lib::ScoreRecord* s = list[row];
     ImGui::PushID(s->id.c_str());
@@ -226,7 +226,7 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
     float row_bottom = row_top;
     // The title is drawn beside an id of its own: a title may hold anything.
     const std::string title = bidi::bidi_reshape(start_page::elide_to_width(s->title, 260, measure));
-    const widgets::Response r = widgets::allocate_item(ImGui::GetID("title"), theme::measure_text(title, 13));
+    const theme::Response r = theme::allocate_item(ImGui::GetID("title"), theme::measure_text(title, 13));
     theme::draw_text(ImGui::GetWindowDrawList(), r.rect.min, title, 13, r.hovered ? t.text_strong : t.text);
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.clicked) da::set_action(action, act::OpenScore{s->id});
@@ -243,18 +243,18 @@ void Hub::table(const std::vector<const lib::ScoreRecord*>& list) {
     ImGui::TableNextColumn();
     cell(s->duration_seconds ? archives::format_duration(*s->duration_seconds) : std::string());
     ImGui::TableNextColumn();
-    const widgets::Response info = widgets::toggle_chip("Info", false);
+    const theme::Response info = theme::toggle_chip("Info", false);
     if (info.clicked) ui.inspector = library::InspectorState::new_(*s);
     l.details.emplace_back(s->id, info.rect);
     if (ui.can_copy_to_room && !s->missing) {
       ImGui::SameLine();
-      const widgets::Response copy = widgets::toggle_chip("Copy to Room", false);
+      const theme::Response copy = theme::toggle_chip("Copy to Room", false);
       if (copy.clicked) da::set_action(action, act::CopyToRoom{s->id});
       l.copy_to_room.emplace_back(s->id, copy.rect);
     }
     if (ui.offers_split(*s)) {
       ImGui::SameLine();
-      const widgets::Response split = widgets::toggle_chip("Split by Instrument", false);
+      const theme::Response split = theme::toggle_chip("Split by Instrument", false);
       if (split.clicked) da::set_action(action, act::OpenAndSplit{s->id});
       l.split.emplace_back(s->id, split.rect);
     }
@@ -305,7 +305,7 @@ void Hub::score_rows(const std::vector<const lib::ScoreRecord*>& scores) {
   }
   if (shown < scores.size()) {
     ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
-    const widgets::Response more = widgets::secondary_compact(fmt::format("Show more ({} of {})", shown, scores.size()));
+    const theme::Response more = theme::secondary_compact(fmt::format("Show more ({} of {})", shown, scores.size()));
     l.show_more = more.rect;
     l.texts.push_back(fmt::format("Show more ({} of {})", shown, scores.size()));
     if (more.clicked) ui.shown_limit = shown + 48;

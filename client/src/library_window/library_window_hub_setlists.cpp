@@ -18,7 +18,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/item.hpp"
 
 namespace client::library_window {
 
@@ -44,7 +44,7 @@ void paint_cross(theme::Shapes& out, theme::Rect cell, theme::Color32 ink) {
 
 bool Hub::small_icon(int kind, const char* tooltip, theme::Rect* where) {
   const theme::Tokens t = theme::tokens();
-  const widgets::Response r = widgets::allocate_item(ImGui::GetID(tooltip), {22, 22});
+  const theme::Response r = theme::allocate_item(ImGui::GetID(tooltip), {22, 22});
   if (where) *where = r.rect;
   theme::Shapes shapes;
   if (r.hovered) shapes.push_back(theme::RectShape{r.rect, 6, t.surface_alt, {}});
@@ -53,19 +53,19 @@ bool Hub::small_icon(int kind, const char* tooltip, theme::Rect* where) {
     paint_cross(shapes, r.rect, ink);
   else
     theme::paint_chevron(shapes, kind == 0, ink, r.rect.center().x, r.rect.center().y);
-  widgets::paint_here(shapes);
-  widgets::Response hint = r;
+  theme::paint_here(shapes);
+  theme::Response hint = r;
   hint.compact_tooltip(tooltip);
   return r.clicked;
 }
 
 void Hub::setlists() {
   ImGui::PushID("setlist_view");
-  widgets::sized_field("##new_setlist", ui.new_setlist_name, "2026 Spring Chamber Recital", 12.5f,
-                     widgets::serif_font(12.5f), widgets::style_library_fields, 240, 28, 8);
+  theme::sized_field("##new_setlist", ui.new_setlist_name, "2026 Spring Chamber Recital", 12.5f,
+                     theme::serif_font(12.5f), theme::style_library_fields, 240, 28, 8);
   l.new_setlist = last_item();
   ImGui::SameLine(0, 8);
-  const widgets::Response create = widgets::primary_small("+ New Setlist");
+  const theme::Response create = theme::primary_small("+ New Setlist");
   l.create_setlist = create.rect;
   if (create.clicked) da::set_action(action, act::CreateSetlist{std::exchange(ui.new_setlist_name, std::string())});
   ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
@@ -105,12 +105,12 @@ void Hub::setlist_list() {
     const lib::SetlistRecord& list = m.setlists[i];
     ImGui::PushID(static_cast<int>(i));
     const float width = std::max(ImGui::GetContentRegionAvail().x, 40.0f);
-    const widgets::Response row = widgets::allocate_item(ImGui::GetID("setlist_row"), {width, 30});
+    const theme::Response row = theme::allocate_item(ImGui::GetID("setlist_row"), {width, 30});
     const bool selected = ui.selected_setlist == list.id;
     if (selected)
-      widgets::paint_here({theme::RectShape{row.rect, 6, with_alpha(t.accent, 46), {}}});
+      theme::paint_here({theme::RectShape{row.rect, 6, with_alpha(t.accent, 46), {}}});
     else if (row.hovered)
-      widgets::paint_here({theme::RectShape{row.rect, 6, t.surface_alt, {}}});
+      theme::paint_here({theme::RectShape{row.rect, 6, t.surface_alt, {}}});
     const std::string& summary = ui.view_cache.summary(m, i);
     const std::string shown = bidi::bidi_reshape(start_page::elide_to_width(
         summary, width - 16, [](std::string_view x) { return theme::measure_text(x, 13).x; }));
@@ -127,7 +127,7 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
   const theme::Tokens t = theme::tokens();
   const float left = ImGui::GetCursorScreenPos().x;
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-  widgets::label({bidi::bidi_reshape(list.name), 16, t.text});
+  theme::label({bidi::bidi_reshape(list.name), 16, t.text});
   l.texts.push_back(list.name);
   // The header's buttons stand at the right end, drawn from the right: Delete, Export, Play.
   const float delete_w = theme::measure_text("Delete", 14).x + 20;
@@ -138,21 +138,21 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
   ImGui::SetCursorScreenPos({std::max(x, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y});
   l.play.emplace_back(list.id, theme::Rect{});
   if (!list.items.empty()) {
-    const widgets::Response play = widgets::primary_small("Play Setlist");
+    const theme::Response play = theme::primary_small("Play Setlist");
     l.play.back().second = play.rect;
     if (play.clicked) da::set_action(action, act::PlaySetlist{list.id});
     ImGui::SameLine(0, 8);
   }
-  const widgets::Response out = widgets::secondary_compact("Export to forScore (.4ss)");
+  const theme::Response out = theme::secondary_compact("Export to forScore (.4ss)");
   l.export_setlist = out.rect;
   if (out.clicked) da::set_action(action, act::ExportSetlist{list.id});
   ImGui::SameLine(0, 8);
-  const widgets::Response gone = widgets::add(widgets::chip("Delete", danger_chip_style(theme::active_theme())));
+  const theme::Response gone = theme::add(theme::chip("Delete", danger_chip_style(theme::active_theme())));
   l.delete_setlist = gone.rect;
   if (gone.clicked) da::set_action(action, act::DeleteSetlist{list.id});
 
   const std::string summary = ui.view_cache.summary(m, static_cast<std::size_t>(&list - m.setlists.data()));
-  widgets::label({summary, 12, t.text_muted});
+  theme::label({summary, 12, t.text_muted});
   ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   const auto entries = library::setlist_entries(list, m);
   if (entries.empty()) {
@@ -164,10 +164,10 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
   for (std::size_t p = 0; p < entries.size(); ++p) {
     const library::SetlistEntry& e = entries[p];
     ImGui::PushID(static_cast<int>(e.index));
-    widgets::well_row_grained(fmt::format("setlist_item/{}/{}", list.id, e.index), true, [&] {
+    theme::well_row_grained(fmt::format("setlist_item/{}/{}", list.id, e.index), true, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {8, spacing});
       const float end = ImGui::GetCursorScreenPos().x + std::max(ImGui::GetContentRegionAvail().x, right - left - 24);
-      widgets::label({fmt::format("{}.", p + 1), 12, t.text_muted});
+      theme::label({fmt::format("{}.", p + 1), 12, t.text_muted});
       ImGui::SameLine();
       // The controls from the right end: remove, down, up, then the playing time.
       const bool down = p + 1 < entries.size(), up = p > 0;
@@ -176,21 +176,21 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
       // A long title or composer list is cut short with an ellipsis before the controls, which
       // keep their place at the right end; the whole text is its tooltip.
       auto room = [&] { return std::max(end - group - 8 - ImGui::GetCursorScreenPos().x, 1.0f); };
-      auto cut = widgets::paint_truncated(
-          {bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true}, widgets::Sense::Hover, room());
+      auto cut = theme::paint_truncated(
+          {bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true}, theme::Sense::Hover, room());
       if (cut.truncated) cut.response.fancy_tooltip(cut.full);
       l.texts.push_back(e.title);
       if (!e.composers.empty()) {
         ImGui::SameLine();
         if (room() > 24) {
-          auto people = widgets::paint_truncated({bidi::bidi_reshape(e.composers), 12, t.text_muted}, widgets::Sense::Hover, room());
+          auto people = theme::paint_truncated({bidi::bidi_reshape(e.composers), 12, t.text_muted}, theme::Sense::Hover, room());
           if (people.truncated) people.response.fancy_tooltip(people.full);
         }
       }
       ImGui::SameLine();
       ImGui::SetCursorScreenPos({std::max(end - group, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y});
       if (!e.duration.empty()) {
-        widgets::label({e.duration, 12, t.text_muted});
+        theme::label({e.duration, 12, t.text_muted});
         ImGui::SameLine();
       }
       theme::Rect where;

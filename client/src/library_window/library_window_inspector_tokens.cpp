@@ -33,20 +33,20 @@ bool token_list(std::string_view noun, std::vector<std::string>& list, std::stri
     if (!first && ImGui::GetItemRectMax().x + 8 + width <= right) ImGui::SameLine(0, 8);
     first = false;
   };
-  auto chip = [&](const std::string& label, const widgets::ChipStyle& style, bool strong) {
-    widgets::ButtonSpec b = widgets::chip(bidi::bidi_reshape(label), style);
+  auto chip = [&](const std::string& label, const theme::ChipStyle& style, bool strong) {
+    theme::ButtonSpec b = theme::chip(bidi::bidi_reshape(label), style);
     b.label.strong = strong;
     b.min_size.y = 28;
     b.padding = {10, 4};
     place(theme::measure_text(b.label.text, 13).x + 2 * b.padding.x);
-    return widgets::add(b);
+    return theme::add(b);
   };
   bool changed = false;
   std::optional<std::size_t> drop;
   for (std::size_t i = 0; i < list.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string label = (tags ? "#" : "") + list[i] + "  \u00d7";
-    widgets::Response r = chip(label, {t.accent, t.on_accent, t.accent_bright, 13}, true);
+    theme::Response r = chip(label, {t.accent, t.on_accent, t.accent_bright, 13}, true);
     r.compact_tooltip("Remove");
     l.tokens.emplace_back(fmt::format("{}:{}", noun, list[i]), r.rect);
     if (r.clicked) drop = i;
@@ -59,12 +59,12 @@ bool token_list(std::string_view noun, std::vector<std::string>& list, std::stri
   place(150);
   // The theme's library field, 150 by 28 points, in the serif face.
   const std::string hint = fmt::format("Add {}\u2026", noun);
-  const widgets::Response field = widgets::sized_field("inspector_input", input, hint, 12.5f, theme::Family::Serif,
-                                                   widgets::style_library_fields, 150, 28, 8);
+  const theme::Response field = theme::sized_field("inspector_input", input, hint, 12.5f, theme::Family::Serif,
+                                                   theme::style_library_fields, 150, 28, 8);
   const bool enter = field.submitted;
   l.token_fields.emplace_back(std::string(noun), field.rect);
   place(theme::measure_text("Add", 12).x + 24);
-  const bool add = widgets::secondary_compact("Add").clicked;
+  const bool add = theme::secondary_compact("Add").clicked;
   l.token_add.emplace_back(std::string(noun), last_item());
   if ((enter || add) && !trimmed(input).empty()) changed |= library::push_value(list, input, tags);
   if (facet) {
@@ -73,12 +73,12 @@ bool token_list(std::string_view noun, std::vector<std::string>& list, std::stri
       first = true;
       place(0);
       ImGui::TextDisabled("Suggestions");
-      const widgets::ChipStyle quiet{
+      const theme::ChipStyle quiet{
           theme::active_theme() == theme::AppTheme::DarkRosewood ? theme::rgb(0x14, 0x11, 0x10) : t.surface,
           t.text_muted, t.border, 13};
       for (const std::string& name : offered) {
         ImGui::PushID(name.c_str());
-        const widgets::Response r = chip(name, quiet, false);
+        const theme::Response r = chip(name, quiet, false);
         l.token_suggestions.emplace_back(fmt::format("{}:{}", noun, name), r.rect);
         if (r.clicked) {
           input = name;

@@ -35,11 +35,11 @@ void value_line(std::string_view text, LibraryWindowLayout& l) {
   const theme::Tokens t = theme::tokens();
   const std::string shown = trimmed(text);
   if (shown.empty()) {
-    widgets::label({"\u2014", 13, t.text_faint});
+    theme::label({"\u2014", 13, t.text_faint});
     l.texts.emplace_back("\u2014");
     return;
   }
-  widgets::label({bidi::bidi_reshape(shown), 13, t.text, widgets::serif_font(13)}, ImGui::GetContentRegionAvail().x);
+  theme::label({bidi::bidi_reshape(shown), 13, t.text, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
   l.texts.push_back(shown);
 }
 
@@ -56,20 +56,20 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   begin_framed_window("Room Info", {560, height}, &open, l.room_inspector);
   api::RoomInfo& e = in.edited;
   auto say = [&](std::string line, float size, theme::Color32 colour) {
-    widgets::label({line, size, colour}, ImGui::GetContentRegionAvail().x);
+    theme::label({line, size, colour}, ImGui::GetContentRegionAvail().x);
     l.texts.push_back(std::move(line));
   };
   auto space = [](float points) { ImGui::Dummy({0, std::max(0.0f, points - ImGui::GetStyle().ItemSpacing.y)}); };
   auto section = [&](const char* name) {
     space(12);
-    widgets::section_eyebrow(name);
+    theme::section_eyebrow(name);
     space(8);
   };
   ImGui::BeginChild("room_inspector_body", {0, std::min(height - 70, ImGui::GetContentRegionAvail().y - 46)}, false);
   const float panel = ImGui::GetContentRegionAvail().x;
   {
     const std::string heading = library::room_inspector_heading(in);
-    widgets::label({bidi::bidi_reshape(heading), 17, t.text_strong, widgets::serif_font(17)}, panel);
+    theme::label({bidi::bidi_reshape(heading), 17, t.text_strong, theme::serif_font(17)}, panel);
     l.texts.push_back(heading);
   }
   const std::string owner_name = trimmed(in.owner_name);
@@ -83,7 +83,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
     say("Created: unknown", 12, t.text_muted);
   if (owner) {
     section("Room code");
-    widgets::label({in.code, 18, t.text_strong, theme::Family::Proportional, false, true});
+    theme::label({in.code, 18, t.text_strong, theme::Family::Proportional, false, true});
     l.texts.push_back(in.code);
   } else {
     space(8);
@@ -91,20 +91,20 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   }
   section("Title");
   if (owner) {
-    l.room_inspector_title = widgets::sized_field("room_inspector_title", e.title, "A title for this room", 12.5f,
-                                                widgets::serif_font(12.5f), widgets::style_library_fields, panel, 28, 8)
+    l.room_inspector_title = theme::sized_field("room_inspector_title", e.title, "A title for this room", 12.5f,
+                                                theme::serif_font(12.5f), theme::style_library_fields, panel, 28, 8)
                                  .rect;
   } else {
     value_line(e.title, l);
   }
   section("Difficulty & key");
-  widgets::label({"Difficulty", 12, t.text_muted});
+  theme::label({"Difficulty", 12, t.text_muted});
   ImGui::SameLine();
   if (owner) {
     for (std::uint8_t d = 1; d <= 5; ++d) {
       if (d > 1) ImGui::SameLine();
       ImGui::PushID(200 + d);
-      const widgets::Response chip = widgets::toggle_chip(fmt::format("{}", d), e.difficulty == d);
+      const theme::Response chip = theme::toggle_chip(fmt::format("{}", d), e.difficulty == d);
       ImGui::PopID();
       if (chip.clicked) e.difficulty = e.difficulty == d ? 0 : d;
       l.room_difficulty.push_back(chip.rect);
@@ -114,7 +114,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   } else {
     value_line(e.difficulty ? fmt::format("{} of 5", e.difficulty) : std::string(), l);
     ImGui::SameLine(0, 16);
-    widgets::label({"Key", 12, t.text_muted});
+    theme::label({"Key", 12, t.text_muted});
     ImGui::SameLine();
     value_line(e.key_signature.value_or(""), l);
   }
@@ -155,7 +155,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
       theme::Shapes face = theme::paint_monogram(cell.center(), 13, theme::monogram_initials(name),
                                                  start_page::face_colour(name, t), false, t);
       if (hot) face.push_back(theme::CircleShape{cell.center(), 15, {}, {1.5f, t.accent}});
-      widgets::paint_here(face);
+      theme::paint_here(face);
       const std::string shown = start_page::elide_to_width(bidi::bidi_reshape(name), 56, [](std::string_view x) {
         return theme::measure_text(x, 10).x;
       });
@@ -177,13 +177,13 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
     ImGui::PopStyleVar();
     if (const auto with = sync::room_search::members_line(in.members)) {
       const std::string line = fmt::format("with {}", *with);
-      widgets::label({bidi::bidi_reshape(line), 11, t.accent}, panel);
+      theme::label({bidi::bidi_reshape(line), 11, t.accent}, panel);
       l.texts.push_back(line);
     }
   }
   section("Notes");
   if (owner)
-    widgets::library_field_multiline("room_inspector_notes", e.notes, 3, panel,
+    theme::library_field_multiline("room_inspector_notes", e.notes, 3, panel,
                                    "What this room is for, what to practise before next time\u2026");
   else
     value_line(e.notes, l);
@@ -194,7 +194,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   if (owner) {
     const bool unsaved = !(e == in.base);
     ImGui::BeginDisabled(!unsaved);
-    const widgets::Response save = widgets::primary_sized("Save", {0, 0}, 12, 27, 12);
+    const theme::Response save = theme::primary_sized("Save", {0, 0}, 12, 27, 12);
     ImGui::EndDisabled();
     if (save.clicked && unsaved) {
       in.base = e;
@@ -203,7 +203,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
     l.room_inspector_save = save.rect;
     ImGui::SameLine();
   }
-  const bool done = widgets::secondary_compact("Done").clicked;
+  const bool done = theme::secondary_compact("Done").clicked;
   l.room_inspector_done = last_item();
   ImGui::End();
   if (person) {

@@ -41,7 +41,7 @@ bool star_input(std::uint8_t& rating, LibraryWindowLayout& l) {
     const bool clicked = ImGui::InvisibleButton("##star", {20, 20});
     const theme::Rect cell = last_item();
     const bool lit = rating >= n, hot = ImGui::IsItemHovered();
-    widgets::paint_here(
+    theme::paint_here(
         library::paint_star(lit, lit || hot ? t.accent : t.text_faint, cell.center().x, cell.center().y, 9));
     if (hot) ImGui::SetTooltip("%s", fmt::format("{} star{}", n, n > 1 ? "s" : "").c_str());
     if (clicked) rating = rating == n ? 0 : n, clicked_any = true;
@@ -53,7 +53,7 @@ bool star_input(std::uint8_t& rating, LibraryWindowLayout& l) {
 }
 
 // The colours of a bookmark's "Remove" chip: quieter than the danger chips, in each theme.
-widgets::ChipStyle bookmark_chip_style(theme::AppTheme t) {
+theme::ChipStyle bookmark_chip_style(theme::AppTheme t) {
   using theme::rgb;
   switch (t) {
     case theme::AppTheme::DarkRosewood: return {rgb(0x14, 0x11, 0x10), rgb(0xf2, 0xdd, 0xb8), rgb(0x5a, 0x4a, 0x38), 13};
@@ -98,10 +98,10 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   auto section = [&](const char* name) {
     if (!first_section) ImGui::Dummy({0, 12 - ImGui::GetStyle().ItemSpacing.y});
     first_section = false;
-    widgets::section_eyebrow(name);
+    theme::section_eyebrow(name);
     ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   };
-  auto muted = [&](std::string_view text) { widgets::label({std::string(text), 12, t.text_muted}); };
+  auto muted = [&](std::string_view text) { theme::label({std::string(text), 12, t.text_muted}); };
   ImGui::BeginChild("inspector_body", {0, std::min(490.0f, ImGui::GetContentRegionAvail().y -
                                                              (in.confirm_delete ? 96.0f : 52.0f))}, false);
   const float panel = ImGui::GetContentRegionAvail().x;
@@ -110,23 +110,23 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     first_section = false;
     ImGui::Dummy({16, 16});
     const theme::Rect cell = last_item();
-    widgets::paint_here(library::paint_star(true, t.accent, cell.center().x, cell.center().y, 6));
+    theme::paint_here(library::paint_star(true, t.accent, cell.center().x, cell.center().y, 6));
     ImGui::SameLine();
     muted("Auto-detected from file & catalog");
     ImGui::SameLine();
-    if (widgets::secondary_compact("Confirm").clicked) e.confidence = lib::MetadataConfidence::UserVerified;
+    if (theme::secondary_compact("Confirm").clicked) e.confidence = lib::MetadataConfidence::UserVerified;
     l.inspector_confirm = last_item();
   } else {
     l.inspector_confirm = {};
   }
   section("Title");
-  l.inspector_title = widgets::sized_field("inspector_title", e.title, "", 12.5f, widgets::serif_font(12.5f),
-                                         widgets::style_library_fields, panel, 28, 8)
+  l.inspector_title = theme::sized_field("inspector_title", e.title, "", 12.5f, theme::serif_font(12.5f),
+                                         theme::style_library_fields, panel, 28, 8)
                           .rect;
   {
     // A long file name is cut short with an ellipsis at the panel's edge; the whole is its tooltip.
     const std::string file = bidi::bidi_reshape(stored->file_name());
-    auto cut = widgets::paint_truncated({file, 11, t.text_muted}, widgets::Sense::Hover, panel);
+    auto cut = theme::paint_truncated({file, 11, t.text_muted}, theme::Sense::Hover, panel);
     if (cut.truncated) cut.response.fancy_tooltip(cut.full);
     l.texts.push_back(file);
   }
@@ -138,7 +138,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   for (std::uint8_t n = 1; n <= 5; ++n) {
     ImGui::SameLine();
     ImGui::PushID(100 + n);
-    const widgets::Response chip = widgets::toggle_chip(fmt::format("{}", n), e.difficulty == n);
+    const theme::Response chip = theme::toggle_chip(fmt::format("{}", n), e.difficulty == n);
     ImGui::PopID();
     if (chip.clicked) e.difficulty = e.difficulty == n ? 0 : n;
     l.inspector_difficulty.push_back(chip.rect);
@@ -147,8 +147,8 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   ImGui::SameLine(0, 12);
   muted("Duration");
   ImGui::SameLine();
-  const widgets::Response duration = widgets::sized_field("inspector_duration", in.duration_text, "4:05", 12.5f,
-                                                      widgets::serif_font(12.5f), widgets::style_library_fields, 64, 28, 8);
+  const theme::Response duration = theme::sized_field("inspector_duration", in.duration_text, "4:05", 12.5f,
+                                                      theme::serif_font(12.5f), theme::style_library_fields, 64, 28, 8);
   if (duration.changed) e.duration_seconds = archives::parse_duration(in.duration_text);
   l.inspector_duration = duration.rect;
   // The whole library's facets, worked out again only when the library changed.
@@ -167,7 +167,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   auto line = [&](const char* name, const std::string& value) {
     muted(name);
     ImGui::SameLine();
-    widgets::label({bidi::bidi_reshape(value), 12, t.text});
+    theme::label({bidi::bidi_reshape(value), 12, t.text});
     l.texts.push_back(fmt::format("{} {}", name, value));
   };
   for (const auto& root : m.watched_roots)
@@ -179,13 +179,13 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   line("On disk", e.file_path);
   if (stored->missing) {
     const std::string gone = "The file was not found at the last scan. Its details are kept.";
-    widgets::label({gone, 12, t.danger});
+    theme::label({gone, 12, t.danger});
     l.texts.push_back(gone);
   }
-  if (widgets::secondary_compact(TESSALINE_SHOW_IN_FILE_MANAGER).clicked)
+  if (theme::secondary_compact(TESSALINE_SHOW_IN_FILE_MANAGER).clicked)
     da::set_action(action, act::Reveal{e.file_path});
   ImGui::SameLine();
-  widgets::dropdown(widgets::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
+  theme::dropdown(theme::dropdown_id("inspector_folder"), std::optional<std::string_view>("Folder"),
                   e.virtual_folder_path, folder_items(m), 180);
   // Bookmarks: removed or added in the edited copy.
   section("Bookmarks");
@@ -193,23 +193,23 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   for (std::size_t i = 0; i < e.bookmarks.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string mark = fmt::format("{} (p. {})", e.bookmarks[i].title, e.bookmarks[i].start_page + 1);
-    widgets::label({bidi::bidi_reshape(mark), 12, t.text});
+    theme::label({bidi::bidi_reshape(mark), 12, t.text});
     l.texts.push_back(mark);
     ImGui::SameLine();
-    if (widgets::add(widgets::chip("Remove", bookmark_chip_style(theme::active_theme()))).clicked) drop = i;
+    if (theme::add(theme::chip("Remove", bookmark_chip_style(theme::active_theme()))).clicked) drop = i;
     ImGui::PopID();
   }
   if (drop) e.bookmarks.erase(e.bookmarks.begin() + static_cast<std::ptrdiff_t>(*drop));
   l.inspector_bookmark_title =
-      widgets::sized_field("inspector_bookmark_title", in.bookmark_title_input, "Mvt II: Andante", 12.5f,
-                         widgets::serif_font(12.5f), widgets::style_library_fields, 200, 28, 8)
+      theme::sized_field("inspector_bookmark_title", in.bookmark_title_input, "Mvt II: Andante", 12.5f,
+                         theme::serif_font(12.5f), theme::style_library_fields, 200, 28, 8)
           .rect;
   ImGui::SameLine();
-  l.inspector_bookmark_page = widgets::sized_field("inspector_bookmark_page", in.bookmark_page_input, "Page", 12.5f,
-                                                 widgets::serif_font(12.5f), widgets::style_library_fields, 50, 28, 8)
+  l.inspector_bookmark_page = theme::sized_field("inspector_bookmark_page", in.bookmark_page_input, "Page", 12.5f,
+                                                 theme::serif_font(12.5f), theme::style_library_fields, 50, 28, 8)
                                   .rect;
   ImGui::SameLine();
-  if (widgets::secondary_compact("+ Add Bookmark").clicked &&
+  if (theme::secondary_compact("+ Add Bookmark").clicked &&
       library::add_bookmark(e, in.bookmark_title_input, in.bookmark_page_input, lib::unix_now())) {
     in.bookmark_title_input.clear();
     in.bookmark_page_input.clear();
@@ -223,7 +223,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
                                 [&](const lib::SetlistItem& it) { return it.score_id == in.score_id; });
       // Identified by the setlist's id; its name, which may hold anything, is only drawn.
       ImGui::PushID(set.id.c_str());
-      const widgets::Response box = widgets::fancy_checkbox(member, {bidi::bidi_reshape(set.name), 13, t.text});
+      const theme::Response box = theme::fancy_checkbox(member, {bidi::bidi_reshape(set.name), 13, t.text});
       if (box.changed) {
         if (member)
           da::set_action(action, act::AddToSetlist{set.id, in.score_id});
@@ -235,7 +235,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     }
   }
   section("Notes");
-  widgets::library_field_multiline("inspector_notes", e.notes, 3, panel,
+  theme::library_field_multiline("inspector_notes", e.notes, 3, panel,
                                  "Fingerings, cuts, the edition you teach from\u2026");
   ImGui::EndChild();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
@@ -243,12 +243,12 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   ImGui::PopStyleVar();
   bool close = false;
   if (!in.confirm_delete) {
-    const widgets::Response del =
-        widgets::add(widgets::chip("Delete from Library\u2026", danger_chip_style(theme::active_theme())));
+    const theme::Response del =
+        theme::add(theme::chip("Delete from Library\u2026", danger_chip_style(theme::active_theme())));
     if (del.clicked) in.confirm_delete = true;
     l.inspector_remove = del.rect;
     ImGui::SameLine();
-    if (widgets::secondary_compact("Export to forScore").clicked)
+    if (theme::secondary_compact("Export to forScore").clicked)
       da::set_action(action, act::ExportScoreCsv{in.score_id});
     // From the right edge leftwards: Open Score, Copy to Room (when offered), Done.
     const bool can_copy = ui.can_copy_to_room && !stored->missing;
@@ -257,17 +257,17 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
         width("Open Score", 12, 12) + 8 + (can_copy ? width("Copy to Room", 12, 12) + 8 : 0) + width("Done", 12, 12);
     const float right = ImGui::GetWindowContentRegionMax().x;
     ImGui::SameLine(std::max(right - row, ImGui::GetCursorPosX() + 8));
-    close = widgets::secondary_compact("Done").clicked;
+    close = theme::secondary_compact("Done").clicked;
     l.inspector_close = last_item();
     if (can_copy) {
       ImGui::SameLine(0, 8);
-      if (widgets::secondary_compact("Copy to Room").clicked) {
+      if (theme::secondary_compact("Copy to Room").clicked) {
         da::set_action(action, act::CopyToRoom{in.score_id});
         close = true;
       }
     }
     ImGui::SameLine(0, 8);
-    if (widgets::primary_small("Open Score").clicked) {
+    if (theme::primary_small("Open Score").clicked) {
       da::set_action(action, act::OpenScore{in.score_id});
       close = true;
     }
@@ -275,16 +275,16 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     // The title is drawn as text, never read as a format.
     const std::string question = fmt::format(
         "Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.", e.title);
-    widgets::label({question, 13, t.text_strong, widgets::serif_font(13)}, ImGui::GetContentRegionAvail().x);
+    theme::label({question, 13, t.text_strong, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
     l.texts.push_back(question);
-    const widgets::Response yes = widgets::add(widgets::chip("Confirm Delete", danger_chip_style(theme::active_theme())));
+    const theme::Response yes = theme::add(theme::chip("Confirm Delete", danger_chip_style(theme::active_theme())));
     if (yes.clicked) {
       da::set_action(action, act::RemoveScore{in.score_id});
       in.confirm_delete = false;
     }
     l.inspector_remove_confirm = yes.rect;
     ImGui::SameLine();
-    if (widgets::secondary_compact("Cancel").clicked) in.confirm_delete = false;
+    if (theme::secondary_compact("Cancel").clicked) in.confirm_delete = false;
   }
   ImGui::End();
   // An edit is handed on in the frame it was made, unless a control asked for something else:

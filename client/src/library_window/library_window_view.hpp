@@ -14,7 +14,7 @@
 #include "client/src/library/forscore_dialog.hpp"
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::api {
 struct RoomLibrary;
@@ -36,7 +36,7 @@ namespace client::library_window {
 namespace commands = frame::commands;
 
 // The strips' Confirm Delete and Reset Sample Scores chips: fixed colours per theme.
-widgets::ChipStyle danger_chip_style(theme::AppTheme theme);
+theme::ChipStyle danger_chip_style(theme::AppTheme theme);
 
 // What the Rooms face shows: the rooms the last search found, whether an account is signed in,
 // and the codes of the rooms with people in them now.

@@ -12,12 +12,12 @@
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/text_edit/caret.hpp"
+#include "client/src/theme/bidi_caret.hpp"
 #include "client/src/bidi/galley.hpp"
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/markup.hpp"
-#include "client/src/text_edit/graphemes.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
@@ -319,7 +319,7 @@ bool frameless(const char* text, float size, Color32 color, const char* tip, boo
   ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + sz.x, w->DC.CursorPos.y + sz.y));
   ImGui::ItemSize(bb);
   ImGuiID id = ImGui::GetID(text);
-  widgets::Response r;
+  theme::Response r;
   r.id = id;
   r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
   if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
@@ -338,7 +338,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   Tokens t = tokens();
   ImGuiID id = ImGui::GetID(id_str);
   std::size_t n = bidi::char_count(text), lo = n, hi = n;
-  if (auto* st = text_edit::find_editor_state(id); st && st->cursor) {
+  if (auto* st = theme::find_editor_state(id); st && st->cursor) {
     lo = std::min(st->cursor->lo(), n);
     hi = std::min(st->cursor->hi(), n);
   }
@@ -362,8 +362,8 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0, 6));
   const bool rtl = bidi::holds_rtl(text);
-  text_edit::grapheme_key_prepass(id, text);
-  text_edit::EditorOptions o;
+  theme::grapheme_key_prepass(id, text);
+  theme::EditorOptions o;
   o.multiline = true;
   o.enter_submits = false;
   o.width = width;
@@ -378,8 +378,8 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   o.selection = t.accent_wash;
   o.margin = {6, 4};
   o.look = {t.field, t.border, t.accent, t.accent_bright, 1, 6};
-  o.layouter = text_edit::create_bidi_layouter(14, Family::Proportional);
-  auto ed = text_edit::text_editor(id, text, o);
+  o.layouter = theme::create_bidi_layouter(14, Family::Proportional);
+  auto ed = theme::text_editor(id, text, o);
   out.response.id = ed.id;
   out.response.rect = ed.rect;
   out.response.hovered = ed.hovered;
@@ -390,19 +390,19 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   // The picker's tiles and the switch's label take the composer's width, not the window's.
   const float content_right = p.x + 10 + width;
   if (sign) {
-    widgets::with_right_edge(content_right, [&] { changed |= sign_picker(*sign); });
+    theme::with_right_edge(content_right, [&] { changed |= sign_picker(*sign); });
     ImGui::Dummy(ImVec2(0, 4));
   }
   if (private_flag) {
-    widgets::with_right_edge(content_right, [&] {
-      changed |= widgets::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
+    theme::with_right_edge(content_right, [&] {
+      changed |= theme::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
                      .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
                      .changed;
     });
     ImGui::Dummy(ImVec2(0, 4));
   }
   ImVec2 row = ImGui::GetCursorScreenPos();
-  widgets::label({"Shift+Enter for a new line", 10, t.text_muted});
+  theme::label({"Shift+Enter for a new line", 10, t.text_muted});
   // Save and Cancel, laid out from the right edge.
   // Both are buttons of the usual padding; Cancel stands one item spacing left of Save.
   const Vec2 pad{ImGui::GetStyle().FramePadding.x, ImGui::GetStyle().FramePadding.y};
@@ -433,11 +433,11 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   if (action) {
     MarkupResult m = apply_markup(text, lo, hi, *action);
     text = m.text;
-    text_edit::editor_state(id).cursor = text_edit::CursorRange{m.end, m.start};
-    text_edit::request_focus(id);
+    theme::editor_state(id).cursor = theme::CursorRange{m.end, m.start};
+    theme::request_focus(id);
     request_repaint();
   } else if (changed) {
-    text_edit::request_focus(id);
+    theme::request_focus(id);
     request_repaint();
   }
   out.changed = action.has_value() || changed;

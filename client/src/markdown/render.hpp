@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/markdown/sign_picker.hpp"
 
 namespace client::markdown {
@@ -19,7 +19,7 @@ void render(std::string_view text, float text_size = 0);
 void set_link_opener(std::function<void(const std::string& url)> opener);
 
 struct ComposerOutput {
-  widgets::Response response;
+  theme::Response response;
   bool changed = false, save = false, cancel = false, hovered = false;
 };
 // Visible rows of the composer's editor for a width: round(width / 260 × 3) clamped to 3..6.

@@ -12,7 +12,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::markdown {
 
@@ -74,7 +74,7 @@ void alarm_card(CommentSignDraft& d, const Tokens& t) {
   ImGui::SetCursorScreenPos(ImVec2(p.x + 8, p.y + 6));
   ImGui::BeginGroup();
   ImGui::PushItemWidth(avail - 16);
-  widgets::fancy_checkbox(d.alarm, {"Anti-Rush Alarm", 11.5f, t.text, Family::Proportional, false, true})
+  theme::fancy_checkbox(d.alarm, {"Anti-Rush Alarm", 11.5f, t.text, Family::Proportional, false, true})
       .compact_tooltip("Sound an alert if the page is turned before the dwell time.");
   if (d.alarm) {
     std::string pill = dwell_text(d.dwell_ms);
@@ -108,7 +108,7 @@ void alarm_card(CommentSignDraft& d, const Tokens& t) {
       const Rect knob = dwell_knob_rect(frame, (s - 1.0f) / 9.0f, ImGui::GetStyle().GrabMinSize);
       paint(dl(), RectShape{knob, ImGui::GetStyle().GrabRounding, lit ? dc.knob_lit : dc.knob_idle, {1, t.text}});
     }
-    widgets::Response sr;
+    theme::Response sr;
     sr.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
                {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
     sr.hovered = ImGui::IsItemHovered();
@@ -133,7 +133,7 @@ void alarm_card(CommentSignDraft& d, const Tokens& t) {
 bool sign_picker(CommentSignDraft& d) {
   const CommentSignDraft before = d;
   Tokens t = tokens();
-  widgets::label({"Sign", 10.5f, t.text_muted, Family::Proportional, false, true});
+  theme::label({"Sign", 10.5f, t.text_muted, Family::Proportional, false, true});
   ImGui::Dummy(ImVec2(0, 2));
   float tile_w = std::floor((ImGui::GetContentRegionAvail().x - 8) / 3);
   bool clicked = false;
@@ -146,7 +146,7 @@ bool sign_picker(CommentSignDraft& d) {
     ImRect bb(w->DC.CursorPos, ImVec2(w->DC.CursorPos.x + tile_w, w->DC.CursorPos.y + 32));
     ImGui::ItemSize(bb);
     ImGuiID id = ImGui::GetID("##tile");
-    widgets::Response r;
+    theme::Response r;
     r.id = id;
     r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
     if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);

@@ -7,8 +7,8 @@
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_test.hpp"
-#include "client/src/widgets/base_controls.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/base_controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::markup_menu {
 
@@ -66,16 +66,16 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   ImGui::SetNextWindowPos({m.request->at.x, m.request->at.y});
   // The theme's modal frame with a 4-point margin, and its shadow softened to a 16-point blur.
   const theme::AppTheme th = theme::active_theme();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
-  widgets::push_side_frame(frame, {4, 4});
+  const theme::WindowFrame frame = theme::modal_frame_for(th);
+  theme::push_side_frame(frame, {4, 4});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 2});
   ImGui::Begin("##markup_menu", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove);
-  widgets::side_frame_shadow(frame);
+  theme::side_frame_shadow(frame);
   m.layout.items.clear();
   // The items act on the board's selection, which may have moved on since the menu opened.
-  bool remove = widgets::selectable("Delete", false, 0, {140, 0});
+  bool remove = theme::selectable("Delete", false, 0, {140, 0});
   m.layout.remove = last_item();
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
@@ -84,7 +84,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   bool flash = false;
   m.layout.flash.reset();
   if (offer_flash) {
-    flash = widgets::selectable("Flash 2s", false, 0, {140, 0});
+    flash = theme::selectable("Flash 2s", false, 0, {140, 0});
     m.layout.flash = last_item();
     m.layout.items.emplace_back("Flash 2s");
     flash = flash || (m.layout.flash->contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
@@ -93,7 +93,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   m.layout.window = {{at.x, at.y}, {at.x + size.x, at.y + size.y}};
   ImGui::End();
   ImGui::PopStyleVar();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
 
   if (flash) {
     const std::string id = selection->id;

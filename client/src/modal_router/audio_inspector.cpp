@@ -38,7 +38,7 @@ std::string_view take_offer_label(TakeOffer offer) {
 #include "client/src/modal_router/audio_windows.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
 
 namespace client::modal_router {
@@ -50,7 +50,7 @@ InspectorAction track_button_action(const std::optional<EchoTrack>& playing, con
 
 namespace {
 
-widgets::ChipStyle danger_skin() {
+theme::ChipStyle danger_skin() {
   using theme::rgb;
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood: return {rgb(0x14, 0x11, 0x10), rgb(0xd6, 0x6a, 0x54), rgb(0x2e, 0x27, 0x21), 14};
@@ -71,14 +71,14 @@ void track_row(const InspectorView& v, const EchoTrack& track, const std::string
   const bool loaded = v.playing && *v.playing == track;
   const bool sounding = loaded && v.player && v.player->playing;
   // The take rows sit under their take's id; the pin's own row is the window's.
-  widgets::Response play = widgets::primary_sized(sounding ? "\u23F8" : "\u25B6", {0, 0}, 12, 27, 12);
+  theme::Response play = theme::primary_sized(sounding ? "\u23F8" : "\u25B6", {0, 0}, 12, 27, 12);
   play.fancy_tooltip("Play");
   if (play.clicked) out.push_back(track_button_action(v.playing, track));
   ImGui::SameLine();
-  widgets::label({title, 13, theme::label_text(theme::active_theme()), theme::Family::Proportional, false, loaded});
+  theme::label({title, 13, theme::label_text(theme::active_theme()), theme::Family::Proportional, false, loaded});
   if (!detail.empty()) {
     ImGui::SameLine();
-    widgets::label({detail, 11.5f, tk.text_muted});
+    theme::label({detail, 11.5f, tk.text_muted});
   }
 }
 
@@ -103,16 +103,16 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y - 50), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(360, 0));
   // In the theme's modal frame with a soft shadow.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::Begin("Audio pin###audio_inspector", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  widgets::side_frame_shadow(frame);
+  theme::side_frame_shadow(frame);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
-  widgets::label({"Audio pin", 15, tk.text_strong, theme::Family::Proportional, false, true});
-  widgets::label({audio_byline(v.pin_author, v.recorded_label), 12, tk.text_muted});
-  widgets::modal_rule();
+  theme::label({"Audio pin", 15, tk.text_strong, theme::Family::Proportional, false, true});
+  theme::label({audio_byline(v.pin_author, v.recorded_label), 12, tk.text_muted});
+  theme::modal_rule();
   track_row(v, {EchoTrack::Kind::PinDemo, v.pin_id}, "Teacher Demo", "", out);
   std::vector<std::string> authors;
   for (const InspectorTakeRow& t : v.takes) {
@@ -121,53 +121,53 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
     track_row(v, {EchoTrack::Kind::TakeTrack, t.id}, t.title, t.detail, out);
     if (t.is_new) {
       ImGui::SameLine();
-      widgets::label({"New", 11, theme::rgb(0xd2, 0xa0, 0x5c), theme::Family::Proportional, false, true});
+      theme::label({"New", 11, theme::rgb(0xd2, 0xa0, 0x5c), theme::Family::Proportional, false, true});
     }
     if (t.can_delete) {
       ImGui::SameLine();
-      widgets::ButtonSpec chip = widgets::chip("Delete", danger_skin());
+      theme::ButtonSpec chip = theme::chip("Delete", danger_skin());
       chip.min_size.y = 34;
-      if (widgets::add(chip).clicked) out.push_back(DeleteTake{t.id});
+      if (theme::add(chip).clicked) out.push_back(DeleteTake{t.id});
     }
     if (t.can_note) {
       auto [entry, made] = edits.try_emplace(t.id, t.note.value_or(""));
       (void)made;
-      widgets::sized_field("##take_note", entry->second, "Teacher note, e.g. Better!", 13, theme::Family::Proportional,
-                         widgets::style_fields, 240, 30, 6);
+      theme::sized_field("##take_note", entry->second, "Teacher note, e.g. Better!", 13, theme::Family::Proportional,
+                         theme::style_fields, 240, 30, 6);
       clamp_chars(entry->second);
       ImGui::SameLine();
-      if (widgets::secondary_compact("Save note").clicked) out.push_back(SetTakeNote{t.id, entry->second});
+      if (theme::secondary_compact("Save note").clicked) out.push_back(SetTakeNote{t.id, entry->second});
     } else if (t.note) {
-      widgets::label({"Teacher note: \u201C" + *t.note + "\u201D", 12, theme::label_text(theme::active_theme()),
+      theme::label({"Teacher note: \u201C" + *t.note + "\u201D", 12, theme::label_text(theme::active_theme()),
                       theme::Family::Proportional, true});
     }
     ImGui::PopID();
   }
   if (v.player) {
-    widgets::modal_rule();
+    theme::modal_rule();
     float progress = v.player->progress;
     ImGui::SetNextItemWidth(220);
     if (ImGui::SliderFloat("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
     ImGui::SameLine();
-    widgets::label({v.player->elapsed + " / " + v.player->total, 11.5f, theme::label_text(theme::active_theme())});
+    theme::label({v.player->elapsed + " / " + v.player->total, 11.5f, theme::label_text(theme::active_theme())});
   }
-  widgets::modal_rule();
+  theme::modal_rule();
   const TakeOffer offer = take_offer(v.can_take_here, v.can_record, authors, v.user);
   if (offer == TakeOffer::RecordMyTake || offer == TakeOffer::RecordAnotherTake) {
-    if (widgets::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});
+    if (theme::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});
     ImGui::SameLine();
   } else if (offer == TakeOffer::ThreeTakesMessage) {
-    widgets::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted}, 250);
+    theme::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted}, 250);
     ImGui::SameLine();
   }
   // "Close" ends at the row's right end: placed by its own width.
-  const widgets::ButtonSpec close = widgets::skinned("Close", secondary_skin());
+  const theme::ButtonSpec close = theme::skinned("Close", secondary_skin());
   const float close_w = theme::measure_text(close.label.text, close.label.size).x + 2 * close.padding.x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_w));
-  if (widgets::add(close).clicked) out.push_back(CloseInspector{});
+  if (theme::add(close).clicked) out.push_back(CloseInspector{});
   ImGui::PopStyleVar();
   ImGui::End();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
   return out;
 }
 

@@ -9,7 +9,7 @@
 
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
 
 namespace client::modal_router {
@@ -84,7 +84,7 @@ void centred(const char* id, Draw&& draw) {
 
 }  // namespace
 
-widgets::ChipStyle secondary_skin() {
+theme::ChipStyle secondary_skin() {
   using theme::rgb;
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood:
@@ -103,34 +103,34 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
   if (frame::escape_for("Audio recording")) return RecordingEnd::Discard;
   const theme::Tokens tk = theme::tokens();
   RecordingEnd end = RecordingEnd::None;
-  widgets::begin_modal("audio_recording", {360, 0});
+  theme::begin_modal("audio_recording", {360, 0});
   const std::string title = is_take ? "\U0001F50A Recording Your Take" : "\U0001F50A Recording Audio";
-  widgets::label({title, 18, tk.text_strong, theme::Family::Proportional, false, true});
+  theme::label({title, 18, tk.text_strong, theme::Family::Proportional, false, true});
   ImGui::SameLine(std::max(0.0f, ImGui::GetContentRegionMax().x - 34));
-  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) {
-    widgets::end_modal();
+  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) {
+    theme::end_modal();
     return RecordingEnd::Discard;
   }
-  widgets::modal_rule();
+  theme::modal_rule();
   const bool warn = recording_warning(v.elapsed);
   if (!v.has_stream) {
     centred("no_device", [&] {
-      widgets::label(
+      theme::label(
           {"\u26A0\uFE0F No input audio device found.", 13, tk.danger, theme::Family::Proportional, false, true});
     });
     centred("no_device_help", [&] {
-      widgets::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
+      theme::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
                       tk.text_muted});
     });
     audio_gap(10);
     centred("close", [&] {
-      if (widgets::add(widgets::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
+      if (theme::add(theme::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
     });
   } else {
     if (v.device_name)
-      centred("device", [&] { widgets::label({"Recording from: " + *v.device_name, 12, tk.text_muted}); });
+      centred("device", [&] { theme::label({"Recording from: " + *v.device_name, 12, tk.text_muted}); });
     centred("countdown", [&] {
-      widgets::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14,
+      theme::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14,
                       warn ? tk.danger : tk.text_strong, theme::Family::Proportional, false, true});
     });
     audio_gap(8);
@@ -153,24 +153,24 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     if (show_no_signal(v)) {
       audio_gap(8);
       centred("no_signal", [&] {
-        widgets::label(
+        theme::label(
             {"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
       });
       centred("no_signal_help", [&] {
-        widgets::label({"Check that your microphone is not muted and that\nthe correct input device is selected in "
+        theme::label({"Check that your microphone is not muted and that\nthe correct input device is selected in "
                         "system settings.",
                         12, tk.text_muted});
       });
     }
     audio_gap(15);
     centred("buttons", [&] {
-      if (widgets::add(widgets::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
+      if (theme::add(theme::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
       ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
       const char* save = is_take ? "\u23F9\uFE0F Stop & Save Take" : "\u23F9\uFE0F Stop & Save Pin";
-      if (widgets::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
+      if (theme::primary_sized(save, {0, 0}, 16, 44, 24).clicked) end = RecordingEnd::Save;
     });
   }
-  widgets::end_modal();
+  theme::end_modal();
   return end;
 }
 
@@ -182,15 +182,15 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y - 50), ImGuiCond_Always, ImVec2(0.5f, 1.0f));
   ImGui::SetNextWindowSize(ImVec2(260, 0));
   // In the theme's modal frame with a soft shadow; tight spacing for the small controls.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::Begin(title.c_str(), nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
-  widgets::side_frame_shadow(frame);
+  theme::side_frame_shadow(frame);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 4));
-  centred("title", [&] { widgets::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true}); });
+  centred("title", [&] { theme::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true}); });
   audio_gap(2);
   float progress = playback_progress(v.position, v.total);
   ImGui::SetNextItemWidth(-1);
@@ -201,31 +201,31 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   ImGui::PopStyleVar();
   centred("times", [&] {
     // No colour of their own: the toolkit's default text colour, the style's label text.
-    widgets::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12,
+    theme::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12,
                     theme::label_text(theme::active_theme())});
   });
   audio_gap(2);
   centred("buttons", [&] {
     const bool show_play = v.paused || v.finished;
-    widgets::Response play = widgets::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
+    theme::Response play = theme::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);
     play.fancy_tooltip(show_play ? "Play" : "Pause");
     if (play.clicked) in.toggle = true;
     ImGui::SameLine();
-    widgets::Response stop = widgets::secondary_compact("\u23F9");
+    theme::Response stop = theme::secondary_compact("\u23F9");
     stop.fancy_tooltip("Stop");
     if (stop.clicked) in.stop = true;
     ImGui::SameLine();
-    widgets::Response close = widgets::secondary_compact("\u2716");
+    theme::Response close = theme::secondary_compact("\u2716");
     close.fancy_tooltip("Close");
     if (close.clicked) in.close = true;
     if (v.finished) {
       ImGui::SameLine();
-      widgets::label({"\u2705 Finished", 11, theme::label_text(theme::active_theme())});
+      theme::label({"\u2705 Finished", 11, theme::label_text(theme::active_theme())});
     }
   });
   ImGui::PopStyleVar(2);
   ImGui::End();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
   return in;
 }
 

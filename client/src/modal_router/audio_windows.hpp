@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-namespace client::widgets {
+namespace client::theme {
 struct ChipStyle;
-}  // namespace client::widgets
+}  // namespace client::theme
 
 namespace client::modal_router {
 
 // The quiet skin of the audio windows' secondary buttons ("Close", "Cancel and stop").
-widgets::ChipStyle secondary_skin();
+theme::ChipStyle secondary_skin();
 
 inline constexpr double kRecordingLimit = 30.0;
 inline constexpr double kRecordingWarning = 25.0;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modal_router {
 
@@ -29,7 +29,7 @@ std::optional<float> begin_fitted_modal(const char* id, float width, const char*
 // A button of a dialog's answer row, drawn: where it stands goes to `drawn`, and `when_clicked`
 // to `answer` in the frame it is clicked.
 template <class Answer>
-void answer_button(const widgets::Response& button, theme::Rect& drawn, Answer& answer, Answer when_clicked) {
+void answer_button(const theme::Response& button, theme::Rect& drawn, Answer& answer, Answer when_clicked) {
   drawn = button.rect;
   if (button.clicked) answer = when_clicked;
 }

@@ -9,8 +9,8 @@
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 
 namespace client::modal_router {
 
@@ -37,10 +37,10 @@ namespace {
 // accent and carries a check of two 1.8-point strokes.
 void remember_row(bool& ticked, const theme::Tokens& tk, float width, OwnerEraseLayout& drawn) {
   constexpr float kBox = 16, kGap = 8;
-  const widgets::StyledText label{kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)};
+  const theme::StyledText label{kOwnerEraseRemember, 13, palette_entry(tk, kBodyText)};
   const theme::Vec2 text = theme::measure_text(label.text, label.size, label.family);
   const theme::Vec2 size{std::min(width, kBox + kGap + text.x), std::max(kBox, text.y)};
-  const widgets::Response r = widgets::allocate_item(ImGui::GetID("owner_erase_remember"), size);
+  const theme::Response r = theme::allocate_item(ImGui::GetID("owner_erase_remember"), size);
   if (r.clicked) ticked = !ticked;
   const theme::Vec2 c{r.rect.min.x + kBox / 2, r.rect.center().y};
   const theme::Rect box{{c.x - kBox / 2, c.y - kBox / 2}, {c.x + kBox / 2, c.y + kBox / 2}};
@@ -67,27 +67,27 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   const std::optional<float> inner = begin_fitted_modal(kOwnerEraseWindow, kWidth, kOwnerEraseShield);
   if (!inner) return answer;
   const theme::Tokens tk = theme::tokens();
-  drawn.title = widgets::label({std::string(title), 18, palette_entry(tk, kHeadlineText)}, *inner).rect;
+  drawn.title = theme::label({std::string(title), 18, palette_entry(tk, kHeadlineText)}, *inner).rect;
   ImGui::Dummy({0, 4});
-  widgets::label({"They belong to other people in this room. Undo brings them back.", 13, palette_entry(tk, kBodyText)},
+  theme::label({"They belong to other people in this room. Undo brings them back.", 13, palette_entry(tk, kBodyText)},
                  *inner);
   ImGui::Dummy({0, 12});
   remember_row(remember, tk, *inner, drawn);
   ImGui::Dummy({0, 14});
-  widgets::rule();
+  theme::rule();
   ImGui::Dummy({0, 10});
   // Two chips at least 96 by 34 points; "Erase" in red lettering.
   const OwnerEraseChips chips = owner_erase_chips(theme::active_theme());
-  auto chip = [](std::string_view label, const widgets::ChipStyle& style) {
-    widgets::ButtonSpec b = widgets::chip(label, style);
+  auto chip = [](std::string_view label, const theme::ChipStyle& style) {
+    theme::ButtonSpec b = theme::chip(label, style);
     b.min_size = {96, 34};
-    return widgets::add(b);
+    return theme::add(b);
   };
   answer_button(chip("Cancel", chips.cancel), drawn.cancel, answer, OwnerEraseAnswer::Cancel);
   ImGui::SameLine();
   answer_button(chip("Erase", chips.erase), drawn.erase, answer, OwnerEraseAnswer::Erase);
-  drawn.window = widgets::current_window_rect();
-  widgets::end_modal();
+  drawn.window = theme::current_window_rect();
+  theme::end_modal();
   if (layout) *layout = drawn;
   return answer;
 }

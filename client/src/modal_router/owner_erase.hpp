@@ -6,7 +6,7 @@
 
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modal_router {
 
@@ -23,7 +23,7 @@ struct OwnerEraseLayout {
 
 // The question's two chips per theme: "Cancel", and "Erase" in red lettering.
 struct OwnerEraseChips {
-  widgets::ChipStyle cancel, erase;
+  theme::ChipStyle cancel, erase;
 };
 OwnerEraseChips owner_erase_chips(theme::AppTheme theme);
 

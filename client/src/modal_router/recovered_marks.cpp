@@ -5,7 +5,7 @@
 
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modal_router {
 
@@ -18,16 +18,16 @@ RecoveredMarksAnswer render_recovered_marks(RecoveredMarksLayout* layout) {
   const theme::Tokens tk = theme::tokens();
   if (modal_header("Marks kept from the last session")) answer = RecoveredMarksAnswer::Later;
   ImGui::Dummy({0, 8});
-  widgets::label({"Tessaline was told to quit while the marks on this score could not be saved, so they were kept "
+  theme::label({"Tessaline was told to quit while the marks on this score could not be saved, so they were kept "
                 "aside. Put them back on the score, or let them go.",
                 13, palette_entry(tk, kBodyText)},
                *inner);
   ImGui::Dummy({0, 10});
-  answer_button(widgets::primary_small("Restore Marks"), drawn.restore, answer, RecoveredMarksAnswer::Restore);
+  answer_button(theme::primary_small("Restore Marks"), drawn.restore, answer, RecoveredMarksAnswer::Restore);
   ImGui::SameLine();
-  answer_button(widgets::secondary_compact("Discard Them"), drawn.discard, answer, RecoveredMarksAnswer::Discard);
-  drawn.window = widgets::current_window_rect();
-  widgets::end_modal();
+  answer_button(theme::secondary_compact("Discard Them"), drawn.discard, answer, RecoveredMarksAnswer::Discard);
+  drawn.window = theme::current_window_rect();
+  theme::end_modal();
   if (layout) *layout = drawn;
   return answer;
 }

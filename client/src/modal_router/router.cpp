@@ -5,8 +5,8 @@
 #include "imgui.h"
 
 #include "base/src/utf8.hpp"
-#include "client/src/widgets/base_controls.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/base_controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modal_router {
 
@@ -97,9 +97,9 @@ void render_os_open_modal(std::optional<std::filesystem::path>& pending, const O
     ImGui::TextUnformatted(open_file_question_text(open_file_display_name(*pending)).c_str());
     ImGui::PopTextWrapPos();
     ImGui::Dummy(ImVec2(1, 12));
-    if (::client::widgets::button("Leave Room & Open")) answer = OpenFileAnswer::LeaveAndOpen;
+    if (::client::theme::button("Leave Room & Open")) answer = OpenFileAnswer::LeaveAndOpen;
     ImGui::SameLine();
-    if (::client::widgets::button("Stay in Room")) answer = OpenFileAnswer::StayInRoom;
+    if (::client::theme::button("Stay in Room")) answer = OpenFileAnswer::StayInRoom;
     ImGui::End();
   }
   settle_pending_open(pending, answer, ports);

@@ -12,10 +12,10 @@
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 
 namespace client::modal_router::score_map_ui {
 
@@ -56,12 +56,12 @@ theme::Color32 unmultiplied(theme::Color32 c) {
   return theme::rgba(channel(c.r), channel(c.g), channel(c.b), c.a);
 }
 
-widgets::Response editor_chip(std::string_view label, bool enabled = true, bool danger = false, float min_width = 0) {
+theme::Response editor_chip(std::string_view label, bool enabled = true, bool danger = false, float min_width = 0) {
   ImGui::BeginDisabled(!enabled);
-  widgets::ButtonSpec spec = widgets::chip(label, chip_colors(theme::active_theme(), danger));
+  theme::ButtonSpec spec = theme::chip(label, chip_colors(theme::active_theme(), danger));
   spec.rounding = 17;
   spec.min_size = {min_width, 34};
-  widgets::Response r = widgets::add(spec);
+  theme::Response r = theme::add(spec);
   ImGui::EndDisabled();
   r.clicked = r.clicked && enabled;
   return r;
@@ -195,26 +195,26 @@ void page_preview(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::PopID();
 }
 
-const std::vector<widgets::DropdownItem<sm::MarkingKind>>& kind_items() {
-  static const std::vector<widgets::DropdownItem<sm::MarkingKind>> items{
-      widgets::DropdownItem<sm::MarkingKind>::Choice("Rehearsal", sm::MarkingKind::rehearsal),
-      widgets::DropdownItem<sm::MarkingKind>::Choice("Tempo", sm::MarkingKind::tempo),
-      widgets::DropdownItem<sm::MarkingKind>::Choice("Bar number", sm::MarkingKind::measure_number),
-      widgets::DropdownItem<sm::MarkingKind>::Choice("Other", sm::MarkingKind::other)};
+const std::vector<theme::DropdownItem<sm::MarkingKind>>& kind_items() {
+  static const std::vector<theme::DropdownItem<sm::MarkingKind>> items{
+      theme::DropdownItem<sm::MarkingKind>::Choice("Rehearsal", sm::MarkingKind::rehearsal),
+      theme::DropdownItem<sm::MarkingKind>::Choice("Tempo", sm::MarkingKind::tempo),
+      theme::DropdownItem<sm::MarkingKind>::Choice("Bar number", sm::MarkingKind::measure_number),
+      theme::DropdownItem<sm::MarkingKind>::Choice("Other", sm::MarkingKind::other)};
   return items;
 }
 
 // A field of the panel, and whether it holds the keyboard focus and whether it gave it up this
 // frame.
 struct Field {
-  widgets::Response response;
+  theme::Response response;
   bool focused = false, lost_focus = false;
 };
 Field text_field(const char* id, std::string& text, std::string_view hint, float width) {
-  const bool before = text_edit::has_focus(ImGui::GetID(id));
+  const bool before = theme::has_focus(ImGui::GetID(id));
   Field f{
-      widgets::sized_field(id, text, hint, 12.5f, widgets::serif_font(12.5f), widgets::style_library_fields, width, 28, 8)};
-  f.focused = text_edit::has_focus(f.response.id);
+      theme::sized_field(id, text, hint, 12.5f, theme::serif_font(12.5f), theme::style_library_fields, width, 28, 8)};
+  f.focused = theme::has_focus(f.response.id);
   f.lost_focus = before && !f.focused;
   return f;
 }
@@ -268,13 +268,13 @@ void instrument_rows(da::ScoreMapEditor& e, NameDrafts& drafts) {
       case DraftStep::Keep: break;
     }
     ImGui::SameLine();
-    using MergeItem = widgets::DropdownItem<std::optional<std::uint16_t>>;
+    using MergeItem = theme::DropdownItem<std::optional<std::uint16_t>>;
     std::vector<MergeItem> items;
     for (MergeRow& m : merge_rows(e.map, row.id))
       items.push_back(m.into ? MergeItem::Choice(std::move(m.label), m.into) : MergeItem::Header(std::move(m.label)));
     // A menu of actions: no row is the current one.
-    if (auto into = widgets::dropdown_menu<std::optional<std::uint16_t>>(
-            widgets::dropdown_id("score_map_merge", {row.id}), std::nullopt, "Merge", std::nullopt, items, 0);
+    if (auto into = theme::dropdown_menu<std::optional<std::uint16_t>>(
+            theme::dropdown_id("score_map_merge", {row.id}), std::nullopt, "Merge", std::nullopt, items, 0);
         into && *into)
       e.apply(sm::edit::MergeInstruments{**into, row.id});
     ImGui::PopID();
@@ -293,12 +293,12 @@ void band_panel(da::ScoreMapEditor& e) {
   }
   const sm::SystemMap sys = page->systems[s];
   const std::uint32_t p = e.page;
-  widgets::label({fmt::format("System {} \u00b7 band {}", s + 1, b + 1), 13, tk.text_strong});
-  std::vector<widgets::DropdownItem<std::uint16_t>> players;
+  theme::label({fmt::format("System {} \u00b7 band {}", s + 1, b + 1), 13, tk.text_strong});
+  std::vector<theme::DropdownItem<std::uint16_t>> players;
   for (const sm::Instrument& i : e.map.instruments)
-    players.push_back(widgets::DropdownItem<std::uint16_t>::Choice(i.name, i.id));
+    players.push_back(theme::DropdownItem<std::uint16_t>::Choice(i.name, i.id));
   std::uint16_t plays = sys.bands[b].instrument_id;
-  if (widgets::dropdown(widgets::dropdown_id("score_map_assign", {p, s, b}), "Plays", plays, players, 200))
+  if (theme::dropdown(theme::dropdown_id("score_map_assign", {p, s, b}), "Plays", plays, players, 200))
     e.apply(sm::edit::AssignBand{plays, p, s, b});
   const bool split = editor_chip("Split Band").fancy_tooltip("Two staves read as one: split this band in half").clicked;
   ImGui::SameLine();
@@ -310,13 +310,13 @@ void band_panel(da::ScoreMapEditor& e) {
     return;
   }
   ImGui::Dummy(ImVec2(1, 12));
-  widgets::label({"Markings above every part", 13, tk.text_strong});
+  theme::label({"Markings above every part", 13, tk.text_strong});
   for (std::uint32_t k = 0; k < sys.markings.size(); ++k) {
     const sm::Marking& m = sys.markings[k];
     ImGui::PushID(static_cast<int>(k));
     const ImGuiID draft_id = ImGui::GetID(fmt::format("score_map_marking_text {} {} {}", p, s, k).c_str());
     sm::MarkingKind kind = m.kind;
-    widgets::dropdown(widgets::dropdown_id("score_map_kind", {p, s, k}), std::nullopt, kind, kind_items(), 118);
+    theme::dropdown(theme::dropdown_id("score_map_kind", {p, s, k}), std::nullopt, kind, kind_items(), 118);
     ImGui::SameLine();
     auto& texts = drafts_here().markings;
     std::string& draft = texts.try_emplace(draft_id, m.text).first->second;
@@ -340,23 +340,23 @@ void band_panel(da::ScoreMapEditor& e) {
 void side_panel(da::ScoreMapEditor& e) {
   const theme::Tokens tk = theme::tokens();
   ImGui::PushID("score_map_side_panel");
-  widgets::label({"Instruments", 13, tk.text_strong});
+  theme::label({"Instruments", 13, tk.text_strong});
   NameDrafts& drafts = drafts_here().names[ImGui::GetID("score_map_name_drafts")];
   instrument_rows(e, drafts);
   std::erase_if(drafts, [&](const auto& kv) { return e.map.instrument(kv.first) == nullptr; });
   ImGui::Dummy(ImVec2(1, 12));
   if (chip_button("Add Instrument")) e.apply(sm::edit::AddInstrument{next_instrument_name(e.map), ""});
   ImGui::Dummy(ImVec2(1, 12));
-  widgets::rule();
+  theme::rule();
   ImGui::Dummy(ImVec2(1, 12));
   if (e.selected)
     band_panel(e);
   else
-    widgets::label({"Click a band on the page to change it.", 12, tk.text_muted});
+    theme::label({"Click a band on the page to change it.", 12, tk.text_muted});
   ImGui::PopID();
 }
 
-widgets::ChipStyle chip_colors(theme::AppTheme t, bool danger) {
+theme::ChipStyle chip_colors(theme::AppTheme t, bool danger) {
   using theme::rgb;
   struct Row {
     theme::Color32 fill, text, outline, danger_fill, danger_text, danger_outline;
@@ -374,8 +374,8 @@ widgets::ChipStyle chip_colors(theme::AppTheme t, bool danger) {
        rgb(0xCC, 0x34, 0x34), rgb(0xCC, 0xDA, 0xEA)},
   }};
   const Row& r = kRows[theme::theme_index(t)];
-  return danger ? widgets::ChipStyle{r.danger_fill, r.danger_text, r.danger_outline, 14}
-                : widgets::ChipStyle{r.fill, r.text, r.outline, 13};
+  return danger ? theme::ChipStyle{r.danger_fill, r.danger_text, r.danger_outline, 14}
+                : theme::ChipStyle{r.fill, r.text, r.outline, 13};
 }
 
 DraftStep draft_step(const sm::Instrument& now, const NameDraft& d, bool left, bool focused) {
@@ -489,28 +489,28 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   if (frame::escape_for("Part map")) return kClose;
   const theme::Tokens tk = theme::tokens();
   std::uint8_t result = kKeepOpen;
-  widgets::begin_modal("score_map_editor", {0, 0});
-  widgets::label({"Part Map", 17, tk.text_strong});
+  theme::begin_modal("score_map_editor", {0, 0});
+  theme::label({"Part Map", 17, tk.text_strong});
   ImGui::SameLine();
-  widgets::count_badge_tinted("Experimental Feature", tk.accent)
+  theme::count_badge_tinted("Experimental Feature", tk.accent)
       .fancy_tooltip("Split by Instrument is new. Check each part against the full score before you rely on it.");
   ImGui::SameLine();
   // The close button at the right end of the row.
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 34));
-  const widgets::Response close = widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34);
+  const theme::Response close = theme::icon_button_sized(theme::icon_close, tk.text_muted, 34);
   remember_rect("score_map_close", close.rect);
   if (close.clicked) result = kClose;
-  widgets::label(
+  theme::label(
       {"Drag the lines to fit each instrument's staves. Click a band to change whose it is.", 12, tk.text_muted});
   ImGui::Dummy(ImVec2(1, 12));
-  widgets::rule();
+  theme::rule();
   ImGui::Dummy(ImVec2(1, 12));
   ImGui::BeginGroup();
   page_preview(e, view);
   if (editor_chip("\u25c0", e.page != 0, false, 44).fancy_tooltip("Previous page").clicked) step_page(e, -1);
   ImGui::SameLine();
   const StepperLabel stepper = stepper_label(e);
-  widgets::label({stepper.text, 12.5f, stepper.review ? tk.danger : tk.text});
+  theme::label({stepper.text, 12.5f, stepper.review ? tk.danger : tk.text});
   ImGui::SameLine();
   const bool next = e.page + 1 < std::max<std::uint32_t>(e.map.page_count, 1);
   if (editor_chip("\u25b6", next, false, 44).fancy_tooltip("Next page").clicked) step_page(e, 1);
@@ -522,10 +522,10 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::EndGroup();
   if (e.error) {
     ImGui::Dummy(ImVec2(1, 8));
-    widgets::label({*e.error, 12, tk.danger});
+    theme::label({*e.error, 12, tk.danger});
   }
   ImGui::Dummy(ImVec2(1, 12));
-  widgets::rule();
+  theme::rule();
   ImGui::Dummy(ImVec2(1, 12));
   if (chip_button("Undo", !e.undo.empty())) undo(e);
   ImGui::SameLine();
@@ -541,17 +541,17 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::SameLine();
   ImGui::SetCursorPosX(
       std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - memory->GetFloat(ends_width, 0)));
-  const widgets::Response cancel = editor_chip("Cancel");
+  const theme::Response cancel = editor_chip("Cancel");
   if (cancel.clicked) result = kClose;
   ImGui::SameLine(0, 8);
   ImGui::BeginDisabled(!save_enabled(e));
-  const widgets::Response save = widgets::primary_large("Save Part Map");
+  const theme::Response save = theme::primary_large("Save Part Map");
   ImGui::EndDisabled();
   if (save.clicked && save_enabled(e)) result = kSave;
   memory->SetFloat(ends_width, save.rect.max.x - cancel.rect.min.x);
   remember_rect("score_map_cancel", cancel.rect);
   remember_rect("score_map_save", save.rect);
-  widgets::end_modal();
+  theme::end_modal();
   return result;
 }
 
@@ -559,10 +559,10 @@ void render_progress(std::optional<da::AnalysisJob>& job) {
   if (!job) return;
   const bool escape = frame::escape_for("Score map job");
   const theme::Tokens tk = theme::tokens();
-  widgets::begin_modal("score_map_progress", {0, 0});
-  widgets::label({"Splitting by Instrument", 17, tk.text_strong});
+  theme::begin_modal("score_map_progress", {0, 0});
+  theme::label({"Splitting by Instrument", 17, tk.text_strong});
   ImGui::SameLine();
-  widgets::count_badge_tinted("Experimental Feature", tk.accent)
+  theme::count_badge_tinted("Experimental Feature", tk.accent)
       .fancy_tooltip("Split by Instrument is new. Check each part against the full score before you rely on it.");
   ImGui::Dummy(ImVec2(1, 12));
   {
@@ -575,18 +575,18 @@ void render_progress(std::optional<da::AnalysisJob>& job) {
     ImGui::Dummy(ImVec2(18, 16));
   }
   ImGui::SameLine();
-  widgets::label({job->label(), 13, tk.text});
+  theme::label({job->label(), 13, tk.text});
   ImGui::Dummy(ImVec2(1, 8));
   const std::uint32_t done = job->done->load(), total = job->total->load();
   ImGui::ProgressBar(total > 0 ? std::min(1.0f, static_cast<float>(done) / static_cast<float>(total)) : 0.0f,
                      ImVec2(340, 8), "");
   ImGui::Dummy(ImVec2(1, 12));
-  widgets::label({"Finding staves, systems and instrument names. Nothing on the score changes.", 11.5f, tk.text_muted});
+  theme::label({"Finding staves, systems and instrument names. Nothing on the score changes.", 11.5f, tk.text_muted});
   ImGui::Dummy(ImVec2(1, 12));
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 80));
   const bool cancel = chip_button("Cancel");
   ImGui::Dummy(ImVec2(360, 1));
-  widgets::end_modal();
+  theme::end_modal();
   if (cancel || escape) {
     da::AnalysisJob taken = std::move(*job);
     job.reset();

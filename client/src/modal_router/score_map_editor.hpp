@@ -14,7 +14,7 @@
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modal_router::score_map_ui {
 
@@ -62,7 +62,7 @@ theme::Color32 band_color_straight(std::uint16_t id);
 
 // The editor's secondary buttons in the active theme's colours: neutral (13-point text) or danger
 // (14-point text).
-widgets::ChipStyle chip_colors(theme::AppTheme t, bool danger);
+theme::ChipStyle chip_colors(theme::AppTheme t, bool danger);
 
 // The texts being typed into an instrument's row, by instrument id, kept between frames.
 struct NameDraft {

@@ -6,9 +6,9 @@
 #include "imgui.h"
 
 #include "client/src/pdf_search/pdf_search.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modal_router {
 
@@ -120,7 +120,7 @@ void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, 
   if (fullscreen) return;
   const theme::Tokens tk = theme::tokens();
   // The theme's modal frame (its rounding, outline, shadow and fill) with 16 points inside.
-  const widgets::WindowFrame f = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame f = theme::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + free_top + 10), ImGuiCond_Always,
                           ImVec2(0.5f, 0));
@@ -139,27 +139,27 @@ void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, 
   }
   {
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    widgets::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, f);
+    theme::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, f);
   }
   const float row_top = ImGui::GetCursorScreenPos().y;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  const widgets::StyledText title{"Search PDF", 14, tk.text_strong, theme::Family::Proportional, false, true};
+  const theme::StyledText title{"Search PDF", 14, tk.text_strong, theme::Family::Proportional, false, true};
   at_row_middle(row_top, theme::measure_text(title.text, title.size).y);
-  widgets::label(title);
+  theme::label(title);
   ImGui::SameLine(0, spacing + 8);
   at_row_middle(row_top, kRowHeight);
-  widgets::Response field = widgets::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
-                                                  theme::Family::Proportional, widgets::style_fields, 220, kRowHeight, 12);
-  const bool focused = text_edit::has_focus(field.id);
+  theme::Response field = theme::sized_bidi_field("##search_query", bar.query, {"Search...", 15, tk.text_muted}, 15,
+                                                  theme::Family::Proportional, theme::style_fields, 220, kRowHeight, 12);
+  const bool focused = theme::has_focus(field.id);
   // Enter ends the field's editing: step to the next match and take the keyboard back, so that
   // repeated presses keep stepping.
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   if (bar.field_had_focus && !focused && enter) {
     step_next(bar);
-    text_edit::request_focus(field.id);
+    theme::request_focus(field.id);
   } else if (!focused && bar.query.empty() && bar.results.empty()) {
-    text_edit::request_focus(field.id);
+    theme::request_focus(field.id);
   }
   bar.field_had_focus = focused;
   if (field.changed) start_search(bar, pdf, work, start);
@@ -173,16 +173,16 @@ void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, 
       case SearchStatusKind::Spinner:
         // It turns while the search runs, and keeps the frames coming that take its answer.
         at_row_middle(row_top, 16);
-        (void)widgets::spinner(8, tk.text_muted);
+        (void)theme::spinner(8, tk.text_muted);
         theme::request_repaint();
         break;
       case SearchStatusKind::Error:
         at_row_middle(row_top, theme::measure_text(st.text, 13).y);
-        widgets::label({st.text, 13, tk.danger});
+        theme::label({st.text, 13, tk.danger});
         break;
       default:
         at_row_middle(row_top, theme::measure_text(st.text, 13).y);
-        widgets::label({st.text, 13, tk.text_muted});
+        theme::label({st.text, 13, tk.text_muted});
         break;
     }
     ImGui::SameLine(0, spacing + 8);
@@ -194,7 +194,7 @@ void render_search_window(SearchBar& bar, bool fullscreen, const PdfBytes& pdf, 
   if (step_button("##search_next", false)) step_next(bar);
   ImGui::SameLine(0, spacing + 4);
   at_row_middle(row_top, 24);
-  if (widgets::icon_button_sized(theme::icon_close, tk.text_muted, 24).clicked) close_search(bar);
+  if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 24).clicked) close_search(bar);
   ImGui::End();
 }
 

@@ -7,7 +7,7 @@
 
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modal_router {
 
@@ -22,19 +22,19 @@ UnsavedMarksAnswer render_unsaved_marks(std::string_view reason, bool quitting, 
   ImGui::Dummy({0, 8});
   const std::string text = fmt::format("The marks made since the last save could not be written: {} {}", reason,
                                        quitting ? "Quitting now loses them." : "Closing the score now loses them.");
-  widgets::label({text.c_str(), 13, palette_entry(tk, kBodyText)}, *inner);
+  theme::label({text.c_str(), 13, palette_entry(tk, kBodyText)}, *inner);
   ImGui::Dummy({0, 10});
-  answer_button(widgets::primary_small("Save Elsewhere..."), drawn.save_elsewhere, answer,
+  answer_button(theme::primary_small("Save Elsewhere..."), drawn.save_elsewhere, answer,
                 UnsavedMarksAnswer::SaveElsewhere);
   ImGui::SameLine();
-  answer_button(widgets::secondary_compact("Try Again"), drawn.try_again, answer, UnsavedMarksAnswer::TryAgain);
+  answer_button(theme::secondary_compact("Try Again"), drawn.try_again, answer, UnsavedMarksAnswer::TryAgain);
   ImGui::SameLine();
-  answer_button(widgets::secondary_compact(quitting ? "Quit Without Saving" : "Close Without Saving"), drawn.discard,
+  answer_button(theme::secondary_compact(quitting ? "Quit Without Saving" : "Close Without Saving"), drawn.discard,
                 answer, UnsavedMarksAnswer::Discard);
   ImGui::SameLine();
-  answer_button(widgets::secondary_compact("Cancel"), drawn.stay, answer, UnsavedMarksAnswer::Stay);
-  drawn.window = widgets::current_window_rect();
-  widgets::end_modal();
+  answer_button(theme::secondary_compact("Cancel"), drawn.stay, answer, UnsavedMarksAnswer::Stay);
+  drawn.window = theme::current_window_rect();
+  theme::end_modal();
   if (layout) *layout = drawn;
   return answer;
 }

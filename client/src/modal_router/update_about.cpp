@@ -15,7 +15,7 @@
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 extern char** environ;
 
@@ -132,7 +132,7 @@ bool apply_about_button(AboutButton b, const Launch& launch) {
 
 namespace {
 
-widgets::ChipStyle secondary_chip() {
+theme::ChipStyle secondary_chip() {
   using theme::rgb;
   switch (theme::active_theme()) {
     case theme::AppTheme::DarkRosewood:
@@ -146,11 +146,11 @@ widgets::ChipStyle secondary_chip() {
 }
 
 // A click reported by the button, or a primary click while the pointer is over it.
-bool clicked(const widgets::Response& r) { return r.clicked || (r.hovered && ImGui::IsMouseClicked(0)); }
-bool primary(std::string_view label) { return clicked(widgets::primary_sized(label, {0, 0}, 16, 44, 24)); }
-bool chip(std::string_view label) { return clicked(widgets::add(widgets::chip(label, secondary_chip()))); }
+bool clicked(const theme::Response& r) { return r.clicked || (r.hovered && ImGui::IsMouseClicked(0)); }
+bool primary(std::string_view label) { return clicked(theme::primary_sized(label, {0, 0}, 16, 44, 24)); }
+bool chip(std::string_view label) { return clicked(theme::add(theme::chip(label, secondary_chip()))); }
 void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
-void body(std::string_view text, theme::Color32 c, float wrap) { widgets::label({std::string(text), 13.5f, c}, wrap); }
+void body(std::string_view text, theme::Color32 c, float wrap) { theme::label({std::string(text), 13.5f, c}, wrap); }
 constexpr const char* kRoomNote =
     "Local PDF reading and annotations remain fully accessible; the update is only needed to join collaborative "
     "rooms.";
@@ -160,8 +160,8 @@ constexpr const char* kRoomNote =
 void render_update_window(const UpdateStatus& s, const std::optional<UpdateSender>& sender, SelfUpdate& self_update,
                           const Launch& launch, bool& close) {
   constexpr float kWidth = 440;
-  if (!widgets::begin_modal("update_modal", {kWidth + 48, 0})) {
-    widgets::end_modal();
+  if (!theme::begin_modal("update_modal", {kWidth + 48, 0})) {
+    theme::end_modal();
     return;
   }
   const theme::Tokens tk = theme::tokens();
@@ -169,14 +169,14 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
   std::optional<UpdateButton> pressed;
   if (modal_header(update_title(s))) pressed = UpdateButton::HeaderClose;
   gap(16);
-  widgets::rule();
+  theme::rule();
   gap(16);
   std::visit(Overload{
                  [&](const update::Idle&) { body("No update required or check completed.", text, kWidth); },
                  [&](const update::Checking&) {
                    // The spinner turns while the check runs: each frame asks for the next.
                    const float line = theme::measure_text("Checking", 13.5f).y;
-                   (void)widgets::spinner(line / 2, tk.text_muted);
+                   (void)theme::spinner(line / 2, tk.text_muted);
                    theme::request_repaint();
                    ImGui::SameLine();
                    body("Checking version compatibility with room server...", text, kWidth);
@@ -240,15 +240,15 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                  },
              },
              s);
-  widgets::end_modal();
+  theme::end_modal();
   if (pressed && apply_update_button(*pressed, s, sender, self_update, launch)) close = true;
 }
 
 void render_about_window(const UpdateStatus& s, const Launch& launch, bool& close) {
   constexpr float kWidth = 400;
   if (frame::escape_for("About")) close = true;
-  if (!widgets::begin_modal("about_modal", {kWidth + 48, 0})) {
-    widgets::end_modal();
+  if (!theme::begin_modal("about_modal", {kWidth + 48, 0})) {
+    theme::end_modal();
     return;
   }
   const theme::Tokens tk = theme::tokens();
@@ -256,7 +256,7 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
   std::optional<AboutButton> pressed;
   if (modal_header("About Tessaline")) pressed = AboutButton::HeaderClose;
   gap(16);
-  widgets::rule();
+  theme::rule();
   gap(16);
   body("Real-time collaborative sheet music and score editor.", text, kWidth);
   gap(16);
@@ -270,24 +270,24 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
     for (const auto& [caption, value] : rows) {
       ImGui::TableNextRow(0, 0);
       ImGui::TableNextColumn();
-      widgets::eyebrow(caption);
+      theme::eyebrow(caption);
       ImGui::TableNextColumn();
       body(value, text, 0);
     }
     ImGui::EndTable();
   }
   gap(24);
-  widgets::rule();
+  theme::rule();
   gap(16);
   if (primary("Tessaline Website")) pressed = AboutButton::Website;
   ImGui::SameLine(0, 8);
   if (chip("Read the Maker's Story")) pressed = AboutButton::Story;
   // "Close" ends at the row's right end: placed by its own width.
-  const widgets::ButtonSpec close_chip = widgets::chip("Close", secondary_chip());
+  const theme::ButtonSpec close_chip = theme::chip("Close", secondary_chip());
   const float close_width = theme::measure_text(close_chip.label.text, close_chip.label.size).x + 2 * close_chip.padding.x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_width));
-  if (clicked(widgets::add(close_chip))) pressed = AboutButton::Close;
-  widgets::end_modal();
+  if (clicked(theme::add(close_chip))) pressed = AboutButton::Close;
+  theme::end_modal();
   if (pressed && apply_about_button(*pressed, launch)) close = true;
 }
 

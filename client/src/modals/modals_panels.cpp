@@ -12,7 +12,7 @@
 #include "client/src/modal_router/score_map_step.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::modals {
 
@@ -22,20 +22,20 @@ namespace mr = modal_router;
 // full screen, with its switch kept.
 void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Commands&, bool fullscreen) {
   if (fullscreen) return;
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float width = mr::comments_panel_width(display.x, frame.margin_left, frame.margin_right, frame.outline.width);
   ImGui::SetNextWindowPos({display.x - 20, 50}, ImGuiCond_Always, {1, 0});
   ImGui::SetNextWindowSize({width + frame.margin_left + frame.margin_right, 0});
-  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+  theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::Begin("Comments Panel", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_AlwaysAutoResize);
-  widgets::side_frame_shadow(frame);
+  theme::side_frame_shadow(frame);
   bool open = true;
   calls.comments_body(width, open);
   ImGui::End();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
   m.comments_panel = open;
 }
 
@@ -52,7 +52,7 @@ void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls
   const mr::CardAnchor at = mr::verdict_card_anchor(card.x, card.y, ImGui::GetIO().DisplaySize.y);
   ImGui::SetNextWindowPos(ImVec2(at.x, at.y), ImGuiCond_Always, ImVec2(0, at.pivot_y));
   // In the theme's modal frame, 16 points in from the sides and 14 from top and bottom.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(in.theme);
+  const theme::WindowFrame frame = theme::modal_frame_for(in.theme);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 14));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, frame.outline.width);

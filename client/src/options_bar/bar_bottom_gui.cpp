@@ -33,12 +33,12 @@ void keep_row_bottom(float reach_before, float row_bottom) {
 // The room pill's two mutes, each one button in the row; a click is reported in `act`.
 void metronome_mute_button(Row& row, const BottomBarView& view, BottomBarActions& act) {
   row.place();
-  if (widgets::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
+  if (theme::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
     act.toggle_metronome_mute = true;
 }
 void audition_mute_button(Row& row, const BottomBarView& view, BottomBarActions& act) {
   row.place();
-  if (widgets::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
+  if (theme::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
     act.toggle_audition_mute = true;
 }
 
@@ -118,7 +118,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             ImGui::SameLine();
             const std::string count = "/ " + std::to_string(view.input.page_count);
             centred(theme::measure_text(count, 12).y);
-            widgets::label({count, 12, theme::tokens().text_muted});
+            theme::label({count, 12, theme::tokens().text_muted});
             ImGui::SameLine();
             centred(30);
             if (chrome::show_key(reg, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
@@ -156,10 +156,10 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
       ImGui::SameLine();
       const Vec2 p = vv(ImGui::GetCursorScreenPos());
       ImGui::Dummy(ImVec2(14, 30));
-      widgets::paint_icon(theme::icon_lock, Rect::from_size({p.x, p.y + 8}, {14, 14}), theme::tokens().text_muted);
+      theme::paint_icon(theme::icon_lock, Rect::from_size({p.x, p.y + 8}, {14, 14}), theme::tokens().text_muted);
       ImGui::SameLine();
       ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, p.y + (30 - theme::measure_text("Local", 12.5f).y) / 2});
-      widgets::label({"Local", 12.5f, theme::tokens().text_muted})
+      theme::label({"Local", 12.5f, theme::tokens().text_muted})
           .fancy_tooltip("This score is on this computer only. Nobody else can see it.");
       ImGui::SameLine();
       ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, p.y});
@@ -178,9 +178,9 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
       mutes();
       if (plan.metronome_mute || plan.audition_mute) ImGui::SameLine();
       if (plan.stop_presenting) {
-        if (widgets::secondary_compact("Stop Presenting").clicked) act.stop_presenting = true;
+        if (theme::secondary_compact("Stop Presenting").clicked) act.stop_presenting = true;
       } else if (plan.start_presenting) {
-        if (widgets::primary_sized("Start Presenting", {0, 0}, 12, 27, 12).clicked) act.crown_self = true;
+        if (theme::primary_sized("Start Presenting", {0, 0}, 12, 27, 12).clicked) act.crown_self = true;
       }
     });
   }

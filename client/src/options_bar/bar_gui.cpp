@@ -68,7 +68,7 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services) {
     case ToolRow::Nothing: return false;
     case ToolRow::CommentHint:
       row.place(theme::measure_text(kCommentHint, 12).x, theme::measure_text(kCommentHint, 12).y);
-      widgets::label({std::string(kCommentHint), 12, kBadgeMuted});
+      theme::label({std::string(kCommentHint), 12, kBadgeMuted});
       return false;
     case ToolRow::PenFamily: {
       const bool changed = services.pen_family_row(row, ctx.tool, ctx.styles);

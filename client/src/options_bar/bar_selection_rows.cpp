@@ -136,7 +136,7 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
   row.space(2);
   const theme::Vec2 hint = theme::measure_text("\u2139 Double-click to re-open the grid editor", 12);
   row.place(hint.x, hint.y);
-  widgets::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
+  theme::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
   if (!changed) return true;
   services.set_setting("last_fretboard_style");
   save(ctx, services);
@@ -158,7 +158,7 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
   }
   const theme::Vec2 hint = theme::measure_text("\u24d8 Drag on canvas to reposition", 12);
   row.place(hint.x, hint.y);
-  widgets::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
+  theme::label({"\u24d8 Drag on canvas to reposition", 12, kBadgeMuted});
   row.spacing = saved;
   return true;
 }

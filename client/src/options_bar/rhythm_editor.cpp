@@ -10,7 +10,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::options_bar {
@@ -125,9 +125,9 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
   }
   const std::vector<mr::RhythmNote> shown = mr::rail(rhythm, config, s.rail);
   const std::string status = notation_tools::status_text(config, shown);
-  widgets::label({status, 11, theme::tokens().text});
+  theme::label({status, 11, theme::tokens().text});
   note_traced(status, Rect{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())}, false, theme::kTransparent);
-  widgets::label({"Click between two notes on the ruler to join or split their beam", 10, theme::tokens().text_muted});
+  theme::label({"Click between two notes on the ruler to join or split their beam", 10, theme::tokens().text_muted});
   {
     Row row;
     if (draw_segment(row, "Note", !s.rests).fancy_tooltip("Place notes").clicked) s.rests = false;

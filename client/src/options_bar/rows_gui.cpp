@@ -19,8 +19,8 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "shared/src/chord_symbol/parse.hpp"
 
@@ -406,7 +406,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
                                                  hex(0x4A5E76)};
         const Vec2 size = theme::measure_text(sentence, 12);
         row.place(size.x, size.y);
-        const Response shown = widgets::label({sentence, 12, kSecondary[theme::theme_index(theme::active_theme())]});
+        const Response shown = theme::label({sentence, 12, kSecondary[theme::theme_index(theme::active_theme())]});
         note_traced(sentence, shown.rect, false, theme::kTransparent);
       }
     }
@@ -708,7 +708,7 @@ Response draw_dial_tool_row(ToolType tool, bool on) {
   const DialToolFace face = dial_tool_face(tool);
   const Rect box = Rect::from_size({out.rect.min.x + 8, cy - 7}, {14, 14});
   if (tool == ToolType::FretboardDiagram) {
-    widgets::paint_icon(theme::icon_fretboard, box, ink);
+    theme::paint_icon(theme::icon_fretboard, box, ink);
   } else {
     const Vec2 g = theme::measure_text(face.icon, 12.5f);
     theme::draw_text(dl, {box.center().x - g.x / 2, cy - g.y / 2}, face.icon, 12.5f, ink);
@@ -740,7 +740,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
   // shadow 6 points down softened over 16 points; items 6 apart across and 4 down.
   const AppTheme th = theme::active_theme();
   const theme::Tokens& tk = theme::tokens();
-  const widgets::WindowFrame frame{10,
+  const theme::WindowFrame frame{10,
                                    10,
                                    8,
                                    8,
@@ -763,7 +763,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
       left = std::max(vp->WorkPos.x + 8, std::min(left, vp->WorkPos.x + vp->WorkSize.x - 8 - width));
   }
   ImGui::SetNextWindowPos(ImVec2(left, opener.max.y + 4));
-  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+  theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
   ImGui::Begin("##magic_pen_dial_tools_panel", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
@@ -771,7 +771,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   {
     const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
-    widgets::paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame);
+    theme::paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, frame);
   }
   const int group_count = b.guitar_group ? 3 : 2;
   const auto shown = [&](const mp::CatalogEntry& e) { return static_cast<int>(e.group) < group_count; };
@@ -809,7 +809,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
     ImGui::Dummy(ImVec2(0, 2));
     ImGui::Separator();
     const auto group = static_cast<mp::DialGroup>(g);
-    widgets::label({std::string(mp::group_label(group)), 11, caption_color(theme::active_theme())});
+    theme::label({std::string(mp::group_label(group)), 11, caption_color(theme::active_theme())});
     ImGui::Dummy(ImVec2(0, 1));
     for (const auto& e : mp::catalog()) {
       if (e.group != group) continue;
@@ -821,7 +821,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
   const Rect panel{{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}};
   ImGui::End();
   ImGui::PopStyleVar();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
   DialToolsOutcome out;
   out.refused = refused;
   out.dial = std::move(next);

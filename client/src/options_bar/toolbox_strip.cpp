@@ -53,7 +53,7 @@ std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>
                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBringToFrontOnFocus);
   const Rect strip{{0, 0}, {display.x, kStripHeight}};
   // Fine horizontal grain along the strip, stronger than the board's.
-  widgets::wood_panel_here(strip, theme::GrainOptions{2.0f, true, false, false});
+  theme::wood_panel_here(strip, theme::GrainOptions{2.0f, true, false, false});
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
   if (body) body();

@@ -13,8 +13,8 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/item.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/item.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
@@ -53,7 +53,7 @@ void note(std::string_view label, Rect r, bool selected, Color32 fill) {
   if (tracing) trace_store().push_back({std::string(label), r, selected, fill});
 }
 
-Response sense(uint32_t id, Vec2 size, bool click = true) { return widgets::allocate_item(id, size, click); }
+Response sense(uint32_t id, Vec2 size, bool click = true) { return theme::allocate_item(id, size, click); }
 
 uint32_t row_id(Row& row, std::string_view label) {
   ImGui::PushID(row.count++);
@@ -345,7 +345,7 @@ Response draw_check_segment(Row& row, std::string_view label, bool ticked) {
 void draw_caption(Row& row, std::string_view text) {
   const Vec2 ts = text_size(text, 12);
   row.place(ts.x, ts.y);
-  const Response r = widgets::label({std::string(text), 12, caption_color(now())});
+  const Response r = theme::label({std::string(text), 12, caption_color(now())});
   note(text, r.rect, false, theme::kTransparent);
 }
 
@@ -353,7 +353,7 @@ void draw_value_label(Row& row, std::string_view text) {
   const Vec2 ts = text_size(text, 11);
   row.place(ts.x, ts.y);
   AppTheme th = now();
-  const Response r = widgets::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
+  const Response r = theme::label({std::string(text), 11, rosewood(th) ? hex(0xF5E1B4) : row_palette(th).text});
   note(text, r.rect, false, theme::kTransparent);
 }
 
@@ -496,7 +496,7 @@ bool draw_slider_sized(Row& row, std::string_view label, float& value, float lo,
 // Segment dropdown
 
 bool dropdown_open(std::string_view list_id) {
-  return widgets::open_popup() == ImGui::GetID(list_id.data(), list_id.data() + list_id.size());
+  return theme::open_popup() == ImGui::GetID(list_id.data(), list_id.data() + list_id.size());
 }
 
 namespace detail {
@@ -505,15 +505,15 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
                                                 bool selected, const std::optional<std::string>& tooltip,
                                                 const std::vector<EntrySpec>& entries) {
   uint32_t id = ImGui::GetID(list_id.data(), list_id.data() + list_id.size());
-  bool was_open = widgets::open_popup() == id;
+  bool was_open = theme::open_popup() == id;
   Response seg = draw_segment(row, label, selected);
   if (tooltip && !was_open) seg.fancy_tooltip(*tooltip);
   if (seg.clicked) {
-    widgets::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
+    theme::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
     theme::request_repaint();
   }
   std::optional<std::size_t> chosen;
-  if (widgets::open_popup() == id) {
+  if (theme::open_popup() == id) {
     float width = seg.rect.width();
     for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * button_margin().x);
     char name[48];
@@ -524,7 +524,7 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     begin_floating(name, {seg.rect.min.x, seg.rect.max.y});
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    widgets::draw_popup_frame({vv(w->Pos), {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
+    theme::draw_popup_frame({vv(w->Pos), {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 3));
     Row list;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -537,11 +537,11 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     end_floating();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
-    bool outside = widgets::clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
+    bool outside = theme::clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
+    if (frame::escape_beside_board() || outside) theme::set_open_popup(std::nullopt);
   }
   if (chosen) {
-    widgets::set_open_popup(std::nullopt);
+    theme::set_open_popup(std::nullopt);
     theme::request_repaint();
   }
   return chosen;
@@ -623,9 +623,9 @@ bool preset_line(Row& row, const std::vector<InkEntry>& palette, Rgba8& colour) 
 bool draw_color_choice_rgba(Row& row, const std::vector<InkEntry>& palette, Rgba8& colour) {
   bool preset = preset_line(row, palette, colour);
   row.space(2);
-  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
+  row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
   Color32 drawing = drawing_from_bytes(colour);
-  if (widgets::color_picker_button("any_colour", drawing, widgets::AlphaMode::Editable)) {
+  if (theme::color_picker_button("any_colour", drawing, theme::AlphaMode::Editable)) {
     colour = bytes_from_drawing(drawing);
     return true;
   }
@@ -636,34 +636,34 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
   ImGui::PushID("color_choice");
   uint32_t id = ImGui::GetID(popup_key.data(), popup_key.data() + popup_key.size());
   ImGui::PopID();
-  bool was_open = widgets::open_popup() == id;
+  bool was_open = theme::open_popup() == id;
   Response sw = draw_swatch(row, colour, false);
   sw.fancy_tooltip("Colour");
   if (sw.clicked) {
-    widgets::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
+    theme::set_open_popup(was_open ? std::nullopt : std::optional<uint32_t>(id));
     theme::request_repaint();
   }
   bool changed = false;
-  if (widgets::open_popup() == id) {
+  if (theme::open_popup() == id) {
     char name[48];
     std::snprintf(name, sizeof name, "##colour_choice_%08x", id);
     // The picker's own style around the popup, and again inside it for what it holds.
-    widgets::style_color_picker_popup();
+    theme::style_color_picker_popup();
     // The card is the theme's popup frame, as the free colour button's popup: the window itself
     // draws no background or edge of its own.
     ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
     begin_floating(name, {sw.rect.min.x, sw.rect.max.y});
     ImGuiWindow* w = ImGui::GetCurrentWindow();
-    widgets::draw_popup_frame({vv(w->Pos), {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
-    widgets::style_color_picker_popup();
+    theme::draw_popup_frame({vv(w->Pos), {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}}, 10);
+    theme::style_color_picker_popup();
     ImGui::Dummy(ImVec2(210, 0));
     Row presets;
     if (preset_line(presets, ink_palette(), colour)) changed = true;
     presets.end();
-    widgets::render_color_picker_popup_header(drawing_from_bytes(colour));
+    theme::render_color_picker_popup_header(drawing_from_bytes(colour));
     float f[4] = {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, colour.a / 255.0f};
-    if (widgets::color_picker("##picker", f, widgets::AlphaMode::Editable)) {
+    if (theme::color_picker("##picker", f, theme::AlphaMode::Editable)) {
       auto b = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       Rgba8 next{b(f[0]), b(f[1]), b(f[2]), b(f[3])};
       if (!(next == colour)) {
@@ -671,13 +671,13 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
         changed = true;
       }
     }
-    widgets::pop_color_picker_popup_style();
+    theme::pop_color_picker_popup_style();
     end_floating();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
-    widgets::pop_color_picker_popup_style();
-    bool outside = widgets::clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (frame::escape_beside_board() || outside) widgets::set_open_popup(std::nullopt);
+    theme::pop_color_picker_popup_style();
+    bool outside = theme::clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
+    if (frame::escape_beside_board() || outside) theme::set_open_popup(std::nullopt);
   }
   return changed;
 }
@@ -732,10 +732,10 @@ std::optional<BarreChoice> draw_barre_options(Row& row, std::string_view fractio
   std::optional<BarreChoice> hit;
   auto chip = [&](std::string_view label, bool selected) {
     ControlColors c = barre_chip_colors(th, selected);
-    widgets::ButtonSpec b = widgets::chip(label, {c.fill, c.text, c.outline, 13});
-    row.place(widgets::button_width_of(b), widgets::button_height_of(b));
+    theme::ButtonSpec b = theme::chip(label, {c.fill, c.text, c.outline, 13});
+    row.place(theme::button_width_of(b), theme::button_height_of(b));
     ImGui::PushID(row.count++);
-    Response r = widgets::add(b);
+    Response r = theme::add(b);
     ImGui::PopID();
     note(label, r.rect, selected, c.fill);
     return r.clicked;
@@ -768,10 +768,10 @@ std::optional<uint8_t> draw_voice_swatches(Row& row, uint8_t current) {
     bool on = current == v;
     Color32 vc = voice_colour(v);
     Color32 fill = on ? vc : (rosewood(th) ? hex(0x211C17) : row_palette(th).surface);
-    widgets::ButtonSpec b{{std::string(kLabels[v - 1]), 12, on ? theme::kBlack : vc}, fill, vc, 1, 5, {0, 0}, {10, 4}};
-    row.place(widgets::button_width_of(b), widgets::button_height_of(b));
+    theme::ButtonSpec b{{std::string(kLabels[v - 1]), 12, on ? theme::kBlack : vc}, fill, vc, 1, 5, {0, 0}, {10, 4}};
+    row.place(theme::button_width_of(b), theme::button_height_of(b));
     ImGui::PushID(row.count++);
-    Response r = widgets::add(b);
+    Response r = theme::add(b);
     ImGui::PopID();
     note(kLabels[v - 1], r.rect, on, fill);
     if (r.clicked) hit = v;

@@ -15,7 +15,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
 
 namespace client::options_bar {
@@ -23,7 +23,7 @@ namespace client::options_bar {
 using theme::AppTheme;
 using theme::Color32;
 using theme::Rect;
-using widgets::Response;
+using theme::Response;
 
 // ---------------------------------------------------------------------------------------------
 // The row: a horizontal line of controls. Every control takes the row first; the row places the

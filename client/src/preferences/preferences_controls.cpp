@@ -15,7 +15,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/item.hpp"
 
 namespace client::preferences {
 
@@ -23,7 +23,7 @@ namespace {
 
 thread_local DrawnControls* t_drawn = nullptr;
 
-void note(std::string_view label, const widgets::Response& r, bool on) {
+void note(std::string_view label, const theme::Response& r, bool on) {
   if (t_drawn) t_drawn->push_back({std::string(label), r.rect, on});
 }
 
@@ -40,10 +40,10 @@ float text_height(std::string_view text, float size) { return theme::measure_tex
 
 void record_controls(DrawnControls* into) { t_drawn = into; }
 
-void note_control(std::string_view label, const widgets::Response& r, bool on) { note(label, r, on); }
+void note_control(std::string_view label, const theme::Response& r, bool on) { note(label, r, on); }
 
-widgets::Response chip(std::string_view label, bool on) {
-  widgets::Response r = widgets::toggle_chip(label, on);
+theme::Response chip(std::string_view label, bool on) {
+  theme::Response r = theme::toggle_chip(label, on);
   note(label, r, on);
   return r;
 }
@@ -56,10 +56,10 @@ Palette palette() {
 
 void space(float n) { ImGui::Dummy(ImVec2(1, n)); }
 
-widgets::Response tab_button(std::string_view label, bool selected) {
+theme::Response tab_button(std::string_view label, bool selected) {
   const Palette p = palette();
   const float width = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-  widgets::Response r = widgets::allocate_item(ImGui::GetID(std::string(label).c_str()), {width, 34});
+  theme::Response r = theme::allocate_item(ImGui::GetID(std::string(label).c_str()), {width, 34});
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   const bool dark = theme::active_theme() == theme::AppTheme::DarkRosewood;
   theme::Color32 ink = p.text;
@@ -81,10 +81,10 @@ widgets::Response tab_button(std::string_view label, bool selected) {
   return r;
 }
 
-widgets::Response toggle_switch(bool& on, std::string_view label, float text_size) {
+theme::Response toggle_switch(bool& on, std::string_view label, float text_size) {
   const Palette p = palette();
   const theme::Vec2 ts = theme::measure_text(label, text_size);
-  widgets::Response r = widgets::allocate_item(ImGui::GetID(std::string(label).c_str()), {ts.x + 46, std::max(ts.y, 20.0f)});
+  theme::Response r = theme::allocate_item(ImGui::GetID(std::string(label).c_str()), {ts.x + 46, std::max(ts.y, 20.0f)});
   if (r.clicked && r.enabled) {
     on = !on;
     r.changed = true;
@@ -104,15 +104,15 @@ widgets::Response toggle_switch(bool& on, std::string_view label, float text_siz
 }
 
 void line(std::string_view text, float size, theme::Color32 color) {
-  widgets::label({std::string(text), size, color}, std::max(1.0f, ImGui::GetContentRegionAvail().x));
+  theme::label({std::string(text), size, color}, std::max(1.0f, ImGui::GetContentRegionAvail().x));
 }
 
 void hint(std::string_view text) { line(text, 12, palette().muted); }
 
-widgets::Response chip_row_label(std::string_view text) {
+theme::Response chip_row_label(std::string_view text) {
   const Palette p = palette();
   const theme::Vec2 ts = theme::measure_text(text, 14);
-  widgets::Response r = widgets::allocate_item(ImGui::GetID(std::string(text).c_str()), {std::max(96.0f, ts.x), 34}, false);
+  theme::Response r = theme::allocate_item(ImGui::GetID(std::string(text).c_str()), {std::max(96.0f, ts.x), 34}, false);
   theme::draw_text(draw_list(), {r.rect.min.x, r.rect.center().y - ts.y / 2}, text, 14, p.text);
   ImGui::SameLine();
   return r;
@@ -121,10 +121,10 @@ widgets::Response chip_row_label(std::string_view text) {
 void meter(std::string_view label, float level, float peak, float mark) {
   const Palette p = palette();
   ImGui::PushID(std::string(label).c_str());
-  widgets::Response box = widgets::allocate_item(ImGui::GetID("label"), {80, 14}, false);
+  theme::Response box = theme::allocate_item(ImGui::GetID("label"), {80, 14}, false);
   theme::draw_text(draw_list(), box.rect.min, label, 12, p.muted);
   ImGui::SameLine();
-  widgets::Response bar = widgets::allocate_item(ImGui::GetID("bar"), {220, 10}, false);
+  theme::Response bar = theme::allocate_item(ImGui::GetID("bar"), {220, 10}, false);
   const theme::Rect b = bar.rect;
   auto x_at = [&](float v) { return b.min.x + 220 * std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f); };
   theme::paint(draw_list(), theme::RectShape{b, 3, p.track, {}});
@@ -132,7 +132,7 @@ void meter(std::string_view label, float level, float peak, float mark) {
   theme::paint(draw_list(), theme::LineShape{{x_at(peak), b.min.y}, {x_at(peak), b.max.y}, {1, scaled(p.muted, 0.6f)}});
   theme::paint(draw_list(), theme::LineShape{{x_at(mark), b.min.y - 2}, {x_at(mark), b.max.y + 2}, {2, p.danger}});
   ImGui::SameLine();
-  widgets::label({meter_text(level, mark), 12, p.muted});
+  theme::label({meter_text(level, mark), 12, p.muted});
   ImGui::PopID();
 }
 

@@ -9,8 +9,8 @@
 
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 
 namespace client::preferences {
 
@@ -34,21 +34,21 @@ using DrawnControls = std::vector<DrawnControl>;
 void record_controls(DrawnControls* into);
 
 // Records a control drawn by other means (a colour swatch) under its label.
-void note_control(std::string_view label, const widgets::Response& r, bool on);
+void note_control(std::string_view label, const theme::Response& r, bool on);
 
 // A choice chip, drawn selected or not; reports a click.
-widgets::Response chip(std::string_view label, bool on);
+theme::Response chip(std::string_view label, bool on);
 
 // An empty vertical gap of n points.
 void space(float n);
 // One tab row of the full width, 34 points tall; the caller changes the tab on a click.
-widgets::Response tab_button(std::string_view label, bool selected);
+theme::Response tab_button(std::string_view label, bool selected);
 // An on/off switch with its label; a click flips `on` and reports a change.
-widgets::Response toggle_switch(bool& on, std::string_view label, float text_size = 14);
+theme::Response toggle_switch(bool& on, std::string_view label, float text_size = 14);
 // A 12-point line of explanation in the muted colour, wrapped to the width left.
 void hint(std::string_view text);
 // The label cell at the head of a row of chips.
-widgets::Response chip_row_label(std::string_view text);
+theme::Response chip_row_label(std::string_view text);
 // A labelled level bar with the peak's tick and the mark at which the gesture fires.
 void meter(std::string_view label, float level, float peak, float mark);
 // A line of text at a size in a colour, wrapped to the width left.
@@ -59,11 +59,11 @@ void line(std::string_view text, float size, theme::Color32 color);
 template <class T, class LabelFn>
 void draw_choice_dropdown(uint32_t id, T& value, const std::vector<std::pair<T, std::string_view>>& choices,
                           LabelFn label) {
-  std::vector<widgets::DropdownItem<T>> items;
+  std::vector<theme::DropdownItem<T>> items;
   items.reserve(choices.size());
-  for (const auto& [v, l] : choices) items.push_back(widgets::DropdownItem<T>::Choice(std::string(l), v));
+  for (const auto& [v, l] : choices) items.push_back(theme::DropdownItem<T>::Choice(std::string(l), v));
   const std::string shown(label(value));
-  if (auto picked = widgets::dropdown_menu(id, std::string_view("Action:"), shown, value, items, 200)) value = *picked;
+  if (auto picked = theme::dropdown_menu(id, std::string_view("Action:"), shown, value, items, 200)) value = *picked;
 }
 
 }  // namespace client::preferences

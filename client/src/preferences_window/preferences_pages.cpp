@@ -25,8 +25,8 @@
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 #include "client/src/ui/rails.hpp"
-#include "client/src/widgets/dropdown.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/item.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/practice/acoustic_turn.hpp"
 #include "client/src/practice/hands_free.hpp"
@@ -46,7 +46,7 @@ class ChipFlow {
   explicit ChipFlow(float spacing_x = 8, float spacing_y = 6) : dx_(spacing_x), dy_(spacing_y) {
     right_ = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
   }
-  widgets::Response chip(std::string_view label, bool on) {
+  theme::Response chip(std::string_view label, bool on) {
     if (count_++ > 0) {
       const float width = theme::measure_text(label, 13).x + 20;
       if (ImGui::GetItemRectMax().x + dx_ + width <= right_) {
@@ -107,7 +107,7 @@ void gesture_block(int row, gs::GestureConfig& config, const std::optional<Gestu
   line(title, 14, p.strong);
   hint(row_hint);
   space(4);
-  draw_choice_dropdown(widgets::dropdown_id(std::string("hands_free_action_dropdown") + std::string(title)), action,
+  draw_choice_dropdown(theme::dropdown_id(std::string("hands_free_action_dropdown") + std::string(title)), action,
                        action_choices(), action_label);
   space(8);
   ChipFlow flow;
@@ -149,7 +149,7 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
        "or sent, and nobody in a room can tell hands-free is on.",
        12, p.muted);
   space(12);
-  widgets::eyebrow("SCROLL DISPLACEMENT");
+  theme::eyebrow("SCROLL DISPLACEMENT");
   space(4);
   gs::GestureConfig work = c.hands_free.config;
   float& share = work.mapping.scroll_percent;
@@ -168,7 +168,7 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
     ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 8));
     ImGui::BeginChild("##scroll_custom", ImVec2(0, 46), true, ImGuiWindowFlags_NoScrollbar);
-    widgets::label({"Custom:", 12, p.muted});
+    theme::label({"Custom:", 12, p.muted});
     ImGui::SameLine(0, 10);
     int percent = scroll_slider_percent(share);
     ImGui::SetNextItemWidth(140);
@@ -177,14 +177,14 @@ void hands_free_half(PreferencesWindowState& w, const Deps& d) {
       share = scroll_share_from_slider(percent);
     }
     ImGui::SameLine(0, 10);
-    widgets::label({fmt::format("{}%", scroll_slider_percent(share)), 13, p.text});
+    theme::label({fmt::format("{}%", scroll_slider_percent(share)), 13, p.text});
     ImGui::EndChild();
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
   }
   hint("How far a scroll moves, as a share of the window. Page Down and Page Up always turn a whole page.");
   space(12);
-  widgets::eyebrow("GESTURES & SENSITIVITY");
+  theme::eyebrow("GESTURES & SENSITIVITY");
   space(4);
   const std::optional<GestureReading> reading = camera_running(d) ? gesture_reading(d) : std::nullopt;
   std::array<float, 3>& peaks = w.gesture_peaks;
@@ -223,15 +223,15 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   const Palette p = palette();
   history::HistoryConfig& config = d->history()->config;
   space(12);
-  widgets::eyebrow("ACOUSTIC PAGE TURN");
+  theme::eyebrow("ACOUSTIC PAGE TURN");
   space(4);
   model::AcousticTurnPrefs& acoustic = config.acoustic_turn;
   // The master switch is not stored: listening is off at every start.
   bool& turning = d.chrome->turning_enabled;
-  widgets::Response on = toggle_switch(turning, "Enable Acoustic Page Turn (Experimental)");
+  theme::Response on = toggle_switch(turning, "Enable Acoustic Page Turn (Experimental)");
   w.acoustic_switch = on.rect;
   ImGui::BeginDisabled(!turning);
-  widgets::Response status_switch = toggle_switch(acoustic.show_status, "Show Status on the Board");
+  theme::Response status_switch = toggle_switch(acoustic.show_status, "Show Status on the Board");
   ImGui::EndDisabled();
   w.status_switch = status_switch.rect;
   if (status_switch.changed) d->history()->save();
@@ -244,13 +244,13 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
        "saved or sent.",
        12, p.muted);
   const ImVec2 row_top = ImGui::GetCursorScreenPos();
-  widgets::label({"Turn ahead by", 12, p.muted});
+  theme::label({"Turn ahead by", 12, p.muted});
   ImGui::SameLine(0, 10);
   float beats = acoustic.config.anticipation_beats;
   ImGui::SetNextItemWidth(140);
   if (ImGui::SliderFloat("##turn_ahead", &beats, 0.0f, 4.0f, "")) beats = std::round(beats * 2.0f) / 2.0f;
   ImGui::SameLine(0, 10);
-  widgets::label({fmt::format("{:.1f} beats", std::isfinite(beats) ? beats : 1.0f), 13, p.text});
+  theme::label({fmt::format("{:.1f} beats", std::isfinite(beats) ? beats : 1.0f), 13, p.text});
   chrome::note_rect(d.chrome->registry, "preferences:turn_ahead",
                     {theme::vv(row_top), {row_top.x + 140, ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y}});
   if (beats != acoustic.config.anticipation_beats) {
@@ -303,7 +303,7 @@ void auto_page_turn_page(PreferencesWindowState& w, const Deps& d) {
 void tools_page(PreferencesWindowState&, const Deps& d) {
   history::HistoryConfig& c = d->history()->config;
   space(12);
-  widgets::eyebrow("INSTRUMENT");
+  theme::eyebrow("INSTRUMENT");
   space(4);
   hint("Your instrument's tools lead the board's rail, and its starter scores lead the library. Pick any number; "
        "nothing is ever hidden.");
@@ -323,7 +323,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
     }
   }
   space(12);
-  widgets::eyebrow("SECONDARY TOOLBAR");
+  theme::eyebrow("SECONDARY TOOLBAR");
   space(4);
   hint("One at a time: turning one on puts the others away.");
   constexpr std::string_view kRails[] = {"Guitar tools", "Music tools", "Violin tools", "Piano tools", "My Favorites"};
@@ -333,7 +333,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
   }
 
   space(12);
-  widgets::eyebrow("MAGIC PEN SMART INK");
+  theme::eyebrow("MAGIC PEN SMART INK");
   space(4);
   hint("Only the Magic Pen: the Pen and Highlighter always keep exactly what you draw.");
   using shared::smart_ink::SmartInkSettings;
@@ -358,7 +358,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
   }
 
   space(12);
-  widgets::eyebrow("PRINTED FINGERINGS");
+  theme::eyebrow("PRINTED FINGERINGS");
   space(4);
   hint("Cover what the score prints, on this screen only. Your own marks stay.");
   std::array<bool, 3> flags = fingering_flags(c.guitar_fingering_filter);
@@ -372,7 +372,7 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
   }
 
   space(12);
-  widgets::eyebrow("EXPERIMENTAL FEATURES");
+  theme::eyebrow("EXPERIMENTAL FEATURES");
   space(4);
   hint("Passage Audition reads the printed notes and stays silent on anything it cannot read.");
   bool audition = c.enable_experimental_audition;
@@ -426,33 +426,33 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
   hint("Pair the pedal in your computer's Bluetooth settings. It turns the page as soon as a score is open: right or "
        "Page Down forward, left or Page Up back.");
   space(12);
-  widgets::eyebrow("DOUBLE-PRESS GUARD");
+  theme::eyebrow("DOUBLE-PRESS GUARD");
   space(4);
-  widgets::label({"Ultra Fast", 12, p.muted});
+  theme::label({"Ultra Fast", 12, p.muted});
   ImGui::SameLine(0, 10);
   int debounce = static_cast<int>(std::clamp<std::uint64_t>(work.debounce_ms, 100, 1500));
   ImGui::SetNextItemWidth(200);
   if (ImGui::SliderInt("##debounce", &debounce, 100, 1500, "")) work.debounce_ms = static_cast<std::uint64_t>((debounce + 25) / 50 * 50);
   ImGui::SameLine(0, 10);
-  widgets::label({"Aggressive Guard", 12, p.muted});
+  theme::label({"Aggressive Guard", 12, p.muted});
   ImGui::SameLine(0, 10);
-  widgets::label({fmt::format("{} ms", work.debounce_ms), 13, p.text});
+  theme::label({fmt::format("{} ms", work.debounce_ms), 13, p.text});
   hint("Prevents accidental double page turns if you step twice in excitement.");
   space(12);
-  widgets::eyebrow("HELD PEDAL");
+  theme::eyebrow("HELD PEDAL");
   space(4);
   toggle_switch(work.suppress_key_repeat, "Suppress Held Pedal Repeat");
   hint("Prevents continuous page scrolling if your foot rests on the pedal.");
   space(12);
-  widgets::eyebrow("FEEDBACK");
+  theme::eyebrow("FEEDBACK");
   space(4);
   toggle_switch(work.visual_feedback, "Visual Page Turn Indicator");
   hint("A discreet page number in the bottom-right corner on every turn.");
   space(12);
-  widgets::eyebrow("PEDAL MAPPING");
+  theme::eyebrow("PEDAL MAPPING");
   space(4);
   if (b.learning_pedal) {
-    widgets::label({"Press your pedal now\u2026 (Esc to cancel)", 14, p.text});
+    theme::label({"Press your pedal now\u2026 (Esc to cancel)", 14, p.text});
     ImGui::SameLine(0, 10);
     theme::request_repaint();
   } else if (chip("Learn Pedal", false).clicked) {
@@ -469,7 +469,7 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
     hint("Learn Pedal listens for the next key your pedal sends and adds it below, turning forward.");
   } else {
     const auto action = work.action_for(*b.learned_key);
-    widgets::label({"Learned " + shared::pedal::label(*b.learned_key) + ": " +
+    theme::label({"Learned " + shared::pedal::label(*b.learned_key) + ": " +
                       std::string(shared::pedal::label(action.value_or(PedalAction::None))) +
                       ". Change it in its row below.",
                   13, p.text});
@@ -490,9 +490,9 @@ void pedal_settings_page(PreferencesWindowState&, const Deps& d) {
     const ImVec2 at = ImGui::GetCursorPos();
     const bool learned = b.learned_key && *b.learned_key == key;
     ImGui::SetCursorPosY(at.y + 6);
-    widgets::count_badge_tinted(shared::pedal::label(key), learned ? p.accent : p.muted);
+    theme::count_badge_tinted(shared::pedal::label(key), learned ? p.accent : p.muted);
     ImGui::SetCursorPos({at.x + 130, at.y});
-    draw_choice_dropdown(widgets::dropdown_id("pedal_action_dropdown", {i}), action, kChoices,
+    draw_choice_dropdown(theme::dropdown_id("pedal_action_dropdown", {i}), action, kChoices,
                          [](PedalAction a) { return shared::pedal::label(a); });
     ImGui::SameLine(0, 10);
     if (chip("Remove", false).clicked) remove = key;
@@ -517,7 +517,7 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
   const MetronomeConfig stored = d->history()->config.metronome.sanitized();
   MetronomeConfig work = stored;
   space(12);
-  widgets::eyebrow("BEAT GLOW");
+  theme::eyebrow("BEAT GLOW");
   space(4);
   hint("The edge of the window glows on every beat. Its colour follows the theme until you pick one.");
   static constexpr std::array<std::pair<std::string_view, std::array<std::uint8_t, 3>>, 7> kSwatches = {{
@@ -538,7 +538,7 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
   for (const auto& [name, rgb] : kSwatches) {
     if (!std::exchange(first_swatch, false)) ImGui::SameLine(0, 6);
     ImGui::SetCursorPosY(swatch_top);
-    widgets::Response r = widgets::allocate_item(ImGui::GetID(std::string(name).c_str()), {22, 22});
+    theme::Response r = theme::allocate_item(ImGui::GetID(std::string(name).c_str()), {22, 22});
     const theme::Vec2 centre = r.rect.center();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     theme::paint(dl, theme::CircleShape{centre, 9, theme::rgb(rgb[0], rgb[1], rgb[2]), {}});
@@ -551,12 +551,12 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
   ImGui::SetCursorPosY(row_top);
   const auto effective = shared::metronome::glow_color_for(work, theme::app_theme_name(theme::active_theme()));
   theme::Color32 picked = theme::rgb(effective[0], effective[1], effective[2]);
-  if (widgets::color_picker_button("metronome_glow_picker", picked, widgets::AlphaMode::Opaque))
+  if (theme::color_picker_button("metronome_glow_picker", picked, theme::AlphaMode::Opaque))
     work.glow_color = std::array<std::uint8_t, 3>{picked.r, picked.g, picked.b};
   toggle_switch(work.pulse.mute_glow_in_silence, "Dark during silence");
   hint("With the bar's Pulse trainer on, the glow goes dark wherever the click does: no help from sound or sight.");
   space(12);
-  widgets::eyebrow("HEAD TEMPO");
+  theme::eyebrow("HEAD TEMPO");
   space(4);
   hint("With Head on in the metronome bar, raise your head for faster and lower it for slower. It uses the camera, as "
        "hands-free page turning does, and never turns a page.");
@@ -588,7 +588,7 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
     raise_peak(highest[1], -t);
     const shared::metronome::HeadParams params = shared::metronome::head_params(work.head_sensitivity);
     const shared::head_tempo::HeadMeter m = shared::head_tempo::head_meter(params, t);
-    widgets::Response bar = widgets::allocate_item(ImGui::GetID("head_meter"), {300, 12}, false);
+    theme::Response bar = theme::allocate_item(ImGui::GetID("head_meter"), {300, 12}, false);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float cx = bar.rect.center().x, half = 150;
     auto x_at = [&](float v) { return cx + half * v; };
@@ -605,8 +605,8 @@ void metronome_settings_page(PreferencesWindowState& w, const Deps& d) {
     for (float at : {m.tilt, -m.tilt})
       theme::paint(dl, theme::LineShape{{x_at(at), bar.rect.min.y - 2}, {x_at(at), bar.rect.max.y + 2}, {1, p.border}});
     theme::paint(dl, theme::LineShape{{cx, bar.rect.min.y}, {cx, bar.rect.max.y}, {1, p.border}});
-    widgets::label({head_reading_text(t, work.head_sensitivity, work.head_invert), 11, p.muted});
-    widgets::label({head_highest_text(highest[0], highest[1]), 11, p.muted});
+    theme::label({head_reading_text(t, work.head_sensitivity, work.head_invert), 11, p.muted});
+    theme::label({head_highest_text(highest[0], highest[1]), 11, p.muted});
     // About ten readings a second: enough for the meter to follow a nod.
     theme::request_repaint_after(0.1);
   }

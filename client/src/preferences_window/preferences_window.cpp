@@ -22,8 +22,8 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/toolbox/toolbox.hpp"
 #include "client/src/ui/rails.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "platform/src/shell/app.hpp"
 
 namespace client::preferences_window {
@@ -37,15 +37,15 @@ constexpr const char* kWindowName = "Preferences";
 void general_page(PreferencesWindowState&, const Deps& d) {
   const Palette p = palette();
   space(12);
-  widgets::eyebrow("KEYBOARD");
+  theme::eyebrow("KEYBOARD");
   space(4);
   const std::span<const frame::commands::Row> rows = d->key_rows();
   for (const KeyRow& row : keyboard_rows(frame::commands::tip_keys(rows, frame::commands::Command::OpenPreferences),
                                          frame::commands::tip_keys(rows, frame::commands::Command::ToggleHandsFreePause))) {
     ImGui::PushID(row.keys.c_str());
-    widgets::count_badge_tinted(row.keys, p.accent);
+    theme::count_badge_tinted(row.keys, p.accent);
     ImGui::SameLine(0, 8);
-    widgets::label({std::string(row.does), 13, p.text});
+    theme::label({std::string(row.does), 13, p.text});
     ImGui::PopID();
     space(4);
   }
@@ -62,7 +62,7 @@ void chip_row(std::string_view title, std::string_view tip, T& current,
   for (std::size_t i = 0; i < N; ++i) {
     const auto& [value, label, chip_tip] = chips[i];
     if (i > 0) ImGui::SameLine(0, 8);
-    widgets::Response r = chip(label, value == current);
+    theme::Response r = chip(label, value == current);
     if (!chip_tip.empty()) r.fancy_tooltip(chip_tip);
     if (r.clicked) current = value;
   }
@@ -74,12 +74,12 @@ void chip_row(std::string_view title, std::string_view tip, T& current,
 void display_page(PreferencesWindowState& w, const Deps& d) {
   history::HistoryConfig& c = d->history()->config;
   space(12);
-  widgets::eyebrow("THEME");
+  theme::eyebrow("THEME");
   space(4);
   std::vector<theme::Rect> cards;
-  const auto picked = widgets::theme_picker_row(c.theme, &cards);
+  const auto picked = theme::theme_picker_row(c.theme, &cards);
   for (std::size_t i = 0; i < cards.size() && i < theme::kAllThemes.size(); ++i) {
-    widgets::Response card;
+    theme::Response card;
     card.rect = cards[i];
     note_control(theme::picker_title(theme::kAllThemes[i]), card, theme::kAllThemes[i] == c.theme);
   }
@@ -92,7 +92,7 @@ void display_page(PreferencesWindowState& w, const Deps& d) {
   }
   space(12);
   space(12);
-  widgets::eyebrow("BOARD");
+  theme::eyebrow("BOARD");
   space(4);
   ui::RailState& rails = *d.rails;
   // The live flags the chrome reads, copied into the settings on every change.
@@ -146,11 +146,11 @@ void display_page(PreferencesWindowState& w, const Deps& d) {
 
 void account_page(PreferencesWindowState&, const Deps& d) {
   space(12);
-  widgets::eyebrow("ACCOUNT");
+  theme::eyebrow("ACCOUNT");
   space(4);
   hint("Your account and signing out are on the start screen: the \"Settings\" chip beside your name opens them.");
   space(12);
-  widgets::eyebrow("ROOMS");
+  theme::eyebrow("ROOMS");
   space(4);
   hint("Who can edit a room is set when you share it, from Collaboration \u25b8 Share Room.");
   space(12);
@@ -192,7 +192,7 @@ void render_preferences_window(PreferencesWindowState& w, const Deps& d, platfor
   if (d.strip->preferences_open) open(w, d);
   if (!*d.open) return;
   const Palette p = palette();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({vp->WorkPos.x + vp->WorkSize.x / 2, vp->WorkPos.y + vp->WorkSize.y / 2}, ImGuiCond_Always,
                           {0.5f, 0.5f});
@@ -216,10 +216,10 @@ void render_preferences_window(PreferencesWindowState& w, const Deps& d, platfor
   dl->PopClipRect();
 
   // Header: the title on the left, the close button at the right end.
-  widgets::label({"Preferences", 20, p.strong});
+  theme::label({"Preferences", 20, p.strong});
   ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 34);
   ImGui::PushID("preferences_close");
-  const bool close_clicked = widgets::icon_button_sized(theme::icon_close, p.muted, 34).fancy_tooltip("Close (Esc)").clicked;
+  const bool close_clicked = theme::icon_button_sized(theme::icon_close, p.muted, 34).fancy_tooltip("Close (Esc)").clicked;
   ImGui::PopID();
   // The rule under the header.
   {
@@ -262,7 +262,7 @@ void render_preferences_window(PreferencesWindowState& w, const Deps& d, platfor
   const bool learning = std::exchange(w.learning_seen, d.board->learning_pedal) || d.board->learning_pedal;
   // An Escape that closed an open dropdown of the window closes nothing more, and one meant for a
   // window opened over this one leaves it open.
-  const bool escape = widgets::escape_pressed() && frame::frame_keyboard().keys_for(kWindowName);
+  const bool escape = theme::escape_pressed() && frame::frame_keyboard().keys_for(kWindowName);
   if (close_clicked || (!learning && escape)) close(d);
   f.request_repaint();
 }

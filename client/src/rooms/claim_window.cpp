@@ -7,7 +7,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::rooms {
@@ -36,30 +36,30 @@ ClaimAction render_claim_modal(ClaimModal& modal, ClaimLayout* layout) {
     const th::Tokens& t = th::tokens_for(th::active_theme());
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460.0f);
     if (modal.notice) {
-      widgets::label(widgets::StyledText{*modal.notice, 14, kNoticeGreen}, 460);
+      theme::label(theme::StyledText{*modal.notice, 14, kNoticeGreen}, 460);
       ImGui::Dummy({0, 8});
-      widgets::ChipStyle plain{t.surface, t.text, t.border, 15};
-      if (widgets::add(widgets::skinned("Back to my score", plain)).clicked) out = ClaimAction::Close;
+      theme::ChipStyle plain{t.surface, t.text, t.border, 15};
+      if (theme::add(theme::skinned("Back to my score", plain)).clicked) out = ClaimAction::Close;
       if (layout) layout->primary = last_rect();
     } else {
-      widgets::label(widgets::StyledText{"Want to access this marked score and your teacher's audio pins while practicing at home? "
+      theme::label(theme::StyledText{"Want to access this marked score and your teacher's audio pins while practicing at home? "
                                "Enter an email to create your free student pass.",
                                14, t.text},
                 460);
       ImGui::Dummy({0, 8});
       const float width = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
-      widgets::sized_field("##claim_email", modal.email, "Enter your email address", 15, th::Family::Proportional,
-                      widgets::style_fields, width, 44, 12);
+      theme::sized_field("##claim_email", modal.email, "Enter your email address", 15, th::Family::Proportional,
+                      theme::style_fields, width, 44, 12);
       const bool enter = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
       if (enter && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && !modal.submitting) out = ClaimAction::Submit;
       ImGui::Dummy({0, 8});
-      auto primary = widgets::primary_large(modal.submitting ? "Creating…" : "Get Free Student Pass");
+      auto primary = theme::primary_large(modal.submitting ? "Creating…" : "Get Free Student Pass");
       if (layout) layout->primary = last_rect();
       if (primary.clicked && !modal.submitting && out == ClaimAction::None) out = ClaimAction::Submit;
-      if (modal.error) widgets::label(widgets::StyledText{*modal.error, 13, kErrorColour}, 460);
-      widgets::ButtonSpec later{widgets::StyledText{"Not Now / Practice Offline", 14, kLaterGrey}, th::rgba(0, 0, 0, 0),
+      if (modal.error) theme::label(theme::StyledText{*modal.error, 13, kErrorColour}, 460);
+      theme::ButtonSpec later{theme::StyledText{"Not Now / Practice Offline", 14, kLaterGrey}, th::rgba(0, 0, 0, 0),
                            th::rgba(0, 0, 0, 0), 0, 0};
-      if (widgets::add(later).clicked && out == ClaimAction::None) out = ClaimAction::Close;
+      if (theme::add(later).clicked && out == ClaimAction::None) out = ClaimAction::Close;
       if (layout) layout->later = last_rect();
     }
     ImGui::PopTextWrapPos();

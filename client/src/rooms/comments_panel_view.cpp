@@ -11,13 +11,13 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/markdown/render.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/ui/moderation/moderation_dialogs.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
 namespace client::rooms::comments {
@@ -37,8 +37,8 @@ bool small_button(const std::string& label, const std::string& id, th::Rect* rec
                   std::optional<th::Color32> ink = std::nullopt) {
   ImGui::PushID(id.c_str());
   const th::Color32 text = ink.value_or(th::tokens().text);
-  const widgets::Response r = widgets::add(widgets::ButtonSpec{
-      widgets::StyledText{label, 11, text}, th::tokens().surface_alt, th::tokens().border, 1, 5, {0, 0}, {8, 3}});
+  const theme::Response r = theme::add(theme::ButtonSpec{
+      theme::StyledText{label, 11, text}, th::tokens().surface_alt, th::tokens().border, 1, 5, {0, 0}, {8, 3}});
   ImGui::PopID();
   if (rect) *rect = last_rect();
   over = over || r.hovered || r.held;
@@ -179,21 +179,21 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
   }
 
   // Header: the title and the close button at the right.
-  widgets::label({"Comments", 15, t.text});
+  theme::label({"Comments", 15, t.text});
   ImGui::SameLine(std::max(width - 34, 0.0f));
-  if (widgets::icon_button_sized(th::icon_close, t.text, 34).clicked) act(PanelAction::Kind::Close, "");
+  if (theme::icon_button_sized(th::icon_close, t.text, 34).clicked) act(PanelAction::Kind::Close, "");
   if (layout) layout->close = last_rect();
   ImGui::Dummy({0, 8});
 
   // Hide Read and the sort order.
-  widgets::fancy_checkbox(state.hide_read, {"Hide Read", 12, t.text});
+  theme::fancy_checkbox(state.hide_read, {"Hide Read", 12, t.text});
   if (layout) layout->hide_read = last_rect();
   ImGui::SameLine(0, 8);
   draw_comment_sort_dropdown(state.sort, layout);
   ImGui::Dummy({0, 16});
 
   if (view.cards.empty()) {
-    widgets::label({kNoComments, 13, kGrey}, width);
+    theme::label({kNoComments, 13, kGrey}, width);
     if (layout) layout->empty_line = true;
     return out;
   }
@@ -218,22 +218,22 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + inner);
 
     // Header: the author, the private tag, the time.
-    widgets::label({bidi::bidi_reshape(c.author.empty() ? std::string("You") : c.author), 13, t.text_strong});
+    theme::label({bidi::bidi_reshape(c.author.empty() ? std::string("You") : c.author), 13, t.text_strong});
     if (view.private_ids.count(c.id)) {
       ImGui::SameLine(0, 6);
-      widgets::private_note_tag("Private");
+      theme::private_note_tag("Private");
     }
     if (const std::string when = card_time(c.timestamp); !when.empty()) {
       const float w = ImGui::CalcTextSize(when.c_str()).x * 10 / std::max(ImGui::GetFontSize(), 1.0f);
       ImGui::SameLine(std::max(inner - w, 0.0f));
-      widgets::label({when, 10, kGrey});
+      theme::label({when, 10, kGrey});
     }
     ImGui::Dummy({0, 4});
 
     if (editing) {
       const std::string id = "panel_comment_edit" + c.id;
       // The field leaves an Escape that is a dialog's (it would end the typing behind it).
-      if (view.dialog_has_keys) text_edit::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+      if (view.dialog_has_keys) theme::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
       auto ed = markdown::render_comment_composer_with_sign(id.c_str(), state.edit_buffer, &state.sign,
                                                             view.offer_private ? &state.edit_private : nullptr,
                                                             "Edit your comment...", std::max(inner - 26, 120.0f));

@@ -10,7 +10,7 @@
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/rooms/moderation_report.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "client/src/ui/moderation/moderation_dialogs.hpp"
 
@@ -224,17 +224,17 @@ void Moderation::blocked_people_list(const Account& account, BlockedListLayout* 
   if (layout) *layout = {};
   const std::vector<std::string> names = *settings_.blocked;
   if (names.empty()) {
-    widgets::label({std::string(kNobodyBlocked), 13, c.muted});
+    theme::label({std::string(kNobodyBlocked), 13, c.muted});
     if (layout) layout->empty_line = true;
     return;
   }
   std::optional<std::string> unblock;
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    widgets::label({bidi::bidi_reshape(names[i]), 13, c.body});
+    theme::label({bidi::bidi_reshape(names[i]), 13, c.body});
     ImGui::SameLine(0, 12);
-    const widgets::Response r = widgets::add(widgets::ButtonSpec{
-        widgets::StyledText{"Unblock", 14, c.accent}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0, {0, 0}, {0, 0}});
+    const theme::Response r = theme::add(theme::ButtonSpec{
+        theme::StyledText{"Unblock", 14, c.accent}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0, {0, 0}, {0, 0}});
     if (layout) {
       const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
       layout->unblock.push_back({{a.x, a.y}, {b.x, b.y}});
@@ -248,10 +248,10 @@ void Moderation::blocked_people_list(const Account& account, BlockedListLayout* 
 void Moderation::blocked_people_section(const Account& account, BlockedListLayout* layout) {
   namespace th = client::theme;
   ImGui::PushID("blocked_people");
-  widgets::eyebrow(kBlockedHeading);
+  theme::eyebrow(kBlockedHeading);
   ImGui::Dummy({0, 4});
   // The preferences' hint: a 12-point muted line, wrapped.
-  widgets::label({std::string(kBlockedHint), 12, th::tokens().text_muted},
+  theme::label({std::string(kBlockedHint), 12, th::tokens().text_muted},
                  std::max(ImGui::GetContentRegionAvail().x, 120.0f));
   blocked_people_list(account, layout);
   ImGui::PopID();

@@ -13,7 +13,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/unicode/properties.hpp"
 
 namespace client::rooms::roster_ui {
@@ -170,7 +170,7 @@ void owned_rooms_picker(NewStudentForm& form, std::string& query, const std::vec
   };
   const PickerColours c = picker_colours(th::active_theme());
   auto note = [&](std::string_view text) {
-    widgets::label(widgets::StyledText{std::string(text), 12, c.muted});
+    theme::label(theme::StyledText{std::string(text), 12, c.muted});
     if (layout) layout->texts.emplace_back(text);
   };
   if (rooms.empty()) {
@@ -178,7 +178,7 @@ void owned_rooms_picker(NewStudentForm& form, std::string& query, const std::vec
     return;
   }
   const float width = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
-  widgets::field_with_icon_bidi("##owned_rooms_search", query, widgets::hint("Search your rooms by name, code, tag, or date…"),
+  theme::field_with_icon_bidi("##owned_rooms_search", query, theme::hint("Search your rooms by name, code, tag, or date…"),
                            th::icon_lens, width);
   if (layout) layout->search = rect();
   ImGui::Dummy({0, 4});

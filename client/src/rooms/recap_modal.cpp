@@ -15,8 +15,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/rooms/ui_parts.hpp"
 
@@ -33,7 +33,7 @@ using theme::last_rect;
 using ui_parts::tok;
 void space(float h) { ImGui::Dummy({0, h}); }
 void field(const char* id, std::string& text, std::string_view hint) {
-  widgets::sized_field(id, text, hint, 15, th::Family::Proportional, widgets::style_fields, 460, 44, 12);
+  theme::sized_field(id, text, hint, 15, th::Family::Proportional, theme::style_fields, 460, 44, 12);
 }
 bool begin_centred(const char* name, float width) {
   const ImVec2 d = ImGui::GetIO().DisplaySize;
@@ -67,22 +67,22 @@ std::string this_lesson_label(std::uint64_t unix_ms) {
 }
 
 std::optional<PromptChoice> render_close_prompt(RecapLayout* layout) {
-  widgets::shield("recap_close_prompt_shield");
+  theme::shield("recap_close_prompt_shield");
   if (frame::escape_for("End of lesson")) return PromptChoice::JustLeave;
   std::optional<PromptChoice> out;
   if (begin_centred("recap_close_prompt", 360)) {
-    widgets::label(widgets::StyledText{"Send rehearsal recap before closing?", 16, tok().text_strong});
+    theme::label(theme::StyledText{"Send rehearsal recap before closing?", 16, tok().text_strong});
     space(8);
-    widgets::label(widgets::StyledText{"Email what you covered in this rehearsal, the week's focus, and a link to practise.", 13,
+    theme::label(theme::StyledText{"Email what you covered in this rehearsal, the week's focus, and a link to practise.", 13,
                              tok().text_muted},
               360);
     space(16);
-    widgets::ChipStyle strong{tok().accent, tok().on_accent, tok().accent, 16};
-    if (widgets::add(widgets::skinned("Send Recap", strong)).clicked) out = PromptChoice::SendRecap;
+    theme::ChipStyle strong{tok().accent, tok().on_accent, tok().accent, 16};
+    if (theme::add(theme::skinned("Send Recap", strong)).clicked) out = PromptChoice::SendRecap;
     if (layout) layout->send_recap = last_rect();
     ImGui::SameLine();
-    widgets::ChipStyle plain{tok().surface, tok().text, tok().border, 15};
-    if (widgets::add(widgets::skinned("Just Leave", plain)).clicked) out = PromptChoice::JustLeave;
+    theme::ChipStyle plain{tok().surface, tok().text, tok().border, 15};
+    if (theme::add(theme::skinned("Just Leave", plain)).clicked) out = PromptChoice::JustLeave;
     if (layout) layout->just_leave = last_rect();
   }
   ImGui::End();
@@ -92,78 +92,78 @@ std::optional<PromptChoice> render_close_prompt(RecapLayout* layout) {
 RecapAction render(LessonRecapModal& m, const std::vector<RosterStudent>& roster, std::string_view preview,
                    RecapLayout* layout) {
   using K = RecapAction::Kind;
-  widgets::shield("lesson_recap_shield");
+  theme::shield("lesson_recap_shield");
   if (frame::escape_for("Lesson recap")) return {K::Close};
   RecapAction out;
   auto set = [&](RecapAction a) {
     if (out.kind == K::None) out = std::move(a);
   };
   if (begin_centred("lesson_recap", 460)) {
-    widgets::label(widgets::StyledText{"✉ Send Rehearsal Recap", 17, tok().text_strong});
+    theme::label(theme::StyledText{"✉ Send Rehearsal Recap", 17, tok().text_strong});
     ImGui::SameLine();
     ImGui::Dummy({std::max(0.0f, ImGui::GetContentRegionAvail().x - 34 - ImGui::GetStyle().ItemSpacing.x), 1});
     ImGui::SameLine();
-    if (widgets::icon_button_sized(th::icon_close, tok().text_muted, 34).clicked) set({K::Close});
+    if (theme::icon_button_sized(th::icon_close, tok().text_muted, 34).clicked) set({K::Close});
     space(12);
-    widgets::rule();
+    theme::rule();
     space(12);
-    widgets::eyebrow("SCORE / PIECE TITLE");
+    theme::eyebrow("SCORE / PIECE TITLE");
     space(4);
     field("recap_title", m.score_title, "");
     space(12);
-    widgets::eyebrow("REHEARSAL HIGHLIGHTS");
+    theme::eyebrow("REHEARSAL HIGHLIGHTS");
     space(4);
     if (m.lesson_started_ms) {
-      if (widgets::toggle_chip(this_lesson_label(*m.lesson_started_ms), !m.whole_score).clicked && m.whole_score)
+      if (theme::toggle_chip(this_lesson_label(*m.lesson_started_ms), !m.whole_score).clicked && m.whole_score)
         set({K::SetWholeScore, std::nullopt, false});
       if (layout) layout->this_lesson = last_rect();
       ImGui::SameLine();
-      if (widgets::toggle_chip("Whole score", m.whole_score).clicked && !m.whole_score) set({K::SetWholeScore, std::nullopt, true});
+      if (theme::toggle_chip("Whole score", m.whole_score).clicked && !m.whole_score) set({K::SetWholeScore, std::nullopt, true});
       if (layout) layout->whole_score = last_rect();
       space(8);
     }
     field("recap_highlights", m.highlights, "No audio pins this rehearsal");
     space(12);
-    widgets::eyebrow("WEEKLY FOCUS 🎯");
+    theme::eyebrow("WEEKLY FOCUS 🎯");
     space(4);
     field("recap_focus", m.weekly_focus, "Relax the left thumb on the D-string shift.");
     space(12);
-    widgets::eyebrow("SEND TO");
+    theme::eyebrow("SEND TO");
     space(4);
-    if (widgets::toggle_chip("One email address", !m.send_to_room).clicked) m.send_to_room = false;
+    if (theme::toggle_chip("One email address", !m.send_to_room).clicked) m.send_to_room = false;
     if (layout) layout->one_address = last_rect();
     ImGui::SameLine();
-    if (widgets::toggle_chip("Everyone in this room", m.send_to_room).clicked) m.send_to_room = true;
+    if (theme::toggle_chip("Everyone in this room", m.send_to_room).clicked) m.send_to_room = true;
     if (layout) layout->everyone = last_rect();
     space(8);
     if (m.send_to_room) {
-      widgets::label(widgets::StyledText{"Each musician who has joined this room gets it at their Tessaline email.", 12,
+      theme::label(theme::StyledText{"Each musician who has joined this room gets it at their Tessaline email.", 12,
                                tok().text_muted});
     } else {
       space(12);
-      widgets::eyebrow("MUSICIAN");
+      theme::eyebrow("MUSICIAN");
       space(4);
-      std::vector<widgets::DropdownItem<std::optional<std::int64_t>>> items;
-      items.push_back(widgets::DropdownItem<std::optional<std::int64_t>>::Choice("No one in particular (room link)", std::nullopt));
+      std::vector<theme::DropdownItem<std::optional<std::int64_t>>> items;
+      items.push_back(theme::DropdownItem<std::optional<std::int64_t>>::Choice("No one in particular (room link)", std::nullopt));
       std::string shown = "No one in particular (room link)";
       for (const auto& s : roster) {
-        items.push_back(widgets::DropdownItem<std::optional<std::int64_t>>::Choice(student_label(s), s.id));
+        items.push_back(theme::DropdownItem<std::optional<std::int64_t>>::Choice(student_label(s), s.id));
         if (m.student == s.id) shown = student_label(s);
       }
       std::optional<std::int64_t> current;
       for (const auto& s : roster)
         if (m.student == s.id) current = s.id;
-      if (auto picked = widgets::dropdown_menu(ImGui::GetID("recap_student"), std::nullopt, shown, current, items, 460))
+      if (auto picked = theme::dropdown_menu(ImGui::GetID("recap_student"), std::nullopt, shown, current, items, 460))
         if (*picked != current) set({K::SelectStudent, *picked});
       space(12);
-      widgets::eyebrow("EMAIL");
+      theme::eyebrow("EMAIL");
       space(4);
       field("recap_email", m.recipient_email, "student@example.com");
     }
     space(8);
-    if (widgets::toggle_chip("Attach annotated PDF snapshot", m.attach_pdf).clicked) m.attach_pdf = !m.attach_pdf;
+    if (theme::toggle_chip("Attach annotated PDF snapshot", m.attach_pdf).clicked) m.attach_pdf = !m.attach_pdf;
     space(12);
-    widgets::eyebrow("PREVIEW");
+    theme::eyebrow("PREVIEW");
     space(4);
     {
       // The preview in a plain frame of the inset fill, the text 10 points inside it.
@@ -174,7 +174,7 @@ RecapAction render(LessonRecapModal& m, const std::vector<RosterStudent>& roster
       const ImVec2 start = ImGui::GetCursorScreenPos();
       ImGui::BeginGroup();
       ImGui::SetCursorScreenPos({start.x + 10, start.y + 10});
-      widgets::label(widgets::StyledText{std::string(preview), 12.5f, tok().text}, 440);
+      theme::label(theme::StyledText{std::string(preview), 12.5f, tok().text}, 440);
       const float bottom = ImGui::GetItemRectMax().y + 10;
       ImGui::SetCursorScreenPos({start.x, bottom});
       ImGui::Dummy({460, 0});
@@ -188,24 +188,24 @@ RecapAction render(LessonRecapModal& m, const std::vector<RosterStudent>& roster
     space(16);
     const char* send_label = m.sending ? "Sending…" : m.attach_pdf ? "🚀 Send Email & PDF" : "🚀 Send Email";
     ImGui::BeginDisabled(m.sending);
-    if (widgets::primary_sized(send_label, {0, 0}, 14, 36, 14).clicked && !m.sending) set({K::Send});
+    if (theme::primary_sized(send_label, {0, 0}, 14, 36, 14).clicked && !m.sending) set({K::Send});
     ImGui::EndDisabled();
     if (layout) layout->send = last_rect();
     ImGui::SameLine();
-    if (widgets::secondary_compact("📄 Export PDF Snapshot").clicked) set({K::ExportPdf});
+    if (theme::secondary_compact("📄 Export PDF Snapshot").clicked) set({K::ExportPdf});
     if (layout) layout->export_pdf = last_rect();
     ImGui::SameLine();
-    if (widgets::secondary_compact("📋 Copy Text & Link").clicked) set({K::CopyText});
+    if (theme::secondary_compact("📋 Copy Text & Link").clicked) set({K::CopyText});
     if (layout) layout->copy = last_rect();
     ImGui::SameLine();
-    widgets::ButtonSpec cancel{widgets::StyledText{"Cancel", 14, kGrey}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0};
-    if (widgets::add(cancel).clicked) set({K::Close});
+    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 14, kGrey}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0};
+    if (theme::add(cancel).clicked) set({K::Close});
     if (layout) layout->cancel = last_rect();
     space(8);
     if (m.error)
-      widgets::label(widgets::StyledText{*m.error, 13, kError}, 460);
+      theme::label(theme::StyledText{*m.error, 13, kError}, 460);
     else if (m.notice)
-      widgets::label(widgets::StyledText{*m.notice, 12, kGrey}, 460);
+      theme::label(theme::StyledText{*m.notice, 12, kGrey}, 460);
   }
   ImGui::End();
   return out;

@@ -14,7 +14,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/rooms/ui_parts.hpp"
 #include "shared/src/unicode/properties.hpp"
@@ -93,7 +93,7 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
   if (students.size() >= 12) {
     std::string more = fmt::format("+{}", students.size() - 11);
     ImGui::SameLine();
-    widgets::label(widgets::StyledText{more, 13, t.text_muted});
+    theme::label(theme::StyledText{more, 13, t.text_muted});
     if (layout) layout->more = more;
   }
   ImGui::PopStyleVar();
@@ -101,7 +101,7 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
 }
 
 void roster_card_stretched(RosterState& st, std::optional<RosterAction>& slot, float bottom_space, CardLayout* layout) {
-  widgets::title("Students & Roster", 17);
+  theme::title("Students & Roster", 17);
   ImGui::Dummy({0, 4});
   muted("Each student gets an instant join link: no account, no password.");
   ImGui::Dummy({0, 8});
@@ -121,14 +121,14 @@ void roster_card_stretched(RosterState& st, std::optional<RosterAction>& slot, f
   const bool any = st.students && !st.students->empty();
   if (layout) layout->view_roster_shown = any;
   if (any) {
-    if (widgets::secondary_compact("View roster").clicked) {
+    if (theme::secondary_compact("View roster").clicked) {
       st.open = true;
       st.folder.reset();
     }
     if (layout) layout->view_roster = last_rect();
     ImGui::SameLine();
   }
-  if (widgets::secondary_compact("+ Add Student Profile").clicked) {
+  if (theme::secondary_compact("+ Add Student Profile").clicked) {
     st.open = true;
     st.folder.reset();
     st.form.open = true;

@@ -15,7 +15,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/rooms/ui_parts.hpp"
 #include "shared/src/unicode/properties.hpp"
@@ -39,8 +39,8 @@ using ui_parts::tok;
 using ui_parts::muted;
 
 bool text_button(std::string_view text, float size, th::Color32 colour) {
-  widgets::ButtonSpec b{widgets::StyledText{std::string(text), size, colour}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0};
-  return widgets::add(b).clicked;
+  theme::ButtonSpec b{theme::StyledText{std::string(text), size, colour}, th::rgba(0, 0, 0, 0), th::rgba(0, 0, 0, 0), 0, 0};
+  return theme::add(b).clicked;
 }
 
 void draw_qr(const std::string& url, float size) {
@@ -70,10 +70,10 @@ void same_line_if_room(float width) {
 
 // The "+ Add Student Profile" button: the look of the compact secondary buttons at 15 points, only
 // as high as its text and margins.
-widgets::ButtonSpec add_student_button() {
+theme::ButtonSpec add_student_button() {
   const th::Tokens t = tok();
   const bool spruce = th::active_theme() == th::AppTheme::Spruce;
-  widgets::ButtonSpec b = widgets::skinned(
+  theme::ButtonSpec b = theme::skinned(
       "+ Add Student Profile", {spruce ? th::rgb(0xEA, 0xDB, 0xC0) : t.field, t.text, spruce ? t.track : t.border, 15});
   b.min_size = {0, 0};
   return b;
@@ -130,39 +130,39 @@ void folder_view(RosterState& st, std::optional<RosterAction>& act, RosterLayout
   const StudentFolder& f = *st.folder;
   if (text_button("Back to roster", 14, kFixedGrey)) act = CloseFolder{};
   if (layout) layout->back = last_rect();
-  widgets::label(widgets::StyledText{student_title(f.student), 16, tok().text, th::Family::Proportional, false, true});
+  theme::label(theme::StyledText{student_title(f.student), 16, tok().text, th::Family::Proportional, false, true});
   std::int64_t n = 0;
   for (const auto& l : f.lessons) n += l.audio_pins_count;
   muted(voice_notes(n));
   ImGui::Dummy({0, 8});
   if (!f.lessons.empty()) {
-    widgets::eyebrow("Last marked score");
-    widgets::label(widgets::StyledText{f.lessons.front().score_title, 13, tok().text});
+    theme::eyebrow("Last marked score");
+    theme::label(theme::StyledText{f.lessons.front().score_title, 13, tok().text});
   }
-  if (widgets::primary_sized(fmt::format("Resume Lesson with {}", f.student.student_name), {0, 0}, 12, 27, 12).clicked)
+  if (theme::primary_sized(fmt::format("Resume Lesson with {}", f.student.student_name), {0, 0}, 12, 27, 12).clicked)
     act = JoinLesson{f.student.room_code};
   ImGui::Dummy({0, 8});
-  widgets::eyebrow("Lessons");
+  theme::eyebrow("Lessons");
   if (f.lessons.empty()) muted("No lessons yet.");
-  for (const auto& l : f.lessons) widgets::label(widgets::StyledText{lesson_line(l), 13, tok().text});
+  for (const auto& l : f.lessons) theme::label(theme::StyledText{lesson_line(l), 13, tok().text});
 }
 
 void student_row(RosterState& st, const RosterStudent& s, bool first, std::optional<RosterAction>& act,
                  RosterLayout* layout) {
   ImGui::PushID(static_cast<int>(s.id));
-  widgets::well_row_grained(fmt::format("student{}", s.id), true, [&] {
-    if (widgets::label(widgets::StyledText{student_title(s), 14, tok().text_strong, th::Family::Proportional, false, true}).clicked)
+  theme::well_row_grained(fmt::format("student{}", s.id), true, [&] {
+    if (theme::label(theme::StyledText{student_title(s), 14, tok().text_strong, th::Family::Proportional, false, true}).clicked)
       act = OpenFolder{s.id};
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (first && layout) layout->first_title = last_rect();
-    widgets::label(widgets::StyledText{info_line(s), 11, tok().text_muted});
-    if (widgets::label(widgets::StyledText{s.join_url, 11, tok().accent}).fancy_tooltip("Click to copy").clicked) act = CopyLink{s.join_url};
+    theme::label(theme::StyledText{info_line(s), 11, tok().text_muted});
+    if (theme::label(theme::StyledText{s.join_url, 11, tok().accent}).fancy_tooltip("Click to copy").clicked) act = CopyLink{s.join_url};
     ImGui::Dummy({0, 4});
-    if (widgets::secondary_compact("Copy Link").clicked) act = CopyLink{s.join_url};
+    if (theme::secondary_compact("Copy Link").clicked) act = CopyLink{s.join_url};
     const bool shown = st.qr_for == s.join_url;
     const char* qr_label = shown ? "Hide QR" : "Show QR";
     same_line_if_room(th::measure_text(qr_label, 12).x + 24);
-    if (widgets::secondary_compact(qr_label).clicked) {
+    if (theme::secondary_compact(qr_label).clicked) {
       if (shown)
         st.qr_for.reset();
       else
@@ -171,7 +171,7 @@ void student_row(RosterState& st, const RosterStudent& s, bool first, std::optio
     if (first && layout) layout->first_qr_toggle = last_rect();
     const std::string resume = fmt::format("Resume Lesson with {}", s.student_name);
     same_line_if_room(th::measure_text(resume, 12).x + 24);
-    if (widgets::primary_sized(resume, {0, 0}, 12, 27, 12).clicked) act = JoinLesson{s.room_code};
+    if (theme::primary_sized(resume, {0, 0}, 12, 27, 12).clicked) act = JoinLesson{s.room_code};
     if (first && layout) layout->first_resume = last_rect();
     if (st.qr_for == s.join_url) draw_qr(s.join_url, 132);
   });
@@ -181,23 +181,23 @@ void student_row(RosterState& st, const RosterStudent& s, bool first, std::optio
 void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* layout,
               const std::vector<const history::HistoryItem*>* owned) {
   const float w = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
-  widgets::eyebrow("Student Name");
-  widgets::sized_field("##student_name", st.form.student_name, "e.g. Leo", 15, th::Family::Proportional, widgets::style_fields, w, 44, 12);
+  theme::eyebrow("Student Name");
+  theme::sized_field("##student_name", st.form.student_name, "e.g. Leo", 15, th::Family::Proportional, theme::style_fields, w, 44, 12);
   ImGui::Dummy({0, 4});
-  widgets::eyebrow("Lesson Tag / Notes");
-  widgets::sized_field("##student_note", st.form.note, "e.g. Piano, Thursday 4 PM", 15, th::Family::Proportional,
-                  widgets::style_fields, w, 44, 12);
+  theme::eyebrow("Lesson Tag / Notes");
+  theme::sized_field("##student_note", st.form.note, "e.g. Piano, Thursday 4 PM", 15, th::Family::Proportional,
+                  theme::style_fields, w, 44, 12);
   ImGui::Dummy({0, 8});
-  widgets::eyebrow("Assign Score / Room");
+  theme::eyebrow("Assign Score / Room");
   if (owned) {
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     owned_rooms_picker(st.form, st.room_query, *owned, static_cast<std::uint64_t>(std::max<std::int64_t>(secs.count(), 0)));
     ImGui::Dummy({0, 4});
   }
-  widgets::sized_field("##student_room", st.form.room_code, "Or enter custom room code", 15, th::Family::Proportional,
-                  widgets::style_fields, w, 44, 12);
+  theme::sized_field("##student_room", st.form.room_code, "Or enter custom room code", 15, th::Family::Proportional,
+                  theme::style_fields, w, 44, 12);
   ImGui::Dummy({0, 8});
-  if (widgets::primary_sized("Create Link", {0, 0}, 16, 44, 24).clicked) act = CreateStudent{};
+  if (theme::primary_sized("Create Link", {0, 0}, 16, 44, 24).clicked) act = CreateStudent{};
   if (layout) layout->create = last_rect();
   ImGui::SameLine();
   if (text_button("Cancel", 14, tok().text_muted)) {
@@ -214,7 +214,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
   if (st.form.open) {
     add_form(st, act, layout, owned);
   } else {
-    if (widgets::add(add_student_button()).clicked) st.form.open = true;
+    if (theme::add(add_student_button()).clicked) st.form.open = true;
     if (layout) layout->add = last_rect();
   }
   if (st.status) {
@@ -230,7 +230,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
     muted("No students yet. Add one to get an instant join link.");
     return;
   }
-  widgets::field_with_icon_bidi("##roster_filter", st.filter, widgets::hint("Filter students by name, tag, or room…"), th::icon_lens,
+  theme::field_with_icon_bidi("##roster_filter", st.filter, theme::hint("Filter students by name, tag, or room…"), th::icon_lens,
                            std::min(ImGui::GetContentRegionAvail().x, 420.0f));
   ImGui::Dummy({0, 8});
   std::vector<const RosterStudent*> shown;
@@ -245,7 +245,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
     ImGui::Dummy({0, 8});
   }
   if (shown.size() > 10)
-    widgets::label(widgets::StyledText{fmt::format("Showing {} of {} students", 10, shown.size()), 11, kFixedGrey});
+    theme::label(theme::StyledText{fmt::format("Showing {} of {} students", 10, shown.size()), 11, kFixedGrey});
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
   ImGui::SetNextWindowSize({w, 0});
   bool close = false;
   // The theme's modal frame: its margins, its shadow, its fill and outline.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(th::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(th::active_theme());
   ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.margin_left, frame.margin_top));
@@ -271,12 +271,12 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
   ImGui::PopStyleColor();
   if (drawn) {
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    widgets::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame);
-    widgets::title("Students & Roster", 17);
+    theme::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame);
+    theme::title("Students & Roster", 17);
     ImGui::SameLine();
     ImGui::Dummy({std::max(0.0f, ImGui::GetContentRegionAvail().x - 22 - ImGui::GetStyle().ItemSpacing.x), 1});
     ImGui::SameLine();
-    close = widgets::icon_button_sized(th::icon_close, tok().text_muted, 22).fancy_tooltip("Close").clicked;
+    close = theme::icon_button_sized(th::icon_close, tok().text_muted, 22).fancy_tooltip("Close").clicked;
     if (layout) layout->close = last_rect();
     ImGui::Dummy({0, 8});
     // The scroll area is as high as what it holds, up to its limit: the height measured in the

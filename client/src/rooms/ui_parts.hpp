@@ -5,12 +5,12 @@
 
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::rooms::ui_parts {
 
 inline const theme::Tokens& tok() { return theme::tokens_for(theme::active_theme()); }
 
-inline void muted(std::string_view text) { widgets::label(widgets::StyledText{std::string(text), 13, tok().text_muted}); }
+inline void muted(std::string_view text) { theme::label(theme::StyledText{std::string(text), 13, tok().text_muted}); }
 
 }  // namespace client::rooms::ui_parts

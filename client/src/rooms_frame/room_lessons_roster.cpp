@@ -13,7 +13,7 @@
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/owned_rooms.hpp"
 #include "client/src/rooms/roster_card.hpp"
@@ -56,11 +56,11 @@ std::optional<ru::RosterAction> draw_roster_card(RoomsState& r) {
   std::optional<ru::RosterAction> slot;
   ImGui::Begin("##start_page");
   ImGui::BeginChild("start_page", {0, 0}, false);
-  const widgets::ContentColumn col = widgets::content_column_layout(ImGui::GetContentRegionAvail().x);
+  const theme::ContentColumn col = theme::content_column_layout(ImGui::GetContentRegionAvail().x);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left_gap);
-  widgets::Response card;
+  theme::Response card;
   ::client::start_page::in_column(col.column_width, [&] {
-    card = widgets::card("students_roster", [&] {
+    card = theme::card("students_roster", [&] {
       ImGui::PushID("students_roster");
       ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
       ru::roster_card_stretched(r.students->roster, slot, 4, &r.roster_card_layout);

@@ -22,7 +22,7 @@
 #include "client/src/sync/room_people.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/share_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -217,14 +217,14 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   // key that toggles it; Escape or a click outside it closes it (not the click that opened it, nor
   // one while a report or block question it raised is open).
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   const std::optional<modal_router::ScreenRect>& room_button = in.room_key;
   const modal_router::RoomWindowPlace place = modal_router::room_window_place(
       room_button, vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y);
   ImGui::SetNextWindowPos(ImVec2(place.x, place.y), ImGuiCond_Always, ImVec2(place.pivot_x, place.pivot_y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(480, 100000));
   ImGui::SetNextWindowSize(ImVec2(480, 0), ImGuiCond_Always);
-  widgets::push_side_frame(frame, {frame.margin_left, frame.margin_top});
+  theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
   bool closing = false;
   bool appearing = false;
   ImVec2 win_pos{}, win_size{};
@@ -237,7 +237,7 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
     // window would lie beneath the pages it is meant to stand out from.
     {
       const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
-      widgets::paint_window_frame({{at.x, at.y}, {at.x + extent.x, at.y + extent.y}}, frame);
+      theme::paint_window_frame({{at.x, at.y}, {at.x + extent.x, at.y + extent.y}}, frame);
     }
     w.layout = {};
     start_page::RoomShareHeading heading;
@@ -249,7 +249,7 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
     win_size = ImGui::GetWindowSize();
   }
   ImGui::End();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
   if (!appearing && !w.last_action) {
     modal_router::RoomCloseInput close_in;
     close_in.escape = !in.dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);

@@ -9,11 +9,11 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/base_controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/item.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -25,8 +25,8 @@ using theme::last_rect;
 
 // A window centred on the screen over the shield `shield_id`, in the given frame: its margins, its
 // shadow, fill and outline painted under the content. The height follows the content.
-void framed_modal(const char* id, const char* shield_id, float width, const widgets::WindowFrame& f) {
-  widgets::shield(shield_id);
+void framed_modal(const char* id, const char* shield_id, float width, const theme::WindowFrame& f) {
+  theme::shield(shield_id);
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2}, ImGuiCond_Always, {0.5f, 0.5f});
   ImGui::SetNextWindowSize({width, 0});
@@ -60,7 +60,7 @@ bool option_card(int index, void (*icon)(theme::Shapes&, theme::Rect, theme::Col
   const theme::Tokens t = theme::tokens();
   ImGui::PushID(index);
   ImGui::BeginDisabled(!enabled);
-  const widgets::Response r = widgets::allocate_item(ImGui::GetID("##option_card"), {ImGui::GetContentRegionAvail().x, 64},
+  const theme::Response r = theme::allocate_item(ImGui::GetID("##option_card"), {ImGui::GetContentRegionAvail().x, 64},
                                                  enabled);
   ImGui::EndDisabled();
   where = r.rect;
@@ -87,9 +87,9 @@ bool option_card(int index, void (*icon)(theme::Shapes&, theme::Rect, theme::Col
 
 }  // namespace
 
-widgets::WindowFrame delete_confirm_frame(theme::AppTheme t) {
+theme::WindowFrame delete_confirm_frame(theme::AppTheme t) {
   using theme::from_unmultiplied;
-  widgets::WindowFrame f{};
+  theme::WindowFrame f{};
   f.margin_left = f.margin_right = 24;
   f.margin_top = f.margin_bottom = 20;
   f.rounding = 12;
@@ -145,19 +145,19 @@ DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool fo
   auto centre_on = [&](float w) { ImGui::SetCursorPosX(x0 + std::max(0.0f, (width - w) / 2)); };
   const float title_width = theme::measure_text(out.title, 18).x;
   centre_on(std::min(width, title_width));
-  out.title_rect = widgets::label({out.title, 18, t.text_strong}, title_width > width ? width : 0).rect;
+  out.title_rect = theme::label({out.title, 18, t.text_strong}, title_width > width ? width : 0).rect;
   gap_of(8, gap);
-  widgets::label({out.body, 13, t.text_muted}, width);
+  theme::label({out.body, 13, t.text_muted}, width);
   gap_of(12, gap);
   const std::string remove = for_everyone ? "Delete room" : "Forget room";
-  const widgets::ButtonSpec never_mind{{"Never mind", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0, 0,
+  const theme::ButtonSpec never_mind{{"Never mind", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0, 0,
                                      {0, 44}, {8, 2}};
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   centre_on(theme::measure_text(remove, 16).x + 2 * 24 + spacing + theme::measure_text("Never mind", 14).x + 2 * 8);
-  if (widgets::primary_large(remove).clicked) answer = DeleteRoomAnswer::Delete;
+  if (theme::primary_large(remove).clicked) answer = DeleteRoomAnswer::Delete;
   out.remove = last_rect();
   ImGui::SameLine();
-  if (widgets::add(never_mind).clicked) answer = DeleteRoomAnswer::NeverMind;
+  if (theme::add(never_mind).clicked) answer = DeleteRoomAnswer::NeverMind;
   out.never_mind = last_rect();
   ImGui::End();
   return answer;
@@ -168,15 +168,15 @@ std::uint8_t render_create_room_prompt(bool library_has_scores, PromptLayout* la
   PromptLayout& out = layout ? *layout : scratch;
   out = PromptLayout{};
   std::uint8_t result = kPromptOpen;
-  framed_modal("create_room_prompt", "create_room_shield", 460, widgets::modal_frame_for(theme::active_theme()));
+  framed_modal("create_room_prompt", "create_room_shield", 460, theme::modal_frame_for(theme::active_theme()));
   const theme::Tokens t = theme::tokens();
   const float width = ImGui::GetContentRegionAvail().x;
   const float gap = ImGui::GetStyle().ItemSpacing.y;
-  widgets::eyebrow("Host");
+  theme::eyebrow("Host");
   gap_of(4, gap);
-  out.title = widgets::title("Create a room", 22).rect;
+  out.title = theme::title("Create a room", 22).rect;
   gap_of(8, gap);
-  widgets::label({"A room is made from a PDF score. Open one and Tessaline creates the room, so everyone you invite sees "
+  theme::label({"A room is made from a PDF score. Open one and Tessaline creates the room, so everyone you invite sees "
                 "the same pages and marks them up together, live.",
                 13, t.text_muted},
                width);
@@ -192,10 +192,10 @@ std::uint8_t render_create_room_prompt(bool library_has_scores, PromptLayout* la
                   !library_has_scores, out.browse))
     result = kPromptBrowse;
   gap_of(16, gap);
-  const widgets::ButtonSpec not_now{{"Not now", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0, 0,
+  const theme::ButtonSpec not_now{{"Not now", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0, 0,
                                   {0, 0}, {8, 2}};
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, width - (theme::measure_text("Not now", 14).x + 16)));
-  if (widgets::add(not_now).clicked) result = kPromptNotNow;
+  if (theme::add(not_now).clicked) result = kPromptNotNow;
   out.not_now = last_rect();
   ImGui::End();
   if (frame::escape_for("Create a room")) result = kPromptNotNow;

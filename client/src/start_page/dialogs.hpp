@@ -10,7 +10,7 @@
 
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::start_page {
 
@@ -20,7 +20,7 @@ struct DeleteLayout {
   std::string title, body;
 };
 // The delete confirmation's frame in each theme: margins, corner, shadow, fill and outline.
-widgets::WindowFrame delete_confirm_frame(theme::AppTheme theme);
+theme::WindowFrame delete_confirm_frame(theme::AppTheme theme);
 // `for_everyone`: the user hosts the room and is signed in, so it is deleted on the server;
 // otherwise it is forgotten on this device, and the body says whether the user is signed out.
 DeleteRoomAnswer render_delete_room_confirm(std::string_view room_label, bool for_everyone,

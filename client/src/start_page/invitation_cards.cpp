@@ -23,7 +23,7 @@ std::string invitation_sentence(const api::PendingInvitation& inv, bool banner) 
   return inv.from + (banner ? " invited you to join room " : " invited you to ") + room;
 }
 
-widgets::ChipStyle join_style(th::AppTheme theme) {
+theme::ChipStyle join_style(th::AppTheme theme) {
   using th::rgb;
   switch (theme) {
     case th::AppTheme::DarkRosewood:
@@ -42,16 +42,16 @@ th::Color32 card_fill() {
   return th::active_theme() == th::AppTheme::Spruce ? th::rgb(0xFA, 0xF5, 0xEC) : th::tokens().surface;
 }
 
-widgets::Response join_button() {
-  widgets::ButtonSpec b = widgets::chip("Join", join_style(th::active_theme()));
+theme::Response join_button() {
+  theme::ButtonSpec b = theme::chip("Join", join_style(th::active_theme()));
   b.padding = {10, 4};
   b.rounding = 12;
-  return widgets::add(b);
+  return theme::add(b);
 }
 
-widgets::Response dismiss_button() {
-  widgets::ButtonSpec b{{"Dismiss", 13, th::tokens().text_muted}, th::kTransparent, th::kTransparent, 0, 0, {0, 34}, {10, 4}};
-  return widgets::add(b);
+theme::Response dismiss_button() {
+  theme::ButtonSpec b{{"Dismiss", 13, th::tokens().text_muted}, th::kTransparent, th::kTransparent, 0, 0, {0, 34}, {10, 4}};
+  return theme::add(b);
 }
 
 // The card frame: 16 points of margin left and right, 12 above and below, corner radius 20.
@@ -79,13 +79,13 @@ std::optional<InvitationAnswer> render_invitations(const std::vector<api::Pendin
     ImGui::BeginGroup();
     const std::string line = invitation_sentence(inv, false);
     const float buttons = th::measure_text("Join", 16).x + th::measure_text("Dismiss", 13).x + 4 * 10 + 12;
-    const widgets::Response said = widgets::label({bidi::bidi_reshape(line), 14, t.text}, std::max(60.0f, width - 32 - buttons - 12));
+    const theme::Response said = theme::label({bidi::bidi_reshape(line), 14, t.text}, std::max(60.0f, width - 32 - buttons - 12));
     ImGui::SameLine();
     // Laid out from the right end, the row's items centred on the sentence.
     ImGui::SetCursorScreenPos({start.x + width - 16 - buttons, std::max(start.y + 12, said.rect.center().y - 17)});
-    const widgets::Response join = join_button();
+    const theme::Response join = join_button();
     ImGui::SameLine(0, 12);
-    const widgets::Response dismiss = dismiss_button();
+    const theme::Response dismiss = dismiss_button();
     ImGui::EndGroup();
     const float bottom = ImGui::GetItemRectMax().y + 12;
     ImGui::SetCursorScreenPos({start.x, bottom});
@@ -121,13 +121,13 @@ std::optional<InvitationAction> render_invitation_banner(const api::PendingInvit
   card_frame(window);
   dl->PopClipRect();
   std::optional<InvitationAction> answer;
-  widgets::label({bidi::bidi_reshape(invitation_sentence(inv, true)), 14, t.text}, 320);
+  theme::label({bidi::bidi_reshape(invitation_sentence(inv, true)), 14, t.text}, 320);
   ImGui::Dummy({1, 8});
-  const widgets::Response join = join_button();
+  const theme::Response join = join_button();
   ImGui::SameLine(0, 12);
-  const widgets::Response dismiss = dismiss_button();
+  const theme::Response dismiss = dismiss_button();
   ImGui::SameLine(0, 12);
-  widgets::Response hide = widgets::icon_button_sized(th::icon_close, t.text_muted, 22);
+  theme::Response hide = theme::icon_button_sized(th::icon_close, t.text_muted, 22);
   hide.fancy_tooltip("Hide this. The invitation stays on your dashboard.");
   ImGui::End();
   if (join.clicked) answer = InvitationAction::Accept;

@@ -10,7 +10,7 @@
 #include "client/src/api/account.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::start_page {
 
@@ -26,7 +26,7 @@ struct InvitationAnswer {
 std::string invitation_sentence(const api::PendingInvitation& inv, bool banner);
 
 // The framed "Join" button's fill, text and outline in a theme.
-widgets::ChipStyle join_style(theme::AppTheme theme);
+theme::ChipStyle join_style(theme::AppTheme theme);
 
 // Where the last frame drew each card's buttons (for pointer scripts).
 struct InvitationRects {

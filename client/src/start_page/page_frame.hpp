@@ -9,7 +9,7 @@
 
 #include "client/src/start_page/start_page.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 
@@ -37,16 +37,16 @@ struct Frame {
   }
   // One of the page's chips in the theme's dashboard chip look, at least `min` in size.
   bool chip(std::string_view label, theme::Rect& where, theme::Vec2 min = {0, 34}, std::string_view tip = {}) {
-    widgets::ButtonSpec b = widgets::chip(label, dashboard_chip_style(theme::active_theme()));
+    theme::ButtonSpec b = theme::chip(label, dashboard_chip_style(theme::active_theme()));
     b.min_size = {std::max(b.min_size.x, min.x), std::max(b.min_size.y, min.y)};
-    widgets::Response r = widgets::add(b);
+    theme::Response r = theme::add(b);
     if (!tip.empty()) r.fancy_tooltip(tip);
     where = r.rect;
     return r.clicked;
   }
   bool button(const char* label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    bool clicked = ::client::widgets::button(label);
+    bool clicked = ::client::theme::button(label);
     ImGui::EndDisabled();
     where = last_rect();
     return clicked && enabled;

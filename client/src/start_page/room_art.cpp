@@ -194,13 +194,13 @@ RoomArt paint_preview(theme::Rect r, const api::RoomCard& card, bool live, const
       r, card, live, {t, theme::active_theme(), art.score_picture, time, line_width_of(card, strip)});
   // The shadow and the parchment go under the texts; the outline and the foot strip over them.
   const std::size_t under = art.score_picture ? 1 : 3;
-  widgets::paint_here(theme::Shapes(shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(under)));
+  theme::paint_here(theme::Shapes(shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(under)));
   auto measure = [](float size, theme::Family family = theme::Family::Proportional) {
     return [size, family](std::string_view s) { return theme::measure_text(s, size, family).x; };
   };
   if (art.score_picture) {
     const theme::Color32 tint = library::recent_page_tint(t);
-    widgets::paint_here({theme::RectShape{r, 4, tint, {}}});
+    theme::paint_here({theme::RectShape{r, 4, tint, {}}});
     library::paint_page_top(r, *page, 4, tint);
     // The title (and code) in a dark pill over the page's lower part.
     const theme::Color32 code_ink = theme::from_unmultiplied(0xed, 0xe4, 0xd6, 190);
@@ -223,7 +223,7 @@ RoomArt paint_preview(theme::Rect r, const api::RoomCard& card, bool live, const
   } else {
     const theme::AppTheme active = theme::active_theme();
     const theme::Color32 ink = active == theme::AppTheme::IvoryWhite ? t.text : theme::rgb(0x1e, 0x1b, 0x18);
-    const theme::Family serif = widgets::serif_font(17);
+    const theme::Family serif = theme::serif_font(17);
     const std::string title = parchment_title(bidi::bidi_reshape(heading), r.width() - 28, measure(17, serif));
     const theme::Vec2 size = theme::measure_text(title, 17, serif);
     const float cx = r.center().x, cy = r.min.y + 0.36f * r.height();
@@ -239,7 +239,7 @@ RoomArt paint_preview(theme::Rect r, const api::RoomCard& card, bool live, const
       art.code = code;
     }
   }
-  widgets::paint_here(theme::Shapes(shapes.begin() + static_cast<std::ptrdiff_t>(under), shapes.end()));
+  theme::paint_here(theme::Shapes(shapes.begin() + static_cast<std::ptrdiff_t>(under), shapes.end()));
   // The line naming the collaborators, after the live dot, the avatars and their gap.
   const FootStrip f = foot_strip(collaborator_names(card).size(), live, r.width());
   const std::string line = bidi::bidi_reshape(elide_to_width(art.collaborators, f.line_room, measure(11)));
@@ -261,8 +261,8 @@ std::optional<RoomArt> room_art(std::string_view room_code) {
   return std::nullopt;
 }
 
-widgets::Response room_card(std::string_view room_code, const std::function<void()>& body) {
-  widgets::Response r = widgets::well_row_grained("library_room", false, body);
+theme::Response room_card(std::string_view room_code, const std::function<void()>& body) {
+  theme::Response r = theme::well_row_grained("library_room", false, body);
   card_rects()[{ImGui::GetCurrentContext(), std::string(room_code)}] = r.rect;
   if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;

@@ -13,7 +13,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::library {
 struct Thumbnail;
@@ -81,7 +81,7 @@ std::optional<RoomArt> room_art(std::string_view room_code);
 // One room as a card, on the start page and in the library alike: the theme's grained well around
 // `body`, sensing clicks on the whole card, with the pointing hand while hovered; its rectangle
 // is remembered for the frame under the room's code. The caller decides what a click does.
-widgets::Response room_card(std::string_view room_code, const std::function<void()>& body);
+theme::Response room_card(std::string_view room_code, const std::function<void()>& body);
 std::optional<theme::Rect> room_card_rect(std::string_view room_code);
 // A card's foot label: the text shaped for right-to-left display, cut with "…" to the available
 // width less `reserved` (at least 30 points) at 11 points, drawn in `colour` on a row at least 22

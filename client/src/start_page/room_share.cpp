@@ -10,7 +10,7 @@
 #include "client/src/start_page/room_share_heading.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 
 namespace client::start_page {
@@ -60,7 +60,7 @@ void student_section(Frame& f, const std::string& code) {
   space(8);
   const bool can_create = !trim(s.student_name).empty();
   ImGui::BeginDisabled(!can_create);
-  widgets::Response create = widgets::primary_small("Create & Copy Link");
+  theme::Response create = theme::primary_small("Create & Copy Link");
   ImGui::EndDisabled();
   f.layout.create_student = create.rect;
   f.layout.texts.push_back("Create & Copy Link");
@@ -143,7 +143,7 @@ void live_body(Frame& f) {
     if (f.compact("Request to Present", f.layout.request_present)) f.action = sa::RequestToPresent{};
   }
   space(16);
-  widgets::rule();
+  theme::rule();
   space(12);
   invite_picker(f, false);
   if (v.can_invite && !v.sent_invites.empty()) {
@@ -165,7 +165,7 @@ void live_body(Frame& f) {
   }
   if (v.room_code && v.is_owner) {
     space(16);
-    widgets::rule();
+    theme::rule();
     space(12);
     const bool open = f.state.student_form_open;
     student_section(f, *v.room_code);

@@ -13,7 +13,7 @@
 #include "client/src/start_page/room_share.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 
@@ -43,35 +43,35 @@ struct Frame {
   RoomShareLayout& layout;
   std::optional<RoomShareAction> action;
 
-  widgets::Response text(const std::string& s, float size, th::Color32 colour, th::Family family = th::Family::Proportional) {
+  theme::Response text(const std::string& s, float size, th::Color32 colour, th::Family family = th::Family::Proportional) {
     layout.texts.push_back(s);
-    return widgets::label(widgets::StyledText{s, size, colour, family});
+    return theme::label(theme::StyledText{s, size, colour, family});
   }
   void eyebrow(const std::string& s) {
     layout.texts.push_back(s);
-    widgets::eyebrow(s);
+    theme::eyebrow(s);
   }
   // A text button without a frame.
   bool text_button(const std::string& label, float size, th::Color32 colour, theme::Rect& where,
                    th::Vec2 padding = {2, 2}) {
-    widgets::ButtonSpec b{widgets::StyledText{label, size, colour}, th::kTransparent, th::kTransparent, 0, 0};
+    theme::ButtonSpec b{theme::StyledText{label, size, colour}, th::kTransparent, th::kTransparent, 0, 0};
     b.padding = padding;
-    widgets::Response r = widgets::add(b);
+    theme::Response r = theme::add(b);
     where = r.rect;
     layout.texts.push_back(label);
     return r.clicked;
   }
   bool compact(const std::string& label, theme::Rect& where, bool enabled = true) {
     ImGui::BeginDisabled(!enabled);
-    widgets::Response r = widgets::secondary_compact(label);
+    theme::Response r = theme::secondary_compact(label);
     ImGui::EndDisabled();
     where = r.rect;
     layout.texts.push_back(label);
     return r.clicked && enabled;
   }
-  widgets::Response field(const char* id, const std::string& hint, std::string& value, theme::Rect& where) {
+  theme::Response field(const char* id, const std::string& hint, std::string& value, theme::Rect& where) {
     const float width = std::min(kFieldWidth, std::max(ImGui::GetContentRegionAvail().x, 120.0f));
-    widgets::Response r = widgets::sized_field(id, value, hint, 13, th::Family::Proportional, widgets::style_fields, width, 32, 12);
+    theme::Response r = theme::sized_field(id, value, hint, 13, th::Family::Proportional, theme::style_fields, width, 32, 12);
     where = r.rect;
     return r;
   }

@@ -53,7 +53,7 @@ bool render_room_share_heading(const RoomShareView& view, RoomShareHeading* draw
   const float x0 = ImGui::GetCursorPosX(), y0 = ImGui::GetCursorPosY();
   const float avail = ImGui::GetContentRegionAvail().x;
   const float column = std::max(avail - 28 - 8, 40.0f);
-  const th::Family serif = widgets::serif_font(22);
+  const th::Family serif = theme::serif_font(22);
   const std::string shown = bidi::bidi_reshape(title.title);
   const float kicker_h = title.kicker ? th::measure_text(*title.kicker, 12).y + ImGui::GetStyle().ItemSpacing.y : 0;
   const float title_h = th::measure_text(shown, 22, serif).y;
@@ -62,12 +62,12 @@ bool render_room_share_heading(const RoomShareView& view, RoomShareHeading* draw
   ImGui::SetCursorPosY(y0 + (row_h - column_h) / 2);
   if (title.kicker) {
     ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_width(*title.kicker, 12)) / 2));
-    widgets::label(widgets::StyledText{*title.kicker, 12, t.accent});
+    theme::label(theme::StyledText{*title.kicker, 12, t.accent});
   }
   ImGui::SetCursorPosX(x0 + std::max(0.0f, (column - text_width(shown, 22, serif)) / 2));
-  widgets::label(widgets::StyledText{shown, 22, t.text_strong, serif});
+  theme::label(theme::StyledText{shown, 22, t.text_strong, serif});
   ImGui::SetCursorPos({x0 + avail - 28, y0 + (row_h - 28) / 2});
-  widgets::Response close = widgets::icon_button_sized(th::icon_close, t.text_muted, 28);
+  theme::Response close = theme::icon_button_sized(th::icon_close, t.text_muted, 28);
   out.close = close.rect;
   ImGui::SetCursorPos({x0, y0 + row_h + ImGui::GetStyle().ItemSpacing.y});
   ImGui::Dummy({0, 0});
@@ -81,12 +81,12 @@ bool render_room_share_heading(const RoomShareView& view, RoomShareHeading* draw
       const std::string text = bidi::bidi_reshape(line);
       if (!first) {
         ImGui::SameLine(0, 8);
-        widgets::label(widgets::StyledText{"\u00b7", 12, t.text_faint});
+        theme::label(theme::StyledText{"\u00b7", 12, t.text_faint});
         ImGui::SameLine(0, 8);
         if (ImGui::GetCursorPosX() + text_width(text, 12) > right) ImGui::NewLine();
       }
       first = false;
-      widgets::label(widgets::StyledText{text, 12, t.text_muted});
+      theme::label(theme::StyledText{text, 12, t.text_muted});
     }
   }
   space(16);

@@ -14,7 +14,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -92,7 +92,7 @@ bool pressed() {
 }
 
 void tooltip_here(const std::string& text) {
-  widgets::Response r;
+  theme::Response r;
   r.rect = last_rect();
   r.hovered = ImGui::IsItemHovered();
   r.id = ImGui::GetItemID();
@@ -281,7 +281,7 @@ void workshop_card(Frame& f, const api::HostingWorkshop& w, float width) {
   const float title_w = std::clamp(inner - b - 6, 40.0f, 300.0f);
   const std::string title = w.title.empty() ? w.code : w.title;
   f.layout.texts.push_back(title);
-  const th::Family serif = widgets::serif_font(15.5f);
+  const th::Family serif = theme::serif_font(15.5f);
   const std::string shown = elide_to_width(title, title_w, [&](std::string_view s) { return text_width(s, 15.5f, serif); });
   ImGui::InvisibleButton("##title", {title_w, 20});
   const theme::Rect tr = last_rect();

@@ -23,8 +23,8 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/base_controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/room_code/room_code.hpp"
 
 namespace client::start_page {
@@ -48,7 +48,7 @@ void account_controls(Frame& f) {
     const theme::Tokens t = theme::tokens();
     ImGui::Dummy({8, 8});
     const theme::Rect dot = last_rect();
-    widgets::paint_here({theme::CircleShape{dot.center(), 4, t.success, {}}});
+    theme::paint_here({theme::CircleShape{dot.center(), 4, t.success, {}}});
     ImGui::SameLine(0, 4);
     f.text(fmt::format("Signed in as {}", account_label(*id)));
     ImGui::SameLine(0, 8);
@@ -56,7 +56,7 @@ void account_controls(Frame& f) {
       set_action(f.action, act::OpenAccountSettings{});
     ImGui::SameLine(0, 8);
     // A frameless button: the words alone, muted, lit only by the pointing hand.
-    widgets::Response out = widgets::add({{"Sign out", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
+    theme::Response out = theme::add({{"Sign out", 14, t.text_muted}, theme::kTransparent, theme::kTransparent, 0});
     f.layout.sign_out = out.rect;
     if (out.clicked) set_action(f.action, act::SignOut{});
     return;
@@ -77,7 +77,7 @@ void account_controls(Frame& f) {
   {
     const theme::Rect& r = f.layout.theme_chip;
     const float cy = r.center().y, right = r.max.x;
-    widgets::paint_here({theme::PathShape{{{right - 18, cy - 2}, {right - 14, cy + 2}, {right - 10, cy - 2}},
+    theme::paint_here({theme::PathShape{{{right - 18, cy - 2}, {right - 14, cy + 2}, {right - 10, cy - 2}},
                                         false,
                                         {},
                                         {1.5f, theme::tokens().text_muted}}});
@@ -119,19 +119,19 @@ void hero(Frame& f, bool narrow, bool wide) {
     ImGui::GetWindowDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*f.view.logo)),
                                          ImVec2(logo.min.x, logo.min.y), ImVec2(logo.max.x, logo.max.y));
   else
-    widgets::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
+    theme::paint_here(theme::rosette_for(theme::active_theme(), logo.center(), side * 0.46f, 1.0f));
   ImGui::SameLine(0, 16);
   ImGui::BeginGroup();
   const theme::Tokens t = theme::tokens();
-  widgets::label({"Tessaline", narrow ? 26.0f : 30.0f, t.text_strong, theme::Family::Proportional, false, true});
+  theme::label({"Tessaline", narrow ? 26.0f : 30.0f, t.text_strong, theme::Family::Proportional, false, true});
   f.layout.texts.emplace_back("Tessaline");
   if (wide) {
     ImGui::SameLine(0, 12);
-    widgets::label({"Vuror Uradad", 13, t.accent, theme::Family::Proportional, true, false});
+    theme::label({"Vuror Uradad", 13, t.accent, theme::Family::Proportional, true, false});
     f.layout.texts.emplace_back("Vuror Uradad");
   }
   const std::string tagline = wide ? "Live collaborative score studio for musicians" : "Live collaborative score studio";
-  widgets::label({tagline, 13, t.text_muted});
+  theme::label({tagline, 13, t.text_muted});
   f.layout.texts.push_back(tagline);
   ImGui::Dummy({0, 8});
   if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer"))
@@ -154,7 +154,7 @@ void hero(Frame& f, bool narrow, bool wide) {
   account_controls(f);
   ImGui::EndGroup();
   ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
-  widgets::string_divider();
+  theme::string_divider();
 }
 
 // A card's heading: the icon in a 26-point square in the accent colour, then the title at 17.
@@ -167,10 +167,10 @@ std::optional<theme::Color32> theme_row_tint(bool in_force, bool hovered, const 
   return theme::from_unmultiplied(a.r, a.g, a.b, hovered ? 36 : 20);
 }
 
-widgets::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
+theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
   const theme::Tokens t = theme::tokens();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  widgets::Response r;
+  theme::Response r;
   r.clicked = ImGui::InvisibleButton("##theme_row", {width, 30});
   r.rect = last_rect();
   r.hovered = ImGui::IsItemHovered();
@@ -194,7 +194,7 @@ widgets::Response theme_menu_row(theme::AppTheme row_theme, bool in_force) {
   return r;
 }
 
-widgets::ChipStyle dashboard_chip_style(theme::AppTheme th) {
+theme::ChipStyle dashboard_chip_style(theme::AppTheme th) {
   using theme::rgb;
   switch (th) {
     case theme::AppTheme::DarkRosewood: return {rgb(20, 17, 16), rgb(242, 221, 184), rgb(90, 74, 56), 13};
@@ -260,48 +260,48 @@ std::optional<DashboardAction> render_start_page(const StartView& view, StartLay
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float w = ImGui::GetContentRegionAvail().x;
     const Decoration d = page_rosette({at.x + w, at.y}, w);
-    widgets::paint_here(theme::rosette_for(theme::active_theme(), d.centre, d.radius, 0.03f));
+    theme::paint_here(theme::rosette_for(theme::active_theme(), d.centre, d.radius, 0.03f));
   }
   ImGui::BeginChild("start_page", {0, 0}, false);
   // The column's width, as the content column lays it out in the scroll area.
-  const float column = widgets::content_column_layout(ImGui::GetContentRegionAvail().x).column_width;
-  widgets::content_column([&](int size_class) {
+  const float column = theme::content_column_layout(ImGui::GetContentRegionAvail().x).column_width;
+  theme::content_column([&](int size_class) {
     const bool narrow = size_class == 0;
     const bool wide = size_class == 2;
     ImGui::PushItemWidth(column);
-    widgets::entrance(0, [&] { widgets::card("hero", [&] { hero(f, narrow, wide); }); });
+    theme::entrance(0, [&] { theme::card("hero", [&] { hero(f, narrow, wide); }); });
     ImGui::Dummy({0, 24});
     if (view.identity && wide) {
       // Wide: the invitations and the join card beside the recent people, ending on one line.
       split_row(
           "band",
           [&](float pad) {
-            widgets::entrance(1, [&] { invitations_card(f); });
-            widgets::entrance(2, [&] { join_card(f, pad); });
+            theme::entrance(1, [&] { invitations_card(f); });
+            theme::entrance(2, [&] { join_card(f, pad); });
           },
-          [&](float pad) { widgets::entrance(4, [&] { recent_people(f, pad); }); });
+          [&](float pad) { theme::entrance(4, [&] { recent_people(f, pad); }); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
-      widgets::entrance(5, [&] { own_rooms_list(f); });
-      widgets::entrance(6, [&] { recent_files(f); });
-      if (view.library_hub) widgets::entrance(4, [&] { library_card(f); });
+      theme::entrance(5, [&] { own_rooms_list(f); });
+      theme::entrance(6, [&] { recent_files(f); });
+      if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
     } else if (view.identity) {
-      widgets::entrance(1, [&] { invitations_card(f); });
-      widgets::entrance(2, [&] { join_card(f); });
+      theme::entrance(1, [&] { invitations_card(f); });
+      theme::entrance(2, [&] { join_card(f); });
       ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
-      widgets::entrance(4, [&] { recent_people(f); });
+      theme::entrance(4, [&] { recent_people(f); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
-      widgets::entrance(5, [&] { own_rooms_list(f); });
-      widgets::entrance(6, [&] { recent_files(f); });
-      if (view.library_hub) widgets::entrance(4, [&] { library_card(f); });
+      theme::entrance(5, [&] { own_rooms_list(f); });
+      theme::entrance(6, [&] { recent_files(f); });
+      if (view.library_hub) theme::entrance(4, [&] { library_card(f); });
     } else {
       // Signed out, what works without an account comes first: the recent scores and the library,
       // then the join card saying rooms need one.
-      widgets::entrance(1, [&] { recent_files(f); });
+      theme::entrance(1, [&] { recent_files(f); });
       if (view.library_hub) {
-        widgets::entrance(2, [&] { library_card(f); });
+        theme::entrance(2, [&] { library_card(f); });
         ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
       }
-      widgets::entrance(3, [&] { join_card(f); });
+      theme::entrance(3, [&] { join_card(f); });
       ImGui::Dummy({0, 24 - ImGui::GetStyle().ItemSpacing.y});
     }
     undo_strip(f);

@@ -16,7 +16,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::library {
 struct Thumbnail;
@@ -92,10 +92,10 @@ struct StartLayout {
 };
 
 // The look every chip of the page shares (Open File…, New Blank, Settings, the theme chip, Sign in).
-widgets::ChipStyle dashboard_chip_style(theme::AppTheme theme);
+theme::ChipStyle dashboard_chip_style(theme::AppTheme theme);
 // One row of the guest theme menu (30 points tall, the whole width): its swatch in the row's own
 // theme, its name, and for the theme in force a check mark; the row's tint, when it has one.
-widgets::Response theme_menu_row(theme::AppTheme row_theme, bool in_force);
+theme::Response theme_menu_row(theme::AppTheme row_theme, bool in_force);
 std::optional<theme::Color32> theme_row_tint(bool in_force, bool hovered, const theme::Tokens& palette);
 // A person's avatar colour: accent, success, danger, strong text or bright accent by the name's hash.
 theme::Color32 avatar_colour(std::string_view username, const theme::Tokens& palette);

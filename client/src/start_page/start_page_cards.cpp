@@ -19,7 +19,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "shared/src/room_code/room_code.hpp"
 
 namespace client::start_page::page_frame {
@@ -31,9 +31,9 @@ void card_heading(Frame& f, void (*icon)(theme::Shapes&, theme::Rect, theme::Col
   const theme::Rect square = last_rect();
   theme::Shapes shapes;
   icon(shapes, {{square.min.x + 3, square.min.y + 3}, {square.max.x - 3, square.max.y - 3}}, theme::tokens().accent);
-  widgets::paint_here(shapes);
+  theme::paint_here(shapes);
   ImGui::SameLine(0, 8);
-  widgets::title(title, 17);
+  theme::title(title, 17);
   f.layout.texts.emplace_back(title);
   ImGui::Dummy({0, 4 - ImGui::GetStyle().ItemSpacing.y});
 }
@@ -42,7 +42,7 @@ void card_heading(Frame& f, void (*icon)(theme::Shapes&, theme::Rect, theme::Col
 
 void invitations_card(Frame& f, float pad) {
   if (!f.view.invitations || f.view.invitations->empty()) return;
-  widgets::card("invitations", [&] {
+  theme::card("invitations", [&] {
     card_heading(f, theme::icon_person, "Invitations");
     std::vector<InvitationRects> drawn;
     const auto answer = render_invitations(*f.view.invitations, &drawn);
@@ -92,22 +92,22 @@ bool create_room_button(theme::Rect& where) {
 }  // namespace
 
 void join_card(Frame& f, float pad) {
-  f.layout.join_card = widgets::card("join_room", [&] {
+  f.layout.join_card = theme::card("join_room", [&] {
                          card_heading(f, theme::icon_room, "Rooms");
                          const theme::Tokens t = theme::tokens();
                          if (!f.view.rooms_available || !f.view.identity) {
                            ImGui::PushTextWrapPos(0);
-                           widgets::label({std::string(kRoomsNeedAccount), 13, t.text_muted});
+                           theme::label({std::string(kRoomsNeedAccount), 13, t.text_muted});
                            ImGui::PopTextWrapPos();
                            f.layout.texts.emplace_back(kRoomsNeedAccount);
                            if (pad > 0) ImGui::Dummy({0, pad});
                            return;
                          }
                          const std::string intro = "Join a shared room with its code, or create one from a PDF score.";
-                         widgets::label({intro, 13, t.text_muted});
+                         theme::label({intro, 13, t.text_muted});
                          f.layout.texts.push_back(intro);
                          ImGui::Dummy({0, 16 - ImGui::GetStyle().ItemSpacing.y});
-                         widgets::eyebrow("Room code");
+                         theme::eyebrow("Room code");
                          f.layout.texts.emplace_back("Room code");
                          ImGui::Dummy({0, 4 - ImGui::GetStyle().ItemSpacing.y});
                          static std::string scratch;
@@ -115,12 +115,12 @@ void join_card(Frame& f, float pad) {
                          const float create = theme::measure_text("Create a Room", 14).x + 36 + 16;
                          const float field_width =
                              std::max(ImGui::GetContentRegionAvail().x - (create + 136) - 8, 120.0f);
-                         const widgets::Response field =
-                             widgets::sized_field("room_code", text, "e.g. KHDZRN5FXA", 15, theme::Family::Proportional,
-                                                widgets::style_fields, field_width, 44, 12);
+                         const theme::Response field =
+                             theme::sized_field("room_code", text, "e.g. KHDZRN5FXA", 15, theme::Family::Proportional,
+                                                theme::style_fields, field_width, 44, 12);
                          f.layout.join_field = field.rect;
                          ImGui::SameLine(0, 8);
-                         const widgets::Response join = widgets::primary_sized("Join Room", {0, 0}, 16, 44, 24);
+                         const theme::Response join = theme::primary_sized("Join Room", {0, 0}, 16, 44, 24);
                          f.layout.join = join.rect;
                          if (join.clicked || field.submitted) {
                            std::string code = shared::room_code::normalize_room_code(text);
@@ -141,7 +141,7 @@ float avatar_width(const std::string& shaped_caption) {
 }
 
 // `shown`, when given, receives the caption as painted: shaped, then shortened to the tile.
-widgets::Response person_avatar(const std::string& key, std::string_view initials, theme::Color32 colour,
+theme::Response person_avatar(const std::string& key, std::string_view initials, theme::Color32 colour,
                               const std::string& caption, bool online, std::string* shown_caption = nullptr) {
   const theme::Tokens t = theme::tokens();
   const std::string shaped = bidi::bidi_reshape(caption);
@@ -149,7 +149,7 @@ widgets::Response person_avatar(const std::string& key, std::string_view initial
   ImGui::PushID(key.c_str());
   const bool clicked = ImGui::InvisibleButton("##avatar", {width, 68});
   ImGui::PopID();
-  widgets::Response r;
+  theme::Response r;
   r.rect = last_rect();
   r.hovered = ImGui::IsItemHovered();
   r.clicked = clicked;
@@ -174,7 +174,7 @@ void people_strip(Frame& f, float pad);
 
 void recent_people(Frame& f, float pad) {
   if (!f.view.identity) return;
-  widgets::card("recent_people", [&] { people_strip(f, pad); });
+  theme::card("recent_people", [&] { people_strip(f, pad); });
 }
 
 namespace {
@@ -184,7 +184,7 @@ void people_strip(Frame& f, float pad) {
   ImGui::Dummy({0, 8 - ImGui::GetStyle().ItemSpacing.y});
   const theme::Tokens t = theme::tokens();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 8});
-  widgets::Response me = person_avatar("me", "Me", t.accent, "My activity", false);
+  theme::Response me = person_avatar("me", "Me", t.accent, "My activity", false);
   me.fancy_tooltip("My Activity & Scores — all local & shared comments");
   f.layout.me = me.rect;
   if (me.clicked) set_action(f.action, act::ShowActivity{});
@@ -211,7 +211,7 @@ void people_strip(Frame& f, float pad) {
                                                              : fmt::format("{} shared rooms", p.shared_rooms.size()));
       next_place(p.username);
       std::string shown_caption;
-      widgets::Response r = person_avatar(fmt::format("person_{}", i), theme::monogram_initials(p.username),
+      theme::Response r = person_avatar(fmt::format("person_{}", i), theme::monogram_initials(p.username),
                                         avatar_colour(p.username, t), p.username, online, &shown_caption);
       r.fancy_tooltip(fmt::format("{} · {}", p.username, sub));
       if (r.clicked) set_action(f.action, act::ShowActivity{p.username});
@@ -220,7 +220,7 @@ void people_strip(Frame& f, float pad) {
     if (auto toggle = strip_toggle_label(people.size(), expanded)) {
       const std::string caption = expanded ? "Fewer" : "More";
       next_place(caption);
-      widgets::Response r = person_avatar("people_toggle", *toggle, t.text_muted, caption, false);
+      theme::Response r = person_avatar("people_toggle", *toggle, t.text_muted, caption, false);
       f.layout.people_toggle = r.rect;
       if (r.clicked) memory->SetBool(expanded_id, !expanded);
     }

@@ -19,13 +19,13 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/base_controls.hpp"
 
 namespace client::start_page {
 
 void empty_note(std::string_view text) {
-  widgets::well_row_grained(fmt::format("empty/{}", text), true, [&] {
-    widgets::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
+  theme::well_row_grained(fmt::format("empty/{}", text), true, [&] {
+    theme::label({std::string(text), 12, theme::tokens().text_muted}, std::max(ImGui::GetContentRegionAvail().x, 1.0f));
   });
 }
 
@@ -58,9 +58,9 @@ theme::Rect row_button(const char* id, void (*icon)(theme::Shapes&, theme::Rect,
   if (hot)
     shapes.push_back(theme::RectShape{where, 6, theme::from_unmultiplied(t.danger.r, t.danger.g, t.danger.b, 36), {}});
   icon(shapes, {{where.min.x + 4, where.min.y + 4}, {where.max.x - 4, where.max.y - 4}}, hot ? t.danger : t.text_muted);
-  widgets::paint_here(shapes);
+  theme::paint_here(shapes);
   // The theme's styled tooltip, after the same pause as every other control's.
-  widgets::Response help;
+  theme::Response help;
   help.rect = where;
   help.hovered = hot;
   help.id = ImGui::GetID(id);
@@ -92,7 +92,7 @@ void recent_files(Frame& f) {
     // name shows as the row's tooltip.
     const float room = ImGui::GetContentRegionAvail().x - 2 * ImGui::GetStyle().FramePadding.x;
     const std::string shown =
-        elide_to_width(name, std::max(room, 0.0f), [](std::string_view s) { return widgets::label_width(s); });
+        elide_to_width(name, std::max(room, 0.0f), [](std::string_view s) { return theme::label_width(s); });
     theme::Rect r;
     ImGui::PushID(static_cast<int>(i));
     if (f.button(shown.c_str(), r)) set_action(f.action, act::OpenRecent{it.id});
@@ -137,7 +137,7 @@ void rooms_list(Frame& f, const RoomsListView& v) {
     const auto present = presence.find(it.id);
     const bool waiting = present != presence.end() && !present->second.empty();
     const std::optional<library::Thumbnail> page = v.score_page ? v.score_page(card) : std::nullopt;
-    widgets::Response r;
+    theme::Response r;
     in_column(w, [&] {
       r = room_card(it.id, [&] {
         // The room's preview across the card, then its status and the two buttons beneath.
@@ -195,7 +195,7 @@ void own_rooms_list(Frame& f) {
   v.presence = f.view.presence;
   v.now = f.view.now;
   // On the dashboard the section is a card of its own, across the column.
-  widgets::card("recent_rooms", [&] { rooms_list(f, v); });
+  theme::card("recent_rooms", [&] { rooms_list(f, v); });
 }
 
 // The undo strip: a small window in the theme's modal frame, floating 24 points above the bottom
@@ -203,7 +203,7 @@ void own_rooms_list(Frame& f) {
 void undo_strip(Frame& f) {
   if (!f.view.undo) return;
   const theme::Tokens t = theme::tokens();
-  widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
+  theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   frame.margin_left = frame.margin_right = 16;
   frame.margin_top = frame.margin_bottom = 12;
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -220,13 +220,13 @@ void undo_strip(Frame& f) {
   bring_current_window_to_front();
   {
     const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    widgets::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame);
+    theme::paint_window_frame({{at.x, at.y}, {at.x + size.x, at.y + size.y}}, frame);
   }
   const std::string label = fmt::format("Archived {}", bidi::bidi_reshape(f.view.undo->second));
-  widgets::label({label, 13, t.text});
+  theme::label({label, 13, t.text});
   f.layout.texts.push_back(label);
   ImGui::SameLine(0, 16);
-  const widgets::Response undo = widgets::add({{"Undo", 14, t.accent}, theme::kTransparent, theme::kTransparent, 0});
+  const theme::Response undo = theme::add({{"Undo", 14, t.accent}, theme::kTransparent, theme::kTransparent, 0});
   f.layout.undo = undo.rect;
   if (undo.clicked) set_action(f.action, act::UnarchiveRoom{f.view.undo->first});
   ImGui::End();

@@ -13,7 +13,7 @@
 #include "client/src/start_page/logic.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::start_page::start {
 
@@ -121,7 +121,7 @@ void render_user_activity_page(StartPageState& s, const StartInputs& in, StartCa
   ImGui::SetNextWindowSize(vp->WorkSize);
   begin_page_panel("##activity_page");
   const float w = ImGui::GetContentRegionAvail().x;
-  const auto width_class = static_cast<std::uint8_t>(widgets::content_column_layout(w).size_class);
+  const auto width_class = static_cast<std::uint8_t>(theme::content_column_layout(w).size_class);
   ui::activity::ActivityView view = ap::build_view(s.activity, activity_in, width_class);
   s.last_activity_action = ui::activity::render(view);
   ImGui::End();
@@ -269,7 +269,7 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   view.identity = in.identity;
   // The logo: the program's own icon, uploaded once (a picture that does not decode is tried
   // again in the next frame).
-  view.logo = widgets::dashboard_logo([&calls](const std::string& name, std::uint32_t w, std::uint32_t h,
+  view.logo = theme::dashboard_logo([&calls](const std::string& name, std::uint32_t w, std::uint32_t h,
                                                std::vector<std::uint8_t> rgba, bool linear) {
     return calls.upload_picture(name, w, h, std::move(rgba), linear);
   });

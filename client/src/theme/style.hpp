@@ -32,7 +32,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme);
 
 // The base visuals the toolkit has no slot for: a widget's outline and text in each of its
 // states, the text of labels (which the toolkit shares with idle widgets), and the outline of a
-// selected item. The widgets of ui/widgets/base_controls draw them over the toolkit's own.
+// selected item. The widgets of theme/base_controls draw them over the toolkit's own.
 enum class WidgetState : uint8_t { Idle, Hovered, Pressed };
 struct StateLook {
   Color32 text;

@@ -4,7 +4,7 @@
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/options_bar/rows_gui.hpp"
 #include "client/src/toolbox/toolbox.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 
 #include <algorithm>
@@ -139,7 +139,7 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
     if (v.unverified_note) {
       const theme::Vec2 size = theme::measure_text(*v.unverified_note, 11);
       row.place(size.x, size.y);
-      const widgets::Response note = widgets::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
+      const theme::Response note = theme::label({*v.unverified_note, 11, ink, theme::Family::Proportional, true});
       options_bar::note_traced(*v.unverified_note, note.rect, false, theme::kTransparent);
       if (v.doubtful_sound && !v.unverified_lines.empty() && ImGui::IsItemHovered()) {
         std::string joined;
@@ -150,8 +150,8 @@ AuditionReport show_audition_row(options_bar::Row& row, const AuditionValues& v,
   } else {
     const theme::Vec2 size = theme::measure_text("Drag over some music to hear it", 11);
     row.place(size.x, size.y);
-    const widgets::Response hint =
-        widgets::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
+    const theme::Response hint =
+        theme::label({"Drag over some music to hear it", 11, ink, theme::Family::Proportional, true});
     options_bar::note_traced("Drag over some music to hear it", hint.rect, false, theme::kTransparent);
   }
   ImGui::PopStyleVar(2);

@@ -9,7 +9,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/tools/voice.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/markup_metrics/markup_metrics.hpp"
@@ -57,7 +57,7 @@ constexpr float kMinOpacityFraction = 26.0f / 255.0f;
 void hint(Row& row, std::string_view text) {
   const theme::Vec2 size = theme::measure_text(text, 12);
   row.place(size.x, size.y);
-  widgets::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
+  theme::label({std::string(text), 12, theme::rgb(0xaa, 0x96, 0x7d)});
   const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
   options_bar::note_traced(text, {{a.x, a.y}, {b.x, b.y}}, false, {});
 }
@@ -144,8 +144,8 @@ InkReport show_ink_row(Row& row, ToolType tool, InkValues v) {
       // The chips are traced as "Show All", "Show Melody", ...: the voice swatches before them
       // carry the voices' names.
       const auto show_chip = [&](std::string_view label, bool on) {
-        row.place(widgets::toggle_chip_width(label), widgets::toggle_chip_height(label));
-        const widgets::Response chip = widgets::toggle_chip(label, on);
+        row.place(theme::toggle_chip_width(label), theme::toggle_chip_height(label));
+        const theme::Response chip = theme::toggle_chip(label, on);
         options_bar::note_traced("Show " + std::string(label), chip.rect, on, {});
         return chip.clicked;
       };

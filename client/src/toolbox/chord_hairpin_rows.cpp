@@ -4,7 +4,7 @@
 
 #include "client/src/options_bar/rows.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "imgui.h"
 
 namespace client::toolbox {
@@ -129,9 +129,9 @@ HairpinRowResult show_hairpin_row(options_bar::Row& row, HairpinArmed& a, hg::Ha
     r.changed = true;
   }
   row.spacing = 4;
-  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
+  row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(a.color));
-  if (widgets::color_picker_button("hairpin_guide_any_colour", drawing, widgets::AlphaMode::Editable)) {
+  if (theme::color_picker_button("hairpin_guide_any_colour", drawing, theme::AlphaMode::Editable)) {
     a.color = to_rgba(options_bar::bytes_from_drawing(drawing));
     r.changed = true;
   }

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "imgui.h"
@@ -35,9 +35,9 @@ bool piano_colour_choice(options_bar::Row& row, std::string_view picker_id, Rgba
       changed = true;
     }
   }
-  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
+  row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(colour));
-  if (widgets::color_picker_button(picker_id, drawing, widgets::AlphaMode::Editable)) {
+  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
     colour = to_rgba(options_bar::bytes_from_drawing(drawing));
     changed = true;
   }

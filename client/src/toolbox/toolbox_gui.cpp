@@ -9,9 +9,9 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/base_controls.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/base_controls.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -81,11 +81,11 @@ bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 colo
 
 }  // namespace
 
-widgets::Response strip_badge(std::string_view text, bool clickable, AppTheme th) {
+theme::Response strip_badge(std::string_view text, bool clickable, AppTheme th) {
   const options_bar::StripColors c = options_bar::strip_colors(th);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const Vec2 box = strip_badge_size(text);
-  widgets::Response r;
+  theme::Response r;
   // A badge that is not clickable only senses the hover (its hover text still shows); it takes no
   // press, so a click on it neither reacts nor holds the pointer.
   bool pressed = false;
@@ -140,11 +140,11 @@ bool tempo_key(chrome::ChromeRegistry& reg, theme::IconPainter sign, const char*
 
 }  // namespace
 
-widgets::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
+theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
   const JumpColours c = jump_colours(th);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  widgets::Response r;
+  theme::Response r;
   r.clicked = ImGui::InvisibleButton("##score_jump_start", ImVec2(width, 26));
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + width, pos.y + 26}};
@@ -164,7 +164,7 @@ widgets::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
   dl->AddTriangleFilled({centre + 4.5f, middle - 5}, {centre + 4.5f, middle + 5}, {centre - 3, middle},
                         theme::to_toolkit(c.accent));
   theme::draw_text_anchored(dl, {pos.x + 26, middle}, {0, 0.5f}, "Jump to Beginning", 13.5f,
-                            r.hovered ? c.text : c.secondary, widgets::serif_font(13.5f));
+                            r.hovered ? c.text : c.secondary, theme::serif_font(13.5f));
   return r;
 }
 
@@ -172,27 +172,27 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
                                     uint16_t base_bpm) {
   PlayMenuResult out;
   const theme::Tokens& t = theme::tokens();
-  const widgets::WindowFrame frame = widgets::modal_frame_for(th);
+  const theme::WindowFrame frame = theme::modal_frame_for(th);
   ImGui::SetNextWindowPos(iv(at));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   // The modal frame (its fill, outline and rounding) with 10 points inside it, and its shadow
   // softened to a 16-point blur under the pop-up.
-  widgets::push_side_frame(frame, {10, 10});
+  theme::push_side_frame(frame, {10, 10});
   Rect window_rect;
   if (ImGui::Begin("score_play_menu", nullptr, flags)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    widgets::side_frame_shadow(frame);
+    theme::side_frame_shadow(frame);
     ImGui::Dummy(ImVec2(180, 0));
-    widgets::label({"Playback", 15, t.text_strong, widgets::serif_font(15)});
+    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
     ImGui::Dummy(ImVec2(0, 4));
     bool doubtful = doubtful_bars;
-    widgets::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, widgets::serif_font(13.5f)});
+    theme::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
     if (doubtful != doubtful_bars) out.doubtful_bars = doubtful;
     ImGui::Dummy(ImVec2(0, 6));
     // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards, all centred on the
     // row's middle.
-    const theme::Family serif = widgets::serif_font(13.5f);
+    const theme::Family serif = theme::serif_font(13.5f);
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const float left = top.x, right = left + 180;
     const std::string bpm = std::to_string(base_bpm) + " BPM";
@@ -200,13 +200,13 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     const float text_h = std::max(theme::measure_text("Tempo", 13.5f, serif).y, bpm_size.y);
     const float row_h = std::max(20.0f, text_h), text_y = top.y + (row_h - text_h) / 2, key_y = top.y + (row_h - 20) / 2;
     ImGui::SetCursorScreenPos({left, text_y});
-    widgets::label({"Tempo", 13.5f, t.text, serif});
+    theme::label({"Tempo", 13.5f, t.text, serif});
     const float minus_x = right - 20 - 4 - bpm_size.x - 4 - 20;
     ImGui::SetCursorScreenPos({minus_x, key_y});
     if (tempo_key(reg, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower", th))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
     ImGui::SetCursorScreenPos({minus_x + 20 + 4, text_y});
-    widgets::label({bpm, 13.5f, t.text, serif});
+    theme::label({bpm, 13.5f, t.text, serif});
     ImGui::SetCursorScreenPos({right - 20, key_y});
     if (tempo_key(reg, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
     ImGui::SetCursorScreenPos({left, top.y + row_h});
@@ -216,7 +216,7 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }
   ImGui::End();
-  widgets::pop_side_frame();
+  theme::pop_side_frame();
   const ImVec2 m = ImGui::GetIO().MousePos;
   out.clicked_outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !window_rect.contains({m.x, m.y});
   return out;
@@ -231,7 +231,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
 
   // 1. The menu bar, laid out horizontally from the left edge.
   ImGui::SetCursorScreenPos(iv(area.min));
-  widgets::menu_bar_style();
+  theme::menu_bar_style();
   const ImGuiLayoutType layout = w->DC.LayoutType;
   w->DC.LayoutType = ImGuiLayoutType_Horizontal;
   ImGui::BeginGroup();
@@ -239,7 +239,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   out.menu = chrome::show_menu_bar(in.menus, in.bodies ? *in.bodies : chrome::own_menu_bodies());
   ImGui::EndGroup();
   w->DC.LayoutType = layout;
-  widgets::pop_menu_bar_style();
+  theme::pop_menu_bar_style();
   r.menu_right = ImGui::GetItemRectMax().x;
 
   // 2. The right-hand cluster.
@@ -337,7 +337,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   if (badge.shown) {
     r.badge_shown = true;
     row.place(strip_badge_size(badge.text));
-    widgets::Response b = strip_badge(badge.text, badge.emphasised, th);
+    theme::Response b = strip_badge(badge.text, badge.emphasised, th);
     if (b.hovered) ImGui::SetTooltip("%.*s", int(kBadgeHover.size()), kBadgeHover.data());
     chrome::note_rect(reg, "zoom_badge", b.rect);
     r.badge = b.clicked;
@@ -350,7 +350,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   if (title) {
     const TitlePlace place = title_place(r.menu_right, r.cluster_left, *title);
     if (place.drawn) {
-      const theme::Family serif = widgets::serif_font(kTitleSize);
+      const theme::Family serif = theme::serif_font(kTitleSize);
       const std::string text = elide_to_width(*title, place.max_width, [&](std::string_view t) {
         return theme::measure_text(t, kTitleSize, serif).x;
       });

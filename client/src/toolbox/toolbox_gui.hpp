@@ -5,7 +5,7 @@
 // `apply_strip_report`.
 #include "client/src/chrome/gui.hpp"
 #include "client/src/toolbox/toolbox.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::toolbox {
 
@@ -34,10 +34,10 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
 PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, chrome::Vec2 at, chrome::AppTheme theme,
                                     bool doubtful_bars, uint16_t base_bpm);
 // The popup's full-width jump row, recorded as "score_jump_start"; a click is the jump.
-widgets::Response jump_start_row(chrome::ChromeRegistry& reg, chrome::AppTheme theme);
+theme::Response jump_start_row(chrome::ChromeRegistry& reg, chrome::AppTheme theme);
 
 // A small pill-shaped text badge of the strip; it takes clicks only when clickable.
-widgets::Response strip_badge(std::string_view text, bool clickable, chrome::AppTheme theme);
+theme::Response strip_badge(std::string_view text, bool clickable, chrome::AppTheme theme);
 // Its size: the text's width plus 18 points by 20 points.
 chrome::Vec2 strip_badge_size(std::string_view text);
 

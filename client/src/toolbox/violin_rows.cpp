@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "client/src/options_bar/instrument_rows.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 #include "imgui.h"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "shared/src/violin_harmonic/violin_harmonic.hpp"
@@ -30,9 +30,9 @@ bool swatches_and_picker(options_bar::Row& row, std::string_view picker_id, Rgba
       changed = true;
     }
   }
-  row.place(widgets::kColorButtonSize.x, widgets::kColorButtonSize.y);
+  row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
   theme::Color32 drawing = options_bar::drawing_from_bytes(to_bytes(colour));
-  if (widgets::color_picker_button(picker_id, drawing, widgets::AlphaMode::Editable)) {
+  if (theme::color_picker_button(picker_id, drawing, theme::AlphaMode::Editable)) {
     colour = to_rgba(options_bar::bytes_from_drawing(drawing));
     changed = true;
   }
@@ -102,7 +102,7 @@ void show_violin_harmonic_row(options_bar::Row& row, HarmonicCopy& c, theme::App
     if (options_bar::draw_segment(row, "‹", false).fancy_tooltip("A semitone down").clicked) step_stopped_pitch(c, -1);
     const theme::Vec2 name = theme::measure_text(vh::Pitch::name(c.style.stopped_pitch), 11);
     row.place(name.x, name.y);
-    widgets::label({vh::Pitch::name(c.style.stopped_pitch), 11, pitch_name_colour(th), theme::Family::Proportional,
+    theme::label({vh::Pitch::name(c.style.stopped_pitch), 11, pitch_name_colour(th), theme::Family::Proportional,
                   false, true});
     if (options_bar::draw_segment(row, "›", false).fancy_tooltip("A semitone up").clicked) step_stopped_pitch(c, +1);
   }

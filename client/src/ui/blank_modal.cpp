@@ -11,7 +11,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/ui/dialog_parts.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -70,7 +70,7 @@ pdf::BlankPdfSpec new_score_spec(const Confirm& c) {
 }
 
 namespace {
-using widgets::Response;
+using theme::Response;
 
 using dialog_parts::gap;
 using dialog_parts::title_row;
@@ -85,24 +85,24 @@ constexpr float kBlankCountField = 15 + 2 * 7;
 constexpr float kBlankHexField = 15 + 2 * 6;
 
 // A chip of the "WHERE" choice: the selected look when on, otherwise the neutral skin.
-widgets::Response placement_chip(std::string_view label, bool on) {
-  return on ? widgets::toggle_chip(label, true) : dialog_parts::neutral_chip(label);
+theme::Response placement_chip(std::string_view label, bool on) {
+  return on ? theme::toggle_chip(label, true) : dialog_parts::neutral_chip(label);
 }
 }  // namespace
 
 std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* layout) {
   BlankLayout drawn;
   (void)th;
-  widgets::shield("blank_modal_shield");
+  theme::shield("blank_modal_shield");
   if (frame::escape_for("Insert blank page")) return Cancel{};
   std::optional<BlankChoice> choice;
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  if (!widgets::begin_modal("blank_modal", {kBlankContent + frame.margin_left + frame.margin_right, 0})) return choice;
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  if (!theme::begin_modal("blank_modal", {kBlankContent + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   const BlankPlacement at_start = s.placement;
   if (title_row(blank_title(s.placement))) choice = Cancel{};
   gap(16);
-  widgets::rule();
+  theme::rule();
   gap(16);
   // The body scrolls when the screen is too short for it, so that the buttons below stay inside
   // the window: it is as tall as it was last drawn, at most what the screen leaves.
@@ -111,7 +111,7 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   const float natural = remembered->GetFloat(body_key, 440);
   const float room = ImGui::GetIO().DisplaySize.y - ImGui::GetCursorPosY() - kBlankFooter - 40;
   ImGui::BeginChild("blank_body", ImVec2(0, std::max(std::min(natural, room), 120.0f)), false);
-  widgets::eyebrow("NUMBER OF PAGES");
+  theme::eyebrow("NUMBER OF PAGES");
   gap(8);
   const float count_row = ImGui::GetCursorPosY();
   ImGui::BeginDisabled(s.page_count <= 1);
@@ -123,8 +123,8 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   std::string count = std::to_string(s.page_count);
   // The field stands in the middle of the chips' 34-point row.
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (34 - kBlankCountField) / 2);
-  const auto count_field = widgets::sized_field("##blank_count", count, "", 15, theme::Family::Proportional,
-                                                widgets::style_fields, 120, kBlankCountField, 8);
+  const auto count_field = theme::sized_field("##blank_count", count, "", 15, theme::Family::Proportional,
+                                                theme::style_fields, 120, kBlankCountField, 8);
   drawn.count_field = count_field.rect;
   if (count_field.changed) s.page_count = parse_page_count(count);
   ImGui::SameLine();
@@ -136,9 +136,9 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   ImGui::EndDisabled();
   ImGui::SameLine(0, 8);
   ImGui::SetCursorPosY(count_row);
-  widgets::label({fmt::format("up to {}", pdf::kMaxBlankPages), 11.5f, tk.text_muted});
+  theme::label({fmt::format("up to {}", pdf::kMaxBlankPages), 11.5f, tk.text_muted});
   gap(16);
-  widgets::eyebrow("PAGE BACKGROUND COLOR");
+  theme::eyebrow("PAGE BACKGROUND COLOR");
   gap(8);
   for (std::size_t i = 0; i < std::size(kBlankSwatchRow); ++i) {
     const BlankSwatch& sw = kBlankSwatchRow[i];
@@ -171,20 +171,20 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
       ImGui::SameLine();
   }
   gap(8);
-  widgets::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
+  theme::label({"Custom", 12.5f, s.custom ? tk.accent : tk.text_muted});
   ImGui::SameLine();
   std::string hex = s.hex_text;
-  const auto hex_field = widgets::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional,
-                                              widgets::style_fields, 120, kBlankHexField, 8);
+  const auto hex_field = theme::sized_field("##blank_hex", hex, "#F4ECD8", 15, theme::Family::Proportional,
+                                              theme::style_fields, 120, kBlankHexField, 8);
   drawn.hex_field = hex_field.rect;
   if (hex_field.changed) s.choose_custom(hex);
   if (s.error) {
     gap(4);
-    widgets::label({*s.error, 11.5f, theme::rgb(0xD6, 0x6A, 0x54)});
+    theme::label({*s.error, 11.5f, theme::rgb(0xD6, 0x6A, 0x54)});
   }
   if (s.placement != BlankPlacement::NewScore) {
     gap(16);
-    widgets::eyebrow("WHERE");
+    theme::eyebrow("WHERE");
     gap(8);
     const auto append = placement_chip("Append to end", at_start == BlankPlacement::After);
     drawn.append = append.rect;
@@ -195,11 +195,11 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
     if (prepend.clicked) s.placement = BlankPlacement::Before;
     if (at_start == BlankPlacement::Before) {
       gap(4);
-      widgets::label({"Existing markups move down with their pages.", 11.5f, tk.text_muted});
+      theme::label({"Existing markups move down with their pages.", 11.5f, tk.text_muted});
     }
   }
   gap(16);
-  widgets::eyebrow("PREVIEW");
+  theme::eyebrow("PREVIEW");
   gap(8);
   {
     const ImVec2 p = ImGui::GetCursorScreenPos();
@@ -209,29 +209,29 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
     ImGui::SameLine(0, 12);
     ImGui::BeginGroup();
     if (s.placement == BlankPlacement::NewScore) {
-      widgets::label({"Letter Portrait", 13, tk.text});
-      widgets::label({"612 \u00D7 792 pt", 11.5f, tk.text_muted});
+      theme::label({"Letter Portrait", 13, tk.text});
+      theme::label({"612 \u00D7 792 pt", 11.5f, tk.text_muted});
     } else {
-      widgets::label({"Matches this score's pages", 13, tk.text});
+      theme::label({"Matches this score's pages", 13, tk.text});
     }
-    widgets::label({pdf::to_hex(s.color), 11.5f, tk.text_muted});
+    theme::label({pdf::to_hex(s.color), 11.5f, tk.text_muted});
     ImGui::EndGroup();
   }
   remembered->SetFloat(body_key, ImGui::GetCursorPosY());
   ImGui::EndChild();
   gap(16);
-  widgets::rule();
+  theme::rule();
   gap(16);
-  dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
-                               widgets::primary_large_width(confirm_caption(s)));
+  dialog_parts::row_from_right(theme::toggle_chip_width("Cancel") + 8 +
+                               theme::primary_large_width(confirm_caption(s)));
   const auto cancel = dialog_parts::neutral_chip("Cancel");
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
-  const auto go = widgets::primary_large(confirm_caption(s));
+  const auto go = theme::primary_large(confirm_caption(s));
   drawn.confirm = go.rect;
   if (go.clicked) choice = confirm(s);
-  widgets::end_modal();
+  theme::end_modal();
   if (layout) *layout = std::move(drawn);
   return choice;
 }

@@ -11,7 +11,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/ui/dialog_parts.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -104,17 +104,17 @@ using dialog_parts::title_row;
 
 std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, AppTheme th) {
   (void)th;
-  widgets::shield("crop_modal_shield");
+  theme::shield("crop_modal_shield");
   if (frame::escape_for("Crop and rotate")) return Cancel{};
   std::optional<CropChoice> choice;
   // The content is 480 points wide, inside the modal frame's margins.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  if (!widgets::begin_modal("crop_modal", {480 + frame.margin_left + frame.margin_right, 0})) return choice;
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  if (!theme::begin_modal("crop_modal", {480 + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Crop & Rotate Margins")) choice = Cancel{};
-  widgets::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
+  theme::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});
   gap(12);
-  widgets::rule();
+  theme::rule();
   gap(12);
   // The preview with its shading, outline and draggable edges.
   // What the dialog holds besides the preview, as tall as it was last drawn: the preview takes at
@@ -214,7 +214,7 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
     const std::string readout = trim_readout(s.crop);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
                          std::max((ImGui::GetContentRegionAvail().x - theme::measure_text(readout, 11.5f).x) / 2, 0.0f));
-    widgets::label({readout, 11.5f, tk.text_muted});
+    theme::label({readout, 11.5f, tk.text_muted});
   }
   gap(12);
   if (dialog_parts::neutral_chip("Rotate Left").clicked) rotate_left(s);
@@ -225,15 +225,15 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
   ImGui::SameLine();
   if (dialog_parts::neutral_chip("Reset to Full Page").clicked) reset_full_page(s);
   gap(16);
-  widgets::rule();
+  theme::rule();
   gap(16);
-  dialog_parts::row_from_right(widgets::toggle_chip_width("Cancel") + 8 +
-                               widgets::primary_large_width("Apply to All Pages"));
+  dialog_parts::row_from_right(theme::toggle_chip_width("Cancel") + 8 +
+                               theme::primary_large_width("Apply to All Pages"));
   if (dialog_parts::neutral_chip("Cancel").clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
-  if (widgets::primary_large("Apply to All Pages").clicked) choice = apply(s);
+  if (theme::primary_large("Apply to All Pages").clicked) choice = apply(s);
   remembered->SetFloat(rest_key, ImGui::GetWindowSize().y - size.y);
-  widgets::end_modal();
+  theme::end_modal();
   return choice;
 }
 

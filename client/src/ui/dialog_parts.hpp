@@ -9,7 +9,7 @@
 
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::ui::dialog_parts {
 
@@ -22,25 +22,25 @@ inline float fit(float width) { return std::min(width, ImGui::GetContentRegionAv
 // The title row: the title and the close button at the right.
 inline bool title_row(std::string_view title) {
   const theme::Tokens tk = theme::tokens();
-  widgets::label({std::string(title), 17, tk.text_strong, theme::Family::Proportional, false, true});
+  theme::label({std::string(title), 17, tk.text_strong, theme::Family::Proportional, false, true});
   ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
-  return widgets::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
+  return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
 }
 
 inline void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
 
 // The page dialogs' chip: the theme's chip in a neutral skin, its caption in the text colour
 // (Spruce has a wood-tinted fill and a darker outline of its own).
-inline widgets::Response neutral_chip(std::string_view label, float min_width = 0) {
+inline theme::Response neutral_chip(std::string_view label, float min_width = 0) {
   const theme::Tokens tk = theme::tokens();
   const theme::AppTheme th = theme::active_theme();
   const bool spruce = th == theme::AppTheme::Spruce;
   const theme::Color32 fill = th == theme::AppTheme::DarkRosewood ? theme::rgb(0x14, 0x11, 0x10)
                               : spruce                            ? theme::rgb(0xEA, 0xDB, 0xC0)
                                                                   : tk.surface;
-  widgets::ButtonSpec b = widgets::chip(label, {fill, tk.text_strong, spruce ? tk.track : tk.border, 13});
+  theme::ButtonSpec b = theme::chip(label, {fill, tk.text_strong, spruce ? tk.track : tk.border, 13});
   b.min_size = {min_width, 34};
-  return widgets::add(b);
+  return theme::add(b);
 }
 
 // A row of buttons laid out from the right edge leftwards: the cursor moves so that a row `width`

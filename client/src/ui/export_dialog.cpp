@@ -10,7 +10,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/ui/dialog_parts.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 
 namespace client::ui::export_dialog {
@@ -52,38 +52,38 @@ using dialog_parts::kGrey;
 using dialog_parts::title_row;
 
 std::optional<PdfExportChoice> render(PdfExportDialogState& s) {
-  widgets::shield("export_dialog_shield");
+  theme::shield("export_dialog_shield");
   if (frame::escape_for("Export PDF")) return PdfExportChoice::Cancel;
   std::optional<PdfExportChoice> choice;
   // The content is 400 points wide, inside the modal frame's margins.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  if (!widgets::begin_modal("export_dialog", {400 + frame.margin_left + frame.margin_right, 0})) return choice;
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  if (!theme::begin_modal("export_dialog", {400 + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Export to PDF")) choice = PdfExportChoice::Cancel;
   gap(16);
-  widgets::rule();
+  theme::rule();
   gap(16);
   if (shows_tape_section(s)) {
-    widgets::section_eyebrow("MASKING TAPE");
+    theme::section_eyebrow("MASKING TAPE");
     gap(8);
-    widgets::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
+    theme::fancy_checkbox(s.include_tape, {"Include masking tape", 13, tk.text});
     gap(4);
-    widgets::label({tape_explanation(s.tape_count), 12, kGrey}, fit(400));
+    theme::label({tape_explanation(s.tape_count), 12, kGrey}, fit(400));
     if (shows_audio_section(s)) gap(16);
   }
   if (shows_audio_section(s)) {
-    widgets::section_eyebrow("AUDIO");
+    theme::section_eyebrow("AUDIO");
     gap(8);
-    widgets::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
+    theme::fancy_checkbox(s.include_qr, {"Include audio QR codes in the margins", 13, tk.text});
     gap(4);
-    widgets::label({audio_explanation(s.audio_count), 12, kGrey}, fit(400));
+    theme::label({audio_explanation(s.audio_count), 12, kGrey}, fit(400));
   }
   gap(24);
-  dialog_parts::row_from_right(widgets::secondary_compact_width("Cancel") + 8 + widgets::primary_large_width("Export"));
-  if (widgets::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
+  dialog_parts::row_from_right(theme::secondary_compact_width("Cancel") + 8 + theme::primary_large_width("Export"));
+  if (theme::secondary_compact("Cancel").clicked) choice = PdfExportChoice::Cancel;
   ImGui::SameLine(0, 8);
-  if (widgets::primary_large("Export").clicked) choice = export_choice(s);
-  widgets::end_modal();
+  if (theme::primary_large("Export").clicked) choice = export_choice(s);
+  theme::end_modal();
   return choice;
 }
 

@@ -10,7 +10,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/ui/dialog_parts.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "imgui.h"
 
 namespace client::ui::musicxml_export_dialog {
@@ -58,7 +58,7 @@ bool chips(std::span<const T> values, Label label_of, T& current) {
     const float width = theme::measure_text(label_of(values[i]), 13).x + 20;
     if (i && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
-    if (widgets::toggle_chip(label_of(values[i]), current == values[i]).clicked) changed |= choose(current, values[i]);
+    if (theme::toggle_chip(label_of(values[i]), current == values[i]).clicked) changed |= choose(current, values[i]);
     ImGui::PopID();
   }
   return changed;
@@ -74,13 +74,13 @@ void notice_panel(const theme::Tokens& tk, float width) {
   dl->ChannelsSetCurrent(1);
   ImGui::SetCursorScreenPos({top.x + 12, top.y + 12});
   ImGui::BeginGroup();
-  widgets::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
+  theme::label({"Scanned Document Notice: This sheet music is a scanned raster image. Tessaline's high-precision "
                   "recognition engine converts digital vector scores. Scanned bitmap PDFs cannot be converted to "
                   "MusicXML or MIDI without errors or hallucinations at this time.",
                   13, tk.text},
                  width - 24);
   gap(8);
-  widgets::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
+  theme::label({"Tip: For best results, use digital vector sheet music from IMSLP, LilyPond, MuseScore, or music "
                   "publishers.",
                   12, tk.text_muted},
                  width - 24);
@@ -155,13 +155,13 @@ void bar_list(const char* id, const char* title, const std::vector<LeftOutBar>& 
   ImGui::PopFont();
   ImGui::PopStyleColor(4);
   if (!open) return;
-  widgets::label({"Click a bar to fix it in the Bar Fixer.", 12, kGrey});
+  theme::label({"Click a bar to fix it in the Bar Fixer.", 12, kGrey});
   gap(4);
   ImGui::BeginChild(id, ImVec2(0, std::min(132.0f, 18.0f * static_cast<float>(rows.size()))));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     // A long reason goes on to the next line instead of past the dialog's edge.
-    const auto r = widgets::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text},
+    const auto r = theme::label({fmt::format("{}  {}", rows[i].heading, rows[i].reason), 12, tk.text},
                                 ImGui::GetContentRegionAvail().x);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) choice = FixBar{rows[i]};
@@ -175,18 +175,18 @@ ListHeadingColours list_heading_colours(const theme::Tokens& tk) { return {tk.fi
 
 std::optional<MusicXmlExportChoice> render(
     MusicXmlExportDialogState& s, const std::function<DialogView(const DialogRequest&)>& refresh, MusicXmlLayout* layout) {
-  widgets::shield("musicxml_export_dialog_shield");
+  theme::shield("musicxml_export_dialog_shield");
   if (frame::escape_for("Export score")) return Cancel{};
   std::optional<MusicXmlExportChoice> choice;
   // The content is 440 points wide, inside the modal frame's margins.
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme::active_theme());
-  if (!widgets::begin_modal("musicxml_export_dialog", {440 + frame.margin_left + frame.margin_right, 0})) return choice;
+  const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
+  if (!theme::begin_modal("musicxml_export_dialog", {440 + frame.margin_left + frame.margin_right, 0})) return choice;
   MusicXmlLayout drawn;
   const theme::Tokens tk = theme::tokens();
   bool changed = false;
   if (title_row("Export Score")) choice = Cancel{};
   gap(16);
-  widgets::rule();
+  theme::rule();
   gap(16);
   // The body scrolls when the screen is too short for it, so that the buttons below stay inside
   // the window: it is as tall as it was last drawn, at most what the screen leaves.
@@ -199,41 +199,41 @@ std::optional<MusicXmlExportChoice> render(
   if (s.view.scanned) {
     notice_panel(tk, fit(440));
   } else {
-    widgets::section_eyebrow("Format");
+    theme::section_eyebrow("Format");
     gap(8);
     static constexpr ExportFormat kFormats[] = {ExportFormat::Mxl, ExportFormat::MusicXml, ExportFormat::Midi};
     changed |= chips<ExportFormat>(
         kFormats, [](ExportFormat f) { return kFormatChips[static_cast<int>(f)].label; }, s.request.format);
     if (s.view.offers_split) {
       gap(8);
-      if (widgets::toggle_chip("Split movements into separate files", s.request.split_movements).clicked) {
+      if (theme::toggle_chip("Split movements into separate files", s.request.split_movements).clicked) {
         s.request.split_movements = !s.request.split_movements;
         changed = true;
       }
       gap(4);
-      widgets::label({split_label(s.view.movement_names.size()), 12, kGrey});
+      theme::label({split_label(s.view.movement_names.size()), 12, kGrey});
     }
     gap(16);
-    widgets::section_eyebrow("Source");
+    theme::section_eyebrow("Source");
     gap(8);
     static constexpr uint8_t kSources[] = {0, 1};
     changed |= chips<uint8_t>(
         kSources, [](uint8_t v) { return kSourceChips[v]; }, s.request.source);
     gap(4);
-    widgets::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(440));
+    theme::label({std::string(source_explanation(s.request.source)), 12, kGrey}, fit(440));
     gap(16);
-    widgets::section_eyebrow("Pages");
+    theme::section_eyebrow("Pages");
     gap(8);
-    changed |= widgets::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
-                                  widgets::style_fields, fit(440), 32, 12)
+    changed |= theme::sized_field("##musicxml_pages", s.request.pages, "All pages", 13, theme::Family::Proportional,
+                                  theme::style_fields, fit(440), 32, 12)
                    .changed;
     gap(4);
     if (s.view.page_error)
-      widgets::label({*s.view.page_error, 12, tk.danger});
+      theme::label({*s.view.page_error, 12, tk.danger});
     else
-      widgets::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, fit(440));
+      theme::label({"Leave empty for every page, or list the music's pages, like 4-10, 12.", 12, kGrey}, fit(440));
     gap(16);
-    widgets::section_eyebrow("Precision");
+    theme::section_eyebrow("Precision");
     gap(8);
     int precision = s.request.precision_percent;
     const theme::Rect slider = precision_slider(precision, s.view.precision_applies);
@@ -245,23 +245,23 @@ std::optional<MusicXmlExportChoice> render(
     if (s.view.precision_applies) {
       ImGui::SameLine();
       const theme::Color32 percent = theme::active_theme() == theme::AppTheme::DarkRosewood ? tk.accent_bright : tk.accent;
-      widgets::label(
+      theme::label(
           {fmt::format("{}%", s.request.precision_percent), 13, percent, theme::Family::Proportional, false, true});
     }
     gap(4);
-    widgets::label({s.view.summary, 13, tk.text}, fit(440));
+    theme::label({s.view.summary, 13, tk.text}, fit(440));
     gap(16);
-    widgets::section_eyebrow("If a bar falls short");
+    theme::section_eyebrow("If a bar falls short");
     gap(8);
     static constexpr uint8_t kModes[] = {0, 1, 2};
     changed |= chips<uint8_t>(
         kModes, [](uint8_t v) { return kModeChips[v]; }, s.request.mode);
     gap(4);
-    widgets::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey},
+    theme::label({std::string(mode_explanation(s.request.mode)), 12, s.request.mode == 2 ? tk.danger : kGrey},
                  fit(440));
     if (s.view.warning) {
       gap(8);
-      widgets::label({*s.view.warning, 12, tk.danger}, fit(440));
+      theme::label({*s.view.warning, 12, tk.danger}, fit(440));
     }
     bar_list("musicxml_left_out", "Bars left out", s.view.left_out, choice);
     bar_list("musicxml_flagged", "Bars written in doubt", s.view.flagged, choice);
@@ -269,18 +269,18 @@ std::optional<MusicXmlExportChoice> render(
   remembered->SetFloat(body_key, ImGui::GetCursorPosY());
   ImGui::EndChild();
   gap(24);
-  dialog_parts::row_from_right(widgets::secondary_compact_width("Cancel") + 8 +
-                               widgets::primary_large_width(s.view.button_label));
-  const auto cancel = widgets::secondary_compact("Cancel");
+  dialog_parts::row_from_right(theme::secondary_compact_width("Cancel") + 8 +
+                               theme::primary_large_width(s.view.button_label));
+  const auto cancel = theme::secondary_compact("Cancel");
   drawn.cancel = cancel.rect;
   if (cancel.clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
   ImGui::BeginDisabled(!s.view.can_export);
-  const auto go = widgets::primary_large(s.view.button_label);
+  const auto go = theme::primary_large(s.view.button_label);
   drawn.export_button = go.rect;
   if (go.clicked && s.view.can_export) choice = Export{};
   ImGui::EndDisabled();
-  widgets::end_modal();
+  theme::end_modal();
   if (layout) *layout = drawn;
   if (changed) {
     s.view = refresh(s.request);

@@ -8,8 +8,8 @@
 #include "base/src/text_space.hpp"
 #include "client/src/canvas/overlays/flashes.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 
 namespace client::canvas::overlays {
 
@@ -36,13 +36,13 @@ theme::Vec2 toast_anchor(const theme::Rect& board) { return {board.center().x, b
 
 bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, bool dark, const IslandFrame& island) {
   const theme::Tokens k = theme::tokens();
-  const widgets::StyledText message{toast.message(), 13, k.text, widgets::serif_font(13)};
-  const widgets::ButtonSpec chip = widgets::chip("Jump", widgets::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
+  const theme::StyledText message{toast.message(), 13, k.text, theme::serif_font(13)};
+  const theme::ButtonSpec chip = theme::chip("Jump", theme::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
   // One row that wraps: an item that would run past the window (less the card's padding and a
   // margin) starts the next line. Laid out before it is drawn, so that the island knows its size
   // from the first frame it is shown.
-  const ToastRow row = toast_row(widgets::text_width(message), widgets::text_size(message).y,
-                                 widgets::button_width_of(chip), widgets::button_height_of(chip),
+  const ToastRow row = toast_row(theme::text_width(message), theme::text_size(message).y,
+                                 theme::button_width_of(chip), theme::button_height_of(chip),
                                  ImGui::GetIO().DisplaySize.x - 2 * kToastSideRoom);
   bool jump = false;
   island("markup_arrival_toast", at, row.size, [&] {
@@ -57,9 +57,9 @@ bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, b
     const ImVec2 c(box.x + 8, box.y + 8);
     for (std::size_t i = 0; i < pts.size(); ++i) dl->AddTriangleFilled(c, pts[i], pts[(i + 1) % pts.size()], im(star.fill));
     if (!row.message_wraps) ImGui::SameLine(0, kToastItemGap);
-    widgets::label(message);
+    theme::label(message);
     if (!row.chip_wraps) ImGui::SameLine(0, kToastItemGap + kToastChipSpace);
-    jump = widgets::add(chip).fancy_tooltip("Go to the page and show the mark").clicked;
+    jump = theme::add(chip).fancy_tooltip("Go to the page and show the mark").clicked;
     ImGui::PopStyleVar();
   });
   return jump;

@@ -6,7 +6,7 @@
 #include <imgui_internal.h>
 
 #include "client/src/markdown/render.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/tools/view_frame.hpp"
 
 namespace client::canvas::overlays {
@@ -44,8 +44,8 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   ImGui::Begin(area, nullptr, flags);
   ImGui::PopStyleVar();
   const std::uint32_t id = ImGui::GetID(field);
-  const bool had_focus = text_edit::has_focus(id);
-  if (!had_focus && (editing || st.buffer.empty())) text_edit::request_focus(id);
+  const bool had_focus = theme::has_focus(id);
+  if (!had_focus && (editing || st.buffer.empty())) theme::request_focus(id);
   const std::string before = st.buffer;
   const ImGuiIO& io = ImGui::GetIO();
   const bool enter = had_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -54,7 +54,7 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   // Its usual width, narrowed to a window narrower than that (with a margin on each side).
   const float width = std::clamp(disp.x - 16.0f, 240.0f, 520.0f);
   // The field leaves an Escape that is a dialog's (it would end the typing behind it).
-  if (dialog_has_keys) text_edit::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  if (dialog_has_keys) theme::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
   const markdown::ComposerOutput c = markdown::render_comment_composer_with_sign(
       field, st.buffer, &st.sign, offer_private ? &st.private_flag : nullptr, hint, width);
   ImGui::End();
@@ -66,12 +66,12 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   f.escape = escape;
   f.enter = enter;
   f.shift = io.KeyShift;
-  f.lost_focus = had_focus && !text_edit::has_focus(id);
+  f.lost_focus = had_focus && !theme::has_focus(id);
   f.own_control_used = c.changed;
   f.pointer_over = c.hovered;
   out.outcome = editors::composer_outcome(f);
   if (out.outcome != editors::Outcome::Stay && (f.dismiss || f.escape || f.send || f.enter))
-    text_edit::surrender_focus(id);
+    theme::surrender_focus(id);
   return out;
 }
 

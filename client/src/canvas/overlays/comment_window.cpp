@@ -10,7 +10,7 @@
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/markdown/render.hpp"
 #include "client/src/theme/draw.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 
 namespace client::canvas::overlays {
@@ -126,7 +126,7 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
       ImGui::PopStyleColor();
       if (f.is_private) ImGui::SameLine();
     }
-    if (f.is_private) widgets::private_note_tag("Private note");
+    if (f.is_private) theme::private_note_tag("Private note");
     if (f.sign_kind && *f.sign_kind != 0) {
       const TextSize caption(11);
       const CommentBadgeColors colors = comment_badge_colors(f.sign_kind, false);

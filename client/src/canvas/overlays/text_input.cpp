@@ -3,8 +3,8 @@
 #include <imgui.h>
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/text_edit/caret.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/bidi_caret.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 
 namespace client::canvas::overlays {
 
@@ -23,12 +23,12 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   const std::uint32_t id = ImGui::GetID("text_input_edit");
   const bool opening = st.focus_request;
   if (st.focus_request) {
-    text_edit::request_focus(id);
+    theme::request_focus(id);
     st.focus_request = false;
-  } else if (!st.editing_id && !text_edit::has_focus(id) && st.buffer.empty()) {
-    text_edit::request_focus(id);
+  } else if (!st.editing_id && !theme::has_focus(id) && st.buffer.empty()) {
+    theme::request_focus(id);
   }
-  text_edit::EditorOptions o;
+  theme::EditorOptions o;
   o.multiline = true;
   o.rows = 3;
   o.width = 150;
@@ -38,17 +38,17 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.selection = theme::rgba(60, 120, 220, 90);
   o.enter_submits = true;
   o.align_right = bidi::holds_rtl(st.buffer);
-  o.layouter = text_edit::create_bidi_layouter(o.font_size, theme::Family::Proportional);
+  o.layouter = theme::create_bidi_layouter(o.font_size, theme::Family::Proportional);
   // The field leaves an Escape that is a dialog's (it would end the typing behind it).
-  if (cx.dialog_has_keys) text_edit::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  if (cx.dialog_has_keys) theme::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
   // Several Backspace or Delete presses in one frame each take a whole cluster.
-  text_edit::grapheme_key_prepass(id, st.buffer);
-  text_edit::EditorOutput e = text_edit::text_editor(id, st.buffer, o);
+  theme::grapheme_key_prepass(id, st.buffer);
+  theme::EditorOutput e = theme::text_editor(id, st.buffer, o);
   ImGui::End();
   // The press that opened the input (a click or double click on a text) is no click elsewhere:
   // the input keeps the focus it was just given.
   if (opening && e.lost_focus) {
-    text_edit::request_focus(id);
+    theme::request_focus(id);
     e.lost_focus = false;
   }
 
@@ -59,7 +59,7 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   f.enter = e.submitted;
   out.outcome = editors::text_outcome(f);
   if (out.outcome == editors::Outcome::Stay) return out;
-  text_edit::surrender_focus(id);
+  theme::surrender_focus(id);
   if (st.editing_id) {
     if (out.outcome == editors::Outcome::Commit && cx.commit_edit)
       out.document_changed = cx.commit_edit(editors::text_to_store(st.buffer));

@@ -14,7 +14,7 @@
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::ui::activity {
 
@@ -50,11 +50,11 @@ struct Slot {
   }
 };
 
-widgets::StyledText text(std::string s, float size, t::Color32 color, bool strong = false) {
+theme::StyledText text(std::string s, float size, t::Color32 color, bool strong = false) {
   return {std::move(s), size, color, t::Family::Proportional, false, strong};
 }
 
-float width_of(const widgets::StyledText& s) {
+float width_of(const theme::StyledText& s) {
   ImFont* f = t::font_for(s.family, s.size);
   return f->CalcTextSizeA(s.size, FLT_MAX, 0, s.text.data(), s.text.data() + s.text.size()).x;
 }
@@ -69,7 +69,7 @@ void same_line_right(float width, float min_gap) {
 
 bool text_button(std::string_view label, float size) {
   const t::Tokens k = t::tokens();
-  return widgets::add(widgets::ButtonSpec{
+  return theme::add(theme::ButtonSpec{
                     text(std::string(label), size, k.text), t::kTransparent, t::kTransparent, 0, 0, {0, 0}, {4, 4}})
       .clicked;
 }
@@ -79,18 +79,18 @@ void header(ActivityView& v, Slot& slot) {
   const float avail = ImGui::GetContentRegionAvail().x;
   const float field_w = std::clamp(0.35f * avail, 200.0f, 320.0f);
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - field_w - 76 - 8));
-  if (widgets::toggle_chip_sized("Mine", v.include_mine, 76).fancy_tooltip("Include comments you wrote").clicked)
+  if (theme::toggle_chip_sized("Mine", v.include_mine, 76).fancy_tooltip("Include comments you wrote").clicked)
     slot.set(action::ToggleMine{});
   ImGui::SameLine(0, 8);
   if (v.search)
-    widgets::field_with_icon_bidi("##activity_search", *v.search,
+    theme::field_with_icon_bidi("##activity_search", *v.search,
                             text("Search comments or rooms", 13, t::tokens().text_faint), t::icon_lens, field_w);
 }
 
 void banner(const ActivityView& v) {
   const t::Tokens k = t::tokens();
-  widgets::card("activity_banner", [&] {
-    widgets::paint_icon(t::icon_person,
+  theme::card("activity_banner", [&] {
+    theme::paint_icon(t::icon_person,
                   t::Rect{{ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y},
                           {ImGui::GetCursorScreenPos().x + 40, ImGui::GetCursorScreenPos().y + 40}},
                   v.person ? k.accent_bright : k.accent);
@@ -98,11 +98,11 @@ void banner(const ActivityView& v) {
     ImGui::SameLine(0, 12);
     ImGui::BeginGroup();
     if (v.person) {
-      widgets::label(text(bidi::bidi_reshape(fmt::format("Activity with {}", *v.person)), 19, k.text_strong, true));
-      widgets::label(text("Shared collaborative rooms and conversation threads", 13, k.text_muted));
+      theme::label(text(bidi::bidi_reshape(fmt::format("Activity with {}", *v.person)), 19, k.text_strong, true));
+      theme::label(text("Shared collaborative rooms and conversation threads", 13, k.text_muted));
     } else {
-      widgets::label(text("My Activity & Scores", 19, k.text_strong, true));
-      widgets::label(text("All comments across your local scores and collaborative rooms", 13, k.text_muted));
+      theme::label(text("My Activity & Scores", 19, k.text_strong, true));
+      theme::label(text("All comments across your local scores and collaborative rooms", 13, k.text_muted));
     }
     ImGui::EndGroup();
   });
@@ -113,22 +113,22 @@ bool room_row(const std::string& row_id, const std::string& title, const std::op
   const t::Tokens k = t::tokens();
   bool clicked = false;
   ImGui::PushID(("activity_room" + row_id).c_str());
-  widgets::well_row_grained("activity_room:" + row_id, true, [&] {
+  theme::well_row_grained("activity_room:" + row_id, true, [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const t::Color32 ink = selected ? k.accent : k.text;
-    widgets::paint_icon(t::icon_room, t::Rect{{at.x, at.y}, {at.x + 22, at.y + 22}}, ink);
+    theme::paint_icon(t::icon_room, t::Rect{{at.x, at.y}, {at.x + 22, at.y + 22}}, ink);
     ImGui::Dummy(ImVec2(22, 22));
     ImGui::SameLine(0, 8);
     ImGui::BeginGroup();
-    widgets::label(text(bidi::bidi_reshape(title), 14, selected ? k.accent : k.text_strong));
-    if (subtitle) widgets::label(text(*subtitle, 11, k.text_muted));
+    theme::label(text(bidi::bidi_reshape(title), 14, selected ? k.accent : k.text_strong));
+    if (subtitle) theme::label(text(*subtitle, 11, k.text_muted));
     ImGui::EndGroup();
     const ImVec2 end = ImGui::GetItemRectMax();
     if (code) {
       same_line_right(54, 8);
-      widgets::ButtonSpec join = widgets::chip("Join", widgets::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
+      theme::ButtonSpec join = theme::chip("Join", theme::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
       join.min_size = {54, 34};
-      if (widgets::add(join).clicked) slot.set(action::EnterRoom{*code});
+      if (theme::add(join).clicked) slot.set(action::EnterRoom{*code});
     }
     ImGui::SetCursorScreenPos(at);
     ImGui::InvisibleButton("activity_room_hit", ImVec2(std::max(1.0f, end.x - at.x), std::max(1.0f, end.y - at.y)));
@@ -139,8 +139,8 @@ bool room_row(const std::string& row_id, const std::string& title, const std::op
 }
 
 void rooms_pane(const ActivityView& v, Slot& slot) {
-  widgets::card("activity_rooms", [&] {
-    widgets::eyebrow("Rooms in common");
+  theme::card("activity_rooms", [&] {
+    theme::eyebrow("Rooms in common");
     ImGui::Dummy(ImVec2(0, 8));
     if (room_row("all", "All rooms", std::nullopt, std::nullopt, !v.selected_room, slot))
       slot.set_if_empty(action::SelectRoom{std::nullopt});
@@ -163,26 +163,26 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
   // The row's fret-inlay dot (or pair, every twelfth fret), like the inlays down a neck.
   const ImVec2 inlay = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(10, 22));
-  widgets::paint_here(t::fret_inlay(index, {inlay.x + 5, inlay.y + 11}, t::active_theme()));
+  theme::paint_here(t::fret_inlay(index, {inlay.x + 5, inlay.y + 11}, t::active_theme()));
   ImGui::SameLine(0, 8);
   if (!std::all_of(item.author.begin(), item.author.end(),
                    [](char c) { return std::isspace(static_cast<unsigned char>(c)); })) {
-    widgets::label(text(bidi::bidi_reshape(item.author), 13, k.text_strong, true));
+    theme::label(text(bidi::bidi_reshape(item.author), 13, k.text_strong, true));
     ImGui::SameLine(0, 4);
   }
-  widgets::label(text(fmt::format("Page {}", static_cast<unsigned>(item.page_index) + 1), 11, k.text_muted));
-  const widgets::StyledText when = text(comment_time_text(item.timestamp), 11, k.text_faint);
+  theme::label(text(fmt::format("Page {}", static_cast<unsigned>(item.page_index) + 1), 11, k.text_muted));
+  const theme::StyledText when = text(comment_time_text(item.timestamp), 11, k.text_faint);
   same_line_right(width_of(when) + 8 + 24, 8);
-  widgets::label(when);
+  theme::label(when);
   ImGui::SameLine(0, 8);
-  if (widgets::icon_button_sized(t::icon_jump, k.accent, 24).fancy_tooltip("Open this comment in the score").clicked)
+  if (theme::icon_button_sized(t::icon_jump, k.accent, 24).fancy_tooltip("Open this comment in the score").clicked)
     slot.set(action::OpenComment{item.source, item.pos, item.page_index});
   ImGui::Dummy(ImVec2(0, 4));
   if (expanded) {
     markdown::render(item.text);
     if (text_button("Show less", 12)) slot.set(action::ToggleExpanded{item.comment_id});
   } else {
-    widgets::label(text(bidi::bidi_reshape(preview), 13, k.text), ImGui::GetContentRegionAvail().x);
+    theme::label(text(bidi::bidi_reshape(preview), 13, k.text), ImGui::GetContentRegionAvail().x);
     if (truncated && text_button("Show more", 12)) slot.set(action::ToggleExpanded{item.comment_id});
   }
   ImGui::PopID();
@@ -191,21 +191,21 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
 
 void room_group(const ActivityView& v, const af::RoomFeedGroup& g, Slot& slot) {
   const t::Tokens k = t::tokens();
-  widgets::card("group:" + g.key, [&] {
+  theme::card("group:" + g.key, [&] {
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    widgets::paint_icon(g.is_local ? t::icon_page : t::icon_room, t::Rect{{at.x, at.y}, {at.x + 26, at.y + 26}}, k.accent);
+    theme::paint_icon(g.is_local ? t::icon_page : t::icon_room, t::Rect{{at.x, at.y}, {at.x + 26, at.y + 26}}, k.accent);
     ImGui::Dummy(ImVec2(26, 26));
     ImGui::SameLine(0, 8);
-    widgets::label(text(bidi::bidi_reshape(g.title), 16, k.text_strong, true));
+    theme::label(text(bidi::bidi_reshape(g.title), 16, k.text_strong, true));
     const std::string badge = comment_count_text(g.items.size());
     same_line_right(width_of(text(badge, 11, k.accent_wash)) + 16, 8);
-    widgets::count_badge_tinted(badge, k.accent_wash);
+    theme::count_badge_tinted(badge, k.accent_wash);
     ImGui::Dummy(ImVec2(0, 4));
-    widgets::string_divider();
+    theme::string_divider();
     for (std::size_t i = 0; i < g.items.size(); ++i) {
       if (i > 0) {
         ImGui::Dummy(ImVec2(0, 8));
-        widgets::rule();
+        theme::rule();
         ImGui::Dummy(ImVec2(0, 8));
       }
       comment(v, g.items[i], i, slot);
@@ -215,41 +215,41 @@ void room_group(const ActivityView& v, const af::RoomFeedGroup& g, Slot& slot) {
 
 void empty_state() {
   const t::Tokens k = t::tokens();
-  widgets::card("activity_empty", [&] {
+  theme::card("activity_empty", [&] {
     ImGui::Dummy(ImVec2(0, 16));
     // A small sound-hole rosette in the middle of its 72-point square.
     ImGui::Dummy(ImVec2(72, 72));
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    widgets::paint_here(t::rosette_for(t::active_theme(), {(a.x + b.x) / 2, (a.y + b.y) / 2}, 34, 0.28f));
+    theme::paint_here(t::rosette_for(t::active_theme(), {(a.x + b.x) / 2, (a.y + b.y) / 2}, 34, 0.28f));
     ImGui::Dummy(ImVec2(0, 12));
-    widgets::label(text("Nothing here yet", 16, k.text_strong, true));
+    theme::label(text("Nothing here yet", 16, k.text_strong, true));
     ImGui::Dummy(ImVec2(0, 4));
-    widgets::label(text("Comments you make in shared rooms and local scores will collect here.", 13, k.text_muted));
+    theme::label(text("Comments you make in shared rooms and local scores will collect here.", 13, k.text_muted));
     ImGui::Dummy(ImVec2(0, 16));
   });
 }
 
 void comments_column(const ActivityView& v, int first_index, Slot& slot) {
   if (v.selected_room) {
-    widgets::entrance(first_index, [&] {
-      widgets::label(text(bidi::bidi_reshape("Showing " + selected_room_label(v)), 12, t::tokens().text_muted));
+    theme::entrance(first_index, [&] {
+      theme::label(text(bidi::bidi_reshape("Showing " + selected_room_label(v)), 12, t::tokens().text_muted));
       ImGui::SameLine(0, 8);
       if (text_button("Show all rooms", 14)) slot.set(action::SelectRoom{std::nullopt});
     });
     ImGui::Dummy(ImVec2(0, 12));
   }
   if (v.groups.empty()) {
-    widgets::entrance(first_index, empty_state);
+    theme::entrance(first_index, empty_state);
     return;
   }
   for (std::size_t k = 0; k < v.groups.size(); ++k) {
-    widgets::entrance(first_index + static_cast<int>(k), [&] { room_group(v, v.groups[k], slot); });
+    theme::entrance(first_index + static_cast<int>(k), [&] { room_group(v, v.groups[k], slot); });
     ImGui::Dummy(ImVec2(0, 12));
   }
   if (v.has_more) {
     ImGui::Dummy(ImVec2(0, 8));
-    if (widgets::add(widgets::skinned("Load More Comments",
-                          widgets::ChipStyle{t::tokens().surface, t::tokens().text, t::tokens().border, 15}))
+    if (theme::add(theme::skinned("Load More Comments",
+                          theme::ChipStyle{t::tokens().surface, t::tokens().text, t::tokens().border, 15}))
             .clicked)
       slot.set(action::LoadMore{});
   }
@@ -266,22 +266,22 @@ std::string selected_room_label(const ActivityView& view) {
 
 std::optional<ActivityAction> render(ActivityView& view) {
   Slot slot;
-  widgets::entrance(0, [&] { header(view, slot); });
+  theme::entrance(0, [&] { header(view, slot); });
   ImGui::Dummy(ImVec2(0, 16));
-  widgets::entrance(1, [&] { banner(view); });
+  theme::entrance(1, [&] { banner(view); });
   ImGui::Dummy(ImVec2(0, 16));
   if (!view.rooms.empty() && view.width_class == 2) {
     const float w = ImGui::GetContentRegionAvail().x - 24;
     const float left = rooms_column_width(w + 24);
     ImGui::BeginChild("activity_left", ImVec2(left, 0), false, ImGuiWindowFlags_NoScrollbar);
-    widgets::entrance(2, [&] { rooms_pane(view, slot); });
+    theme::entrance(2, [&] { rooms_pane(view, slot); });
     ImGui::EndChild();
     ImGui::SameLine(0, 24);
     ImGui::BeginChild("activity_right", ImVec2(w - left, 0), false);
     comments_column(view, 2, slot);
     ImGui::EndChild();
   } else if (!view.rooms.empty()) {
-    widgets::entrance(2, [&] { rooms_pane(view, slot); });
+    theme::entrance(2, [&] { rooms_pane(view, slot); });
     ImGui::Dummy(ImVec2(0, 16));
     comments_column(view, 3, slot);
   } else {

@@ -8,7 +8,7 @@
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
 namespace client::ui::moderation {
 
@@ -60,7 +60,7 @@ bool begin_dialog(const char* id) {
   const ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowContentSize(ImVec2(kWidth, 0));
-  const widgets::WindowFrame f = widgets::modal_frame_for(t::active_theme());
+  const theme::WindowFrame f = theme::modal_frame_for(t::active_theme());
   ImGui::PushStyleColor(ImGuiCol_WindowBg, u32(t::opaque(f.fill)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(f.margin_left, f.margin_top));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, f.rounding);
@@ -75,11 +75,11 @@ bool begin_dialog(const char* id) {
 }
 
 void headline(std::string_view text, const DialogColors& c) {
-  widgets::label({client::bidi::bidi_reshape(text), 18, c.ink, t::Family::Proportional, false, true});
+  theme::label({client::bidi::bidi_reshape(text), 18, c.ink, t::Family::Proportional, false, true});
 }
 
 bool frameless(std::string_view text, const DialogColors& c) {
-  return widgets::add(widgets::ButtonSpec{{std::string(text), 14, c.muted}, t::kTransparent, t::kTransparent, 0, 0, {0, 0}, {4, 4}})
+  return theme::add(theme::ButtonSpec{{std::string(text), 14, c.muted}, t::kTransparent, t::kTransparent, 0, 0, {0, 0}, {4, 4}})
       .clicked;
 }
 
@@ -106,15 +106,15 @@ uint8_t report_window(mod::ReportDialog& dialog) {
   ImGui::PushStyleColor(ImGuiCol_Border, u32(c.line));
   headline(mod::report_title(dialog.target), c);
   ImGui::SameLine(kWidth - 28);
-  if (widgets::icon_button_sized(t::icon_close, c.muted, 28).clicked) outcome = 1;
+  if (theme::icon_button_sized(t::icon_close, c.muted, 28).clicked) outcome = 1;
   if (dialog.sent) {
     ImGui::Dummy(ImVec2(0, 8));
-    widgets::label({"Thanks for telling us. We review every report.", 13, c.muted});
+    theme::label({"Thanks for telling us. We review every report.", 13, c.muted});
     ImGui::Dummy(ImVec2(0, 16));
-    if (widgets::primary_sized("Done", {0, 0}, 12, 27, 12).clicked) outcome = 1;
+    if (theme::primary_sized("Done", {0, 0}, 12, 27, 12).clicked) outcome = 1;
   } else {
     ImGui::Dummy(ImVec2(0, 12));
-    widgets::eyebrow("What's wrong?");
+    theme::eyebrow("What's wrong?");
     ImGui::Dummy(ImVec2(0, 4));
     for (uint8_t i = 0; i < 5; ++i) {
       const auto reason = static_cast<mod::ReportReason>(i);
@@ -124,19 +124,19 @@ uint8_t report_window(mod::ReportDialog& dialog) {
       ImGui::PopStyleColor();
     }
     ImGui::Dummy(ImVec2(0, 12));
-    widgets::eyebrow("Anything else? (optional)");
+    theme::eyebrow("Anything else? (optional)");
     ImGui::Dummy(ImVec2(0, 4));
-    widgets::sized_field("##moderation_note", dialog.note, "", 13, t::Family::Proportional, widgets::style_fields, kWidth,
+    theme::sized_field("##moderation_note", dialog.note, "", 13, t::Family::Proportional, theme::style_fields, kWidth,
                    3 * 13 * 1.4f + 16, 8, true);
     limit_note(dialog.note);
     if (dialog.error) {
       ImGui::Dummy(ImVec2(0, 4));
-      widgets::label({*dialog.error, 12, c.danger});
+      theme::label({*dialog.error, 12, c.danger});
     }
     ImGui::Dummy(ImVec2(0, 16));
     const bool enabled = dialog.reason.has_value() && !dialog.sending;
     ImGui::BeginDisabled(!enabled);
-    const bool send = widgets::primary_sized(dialog.sending ? "Sending…" : "Send Report", {0, 0}, 12, 27, 12).clicked;
+    const bool send = theme::primary_sized(dialog.sending ? "Sending…" : "Send Report", {0, 0}, 12, 27, 12).clicked;
     ImGui::EndDisabled();
     if (send && enabled) outcome = 0;
     ImGui::SameLine(0, 4);
@@ -154,13 +154,13 @@ uint8_t block_question(std::string_view name) {
   begin_dialog("moderation_block_question");
   headline("Block " + std::string(name) + "?", c);
   ImGui::Dummy(ImVec2(0, 8));
-  widgets::label({"You won't see " + std::string(name) +
+  theme::label({"You won't see " + std::string(name) +
                 "'s comments, text, voice notes or drawings, and they can't invite you to rooms. They aren't told. "
                 "You can unblock them in Preferences.",
             13, c.muted},
            kWidth);
   ImGui::Dummy(ImVec2(0, 16));
-  if (widgets::add(widgets::chip("Block", widgets::ChipStyle{c.block_fill, c.danger, c.block_outline, 14})).clicked) outcome = 0;
+  if (theme::add(theme::chip("Block", theme::ChipStyle{c.block_fill, c.danger, c.block_outline, 14})).clicked) outcome = 0;
   ImGui::SameLine(0, 4);
   if (frameless("Cancel", c)) outcome = 1;
   ImGui::End();

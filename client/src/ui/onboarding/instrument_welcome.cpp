@@ -14,8 +14,8 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "shared/src/instrument_profile/profile.hpp"
 
 namespace client::ui::instrument_welcome {
@@ -173,8 +173,8 @@ WelcomeChoice render(WelcomeLayout* layout) {
   if (o.t < 1) th::request_repaint();
   ip::InstrumentProfile picked = profile_of(static_cast<std::uint8_t>(th::temp_get(picked_id).value_or(0)));
 
-  widgets::shield("instrument_welcome_shield");
-  const widgets::WindowFrame frame = widgets::modal_frame_for(theme);
+  theme::shield("instrument_welcome_shield");
+  const theme::WindowFrame frame = theme::modal_frame_for(theme);
   const float width = 604 + frame.margin_left + frame.margin_right;
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos({io.DisplaySize.x / 2, io.DisplaySize.y / 2 + 18 * (1 - o.e)}, ImGuiCond_Always, {0.5f, 0.5f});
@@ -203,12 +203,12 @@ WelcomeChoice render(WelcomeLayout* layout) {
   ImGui::Dummy({1, 8});
   {
     const std::string_view title = "What do you play?";
-    const Vec2 ts = th::measure_text(title, 28, widgets::serif_font(28));
+    const Vec2 ts = th::measure_text(title, 28, theme::serif_font(28));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (604 - ts.x) / 2);
-    widgets::label({std::string(title), 28, faded(heading, o.e), widgets::serif_font(28)});
+    theme::label({std::string(title), 28, faded(heading, o.e), theme::serif_font(28)});
   }
   ImGui::Dummy({1, 8});
-  widgets::label({"Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can change this "
+  theme::label({"Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can change this "
              "any time in Preferences.",
              13.5f, faded(secondary, o.e)},
             604);
@@ -218,7 +218,7 @@ WelcomeChoice render(WelcomeLayout* layout) {
     const auto [instrument, name] = kCards[static_cast<std::size_t>(i)];
     if (i > 0) ImGui::SameLine(0, 12);
     ImGui::PushID(i);
-    widgets::Response r = widgets::allocate_item(ImGui::GetID("card"), {142, 168});
+    theme::Response r = theme::allocate_item(ImGui::GetID("card"), {142, 168});
     if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const bool on = ip::contains(picked, instrument);
     const float h = th::animate_bool(ImGui::GetID("hover"), r.hovered, 0.15f);
@@ -238,7 +238,7 @@ WelcomeChoice render(WelcomeLayout* layout) {
         faded(th::from_unmultiplied(accent.r, accent.g, accent.b, static_cast<std::uint8_t>(std::min(255.0f, std::floor(40 + 50 * s)))), p);
     th::paint(dl, paint_instrument(instrument, figure, ink, halo));
     th::draw_text_anchored(dl, {fr.center().x, fr.max.y - 26}, {0.5f, 0.5f}, name, 15, faded(heading, p),
-                           widgets::serif_font(15));
+                           theme::serif_font(15));
     if (s > 0.01f) {
       const Vec2 c{fr.max.x - 16, fr.min.y + 16};
       th::paint(dl, th::CircleShape{c, 9 * s, faded(accent, p), {}});
@@ -255,17 +255,17 @@ WelcomeChoice render(WelcomeLayout* layout) {
   ImGui::Dummy({1, 16});
   {
     const float row_y = ImGui::GetCursorPosY();
-    const widgets::StyledText skip{"Skip for now", 13, faded(secondary, o.e)};
+    const theme::StyledText skip{"Skip for now", 13, faded(secondary, o.e)};
     const Vec2 skip_size = th::measure_text(skip.text, 13);
     ImGui::SetCursorPosY(row_y + (44 - skip_size.y) / 2);
-    widgets::Response sr = widgets::allocate_item(ImGui::GetID("skip"), skip_size);
+    theme::Response sr = theme::allocate_item(ImGui::GetID("skip"), skip_size);
     th::draw_text(dl, sr.rect.min, skip.text, 13, skip.color);
     if (sr.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (sr.clicked) choice = Skipped{};
     const float button_width = std::max(132.0f, th::measure_text("Continue", 16).x + 48);
     ImGui::SameLine();
     ImGui::SetCursorPos({ImGui::GetCursorStartPos().x + 604 - button_width, row_y});
-    widgets::Response cr = widgets::primary_sized("Continue", {132, 44}, 16, 44, 24);
+    theme::Response cr = theme::primary_sized("Continue", {132, 44}, 16, 44, 24);
     if (cr.clicked) choice = picked.empty() ? WelcomeChoice{Skipped{}} : WelcomeChoice{Chosen{picked}};
     if (layout) {
       layout->skip = sr.rect;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/text_edit/graphemes.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
 
-namespace client::text_edit {
+namespace client::text_graphemes {
 namespace {
 
 TEST(Graphemes, Boundaries) {
@@ -41,4 +41,4 @@ TEST(Graphemes, BackspaceAndDeleteTable) {
 }
 
 }  // namespace
-}  // namespace client::text_edit
+}  // namespace client::text_graphemes

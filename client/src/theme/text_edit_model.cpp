@@ -1,11 +1,11 @@
-#include "client/src/text_edit/editor.hpp"
+#include "client/src/theme/text_edit_model.hpp"
 
 #include <algorithm>
 
 #include "client/src/bidi/utf.hpp"
-#include "client/src/text_edit/graphemes.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 
 std::size_t Editor::length() const { return bidi::char_count(text_); }
 std::size_t Editor::clamp(std::size_t i) const { return std::min(i, length()); }
@@ -64,7 +64,7 @@ void Editor::backspace() {
     erase_selection();
     return;
   }
-  Edit e = text_edit::backspace(text_, c.primary);
+  text_graphemes::Edit e = text_graphemes::backspace(text_, c.primary);
   if (e.text == text_) return;
   snapshot(EditKind::Deleting);
   text_ = std::move(e.text);
@@ -78,7 +78,7 @@ void Editor::delete_forward() {
     erase_selection();
     return;
   }
-  Edit e = text_edit::delete_forward(text_, c.primary);
+  text_graphemes::Edit e = text_graphemes::delete_forward(text_, c.primary);
   if (e.text == text_) return;
   snapshot(EditKind::Deleting);
   text_ = std::move(e.text);
@@ -129,13 +129,13 @@ void Editor::move_to(std::size_t index, bool extend) {
 void Editor::move_left(bool extend) {
   CursorRange c = cursor();
   if (!extend && !c.collapsed()) return move_to(c.lo(), false);
-  move_to(prev_boundary(boundaries(text_), c.primary), extend);
+  move_to(text_graphemes::prev_boundary(text_graphemes::boundaries(text_), c.primary), extend);
 }
 
 void Editor::move_right(bool extend) {
   CursorRange c = cursor();
   if (!extend && !c.collapsed()) return move_to(c.hi(), false);
-  move_to(next_boundary(boundaries(text_), c.primary), extend);
+  move_to(text_graphemes::next_boundary(text_graphemes::boundaries(text_), c.primary), extend);
 }
 
 void Editor::move_word_left(bool extend) { move_to(word_left(bidi::to_u32(text_), cursor().primary), extend); }
@@ -163,4 +163,4 @@ bool Editor::redo() {
   return true;
 }
 
-}  // namespace client::text_edit
+}  // namespace client::theme

@@ -7,7 +7,7 @@
 
 #include "imgui.h"
 
-namespace client::widgets {
+namespace client::theme {
 
 bool button(const char* label, ImVec2 size = {0, 0});
 // The width of `text` as a base control draws its label (the button text style).
@@ -17,4 +17,4 @@ bool checkbox(const char* label, bool* value);
 bool radio_button(const char* label, bool active, float text_size = 0);
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {0, 0});
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/text_edit/editor.hpp"
+#include "client/src/theme/text_edit_model.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 namespace {
 
 TEST(TextEditModel, TypingReplacesSelectionAndCaretMovesByCluster) {
@@ -85,4 +85,4 @@ TEST(TextEditModel, StaleCursorIsClampedToTheText) {
 }
 
 }  // namespace
-}  // namespace client::text_edit
+}  // namespace client::theme

@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "client/src/bidi/galley.hpp"
-#include "client/src/text_edit/editor.hpp"
+#include "client/src/theme/text_edit_model.hpp"
 #include "client/src/theme/shapes.hpp"
 
 struct ImGuiContext;
 
-namespace client::text_edit {
-
-using theme::Color32;
-using theme::Family;
-using theme::Rect;
-using theme::Vec2;
+namespace client::theme {
 
 // Lays the edited text out for a wrap width.
 using Layouter = std::function<bidi::Galley(std::string_view text, float wrap)>;
@@ -86,9 +81,9 @@ struct CaretPos {
 };
 CaretPos caret_position(const bidi::Galley& g, std::size_t index);
 
-}  // namespace client::text_edit
+}  // namespace client::theme
 
-namespace client::text_edit {
+namespace client::theme {
 
 // A Backspace or Delete press of the coming frame, with the modifiers held, as the window
 // delivered it (a held key's repeats are presses too).
@@ -110,4 +105,4 @@ void set_coming_deletion_presses(ImGuiContext* context, std::vector<DeletionPres
 // types, pastes or composes.
 void grapheme_key_prepass(uint32_t id, std::string& text);
 
-}  // namespace client::text_edit
+}  // namespace client::theme

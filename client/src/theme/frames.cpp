@@ -1,4 +1,4 @@
-#include "client/src/widgets/frames.hpp"
+#include "client/src/theme/frames.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +13,13 @@
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/theme/windows.hpp"
 #include "client/src/theme/wood.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "embedded/app_icon_png.hpp"
 #include "embedded/apple_logo_png.hpp"
 #include "platform/src/shell/icon.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 ButtonSpec skinned(std::string_view l, const ChipStyle& s) {
   return {{std::string(l), s.size, s.text_color}, s.fill, s.outline, 1, 18, {0, 44}, {10, 8}};
@@ -256,4 +256,4 @@ FieldStyle style_library_fields() {
   return s;
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme

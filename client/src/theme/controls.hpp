@@ -15,11 +15,11 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/wood.hpp"
-#include "client/src/widgets/frames.hpp"
-#include "client/src/widgets/paint.hpp"
-#include "client/src/widgets/widget_types.hpp"
+#include "client/src/theme/frames.hpp"
+#include "client/src/theme/paint.hpp"
+#include "client/src/theme/widget_types.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 
 // Text styles.
@@ -116,4 +116,4 @@ struct PickerCards {
 };
 PickerCards theme_picker_cards(float available_width, float spacing);
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -8,7 +8,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 // The look of a chip-like button.
 struct ChipStyle {
@@ -61,4 +61,4 @@ struct ButtonSpec {
 };
 Response add(const ButtonSpec& b);
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -1,4 +1,4 @@
-#include "client/src/widgets/color_picker.hpp"
+#include "client/src/theme/color_picker.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/dropdown.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/item.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 namespace {
 
@@ -111,10 +111,6 @@ void render_color_picker_popup_header(theme::Color32 c) {
 // The picker
 
 namespace {
-
-using theme::Color32;
-using theme::Rect;
-using theme::Vec2;
 
 ImU32 picker_colour(Color32 c) { return theme::to_toolkit(c); }
 ImU32 picker_unmultiplied(float r, float g, float b, float a = 1) {
@@ -375,4 +371,4 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
   return changed;
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme

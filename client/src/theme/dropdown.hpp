@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/widgets/color_picker.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/menu.hpp"
+#include "client/src/theme/color_picker.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/menu.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 template <class T>
 struct DropdownItem {
@@ -125,4 +125,4 @@ std::optional<T> dropdown_multi(uint32_t id, std::optional<std::string_view> pre
 // The theme's popup frame around `r`: the shadow, the popup fill and a 1-point border.
 void draw_popup_frame(theme::Rect r, float rounding);
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -12,9 +12,9 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/widget_types.hpp"
+#include "client/src/theme/widget_types.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 // Frames and modal chrome.
 struct WindowFrame {
@@ -85,4 +85,4 @@ FieldStyle style_fields();
 FieldStyle style_library_fields();
 using StyleFn = FieldStyle (*)();
 
-}  // namespace client::widgets
+}  // namespace client::theme

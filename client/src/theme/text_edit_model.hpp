@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace client::text_edit {
+namespace client::theme {
 
 struct CursorRange {
   std::size_t primary = 0;    // the moving end (the caret)
@@ -75,4 +75,4 @@ class Editor {
   double now_;
 };
 
-}  // namespace client::text_edit
+}  // namespace client::theme

@@ -10,9 +10,9 @@
 
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/widgets/widget_types.hpp"
+#include "client/src/theme/widget_types.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 struct MenuItem {
   enum class Leading { None, Glyph, Icon } leading = Leading::None;
@@ -87,4 +87,4 @@ auto submenu(std::string_view label, std::string_view key, Contents&& contents) 
   return menu_contents(begin_submenu(label, key), &end_submenu, std::forward<Contents>(contents));
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -2,9 +2,9 @@
 // The one way the theme's widgets take their place in a toolkit window.
 #include <cstdint>
 
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 // Allocates a rectangle of `size` at the cursor and senses the pointer on it: clicks when
 // `click`, else hovering only; a disabled item is sensed as disabled.
@@ -23,4 +23,4 @@ bool clicked_now();
 // leaves the key (as an open dropdown takes it).
 bool take_popup_escape();
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -1,4 +1,4 @@
-#include "client/src/text_edit/caret.hpp"
+#include "client/src/theme/bidi_caret.hpp"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 
 using namespace client::bidi;
 
@@ -71,4 +71,4 @@ void finish_bidi_field(const EditorOutput& out, const std::string& text, theme::
   }
 }
 
-}  // namespace client::text_edit
+}  // namespace client::theme

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace client::text_edit {
+namespace client::text_graphemes {
 
 // 0, then the end of every cluster; an empty text gives {0}.
 std::vector<std::size_t> boundaries(std::string_view text);
@@ -26,4 +26,4 @@ Edit delete_forward(std::string_view text, std::size_t cursor);
 std::size_t prev_boundary(const std::vector<std::size_t>& b, std::size_t c);
 std::size_t next_boundary(const std::vector<std::size_t>& b, std::size_t c);
 
-}  // namespace client::text_edit
+}  // namespace client::text_graphemes

@@ -1,6 +1,6 @@
-#include "client/src/widgets/item.hpp"
-#include "client/src/widgets/dropdown.hpp"
-#include "client/src/widgets/menu_state.hpp"
+#include "client/src/theme/item.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/menu_state.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 namespace {
 
@@ -250,4 +250,4 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
 // The Escape an open popup of the module closes on (the colour picker's).
 bool take_popup_escape() { return take_escape(); }
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -9,13 +9,13 @@
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/render.hpp"
 #include "client/src/markdown/sign_badge.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/widgets/controls.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 namespace {
 
 using theme::testing::Harness;
@@ -27,12 +27,12 @@ void type(const char* utf8) {
 struct FieldRig {
   Harness h;
   std::string text;
-  widgets::Response r;
+  theme::Response r;
   uint32_t id = 0;
   void body() {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    r = widgets::sized_bidi_field("field", text, widgets::hint("Search"), 15, theme::Family::Proportional,
-                                widgets::style_fields, 400, 44, 12);
+    r = theme::sized_bidi_field("field", text, theme::hint("Search"), 15, theme::Family::Proportional,
+                                theme::style_fields, 400, 44, 12);
     id = r.id;
   }
   void frame() {
@@ -560,4 +560,4 @@ TEST(MarkdownRender, LinesTakeRowsOfTheInteractionHeightAndWrap) {
 }
 
 }  // namespace
-}  // namespace client::text_edit
+}  // namespace client::theme

@@ -1,5 +1,5 @@
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +8,16 @@
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/text_edit/caret.hpp"
+#include "client/src/theme/bidi_caret.hpp"
 #include "client/src/bidi/utf.hpp"
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 Response allocate_item(uint32_t id, theme::Vec2 size, bool click) {
   Response r;
@@ -532,9 +532,9 @@ float vertical_text_margin(float h, float row_height) { return std::max((h - row
 
 namespace {
 
-text_edit::EditorOptions field_options(const FieldStyle& s, float font_size, theme::Family family, float w, float h, float p) {
+theme::EditorOptions field_options(const FieldStyle& s, float font_size, theme::Family family, float w, float h, float p) {
   theme::Tokens t = theme::tokens();
-  text_edit::EditorOptions o;
+  theme::EditorOptions o;
   o.font_size = font_size;
   o.family = family;
   o.text_color = t.text;
@@ -550,7 +550,7 @@ text_edit::EditorOptions field_options(const FieldStyle& s, float font_size, the
   return o;
 }
 
-Response from_editor(const text_edit::EditorOutput& e) {
+Response from_editor(const theme::EditorOutput& e) {
   Response r;
   r.id = e.id;
   r.rect = e.rect;
@@ -568,7 +568,7 @@ Response sized_field(const char* id, std::string& text, std::string_view h, floa
   auto o = field_options(style(), font_size, family, width, height, margin);
   o.hint = std::string(h);
   o.multiline = multiline;
-  return from_editor(text_edit::text_editor(id, text, o));
+  return from_editor(theme::text_editor(id, text, o));
 }
 
 Response library_field_multiline(const char* id, std::string& text, int rows, float width, std::string_view hint) {
@@ -578,7 +578,7 @@ Response library_field_multiline(const char* id, std::string& text, int rows, fl
   o.multiline = true;
   o.enter_submits = false;
   o.rows = rows;
-  return from_editor(text_edit::text_editor(id, text, o));
+  return from_editor(theme::text_editor(id, text, o));
 }
 
 Response sized_bidi_field(const char* id, std::string& text, const StyledText& h, float font_size, theme::Family family,
@@ -594,13 +594,13 @@ Response sized_bidi_field(const char* id, std::string& text, const StyledText& h
   const bool rtl = bidi::holds_rtl(text);
   o.align_right = rtl;
   if (rtl) o.selection = theme::kTransparent;
-  auto out = text_edit::text_editor(id, text, o);
-  if (rtl) text_edit::finish_bidi_field(out, text, s.selection);
+  auto out = theme::text_editor(id, text, o);
+  if (rtl) theme::finish_bidi_field(out, text, s.selection);
   return from_editor(out);
 }
 
 Response field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, theme::IconPainter icon, float width) {
-  Response r = sized_bidi_field(id, text, h, 15, theme::Family::Proportional, widgets::style_fields, width, 44, 32);
+  Response r = sized_bidi_field(id, text, h, 15, theme::Family::Proportional, theme::style_fields, width, 44, 32);
   theme::Vec2 c{r.rect.min.x + 17, r.rect.center().y};
   paint_icon(icon, {{c.x - 7.5f, c.y - 7.5f}, {c.x + 7.5f, c.y + 7.5f}}, theme::rgb(150, 142, 132));
   return r;
@@ -608,7 +608,7 @@ Response field_with_icon_bidi(const char* id, std::string& text, const StyledTex
 
 Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, theme::IconPainter icon,
                                       float width) {
-  Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f), widgets::style_library_fields, width, 28, 24);
+  Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f), theme::style_library_fields, width, 28, 24);
   theme::Vec2 c{r.rect.min.x + 13, r.rect.center().y};
   paint_icon(icon, {{c.x - 6, c.y - 6}, {c.x + 6, c.y + 6}}, theme::tokens().text_muted);
   return r;
@@ -715,4 +715,4 @@ std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::ve
   return result;
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme

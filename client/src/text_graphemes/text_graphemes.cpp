@@ -1,10 +1,10 @@
-#include "client/src/text_edit/graphemes.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
 
 #include <utf8proc.h>
 
 #include "client/src/bidi/utf.hpp"
 
-namespace client::text_edit {
+namespace client::text_graphemes {
 
 std::vector<std::size_t> boundaries(std::u32string_view chars) {
   std::vector<std::size_t> out{0};
@@ -74,4 +74,4 @@ Edit delete_forward(std::string_view text, std::size_t cursor) {
   return {erase_chars(text, at, next), at};
 }
 
-}  // namespace client::text_edit
+}  // namespace client::text_graphemes

@@ -4,9 +4,9 @@
 // positions and paints the selection as merged spans.
 #include <string>
 
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 
 // A layout hook for multi-line editors: the caret layout of the text in this font and size.
 Layouter create_bidi_layouter(float font_size, theme::Family family);
@@ -14,4 +14,4 @@ Layouter create_bidi_layouter(float font_size, theme::Family family);
 // Runs after a single-line editor (row 0 of its block only).
 void finish_bidi_field(const EditorOutput& out, const std::string& text, theme::Color32 selection);
 
-}  // namespace client::text_edit
+}  // namespace client::theme

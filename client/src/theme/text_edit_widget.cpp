@@ -1,4 +1,4 @@
-#include "client/src/text_edit/widget.hpp"
+#include "client/src/theme/text_edit_widget.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,11 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/utf.hpp"
-#include "client/src/text_edit/graphemes.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 
-namespace client::text_edit {
+namespace client::theme {
 
 namespace {
 
@@ -35,14 +35,14 @@ std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
   return all;
 }
 
-void forget(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
+void forget_editors(ImGuiContext* ctx, ImGuiContextHook*) { all_editors().erase(ctx); }
 
 ContextEditors& editors_of(ImGuiContext* ctx) {
   auto it = all_editors().find(ctx);
   if (it != all_editors().end()) return it->second;
   ImGuiContextHook hook;
   hook.Type = ImGuiContextHookType_Shutdown;
-  hook.Callback = forget;
+  hook.Callback = forget_editors;
   ImGui::AddContextHook(ctx, &hook);
   return all_editors()[ctx];
 }
@@ -377,9 +377,9 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   return out;
 }
 
-}  // namespace client::text_edit
+}  // namespace client::theme
 
-namespace client::text_edit {
+namespace client::theme {
 
 void set_coming_deletion_presses(ImGuiContext* context, std::vector<DeletionPress> presses) {
   if (!context) return;
@@ -432,7 +432,8 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
     if (!usable(p.forward ? del : back)) return;  // an earlier pass of the frame acted on the key
   std::size_t c = st->cursor->primary;
   for (const auto& p : presses) {
-    Edit e = p.forward ? delete_forward(text, c) : backspace(text, c);
+    text_graphemes::Edit e =
+        p.forward ? text_graphemes::delete_forward(text, c) : text_graphemes::backspace(text, c);
     text = std::move(e.text);
     c = e.cursor;
   }
@@ -447,4 +448,4 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
   st->cursor = CursorRange{c, c};
 }
 
-}  // namespace client::text_edit
+}  // namespace client::theme

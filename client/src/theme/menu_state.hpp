@@ -3,9 +3,9 @@
 // an open menu, which it closes).
 struct ImGuiContext;
 
-namespace client::widgets {
+namespace client::theme {
 
 // Whether a menu of the menu bar (or one of its submenus) is open in `context`.
 bool bar_menu_open(ImGuiContext* context);
 
-}  // namespace client::widgets
+}  // namespace client::theme

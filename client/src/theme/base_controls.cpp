@@ -1,4 +1,4 @@
-#include "client/src/widgets/base_controls.hpp"
+#include "client/src/theme/base_controls.hpp"
 
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
@@ -8,7 +8,7 @@
 
 #include "imgui_internal.h"
 
-namespace client::widgets {
+namespace client::theme {
 
 namespace {
 
@@ -143,4 +143,4 @@ bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, Im
   return result;
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -1,4 +1,4 @@
-#include "client/src/widgets/menu.hpp"
+#include "client/src/theme/menu.hpp"
 
 #include <algorithm>
 #include <string>
@@ -9,10 +9,10 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/widgets/controls.hpp"
-#include "client/src/widgets/item.hpp"
+#include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 namespace {
 
@@ -304,4 +304,4 @@ void end_submenu() {
   ImGui::EndMenu();
 }
 
-}  // namespace client::widgets
+}  // namespace client::theme

@@ -6,7 +6,7 @@
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
 
-namespace client::widgets {
+namespace client::theme {
 
 enum class AlphaMode { Opaque, Editable };
 // The any-colour button: a swatch of this size that opens the picker.
@@ -61,4 +61,4 @@ struct PickerLayout {
 };
 bool color_picker(std::string_view id, float rgba[4], AlphaMode alpha, PickerLayout* layout = nullptr);
 
-}  // namespace client::widgets
+}  // namespace client::theme
