@@ -3,6 +3,7 @@
 // carried out by the board in the frame that asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -208,6 +209,27 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
     const board::Deps d = board_calls::deps(*app);
     EXPECT_TRUE(row.holds(*app, d));
   }
+}
+
+// A page key's step forward that does not move asks for a setlist's next stop, also on a score
+// without pages; a step back, or one that moves, asks nothing.
+TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  OneFrame one;
+  ASSERT_EQ(app->board->pages.page_count(), 0u);
+  const auto asked_next_stop = [&](cmd::Command key) {
+    const frame::Handler* handler = app->frame_slots.handler(key);
+    EXPECT_NE(handler, nullptr);
+    if (!handler) return false;
+    app->commands->queued.clear();
+    (*handler)(cmd::Queued{key}, *one.frame);
+    const auto& q = app->commands->queued;
+    return std::any_of(q.begin(), q.end(),
+                       [](const cmd::Queued& c) { return c.command == cmd::Command::NextSetlistStop; });
+  };
+  EXPECT_TRUE(asked_next_stop(cmd::Command::NextPage)) << "no pages: the step stays";
+  EXPECT_FALSE(asked_next_stop(cmd::Command::PreviousPage));
+  app->commands->queued.clear();
 }
 
 // The room's send goes to the application's own connection.
