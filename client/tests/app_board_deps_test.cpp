@@ -26,6 +26,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -230,6 +231,41 @@ TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
   EXPECT_TRUE(asked_next_stop(cmd::Command::NextPage)) << "no pages: the step stays";
   EXPECT_FALSE(asked_next_stop(cmd::Command::PreviousPage));
   app->commands->queued.clear();
+}
+
+// The application's page-view members: alone the user's own choice decides and is saved; the
+// toggle goes from a book or spreads to one page and from one page to spreads; in a room as a
+// follower neither changes anything.
+TEST(AppBoardDeps, ThePageViewMembersDecideAndSaveTheUsersOwnLayout) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  using M = shared::page_view::PageViewMode;
+  using canvas::page_view::Role;
+  EXPECT_EQ(app->page_view_role(), Role::Own);
+  const struct {
+    const char* what;
+    std::function<bool(PdfViewerApp&)> call;
+    bool changed;
+    M after;
+  } rows[] = {
+      {"choose a book", [](PdfViewerApp& x) { return x.choose_page_view_mode(M::Book); }, true, M::Book},
+      {"toggle from a book", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::Single},
+      {"toggle from one page", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::TwoPage},
+      {"toggle from spreads", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::Single},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.call(*app), row.changed);
+    EXPECT_EQ(app->board->page_view.own_page_view_mode, row.after);
+    EXPECT_EQ(app->history->config.page_view_mode, row.after);
+  }
+  app->mode = mode::Room{.code = "VIEW02"};
+  app->board->page_view.following_presenter = true;
+  EXPECT_EQ(app->page_view_role(), Role::Follower);
+  EXPECT_FALSE(app->toggle_page_view_mode());
+  EXPECT_FALSE(app->choose_page_view_mode(M::TwoPage));
+  EXPECT_EQ(app->board->page_view.own_page_view_mode, M::Single);
+  app->board->page_view.following_presenter = false;
+  app->mode = mode::Dashboard{};
 }
 
 // The room's send goes to the application's own connection.

@@ -73,14 +73,8 @@ constexpr commands::Row kKeys[] = {
 void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.keys(kKeys);
   for (Command c : {Command::NextPage, Command::PreviousPage})
-    slots.handle(c, [&b, deps](const commands::Queued& q, platform::shell::Frame& f) {
-      const bool forward = q.command == Command::NextPage;
-      if (step_page(b, forward))
-        f.request_repaint();
-      else if (forward)
-        // A step forward that stays where it is (the last page, or a score without pages) goes on
-        // to a setlist's next score, when one plays.
-        deps->queue().push(Command::NextSetlistStop);
+    slots.handle(c, [deps](const commands::Queued& q, platform::shell::Frame& f) {
+      if (deps->step_page(q.command == Command::NextPage)) f.request_repaint();
     });
   slots.handle(Command::TogglePageView,
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->toggle_page_view(); });
