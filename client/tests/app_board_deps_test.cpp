@@ -3,6 +3,7 @@
 // carried out by the board in the frame that asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -208,6 +210,62 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
     const board::Deps d = board_calls::deps(*app);
     EXPECT_TRUE(row.holds(*app, d));
   }
+}
+
+// A page key's step forward that does not move asks for a setlist's next stop, also on a score
+// without pages; a step back, or one that moves, asks nothing.
+TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  OneFrame one;
+  ASSERT_EQ(app->board->pages.page_count(), 0u);
+  const auto asked_next_stop = [&](cmd::Command key) {
+    const frame::Handler* handler = app->frame_slots.handler(key);
+    EXPECT_NE(handler, nullptr);
+    if (!handler) return false;
+    app->commands->queued.clear();
+    (*handler)(cmd::Queued{key}, *one.frame);
+    const auto& q = app->commands->queued;
+    return std::any_of(q.begin(), q.end(),
+                       [](const cmd::Queued& c) { return c.command == cmd::Command::NextSetlistStop; });
+  };
+  EXPECT_TRUE(asked_next_stop(cmd::Command::NextPage)) << "no pages: the step stays";
+  EXPECT_FALSE(asked_next_stop(cmd::Command::PreviousPage));
+  app->commands->queued.clear();
+}
+
+// The application's page-view members: alone the user's own choice decides and is saved; the
+// toggle goes from a book or spreads to one page and from one page to spreads; in a room as a
+// follower neither changes anything.
+TEST(AppBoardDeps, ThePageViewMembersDecideAndSaveTheUsersOwnLayout) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  using M = shared::page_view::PageViewMode;
+  using canvas::page_view::Role;
+  EXPECT_EQ(app->page_view_role(), Role::Own);
+  const struct {
+    const char* what;
+    std::function<bool(PdfViewerApp&)> call;
+    bool changed;
+    M after;
+  } rows[] = {
+      {"choose a book", [](PdfViewerApp& x) { return x.choose_page_view_mode(M::Book); }, true, M::Book},
+      {"toggle from a book", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::Single},
+      {"toggle from one page", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::TwoPage},
+      {"toggle from spreads", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::Single},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.call(*app), row.changed);
+    EXPECT_EQ(app->board->page_view.own_page_view_mode, row.after);
+    EXPECT_EQ(app->history->config.page_view_mode, row.after);
+  }
+  app->mode = mode::Room{.code = "VIEW02"};
+  app->board->page_view.following_presenter = true;
+  EXPECT_EQ(app->page_view_role(), Role::Follower);
+  EXPECT_FALSE(app->toggle_page_view_mode());
+  EXPECT_FALSE(app->choose_page_view_mode(M::TwoPage));
+  EXPECT_EQ(app->board->page_view.own_page_view_mode, M::Single);
+  app->board->page_view.following_presenter = false;
+  app->mode = mode::Dashboard{};
 }
 
 // The room's send goes to the application's own connection.

@@ -182,6 +182,47 @@ TEST_F(AppDocumentsTest, ADeletionAndAnUndoStepReachTheRoomAsTheyAreMade) {
   app->mode = mode::LocalDocument{score()};
 }
 
+// This participant's new marks are announced to the room under its display name (here a guest
+// lesson's student name), whether their author is that name or the settings' user name; another
+// author's mark is not announced.
+TEST_F(AppDocumentsTest, OwnNewMarksAreAnnouncedByEitherOfThisUsersNames) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "ana";
+  const std::string code = "FLASH00001";
+  app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", code, "slug", "guest-token", "Ms Ada"};
+  HostedRoom room(*app, code);
+  ASSERT_EQ(app->local_participant_name(), "Kim");
+  h.run_frame(*app);  // the first look counts what is there as seen
+  while (room.rx.try_recv()) {
+  }
+  const struct {
+    const char* author;
+    bool announced;
+  } rows[] = {{"Kim", true}, {"ana", true}, {"Bob", false}};
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.author);
+    sidecar::SidecarState marks = sidecar::from_doc(*app->annotations->doc);
+    const std::string id = "s" + std::to_string(++n);
+    marks.strokes[id] = model::StrokeData{id, row.author, 0, {{0.2f, 0.2f}, {0.4f, 0.4f}}};
+    sidecar::sync_to_doc(marks, *app->annotations->doc);
+    h.run_frame(*app);
+    std::vector<shared::room_messages::MarkupArrivalFlash> flashes;
+    while (auto m = room.rx.try_recv())
+      if (auto* f = std::get_if<shared::room_messages::MarkupArrivalFlash>(&*m)) flashes.push_back(*f);
+    ASSERT_EQ(flashes.size(), row.announced ? 1u : 0u);
+    if (row.announced) {
+      EXPECT_EQ(flashes[0].user, "Kim");
+      EXPECT_EQ(flashes[0].room_code, code);
+      EXPECT_EQ(flashes[0].kind, "Pen stroke");
+    }
+  }
+  app->rooms->students->guest.reset();
+  app->mode = mode::LocalDocument{score()};
+}
+
 // The room's comment list, as this client keeps it for the room, follows a comment that the Mover
 // drags or the Eraser erases in the frame that changed it.
 TEST_F(AppDocumentsTest, ACommentMovedOrErasedIsInTheRoomsCommentListAtOnce) {

@@ -97,21 +97,33 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
 }
 
-// The menu reads the layout the board shows: a Book layout (a presenter's, followed) is neither
-// "Single Page" nor "Two Pages". "Reset Toolbar Positions" saves the settings even when no toolbar
-// had been moved.
+// The menu reads the layout decided for the board: a Book layout (the user's own, as stored in
+// the settings) is neither "Single Page" nor "Two Pages", and "Single Page" then chooses single
+// pages, stores them and closes the menu. "Reset Toolbar Positions" saves the settings even when
+// no toolbar had been moved.
 TEST(ChromeInApp, ViewMenuReadsABookLayoutAndResetSavesTheSettings) {
   OpenScore o("chrome_view_book_");
   o.frames(3);
-  o.app->board->view.mode = canvas::PageViewMode::Book;
+  o.app->board->page_view.own_page_view_mode = canvas::PageViewMode::Book;
+  o.frames(1);
   const ViewContext v = menus::view_context(app::menus_calls::deps(*o.app), false);
   EXPECT_EQ(v.mode_shown, PageViewMode::Book);
   const std::vector<ViewRow> rows = view_menu(v);
+  ViewRow single;
   for (const ViewRow& r : rows) {
     if (r.row.label == "Single Page" || r.row.label == "Two Pages") {
       EXPECT_FALSE(r.row.selected) << r.row.label;
     }
+    if (r.row.label == "Single Page") single = r;
   }
+  EXPECT_EQ(single.action, ViewAction::SinglePage);
+  EXPECT_FALSE(single.row.stays_open);
+  o.app->menus->picked_view = single;
+  o.frames(2);
+  EXPECT_EQ(o.app->board->page_view.own_page_view_mode, canvas::PageViewMode::Single);
+  EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::Single);
+  o.frames(1);
+  EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).mode_shown, PageViewMode::Single);
 
   ASSERT_TRUE(o.app->history->flush_saves());
   const std::filesystem::path file = o.app->history->path;

@@ -171,7 +171,9 @@ TEST(ViewMenu, RowsFollowTheState) {
   c.menu.timeline_past = true;
   EXPECT_FALSE(find(view_menu(c), "Mask All")->row.enabled);
 
-  EXPECT_EQ(transpose_label(2), "Transpose\u2026 (+2)");
+  for (const auto& [n, label] : {std::pair<int8_t, const char*>{0, "Transpose\u2026"}, {2, "Transpose\u2026 (+2)"},
+                                  {-3, "Transpose\u2026 (-3)"}, {-128, "Transpose\u2026 (-128)"}})
+    EXPECT_EQ(transpose_label(n), label) << int(n);
 
   ViewContext empty;
   EXPECT_FALSE(find(view_menu(empty), "Rehearsal Timeline Scrubber\u2026")->row.enabled);

@@ -61,6 +61,12 @@ TEST(MarkupWatch, AnnouncesOwnFreshMarksOnce) {
   w.absorb(doc, {});
   EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 700, kAnchor).empty());
 
+  // The display name finds the local user's marks as the user name does; a blank name is no one's.
+  put(doc, "texts_map", base::uuid_v7_at(kNow + 800), "Ann");
+  EXPECT_EQ(w.announce(doc, "ROOM01", "Ann", "ann", {}, kNow + 900, kAnchor).size(), 1u);
+  put(doc, "texts_map", base::uuid_v7_at(kNow + 950), "");
+  EXPECT_TRUE(w.announce(doc, "ROOM01", "Ann", "", {}, kNow + 1000, kAnchor).empty());
+
   EXPECT_TRUE(w.announce(doc, "", "Ann", "ann", {}, kNow, kAnchor).empty());
   EXPECT_FALSE(w.watch.primed) << "outside a room the watch starts over";
 }

@@ -45,6 +45,12 @@ namespace client::canvas {
 struct DocumentState;
 struct PresenceState;
 }  // namespace client::canvas
+namespace client::canvas::page_view {
+enum class Role : std::uint8_t;
+}  // namespace client::canvas::page_view
+namespace shared::page_view {
+enum class PageViewMode : std::uint8_t;
+}  // namespace shared::page_view
 namespace client::os_open {
 struct OsOpenState;
 }
@@ -371,6 +377,15 @@ class PdfViewerApp : public platform::shell::App {
   void sound_check_panel();
   // The name this client goes by in a room: the settings' user name until accounts come.
   std::string local_participant_name() const;
+  // The page layout (app/page_view.cpp): who decides it here (the user alone, a follower of the
+  // presenter, the presenter), the user's choice and the switch between one page and spreads
+  // (true when the own mode changed, which is then saved in the settings), and a page key's step
+  // in the layout shown (true when the page changed; a step forward that stays goes on to a
+  // playing setlist's next score).
+  canvas::page_view::Role page_view_role() const;
+  bool choose_page_view_mode(shared::page_view::PageViewMode mode);
+  bool toggle_page_view_mode();
+  bool step_page(bool forward);
 
   // The options rows of the staff, chords, masking tape, hairpin guide and the instruments' tools
   // (app/bars_calls.cpp): each shows the row in the options bar for the tool in hand, or

@@ -50,6 +50,10 @@ class AppMenus final : public ::client::menus::Host {
     if (app_.ticks->transposition.open) ticks::toggle_transposition(app_);
     ticks::toggle_transposition(app_);
   }
+  bool choose_page_view_mode(shared::page_view::PageViewMode mode) const override {
+    return app_.choose_page_view_mode(mode);
+  }
+  bool toggle_page_view_mode() const override { return app_.toggle_page_view_mode(); }
   bool all_masks(bool peek) const override {
     if (!app_.annotations->doc) return false;
     notation_tools::TapeContext c = instrument_steps::tape_context(instrument_calls::deps(app_));

@@ -73,13 +73,8 @@ constexpr commands::Row kKeys[] = {
 void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.keys(kKeys);
   for (Command c : {Command::NextPage, Command::PreviousPage})
-    slots.handle(c, [&b, deps](const commands::Queued& q, platform::shell::Frame& f) {
-      const bool forward = q.command == Command::NextPage;
-      if (scroll_by_spread(b, forward))
-        f.request_repaint();
-      else if (forward && b.pages.page_count() > 0)
-        // A step forward from the last page goes on to a setlist's next score, when one plays.
-        deps->queue().push(Command::NextSetlistStop);
+    slots.handle(c, [deps](const commands::Queued& q, platform::shell::Frame& f) {
+      if (deps->step_page(q.command == Command::NextPage)) f.request_repaint();
     });
   slots.handle(Command::TogglePageView,
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->toggle_page_view(); });
@@ -108,7 +103,7 @@ void move_to_page(BoardState& b, const commands::PageScroll& p) {
     case PageMove::Turn: turn_to_page(b, p.page); break;
     case PageMove::Glide: glide_to_page(b, p.page); break;
     case PageMove::SpreadForward:
-    case PageMove::SpreadBack: (void)scroll_by_spread(b, p.move == PageMove::SpreadForward); break;
+    case PageMove::SpreadBack: (void)step_page(b, p.move == PageMove::SpreadForward); break;
   }
 }
 

@@ -123,10 +123,11 @@ void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = f
 // The same road, the board gliding to the page over a short ease-out instead of jumping (the
 // camera's hands-free turns); any other request asked meanwhile replaces the glide.
 void glide_to_page(BoardState& board, std::size_t page);
-// Turns one page or spread on from the current page (back when not `forward`): the page reached
-// becomes the current one and the board scrolls to it; false when the page did not change (no
-// pages, or at the end in that direction), and then nothing is scrolled.
-bool scroll_by_spread(BoardState& board, bool forward);
+// Turns one page or spread of the layout shown on from the current page (back when not
+// `forward`): the page reached becomes the current one and the board scrolls to it; false when
+// the page did not change (no pages, or at the end in that direction), and then nothing is
+// scrolled.
+bool step_page(BoardState& board, bool forward);
 // Makes `page` the current one and scrolls to it.
 void turn_to_page(BoardState& board, std::size_t page);
 
@@ -154,7 +155,7 @@ using ::client::board::PartPlanCache;
 using ::client::board::release_document;
 using ::client::board::report_crash;
 using ::client::board::reset_tools;
-using ::client::board::scroll_by_spread;
+using ::client::board::step_page;
 using ::client::board::scroll_to_page;
 using ::client::board::show_toast;
 using ::client::board::turn_to_page;

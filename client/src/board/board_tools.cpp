@@ -69,7 +69,7 @@ void glide_to_page(BoardState& board, std::size_t page) {
   board.canvas.glide = canvas::BoardDrawState::Glide{page, std::nullopt, 0};
 }
 
-bool scroll_by_spread(BoardState& board, bool forward) {
+bool step_page(BoardState& board, bool forward) {
   const std::size_t pages = board.pages.page_count();
   if (pages == 0) return false;
   const std::size_t to =

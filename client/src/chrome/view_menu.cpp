@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "client/src/chrome/menu_commands.hpp"
+#include "shared/src/score_transpose/texts.hpp"
 
 namespace client::chrome {
 
@@ -139,7 +140,8 @@ std::vector<MenuRow> voice_layer_rows(std::optional<uint8_t> solo, AppTheme them
 
 std::string transpose_label(int8_t n) {
   if (n == 0) return "Transpose\u2026";
-  return fmt::format("Transpose\u2026 ({}{})", n > 0 ? "+" : "", n);
+  // The amount as the transposition window writes it.
+  return fmt::format("Transpose\u2026 ({})", shared::transposition_session::semitones_label(n));
 }
 
 void page_view_menu_items(const ViewContext& c, std::vector<ViewRow>& m) {

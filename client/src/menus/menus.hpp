@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/src/page_view/page_view_mode.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome/menus.hpp"
@@ -105,6 +106,10 @@ class Host {
   virtual void reopen_transposition() const = 0;
   // Peek All or Mask All over the document's masking tapes; true when a tape changed.
   virtual bool all_masks(bool peek) const = 0;
+  // The page layout chosen, or switched between one page and spreads, by the application's own
+  // calls; true when the user's own mode changed (it is then saved).
+  virtual bool choose_page_view_mode(shared::page_view::PageViewMode mode) const = 0;
+  virtual bool toggle_page_view_mode() const = 0;
 };
 
 // What the menus are bound to when they are installed: the application's command queue; the

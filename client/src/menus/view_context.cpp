@@ -111,9 +111,12 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   const board::BoardState& b = *d.board;
   const chrome::ChromeState& c = *d.chrome;
   v.has_pages = b.pages.page_count() > 0;
-  v.mode_shown = b.view.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage
-                 : b.view.mode == canvas::PageViewMode::Book  ? chrome::PageViewMode::Book
-                                                              : chrome::PageViewMode::Single;
+  // The layout decided this frame, Book among them: the board draws a book as single pages, but
+  // the menu shows that neither "Single Page" nor "Two Pages" is the layout.
+  const canvas::BoardView& shown = b.decided_view;
+  v.mode_shown = shown.mode == canvas::PageViewMode::TwoPage ? chrome::PageViewMode::TwoPage
+                 : shown.mode == canvas::PageViewMode::Book  ? chrome::PageViewMode::Book
+                                                             : chrome::PageViewMode::Single;
   // Who decides the layout: the follow option counts only in a room, and the presenter's reason
   // for single pages is the room's gate while they present single pages.
   const canvas::page_view::PageViewState& pv = b.page_view;
@@ -121,7 +124,7 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   v.following = role == canvas::page_view::Role::Follower;
   v.two_page_gate_forbids = role == canvas::page_view::Role::Presenter && !pv.presenting_two_page &&
                             !std::holds_alternative<canvas::TwoPageAllow>(pv.two_page_gate);
-  v.cover_page = b.view.cover;
+  v.cover_page = shown.cover;
   if (d.rails)
     for (uint8_t i = 0; i < d.rails->shown.size(); ++i)
       if (d.rails->shown[i]) v.secondary_toolbar = i;

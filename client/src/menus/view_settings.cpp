@@ -109,9 +109,7 @@ void save_page_view(const Deps& d) {
 
 void show_pages(const Deps& d, bool spreads) {
   if (!d.board) return;
-  if (canvas::page_view::choose_page_view_mode(d.board->page_view, room_view(d),
-                                               spreads ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single))
-    save_page_view(d);
+  (void)d->choose_page_view_mode(spreads ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single);
 }
 
 void toggle_cover_page(const Deps& d) {
@@ -127,11 +125,7 @@ void document_changed(const Deps& d, platform::shell::Frame& f) {
 
 }  // namespace
 
-bool toggle_page_view(const Deps& d) {
-  if (!d.board || !canvas::page_view::toggle_page_view_mode(d.board->page_view, room_view(d))) return false;
-  save_page_view(d);
-  return true;
-}
+bool toggle_page_view(const Deps& d) { return d.board && d->toggle_page_view_mode(); }
 
 void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const commands::Queued& q) {
   using commands::Command;

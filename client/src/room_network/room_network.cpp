@@ -85,12 +85,14 @@ std::vector<std::string> held_back_marks(const Deps& d) {
 }
 
 // This participant's marks made since the last look, each announced to the room once with its
-// kind and place, so that the others' screens flash where it landed. The marks are found by the
-// name this program writes into their author, the local participant name (the roster name when
-// signed in, else the settings' user name), which is also the name the others are told.
+// kind and place, so that the others' screens flash where it landed. The others are told the
+// display name, the local participant name (the roster name when signed in, a guest's student
+// name, else the settings' user name), which this program also writes into the marks' author; a
+// mark whose author is the settings' user name is this user's too.
 void watch_local_marks(const Deps& d, const std::string& code) {
   sync::RoomSession& session = d->session();
   const std::string me = d->local_name();
+  const std::string& user_name = d->history()->config.username;
   const sync::markup_flash::MarkAnchor anchor =
       [](std::string_view map,
          std::span<const uint8_t> record) -> std::optional<std::pair<uint16_t, sync::markup_flash::Point>> {
@@ -98,7 +100,7 @@ void watch_local_marks(const Deps& d, const std::string& code) {
     if (!at) return std::nullopt;
     return std::pair{at->page_index, sync::markup_flash::Point{at->point[0], at->point[1]}};
   };
-  for (auto& flash : session.arrival_watch.announce(*d->document(), code, me, me, held_back_marks(d),
+  for (auto& flash : session.arrival_watch.announce(*d->document(), code, me, user_name, held_back_marks(d),
                                                     sync::markup_flash::unix_now_ms(), anchor))
     (void)sync::send_to_room(session, std::move(flash));
 }

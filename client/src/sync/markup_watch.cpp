@@ -50,9 +50,12 @@ uint64_t unix_now_ms() {
   return ms > 0 ? static_cast<uint64_t>(ms) : 0;
 }
 
-std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& marks, std::string_view author,
-                                               const std::vector<std::string>& skip_ids,
+std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& marks, std::string_view display_name,
+                                               std::string_view user_name, const std::vector<std::string>& skip_ids,
                                                const MarkAnchor& anchor) {
+  const auto local = [&](const std::string& who) {
+    return (!display_name.empty() && who == display_name) || (!user_name.empty() && who == user_name);
+  };
   const bool was_primed = primed;
   primed = true;
   std::vector<LocalMark> out;
@@ -63,7 +66,7 @@ std::vector<LocalMark> LocalMarkWatch::observe(const std::vector<UnseenMark>& ma
     seen.insert(m.id);
     if (!was_primed) continue;
     auto who = mark_author(m.bytes);
-    if (!who || *who != author) continue;
+    if (!who || !local(*who)) continue;
     auto where = anchor ? anchor(m.map, m.bytes) : std::nullopt;
     if (!where) continue;
     out.push_back(LocalMark{std::string(kind_label(m.map)), where->second, where->first});
@@ -91,7 +94,7 @@ void MarkupArrivalWatch::listen(platform::crdt::Doc& doc) {
 // A mark is new by not having been seen, not by its age: a stroke drawn for a long time is still
 // announced once finished, so the time takes no part.
 std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::announce(
-    platform::crdt::Doc& doc, const std::string& room_code, const std::string& user, std::string_view author,
+    platform::crdt::Doc& doc, const std::string& room_code, const std::string& user, std::string_view user_name,
     const std::vector<std::string>& skip_ids, uint64_t /*now*/, const MarkAnchor& anchor) {
   if (room_code.empty()) {
     reset();
@@ -131,7 +134,7 @@ std::vector<shared::room_messages::MarkupArrivalFlash> MarkupArrivalWatch::annou
     }
     if (at->second.empty()) changed->erase(at);
   }
-  auto marks = watch.observe(candidates, author, skip_ids, anchor);
+  auto marks = watch.observe(candidates, user, user_name, skip_ids, anchor);
   std::vector<shared::room_messages::MarkupArrivalFlash> out;
   for (auto& m : marks)
     out.push_back({room_code, user, m.page_index, shared::room_messages::Point{m.pos.x, m.pos.y}, std::move(m.kind)});

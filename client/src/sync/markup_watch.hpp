@@ -50,8 +50,11 @@ struct UnseenMark {
 struct LocalMarkWatch {
   std::set<std::string> seen;
   bool primed = false;
-  std::vector<LocalMark> observe(const std::vector<UnseenMark>& marks, std::string_view author,
-                                 const std::vector<std::string>& skip_ids, const MarkAnchor& anchor);
+  // The local user's marks are those whose author is the display name or the user name (a blank
+  // name is no one's).
+  std::vector<LocalMark> observe(const std::vector<UnseenMark>& marks, std::string_view display_name,
+                                 std::string_view user_name, const std::vector<std::string>& skip_ids,
+                                 const MarkAnchor& anchor);
 };
 
 // Per look, the work follows what changed since the last one: the document tells the watch the
@@ -68,9 +71,11 @@ struct MarkupArrivalWatch {
   // How many marks the looks after the first have read from the document, for the tests that
   // hold the work of a look to what changed.
   uint64_t marks_read = 0;
+  // The messages name the local user by `user`, the display name; the local user's marks are
+  // found by it and by `user_name`, the settings' user name.
   std::vector<shared::room_messages::MarkupArrivalFlash> announce(platform::crdt::Doc& doc,
                                                                   const std::string& room_code, const std::string& user,
-                                                                  std::string_view author,
+                                                                  std::string_view user_name,
                                                                   const std::vector<std::string>& skip_ids,
                                                                   uint64_t now, const MarkAnchor& anchor);
   // What changed since the last look, apart from the marks being drawn, is taken as seen: the

@@ -1,0 +1,55 @@
+// The page layout's members of the application object: the role in a room, the user's choice
+// and toggle of the layout, saved in the settings, and a page key's step in the layout shown.
+#include <string>
+#include <variant>
+
+#include "client/src/app/app.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_step.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/sync/annotation_document.hpp"
+
+namespace client::app {
+
+namespace {
+
+canvas::page_view::RoomView room_of(const PdfViewerApp& app) {
+  const bool in_room = std::holds_alternative<model::mode::Room>(app.mode);
+  return board::room_view(*app.board, in_room, app.local_participant_name(),
+                          app.annotations ? app.annotations->doc.get() : nullptr);
+}
+
+// The user's own mode, with the cover flag beside it, written into the settings and saved.
+void save_own_mode(PdfViewerApp& app) {
+  history::HistoryConfig& config = app.history->config;
+  config.page_view_mode = app.board->page_view.own_page_view_mode;
+  config.two_page_cover_page = app.board->page_view.cover_page;
+  app.history->save();
+}
+
+}  // namespace
+
+canvas::page_view::Role PdfViewerApp::page_view_role() const {
+  return canvas::page_view::page_view_role(board->page_view, room_of(*this));
+}
+
+bool PdfViewerApp::choose_page_view_mode(shared::page_view::PageViewMode mode) {
+  if (!canvas::page_view::choose_page_view_mode(board->page_view, room_of(*this), mode)) return false;
+  save_own_mode(*this);
+  return true;
+}
+
+bool PdfViewerApp::toggle_page_view_mode() {
+  if (!canvas::page_view::toggle_page_view_mode(board->page_view, room_of(*this))) return false;
+  save_own_mode(*this);
+  return true;
+}
+
+bool PdfViewerApp::step_page(bool forward) {
+  if (board::step_page(*board, forward)) return true;
+  if (forward) commands->push(commands::Command::NextSetlistStop);
+  return false;
+}
+
+}  // namespace client::app
