@@ -508,6 +508,7 @@ class AppCanvas final : public ::client::board::CanvasCalls {
 CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls& calls, platform::shell::Frame& f) {
   CanvasInputs in;
   in.access = access_of(app);
+  in.shows = app.view_filter();
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
   in.viewfinder_pad = overlays::viewfinder_pad(app);
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);

@@ -133,6 +133,9 @@ class CanvasCalls {
 // the board.
 struct CanvasInputs {
   tools::AccessContext access;
+  // The marks the canvas paints: the application's view filter of this frame (unset: the access
+  // rules above decide).
+  tools::MarkFilter shows;
   theme::Color32 canvas_color{0x20, 0x20, 0x20, 255};
   float viewfinder_pad = 0;
   // The bars over the board's top (full screen is the frame's own).
