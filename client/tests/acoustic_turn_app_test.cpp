@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,44 @@ TEST_F(ListeningInTheApp, ThePageTurnsOnceABeatBeforeItsWrittenEnd) {
   ASSERT_NE(acoustic::of(*app), nullptr);
   EXPECT_FALSE(app->chrome->toast.message.has_value() &&
                app->chrome->toast.message->starts_with("Acoustic page turn is off"));
+}
+
+// Following the system for hands-free page turning is shown only while the listener is sure of
+// where the player is and is not paused: thirty seconds of the first page followed show the
+// followed system on it; paused, or with the confidence asked above the alignment's, nothing.
+TEST_F(ListeningInTheApp, TheFollowedSystemShowsOnlyWhileTheListenerIsSureAndNotPaused) {
+  const Rendered r = engrave_and_play(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/listening-two-pages.ly",
+                                      docs.path());
+  ASSERT_FALSE(r.stereo.empty());
+  audio::ScopedFakeHost fake;
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = listening(h, fake, r.pdf, true, false);
+  ASSERT_NE(app, nullptr) << "the score is read and the microphone opens";
+  acoustic::AcousticTurn& turn = *acoustic::of(*app);
+  constexpr std::size_t kBuffer = 480;
+  for (std::size_t at = 0; at + 2 * kBuffer <= std::min<std::size_t>(r.stereo.size(), 2 * 48000 * 30); at += 2 * kBuffer) {
+    fake.host.last().feed(std::vector<float>(r.stereo.begin() + at, r.stereo.begin() + at + 2 * kBuffer));
+    if ((at / (2 * kBuffer)) % 5 != 4) continue;
+    h.advance(std::chrono::milliseconds(50));
+    h.run_frame(*app);
+  }
+  const auto aligned = turn.hub.alignment();
+  ASSERT_TRUE(aligned.has_value());
+  float& min_confidence = app->history->config.acoustic_turn.config.min_confidence;
+  ASSERT_GE(aligned->confidence, min_confidence) << "the listener follows the first page";
+  const auto layer = acoustic::listener_page(*app, 0);
+  ASSERT_TRUE(layer.has_value());
+  EXPECT_FALSE(layer->bar_following);
+  EXPECT_TRUE(layer->system.has_value());
+
+  turn.hub.set_paused(true);
+  EXPECT_FALSE(acoustic::listener_page(*app, 0).has_value()) << "paused";
+  turn.hub.set_paused(false);
+  ASSERT_TRUE(acoustic::listener_page(*app, 0).has_value());
+  const float kept = min_confidence;
+  min_confidence = std::nextafter(aligned->confidence, 2.0f);
+  EXPECT_FALSE(acoustic::listener_page(*app, 0).has_value()) << "not sure enough";
+  min_confidence = kept;
 }
 
 // A two-page song whose first page ends in a repeat with two endings (22 bars played there at

@@ -747,6 +747,47 @@ TEST_F(AppDocumentsTest, TheCardAppliesAndRemovesFixesAndChangesNothingWhileRead
   h.run_frames_until_idle(*app, 2);
 }
 
+// The page shows all the work on the bar until it is applied: the fix in hand with its companion,
+// and the tries kept for the bar's other notes with theirs; a kept try of another page stays off
+// this one.
+TEST_F(AppDocumentsTest, TheBarsKeptTriesArePaintedWithTheFixInHand) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading(*app);
+  std::optional<corrections::CardActions> next;
+  corrections::CardView shown;
+  answer_card(*app, shown, next);
+  set_current_tool(*app, tools::ToolType::BarFixer);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(bar_fixer(*app).session.target.has_value());
+  const auto patch = [](const std::string& id, std::uint16_t page) {
+    shared::score_patch::ScorePatch p;
+    p.patch_id = id;
+    p.page_index = page;
+    p.bar_number = 2;
+    p.operation = shared::score_patch::ReplaceAccidental{};
+    p.glyph_type = shared::score_patch::Sharp{};
+    return p;
+  };
+  auto& s = bar_fixer(*app).session;
+  s.in_hand = patch("in-hand", 0);
+  s.in_hand_others = {patch("in-hand+dot", 0)};
+  s.kept = {shared::bar_fixer::KeptTry{patch("kept", 0), {patch("kept+dot", 0)}, false},
+            shared::bar_fixer::KeptTry{patch("elsewhere", 1), {}, false}};
+  const auto overlay = modals::bar_fixer_page(*app, 0);
+  ASSERT_TRUE(overlay.has_value());
+  std::vector<std::string> painted;
+  for (const auto& p : overlay->tried) painted.push_back(p.patch_id);
+  EXPECT_EQ(painted, (std::vector<std::string>{"in-hand", "in-hand+dot", "kept", "kept+dot"}));
+  s.in_hand.reset();
+  s.in_hand_others.clear();
+  s.kept.clear();
+  set_current_tool(*app, tools::ToolType::None);
+  h.run_frames_until_idle(*app, 2);
+}
+
 // The choice a card chip sends, packed into one number, read back; the card's time caption.
 TEST(BarFixerCard, ChoicesPackIntoOneNumberAndTheClockReadsWholeSeconds) {
   namespace eng = shared::score_patch_engine;

@@ -400,7 +400,7 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     o.composer.editing_id = c.remembered;
     f.barre_dial = overlays::OpenBarreDial{0, {0.2f, 0.2f}, 0.4f, std::string(c.remembered)};
     t.instruments->chords.edited = c.remembered;
-    forget_erased(*app, tools::SelectedItem{tools::SelKind::Stroke, "b1"});
+    app->forget_erased(tools::SelectedItem{tools::SelKind::Stroke, "b1"});
     EXPECT_EQ(t.selection.has_value(), c.kept);
     EXPECT_EQ(t.page.held.has_value(), c.kept);
     EXPECT_EQ(o.text.open, c.kept) << "the text input closes";
@@ -416,5 +416,67 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     t.instruments->chords.edited.reset();
   }
 }
+}  // namespace
+}  // namespace client::app::documents_test
+
+namespace client::app::documents_test {
+namespace {
+
+// The application's own access rules, as each role meets them: what hides others' private
+// comments and blocked authors, which marks are shown, which selection may be moved, and what
+// the Eraser does at a point on a stroke: erased at once, queued for the question, or nothing.
+TEST_F(AppDocumentsTest, TheApplicationsAccessRulesGiveEachRoleItsRights) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const AppMode was = app->mode;
+  app->history->config.blocked_users = {"cy"};  // kept as the blocking writes it: lower case
+  const auto there = [&](const std::string& id) { return sidecar::from_doc(*app->annotations->doc).strokes.contains(id); };
+  const auto take_away = [&](const std::string& id) {
+    auto txn = app->annotations->doc->transact_mut();
+    app->annotations->doc->get_or_insert_map("strokes_map").remove(*txn, id);
+  };
+  enum class Then { Erased, Queued, Kept };
+  struct Case {
+    const char* who;
+    std::optional<bool> hosted;  // none: no room
+    const char* user;
+    const char* author;
+    bool moves;
+    Then erased;
+  };
+  const Case cases[] = {
+      {"alone, someone else's", std::nullopt, "Ana", "Bo", true, Then::Erased},
+      {"host, own", true, "Ana", "Ana", true, Then::Erased},
+      {"host, someone else's", true, "Ana", "Bo", false, Then::Queued},
+      {"host without a name, own name blank", true, " ", " ", false, Then::Queued},
+      {"guest, own", false, "Ana", "Ana", true, Then::Erased},
+      {"guest, someone else's", false, "Ana", "Bo", false, Then::Kept},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    app->history->config.username = c.user;
+    app->mode = c.hosted ? AppMode(mode::Room{"ROOM1", std::nullopt, *c.hosted}) : was;
+    const std::string id = "s" + std::to_string(++n);
+    put_stroke(*app, id, c.author);
+    const tools::PeerPrivateFilter peers = app->peer_private_filter();
+    EXPECT_EQ(peers.local_user, c.user);
+    EXPECT_EQ(peers.blocked_users, std::vector<std::string>{"cy"});
+    EXPECT_TRUE(app->view_filter()(id, c.author));
+    EXPECT_FALSE(app->view_filter()(id, "Cy")) << "a blocked author's marks are not shown";
+    EXPECT_EQ(app->may_move_selection({tools::SelKind::Stroke, id}), c.moves);
+    app->erase_at(0, tools::HitPoint{0.45f, 0.5f, 600, 800, 1});
+    auto& queue = app->board->tools->owner_erase;
+    EXPECT_EQ(there(id), c.erased != Then::Erased);
+    EXPECT_EQ(queue.pending_owner_erase.size(), c.erased == Then::Queued ? 1u : 0u);
+    queue.pending_owner_erase.clear();
+    take_away(id);
+    EXPECT_FALSE(app->may_move_selection({tools::SelKind::Stroke, id})) << "a mark that is gone";
+  }
+  app->mode = was;
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -169,7 +170,30 @@ TEST(CanvasOverlaysPins, CacheReadsOncePerChange) {
   EXPECT_EQ(cache.reads(), 2u);
   EXPECT_EQ(cache.authors(), (std::map<std::string, std::string>{{"a", "ana"}, {"b", "ben"}}));
   ASSERT_EQ(cache.pins().size(), 2u);
-  EXPECT_EQ(cache.pins()[1].page, 1u);
+  const auto b = std::find_if(cache.pins().begin(), cache.pins().end(), [](const PinPlace& p) { return p.key == "b"; });
+  ASSERT_NE(b, cache.pins().end());
+  EXPECT_EQ(b->page, 1u);
+}
+
+// The pins are painted in the order the map gives them, not sorted: a later one lies on top.
+TEST(CanvasOverlaysPins, CacheKeepsTheMapsOrder) {
+  platform::crdt::Doc doc;
+  auto m = doc.get_or_insert_map("audios_map");
+  {
+    auto txn = doc.transact_mut();
+    for (const char* id : {"d", "a", "f", "c", "b", "e", "h", "g"})
+      m.insert(*txn, id, platform::crdt::Value::bytes(base::encode_record(model::AudioData{id, "ana", 0, {}, {}})));
+  }
+  auto txn = doc.transact();
+  ASSERT_TRUE(txn);
+  std::vector<std::string> in_map;
+  m.for_each(*txn, [&](std::string_view key, const platform::crdt::Value&) { in_map.emplace_back(key); });
+  ASSERT_FALSE(std::is_sorted(in_map.begin(), in_map.end())) << "the map's order is not the ids' order";
+  PinCache cache;
+  ASSERT_TRUE(cache.refresh(doc, *txn));
+  std::vector<std::string> painted;
+  for (const PinPlace& p : cache.pins()) painted.push_back(p.key);
+  EXPECT_EQ(painted, in_map);
 }
 
 // The takes on the pins: counted by the pin each leads with, and marked new for the viewer they

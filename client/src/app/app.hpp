@@ -33,6 +33,8 @@ class UndoManager;
 namespace client::tools {
 struct SelectedItem;
 struct ToolStyles;
+struct HitPoint;
+struct PeerPrivateFilter;
 }
 namespace client::history {
 class HistoryManager;
@@ -448,6 +450,17 @@ class PdfViewerApp : public platform::shell::App {
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
   std::function<bool(std::string_view id, std::string_view author)> move_filter() const;
+  // The rest of the access rules (app/board_calls.cpp): what hides others' private comments and
+  // blocked authors; which marks are shown; whether the selected mark may be moved (and deleted)
+  // now; the Eraser at a point of a page (page fractions of the view, with the page's size and
+  // scale); and the slots an erased mark is dropped from. The question before erasing other
+  // people's marks is drawn by the frame's dialogs (app/modals_calls.cpp).
+  tools::PeerPrivateFilter peer_private_filter() const;
+  std::function<bool(std::string_view id, std::string_view author)> view_filter() const;
+  bool may_move_selection(const tools::SelectedItem& item) const;
+  void erase_at(std::uint16_t page, const tools::HitPoint& at);
+  void forget_erased(const tools::SelectedItem& gone);
+  void render_owner_erase_prompt();
   // Restyling placed marks (app/markup_ops.cpp, over the document's restyle in
   // client/src/document_actions/markup_ops.cpp). A placed mark (the selection, or the mark placed
   // last) given a colour and a size; true when its record was rewritten.

@@ -145,25 +145,37 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
 
-std::set<std::string> peer_private_filter(const PdfViewerApp& app) {
-  if (!app.annotations || !app.annotations->doc) return {};
-  const auto* room = std::get_if<mode::Room>(&app.mode);
-  const ::client::rooms::comments::PrivateComments* own = nullptr;
-  if (room && app.rooms)
-    if (const auto it = app.rooms->private_comments.find(room->code); it != app.rooms->private_comments.end())
-      own = &it->second;
-  return ::client::rooms::comments::private_comment_ids(*app.annotations->doc, own);
+tools::PeerPrivateFilter PdfViewerApp::peer_private_filter() const {
+  tools::PeerPrivateFilter out;
+  out.local_user = local_participant_name();
+  if (history) out.blocked_users = history->config.blocked_users;
+  // The private comments, also those hidden from this user, whose marks the filters leave out.
+  if (annotations && annotations->doc) {
+    const auto* room = std::get_if<mode::Room>(&mode);
+    const ::client::rooms::comments::PrivateComments* own = nullptr;
+    if (room && rooms)
+      if (const auto it = rooms->private_comments.find(room->code); it != rooms->private_comments.end())
+        own = &it->second;
+    out.private_ids = ::client::rooms::comments::private_comment_ids(*annotations->doc, own);
+  }
+  return out;
 }
 
 tools::MarkFilter PdfViewerApp::move_filter() const { return tools::move_filter(access_of(*this)); }
+tools::MarkFilter PdfViewerApp::view_filter() const { return tools::view_filter(access_of(*this)); }
+
+bool PdfViewerApp::may_move_selection(const tools::SelectedItem& item) const {
+  return annotations && annotations->doc && tools::may_move_selection(access_of(*this), *annotations->doc, item);
+}
 
 tools::AccessContext access_of(const PdfViewerApp& app) {
   tools::AccessContext access;
-  access.local_user = app.local_participant_name();
+  tools::PeerPrivateFilter peers = app.peer_private_filter();
+  access.local_user = std::move(peers.local_user);
+  access.blocked_users = std::move(peers.blocked_users);
+  access.private_ids = std::move(peers.private_ids);
   const auto* room = std::get_if<mode::Room>(&app.mode);
   access.role = tools::role_for(room != nullptr, room && room->hosted);
-  if (app.history) access.blocked_users = app.history->config.blocked_users;
-  access.private_ids = peer_private_filter(app);
   // A host who ticked "Don't show this again in this room" erases others' marks there unasked.
   if (app.history && room)
     access.muted = modal_router::erase_question_muted(app.history->config.erase_warning_muted_rooms,
@@ -250,8 +262,9 @@ bool PdfViewerApp::delete_selected_markup() {
   if (!t.selection || !doc) return false;
   const bool locked = (std::holds_alternative<mode::Room>(app.mode) && app.room && sync::read_only(*app.room)) ||
                       (app.chrome && app.chrome->timeline_past);
+  if (!app.may_move_selection(*t.selection)) return false;
   const auto forget = [&app](const tools::SelectedItem& gone) {
-    forget_erased(app, gone);
+    app.forget_erased(gone);
     // The room's comment list follows a comment deleted at once, as it follows one erased.
     if (gone.kind == tools::SelKind::Comment) app::rooms::cache_current_room_comments(app);
   };
@@ -292,7 +305,21 @@ void erasure_to_room(PdfViewerApp& app) {
   if (app.board && app.board->frame) app.board->frame->document_changed = true;
 }
 
-void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone) {
+void PdfViewerApp::erase_at(std::uint16_t page, const tools::HitPoint& at) {
+  if (!annotations || !annotations->doc || !board || !board->tools) return;
+  ::client::board::BoardTools& t = *board->tools;
+  PdfViewerApp& app = *this;
+  tools::EraseTarget target{*annotations->doc, *t.written};
+  target.cache = t.hits_doc == annotations->doc.get() ? t.hits.get() : nullptr;
+  target.finders = &board_calls::hit_finders(app);
+  target.forget_erased = [&app](const tools::SelectedItem& gone) { app.forget_erased(gone); };
+  target.comments_changed = [&app] { app::rooms::cache_current_room_comments(app); };
+  target.room_update = [&app] { erasure_to_room(app); };
+  (void)tools::erase_at(access_of(app), t.owner_erase, target, page, at);
+}
+
+void PdfViewerApp::forget_erased(const tools::SelectedItem& gone) {
+  PdfViewerApp& app = *this;
   if (!app.board || !app.board->tools) return;
   overlays::OverlaysFrameState& o = overlays::frame_state(app);
   tools::ErasedRefs others;
@@ -337,7 +364,8 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const override {
     return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, tool);
   }
-  void forget_erased(const tools::SelectedItem& gone) const override { app::forget_erased(app_, gone); }
+  void erase_at(std::uint16_t page, const tools::HitPoint& at) const override { app_.erase_at(page, at); }
+  void forget_erased(const tools::SelectedItem& gone) const override { app_.forget_erased(gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }
   void erasure_to_room() const override { app::erasure_to_room(app_); }
   void open_bar_fixer_menu(float sx, float sy, std::size_t page, float x, float y) const override {
@@ -480,6 +508,7 @@ class AppCanvas final : public ::client::board::CanvasCalls {
 CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls& calls, platform::shell::Frame& f) {
   CanvasInputs in;
   in.access = access_of(app);
+  in.shows = app.view_filter();
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
   in.viewfinder_pad = overlays::viewfinder_pad(app);
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);

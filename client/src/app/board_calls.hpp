@@ -59,8 +59,6 @@ class PdfViewerApp;
 
 // Who the user is to the marks right now: their name, their role in the room, the authors they
 // blocked. What the board shows, moves and deletes is decided by it.
-// The private comments, also those hidden from this user, whose marks the filters leave out.
-std::set<std::string> peer_private_filter(const PdfViewerApp& app);
 tools::AccessContext access_of(const PdfViewerApp& app);
 // The page tools' road to the application's edits of whole marks (its members of those names).
 std::shared_ptr<const tools::MarkEdits> mark_edits(PdfViewerApp& app);
@@ -70,8 +68,6 @@ std::shared_ptr<const tools::MarkEdits> mark_edits(PdfViewerApp& app);
 // (when the user may move it). True when something went.
 bool delete_picked_or_selected(PdfViewerApp& app);
 
-// A mark was erased: every slot, edit and tape flash that remembers it lets it go.
-void forget_erased(PdfViewerApp& app, const tools::SelectedItem& gone);
 // Marks were erased: in a room with its connection up the whole document goes out now, not only
 // the removals; otherwise (or when it could not be sent) the frame's epilogue sends the changes.
 void erasure_to_room(PdfViewerApp& app);

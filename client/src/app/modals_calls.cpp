@@ -138,7 +138,7 @@ class AppOwnerErase final : public app::OwnerEraseCalls {
  public:
   explicit AppOwnerErase(PdfViewerApp& app) : app_(app) {}
   void save_settings() const override { history::save(*app_.history); }
-  void forget_erased(const tools::SelectedItem& gone) const override { app::forget_erased(app_, gone); }
+  void forget_erased(const tools::SelectedItem& gone) const override { app_.forget_erased(gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }
   void marks_changed() const override { app::erasure_to_room(app_); }
 
@@ -353,7 +353,7 @@ class AppModals final : public Host {
         break;
       }
       case mr::Step::OwnerErase:
-        render_owner_erase_prompt(*app.modals, owner_erase_inputs(app), AppOwnerErase(app));
+        app.render_owner_erase_prompt();
         break;
       case mr::Step::BarFixerMenu:
       {
@@ -564,6 +564,12 @@ bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.mo
 
 }  // namespace client::modals
 namespace client::app {
+
+// The question before erasing other people's marks, over the marks the Eraser collected.
+void PdfViewerApp::render_owner_erase_prompt() {
+  if (!modals) return;
+  modals::render_owner_erase_prompt(*modals, modals::owner_erase_inputs(*this), modals::AppOwnerErase(*this));
+}
 
 instrument_steps::AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
 

@@ -177,9 +177,16 @@ std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixer
   };
   out.doubts = bar_fixer_doubts();
   if (session.pick.kind != 2 && session.pick.page == page) out.pick = session.pick.rect;
+  // The fix being tried, then the tries kept for the bar's other notes (picked before this one
+  // and applied with it), each with its companions: all the bar's work shows until it is applied.
   if (session.in_hand && session.in_hand->page_index == page) out.tried.push_back(*session.in_hand);
   for (const auto& p : session.in_hand_others)
     if (p.page_index == page) out.tried.push_back(p);
+  for (const auto& k : session.kept) {
+    if (k.patch.page_index == page) out.tried.push_back(k.patch);
+    for (const auto& p : k.others)
+      if (p.page_index == page) out.tried.push_back(p);
+  }
   // The playback's dial, on the page of the note sounding now.
   if (bf.player && bf.playing && !bf.player->is_paused() && !bf.player->is_finished()) {
     const auto frames = bf.playing->dial_frames(bf.tempo, in.note_format);

@@ -436,9 +436,12 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   const tools::AccessContext& access = cin.access;
   // The Mover's selection is drawn selected.
   canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
-  seams.shows_markup = [access](std::string_view id, std::string_view author) {
-    return tools::shows_markup(access, id, author);
-  };
+  if (cin.shows)
+    seams.shows_markup = cin.shows;
+  else
+    seams.shows_markup = [access](std::string_view id, std::string_view author) {
+      return tools::shows_markup(access, id, author);
+    };
   seams.look = tools::view_fingerprint(access);
   if (b.tools) {
     seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {

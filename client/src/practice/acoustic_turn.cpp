@@ -172,7 +172,11 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
   namespace fo = at::follow;
   canvas::overlays::ListenerPage out;
   out.positive = chrome::overlay_palette(history::chosen_theme(*h)).green;
-  out.bar_following = d.highlight_bar && *d.highlight_bar;
+  // The follower's check, when it was made for the reading cached now.
+  const bool checked = t->has_notes.reading == AcousticTurn::Reading(reading);
+  // Bars are followed when the View menu asks it and the check found bars to follow; otherwise
+  // the system is followed for hands-free page turning.
+  out.bar_following = d.highlight_bar && *d.highlight_bar && checked && t->has_notes.followable;
   const auto box_of = [](const at::highlight::PageBox& b) { return std::array<float, 4>{b.left, b.top, b.right, b.bottom}; };
   bool any = false;
   if (out.bar_following) {
@@ -192,11 +196,19 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
         any = true;
       }
     }
-  } else if (const auto aligned = t->hub.alignment(); aligned && aligned->bar != 0) {
-    if (const auto b = at::highlight::system_box(*reading, aligned->bar); b && b->page == page) {
-      out.system = box_of(*b);
-      any = true;
-    }
+  } else {
+    // Only while hands-free page turning is on over pages, the reading has something to track,
+    // and the listener, not paused, is sure enough of where the player is.
+    const bool turning = d.turning_enabled && *d.turning_enabled;
+    const bool pages = d.board && d.board->pages.page_count() > 0;
+    const bool nothing_to_track = checked && t->has_notes.trackable == Trackable::No;
+    const auto aligned = t->hub.alignment();
+    if (turning && pages && !nothing_to_track && !t->hub.is_paused() && aligned && aligned->bar != 0 &&
+        aligned->confidence >= h->config.acoustic_turn.config.min_confidence)
+      if (const auto b = at::highlight::system_box(*reading, aligned->bar); b && b->page == page) {
+        out.system = box_of(*b);
+        any = true;
+      }
   }
   if (!any) return std::nullopt;
   return out;

@@ -30,6 +30,14 @@ struct AccessContext {
   uint64_t now_s = 0;
 };
 
+// What hides another person's private comment and a blocked author's marks from this user:
+// owned copies of the local name, the blocked authors and the ids of the private comments.
+struct PeerPrivateFilter {
+  std::string local_user;
+  std::vector<std::string> blocked_users;
+  std::set<std::string> private_ids;
+};
+
 // The role of the local user: Solo outside a room, Host in a room they host, Guest otherwise.
 shared::markup_access::Role role_for(bool in_room, bool is_host);
 // Whole Unix seconds now (0 before the epoch).

@@ -122,17 +122,21 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   return moved;
 }
 
-void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
-  if (tool == ToolType::Eraser && queue && erase) {
-    const auto& r = in.response;
-    const bool trigger = r.drag_started || r.any_click() || r.dragged || (r.hovered && r.primary_down);
-    const auto pos = r.interact_pos ? r.interact_pos : r.hover_pos;
-    if (trigger && pos) {
-      const Vec2 uv = in.normalise(*pos);
-      erase_at(t.access, *queue, *erase, in.page, HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
-    }
-    if (r.drag_stopped || r.any_click()) end_erase_press(*queue);
+void eraser_press(const PageToolInput& in, OwnerErase& queue,
+                  const std::function<void(uint16_t page, const HitPoint& at)>& erase) {
+  const auto& r = in.response;
+  const bool trigger = r.drag_started || r.any_click() || r.dragged || (r.hovered && r.primary_down);
+  const auto pos = r.interact_pos ? r.interact_pos : r.hover_pos;
+  if (trigger && pos) {
+    const Vec2 uv = in.normalise(*pos);
+    erase(in.page, HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
   }
+  if (r.drag_stopped || r.any_click()) end_erase_press(queue);
+}
+
+void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
+  if (tool == ToolType::Eraser && queue && erase)
+    eraser_press(in, *queue, [&](uint16_t page, const HitPoint& at) { erase_at(t.access, *queue, *erase, page, at); });
   drag_selection(tool, in, t);
   if (in.response.drag_stopped && t.selection && *t.selection && tool != ToolType::Eraser && t.doc_changed)
     *t.doc_changed = true;

@@ -41,6 +41,12 @@ struct MoverTarget {
 // the page size moves the record in the view frame. True when the record was rewritten.
 bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& target);
 
+// The Eraser's frame on one page: while the page is pressed, clicked or dragged, `erase` at the
+// pointer (page fractions of the view, with the page's size and scale); when the press ends, the
+// question over the marks it collected opens.
+void eraser_press(const PageToolInput& in, OwnerErase& queue,
+                  const std::function<void(uint16_t page, const HitPoint& at)>& erase);
+
 // The Mover's page handler for one frame: the eraser's step and end of press with the Eraser,
 // the drag of the selection otherwise, and the room update flagged when a drag ends.
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,

@@ -68,7 +68,7 @@ bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::Rea
       authors_.emplace(p->key, p->author);
       pins_.push_back(std::move(*p));
     });
-    std::sort(pins_.begin(), pins_.end(), [](const PinPlace& a, const PinPlace& b) { return a.key < b.key; });
+    // Kept in the map's own order: a pin the map gives later is painted over an earlier one.
   }
   // The takes: counted by the pin id each one leads with; takes of pins not on the board are
   // counted but never new.
