@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <regex>
+#include <fmt/format.h>
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/document_actions/dialogs.hpp"
@@ -585,6 +586,47 @@ TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuest
   app->rooms->students->recap_prompt = false;
   app->modals->windows.show_update_window = false;
   app->mode = document;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// The crop dialog stands still once it has appeared, at the default window and at a larger one,
+// upright and turned a quarter: a click aimed at one of its buttons lands on it.
+TEST_F(AppDocumentsTest, TheCropDialogStandsStillFromFrameToFrame) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ModalsState& m = *app->modals;
+  const struct {
+    sh::Vec2 screen;
+    uint16_t turn;
+  } rows[] = {{{800, 600}, 0}, {{800, 600}, 90}, {{1600, 1000}, 0}, {{1600, 1000}, 90}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(fmt::format("{} x {}, turned {}", row.screen.x, row.screen.y, row.turn));
+    h.resize(row.screen);
+    h.run_frames_until_idle(*app, 4);
+    h.tap_key(sh::Key::M, ctrl(true));
+    h.run_frame(*app);
+    ASSERT_TRUE(m.crop.has_value());
+    if (row.turn == 90) ui::crop_modal::rotate_right(*m.crop);
+    for (int i = 0; i < 4; ++i) h.run_frame(*app);
+    std::vector<theme::Rect> seen;
+    for (int i = 0; i < 12; ++i) {
+      h.run_frame(*app);
+      const std::optional<theme::Rect> r = window_rect(h, "crop_modal");
+      ASSERT_TRUE(r.has_value());
+      seen.push_back(*r);
+    }
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].min.x, seen[0].min.x) << "frame " << i;
+      EXPECT_EQ(seen[i].min.y, seen[0].min.y) << "frame " << i;
+      EXPECT_EQ(seen[i].max.y, seen[0].max.y) << "frame " << i;
+    }
+    EXPECT_LE(seen[0].max.y, row.screen.y) << "the buttons stay on the screen";
+    EXPECT_GE(seen[0].min.y, 0.0f);
+    m.crop.reset();
+    h.run_frames_until_idle(*app, 4);
+  }
+  h.resize({800, 600});
   h.run_frames_until_idle(*app, 4);
 }
 

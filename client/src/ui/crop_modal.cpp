@@ -117,8 +117,10 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
   theme::rule();
   gap(12);
   // The preview with its shading, outline and draggable edges.
-  // What the dialog holds besides the preview, as tall as it was last drawn: the preview takes at
-  // most what the window leaves beside it.
+  // What the dialog holds besides the preview, as tall as it was last laid out: the preview takes
+  // at most what the window leaves beside it. It is measured from this frame's own layout, never
+  // from the window's height, which fits the content of the frame before: a preview height taken
+  // from that would change the height it is measured from, and the dialog would never settle.
   ImGuiStorage* remembered = ImGui::GetStateStorage();
   const ImGuiID rest_key = ImGui::GetID("crop_rest_height");
   const float rest = remembered->GetFloat(rest_key, 340);
@@ -232,7 +234,11 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
   if (dialog_parts::neutral_chip("Cancel").clicked) choice = Cancel{};
   ImGui::SameLine(0, 8);
   if (theme::primary_large("Apply to All Pages").clicked) choice = apply(s);
-  remembered->SetFloat(rest_key, ImGui::GetWindowSize().y - size.y);
+  {
+    const ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const float laid_out = w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y + 2 * w->WindowPadding.y;
+    remembered->SetFloat(rest_key, laid_out - size.y);
+  }
   theme::end_modal();
   return choice;
 }
