@@ -72,6 +72,8 @@ enum class Stored {
 std::size_t stored_count(const PdfViewerApp& app, Stored kind);
 // The ids of the records of `kind`, in order.
 std::vector<std::string> stored_ids(const PdfViewerApp& app, Stored kind);
+// The authors of the records of `kind`, each once (the records that carry one).
+std::set<std::string> stored_authors(const PdfViewerApp& app, Stored kind);
 // The position of the first record of `kind` (the right-hand, left-hand and string stamps, chord
 // symbols and staff bars carry one); none when there is no record or the kind has no position.
 std::optional<std::array<float, 2>> stored_first_pos(const PdfViewerApp& app, Stored kind);

@@ -8,9 +8,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <thread>
 
+#include "client/src/api/identity.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/rooms/roster_api.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/app/ticks_calls.hpp"
@@ -28,6 +35,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_room_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
 #include "shared/src/chord_symbol/room.hpp"
 
 namespace client::app {
@@ -107,7 +115,14 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
       {"pedal line", ToolType::PianoPedalLine, Gesture::Drag, Stored::PianoGuides, false},
       {"finger substitution", ToolType::PianoSubstitutionGuide, Gesture::DragThenDial, Stored::PianoGuides, false},
       {"hand distribution", ToolType::HandDistributionGuide, Gesture::DragThenDial, Stored::PianoGuides, false},
+      {"pen stroke", ToolType::Pen, Gesture::Drag, Stored::Strokes, false},
   };
+  // Signed in under one roster name, with a user name in the settings changed since: every new
+  // mark is written with the settings' name, the one the access rules take for this user's.
+  rooms_start_support::sign_in_as(*app, {"", "ada@example.com", "ada.roster"});
+  h.run_frames_until_idle(*app, 4);
+  app->history->config.username = "Ada at the stand";
+  ASSERT_EQ(app->local_participant_name(), "ada.roster");
   // Twelve rows down the page, the rest in a column further left between them, all below the
   // options bar across the board's top (its rows reach 114 points down the window, and the page
   // starts at 26). The shift line comes straight after the staff bar: its first drag once took
@@ -144,6 +159,7 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
         break;
     }
     EXPECT_EQ(stored_count(*app, c.stored), before + 1);
+    EXPECT_EQ(stored_authors(*app, c.stored), std::set<std::string>{"Ada at the stand"});
     if (c.anchored) {
       const auto pos = stored_first_pos(*app, c.stored);
       ASSERT_TRUE(pos.has_value());
@@ -153,6 +169,56 @@ TEST_F(AppInstrumentTest, EachToolsGestureStoresItsMarkOnThePageAndPaintsIt) {
     h.run_frame(*app);
     EXPECT_GT(marks_shapes(*app), shapes_before) << "the new mark is painted";
   }
+}
+
+// The access rules take the settings' user name for this user's own marks, not the account's
+// roster name when the two differ: a guest in a room moves only their own marks, and the View
+// menu's "only mine" and "only others'" split the marks by that name.
+TEST_F(AppInstrumentTest, TheAccessRulesTakeTheSettingsUserNameForThisUsersOwnMarks) {
+  rooms_start_support::sign_in_as(*app, {"", "ada@example.com", "ada.roster"});
+  h.run_frames_until_idle(*app, 4);
+  app->history->config.username = "Ada at the stand";
+  ASSERT_EQ(app->local_participant_name(), "ada.roster");
+  const std::string id = "stroke-0190a1b2-c3d4-7e5f-8a9b-0c1d2e3f4a5b";
+  struct Case {
+    const char* author;
+    bool own;
+  };
+  const Case cases[] = {{"Ada at the stand", true}, {"ada.roster", false}, {"Ada at the stand ", false}};
+  const auto was = app->mode;
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.author);
+    EXPECT_EQ(app->move_filter()(id, c.author), c.own) << "a guest moves their own marks alone";
+    app->chrome->score_filter.view = shared::markup_access::MarkupView::Mine;
+    EXPECT_EQ(app->shows_markup(id, c.author), c.own);
+    app->chrome->score_filter.view = shared::markup_access::MarkupView::Others;
+    EXPECT_EQ(app->shows_markup(id, c.author), !c.own);
+    app->chrome->score_filter.view = shared::markup_access::MarkupView::All;
+  }
+  app->mode = was;
+}
+
+// A guest in a lesson who never set a name in the settings writes marks under the name they joined
+// with, and those marks are their own: with no name at all no one could move or erase them.
+TEST_F(AppInstrumentTest, AGuestWithNoUserNameWritesMarksUnderTheNameTheyJoinedWith) {
+  ASSERT_TRUE(app->rooms->students);
+  app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", "LESSON0001", "slug", "guest-token", "Ms Ada"};
+  for (const char* blank : {"", " \t "}) {
+    SCOPED_TRACE(testing::Message() << "user name \"" << blank << "\"");
+    app->history->config.username = blank;
+    clear_selection(*app);
+    pick(ToolType::MaskingTape);
+    const std::size_t before = stored_count(*app, Stored::Masks);
+    const sh::Vec2 at = on_page(*app, 0, 0.3f, 0.4f + 0.1f * static_cast<float>(before));
+    drag_in_frames(h, *app, at, {at.x + 80, at.y + 12}, 10);
+    ASSERT_EQ(stored_count(*app, Stored::Masks), before + 1);
+    EXPECT_EQ(stored_authors(*app, Stored::Masks), std::set<std::string>{"Kim"});
+    app->chrome->score_filter.view = shared::markup_access::MarkupView::Mine;
+    EXPECT_TRUE(app->shows_markup(stored_ids(*app, Stored::Masks).front(), "Kim"));
+    app->chrome->score_filter.view = shared::markup_access::MarkupView::All;
+  }
+  app->rooms->students->guest.reset();
 }
 
 TEST_F(AppInstrumentTest, SpacePlaysAndStopsTheLaidRulersClickTrack) {

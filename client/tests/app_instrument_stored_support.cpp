@@ -81,6 +81,15 @@ std::vector<std::string> stored_ids(const PdfViewerApp& app, Stored kind) {
   });
 }
 
+std::set<std::string> stored_authors(const PdfViewerApp& app, Stored kind) {
+  return with_records(stored(app), kind, [](const auto& m) {
+    std::set<std::string> authors;
+    for (const auto& [id, r] : m)
+      if constexpr (requires { r.author; }) authors.insert(r.author);
+    return authors;
+  });
+}
+
 std::optional<std::array<float, 2>> stored_first_pos(const PdfViewerApp& app, Stored kind) {
   const sidecar::SidecarState s = stored(app);
   switch (kind) {

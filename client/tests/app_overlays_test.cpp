@@ -35,6 +35,8 @@
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/app_magic_pen_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+#include "client/src/api/identity.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 
 namespace client::app::documents_test {
@@ -221,6 +223,67 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
     ASSERT_EQ(recoloured.size(), 1u);
     EXPECT_EQ(recoloured[0].text, "dolce assai!");
     EXPECT_EQ(recoloured[0].color, (model::Color{200, 0, 0, 255}));
+  }
+}
+
+// Signed in under a roster name and with another user name set in the settings since, the texts,
+// slurs and comments this user writes carry the settings' name, and a click on such a text opens
+// it as the user's own; a comment's window offers its Edit to the settings' name alone.
+TEST_F(AppOverlaysTest, TextsSlursAndCommentsAreTheSettingsUserNamesAlsoWhenSignedInUnderAnother) {
+  sh::Harness h;
+  const ReleaseApp release{this};
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  rooms_start_support::sign_in_as(*app, {"", "ann@example.com", "ann.roster"});
+  h.run_frames_until_idle(*app, 4);
+  set_username(*app, "ann");
+  ASSERT_EQ(app->local_participant_name(), "ann.roster");
+
+  set_current_tool(*app, tools::ToolType::Text);
+  click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
+  ASSERT_TRUE(ot::text_input(*app).open);
+  type_and_enter(h, *app, "dolce");
+  const std::vector<model::TextData> all = texts(*app);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].author, "ann");
+  h.advance(std::chrono::seconds(1));
+  const sh::Vec2 at = on_screen(*app, 0, 0.5f, 0.4f);
+  click_at(h, *app, {at.x + 4, at.y + 4});
+  EXPECT_EQ(ot::text_input(*app).editing_id, std::optional<std::string>(all[0].id)) << "the text is the user's own";
+  type_and_enter(h, *app, "");
+
+  set_current_tool(*app, tools::ToolType::Ligado);
+  click_at(h, *app, on_screen(*app, 0, 0.3f, 0.6f));
+  const auto slurs = sidecar::from_doc(*app->annotations->doc).ligados;
+  ASSERT_EQ(slurs.size(), 1u);
+  EXPECT_EQ(slurs.begin()->second.author, "ann");
+
+  // Two comments, one under each name: only the settings' name's is offered for editing.
+  float y = 0.2f;
+  for (const auto& [author, own] : {std::pair{"ann", true}, std::pair{"ann.roster", false}}) {
+    SCOPED_TRACE(author);
+    ::client::rooms::comments::CommentData c;
+    c.id = std::string("c-") + author;
+    c.author = author;
+    c.page_index = 0;
+    c.pos = {0.3f, y};
+    c.text = "Play softly";
+    c.timestamp = 1766000000000;
+    rooms::write_comment(*app, c, false);
+    h.run_frame(*app);
+    set_current_tool(*app, tools::ToolType::Mover);
+    const sh::Vec2 badge = on_screen(*app, 0, 0.3f, y);
+    y += 0.2f;
+    click_at(h, *app, badge, true);
+    ASSERT_TRUE(ot::comment_window(*app));
+    ASSERT_EQ(ot::comment_window(*app)->id, c.id);
+    EXPECT_EQ(click_item_right_of(h, "Edit", badge.x), own);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    EXPECT_EQ(ot::comment_composer(*app).editing_id.has_value(), own);
+    if (own) type_and_enter(h, *app, "");
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 4);
   }
 }
 

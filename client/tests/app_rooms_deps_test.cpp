@@ -14,7 +14,10 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/rooms_frame/room_share_inputs.hpp"
@@ -149,6 +152,29 @@ TEST(AppRoomsDeps, GoingStraightToAnotherRoomForgetsTheArrivalsOfTheFirst) {
     w.frames(1);
     EXPECT_EQ(!session.arrival_flash.is_idle(1100), c.kept);
   }
+}
+
+// The room window names this user by the settings' user name, with the account's username beside
+// it when signed in, also when the two differ; a guest of a lesson who set no name is named as
+// they joined.
+TEST(AppRoomsDeps, TheRoomWindowNamesThisUserByTheSettingsUserName) {
+  const BlankScore score("app_rooms_deps_names_");
+  Window w;
+  ASSERT_TRUE(w.open(score.pdf));
+  rooms_start_support::sign_in_as(*w.app, {"", "ann@example.com", "ann.roster"});
+  w.frames(2);
+  w.app->history->config.username = "Ann at the stand";
+  rooms_frame::ShareWindowInputs in = room_share::window_inputs(*w.app);
+  EXPECT_EQ(in.local_name, "Ann at the stand");
+  EXPECT_EQ(in.user_name, std::optional<std::string>("ann.roster"));
+
+  w.app->account->auth->state = auth::state::SignedOut{};
+  w.app->history->config.username = " ";
+  w.app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", "LESSON0001", "slug", "guest-token", "Ms Ada"};
+  in = room_share::window_inputs(*w.app);
+  EXPECT_EQ(in.local_name, "Kim");
+  EXPECT_EQ(in.user_name, std::nullopt);
+  w.app->rooms->students->guest.reset();
 }
 
 // The presenter's crowning, queued as the menus and the keys queue it, is carried out by the rooms'

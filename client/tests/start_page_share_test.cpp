@@ -180,6 +180,30 @@ TEST(RoomShare, TheHeadingNamesTheRoomAndWhoIsSignedIn) {
   EXPECT_EQ(invite_line({4, "max", "Accepted"}), "max \u2014 invited");
 }
 
+// "Request to Present" is offered to anyone but the presenter, who is this user under the
+// settings' name or under the account's username.
+TEST(RoomShare, RequestToPresentIsNotOfferedToThePresenterUnderEitherName) {
+  struct Case {
+    const char* presenter;
+    bool offered;
+  };
+  for (const Case c : {Case{"Leo", true}, Case{"anna", false}, Case{"anna.k", false}}) {
+    SCOPED_TRACE(c.presenter);
+    theme::testing::Harness h;
+    Window w;
+    w.view.live = true;
+    w.view.room_code = "KHDZ";
+    w.view.is_owner = false;
+    w.view.local_name = "anna";
+    w.view.user_name = "anna.k";
+    w.view.presenter = c.presenter;
+    w.view.connected = {"Leo", "anna.k"};
+    auto body = w.body();
+    h.frame(body);
+    EXPECT_EQ(w.has_text("Request to Present"), c.offered);
+  }
+}
+
 TEST(RoomShare, PeopleListedOnceWithTheirButtons) {
   theme::testing::Harness h;
   Window w;

@@ -38,6 +38,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/annotation_undo.hpp"
 #include "platform/src/crdt/doc.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 #include "shared/src/room_roster/room_roster.hpp"
 #include "shared/src/platform/platform.hpp"
 
@@ -63,6 +64,15 @@ std::string PdfViewerApp::local_participant_name() const {
   if (const api::Identity* id = account::identity(*this)) return id->roster_name();
   if (rooms && rooms->students && rooms->students->guest) return rooms->students->guest->student_name;
   return history->config.username;
+}
+
+std::string PdfViewerApp::local_user() const {
+  const std::string& name = history->config.username;
+  // A guest in a lesson who never set a name would write marks with no author, which the access
+  // rules make no one's: the guest could not move or erase their own marks. The name they go by in
+  // the room stands in until a name is set.
+  if (shared::markup_access::is_blank(name)) return local_participant_name();
+  return name;
 }
 
 void PdfViewerApp::start_join(const std::string& code) {

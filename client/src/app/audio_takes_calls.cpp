@@ -43,7 +43,7 @@ class AppAudioTakes final : public pa::Host {
     const bool read_only = std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
     return read_only || (app_.chrome && app_.chrome->timeline_open);
   }
-  std::string author() const override { return app_.local_participant_name(); }
+  std::string author() const override { return app_.local_user(); }
   bool hand_pen_back(std::optional<tools::SelectedItem> placed) const override {
     return overlays::hand_pen_back(app_, tools::ToolType::Audio, std::move(placed));
   }

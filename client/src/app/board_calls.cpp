@@ -147,7 +147,7 @@ std::array<float, 4> PdfViewerApp::clear_color() const {
 
 tools::PeerPrivateFilter PdfViewerApp::peer_private_filter() const {
   tools::PeerPrivateFilter out;
-  out.local_user = local_participant_name();
+  out.local_user = local_user();
   if (history) out.blocked_users = history->config.blocked_users;
   // The private comments, also those hidden from this user, whose marks the filters leave out.
   if (annotations && annotations->doc) {
@@ -216,7 +216,7 @@ std::shared_ptr<const tools::MarkEdits> mark_edits(PdfViewerApp& app) {
 
 bool PdfViewerApp::begin_text_edit(const std::string& id) {
   if (!annotations->doc || !board || !board->tools) return false;
-  tools::PinTarget target{*annotations->doc, *board->tools->written, local_participant_name(), access_of(*this)};
+  tools::PinTarget target{*annotations->doc, *board->tools->written, local_user(), access_of(*this)};
   target.selection = &board->tools->selection;
   if (!tools::begin_text_edit(board->tools->page.pins, target, id)) return false;
   // The text tool takes the mark's colour and size, so that the commit, which writes the tool's,
@@ -240,7 +240,7 @@ bool PdfViewerApp::commit_text_edit(const std::string& text) {
 
 bool PdfViewerApp::place_voice_mark(std::uint16_t page, const std::vector<model::Point>& points) {
   if (!annotations->doc || !board || !board->tools) return false;
-  tools::VoiceTarget target{*annotations->doc, *board->tools->written, local_participant_name()};
+  tools::VoiceTarget target{*annotations->doc, *board->tools->written, local_user()};
   tools::arm_voice(target, *tool_styles);
   target.last_placed = &board->tools->page.last_voice_mark;
   return tools::place_voice_mark(target, page, points);
@@ -250,7 +250,7 @@ std::string PdfViewerApp::place_ligado_returning_id(std::uint16_t page, std::opt
                                                     model::Point start, float w, float h) {
   if (!annotations->doc || !board || !board->tools) return {};
   tools::PlaceTarget target{*annotations->doc, *board->tools->written, std::holds_alternative<mode::Room>(mode),
-                            local_participant_name()};
+                            local_user()};
   target.ligado = tools::armed_ligado(*tool_styles);
   return tools::place_ligado_returning_id(target, page, end, start, w, h);
 }
@@ -386,7 +386,7 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   in.doc = app.annotations->doc.get();
   in.access = access_of(app);
   in.in_room = std::holds_alternative<mode::Room>(app.mode);
-  in.me = app.local_participant_name();
+  in.me = app.local_user();
   in.styles = app.tool_styles.get();
   in.edits = mark_edits(app);
   in.tools_locked = app.chrome && app.chrome->timeline_open;

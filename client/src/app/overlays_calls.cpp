@@ -106,6 +106,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
   OverlaysRoomInputs in;
   if (const app::mode::Room* r = app::room_of(app.mode)) in.room_code = r->code;
   in.me = app.local_participant_name();
+  in.local_user = app.local_user();
   if (app.rooms) {
     const ::client::rooms::Presenter& p = app.rooms->presenter;
     in.follow_flag = p.follow.following;
@@ -205,7 +206,7 @@ OverlaysPageToolsInputs page_tools_inputs(PdfViewerApp& app) {
   // Only the Text and chord-diagram tools look for the user's own mark under a press.
   if (in.tool == tools::ToolType::Text || in.tool == tools::ToolType::FretboardDiagram) {
     in.access = access_of(app);
-    in.me = app.local_participant_name();
+    in.me = app.local_user();
   }
   return in;
 }
@@ -227,7 +228,7 @@ OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
   if (app.board->tools) in.written = app.board->tools->written.get();
   in.styles = app.tool_styles.get();
   in.in_room = room_of(app) != nullptr;
-  in.me = app.local_participant_name();
+  in.me = app.local_user();
   in.edits = mark_edits(app);
   return in;
 }
@@ -320,7 +321,7 @@ class AppCommentWindowCalls final : public OverlaysCommentWindowCalls {
 
 void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at) {
   OverlaysCommentWindowInputs in;
-  in.me = app.local_participant_name();
+  in.me = app.local_user();
   in.blocked = &app.history->config.blocked_users;
   if (const app::mode::Room* r = room_of(app)) in.room_code = r->code;
   if (app.rooms) in.moderation = app.rooms->moderation.get();

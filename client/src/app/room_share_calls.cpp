@@ -66,7 +66,9 @@ ShareWindowInputs window_inputs(PdfViewerApp& app) {
     in.user_name = id->username;
   in.account = app::rooms::moderation_account(app);
   in.controller = account::find_controller(app);
-  in.local_name = app.local_participant_name();
+  // The window names this user by the settings' user name, the account's beside it; a guest who
+  // set none is named as they joined, or the window would not know them in their own room.
+  in.local_name = app.local_user();
   in.dialog_has_keys = app.keyboard.modal_window;
   if (app.history) in.settings = &app.history->config;
   if (app.rooms && app.annotations) in.presenter_room = app::rooms::presenter_room(app);

@@ -95,6 +95,8 @@ class Host {
   virtual bool board_writable() const = 0;
   // Who this client is in a room, and who hosts the room it is in.
   virtual std::string local_name() const = 0;
+  // The name new marks are written with and the access rules compare authors with.
+  virtual std::string local_user() const = 0;
   virtual std::optional<std::string> room_host() const = 0;
   virtual tools::AccessContext access() const = 0;
   // Sound: the synthetic device in runs without sound, and the metronome (made when missing).

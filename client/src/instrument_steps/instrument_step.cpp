@@ -220,7 +220,7 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
 tools::notation::NotationContext notation_context(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   const tools::ToolStyles& s = *d->tool_styles();
-  tools::notation::NotationContext c{*d->doc(), *d->board()->tools->written, d->local_name()};
+  tools::notation::NotationContext c{*d->doc(), *d->board()->tools->written, d->local_user()};
   c.color = s.zorv_color;
   c.size = s.zorv_size;
   if (d->history()) {
@@ -235,7 +235,7 @@ tools::notation::NotationContext notation_context(const Deps& d) {
 
 instrument_tools::StampTarget stamp_target(const Deps& d) {
   BoardTools& t = *d->board()->tools;
-  instrument_tools::StampTarget target{*d->doc(), *t.written, d->local_name()};
+  instrument_tools::StampTarget target{*d->doc(), *t.written, d->local_user()};
   // Every stamp tool places with the one armed pair.
   const tools::StampPair armed = tools::stamp_pair(*d->tool_styles());
   target.color = *armed.color;
@@ -256,7 +256,7 @@ notation_tools::RulerContext ruler_context(const Deps& d) {
   it.ruler_arming.color = s.metric_ruler_color;
   it.ruler_arming.size = s.metric_ruler_size;
   if (s.metric_ruler_bpm > 0) it.ruler_arming.tempo = s.metric_ruler_bpm;
-  notation_tools::RulerContext c{*d->doc(), *t.written,    d->local_name(),
+  notation_tools::RulerContext c{*d->doc(), *t.written,    d->local_user(),
                                  it.ruler_arming,       it.last_ruler, it.closed_ruler_editor};
   c.selection = &t.selection;
   c.close_undo_step = undo_step_closer(d);
@@ -280,7 +280,7 @@ tools::staff::StaffContext staff_context(const Deps& d) {
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
   it.staff.armed = d->tool_styles()->staff_armed;
-  tools::staff::StaffContext staff{*d->doc(), *t.written, d->local_name(), it.staff,
+  tools::staff::StaffContext staff{*d->doc(), *t.written, d->local_user(), it.staff,
                                      t.selection};
   staff.output_mode = d->headless_audio() ? 1 : 0;
   // A bar plays at the metronome's tempo (the room's when following it) in the audition's
@@ -305,7 +305,7 @@ notation_tools::ChordContext chord_context(const Deps& d) {
   InstrumentTools& it = *t.instruments;
   const tools::ToolStyles& s = *d->tool_styles();
   it.chords.armed = {s.chord, s.chord_style, s.chord_color, s.chord_size};
-  notation_tools::ChordContext chords{*d->doc(), *t.written,  d->local_name(),
+  notation_tools::ChordContext chords{*d->doc(), *t.written,  d->local_user(),
                                       it.chords.armed,       t.selection, it.chords.last_placed,
                                       it.chords.edited};
   chords.editor_text = &it.chords.editor_text;

@@ -81,7 +81,7 @@ notation_tools::TapeContext tape_context(const Deps& d) {
   // The one flash tracker, the one the tapes are painted by, and the frame's clock: a flash or an
   // unveiling started here runs from this frame.
   overlays::OverlaysState& o = *d->overlays();
-  notation_tools::TapeContext c{*d->doc(), *t.written, o.tapes, d->local_name()};
+  notation_tools::TapeContext c{*d->doc(), *t.written, o.tapes, d->local_user()};
   c.clock_ms = [&o] { return o.now_ms; };
   if (const auto* r = std::get_if<mode::Room>(&d->mode())) {
     c.in_room = true;

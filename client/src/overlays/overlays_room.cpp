@@ -68,7 +68,7 @@ void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
 }
 
 void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::PresenterFlash& fl) {
-  const bool shown = shared::markup_access::shows(in.markup_view, fl.user, in.me) && !in.is_blocked(fl.user);
+  const bool shown = shared::markup_access::shows(in.markup_view, fl.user, in.local_user) && !in.is_blocked(fl.user);
   ov::FlashSender from{fl.user, shown};
   o.flashes.ingest_presenter_flash(from, fl.page_index, o.now_ms, fl.pos.x, fl.pos.y, fl.radius_pts);
   if (in.repaint) in.repaint.request_repaint();

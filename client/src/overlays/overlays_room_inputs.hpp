@@ -52,6 +52,9 @@ struct OverlaysRoomInputs {
   std::optional<std::string> room_code;
   // This participant's name in the room.
   std::string me;
+  // The local user of marks, whom the view filter of "only my marks" or "only others'" compares
+  // a flash's sender with.
+  std::string local_user;
   PresenterFacts presenter;
   // The follow state's own flag, read also outside the room's presence (it is set before the room
   // knows its presenter).

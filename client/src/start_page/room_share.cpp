@@ -138,7 +138,7 @@ void live_body(Frame& f) {
       f.layout.deny.push_back(deny);
       ImGui::PopID();
     }
-  } else if (!(v.presenter && *v.presenter == v.local_name)) {
+  } else if (!(v.presenter && is_local_user(*v.presenter, v.local_name, v.user_name))) {
     space(8);
     if (f.compact("Request to Present", f.layout.request_present)) f.action = sa::RequestToPresent{};
   }
