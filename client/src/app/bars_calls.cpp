@@ -271,7 +271,7 @@ class AppBars final : public ::client::bars::Host {
     const pv::PageViewState& s = app_.board->page_view;
     const pv::RoomView room = ::client::menus::room_view(menus_);
     options_bar::PageViewInput in;
-    switch (pv::page_view_role(s, room)) {
+    switch (app_.page_view_role()) {
       case pv::Role::Own: in.role = options_bar::PageViewRole::Free; break;
       case pv::Role::Follower: in.role = options_bar::PageViewRole::Following; break;
       case pv::Role::Presenter: in.role = options_bar::PageViewRole::Presenting; break;
