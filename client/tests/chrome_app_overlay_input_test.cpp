@@ -152,6 +152,32 @@ TEST(ChromeInApp, AMenuBarsPopupOpensBelowItsTitle) {
   }
 }
 
+// Each menu keeps its own width: the File menu is as wide after the wider View menu was opened as
+// it was on its first opening, though the toolkit opens both in the one window it keeps for menus
+// of the bar.
+TEST(ChromeInApp, EachBarMenuKeepsItsOwnWidth) {
+  OpenScore o("chrome_menu_own_width_");
+  ASSERT_TRUE(o.wait_for_pages());
+  const auto open_width = [&](const char* title) -> float {
+    EXPECT_TRUE(o.h.click_item(title)) << title;
+    o.frames(6);
+    EXPECT_TRUE(menu_open(o.h)) << title;
+    float width = 0;
+    for (const ImGuiPopupData& p : o.h.imgui()->OpenPopupStack)
+      if (p.Window && (p.Window->Flags & ImGuiWindowFlags_ChildMenu)) width = p.Window->Size.x;
+    o.h.tap_key(sh::Key::Escape);
+    o.frames(4);
+    EXPECT_FALSE(menu_open(o.h)) << title;
+    return width;
+  };
+  const float file = open_width("File");
+  const float view = open_width("View");
+  ASSERT_GT(file, 0);
+  ASSERT_GT(view, file + 1) << "the View menu's widest row is wider than the File menu's";
+  EXPECT_FLOAT_EQ(open_width("File"), file);
+  EXPECT_FLOAT_EQ(open_width("View"), view);
+}
+
 // In Spruce the board behind the pages is light wood (grain at strength 1.4) and the toolbox strip
 // carries a finer horizontal grain at strength 2.0: the first grain line of each at its own alpha.
 TEST(ChromeInApp, InSpruceTheBoardAndTheToolboxStripAreGrained) {

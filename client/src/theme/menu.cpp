@@ -16,7 +16,20 @@ namespace client::theme {
 
 namespace {
 
-uint32_t menu_key() { return ImGui::GetCurrentWindow()->ID ^ 0x4D454E55u; }
+// The key of the menu being drawn. The toolkit reuses one popup window for every menu opened at
+// one depth (every bar menu shares one, every first-level submenu another), so a menu is known
+// by the chain of ids of the titles that opened it and its parents, not by its window. A region
+// that is no open popup (a child window drawn like a menu) is known by its window.
+uint32_t menu_key() {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* window = g.CurrentWindow;
+  ImGuiID chain = 0;
+  for (const ImGuiPopupData& p : g.BeginPopupStack) {
+    chain = ImHashData(&p.PopupId, sizeof(p.PopupId), chain);
+    if (p.Window == window) return chain ^ 0x4D454E55u;
+  }
+  return window->ID ^ 0x4D454E55u;
+}
 
 }  // namespace
 
