@@ -242,6 +242,13 @@ TEST_F(AppDocumentsTest, TheAddPagesDialogInARoomSaysEveryoneWillSeeTheNewPages)
   auto [tx, rx] = base::channel<sync::MessagePayload>();
   app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
   const fs::path source = grey_source(docs.path());
+  // A window where the dialog's body is whole, with nothing of it scrolled out of view; the
+  // harness the tests share is given its size back after.
+  h.resize({1440, 900});
+  struct Back {
+    sh::Harness& h;
+    ~Back() { h.resize({800, 600}); }
+  } back{h};
 
   app->mode = mode::Room{"PAGES3", std::nullopt, false};
   ASSERT_TRUE(open_add_pages(h, *app, source));
