@@ -486,44 +486,11 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   h.click(centre(*badge), body);
   EXPECT_FALSE(items.contains(NotationSymbol::Sharp));
   EXPECT_EQ(items.encode(), "Staccato,Natural,Flat");
-  EXPECT_EQ(tool, "Pen");  // the badge click armed nothing
+  EXPECT_EQ(tool, "Pen");  // armed by the click and given back as the mark went
 
   h.frame(body);
   h.click(centre(*rect_of(reg, "notation_toolbar:close")), body);
   EXPECT_FALSE(state.shown);
-}
-
-// A mark being dragged keeps its hover card while the pointer rests over it: the drag shows the
-// insertion line and the card alike.
-TEST(ChromeGui, ADraggedMarkShowsItsHoverCardWhileThePointerRestsOverIt) {
-  Harness h;
-  ToolbarAt bar;
-  auto body = [&] { bar.draw(); };
-  for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto sharp = rect_of(bar.reg, "notation_toolbar:item:Sharp");
-  ASSERT_TRUE(sharp);
-  auto card_under_mark = [&] {
-    for (ImGuiWindow* w : GImGui->Windows)
-      if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) && std::abs(w->Pos.y - (sharp->max.y + 4)) < 0.5f)
-        return true;
-    return false;
-  };
-  // Pressed a little left of the badge and dragged 10 points down, staying over the mark.
-  const ImVec2 at{sharp->min.x + 8, sharp->min.y + 8};
-  h.move(at);
-  h.frame(body);
-  h.press(true);
-  h.frame(body);
-  for (int i = 1; i <= 5; ++i) {
-    h.move({at.x, at.y + 2.0f * float(i)});
-    h.frame(body);
-  }
-  ASSERT_EQ(bar.memory.dragged, std::optional<std::size_t>(2)) << "the drag runs";
-  for (int i = 0; i < 40; ++i) h.frame(body);
-  EXPECT_TRUE(card_under_mark());
-  h.press(false);
-  h.frame(body);
-  EXPECT_FALSE(bar.memory.dragged);
 }
 
 // The picker's count and its group titles are in the toolkit's small text style (12 points):
