@@ -31,6 +31,7 @@
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::app::documents_test {
@@ -221,6 +222,55 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   ASSERT_FALSE(board_toasts(*app).empty());
   EXPECT_EQ(board_toasts(*app).back(), "Pages cannot be added: you may only view this room's score.");
   app->mode = mode::LocalDocument{score()};
+}
+
+// The dialog's caption-grey words inside its window in the last frame: the source's page count,
+// the tiles' labels and the notes under the placement.
+int caption_vertices() {
+  const ImGuiWindow* w = ImGui::FindWindowByName("Add Pages");
+  if (!w) return 0;
+  return theme::testing::vertices_in(theme::rgb(150, 142, 132), w->Pos, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y});
+}
+
+// In a room the Add Pages dialog says that every participant will see the new pages; out of one
+// it does not. The note follows the mode while the dialog stays open.
+TEST_F(AppDocumentsTest, TheAddPagesDialogInARoomSaysEveryoneWillSeeTheNewPages) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  auto [tx, rx] = base::channel<sync::MessagePayload>();
+  app->room->link->net_tx = sync::NetSender(std::move(tx), nullptr);
+  const fs::path source = grey_source(docs.path());
+  // A window where the dialog's body is whole, with nothing of it scrolled out of view; the
+  // harness the tests share is given its size back after.
+  h.resize({1440, 900});
+  struct Back {
+    sh::Harness& h;
+    ~Back() { h.resize({800, 600}); }
+  } back{h};
+
+  app->mode = mode::Room{"PAGES3", std::nullopt, false};
+  ASSERT_TRUE(open_add_pages(h, *app, source));
+  ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
+  // Below the score: the note on markups moving down is not shown, and only the room's may be.
+  app->adding_pages->merge->at_bottom = true;
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  EXPECT_TRUE(app->adding_pages->merge->in_room);
+  const int in_room = caption_vertices();
+
+  app->mode = mode::LocalDocument{score()};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  EXPECT_FALSE(app->adding_pages->merge->in_room) << "the room left with the dialog open";
+  const int alone = caption_vertices();
+  EXPECT_GT(alone, 0);
+  EXPECT_GT(in_room, alone) << "the room's note is drawn in the room only";
+
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(app->adding_pages->merge.has_value());
 }
 
 // A participant who was in the room when someone put pages before the first follows the shift

@@ -15,6 +15,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
@@ -75,6 +77,31 @@ TEST(ChromeInApp, ArmedToolbarMarkStampsOnceAndGivesTheToolBack) {
   o.h.tap_key(sh::Key::Num1);
   o.frames(3);
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+}
+
+// A click on a mark's remove badge over the mark is a click on the mark as well: the mark is armed,
+// which lets go of the board's selection, and then taken off the bar, which gives the tool back.
+TEST(ChromeInApp, ARemoveBadgeClickArmsTheMarkThenTakesItOffTheBar) {
+  OpenScore o("chrome_nt_badge_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.h.tap_key(sh::Key::P);
+  o.frames(3);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
+  o.app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+  const auto sharp = o.rect("notation_toolbar:item:Sharp");
+  ASSERT_TRUE(sharp);
+  o.h.move_pointer({sharp->center().x, sharp->center().y});
+  o.frames(12);
+  ASSERT_TRUE(o.app->board->tools->selection) << "the selection stands until the click";
+  const auto badge = o.rect("notation_toolbar:remove:Sharp");
+  ASSERT_TRUE(badge);
+  const Vec2 on{badge->center().x, badge->center().y};
+  ASSERT_TRUE(sharp->contains(on)) << "the badge's middle lies over the mark";
+  o.click("notation_toolbar:remove:Sharp");
+  EXPECT_FALSE(NotationToolbarItems::decode(o.app->history->config.notation_toolbar_items).contains(NotationSymbol::Sharp));
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen) << "the tool comes back with the mark gone";
+  EXPECT_FALSE(o.app->chrome->notation.armed_now());
+  EXPECT_FALSE(o.app->board->tools->selection) << "arming the mark let go of the selection";
 }
 
 // A part map kept with the document gives the View menu its parts: choosing one shows its bands

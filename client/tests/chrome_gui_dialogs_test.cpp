@@ -486,7 +486,7 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   h.click(centre(*badge), body);
   EXPECT_FALSE(items.contains(NotationSymbol::Sharp));
   EXPECT_EQ(items.encode(), "Staccato,Natural,Flat");
-  EXPECT_EQ(tool, "Pen");  // the badge click armed nothing
+  EXPECT_EQ(tool, "Pen");  // armed by the click and given back as the mark went
 
   h.frame(body);
   h.click(centre(*rect_of(reg, "notation_toolbar:close")), body);

@@ -227,6 +227,8 @@ void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
 void draw_merge(PagesState& p, const Deps& d) {
   if (!p.merge) return;
   take_previews(p, d);
+  // The room's note follows the mode: a room joined or left while the dialog is open shows it.
+  p.merge->in_room = std::holds_alternative<mode::Room>(*d.mode);
   const chrome::MergeDialogAnswer answer = chrome::render_merge_modal(*p.merge);
   p.merge_add_button = answer.add_button;
   p.merge_cancel_button = answer.cancel_button;
@@ -291,6 +293,7 @@ void open_merge_source(PagesState& p, const Deps& d, const fs::path& path, pdf::
   state.source_path = path.string();
   state.has_source_bytes = true;
   state.at_bottom = p.merge ? p.merge->at_bottom : p.merge_at_bottom;
+  state.in_room = std::holds_alternative<mode::Room>(*d.mode);
   p.merge = std::move(state);
   p.merge_source = std::move(*source);
   // The pages are drawn nearest the first first, each sent as it is done.

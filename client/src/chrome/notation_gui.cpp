@@ -207,7 +207,7 @@ void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, 
     theme::Response resp;
     resp.id = id;
     resp.rect = r;
-    resp.hovered = hovered && !memory.dragged;
+    resp.hovered = hovered;
     resp.fancy_hover_card(ns::label(s), std::to_string(i + 1), kNotationItemHelp);
 
     // The remove badge, while no drag runs and the pointer is over the mark or near it. Only
@@ -216,10 +216,9 @@ void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, 
     const bool toolbar_hovered =
         ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     const bool near = !memory.dragged && toolbar_hovered && r.expand(3, 3).contains({m.x, m.y});
-    if (notation_toolbar::remove_badge_widget(reg, r, s, id, near, th)) {
-      rep.remove = s;
-      rep.clicked.reset();
-    }
+    // A click on the badge where it lies over the mark is the mark's click too: the report arms
+    // the mark (letting go of the board's selection) before it takes the mark off the bar.
+    if (notation_toolbar::remove_badge_widget(reg, r, s, id, near, th)) rep.remove = s;
   }
 
   // The drag: an insertion line at the target, and the move when the button comes up.
