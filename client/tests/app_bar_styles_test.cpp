@@ -322,7 +322,7 @@ TEST_F(AppBarStylesTest, TheTimeListOpenedAfterTheStaffTimeFieldLiesAboveIt) {
     if (w.LastFrameActive != ImGui::GetFrameCount()) continue;
     const std::string_view name = w.Name;
     if (name == "##staff_time_field") field = i;
-    if (name.rfind("##dropdown_", 0) == 0) list = i;
+    if (name.rfind("##segment_list_", 0) == 0) list = i;
   }
   ASSERT_GE(field, 0) << "the time field is drawn";
   ASSERT_GE(list, 0) << "the time list is drawn";
