@@ -300,6 +300,36 @@ TEST_F(AppBarStylesTest, TheStaffRowSavesEveryPickAndStartsCustomTimeFromTheShow
   EXPECT_EQ(it.staff_time_text, "3/4");
 }
 
+// The staff row's cards share one floating layer with the row's lists: the time list opened while
+// the time field is open lies above the field, frame after frame, and not under it.
+TEST_F(AppBarStylesTest, TheTimeListOpenedAfterTheStaffTimeFieldLiesAboveIt) {
+  namespace sb = shared::staff_bar;
+  pick(ToolType::Staff);
+  InstrumentTools& it = *app->board->tools->instruments;
+  app->tool_styles->staff_armed.time = sb::TimeSig{3, 4};
+  ASSERT_TRUE(click_control("3/4 \u23f7"));
+  ASSERT_TRUE(click_control("Custom\u2026"));
+  ASSERT_TRUE(it.staff_time_open);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control("3/4 \u23f7")) << "the time list again, the field still open";
+  ASSERT_TRUE(drawn("No time")) << "the list is open";
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  ImGui::SetCurrentContext(h.imgui());
+  const ImGuiContext& g = *GImGui;
+  int field = -1, list = -1;
+  for (int i = 0; i < g.Windows.Size; ++i) {
+    const ImGuiWindow& w = *g.Windows[i];
+    if (w.LastFrameActive != ImGui::GetFrameCount()) continue;
+    const std::string_view name = w.Name;
+    if (name == "##staff_time_field") field = i;
+    if (name.rfind("##segment_list_", 0) == 0) list = i;
+  }
+  ASSERT_GE(field, 0) << "the time field is drawn";
+  ASSERT_GE(list, 0) << "the time list is drawn";
+  EXPECT_GT(list, field) << "the list opened last is drawn over the field";
+  EXPECT_TRUE(it.staff_time_open);
+}
+
 // A selected string stamp, string guide or pedal line shows its own colour in its row, not the
 // colour the tool is armed with.
 TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {

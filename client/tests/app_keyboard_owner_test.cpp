@@ -27,6 +27,7 @@
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/documents/documents.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/preferences_window/preferences_window.hpp"
@@ -44,6 +45,7 @@
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
 #include "client/tests/held_dialog_launcher.hpp"
+#include "client/tests/app_instrument_marks_support.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -451,8 +453,8 @@ const EscapeDialog kEscapeDialogs[] = {
 };
 
 // A picker of the board open behind a dialog that closes on Escape: the rail's pickers (a hub's
-// flyout, the favourites picker, the notation toolbar's picker) take every Escape and close with
-// the dialog; the room window beside the board stays, and the second Escape, with the board's
+// flyout, the favourites picker, the notation toolbar's picker) and the staff row's time field
+// take every Escape and close with the dialog; the room window beside the board stays, and the second Escape, with the board's
 // keyboard back, closes it. Each under each of two such dialogs.
 TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheRailsPickersWithItAndLeavesTheRoomWindow) {
   sh::Harness& h = shared_harness();
@@ -479,6 +481,13 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheRailsPickersWithItAndLeav
          a.chrome->notation.picker_open = true;
        },
        [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }, true},
+      // The staff row's time field, which has no window of its own to be given the key.
+      {"the staff row's time field",
+       [](PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, tools::ToolType::Staff);
+         a.board->tools->instruments->staff_time_open = true;
+       },
+       [](const PdfViewerApp& a) { return a.board->tools->instruments->staff_time_open; }, true},
       // The room window beside the board, which closes on Escape.
       {"the room window", [](PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
        [](const PdfViewerApp& a) { return a.rooms->share->open; }},

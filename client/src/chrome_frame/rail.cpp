@@ -17,6 +17,7 @@
 #include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/document_actions/score_map.hpp"
+#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
@@ -28,9 +29,9 @@ namespace client::chrome_frame {
 
 namespace {
 
-// Escape pressed in this frame, whoever has the keyboard: what closes the rail's pickers (they have
-// no field of their own to leave).
-bool escape_pressed() { return ImGui::IsKeyPressed(static_cast<int>(platform::shell::Key::Escape), false); }
+// The rail's pickers close on Escape whoever has the keyboard (they have no field of their own
+// to leave).
+using frame::escape_pressed;
 
 std::optional<uint8_t> selected_rail(const Deps& d) {
   if (!d.rails) return std::nullopt;

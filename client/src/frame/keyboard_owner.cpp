@@ -25,4 +25,6 @@ bool escape_for(std::string_view window) { return frame_keyboard().keys_for(wind
 
 bool escape_beside_board() { return frame_keyboard().beside_board() && pressed(ImGuiKey_Escape); }
 
+bool escape_pressed() { return pressed(ImGuiKey_Escape); }
+
 }  // namespace client::frame

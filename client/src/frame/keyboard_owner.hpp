@@ -38,5 +38,8 @@ bool escape_for(std::string_view window);
 // Escape pressed in this frame while no modal window is open: what a pop-up or a window beside
 // the board closes on.
 bool escape_beside_board();
+// Escape pressed in this frame and not repeated, whoever has the keyboard: what a card that is no
+// window of its own to give the key to (the staff row's time field) closes on, under a dialog too.
+bool escape_pressed();
 
 }  // namespace client::frame

@@ -23,7 +23,9 @@ void begin_card(const char* name, theme::Vec2 at) {
   ImGui::Begin(name, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoNav);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  // Lifted over what lies under it when it appears; after that it keeps its place among the
+  // floating windows, so that one opened later (the row's own time list) lies above it.
+  if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   theme::frame_as_menu();
 }
 

@@ -103,7 +103,8 @@ TimeFieldResult draw_staff_time_field(TimeFieldState& field, Vec2 at) {
   done.fancy_tooltip("Close");
   row.end();  // the caption centres on the field from the next frame on
   end_card();
-  const bool escape = frame::escape_beside_board();
+  // The field closes on Escape also while a dialog has the keyboard: one press closes both.
+  const bool escape = frame::escape_pressed();
   if (set.clicked || enter) {
     if (auto t = sb::TimeSig::parse(field.text)) {
       out.commit = t;
