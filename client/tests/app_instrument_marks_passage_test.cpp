@@ -611,9 +611,15 @@ TEST_F(AppDocumentsTest, TheFixItButtonOfABarInDoubtTakesTheBarFixerToIt) {
   const auto selected = audition_selection(*app);
   ASSERT_TRUE(selected.has_value());
 
+  // The passage sounding: the Fix it button only opens the fixer, the passage plays on (the
+  // fixer's own playback is what stops it).
+  app->headless_audio = true;
+  instrument_audition::Ops(*app).toggle_playback();
+  ASSERT_TRUE(frames_until(h, *app, [&] { return instrument_audition::playing(*app); }, 5.0));
   h.click(middle(*shown(Kind::Fix)));
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(current_tool(*app), tools::ToolType::BarFixer);
+  EXPECT_TRUE(instrument_audition::playing(*app)) << "the passage's player was stopped by opening the fixer";
   const auto current = fixer_bar(*app);
   ASSERT_TRUE(current.has_value());
   EXPECT_EQ(current->page, 0u);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client/src/app/bar_fixer_calls.hpp"
+#include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/transposition/transposition.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
@@ -149,6 +150,24 @@ TEST_F(BarFixerCardTest, FramesItsColumnAndEndsTheHeaderWithTheCloseIcon) {
   EXPECT_FLOAT_EQ(card.close.max.y - card.close.min.y, 22.0f);
   EXPECT_FLOAT_EQ(card.close.max.x, card.window.min.x + 14 + 300);
   EXPECT_FLOAT_EQ(card.close.min.y, card.window.min.y + 12);
+}
+
+// A long touch or secondary click on a score not read yet finds no bar: nothing happens, and the
+// press does not start the reading either, whatever the tool in hand.
+TEST_F(AppDocumentsTest, TheFixerMenuPressOnAScoreWithNoReadingDoesNothing) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  // No frame yet: the page in view is not drawn, so its reading has not begun.
+  ASSERT_FALSE(modals::score_reading(*app));
+  ASSERT_FALSE(modals::score_reading_running(*app));
+  for (const tools::ToolType tool : {tools::ToolType::None, tools::ToolType::BarFixer}) {
+    SCOPED_TRACE(static_cast<int>(tool));
+    modals::put_tool_in_hand(*app, tool);
+    EXPECT_FALSE(instrument_audition::Ops(*app).fixer_hit(0, {0.5f, 0.5f}));
+    EXPECT_FALSE(modals::score_reading_running(*app)) << "the press started the reading";
+    EXPECT_FALSE(bar_fixer(*app).menu.has_value());
+  }
 }
 
 TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {

@@ -97,6 +97,19 @@ TEST(OsOpen, FileArguments) {
             std::vector<std::string>{"tessaline://join/ABC123"});
 }
 
+// A second start hands over whatever its arguments name, folders too, as absolute paths; links
+// go as links and what does not exist stays behind.
+TEST(OsOpen, HandedPaths) {
+  TempDir dir;
+  spit(dir / "Song Book.pdf", "x");
+  std::filesystem::create_directory(dir / "folder");
+  const std::string spaced = "file://" + (dir / "Song%20Book.pdf").string();
+  const auto handed = handed_paths({"-psn_0_12345", (dir / "folder").string(), spaced, (dir / "missing.pdf").string(),
+                                    "tessaline://join/ABC123", "."});
+  EXPECT_EQ(handed, (std::vector<std::string>{(dir / "folder").string(), (dir / "Song Book.pdf").string(),
+                                              std::filesystem::absolute(".").string()}));
+}
+
 TEST(OsOpen, PercentDecode) {
   const struct {
     std::string in, out;

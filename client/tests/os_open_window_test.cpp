@@ -96,6 +96,20 @@ TEST(OsOpenWindow, SecondStartReachesTheRunningWindow) {
   EXPECT_TRUE(eventually(
       [&] { return window_names(display).find("\"Second Score.pdf - Tessaline\"") != std::string::npos; }, 30s))
       << window_names(display);
+
+  // A folder handed over is announced as asked for, and then not opened: the score stays.
+  const fs::path folder = docs / "A Folder";
+  fs::create_directory(folder);
+  Child third({kProgram.string(), folder.string()}, env, docs / "third.log");
+  EXPECT_EQ(third.wait_for(20s), 0) << slurp(docs / "third.log");
+  EXPECT_TRUE(eventually(
+      [&] {
+        return slurp(docs / "first.log").find("[os_open] Finder asked to open " + folder.string()) != std::string::npos;
+      },
+      10s))
+      << slurp(docs / "first.log");
+  EXPECT_NE(window_names(display).find("\"Second Score.pdf - Tessaline\""), std::string::npos)
+      << window_names(display);
   EXPECT_EQ(first.stop(SIGTERM, 20s), 0) << slurp(docs / "first.log");
   auto saved = history::read_history_json(slurp(settings / "history.json"));
   ASSERT_TRUE(saved) << saved.error();

@@ -141,13 +141,9 @@ bool Ops::bar_fixer_drag_start(std::uint16_t page, tools::Vec2 point) {
 void Ops::bar_fixer_drag_to(float v) { bar_fixer::drag_to(app_, v); }
 bool Ops::fixer_hit(std::uint16_t page, tools::Vec2 point) {
   if (bar_fixer::read_only(app_)) return false;
-  // The menu needs the score's reading: asked for the first time with no other tool in hand, it
-  // is started (another tool's long press does not start reading the score).
-  if (!modals::score_reading(app_)) {
-    const tools::ToolType tool = modals::tool_in_hand(app_);
-    if (tool == tools::ToolType::None || tool == tools::ToolType::BarFixer) modals::read_score_in_view(app_);
-    return false;
-  }
+  // Without a reading there is no bar to hit: the press does nothing (the reading is made by
+  // itself once the page is drawn; a press does not start it).
+  if (!modals::score_reading(app_)) return false;
   return bar_fixer::bar_fixer_hit(app_, page, point[0], point[1]).has_value();
 }
 

@@ -25,11 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The files and links a second start passes on: absolute paths of existing files, and links.
+// The paths and links a second start passes on.
 os_open::macos::Handover handover_of(const std::vector<std::string>& args) {
   os_open::macos::Handover h;
-  std::error_code ec;
-  for (const auto& f : os_open::file_args(args)) h.files.push_back(fs::absolute(f, ec).string());
+  h.files = os_open::handed_paths(args);
   h.links = os_open::link_args(args);
   return h;
 }

@@ -284,7 +284,6 @@ bool fix_bar(const Deps& d, std::uint16_t page, std::uint32_t staff, std::uint32
   std::uint32_t count = 0;
   for (std::size_t m = 0; m < reading.measures.size(); ++m) {
     if (reading.measures[m].staff != staff || ++count != bar) continue;
-    a.player.reset();
     return d->fix_measure(page, m);
   }
   return false;

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "base/src/percent.hpp"
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
@@ -64,15 +67,40 @@ std::vector<std::string> OpenQueue::drain_join_links() {
 
 std::string percent_decode(std::string_view text) { return base::percent_decode(text); }
 
+namespace {
+
+// What an argument names on disk: none for the "-psn_" argument macOS adds; a "file://" URL
+// decoded to its path.
+std::optional<std::string> path_of_arg(const std::string& arg) {
+  std::string text = base::utf8_lossy(arg);
+  if (text.size() > 4 && text.rfind("-psn_", 0) == 0) return std::nullopt;
+  if (base::utf8_valid(arg) && arg.size() > 6 && arg.rfind("file://", 0) == 0) return percent_decode(arg.substr(7));
+  return arg;
+}
+
+}  // namespace
+
 std::vector<std::string> file_args(const std::vector<std::string>& args) {
   std::vector<std::string> out;
   for (const auto& arg : args) {
-    std::string text = base::utf8_lossy(arg);
-    if (text.size() > 4 && text.rfind("-psn_", 0) == 0) continue;
-    std::string candidate = arg;
-    if (base::utf8_valid(arg) && arg.size() > 6 && arg.rfind("file://", 0) == 0)
-      candidate = percent_decode(arg.substr(7));
-    if (is_regular_file(candidate)) out.push_back(candidate);
+    const auto candidate = path_of_arg(arg);
+    if (candidate && is_regular_file(*candidate)) out.push_back(*candidate);
+  }
+  return out;
+}
+
+std::vector<std::string> handed_paths(const std::vector<std::string>& args) {
+  std::vector<std::string> out;
+  for (const auto& arg : args) {
+    const auto candidate = path_of_arg(arg);
+    if (!candidate || candidate->empty()) continue;
+    // A link is handed over as a link.
+    if (arg.rfind("file://", 0) != 0 && arg.find("://") != std::string::npos) continue;
+    struct stat st {};
+    if (::stat(candidate->c_str(), &st) != 0) continue;
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(*candidate, ec);
+    out.push_back(ec ? *candidate : absolute.string());
   }
   return out;
 }

@@ -46,6 +46,10 @@ class OpenQueue {
 // The command-line arguments (without the program's name) that name files to open: "-psn_"
 // arguments are skipped, "file://" URLs are decoded, and only existing regular files are kept.
 std::vector<std::string> file_args(const std::vector<std::string>& args);
+// What a second start hands to the window already running, as the desktop hands what the user
+// opened: every argument naming something that exists (a folder too: the window says it was
+// asked and its queue takes only files), as an absolute path, "-psn_" skipped, "file://" decoded.
+std::vector<std::string> handed_paths(const std::vector<std::string>& args);
 // The arguments that are links rather than files (the desktop's scheme handler passes the link as
 // an argument); the caller offers them to push_join_link.
 std::vector<std::string> link_args(const std::vector<std::string>& args);
