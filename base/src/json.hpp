@@ -35,7 +35,8 @@
 // exceeded"; 127 by default); a repeated field of a record ("duplicate field `x`"); a missing
 // required field ("missing field `x`"); a record given as an array of the wrong length ("invalid
 // length 6, expected struct TextData with 7 elements", or "trailing characters" when it is
-// longer); a value of the wrong type ("invalid type: string \"a\", expected u16"); an integer
+// longer, unless the record declares `static constexpr bool tessaline_json_exact_array = true`:
+// then a longer one fails with its invalid length too); a value of the wrong type ("invalid type: string \"a\", expected u16"); an integer
 // outside its width ("invalid value: integer `256`, expected u8"); an unknown variant name
 // ("unknown variant `X`, expected one of `A`, `B`"). Unknown keys of a record are skipped with
 // their values.

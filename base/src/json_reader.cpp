@@ -566,7 +566,12 @@ bool get_record_array(Cursor& c, const RecordShape& s, void* rec, void* const* f
     }
     if (!read_field(c, s, i, rec, fields[i])) return false;
   }
-  if (c.kind() != Tok::end_array) return c.trailing_characters();
+  if (c.kind() != Tok::end_array) {
+    if (!s.exact_array) return c.trailing_characters();
+    std::size_t count = n;
+    for (; c.kind() != Tok::end_array; ++count) c.skip_value();
+    return c.invalid_length(count, s.described.empty() ? elements_expectation(s.name, n) : std::string(s.described));
+  }
   c.next();
   return true;
 }

@@ -295,6 +295,10 @@ struct RecordShape {
   // How the reader's errors name the expected value when the record says so itself
   // (`tessaline_json_described`); empty: "struct {name}".
   std::string_view described = {};
+  // An array form with values left over fails with the invalid length that names the expected
+  // array form, as a short one does, rather than with "trailing characters"
+  // (`tessaline_json_exact_array`).
+  bool exact_array = false;
 };
 
 template <class T>
@@ -303,6 +307,14 @@ constexpr std::string_view record_described() {
     return T::tessaline_json_described;
   else
     return {};
+}
+
+template <class T>
+constexpr bool record_exact_array() {
+  if constexpr (requires { T::tessaline_json_exact_array; })
+    return T::tessaline_json_exact_array;
+  else
+    return false;
 }
 
 template <class T>
@@ -318,7 +330,7 @@ constexpr RecordShape record_shape() {
   bool (*hook)(Cursor&, void*, std::string_view) = nullptr;
   if constexpr (has_hooked_field<T>()) hook = &hook_erased<T>;
   return {record_name<T>(), field_infos<T>().data(), FieldReaders<field_type_list<T>>::table.data(), n, hook,
-          record_described<T>()};
+          record_described<T>(), record_exact_array<T>()};
 }
 template <class T>
 inline constexpr RecordShape record_shape_v = record_shape<T>();

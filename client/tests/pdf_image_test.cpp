@@ -281,6 +281,20 @@ TEST(PdfImage, AlphaOverWhite) {
   EXPECT_EQ(inflate(flat.data, 30000), Bytes(30000, 255));
 }
 
+TEST(PdfImage, ColourKeyedPngPixelsTurnWhite) {
+  // An RGB PNG whose tRNS chunk makes the colour (255, 0, 0) transparent: red, blue, red, green.
+  const std::vector<uint8_t> px = {255, 0, 0, 0, 0, 255, 255, 0, 0, 0, 255, 0};
+  Bytes p = png(4, 1, 3, px);
+  Bytes chunk = {0, 0, 0, 6, 't', 'R', 'N', 'S', 0, 255, 0, 0, 0, 0};
+  const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+  for (int i = 3; i >= 0; --i) chunk.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  p.insert(p.begin() + 33, chunk.begin(), chunk.end());  // right after IHDR
+  auto img = picture_object(convert(p));
+  EXPECT_NE(img.dict.find("/ColorSpace /DeviceRGB"), std::string::npos) << img.dict;
+  ASSERT_EQ(img.dict.find("/Filter"), std::string::npos) << img.dict;
+  EXPECT_EQ(img.data, (Bytes{255, 255, 255, 0, 0, 255, 255, 255, 255, 0, 255, 0}));
+}
+
 TEST(PdfImage, WebpTiffGifAndBmpAreRead) {
   // WebP (lossless, with alpha) through libwebp.
   std::vector<uint8_t> rgba(30 * 20 * 4, 0);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/src/json_codec.hpp"
 #include "base/src/json.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -95,6 +97,48 @@ TEST(SidecarRecords, JsonFormsTakeOnlyTheDefaultsTheirRecordsName) {
   EXPECT_FALSE(json<model::FretboardDiagramData>(R"(["a","b",1,[0,0],1,4,[],[0,0,0,0,0,0],null,[],1])").has_value());
   EXPECT_TRUE(
       json<model::FretboardDiagramData>(R"(["a","b",1,[0,0],1,4,[],[0,0,0,0,0,0],null,[],1,[1,2,3,4]])").has_value());
+}
+
+template <class T>
+std::string error_of(std::string_view text) {
+  auto r = json<T>(text);
+  return r.has_value() ? std::string("(read)") : r.error();
+}
+
+// The drawn marks' array forms hold exactly their fields: one too few or one too many fails with the
+// invalid length that names the array form.
+TEST(SidecarRecords, MarkArrayFormsOfTheWrongLengthNameTheirForm) {
+  struct Row {
+    std::string values;  // every field, in declared order
+    std::string (*read)(std::string_view);
+    std::string_view form;
+    std::size_t count;
+  };
+  const std::vector<Row> rows = {
+      {R"("a","b",1,[[0,0]],[1,2,3,4],2)", &error_of<model::StrokeData>,
+       "struct StrokeData with 6 elements", 6},
+      {R"("a","b",1,[0,0],"t",[1,2,3,4],12)", &error_of<model::TextData>,
+       "struct TextData with 7 elements", 7},
+      {R"("a","b",1,[0,0],[1,1],"II",[1,2,3,4],2)",
+       &error_of<model::BarreData>, "struct BarreData with 8 elements",
+       8},
+      {R"("a","b",1,[0,0],[1,1],0.1,"H",[1,2,3,4],2,12)",
+       &error_of<model::LigadoData>,
+       "struct LigadoData with 10 elements", 10},
+      {R"("a","b",1,[[0,0]],2,10,[1,2,3,4])",
+       &error_of<model::VoiceHighlightData>,
+       "struct VoiceHighlightData with 7 elements", 7},
+      {R"("a","b",1,[0,0],1,4,[],[0,0,0,0,0,0],null,[],60,[1,2,3,4])",
+       &error_of<model::FretboardDiagramData>,
+       "struct FretboardDiagramData with 12 elements", 12},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.read("[" + r.values + "]"), "(read)") << r.form;
+    const std::string shorter = r.values.substr(0, r.values.rfind(r.values.back() == ']' ? ",[" : ","));
+    EXPECT_EQ(r.read("[" + shorter + "]"), fmt::format("invalid length {}, expected {}", r.count - 1, r.form));
+    EXPECT_EQ(r.read("[" + r.values + ",7]"), fmt::format("invalid length {}, expected {}", r.count + 1, r.form));
+    EXPECT_EQ(r.read("[" + r.values + ",7,[8]]"), fmt::format("invalid length {}, expected {}", r.count + 2, r.form));
+  }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ struct StrokeData {
   float thickness = 2.0f;  // 6 or more: a highlighter stroke
   TESSALINE_RECORD(StrokeData, id, author, page_index, points, color, thickness)
   bool operator==(const StrokeData&) const = default;
+  // A JSON array form too long fails naming the record's array form, as one too short does.
+  static constexpr bool tessaline_json_exact_array = true;
 
   bool is_highlighter() const { return thickness >= 6.0f; }
   template <class F>
@@ -43,6 +45,7 @@ struct TextData {
   float size = 12.0f;
   TESSALINE_RECORD(TextData, id, author, page_index, pos, text, color, size)
   bool operator==(const TextData&) const = default;
+  static constexpr bool tessaline_json_exact_array = true;
 
   template <class F>
   void map_points(F&& f) {
@@ -61,6 +64,7 @@ struct BarreData {
   float thickness = 2.0f;
   TESSALINE_RECORD(BarreData, id, author, page_index, start, end, label, color, thickness)
   bool operator==(const BarreData&) const = default;
+  static constexpr bool tessaline_json_exact_array = true;
 
   template <class F>
   void map_points(F&& f) {
@@ -82,6 +86,7 @@ struct LigadoData {
   float text_size = 12.0f;
   TESSALINE_RECORD(LigadoData, id, author, page_index, start, end, bow, articulation, color, thickness, text_size)
   bool operator==(const LigadoData&) const = default;
+  static constexpr bool tessaline_json_exact_array = true;
 
   template <class F>
   void map_points(F&& f) {
@@ -100,6 +105,7 @@ struct VoiceHighlightData {
   Color color = {0, 0, 0, 255};  // note: after `size`
   TESSALINE_RECORD(VoiceHighlightData, id, author, page_index, points, voice, size, color)
   bool operator==(const VoiceHighlightData&) const = default;
+  static constexpr bool tessaline_json_exact_array = true;
 
   template <class F>
   void map_points(F&& f) {
@@ -125,6 +131,7 @@ struct FretboardDiagramData {
   TESSALINE_RECORD(FretboardDiagramData, id, author, page_index, pos, starting_fret, num_frets, dots, open_mute, barre,
                    tuning, size, color)
   bool operator==(const FretboardDiagramData&) const = default;
+  static constexpr bool tessaline_json_exact_array = true;
 
   template <class F>
   void map_points(F&& f) {

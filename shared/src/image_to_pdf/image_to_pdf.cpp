@@ -387,6 +387,19 @@ int orientation_of(Format f, std::span<const uint8_t> b) {
   return 1;
 }
 
+// Whether a PNG carries a tRNS chunk before its image data.
+bool png_has_colour_key(std::span<const uint8_t> b) {
+  std::size_t pos = 8;
+  while (pos + 12 <= b.size()) {
+    const uint32_t len = uint32_t{b[pos]} << 24 | uint32_t{b[pos + 1]} << 16 | uint32_t{b[pos + 2]} << 8 | b[pos + 3];
+    if (len > b.size() - pos - 12) return false;
+    if (std::memcmp(b.data() + pos + 4, "tRNS", 4) == 0) return true;
+    if (std::memcmp(b.data() + pos + 4, "IDAT", 4) == 0 || std::memcmp(b.data() + pos + 4, "IEND", 4) == 0) return false;
+    pos += 12 + len;
+  }
+  return false;
+}
+
 // TIFF pixels are read in their stored order (the orientation tag is applied afterwards, like
 // EXIF, since libtiff's reader only flips and never turns).
 base::Result<Pixels> decode(Format f, std::span<const uint8_t> b, int tiff_orientation = 1) {
@@ -434,7 +447,9 @@ base::Result<Pixels> decode(Format f, std::span<const uint8_t> b, int tiff_orien
   // Ask for the file's own channel count first: RGB is used as it is, anything else as RGBA.
   if (!stbi_info_from_memory(b.data(), static_cast<int>(b.size()), &w, &h, &comp))
     return base::err(stbi_failure_reason() ? stbi_failure_reason() : "unknown picture header");
-  const int want = comp == 3 ? 3 : 4;
+  // A PNG's colour-key transparency (a tRNS chunk) is not counted in its header's channels, yet
+  // its keyed pixels are transparent: such a picture is read as RGBA so they turn white.
+  const int want = comp == 3 && !(f == Format::Png && png_has_colour_key(b)) ? 3 : 4;
   stbi_uc* d = stbi_load_from_memory(b.data(), static_cast<int>(b.size()), &w, &h, &comp, want);
   if (!d) return base::err(stbi_failure_reason() ? stbi_failure_reason() : "the picture could not be decoded");
   p.width = static_cast<uint32_t>(w);
