@@ -371,13 +371,8 @@ std::size_t after_string(std::string_view text, std::size_t i) {
 }
 
 std::string place_of(std::string_view text, std::size_t last) {
-  std::size_t line = 1, line_start = 0;
-  for (std::size_t j = 0; j < last && j < text.size(); ++j)
-    if (text[j] == '\n') {
-      ++line;
-      line_start = j + 1;
-    }
-  return " at line " + std::to_string(line) + " column " + std::to_string(last - line_start + 1);
+  const auto [line, column] = detail::line_column(text, last);
+  return " at line " + std::to_string(line) + " column " + std::to_string(column + 1);
 }
 }  // namespace
 

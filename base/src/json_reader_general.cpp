@@ -15,8 +15,6 @@
 
 namespace base::json::detail {
 
-namespace {
-
 std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t pos) {
   std::size_t line = 1, col = 0;
   for (std::size_t i = 0; i < pos && i < text.size(); ++i) {
@@ -29,6 +27,8 @@ std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size
   }
   return {line, col};
 }
+
+namespace {
 
 // nlohmann's "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while
 // parsing array - unexpected end of input; expected ']'" without the bracketed id, the position

@@ -4,11 +4,15 @@
 #include <functional>
 #include <iosfwd>
 #include <string_view>
+#include <utility>
 
 #include "base/src/json_tape.hpp"
 #include "base/src/result.hpp"
 
 namespace base::json::detail {
+
+// The line (from 1) and column (from 0) of the character at `pos` of `text`.
+std::pair<std::size_t, std::size_t> line_column(std::string_view text, std::size_t pos);
 
 // Reads text into tape (given empty, with its room reserved) as parse() does.
 Result<Tape> parse_general(Tape tape, std::string_view text, int max_depth);
