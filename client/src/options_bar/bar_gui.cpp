@@ -31,11 +31,7 @@ Rect island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec
   return chrome::show_island(registry_of(reg), name, pivot, at, fade, theme::active_theme(), content);
 }
 
-inline constexpr std::string_view kSaveFailed = "\u26a0\ufe0f The settings could not be saved";
-
-void save(BarContext& ctx, BarServices& services) {
-  if (!services.save_settings()) ctx.status_message = std::string(kSaveFailed);
-}
+void save(BarContext&, BarServices& services) { services.save_settings(); }
 
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
