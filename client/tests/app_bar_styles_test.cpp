@@ -16,6 +16,8 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/documents/documents.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -1008,6 +1010,47 @@ TEST_F(AppBarStylesTest, StandardClickedOverAnExplicitStandardListStoresNoList) 
   ASSERT_TRUE(click_control("Standard"));
   EXPECT_TRUE(app->tool_styles->fretboard_tuning.empty());
   EXPECT_TRUE(settings_file().last_fretboard_tuning.empty());
+}
+
+// A settings write that fails is dropped without a word, whichever road the change came by (a
+// tool's options row, the View menu's tool rails): no toast or status line, the change stays in
+// memory, and the next save that can write puts it in the file.
+TEST_F(AppBarStylesTest, AFailedSettingsSaveIsNeitherShownNorLost) {
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+    std::function<bool(const history::HistoryConfig&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {"the pen ink in the magic pen's row",
+       [&] {
+         pick(ToolType::MagicPen);
+         ASSERT_TRUE(click_control("swatch1c4296"));
+       },
+       [](const history::HistoryConfig& c) { return c.last_pen_color == kInkBlue; }},
+      {"the music tools' rail from the View menu",
+       [&] {
+         app->commands->push(commands::Command::ToggleSecondaryToolbar, std::uint8_t{1});
+         h.run_frames_until_idle(*app, 4);
+         EXPECT_TRUE(app->rails->shown[1]);
+       },
+       [](const history::HistoryConfig& c) { return c.show_music_toolbar; }},
+  };
+  const std::filesystem::path writable = app->history->path;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->history->path = settings.path() / "no-such-folder" / "history.json";
+    const std::size_t toasts = app->board->toasts.size();
+    c.change();
+    h.run_frames_until_idle(*app, 4);
+    for (std::size_t i = toasts; i < app->board->toasts.size(); ++i) ADD_FAILURE() << app->board->toasts[i];
+    EXPECT_TRUE(c.holds(app->history->config)) << "the record in memory keeps the change";
+    EXPECT_FALSE(std::filesystem::exists(app->history->path));
+    EXPECT_FALSE(c.holds(settings_file())) << "the file could not take it";
+    app->history->path = writable;
+    app->history->save();
+    EXPECT_TRUE(c.holds(settings_file())) << "the next save writes it";
+  }
 }
 
 }  // namespace

@@ -38,16 +38,14 @@ struct Services : BarServices {
   int saves = 0;
   // How many settings had been written at each save.
   std::vector<std::size_t> keys_at_save;
-  bool save_ok = true;
   bool movable = true;
   bool hands_free = false;
   std::vector<ToolRow> rows;
   TipLedger& tips() override { return ledger; }
   void set_setting(std::string_view k) override { keys.emplace_back(k); }
-  bool save_settings() override {
+  void save_settings() override {
     ++saves;
     keys_at_save.push_back(keys.size());
-    return save_ok;
   }
   bool may_move(const SelectedItem&) const override { return movable; }
   bool hands_free_on() const override { return hands_free; }

@@ -131,11 +131,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
     EXPECT_EQ(stored->text, "dolce");
   }
   EXPECT_TRUE(b.ctx.status_message.empty());
-  // A save that fails is shown as the status message.
-  b.services.save_ok = false;
   b.click("swatch1c4296");
-  EXPECT_NE(b.ctx.status_message.find("could not be saved"), std::string::npos);
-  b.services.save_ok = true;
   // A mark the user may not move keeps its colour; the armed colour still follows.
   b.services.movable = false;
   b.ctx.document_changed = false;

@@ -42,7 +42,8 @@ class AppMenus final : public ::client::menus::Host {
   bool notation_read() const override { return ticks::notation_read(app_); }
   bool has_vector_fingerings() const override { return hidden_bars::has_vector_fingerings(app_); }
   void set_secondary_toolbar(std::size_t rail, bool shown) const override {
-    if (auto saved = app_.set_secondary_toolbar(rail, shown); !saved) show_toast(*app_.board, saved.error());
+    // A settings write that fails is dropped: the rail is switched and the next save writes it.
+    (void)app_.set_secondary_toolbar(rail, shown);
   }
   void open_room_window() const override { room_share::trigger_open_room_window(app_); }
   void reopen_transposition() const override {

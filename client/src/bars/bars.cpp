@@ -119,7 +119,7 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
-  bool save_settings() override { return static_cast<bool>(d_->history()->try_save()); }
+  void save_settings() override { d_->history()->save(); }
   bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row) override {
     return d_->draw_tool_options(ctx, row, *this);
   }

@@ -52,7 +52,7 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
   }
   for (std::string_view k : keys.colour) services.set_setting(k);
   for (std::string_view k : keys.size) services.set_setting(k);
-  save(ctx, services);
+  services.save_settings();
   return true;
 }
 

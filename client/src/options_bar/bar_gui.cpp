@@ -31,24 +31,18 @@ Rect island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec
   return chrome::show_island(registry_of(reg), name, pivot, at, fade, theme::active_theme(), content);
 }
 
-inline constexpr std::string_view kSaveFailed = "\u26a0\ufe0f The settings could not be saved";
-
-void save(BarContext& ctx, BarServices& services) {
-  if (!services.save_settings()) ctx.status_message = std::string(kSaveFailed);
-}
-
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
   if (draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size)) {
     services.set_setting("last_metric_ruler");
-    save(ctx, services);
+    services.save_settings();
   }
   const RulerAudioResult audio = draw_metric_ruler_audio_options(
       row, services.ruler_playing(), s.ruler.polyrhythm.has_value() || s.ruler_custom, s.ruler_bpm, s.ruler_rail_mix);
   if (audio.changed) {
     s.ruler_bpm = clamp_bpm(s.ruler_bpm);
     services.set_setting("last_metric_ruler_bpm");
-    save(ctx, services);
+    services.save_settings();
   }
   if (audio.play_clicked) services.toggle_ruler_playback();
 }
@@ -121,13 +115,13 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                if (base.refused) services.toast(kDialRefusal);
                if (base.dial) {
                  services.set_magic_pen_tools(*base.dial);
-                 save(ctx, services);
+                 services.save_settings();
                }
                if (base.ink_changed) {
                  ctx.styles.pen_color = mp.colour;
                  ctx.styles.pen_thickness = mp.thickness;
                  services.set_pen_ink(mp.colour, mp.thickness);
-                 save(ctx, services);
+                 services.save_settings();
                  // A stroke the pen has just drawn or selected takes the new ink.
                  const auto& target = ctx.magic_pen_selection;
                  if (target && target->kind == SelKind::Stroke && services.may_move(*target) &&
@@ -238,14 +232,14 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
                                                  std::pair{"last_string_color", "last_string_size"}}) {
         services.set_setting(colour_key);
         services.set_setting(size_key);
-        save(ctx, services);
+        services.save_settings();
       }
       break;
     case Group::Barre: services.set_setting("last_barre_style"); break;
     case Group::Slur: services.set_setting("last_ligado_articulation"); break;
     case Group::Diagram: services.set_setting("last_fretboard_style"); break;
   }
-  if (group != Group::Stamp) save(ctx, services);
+  if (group != Group::Stamp) services.save_settings();
   if (services.may_move(sel) && services.restyle_placed(sel, *colour, *size)) ctx.document_changed = true;
   return barre_changed;
 }

@@ -91,9 +91,9 @@ class BarServices {
   virtual ~BarServices() = default;
   virtual TipLedger& tips() { return no_tips_; }
   // Settings: the key takes its value from the bar's armed styles (`BarContext::styles`) of this
-  // frame; then the settings are saved, false when the save failed.
+  // frame; then the settings are saved (a failed save is dropped: the settings in memory stand).
   virtual void set_setting(std::string_view /*key*/) {}
-  virtual bool save_settings() { return true; }
+  virtual void save_settings() {}
   // The magic pen's settings: the dial's tools (stored as their ids), the pen ink it shares with
   // the pen ("last_pen_color", "last_pen_thickness") and its straight-line switch.
   virtual void set_magic_pen_tools(const std::vector<ToolType>&) {}

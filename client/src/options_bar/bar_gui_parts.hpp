@@ -44,9 +44,6 @@ chrome::ChromeRegistry& registry_of(chrome::ChromeRegistry* reg);
 Rect island(chrome::ChromeRegistry* reg, std::string_view name, chrome::Pivot pivot, theme::Vec2 at, float fade,
             const std::function<void()>& content);
 
-// Saves the settings; a failed save is shown once as the status message.
-void save(BarContext& ctx, BarServices& services);
-
 // The metric ruler's options and its audio options over the armed ruler style.
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services);
 

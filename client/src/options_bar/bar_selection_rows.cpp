@@ -48,13 +48,13 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
       ctx.styles.pen_thickness = thickness;
       services.set_setting("last_pen_color");
       services.set_setting("last_pen_thickness");
-      save(ctx, services);
+      services.save_settings();
     } else if (tool == ToolType::Highlighter) {
       ctx.styles.highlighter_color = colour;
       ctx.styles.highlighter_thickness = thickness;
       services.set_setting("last_highlighter_color");
       services.set_setting("last_highlighter_thickness");
-      save(ctx, services);
+      services.save_settings();
     }
   }
   if (tool == ToolType::Pen || tool == ToolType::Highlighter) {
@@ -92,7 +92,7 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   st.ligado_text_size = letter;
   st.ligado_articulation = rec.articulation;
   services.set_setting("last_ligado_articulation");
-  save(ctx, services);
+  services.save_settings();
   if (ctx.doc && services.may_move(sel))
     if (auto txn = ctx.doc->transact_mut()) {
       tools::write_record(*txn, *ctx.cache, tools::kinds::ligado, sel.id, rec);
@@ -139,7 +139,7 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
   theme::label({"\u2139 Double-click to re-open the grid editor", 12, kBadgeMuted});
   if (!changed) return true;
   services.set_setting("last_fretboard_style");
-  save(ctx, services);
+  services.save_settings();
   // The diagram takes the style as any chord diagram restyled does: dots and a barre beyond a
   // lowered fret count go.
   if (services.may_move(sel) && services.arm_fretboard_style()) ctx.document_changed = true;
