@@ -211,8 +211,6 @@ class PageToolsCalls {
   virtual void arm_actions(tools::RubberBandActions& actions) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).
   virtual bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
-  // The Eraser at a point of a page (page fractions of the view, with the page's size and scale).
-  virtual void erase_at(std::uint16_t page, const tools::HitPoint& at) const = 0;
   // A mark was erased: the other modules' slots that remember it let it go.
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.
