@@ -348,6 +348,12 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void arm_actions(tools::RubberBandActions& actions) const override {
     instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);
   }
+  void arm_blocks(tools::InstrumentBlocks& blocks) const override {
+    instrument_steps::arm_page_blocks(app::instrument_calls::deps(app_), blocks);
+    blocks.chord_diagram_click = [&app = app_](const tools::PageToolInput& page, tools::ToolType tool) {
+      overlays::chord_diagram_click(app, page, tool);
+    };
+  }
   bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const override {
     return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, tool);
   }

@@ -427,6 +427,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     target.audition = pin.audition;
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
+    calls.arm_blocks(t.page.blocks);
     auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
     if (!pickable && tool == tools::ToolType::Staff)
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
