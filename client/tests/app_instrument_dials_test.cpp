@@ -929,11 +929,16 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
     EXPECT_FLOAT_EQ(app->tool_styles->violin_fingerboard_scale, d.scale);
     EXPECT_EQ(app->tool_styles->violin_fingerboard_instrument, d.instrument);
   }
-  // A click on the paper away from it lets it go and drops the next diagram there.
+  // A click on the paper away from it only lets it go (with a diagram selected the click is not
+  // the tool's free click, and the general click that runs after it clears the selection); the
+  // next click drops the next diagram there.
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
-  EXPECT_TRUE(fingerboard_panel_open(*app)) << "the next diagram is dropped at once";
+  EXPECT_FALSE(fingerboard_panel_open(*app)) << "the click beside the selected diagram starts none";
   EXPECT_FALSE(selection(*app));
+  h.click(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(fingerboard_panel_open(*app)) << "the next click drops the next diagram";
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 2u);
@@ -986,6 +991,10 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsTheLastStored
   const auto boards = stored_violin_fingerboards(*app);
   ASSERT_EQ(boards.size(), 1u);
   EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, boards.begin()->first}));
+  // The first click beside it lets it go; the next starts a new diagram.
+  h.click(on_page(*app, 0, 0.6f, 0.7f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FALSE(selection(*app));
   close_emptied_fingerboard_at(0.6f, 0.7f);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);

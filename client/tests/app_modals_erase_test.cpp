@@ -467,11 +467,18 @@ TEST_F(AppDocumentsTest, TheApplicationsAccessRulesGiveEachRoleItsRights) {
     EXPECT_TRUE(app->view_filter()(id, c.author));
     EXPECT_FALSE(app->view_filter()(id, "Cy")) << "a blocked author's marks are not shown";
     EXPECT_EQ(app->may_move_selection({tools::SelKind::Stroke, id}), c.moves);
-    app->erase_at(0, tools::HitPoint{0.45f, 0.5f, 600, 800, 1});
+    // The Eraser's click on the stroke, as the user makes it.
+    instrument_testing::set_current_tool(*app, tools::ToolType::Eraser);
+    h.run_frame(*app);
+    h.click(on_page(*app, 0, 0.45f, 0.5f));
+    h.run_frames_until_idle(*app, 3);
     auto& queue = app->board->tools->owner_erase;
     EXPECT_EQ(there(id), c.erased != Then::Erased);
     EXPECT_EQ(queue.pending_owner_erase.size(), c.erased == Then::Queued ? 1u : 0u);
-    queue.pending_owner_erase.clear();
+    EXPECT_EQ(frame_testing::owner_erase_open(*app), c.erased == Then::Queued) << "asked once the click ends";
+    tools::cancel_owner_erase(queue);
+    instrument_testing::set_current_tool(*app, tools::ToolType::None);
+    h.run_frame(*app);
     take_away(id);
     EXPECT_FALSE(app->may_move_selection({tools::SelKind::Stroke, id})) << "a mark that is gone";
   }

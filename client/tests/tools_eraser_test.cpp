@@ -22,8 +22,9 @@ using tools_test::stroke;
 
 using room_line_testing::RoomLine;
 
-// The document, its road to the room, and what the eraser's hooks were told. `sent` runs the
-// frame's room step after each erase, as the program's frame does.
+// The document, its road to the room, and what the eraser's hooks were told. An erasure goes to
+// the room as the application sends it, the whole document at once; `at` then runs the frame's
+// room step, as the program's frame does, and `sent` has every update that left.
 struct Fixture {
   crdt::Doc doc;
   sidecar::SidecarState state;
@@ -36,8 +37,10 @@ struct Fixture {
                      nullptr,
                      nullptr,
                      [this](const SelectedItem& s) { forgotten.push_back(s.id); },
-                     [this] { ++comment_refreshes; }};
+                     [this] { ++comment_refreshes; },
+                     [this] { sync::send_whole_document(room.link, doc, "ROOM01"); }};
   OwnerErase queue;
+  Fixture() { room.link.net = sync::NetHandle{}; }
   // Strokes 100 points apart along y = 0.5 on a 1000-point page.
   void strokes(std::initializer_list<std::pair<const char*, const char*>> marks) {
     float x = 0.1f;
@@ -209,7 +212,7 @@ TEST(Eraser, BlankUserTimelineCleanViewAndPrivateComments) {
   }
 }
 
-TEST(Eraser, EachErasureSendsOnlyItsOwnDelta) {
+TEST(Eraser, EachErasureSendsTheWholeDocumentAtOnce) {
   Fixture f;
   // A document with a large mark the room already has.
   model::AudioData big;
@@ -220,23 +223,27 @@ TEST(Eraser, EachErasureSendsOnlyItsOwnDelta) {
   put(f.doc, "audios_map", big);
   f.strokes({{"a", "me"}, {"b", "me"}});
   f.room_has_all();
-  crdt::Doc peer;
-  ASSERT_TRUE(peer.apply_update_v1(f.doc.encode_state_as_update_v1()));
   const auto solo = ctx(Role::Solo);
   f.at(0.1f, solo);
+  // Sent before the frame's room step, which then has nothing left to send.
+  ASSERT_EQ(f.room.sent().size(), 0u);
   f.at(0.2f, solo);
   ASSERT_EQ(f.sent.size(), 2u);
-  for (const auto& u : f.sent) {
-    EXPECT_LT(u.size(), 1000u);
-    ASSERT_TRUE(peer.apply_update_v1(u));
+  // Each update alone brings a peer that has nothing to the document as it stood.
+  const bool b_left[] = {true, false};
+  for (std::size_t i = 0; i < f.sent.size(); ++i) {
+    SCOPED_TRACE(i);
+    crdt::Doc peer;
+    ASSERT_TRUE(peer.apply_update_v1(f.sent[i]));
+    EXPECT_FALSE(has(peer, "strokes_map", "a"));
+    EXPECT_EQ(has(peer, "strokes_map", "b"), b_left[i]);
+    EXPECT_TRUE(has(peer, "audios_map", "big"));
   }
-  EXPECT_FALSE(has(peer, "strokes_map", "a"));
-  EXPECT_FALSE(has(peer, "strokes_map", "b"));
-  EXPECT_TRUE(has(peer, "audios_map", "big"));
 }
 
-// A yjs document under node, holding the room's copy, takes each erase as its own small update.
-TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
+// A yjs document under node that has nothing yet takes each erase's update alone: each is the
+// whole document as it stood after that erase.
+TEST(Eraser, YjsPeerTakesEachEraseUpdateAlone) {
   const std::filesystem::path yjs = std::filesystem::path(TESSALINE_NODE_MODULES) / "yjs";
   ASSERT_TRUE(std::filesystem::exists(yjs)) << "npm yjs is not installed at " << yjs;
   ASSERT_TRUE(test_support::require_tool("node"));
@@ -263,8 +270,8 @@ TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
   }
   const std::string script =
       "const Y = require(process.argv[1]); const fs = require('fs');"
-      "const d = new Y.Doc(); const m = d.getMap('strokes_map');"
       "for (const line of fs.readFileSync(process.argv[2], 'utf8').split('\\n')) { if (!line) continue;"
+      "  const d = new Y.Doc(); const m = d.getMap('strokes_map');"
       "  Y.applyUpdate(d, Uint8Array.from(Buffer.from(line, 'hex')));"
       "  console.log((line.length / 2) + ' ' + ([...m.keys()].sort().join(',') || '-') + ' ' +"
       "    (d.getMap('audios_map').get('big') || []).length); }";
@@ -281,9 +288,7 @@ TEST(Eraser, YjsPeerAppliesEachEraseDelta) {
     in >> bytes >> k >> audio;
     EXPECT_EQ(k, keys[i]) << lines[i];
     EXPECT_EQ(audio, view_frame::encode(big).size());  // the big record stays whole
-    if (i > 0) {
-      EXPECT_LT(bytes, 100u) << lines[i];  // a delete-set delta, not the document
-    }
+    EXPECT_GT(bytes, view_frame::encode(big).size()) << lines[i];  // the whole document each time
   }
 }
 

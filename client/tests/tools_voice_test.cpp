@@ -65,7 +65,7 @@ TEST(VoiceHighlighter, TapAndTraceStoreMarks) {
   in.response.clicked = true;
   in.response.press_origin = model::Point{50, 50};
   VoiceTrace trace;
-  page_voice(in, true, false, trace, t);
+  page_voice_tap(in, true, t);
   EXPECT_TRUE(changed);
   ASSERT_EQ(state.voice_highlights.size(), 1u);
   const auto tap = state.voice_highlights.begin()->second;
@@ -77,16 +77,16 @@ TEST(VoiceHighlighter, TapAndTraceStoreMarks) {
   d.response = {};
   d.response.drag_started = true;
   d.response.press_origin = model::Point{10, 10};
-  page_voice(d, false, true, trace, t);
+  page_voice_trace(d, true, trace, t);
   for (int i = 0; i < 30; ++i) {
     d.response = {};
     d.response.dragged = true;
     d.response.interact_pos = model::Point{10.0f + i, 10.0f + (i % 3)};
-    page_voice(d, false, true, trace, t);
+    page_voice_trace(d, true, trace, t);
   }
   d.response = {};
   d.response.drag_stopped = true;
-  page_voice(d, false, true, trace, t);
+  page_voice_trace(d, true, trace, t);
   EXPECT_FALSE(trace);
   ASSERT_EQ(state.voice_highlights.size(), 2u);
   auto txn = doc.transact();

@@ -305,19 +305,6 @@ void erasure_to_room(PdfViewerApp& app) {
   if (app.board && app.board->frame) app.board->frame->document_changed = true;
 }
 
-void PdfViewerApp::erase_at(std::uint16_t page, const tools::HitPoint& at) {
-  if (!annotations || !annotations->doc || !board || !board->tools) return;
-  ::client::board::BoardTools& t = *board->tools;
-  PdfViewerApp& app = *this;
-  tools::EraseTarget target{*annotations->doc, *t.written};
-  target.cache = t.hits_doc == annotations->doc.get() ? t.hits.get() : nullptr;
-  target.finders = &board_calls::hit_finders(app);
-  target.forget_erased = [&app](const tools::SelectedItem& gone) { app.forget_erased(gone); };
-  target.comments_changed = [&app] { app::rooms::cache_current_room_comments(app); };
-  target.room_update = [&app] { erasure_to_room(app); };
-  (void)tools::erase_at(access_of(app), t.owner_erase, target, page, at);
-}
-
 void PdfViewerApp::forget_erased(const tools::SelectedItem& gone) {
   PdfViewerApp& app = *this;
   if (!app.board || !app.board->tools) return;
@@ -361,10 +348,15 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void arm_actions(tools::RubberBandActions& actions) const override {
     instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);
   }
+  void arm_blocks(tools::InstrumentBlocks& blocks) const override {
+    instrument_steps::arm_page_blocks(app::instrument_calls::deps(app_), blocks);
+    blocks.chord_diagram_click = [&app = app_](const tools::PageToolInput& page, tools::ToolType tool) {
+      overlays::chord_diagram_click(app, page, tool);
+    };
+  }
   bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const override {
     return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, tool);
   }
-  void erase_at(std::uint16_t page, const tools::HitPoint& at) const override { app_.erase_at(page, at); }
   void forget_erased(const tools::SelectedItem& gone) const override { app_.forget_erased(gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }
   void erasure_to_room() const override { app::erasure_to_room(app_); }

@@ -467,8 +467,13 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
 }
 
 tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
-  return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), AppPageToolsCalls(app),
-                                       *app.board->tools, in);
+  return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), *app.board->tools, in);
+}
+
+void chord_diagram_click(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+  if (tool != tools::ToolType::FretboardDiagram) return;
+  page_tools::chord_diagram_click(frame_state(app), page_tools_inputs(app), AppPageToolsCalls(app),
+                                  *app.board->tools, in);
 }
 
 Deps deps(PdfViewerApp& app) { return {std::make_shared<AppOverlays>(app)}; }

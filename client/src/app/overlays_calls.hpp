@@ -103,6 +103,9 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
 // the page tools run: none, and the basic tools left out, while a dial of the magic pen or the
 // barre dial owns the press.
 tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in);
+// The chord-diagram tool's free click on a page, run by the page tools at its place among their
+// blocks: the diagram editor opens there on a new diagram.
+void chord_diagram_click(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
 
 // Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
 // tracker, the one the tapes are painted by; true when the document changed.

@@ -45,6 +45,7 @@ struct PageToolInput;
 struct InkTarget;
 struct PinTarget;
 struct RubberBandActions;
+struct InstrumentBlocks;
 struct SelectedItem;
 struct HitFinders;
 class AuditionOps;
@@ -209,10 +210,10 @@ class PageToolsCalls {
   // The recording's pins and ink, and the rubber band's actions, armed for this page.
   virtual void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const = 0;
   virtual void arm_actions(tools::RubberBandActions& actions) const = 0;
+  // The page tools' blocks that belong to the tools above them (the diagram editors, the guides).
+  virtual void arm_blocks(tools::InstrumentBlocks& blocks) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).
   virtual bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
-  // The Eraser at a point of a page (page fractions of the view, with the page's size and scale).
-  virtual void erase_at(std::uint16_t page, const tools::HitPoint& at) const = 0;
   // A mark was erased: the other modules' slots that remember it let it go.
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.

@@ -427,6 +427,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     target.audition = pin.audition;
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
+    calls.arm_blocks(t.page.blocks);
     auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
     if (!pickable && tool == tools::ToolType::Staff)
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
@@ -475,10 +476,15 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
           tools::staff::move_in(doc, txn, written, item.id, pc, du, dv);
       };
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
-      if (tool == tools::ToolType::Eraser)
-        tools::eraser_press(in, t.owner_erase,
-                            [&calls](std::uint16_t p, const tools::HitPoint& at) { calls.erase_at(p, at); });
-      tools::page_mover(tool, in, mover);
+      // What the Eraser acts on besides the document: the other modules' memories of an erased
+      // mark, the room's comment list, and the room, which has every erasure at once.
+      tools::EraseTarget erase{doc, *t.written};
+      erase.finders = target.finders;
+      erase.cache = t.hits.get();
+      erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
+      erase.comments_changed = [&calls] { calls.comments_changed(); };
+      erase.room_update = [&calls] { calls.erasure_to_room(); };
+      tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }

@@ -117,6 +117,8 @@ struct InstrumentTools {
   bool guide_dial_escape = false;
   // The frame in which the last of those presses was taken.
   int taken_press_frame = -1;
+  // The frame in which the page tools opened a diagram's editor: the stamp dials sit it out.
+  int diagram_editor_frame = -1;
   // A barre double-clicked with the Mover: its dial opens for relabelling once the double
   // click's buttons are up (the dial would take their release for its pick).
   std::optional<std::pair<std::uint16_t, std::string>> barre_to_relabel;

@@ -22,6 +22,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/page_tools.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/options_bar/rhythm_editor.hpp"
 #include "shared/src/metric_ruler/custom_rhythm.hpp"
@@ -415,6 +416,37 @@ bool stamp_armed_notation(const Deps& d, const tools::PageToolInput& in) {
 }
 }  // namespace
 
+namespace {
+// The guide tools' drags, a block of the page tools.
+bool page_guides(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+  if (!d->doc() || !instrument_tool(tool) || (tool != ToolType::HairpinGuide && !guide_tool(tool))) return false;
+  InstrumentTools& it = *d->board()->tools->instruments;
+  forget_taken_press(it);
+  instrument_tools::StampTarget target = stamp_target(d);
+  if (tool == ToolType::HairpinGuide) return hairpin_drag(d, in, target);
+  // While the piano guide dial waits, or a press it took is still down, no new guide starts.
+  if (it.piano_guides.pending || it.guide_dial_press) {
+    it.drag_from.reset();
+    return false;
+  }
+  return guide_drag(d, in, tool, target);
+}
+
+// The editors of the selected diagrams and a new fingerboard, a block of the page tools.
+void page_diagram_editors(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+  if (!d->doc() || !instrument_tool(tool)) return;
+  InstrumentTools& it = *d->board()->tools->instruments;
+  instrument_tools::StampTarget target = stamp_target(d);
+  if (reopen_selected_chord_diagram(d, in, tool) || open_diagram_inspector(d, in, tool, target))
+    it.diagram_editor_frame = ImGui::GetFrameCount();
+}
+}  // namespace
+
+void arm_page_blocks(const Deps& d, tools::InstrumentBlocks& blocks) {
+  blocks.diagram_editors = [d](const tools::PageToolInput& in, ToolType tool) { page_diagram_editors(d, in, tool); };
+  blocks.guides = [d](const tools::PageToolInput& in, ToolType tool) { return page_guides(d, in, tool); };
+}
+
 bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
   if (!d->doc()) return false;
   BoardTools& t = *d->board()->tools;
@@ -422,20 +454,13 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   forget_taken_press(it);
   if (!instrument_tool(tool)) return false;
   if (tool == ToolType::NotationStamp && stamp_armed_notation(d, in)) return true;
+  // The guides are blocks of the page tools, run there.
+  if (tool == ToolType::HairpinGuide || guide_tool(tool)) return false;
   instrument_tools::StampTarget target = stamp_target(d);
-  if (tool == ToolType::HairpinGuide) return hairpin_drag(d, in, target);
-  if (guide_tool(tool)) {
-    // While the piano guide dial waits, or a press it took is still down, no new guide starts.
-    if (it.piano_guides.pending || it.guide_dial_press) {
-      it.drag_from.reset();
-      return false;
-    }
-    return guide_drag(d, in, tool, target);
-  }
   relabel_barre_on_double_click(d, in, tool);
   if (reopen_stamp_in_palette(d, in, tool)) return false;
-  if (open_diagram_inspector(d, in, tool, target)) return false;
-  if (reopen_selected_chord_diagram(d, in, tool)) return false;
+  // A diagram's editor the page tools opened this frame keeps the stamp dials out of it.
+  if (it.diagram_editor_frame == ImGui::GetFrameCount()) return false;
   if (tool == ToolType::FretboardDiagram) return false;
 
   const tools::ToolStyles& s = *d->tool_styles();

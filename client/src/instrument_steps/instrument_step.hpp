@@ -47,6 +47,7 @@ struct AuditionReport;
 namespace client::tools {
 struct PageToolInput;
 struct RubberBandActions;
+struct InstrumentBlocks;
 using model::ToolType;
 }  // namespace client::tools
 
@@ -93,6 +94,8 @@ bool instrument_tool(tools::ToolType tool);
 
 // The page tools' ruler and tape placements, carried out with the armed settings.
 void arm_page_actions(const Deps& d, tools::RubberBandActions& actions);
+// The page tools' blocks that are these tools': the diagram editors and the guides.
+void arm_page_blocks(const Deps& d, tools::InstrumentBlocks& blocks);
 
 // One page's frame for the tool in hand; true when the document changed.
 bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);

@@ -13,8 +13,8 @@ namespace client::overlays::page_tools {
 namespace ov = canvas::overlays;
 namespace mp = notation_tools::magic_pen;
 
-tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts,
-                                  const OverlaysPageToolsCalls& calls, app::BoardTools& t, tools::PageToolInput& in) {
+tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts, app::BoardTools& t,
+                                  tools::PageToolInput& in) {
   const tools::ToolType tool = facts.tool;
   o.page_areas.push_back(OverlaysFrameState::PageArea{in.page, in.response.hovered, in.response.dragged});
   // A barre line drawn with the Barre tool opens the barre dial at its start.
@@ -41,11 +41,21 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     }
   }
 
+  const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
+                         std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
+  t.page.pointer_taken = dial_open || o.pen.dial_press || o.pen_page.consumed.set;
+  return t.page.pointer_taken ? tools::ToolType::None : tool;
+}
+
+void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts,
+                         const OverlaysPageToolsCalls& calls, const app::BoardTools& t,
+                         const tools::PageToolInput& in) {
   // The chord-diagram tool's free click (nothing selected, no diagram the user may take up under
   // it) opens its editor there on a new diagram; a stored diagram is opened by a double click once
   // selected. While an editor is open a click outside it only stores and closes it (the editor
   // sees it).
-  if (tool == tools::ToolType::FretboardDiagram && facts.doc != nullptr && press && in.response.any_click() &&
+  const auto press = in.press_point();
+  if (facts.tool == tools::ToolType::FretboardDiagram && facts.doc != nullptr && press && in.response.any_click() &&
       !t.selection && !o.chord_editor && !o.chord_close_press && !o.pen.dial_press) {
     const platform::crdt::Doc& doc = *facts.doc;
     const tools::Vec2 uv = in.normalise(*press);
@@ -61,11 +71,6 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     const auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
     if (!over_own_kind) calls.open_fretboard_editor(in.page, {unit(uv[0]), unit(uv[1])});
   }
-
-  const bool dial_open = std::holds_alternative<mp::ToolDial>(o.pen.phase) ||
-                         std::holds_alternative<mp::StampDial>(o.pen.phase) || o.barre_dial.has_value();
-  t.page.pointer_taken = dial_open || o.pen.dial_press || o.pen_page.consumed.set;
-  return t.page.pointer_taken ? tools::ToolType::None : tool;
 }
 
 }  // namespace client::overlays::page_tools

@@ -44,11 +44,16 @@ class OverlaysPageToolsCalls {
 
 namespace page_tools {
 
-// Marks the pointer as over the user's own text when the Text tool presses on one, opens the chord
-// editor on a click of its tool, sets the board's tools' barre and dial hooks for the page, and
-// gives the tool the page tools run (app/overlays_calls.hpp).
-tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& in,
-                                  const OverlaysPageToolsCalls& calls, BoardTools& t, tools::PageToolInput& page);
+// Marks the pointer as over the user's own text when the Text tool presses on one, sets the board's
+// tools' barre and dial hooks for the page, and gives the tool the page tools run
+// (app/overlays_calls.hpp).
+tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& in, BoardTools& t,
+                                  tools::PageToolInput& page);
+
+// The chord-diagram tool's free click, a block of the page tools: its editor opens at the press on
+// a new diagram, unless a diagram the user may take up lies there or an editor is open.
+void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& in,
+                         const OverlaysPageToolsCalls& calls, const BoardTools& t, const tools::PageToolInput& page);
 
 }  // namespace page_tools
 

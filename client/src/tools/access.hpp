@@ -67,7 +67,7 @@ struct OwnerErase {
 };
 
 // What the eraser and the confirmation act on besides the document. What they erase reaches a
-// room as every local edit does: the frame's room step sends the document's changes.
+// room at once, through `room_update`: the application sends the whole document then.
 struct EraseTarget {
   crdt::Doc& doc;
   sidecar::SidecarState& state;

@@ -47,8 +47,9 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& target)
 void eraser_press(const PageToolInput& in, OwnerErase& queue,
                   const std::function<void(uint16_t page, const HitPoint& at)>& erase);
 
-// The Mover's page handler for one frame: the eraser's step and end of press with the Eraser,
-// the drag of the selection otherwise, and the room update flagged when a drag ends.
+// The Mover's page handler for one frame: with the Eraser in hand, the erase step and the end of
+// the press (on `queue`, acting through `erase`; both are needed for the Eraser to act), then the
+// drag of the selection, and the room update flagged when a drag ends.
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,
                 EraseTarget* erase = nullptr);
 

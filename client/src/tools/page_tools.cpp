@@ -18,8 +18,7 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   // Ink.
   page_ink(tool, in, tools.ink, t.ink);
 
-  // Texts, comments, audio pins, and the double click on a text. What a click on a pin does
-  // runs below with the click's hit.
+  // Texts, comments and audio pins. What a click on a pin does runs below with the click's hit.
   page_pins(tool, in, free_click, tools.pins, t.pins);
 
   // A slur by click.
@@ -59,8 +58,15 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
                                        tools.actions))
     flag();
 
-  // A voice mark by tap or by trace.
-  if (tool == ToolType::VoiceHighlighter) page_voice(in, free_click, may_start, tools.voice_trace, t.voice);
+  // A voice mark by tap.
+  if (tool == ToolType::VoiceHighlighter) page_voice_tap(in, free_click, t.voice);
+
+  // The chord-diagram editor on a free click, then the editors of the selected diagrams.
+  if (tools.blocks.chord_diagram_click) tools.blocks.chord_diagram_click(in, tool);
+  if (tools.blocks.diagram_editors) tools.blocks.diagram_editors(in, tool);
+
+  // The double click on a text (and, with the Mover, on a comment).
+  page_text_double_click(tool, in, tools.pins, t.pins);
 
   // The general click.
   if (r.any_click()) {
@@ -101,6 +107,12 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   // The bar fixer, its note menu and the passage audition.
   page_audition(tool, in, !t.ink.tools_locked && nothing_selected, tools.audition,
                 t.audition ? *t.audition : audition_not_available());
+
+  // The guides dragged out: bowed-string, piano and hairpin.
+  if (tools.blocks.guides && tools.blocks.guides(in, tool)) flag();
+
+  // A voice mark by trace.
+  if (tool == ToolType::VoiceHighlighter) page_voice_trace(in, may_start, tools.voice_trace, t.voice);
 }
 
 }  // namespace client::tools

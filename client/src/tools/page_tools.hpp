@@ -1,8 +1,10 @@
 #pragma once
-// One page's input for the basic tools, block by block in a fixed order: ink, texts, comments,
-// audio pins, slurs, voice marks, the general click that selects and opens pins, and the
-// rubber-band placements. The Eraser, the Mover's drags and the stamp dials have handlers of
-// their own.
+// One page's input for the page tools, block by block in a fixed order: ink, texts, comments,
+// audio pins, slurs, rulers, tapes, voice taps, the diagram editors, the double click on a text,
+// the general click that selects and opens pins, the rubber-band placements, the bar fixer and
+// the passage audition, the guides, and voice traces. The Eraser, the Mover's drags and the stamp
+// dials have handlers of their own.
+#include <functional>
 #include <optional>
 
 #include "client/src/tools/audition_input.hpp"
@@ -14,12 +16,27 @@
 
 namespace client::tools {
 
+// The blocks of a page's input that belong to the tools above this module, filled afresh each
+// frame by those tools and run by `page_basic_tools` at their places among the others. Each block
+// keeps its own guards; one left unset does nothing.
+struct InstrumentBlocks {
+  // The chord-diagram tool's free click: its editor opens there on a new diagram.
+  std::function<void(const PageToolInput&, ToolType)> chord_diagram_click;
+  // The double click that edits a selected chord diagram, fingerboard or keyboard diagram, and
+  // the fingerboard tool's free click that starts a new fingerboard.
+  std::function<void(const PageToolInput&, ToolType)> diagram_editors;
+  // The bowed-string, piano and hairpin guides dragged out (and a pedal line's notches); true
+  // when the document changed.
+  std::function<bool(const PageToolInput&, ToolType)> guides;
+};
+
 struct PageTools {
   InkState ink;
   PinState pins;
   RubberBands bands;
   VoiceTrace voice_trace;
   RubberBandActions actions;
+  InstrumentBlocks blocks;
   AuditionInput audition;
   bool dial_idle = true;  // the magic-pen dial is idle or open (not held, not picked)
   // A dial of the magic pen or the barre dial owns the press, or the canvas has taken the pointer

@@ -134,6 +134,10 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
   if (tool == ToolType::Audio && free_click && press && !audio_of(t).recording()) {
     if (audio_of(t).start_recording()) pins.pending_audio_note = PagePoint{in.page, in.normalise(*press)};
   }
+}
+
+void page_text_double_click(ToolType tool, const PageToolInput& in, PinState& pins, PinTarget& t) {
+  const auto& r = in.response;
   // A double click on a text edits it.
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
     const auto h = hit_at(t, in, *r.interact_pos);

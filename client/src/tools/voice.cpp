@@ -39,14 +39,20 @@ void arm_voice(VoiceTarget& v, const ToolStyles& styles) {
     v.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
 }
 
-void page_voice(const PageToolInput& in, bool free_click, bool may_start, VoiceTrace& trace, VoiceTarget& t) {
+namespace {
+void flag_stored(const VoiceTarget& t, bool stored) {
+  if (stored && t.doc_changed) *t.doc_changed = true;
+}
+}  // namespace
+
+void page_voice_tap(const PageToolInput& in, bool free_click, VoiceTarget& t) {
+  if (!free_click || !in.response.any_click()) return;
+  if (auto p = in.press_point()) flag_stored(t, place(t, in.page, {in.normalise(*p)}));
+}
+
+void page_voice_trace(const PageToolInput& in, bool may_start, VoiceTrace& trace, VoiceTarget& t) {
   const auto& r = in.response;
-  auto flag = [&](bool stored) {
-    if (stored && t.doc_changed) *t.doc_changed = true;
-  };
-  if (free_click && r.any_click()) {
-    if (auto p = in.press_point()) flag(place(t, in.page, {in.normalise(*p)}));
-  }
+  auto flag = [&](bool stored) { flag_stored(t, stored); };
   if (r.drag_started && may_start) {
     if (auto p = in.press_point()) trace = std::pair{in.page, std::vector<model::Point>{in.normalise(*p)}};
   }

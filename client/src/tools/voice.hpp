@@ -41,8 +41,11 @@ bool place_voice_mark(VoiceTarget& target, uint16_t page, const std::vector<mode
 // The mark being traced: (page, points).
 using VoiceTrace = std::optional<std::pair<uint16_t, std::vector<model::Point>>>;
 
-// The tap and the trace of one page for one frame. `free_click`: a primary click with nothing
-// selected and not over a voice mark; `may_start`: a drag start with the same two conditions.
-void page_voice(const PageToolInput& in, bool free_click, bool may_start, VoiceTrace& trace, VoiceTarget& target);
+// The tap of one page for one frame. `free_click`: a primary click with nothing selected and not
+// over a voice mark.
+void page_voice_tap(const PageToolInput& in, bool free_click, VoiceTarget& target);
+// The trace of one page for one frame. `may_start`: a drag start with nothing selected and not
+// over a voice mark.
+void page_voice_trace(const PageToolInput& in, bool may_start, VoiceTrace& trace, VoiceTarget& target);
 
 }  // namespace client::tools
