@@ -94,9 +94,10 @@ class BarServices {
   // frame; then the settings are saved, false when the save failed.
   virtual void set_setting(std::string_view /*key*/) {}
   virtual bool save_settings() { return true; }
-  // The magic pen's settings: the dial's tools (stored as their ids), the pen ink it shares with
-  // the pen ("last_pen_color", "last_pen_thickness") and its straight-line switch.
-  virtual void set_magic_pen_tools(const std::vector<ToolType>&) {}
+  // The magic pen's settings: the dial's tools (stored as their ids and saved at once; false when
+  // the save failed), the pen ink it shares with the pen ("last_pen_color", "last_pen_thickness")
+  // and its straight-line switch.
+  virtual bool set_magic_pen_tools(const std::vector<ToolType>&) { return true; }
   virtual void set_pen_ink(Rgba8 /*colour*/, float /*thickness*/) {}
   virtual void set_magic_pen_straight(bool) {}
   // Whether the user may rewrite this mark (its author, a blocked user, the room's rules).
