@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -177,6 +178,14 @@ TEST(SidecarBridge, OneSyncIsOneUpdateForTheRecordsAndOneEachForCropAndScoreMap)
   EXPECT_EQ(updates, 3);
 }
 
+// The maps of marks that sit on a page, in the order a page shift rewrites them.
+const std::vector<std::string> kShiftedMaps = {
+    "strokes_map", "texts_map", "barres_map", "comments_map", "audios_map", "zorv_stamps_map", "lh_stamps_map",
+    "string_stamps_map", "ligados_map", "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
+    "notation_stamps_map", "metric_rulers_map", "violin_stamps_map", "violin_guides_map", "violin_fingerboards_map",
+    "violin_harmonics_map", "piano_stamps_map", "piano_guides_map", "piano_marks_map", "piano_keyboards_map",
+    "masks_map", "hairpin_guides_map", "chord_stamps_map", "staff_bars_map", "score_patches_map"};
+
 // Pages put before the first move every mark of the 27 page maps down, in one transaction that
 // writes nothing else: not the takes, signs, rhythms, beams, private comments, crop or score map.
 TEST(SidecarBridge, APageShiftMovesTheMarksAndWritesNoOtherMap) {
@@ -194,12 +203,7 @@ TEST(SidecarBridge, APageShiftMovesTheMarksAndWritesNoOtherMap) {
   });
   sc::shift_page_indices(doc, 2);
   ASSERT_EQ(seen.size(), 1u) << "one transaction";
-  const std::set<std::string> pages = {
-      "strokes_map", "texts_map", "barres_map", "comments_map", "audios_map", "zorv_stamps_map", "lh_stamps_map",
-      "string_stamps_map", "ligados_map", "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
-      "notation_stamps_map", "metric_rulers_map", "violin_stamps_map", "violin_guides_map", "violin_fingerboards_map",
-      "violin_harmonics_map", "piano_stamps_map", "piano_guides_map", "piano_marks_map", "piano_keyboards_map",
-      "masks_map", "hairpin_guides_map", "chord_stamps_map", "staff_bars_map", "score_patches_map"};
+  const std::set<std::string> pages(kShiftedMaps.begin(), kShiftedMaps.end());
   for (const auto& [map, keys] : seen[0].maps) EXPECT_TRUE(pages.count(map)) << map << " was written";
   EXPECT_FALSE(seen[0].changed("strokes_map") && seen[0].maps.at("strokes_map").count("junk"));
   const SidecarState after = sc::from_doc(doc);
@@ -244,12 +248,7 @@ TEST(SidecarBridge, APageShiftRewritesTheMapsInItsOrder) {
   sc::sync_to_doc(state, doc);
   const crdt::StateVector before = doc.state_vector();
   sc::shift_page_indices(doc, 1);
-  const std::vector<std::string> order = {
-      "strokes_map", "texts_map", "barres_map", "comments_map", "audios_map", "zorv_stamps_map", "lh_stamps_map",
-      "string_stamps_map", "ligados_map", "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
-      "notation_stamps_map", "metric_rulers_map", "violin_stamps_map", "violin_guides_map", "violin_fingerboards_map",
-      "violin_harmonics_map", "piano_stamps_map", "piano_guides_map", "piano_marks_map", "piano_keyboards_map",
-      "masks_map", "hairpin_guides_map", "chord_stamps_map", "staff_bars_map", "score_patches_map"};
+  const std::vector<std::string>& order = kShiftedMaps;
   std::string hex;
   for (const auto b : doc.encode_state_as_update_v1()) hex += fmt::format("{:02x}", b);
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
