@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
@@ -252,7 +253,7 @@ TEST(SidecarBridge, APageShiftRewritesTheMapsInItsOrder) {
   std::string hex;
   for (const auto b : doc.encode_state_as_update_v1()) hex += fmt::format("{:02x}", b);
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    fmt::format("tessaline-shift-order-{}", ::testing::UnitTest::GetInstance()->random_seed());
+                                    fmt::format("tessaline-shift-order-{}", ::getpid());
   std::filesystem::create_directories(dir);
   const std::filesystem::path update = dir / "update.hex";
   std::ofstream(update) << hex;
