@@ -39,11 +39,11 @@ class AppMagicPenTest : public AppOverlaysTest {
     h.press();
     for (int i = 0; i < 60; ++i) {
       h.run_frame(app);
-      if (std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(app).pen.phase)) break;
+      if (std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(app).pen.phase)) break;
     }
     // The dial is drawn, and its centre known, from the frame after it opened.
     h.run_frame(app);
-    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(app).pen.phase) &&
+    return std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(app).pen.phase) &&
            overlays::frame_state(app).pen_page.dial_centre.has_value();
   }
   // A point `r` from the dial's or ring's centre, in slot `slot` of `n` (slot 0 straight up, then
@@ -61,13 +61,13 @@ class AppMagicPenTest : public AppOverlaysTest {
     h.run_frame(app);
     h.release();
     h.run_frames_until_idle(app, 6);
-    return std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(app).pen.phase);
+    return std::holds_alternative<tools::magic_pen::StampDial>(overlays::frame_state(app).pen.phase);
   }
   PdfViewerApp* open_score(sh::Harness& h, std::vector<std::string> tool_ids) {
     PdfViewerApp* app = start(h, {score().string()});
     if (!run_until_pages(h, *app)) return nullptr;
     set_username(*app, "ann");
-    app->magic_pen_tool_ids = std::move(tool_ids);
+    app->magic_pen_tools = tools::magic_pen::tools_from_ids(tool_ids);
     set_current_tool(*app, tools::ToolType::MagicPen);
     h.run_frames_until_idle(*app, 6);
     return app;

@@ -58,7 +58,7 @@ TEST_F(AppMagicPenTest, APressHeldStillOpensTheDialInAWindowThatSleepsBetweenEve
   h.press();
   const sh::Instant pressed = h.now();
   auto dial_open = [&] {
-    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase);
+    return std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase);
   };
   // As the real loop does: a frame only when one is due, the clock brought to the next due one.
   for (int i = 0; i < 200 && !dial_open(); ++i) {
@@ -112,9 +112,9 @@ TEST_F(AppMagicPenTest, AClickInTheDialsCentreClosesItAndDrawsNothing) {
   h.run_frame(*app);
   h.release();
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase));
+  ASSERT_TRUE(std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase));
   click_at(h, *app, {c.x + 2, c.y + 2});
-  EXPECT_TRUE(std::holds_alternative<notation_tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase));
+  EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase));
   EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
   EXPECT_EQ(stored_count(*app, Stored::Strokes), 0u) << "the closing click reaches no tool";
   EXPECT_TRUE(texts(*app).empty());
@@ -173,7 +173,7 @@ TEST_F(AppMagicPenTest, AClickOnTheStampRingReachesNoPinOrTapeBeneathIt) {
       store_comment(*app, note);
     }
     h.run_frames_until_idle(*app, 6);
-    ASSERT_TRUE(std::holds_alternative<notation_tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
+    ASSERT_TRUE(std::holds_alternative<tools::magic_pen::StampDial>(overlays::frame_state(*app).pen.phase));
     click_at(h, *app, slot);
     EXPECT_EQ(instrument_testing::stored_zorv_stamps(*app).size(), 1u) << "the ring places its finger";
     EXPECT_FALSE(audio_takes_testing::pin_popup(*app)) << "no popup opens under the ring";
@@ -290,7 +290,7 @@ TEST_F(AppMagicPenTest, InARoomTheHoldTakesTheLiveStrokeAwayAndAnUndoDoesNotBrin
   room_testing::HostedRoom room(*app, "PEN001");
   auto strokes = [&](const platform::crdt::Doc& doc) { return sidecar::from_doc(doc).strokes.size(); };
   auto dial_open = [&] {
-    return std::holds_alternative<notation_tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase);
+    return std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase);
   };
   // The pen pressed and moved a little (less than a hold may wander), then held still until the
   // dial opens.
@@ -337,7 +337,8 @@ TEST_F(AppMagicPenTest, TheDialToolsSegmentCountsTheToolsTheDialOffers) {
     EXPECT_NE(options_bar::traced(label), nullptr);
     options_bar::set_trace(false);
   }
-  EXPECT_EQ(app->magic_pen_tool_ids, (std::vector<std::string>{"text", "barre", "zorv"}))
+  EXPECT_EQ(app->magic_pen_tools,
+            (std::vector<tools::ToolType>{tools::ToolType::Text, tools::ToolType::Barre, tools::ToolType::ZorvStamp}))
       << "the stored list keeps the guitar's tools";
 }
 
@@ -399,6 +400,11 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
             toasts(*app).end());
   ASSERT_TRUE(click_traced("Music Tools"));
   EXPECT_EQ(app->history->config.magic_pen_tools, (std::vector<std::string>{"mover", "ligado", "notation"}));
+  // The application's dial holds the tools themselves, and the file has the ids at once.
+  EXPECT_EQ(app->magic_pen_tools, (std::vector<tools::ToolType>{tools::ToolType::Mover, tools::ToolType::Ligado,
+                                                                tools::ToolType::NotationStamp}));
+  EXPECT_EQ(history::HistoryManager::at(app->history->path).config.magic_pen_tools,
+            (std::vector<std::string>{"mover", "ligado", "notation"}));
   // A click on the page closes the panel; the next dial offers the three tools, Mover in the first
   // of its slots.
   h.click(on_screen(*app, 0, 0.2f, 0.2f));

@@ -320,7 +320,7 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     m.placement.page_index = 0;
     m.placement.page_rect = theme::Rect{{0, 0}, {600, 800}};
     m.placement.visible = theme::Rect{{0, 0}, {900, 700}};
-    notation_tools::magic_pen::FakePenHost host;
+    tools::magic_pen::FakePenHost host;
     board::BoardTools t;
     tools::ToolStyles styles;
     commands::Commands out;

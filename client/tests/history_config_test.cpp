@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/src/history/history_config.hpp"
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/tools/voice.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "tests/support/run_tool.hpp"
@@ -106,7 +106,7 @@ TEST(HistoryConfigWriter, DefaultValuesOfNote) {
 // was chosen (its catalogue's first group), which the settings lie below and keep a copy of that
 // must agree, and the first voice's colour at half opacity.
 TEST(HistoryConfigWriter, DefaultsSharedWithTheToolsAgree) {
-  namespace mp = notation_tools::magic_pen;
+  namespace mp = tools::magic_pen;
   EXPECT_EQ(HistoryConfig{}.magic_pen_tools, mp::ids_from_tools(mp::tools_from_ids({})));
   EXPECT_EQ(HistoryConfig{}.last_voice_color, shared::markup_metrics::voice_color(1, 128));
 }

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 
-namespace client::notation_tools::magic_pen {
+namespace client::tools::magic_pen {
 
 struct FakePenHost final : PenHost {
   ToolType* tool = nullptr;
@@ -69,4 +69,4 @@ struct FakePenHost final : PenHost {
   }
 };
 
-}  // namespace client::notation_tools::magic_pen
+}  // namespace client::tools::magic_pen

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/history/history_config.hpp"
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/tools/notation.hpp"
 #include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/theme/draw.hpp"
@@ -26,7 +26,7 @@
 namespace nt = client::notation_tools;
 namespace npal = client::notation_palette;
 namespace tn = client::tools::notation;
-namespace mp = client::notation_tools::magic_pen;
+namespace mp = client::tools::magic_pen;
 namespace ns = shared::notation_stamp;
 namespace tl = client::tools;
 using tl::ToolType;

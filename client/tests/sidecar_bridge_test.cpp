@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
+#include <unistd.h>
 
 #include "base/src/codec.hpp"
 #include "base/src/codec_templates.hpp"
@@ -14,6 +19,7 @@
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/tests/sidecar_test_support.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace {
 
@@ -173,6 +179,14 @@ TEST(SidecarBridge, OneSyncIsOneUpdateForTheRecordsAndOneEachForCropAndScoreMap)
   EXPECT_EQ(updates, 3);
 }
 
+// The maps of marks that sit on a page, in the order a page shift rewrites them.
+const std::vector<std::string> kShiftedMaps = {
+    "strokes_map", "texts_map", "barres_map", "comments_map", "audios_map", "zorv_stamps_map", "lh_stamps_map",
+    "string_stamps_map", "ligados_map", "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
+    "notation_stamps_map", "metric_rulers_map", "violin_stamps_map", "violin_guides_map", "violin_fingerboards_map",
+    "violin_harmonics_map", "piano_stamps_map", "piano_guides_map", "piano_marks_map", "piano_keyboards_map",
+    "masks_map", "hairpin_guides_map", "chord_stamps_map", "staff_bars_map", "score_patches_map"};
+
 // Pages put before the first move every mark of the 27 page maps down, in one transaction that
 // writes nothing else: not the takes, signs, rhythms, beams, private comments, crop or score map.
 TEST(SidecarBridge, APageShiftMovesTheMarksAndWritesNoOtherMap) {
@@ -190,12 +204,7 @@ TEST(SidecarBridge, APageShiftMovesTheMarksAndWritesNoOtherMap) {
   });
   sc::shift_page_indices(doc, 2);
   ASSERT_EQ(seen.size(), 1u) << "one transaction";
-  const std::set<std::string> pages = {
-      "strokes_map", "texts_map", "barres_map", "comments_map", "audios_map", "zorv_stamps_map", "lh_stamps_map",
-      "string_stamps_map", "ligados_map", "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
-      "notation_stamps_map", "metric_rulers_map", "violin_stamps_map", "violin_guides_map", "violin_fingerboards_map",
-      "violin_harmonics_map", "piano_stamps_map", "piano_guides_map", "piano_marks_map", "piano_keyboards_map",
-      "masks_map", "hairpin_guides_map", "chord_stamps_map", "staff_bars_map", "score_patches_map"};
+  const std::set<std::string> pages(kShiftedMaps.begin(), kShiftedMaps.end());
   for (const auto& [map, keys] : seen[0].maps) EXPECT_TRUE(pages.count(map)) << map << " was written";
   EXPECT_FALSE(seen[0].changed("strokes_map") && seen[0].maps.at("strokes_map").count("junk"));
   const SidecarState after = sc::from_doc(doc);
@@ -228,6 +237,55 @@ TEST(SidecarBridge, APageShiftMovesTheMarksAndWritesNoOtherMap) {
   seen.clear();
   sc::shift_page_indices(doc, 0);
   EXPECT_TRUE(seen.empty());
+}
+
+// The shift looks up and rewrites its maps in one fixed order, so that a yjs peer receives the
+// moved marks in that order: the order of their clocks in the update.
+TEST(SidecarBridge, APageShiftRewritesTheMapsInItsOrder) {
+  const SidecarState state = sidecar_test::full_state();
+  ASSERT_FALSE(state.score_patches.empty() || state.chord_stamps.empty() || state.staff_bars.empty() ||
+               state.hairpin_guides.empty() || state.masks.empty());
+  crdt::Doc doc;
+  sc::sync_to_doc(state, doc);
+  const crdt::StateVector before = doc.state_vector();
+  sc::shift_page_indices(doc, 1);
+  const std::vector<std::string>& order = kShiftedMaps;
+  std::string hex;
+  for (const auto b : doc.encode_state_as_update_v1()) hex += fmt::format("{:02x}", b);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    fmt::format("tessaline-shift-order-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path update = dir / "update.hex";
+  std::ofstream(update) << hex;
+  const std::filesystem::path yjs = std::filesystem::path(TESSALINE_NODE_MODULES) / "yjs";
+  ASSERT_TRUE(std::filesystem::exists(yjs)) << "npm yjs is not installed at " << yjs;
+  ASSERT_TRUE(test_support::require_tool("node"));
+  // Each map's moved entries carry clocks past the state before the shift; the maps, sorted by
+  // the first such clock, come out in the order the shift wrote them.
+  std::string names;
+  for (const auto& m : order) names += (names.empty() ? "" : ",") + m;
+  const std::string script =
+      "const Y = require(process.argv[1]); const fs = require('fs'); const d = new Y.Doc();"
+      "Y.applyUpdate(d, Uint8Array.from(Buffer.from(fs.readFileSync(process.argv[2], 'utf8').trim(), 'hex')));"
+      "const from = Number(process.argv[3]); const seen = [];"
+      "for (const name of process.argv[4].split(',')) { let first = Infinity;"
+      "  for (const item of d.getMap(name)._map.values())"
+      "    if (!item.deleted && item.id.clock >= from) first = Math.min(first, item.id.clock);"
+      "  if (first !== Infinity) seen.push([first, name]); }"
+      "seen.sort((a, b) => a[0] - b[0]); console.log(seen.map(s => s[1]).join(','));";
+  const auto node = test_support::run_tool({"node", "-e", script, yjs.string(), update.string(),
+                                            std::to_string(before.get(doc.client_id())), names});
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(node.status, 0) << node.err;
+  std::string want;
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(txn.has_value());
+    for (const auto& m : order)
+      if (auto map = doc.get_map(m); map && !map->keys(*txn).empty()) want += (want.empty() ? "" : ",") + m;
+  }
+  EXPECT_EQ(node.out, want + "\n");
+  EXPECT_NE(want.find("chord_stamps_map,staff_bars_map,score_patches_map"), std::string::npos) << want;
 }
 
 }  // namespace

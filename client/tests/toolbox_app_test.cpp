@@ -164,7 +164,7 @@ TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
       {"the owner's audition offers no mute", [&] { return !d->audition_offers_mute() && !d->audition_peer_muted(); }},
       {"the metronome", [&] { return &d->metronome() == &app::practice_calls::metronome(a); }},
       {"the magic pen's mark", [&] { return d.magic_pen_target == &a.overlays->pen.target; }},
-      {"the magic pen's tools", [&] { return d.magic_pen_tool_ids == &a.magic_pen_tool_ids; }},
+      {"the magic pen's tools", [&] { return d.magic_pen_tools == &a.magic_pen_tools; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.view);

@@ -275,7 +275,8 @@ class PdfViewerApp : public platform::shell::App {
   // What the instrument tools and the audition's verdicts read of this object, bound once here
   // (client/src/app/instrument_calls.hpp); the views read the members above when called.
   frame::OwnedState<instrument_calls::Views> instrument_views;
-  std::vector<std::string> magic_pen_tool_ids;
+  // The tools on the magic pen's dial, filled at start from the stored ids.
+  std::vector<model::ToolType> magic_pen_tools;
   std::optional<RoomIntent> pending_room_intent;
   bool ime_composing = false;
   bool ime_committed = false;

@@ -336,7 +336,7 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.metronome_key_place = &app.chrome->metronome_key_place;
   d.registry = &app.chrome->registry;
   d.notation = &app.chrome->notation;
-  d.magic_pen_tool_ids = &app.magic_pen_tool_ids;
+  d.magic_pen_tools = &app.magic_pen_tools;
   d.magic_pen_target = &overlays::frame_state(app).pen.target;
   d.strip = toolbox_deps(app);
   d.host = std::make_shared<AppBars>(app);

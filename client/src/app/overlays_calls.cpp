@@ -54,7 +54,7 @@ namespace client::overlays {
 using app::AppServices;
 using app::PdfViewerApp;
 
-namespace mp = notation_tools::magic_pen;
+namespace mp = tools::magic_pen;
 namespace rm = shared::room_messages;
 
 // The overlays' parts that reach into the application, as this file's calls share them.
@@ -533,8 +533,8 @@ bool PdfViewerApp::commit_fretboard_editor() { return ::client::overlays::commit
 // The tools on the magic pen's dial, in the catalogue's order, the guitar's own only while its
 // rail is shown.
 std::vector<model::ToolType> PdfViewerApp::active_magic_pen_tools() const {
-  namespace mp = notation_tools::magic_pen;
-  return mp::offered_tools(mp::in_catalog_order(mp::tools_from_ids(magic_pen_tool_ids)), rails->shown[0]);
+  namespace mp = tools::magic_pen;
+  return mp::offered_tools(mp::in_catalog_order(magic_pen_tools), rails->shown[0]);
 }
 
 }  // namespace client::app

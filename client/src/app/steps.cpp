@@ -57,6 +57,7 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/transposition/transposition.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/audio/audio_state.hpp"
@@ -596,7 +597,7 @@ void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
   seed_annotations();
   *tool_styles = tools::seed_tool_styles(config);
-  magic_pen_tool_ids = config.magic_pen_tools;
+  magic_pen_tools = tools::magic_pen::tools_from_ids(config.magic_pen_tools);
   ui::seed_tip_index(*rails);
   rooms::seed(*this, services);
   board_calls::seed(*this);

@@ -14,7 +14,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/tools/notation.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -155,8 +155,9 @@ class AppBarServices : public options_bar::BarServices {
   void toggle_ruler_playback() override { (void)::client::bars::toggle_ruler_playback(d_); }
 
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
-    *d_.magic_pen_tool_ids = notation_tools::magic_pen::ids_from_tools(list);
-    d_->history()->config.magic_pen_tools = *d_.magic_pen_tool_ids;
+    *d_.magic_pen_tools = list;
+    d_->history()->config.magic_pen_tools = tools::magic_pen::ids_from_tools(list);
+    d_->history()->save();
   }
   void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
     tools::ToolStyles& s = *d_.tool_styles;
@@ -339,7 +340,7 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
     mp.thickness = d.tool_styles->pen_thickness;
     mp.straight = d.board->tools->page.ink.straight_magic_pen;
     mp.dial =
-        notation_tools::magic_pen::in_catalog_order(notation_tools::magic_pen::tools_from_ids(*d.magic_pen_tool_ids));
+        tools::magic_pen::in_catalog_order(*d.magic_pen_tools);
     mp.guitar_group = d->history()->config.show_guitar_toolbar;
   }
   ctx.full_screen = f.fullscreen();

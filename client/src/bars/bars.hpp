@@ -196,9 +196,9 @@ struct Deps {
   const std::optional<chrome::Rect>* metronome_key_place = nullptr;
   chrome::ChromeRegistry* registry = nullptr;
   chrome::NotationToolbarState* notation = nullptr;
-  // The magic pen: the ids of its dial's tools (kept under "magic_pen_tools" in the settings when
-  // the options panel edits them) and the mark it works on.
-  std::vector<std::string>* magic_pen_tool_ids = nullptr;
+  // The magic pen: its dial's tools (kept as their ids under "magic_pen_tools" in the settings
+  // when the options panel edits them) and the mark it works on.
+  std::vector<tools::ToolType>* magic_pen_tools = nullptr;
   const std::optional<tools::SelectedItem>* magic_pen_target = nullptr;
   // What the top strip reads and asks.
   toolbox::Deps strip;

@@ -113,10 +113,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
                MagicPenBase& mp = ctx.styles.magic_pen;
                const MagicPenBaseResult base = draw_magic_pen_base(row, mp);
                if (base.refused) services.toast(kDialRefusal);
-               if (base.dial) {
-                 services.set_magic_pen_tools(*base.dial);
-                 services.save_settings();
-               }
+                if (base.dial) services.set_magic_pen_tools(*base.dial);
                if (base.ink_changed) {
                  ctx.styles.pen_color = mp.colour;
                  ctx.styles.pen_thickness = mp.thickness;

@@ -94,8 +94,9 @@ class BarServices {
   // frame; then the settings are saved (a failed save is dropped: the settings in memory stand).
   virtual void set_setting(std::string_view /*key*/) {}
   virtual void save_settings() {}
-  // The magic pen's settings: the dial's tools (stored as their ids), the pen ink it shares with
-  // the pen ("last_pen_color", "last_pen_thickness") and its straight-line switch.
+  // The magic pen's settings: the dial's tools (stored as their ids and saved at once; a failed
+  // save is dropped like every other), the pen ink it shares with the pen ("last_pen_color",
+  // "last_pen_thickness") and its straight-line switch.
   virtual void set_magic_pen_tools(const std::vector<ToolType>&) {}
   virtual void set_pen_ink(Rgba8 /*colour*/, float /*thickness*/) {}
   virtual void set_magic_pen_straight(bool) {}

@@ -11,7 +11,7 @@
 
 #include "base/src/fields.hpp"
 #include "client/src/canvas/painter/dials.hpp"
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/options_bar/card_window.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
@@ -736,7 +736,7 @@ struct DialToolsOutcome {
 // asked for this frame, a new list of tools or a refusal (the list would become empty). A click
 // outside it or Escape closes it.
 DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
-  namespace mp = notation_tools::magic_pen;
+  namespace mp = tools::magic_pen;
   // Its own frame: margins 10 × 8, corners of 8, the theme's outline and panel fill, and a
   // shadow 6 points down softened over 16 points; items 6 apart across and 4 down.
   const AppTheme th = theme::active_theme();
@@ -848,7 +848,7 @@ MagicPenBaseResult draw_magic_pen_base(Row& row, MagicPenBase& b) {
   const ImGuiID panel_id = ImGui::GetID("magic_pen_dial_tools");
   b.panel_open = storage->GetBool(panel_id, false);
   // The count is of the tools the dial offers now: without the guitar rail its tools drop out.
-  const std::size_t offered = notation_tools::magic_pen::offered_tools(b.dial, b.guitar_group).size();
+  const std::size_t offered = tools::magic_pen::offered_tools(b.dial, b.guitar_group).size();
   const std::string label = "Dial Tools \u00b7 " + std::to_string(offered) + " \u23f7";
   Response seg = draw_segment(row, label, b.panel_open);
   if (seg.clicked) {

@@ -17,7 +17,7 @@
 namespace client::overlays::pen {
 
 namespace ov = canvas::overlays;
-namespace mp = notation_tools::magic_pen;
+namespace mp = tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
 

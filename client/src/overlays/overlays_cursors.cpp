@@ -12,7 +12,7 @@
 
 namespace client::overlays::cursors {
 
-namespace mp = notation_tools::magic_pen;
+namespace mp = tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
 

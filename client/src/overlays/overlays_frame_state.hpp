@@ -13,7 +13,7 @@
 #include "client/src/canvas/overlays/magic_pen.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/model/marks.hpp"
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -47,7 +47,7 @@ struct OverlaysFrameState {
   // has it.
   frame::KeyboardOwner keyboard;
   // The magic pen: its stages, its dials' frame state, and the press the hold watches.
-  notation_tools::magic_pen::MagicPenSession pen;
+  tools::magic_pen::MagicPenSession pen;
   canvas::overlays::MagicPenPageState pen_page;
   PointerFrame pointer;
   std::optional<std::uint16_t> press_page;

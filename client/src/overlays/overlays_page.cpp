@@ -15,7 +15,7 @@ namespace client::overlays::page_step {
 
 namespace ov = canvas::overlays;
 namespace vs = canvas::overlays::viewport_share;
-namespace mp = notation_tools::magic_pen;
+namespace mp = tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
 

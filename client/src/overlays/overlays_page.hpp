@@ -92,7 +92,7 @@ namespace page_step {
 // One page (app/overlays_calls.hpp): `t` and `styles` are the board's tools and their styles, which the inputs
 // in place write.
 void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
-          notation_tools::magic_pen::PenHost& host, BoardTools& t,
+          tools::magic_pen::PenHost& host, BoardTools& t,
           tools::ToolStyles& styles, commands::Commands& out, canvas::paint::MarkupInput& m);
 
 // The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the

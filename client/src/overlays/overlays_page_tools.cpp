@@ -11,7 +11,7 @@
 namespace client::overlays::page_tools {
 
 namespace ov = canvas::overlays;
-namespace mp = notation_tools::magic_pen;
+namespace mp = tools::magic_pen;
 
 tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts, app::BoardTools& t,
                                   tools::PageToolInput& in) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "client/src/overlays/overlays_frame_state.hpp"
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/mark_edits.hpp"
@@ -45,7 +45,7 @@ using board::BoardTools;
 struct OverlaysPenInputs {
   // The tool in hand, and the tools on the pen's dial in the catalogue's order.
   tools::ToolType tool = tools::ToolType::None;
-  notation_tools::magic_pen::ToolList dial_tools;
+  tools::magic_pen::ToolList dial_tools;
   // The board's window on screen, when it has been laid out.
   std::optional<theme::Rect> viewport;
   // Where a mark made from the dial is written: the document (none without one), the state written
@@ -65,19 +65,19 @@ namespace pen {
 
 // Once a frame before the board, with who has the keyboard in this frame (kept for the editors on
 // the page): the pen's Escape is its own only while the board has it.
-void pen_frame(OverlaysFrameState& o, notation_tools::magic_pen::PenHost& host, frame::KeyboardOwner keyboard,
+void pen_frame(OverlaysFrameState& o, tools::magic_pen::PenHost& host, frame::KeyboardOwner keyboard,
                platform::shell::Frame& f);
 
 // On one page: the hold, the tool dial, the stamp ring and the hand-over of a ligado or barre
 // picked on the dial. The hand-over's preview goes into the board's tools' drag bands; the host
 // tells the board's frame when the document changed.
-void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
+void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenHost& host,
               BoardTools& t, const canvas::paint::PagePlacement& placement);
 
 // The pen's reach into the instrument tools (overlays_pen_stamps.cpp): a fingering stamp picked on
 // its ring placed in the armed style where the inputs say (the new id; empty for a tool that is no
 // fingering stamp), and the notation palette opened at a page point.
-std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const notation_tools::magic_pen::PenHost& host,
+std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const tools::magic_pen::PenHost& host,
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at);
 void open_pen_palette(BoardTools& t, std::uint16_t page, std::array<float, 2> at);
 
@@ -89,7 +89,7 @@ void close_barre_dial(OverlaysFrameState& o, BoardTools& t);
 // The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
 // that fret's label, and the pen comes back. In the part view (`bands_area`, the board's whole
 // visible area) the band holding the dial's centre works it.
-void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
+void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenHost& host,
                      BoardTools& t, const canvas::paint::PagePlacement& placement,
                      const canvas::overlays::editors::Target& target,
                      const std::optional<theme::Rect>& bands_area = std::nullopt);
@@ -101,11 +101,11 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notatio
 void open_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, std::uint16_t page,
                        std::array<float, 2> at);
 bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, BoardTools* t,
-                         const notation_tools::magic_pen::PenHost& host);
+                         const tools::magic_pen::PenHost& host);
 // The editor stays inside the visible rectangle of the page's painting; in the part view, where
 // the page's pass runs once for each of its bands, it is shown once, inside the band holding the
 // diagram's corner, else the band nearest to it.
-void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, notation_tools::magic_pen::PenHost& host,
+void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenHost& host,
                        BoardTools* t, const canvas::paint::PagePlacement& placement);
 
 }  // namespace pen

@@ -8,7 +8,7 @@
 
 namespace client::overlays::pen {
 
-std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const notation_tools::magic_pen::PenHost& host,
+std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const tools::magic_pen::PenHost& host,
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
   instrument_tools::StampTarget target{*in.doc, *in.written, in.me};
   target.color = in.styles->zorv_color;

@@ -176,36 +176,71 @@ constexpr std::size_t page_fields(std::index_sequence<I...>) {
 }
 static_assert(page_fields(std::make_index_sequence<kFieldCount>{}) == 27, "27 maps of marks sit on a page");
 
-template <std::size_t... I>
-void page_maps(crdt::Doc& doc, std::array<std::optional<crdt::Map>, kFieldCount>& maps, std::index_sequence<I...>) {
-  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-    if constexpr (on_pages<K>()) maps[K] = doc.get_or_insert_map(kRootMaps[K]);
-  };
-  (one(std::integral_constant<std::size_t, I>{}), ...);
+// The maps a page shift moves, in the order it looks them up and rewrites them: the marks of
+// the hand tools, then the instrument marks, then tapes, hairpins, chords, staves and patches.
+inline constexpr std::array<std::string_view, 27> kShiftOrder = {
+    "strokes_map",           "texts_map",          "barres_map",          "comments_map",
+    "audios_map",            "zorv_stamps_map",    "lh_stamps_map",       "string_stamps_map",
+    "ligados_map",           "accidental_stamps_map", "voice_highlights_map", "fretboard_diagrams_map",
+    "notation_stamps_map",   "metric_rulers_map",  "violin_stamps_map",   "violin_guides_map",
+    "violin_fingerboards_map", "violin_harmonics_map", "piano_stamps_map", "piano_guides_map",
+    "piano_marks_map",       "piano_keyboards_map", "masks_map",          "hairpin_guides_map",
+    "chord_stamps_map",      "staff_bars_map",     "score_patches_map"};
+
+// The field of the state kept in the given root map.
+constexpr std::size_t field_of(std::string_view map) {
+  for (std::size_t k = 0; k < kFieldCount; ++k)
+    if (kRootMaps[k] == map) return k;
+  return kFieldCount;
 }
 
-template <std::size_t... I>
-void shift_fields(std::array<std::optional<crdt::Map>, kFieldCount>& maps, crdt::TransactionMut& txn,
-                  std::uint64_t n, std::index_sequence<I...>) {
-  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
-    using F = std::tuple_element_t<K, base::field_types<SidecarState>>;
-    if constexpr (on_pages<K>()) shift_items<typename is_by_id<F>::record>(*maps[K], txn, n);
+template <std::size_t... P>
+constexpr bool shift_order_is_the_page_maps(std::index_sequence<P...>) {
+  auto one = []<std::size_t Q>(std::integral_constant<std::size_t, Q>) {
+    constexpr std::size_t k = field_of(kShiftOrder[Q]);
+    if constexpr (k == kFieldCount) return false;
+    else return on_pages<k>();
   };
-  (one(std::integral_constant<std::size_t, I>{}), ...);
+  return (one(std::integral_constant<std::size_t, P>{}) && ...);
+}
+constexpr bool shift_order_has_no_repeats() {
+  for (std::size_t a = 0; a < kShiftOrder.size(); ++a)
+    for (std::size_t b = a + 1; b < kShiftOrder.size(); ++b)
+      if (kShiftOrder[a] == kShiftOrder[b]) return false;
+  return true;
+}
+static_assert(shift_order_has_no_repeats() &&
+                  shift_order_is_the_page_maps(std::make_index_sequence<kShiftOrder.size()>{}),
+              "the shift's order names each map of marks on a page once");
+
+template <std::size_t... P>
+void page_maps(crdt::Doc& doc, std::array<std::optional<crdt::Map>, kShiftOrder.size()>& maps,
+               std::index_sequence<P...>) {
+  ((maps[P] = doc.get_or_insert_map(kShiftOrder[P])), ...);
+}
+
+template <std::size_t... P>
+void shift_fields(std::array<std::optional<crdt::Map>, kShiftOrder.size()>& maps, crdt::TransactionMut& txn,
+                  std::uint64_t n, std::index_sequence<P...>) {
+  auto one = [&]<std::size_t Q>(std::integral_constant<std::size_t, Q>) {
+    using F = std::tuple_element_t<field_of(kShiftOrder[Q]), base::field_types<SidecarState>>;
+    shift_items<typename is_by_id<F>::record>(*maps[Q], txn, n);
+  };
+  (one(std::integral_constant<std::size_t, P>{}), ...);
 }
 
 }  // namespace
 
 void shift_page_indices(crdt::Doc& doc, std::uint64_t n) {
   if (n == 0) return;
-  std::array<std::optional<crdt::Map>, kFieldCount> maps;
-  page_maps(doc, maps, std::make_index_sequence<kFieldCount>{});
+  std::array<std::optional<crdt::Map>, kShiftOrder.size()> maps;
+  page_maps(doc, maps, std::make_index_sequence<kShiftOrder.size()>{});
   auto txn = doc.transact_mut();
   if (!txn) {
     base::diag_err("sidecar", "The marks could not be moved with their pages: " + txn.error());
     return;
   }
-  shift_fields(maps, *txn, n, std::make_index_sequence<kFieldCount>{});
+  shift_fields(maps, *txn, n, std::make_index_sequence<kShiftOrder.size()>{});
   txn->commit();
 }
 

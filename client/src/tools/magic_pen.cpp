@@ -1,10 +1,10 @@
-#include "client/src/notation_tools/magic_pen.hpp"
+#include "client/src/tools/magic_pen.hpp"
 
 #include <algorithm>
 #include <array>
 
 
-namespace client::notation_tools::magic_pen {
+namespace client::tools::magic_pen {
 
 namespace {
 
@@ -243,4 +243,4 @@ void magic_pen_frame(MagicPenSession& s, PenHost& h, const FrameInput& in) {
   if (!in.any_down && !in.any_released) s.dial_press = false;
 }
 
-}  // namespace client::notation_tools::magic_pen
+}  // namespace client::tools::magic_pen

@@ -12,7 +12,7 @@
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
 
-namespace client::notation_tools::magic_pen {
+namespace client::tools::magic_pen {
 
 using tools::ToolType;
 using ToolList = std::vector<ToolType>;
@@ -119,4 +119,4 @@ bool place_magic_pen_stamp(MagicPenSession& s, PenHost& h, std::size_t slot);
 bool finish_magic_pen(MagicPenSession& s, PenHost& h, ToolType tool, std::optional<tools::SelectedItem> target);
 void magic_pen_frame(MagicPenSession& s, PenHost& h, const FrameInput& in);
 
-}  // namespace client::notation_tools::magic_pen
+}  // namespace client::tools::magic_pen
