@@ -31,6 +31,15 @@
 namespace client::app {
 namespace {
 
+// Stores a score map, as the analysis would have written it, in the open document.
+bool store_map(PdfViewerApp& app, const std::string& map) {
+  auto root = sidecar::score_map::root(*app.annotations->doc);
+  auto txn = app.annotations->doc->transact_mut();
+  if (!txn) return false;
+  root.insert(*txn, "map", platform::crdt::Value(map));
+  return true;
+}
+
 // Stores a score map of three pages, each with one system from 0.1 down to `bottom` holding the
 // given bands, in the open document, as a map the analysis would have written.
 bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands) {
@@ -43,11 +52,7 @@ bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands)
   const std::string map = R"({"version":1,"page_count":3,"instruments":[{"id":1,"name":"Flute","staves":1},)"
                           R"({"id":2,"name":"Oboe","staves":1}],"pages":[)" +
                           pages + "]}";
-  auto root = sidecar::score_map::root(*app.annotations->doc);
-  auto txn = app.annotations->doc->transact_mut();
-  if (!txn) return false;
-  root.insert(*txn, "map", platform::crdt::Value(map));
-  return true;
+  return store_map(app, map);
 }
 
 // The score map of three pages whose system holds the two parts twice: 1 at 0.1–0.3 and 0.5–0.7,
@@ -115,11 +120,7 @@ bool store_headed_score_map(PdfViewerApp& app) {
   const std::string map = R"({"version":1,"page_count":3,"instruments":[{"id":1,"name":"Flute","staves":1},)"
                           R"({"id":2,"name":"Oboe","staves":1},{"id":3,"name":"Horn","staves":1}],"pages":[)" +
                           pages + "]}";
-  auto root = sidecar::score_map::root(*app.annotations->doc);
-  auto txn = app.annotations->doc->transact_mut();
-  if (!txn) return false;
-  root.insert(*txn, "map", platform::crdt::Value(map));
-  return true;
+  return store_map(app, map);
 }
 
 // One drawn band a band of the layout, its header piece painted above it inside its slot; every
