@@ -52,10 +52,15 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
   plan.bands.push_back({0, geometry::NormRect{0.1f, 0.2f, 0.5f, 0.9f}, geometry::NormRect{0.1f, 0.1f, 0.5f, 0.2f}});
   const std::vector<std::optional<PageDims>> dims = {PageDims{800, 800, 600}};
   const Layout l = layout(plan, dims, geometry::Rotation{1}, 0.5f, {0, 0});
-  ASSERT_EQ(l.bands.size(), 2u);
-  EXPECT_TRUE(l.bands[0].lead);
-  EXPECT_EQ(l.bands[0].band.max.y, l.bands[1].band.min.y);
-  for (const DrawnBand& d : l.bands) {
+  // One drawn band, led by its crop: the band's slot starts where its leading crop does.
+  ASSERT_EQ(l.bands.size(), 1u);
+  ASSERT_EQ(l.leads.size(), 1u);
+  EXPECT_EQ(l.leads[0].band.max.y, l.bands[0].band.min.y);
+  EXPECT_EQ(l.bands[0].slot.min.y, l.leads[0].band.min.y);
+  EXPECT_EQ(l.page_rects[0], l.bands[0].slot);
+  EXPECT_NEAR(l.leads[0].band.width(), 400, 1e-3);
+  {
+    const DrawnBand& d = l.bands[0];
     const geometry::NormRect t = d.crop;
     const Rect& f = d.full_page;
     EXPECT_NEAR(f.min.x + t.left * f.width(), d.band.min.x, 1e-3);
@@ -64,6 +69,7 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
     EXPECT_NEAR(f.min.y + t.bottom * f.height(), d.band.max.y, 1e-3);
     EXPECT_NEAR(d.band.width(), 400, 1e-3);
   }
+  EXPECT_NEAR(scroll_to_page(l, 0, 0).value_or(-1), 0, 1e-3) << "the leading crop comes into view with its band";
   // A clockwise quarter turn: the canonical crop (0.1, 0.2)–(0.5, 0.9) shows as (0.1, 0.1)–(0.8, 0.5).
   const geometry::NormRect t = turned(geometry::NormRect{0.1f, 0.2f, 0.5f, 0.9f}, geometry::Rotation{1});
   EXPECT_NEAR(t.left, 0.1f, 1e-6);
@@ -71,7 +77,7 @@ TEST(CanvasOverlaysPartView, TurnedPagesAndLeadingCrops) {
   EXPECT_NEAR(t.right, 0.8f, 1e-6);
   EXPECT_NEAR(t.bottom, 0.5f, 1e-6);
   // The band keeps the crop's proportions in the turned page: 400 × (0.4 / 0.7) × (600 / 800).
-  EXPECT_NEAR(l.bands[1].band.height(), 400 * (0.4f / 0.7f) * 0.75f, 1e-2);
+  EXPECT_NEAR(l.bands[0].band.height(), 400 * (0.4f / 0.7f) * 0.75f, 1e-2);
 }
 
 // The bands of the chosen parts in a score map: pages by index, one run for chosen bands next to
@@ -107,14 +113,33 @@ TEST(CanvasOverlaysPartView, FollowTarget) {
     EXPECT_EQ(shared::score_map::layout::follow_target(strips, std::uint32_t(c.page), c.y), c.band)
         << c.page << " at " << c.y;
   EXPECT_EQ(shared::score_map::layout::follow_target({}, 0, 0.5f), std::nullopt);
-  // The drawn bands name the plan's band they show, leads too.
+  // The drawn bands name the plan's band they show, one each, a led band included.
   plan.bands[2].lead = geometry::NormRect{0, 0.0f, 1, 0.25f};
+  plan.bands.insert(plan.bands.begin(), Band{9, geometry::NormRect{0, 0, 1, 1}, std::nullopt});  // skipped
   const Layout l = layout(plan, pages(4), geometry::Rotation{0}, 1, {0, 0});
-  ASSERT_EQ(l.bands.size(), 5u);
-  EXPECT_EQ(l.bands[2].index, 2u);
-  EXPECT_TRUE(l.bands[2].lead);
-  EXPECT_EQ(l.bands[3].index, 2u);
-  EXPECT_EQ(l.bands[4].index, 3u);
+  ASSERT_EQ(l.bands.size(), 4u);
+  EXPECT_EQ(l.leads.size(), 1u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(l.bands[i].index, i + 1);
+}
+
+// Every band is centred across the visible width, each by its own width; a band wider than the
+// visible width starts at the strip's left.
+TEST(CanvasOverlaysPartView, EachBandCentredInTheVisibleWidth) {
+  Plan plan;
+  for (std::uint16_t p = 0; p < 3; ++p) plan.bands.push_back({p, geometry::NormRect{0, 0.1f, 1, 0.3f}, std::nullopt});
+  plan.bands[1].lead = geometry::NormRect{0, 0.0f, 1, 0.1f};
+  const std::vector<std::optional<PageDims>> dims = {PageDims{600, 600, 800}, PageDims{300, 300, 400},
+                                                     PageDims{1200, 1200, 1600}};
+  const Layout l = layout(plan, dims, geometry::Rotation{0}, 1, {10, 0}, std::nullopt, 800);
+  ASSERT_EQ(l.bands.size(), 3u);
+  const float lefts[] = {110, 260, 10};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(l.bands[i].band.min.x, lefts[i], 1e-3) << i;
+    EXPECT_NEAR(l.bands[i].slot.min.x, lefts[i], 1e-3) << i;
+    EXPECT_NEAR(l.bands[i].full_page.min.x, lefts[i], 1e-3) << i;
+  }
+  ASSERT_EQ(l.leads.size(), 1u);
+  EXPECT_NEAR(l.leads[0].band.min.x, 260, 1e-3);
 }
 
 TEST(CanvasOverlaysPartView, PlanFromTheScoreMap) {

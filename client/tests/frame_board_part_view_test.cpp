@@ -31,6 +31,15 @@
 namespace client::app {
 namespace {
 
+// Stores a score map, as the analysis would have written it, in the open document.
+bool store_map(PdfViewerApp& app, const std::string& map) {
+  auto root = sidecar::score_map::root(*app.annotations->doc);
+  auto txn = app.annotations->doc->transact_mut();
+  if (!txn) return false;
+  root.insert(*txn, "map", platform::crdt::Value(map));
+  return true;
+}
+
 // Stores a score map of three pages, each with one system from 0.1 down to `bottom` holding the
 // given bands, in the open document, as a map the analysis would have written.
 bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands) {
@@ -43,11 +52,7 @@ bool store_score_map(PdfViewerApp& app, double bottom, const std::string& bands)
   const std::string map = R"({"version":1,"page_count":3,"instruments":[{"id":1,"name":"Flute","staves":1},)"
                           R"({"id":2,"name":"Oboe","staves":1}],"pages":[)" +
                           pages + "]}";
-  auto root = sidecar::score_map::root(*app.annotations->doc);
-  auto txn = app.annotations->doc->transact_mut();
-  if (!txn) return false;
-  root.insert(*txn, "map", platform::crdt::Value(map));
-  return true;
+  return store_map(app, map);
 }
 
 // The score map of three pages whose system holds the two parts twice: 1 at 0.1–0.3 and 0.5–0.7,
@@ -98,6 +103,79 @@ TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
   h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.bands.empty());
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * app->document->zoom_factor);
+}
+
+// Stores a score map of three pages whose one system, 0.2 to 0.6, has a header with a tempo
+// marking above it (the first run of chosen bands is led by it): the flute at 0.2–0.4, the oboe
+// at 0.4–0.6; a third instrument, the horn, has no band.
+bool store_headed_score_map(PdfViewerApp& app) {
+  std::string pages;
+  for (int p = 0; p < 3; ++p)
+    pages += fmt::format(
+        R"({}{{"index":{},"systems":[{{"bounds":{{"left":0,"top":0.2,"right":1,"bottom":0.6}},)"
+        R"("header":{{"left":0,"top":0.1,"right":1,"bottom":0.2}},)"
+        R"("markings":[{{"kind":"tempo","rect":{{"left":0.1,"top":0.12,"right":0.2,"bottom":0.16}}}}],)"
+        R"("bands":[{{"instrument_id":1,"top":0.2,"bottom":0.4}},{{"instrument_id":2,"top":0.4,"bottom":0.6}}]}}]}})",
+        p ? "," : "", p);
+  const std::string map = R"({"version":1,"page_count":3,"instruments":[{"id":1,"name":"Flute","staves":1},)"
+                          R"({"id":2,"name":"Oboe","staves":1},{"id":3,"name":"Horn","staves":1}],"pages":[)" +
+                          pages + "]}";
+  return store_map(app, map);
+}
+
+// One drawn band a band of the layout, its header piece painted above it inside its slot; every
+// band centred in the board's visible width by its own width, a narrower page's too; and the part
+// view stays on, with no band, while the chosen part has none.
+TEST_F(BoardFrameTest, ThePartViewCentresEachBandWithItsHeaderAndStaysOnWithoutBands) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(store_headed_score_map(*app));
+  app->ticks->score_map.parts = {1};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const float zoom = app->document->zoom_factor;
+  {
+    const auto& drawn = app->board->drawn;
+    ASSERT_TRUE(drawn.part_view);
+    ASSERT_EQ(drawn.bands.size(), 3u) << "one entry a band; the headers are not bands";
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const auto& b = drawn.bands[i];
+      EXPECT_EQ(b.page, i);
+      EXPECT_EQ(b.index, i);
+      // The header (0.1 of a page 400 high and 300 wide) stands in the slot above the band.
+      EXPECT_NEAR(b.band.min.y - b.slot.min.y, 300 * zoom * 0.1f * 400 / 300, 0.01f);
+      EXPECT_EQ(drawn.page_rects.at(i), b.slot);
+    }
+  }
+  // The second page is made half as wide: its band is centred by its own width.
+  app->board->pages.sizes.at(1) = geometry::PageSize{150, 400};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  {
+    const auto& drawn = app->board->drawn;
+    ASSERT_EQ(drawn.bands.size(), 3u);
+    const theme::Rect visible = *app->board->canvas.viewport;
+    const float widths[] = {300 * zoom, 150 * zoom, 300 * zoom};
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(drawn.bands[i].band.width(), widths[i], 0.01f);
+      EXPECT_NEAR(drawn.bands[i].band.center().x, visible.center().x, 0.5f);
+    }
+  }
+  // The horn has no band: the board shows none, and no whole page either.
+  app->ticks->score_map.parts = {3};
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_TRUE(app->board->drawn.part_view);
+  EXPECT_TRUE(app->board->drawn.bands.empty());
+  for (const theme::Rect& r : app->board->drawn.page_rects) EXPECT_EQ(r.height(), 0);
+  app->ticks->score_map.parts.clear();
+  h.run_frame(*app);
+  h.run_frame(*app);
+  EXPECT_FALSE(app->board->drawn.part_view);
+  EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * zoom);
 }
 
 // In the part view the presenter's framing brings the band that shows its point to the middle of

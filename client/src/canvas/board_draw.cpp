@@ -228,16 +228,16 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   const float clearance = std::max(in.top_clearance, 0.0f);
   const BoardMargins margins = board_margins(state.pad.pad(), clearance);
   const float top = std::max(margins.top, 0.0f);
-  pv::Layout layout = pv::layout(*in.part_plan, dims, turn, zoom, {origin.x, origin.y + top}, visible.min.x);
+  // Each band is centred in the visible width, as every item of the page column is.
+  pv::Layout layout =
+      pv::layout(*in.part_plan, dims, turn, zoom, {origin.x, origin.y + top}, visible.min.x, visible.width());
   float widest = 0;
   for (const pv::DrawnBand& b : layout.bands) widest = std::max(widest, b.band.width());
-  if (const float shift = std::max(visible.width() - widest, 0.0f) * 0.5f; shift > 0)
-    layout = pv::layout(*in.part_plan, dims, turn, zoom, {origin.x + shift, origin.y + top}, visible.min.x);
   const float content_height = top + layout.height + margins.bottom;
   drawn.page_rects = layout.page_rects;
   paint::PagePaint page_paint;
-  auto on_screen = [&](const pv::DrawnBand& b) {
-    return !(b.band.max.y < visible.min.y || b.band.min.y > visible.max.y || b.page >= load.textures.size());
+  auto on_screen = [&](const Rect& band, std::size_t page) {
+    return !(band.max.y < visible.min.y || band.min.y > visible.max.y || page >= load.textures.size());
   };
   auto clip_of = [&](const pv::DrawnBand& b) {
     return Rect{{std::max(b.band.min.x, visible.min.x), std::max(b.band.min.y, visible.min.y)},
@@ -246,15 +246,23 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   // Each page's bands painted this frame, so that its editors stand in one of them.
   std::map<std::size_t, std::vector<paint::PagePlacement::Band>> page_bands;
   for (const pv::DrawnBand& b : layout.bands)
-    if (on_screen(b) && !b.lead) page_bands[b.page].push_back({b.full_page, clip_of(b)});
+    if (on_screen(b.band, b.page)) page_bands[b.page].push_back({b.full_page, clip_of(b)});
+  auto paint_band = [&](const Rect& band, std::size_t page, const geometry::NormRect& c) {
+    if (std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), page) == drawn.visible_pages.end())
+      drawn.visible_pages.push_back(page);
+    const geometry::DocumentCrop crop{c.left, c.top, c.right, c.bottom, in.crop.rotation_degrees};
+    draw_page_image(dl, load.textures[page], band, crop, in.copy_pages);
+  };
+  // A band's leading crop is painted just before it.
+  std::size_t next_lead = 0;
   std::map<std::size_t, std::size_t> painted;
   for (const pv::DrawnBand& b : layout.bands) {
-    if (!on_screen(b)) continue;
-    if (std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), b.page) == drawn.visible_pages.end())
-      drawn.visible_pages.push_back(b.page);
-    const geometry::DocumentCrop crop{b.crop.left, b.crop.top, b.crop.right, b.crop.bottom, in.crop.rotation_degrees};
-    draw_page_image(dl, load.textures[b.page], b.band, crop, in.copy_pages);
-    if (b.lead) continue;
+    for (; next_lead < layout.leads.size() && layout.leads[next_lead].band.min.y < b.band.min.y; ++next_lead) {
+      const pv::DrawnLead& l = layout.leads[next_lead];
+      if (on_screen(l.band, l.page)) paint_band(l.band, l.page, l.crop);
+    }
+    if (!on_screen(b.band, b.page)) continue;
+    paint_band(b.band, b.page, b.crop);
     const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
     paint_search(dl, in, b.page, b.full_page, drawn);
@@ -265,6 +273,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(content_height, 1.0f)));
   std::vector<Rect> band_rects;
   for (const pv::DrawnBand& b : layout.bands) band_rects.push_back(b.band);
+  for (const pv::DrawnLead& l : layout.leads) band_rects.push_back(l.band);
   const Vec2 dragged = background_drag(state, band_rects, visible);
   if (const float across = dragged.x + state.pending_scroll_x; across != 0)
     ImGui::SetScrollX(ImGui::GetScrollX() + across);
@@ -293,6 +302,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   }
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
   if (const pv::DrawnBand* centre = pv::band_nearest(layout, visible.center().y)) state.current_page = centre->page;
+  drawn.part_view = true;
   drawn.bands = std::move(layout.bands);
 }
 
@@ -357,7 +367,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   // begins: the frame of the key shows the page, not the view it leaves (the scroll the window
   // is given while it is drawn takes effect a frame later). The frame's own settling below
   // corrects what a changed layout moved. A request that glides goes there over its ease instead.
-  if (state.scroll_request && !state.glide && !(in.part_plan && !in.part_plan->bands.empty()) && state.tops_zoom == in.zoom &&
+  if (state.scroll_request && !state.glide && !in.part_plan && state.tops_zoom == in.zoom &&
       *state.scroll_request < state.content_tops.size() && state.content_tops.size() == in.load->page_count())
     if (ImGuiWindow* board = ImGui::FindWindowByName("##board")) {
       board->ScrollTarget.y = std::max(state.content_tops[*state.scroll_request] - state.tops_clearance, 0.0f);
@@ -392,7 +402,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       draw_placeholder(dl, visible);
       drawn.placeholder = true;
       state.viewport = visible;
-    } else if (in.part_plan && !in.part_plan->bands.empty()) {
+    } else if (in.part_plan) {
       render_part_view(dl, state, in, zoom, visible, {origin.x, origin.y}, drawn);
       state.viewport = visible;
       load.current_page->store(static_cast<std::uint32_t>(state.current_page));

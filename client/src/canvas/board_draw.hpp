@@ -137,8 +137,8 @@ struct BoardDrawInput {
   // before the pages are laid out (a follower's fit to the presenter's framing); none leaves the
   // zoom as it is.
   std::function<std::optional<float>(const Rect& visible)> fit_zoom;
-  // The chosen parts' bands of the score map: with some, the board shows them one under the
-  // other in place of the pages (the part view).
+  // The chosen parts' bands of the score map: while parts are chosen, the board shows their bands
+  // one under the other in place of the pages (the part view), none when their layout has none.
   const overlays::part_view::Plan* part_plan = nullptr;
   // This frame's keys: the arrows and Page Up and Page Down scroll the board, unless a text
   // field or another widget takes the keyboard.
@@ -175,7 +175,9 @@ struct BoardDrawInput {
 // What one frame drew, for the rest of the frame and for tests.
 struct BoardDrawn {
   std::vector<Rect> page_rects;
-  // The bands the part view drew (empty outside it).
+  // The board showed the chosen parts' bands in place of the pages (the part view), and the bands
+  // it drew (empty outside it).
+  bool part_view = false;
   std::vector<overlays::part_view::DrawnBand> bands;
   std::vector<std::size_t> visible_pages;
   // The page the visible area shows most of (the current page before any page is seen), where

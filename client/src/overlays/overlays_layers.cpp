@@ -150,7 +150,7 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   // In the part view the presenter's framing brings the band that shows its centre to the middle
   // of the board (unless a go-to-page request moves the board this frame).
   const canvas::BoardDrawn* drawn = room.drawn;
-  if (o.room_view.presenter_viewport && in.part_layout && drawn && !drawn->bands.empty() && !in.scroll_requested &&
+  if (o.room_view.presenter_viewport && in.part_layout && drawn && drawn->part_view && !in.scroll_requested &&
       room.viewport) {
     const vs::PendingFraming framing = *o.room_view.presenter_viewport;
     o.room_view.presenter_viewport.reset();
@@ -158,7 +158,7 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
     if (auto target = shared::score_map::layout::follow_target(*in.part_layout, framing.page, c.y)) {
       const Rect visible = *room.viewport;
       for (const auto& band : drawn->bands)
-        if (band.index == *target && !band.lead && visible.height() > 0) {
+        if (band.index == *target && visible.height() > 0) {
           out.push(commands::Command::ScrollBoardBy,
                    commands::ScrollBy{(band.band.center().y - visible.center().y) / visible.height()});
           break;

@@ -265,12 +265,12 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   std::optional<Vec2> pointer;
   const PresenterFacts& p = in.presenter;
   vs::Report report;
-  if (!drawn.bands.empty()) {
+  if (drawn.part_view) {
     // The part view: the pointer over a band is over its page, and the band nearest the visible
     // centre stands for the page.
     namespace pv = canvas::overlays::part_view;
     for (const pv::DrawnBand& d : drawn.bands) {
-      if (d.lead || !mouse || !inside(d.band, *mouse)) continue;
+      if (!mouse || !inside(d.band, *mouse)) continue;
       const Rect& r = d.full_page;
       pointer_page = d.page;
       pointer = Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()};
@@ -278,7 +278,6 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     }
     const pv::DrawnBand* centre = nullptr;
     for (const pv::DrawnBand& d : drawn.bands) {
-      if (d.lead) continue;
       if (!centre ||
           std::abs(d.band.center().y - visible.center().y) < std::abs(centre->band.center().y - visible.center().y))
         centre = &d;

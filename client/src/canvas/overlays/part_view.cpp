@@ -11,21 +11,25 @@ geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn) 
 }
 
 Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, geometry::Rotation turn, float zoom,
-              Vec2 origin, std::optional<float> empty_left) {
+              Vec2 origin, std::optional<float> empty_left, float visible_width) {
   Layout out;
   float cursor = origin.y;
   bool first = true;
-  const auto place = [&](std::size_t page, const geometry::NormRect& crop, float P, float aspect, bool lead) {
+  struct Placed {
+    Rect band, full;
+    geometry::NormRect crop;
+  };
+  const auto place = [&](const geometry::NormRect& crop, float P, float aspect) {
     const geometry::NormRect t = turned(crop, turn);
     const float cw = std::max(t.right - t.left, 0.0001f), ch = t.bottom - t.top;
     const float h = P * (ch / cw) * aspect;
-    const Rect band{{origin.x, cursor}, {origin.x + P, cursor + h}};
+    const float left = origin.x + std::max(visible_width - P, 0.0f) * 0.5f;
+    const Rect band{{left, cursor}, {left + P, cursor + h}};
     const Vec2 scale{P / cw, h / std::max(ch, 0.0001f)};
     const Rect full{{band.min.x - t.left * scale.x, band.min.y - t.top * scale.y},
                     {band.min.x + (1 - t.left) * scale.x, band.min.y + (1 - t.top) * scale.y}};
-    DrawnBand d{{}, band, full, page, t, lead};
     cursor += h;
-    return d;
+    return Placed{band, full, t};
   };
   for (std::size_t i = 0; i < plan.bands.size(); ++i) {
     const Band& b = plan.bands[i];
@@ -40,17 +44,12 @@ Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& page
     }
     const float slot_top = cursor;
     if (b.lead) {
-      DrawnBand l = place(b.page, *b.lead, P, aspect, true);
-      l.slot = {{origin.x, slot_top}, {origin.x + P, cursor}};
-      l.index = i;
-      out.bands.push_back(l);
+      const Placed l = place(*b.lead, P, aspect);
+      out.leads.push_back(DrawnLead{l.band, b.page, l.crop});
     }
-    const float band_top = cursor;
-    DrawnBand d = place(b.page, b.crop, P, aspect, false);
+    const Placed p = place(b.crop, P, aspect);
     cursor += G;
-    d.slot = {{origin.x, band_top}, {origin.x + P, cursor}};
-    d.index = i;
-    out.bands.push_back(d);
+    out.bands.push_back(DrawnBand{{{p.band.min.x, slot_top}, {p.band.max.x, cursor}}, p.band, p.full, b.page, p.crop, i});
   }
   out.height = cursor - origin.y;
   out.page_rects.assign(pages.size(), Rect{});
@@ -91,7 +90,6 @@ const DrawnBand* band_nearest(const Layout& l, float y) {
   const DrawnBand* best = nullptr;
   float best_d = 0;
   for (const DrawnBand& d : l.bands) {
-    if (d.lead) continue;
     const float dist = std::abs(d.band.center().y - y);
     if (best == nullptr || dist < best_d) {
       best = &d;

@@ -34,27 +34,37 @@ struct PageDims {
   float turned_width = 0, turned_height = 0;
 };
 
+// One band of the strip as laid out this frame. Its slot runs from the cursor before the band (its
+// leading crop included) to the cursor after its gap.
 struct DrawnBand {
   Rect slot;       // the band's rows of the strip, with the gap after it
   Rect band;       // the band on screen
   Rect full_page;  // where the page's normalised points land for this band
   std::size_t page = 0;
-  geometry::NormRect crop;   // the crop in the view frame, for the texture
-  bool lead = false;
-  std::size_t index = 0;  // the plan's band it shows (or leads)
+  geometry::NormRect crop;  // the crop in the view frame, for the texture
+  std::size_t index = 0;    // the plan's band it shows
+};
+
+// A band's leading crop: painted just above it, with no page body of its own.
+struct DrawnLead {
+  Rect band;
+  std::size_t page = 0;
+  geometry::NormRect crop;  // in the view frame
 };
 
 struct Layout {
   std::vector<DrawnBand> bands;
+  std::vector<DrawnLead> leads;
   std::vector<Rect> page_rects;  // one a page: the union of its bands' slots
   float height = 0;              // of the whole strip
 };
 
 // Bands whose page is past the count or has no size are skipped; zero widths count as 0.0001.
-// A page without a band gets an empty rectangle at `empty_left` (the left edge of the visible
-// area; the strip's left when none), at the bottom of the last band's slot.
+// Each band (and leading crop) is centred across `visible_width`, or starts at the origin when it
+// is wider. A page without a band gets an empty rectangle at `empty_left` (the left edge of the
+// visible area; the strip's left when none), at the bottom of the last band's slot.
 Layout layout(const Plan& plan, const std::vector<std::optional<PageDims>>& pages, geometry::Rotation turn, float zoom,
-              Vec2 origin, std::optional<float> empty_left = std::nullopt);
+              Vec2 origin, std::optional<float> empty_left = std::nullopt, float visible_width = 0);
 
 // The crop turned into the view frame.
 geometry::NormRect turned(const geometry::NormRect& r, geometry::Rotation turn);
