@@ -90,13 +90,6 @@ constexpr std::string_view kFrameSlots[] = {
     "title",
     "handed-over documents",
     "dropped files",
-    // A search's answer, before the board paints its matches; then a room entered, left or
-    // changed by the last frame is noticed and the updater's answers are taken, before the
-    // background jobs' results and the polls.
-    "search answers",
-    "room change",
-    "updates",
-    "document jobs",
     "remote viewports",
     "invitations",
     "recent rooms",
@@ -115,6 +108,14 @@ constexpr std::string_view kFrameSlots[] = {
     // The library's polls and answers, the setlist's start page and the score to host from it.
     "library polls",
     "score to host",
+    // The frame prologue drains what the background jobs left: a search's answer (before the
+    // board paints its matches), a room entered, left or changed (noticed in the frame that
+    // entered it, after the join outcome), the updater's answers and the document jobs' results
+    // (a converted picture ends the converting screen).
+    "search answers",
+    "room change",
+    "updates",
+    "document jobs",
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
