@@ -406,8 +406,9 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // screen and the account's answers; then the timed features in their order (hands-free,
 // the room's clock and messages with the presenter, the metronome, the other ticks) before the
 // commands. What the library card drawn by the start page asked for, and the library's dialogs,
-// come after the prologue. A frame ended by a screen that takes the window still runs hands-free,
-// the metronome, the ticks and the metric ruler's clicks with the board hidden, and nothing of the room.
+// come after the prologue. A frame ended by a screen that takes the window still runs the metric
+// ruler's clicks, the metronome, hands-free and the ticks, in that order, with the board hidden,
+// and nothing of the room.
 TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
@@ -429,6 +430,13 @@ TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) 
   EXPECT_LT(at("start page"), at("score library"));
   const auto kept = [&](std::string_view slot) { return bool(app->frame_schedule.kept[at(slot)]); };
   for (std::string_view slot : {"hands-free", "metronome", "ticks", "ruler audio"}) EXPECT_TRUE(kept(slot)) << slot;
+  // After an early end: the ruler's clicks, the metronome, hands-free, then the other ticks (the
+  // listening turn among them), then the end of the frame.
+  const auto kept_place = [&](std::string_view slot) { return app->frame_schedule.kept_place[at(slot)]; };
+  const std::string_view after_an_early_end[] = {"ruler audio", "metronome", "hands-free", "ticks", "end of frame"};
+  for (std::size_t i = 1; i < std::size(after_an_early_end); ++i)
+    EXPECT_LT(kept_place(after_an_early_end[i - 1]), kept_place(after_an_early_end[i]))
+        << after_an_early_end[i - 1] << " before " << after_an_early_end[i];
   for (std::string_view slot : {"account", "overlay clock", "network", "presenter"}) EXPECT_FALSE(kept(slot)) << slot;
 }
 
