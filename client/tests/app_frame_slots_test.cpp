@@ -401,31 +401,42 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 
 // The board's frame begins with the document's crop and quarter turns, then the join links, the
 // join outcome with the student's notice, then the pedal, one after the other; then the library's
-// polls and the score to host from it, the converting screen and the frame prologue with the
-// account's answers; then the timed features in their order (hands-free,
+// polls and the score to host from it; then the frame prologue: what the background jobs left (a
+// search's answer, a room's change, the updater's answers, the document jobs), the converting
+// screen and the account's answers; then the timed features in their order (hands-free,
 // the room's clock and messages with the presenter, the metronome, the other ticks) before the
 // commands. What the library card drawn by the start page asked for, and the library's dialogs,
-// come after the prologue. A frame ended by a screen that takes the window still runs hands-free,
-// the metronome, the ticks and the metric ruler's clicks with the board hidden, and nothing of the room.
+// come after the prologue. A frame ended by a screen that takes the window still runs the metric
+// ruler's clicks, the metronome, hands-free and the ticks, in that order, with the board hidden,
+// and nothing of the room.
 TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view in_a_row[] = {"bring to front",   "crop and rotation", "join links",     "student answers",
-                                       "pedal",            "library polls",     "score to host",  "converting screen",
+                                       "pedal",            "library polls",     "score to host",  "search answers",
+                                       "room change",      "updates",           "document jobs",  "converting screen",
                                        "frame prologue",   "account",           "audio QR answers", "hands-free",
                                        "overlay clock",    "network",           "presenter",      "metronome",
                                        "ticks",            "commands"};
   for (std::size_t i = 1; i < std::size(in_a_row); ++i)
     EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
-  // A search's answer, a room's change and the updater's answers come before the background jobs'
-  // results, the polls and the converting screen, and so run in a frame that screen ends early.
-  for (const auto& [before, after] : {std::pair{"dropped files", "search answers"}, {"search answers", "room change"},
-                                      {"room change", "updates"}, {"updates", "document jobs"}})
-    EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
+  // The documents handed over and dropped and the timed polls of the account and the rooms come
+  // before the board's frame, so before the prologue's drains, which still run before the
+  // converting screen and so in a frame that screen ends early.
+  for (std::string_view poll : {"handed-over documents", "dropped files", "invitations", "recent rooms", "room status",
+                                "room status arrivals"})
+    EXPECT_LT(at(poll), at("crop and rotation")) << poll;
   EXPECT_LT(at("frame prologue"), at("start page"));
   EXPECT_LT(at("start page"), at("score library"));
   const auto kept = [&](std::string_view slot) { return bool(app->frame_schedule.kept[at(slot)]); };
   for (std::string_view slot : {"hands-free", "metronome", "ticks", "ruler audio"}) EXPECT_TRUE(kept(slot)) << slot;
+  // After an early end: the ruler's clicks, the metronome, hands-free, then the other ticks (the
+  // listening turn among them), then the end of the frame.
+  const auto kept_place = [&](std::string_view slot) { return app->frame_schedule.kept_place[at(slot)]; };
+  const std::string_view after_an_early_end[] = {"ruler audio", "metronome", "hands-free", "ticks", "end of frame"};
+  for (std::size_t i = 1; i < std::size(after_an_early_end); ++i)
+    EXPECT_LT(kept_place(after_an_early_end[i - 1]), kept_place(after_an_early_end[i]))
+        << after_an_early_end[i - 1] << " before " << after_an_early_end[i];
   for (std::string_view slot : {"account", "overlay clock", "network", "presenter"}) EXPECT_FALSE(kept(slot)) << slot;
 }
 

@@ -91,13 +91,6 @@ constexpr std::string_view kFrameSlots[] = {
     "title",
     "handed-over documents",
     "dropped files",
-    // A search's answer, before the board paints its matches; then a room entered, left or
-    // changed by the last frame is noticed and the updater's answers are taken, before the
-    // background jobs' results and the polls.
-    "search answers",
-    "room change",
-    "updates",
-    "document jobs",
     "remote viewports",
     "invitations",
     "recent rooms",
@@ -116,6 +109,14 @@ constexpr std::string_view kFrameSlots[] = {
     // The library's polls and answers, the setlist's start page and the score to host from it.
     "library polls",
     "score to host",
+    // The frame prologue drains what the background jobs left: a search's answer (before the
+    // board paints its matches), a room entered, left or changed (noticed in the frame that
+    // entered it, after the join outcome), the updater's answers and the document jobs' results
+    // (a converted picture ends the converting screen).
+    "search answers",
+    "room change",
+    "updates",
+    "document jobs",
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
@@ -215,11 +216,12 @@ constexpr std::string_view kFrameSlots[] = {
 };
 
 // What still runs in a frame that ended early under a screen that takes the window (a search's
-// answer and a room's change are taken before it, as in any frame): the ticks that go on with the board hidden (hands-free, the
-// metronome, the listening turn and the metric ruler's click track), the end of the frame (the page turn put back, the frame's
-// keys let go), the scripted driver and the glyph set built beside the frames.
+// answer and a room's change are taken before it, as in any frame), in this order: the ticks
+// that go on with the board hidden (the metric ruler's click track, the metronome, hands-free,
+// then the listening turn among the other ticks), the end of the frame (the page turn put back,
+// the frame's keys let go), the scripted driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
-    "hands-free", "metronome", "ticks", "ruler audio", "end of frame", "test driver", "full glyph set",
+    "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "test driver", "full glyph set",
 };
 
 // The steps that still read the whole application object, each bound to it in its slot.

@@ -64,13 +64,21 @@ void Registry::end_frame_after(std::string_view name, std::function<bool()> ends
 }
 
 bool Schedule::run(platform::shell::Frame& frame) const {
-  bool ended = false;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (ended && !(i < kept.size() && kept[i])) continue;
     steps[i](frame);
-    if (!ended && i < ends.size() && ends[i] && ends[i]()) ended = true;
+    if (!(i < ends.size() && ends[i] && ends[i]())) continue;
+    // The frame ends here: the kept steps after this one run in the kept list's order.
+    std::vector<std::size_t> rest;
+    for (std::size_t j = i + 1; j < steps.size(); ++j)
+      if (j < kept.size() && kept[j]) rest.push_back(j);
+    std::stable_sort(rest.begin(), rest.end(), [this](std::size_t a, std::size_t b) {
+      const auto place = [this](std::size_t k) { return k < kept_place.size() ? kept_place[k] : k; };
+      return place(a) < place(b);
+    });
+    for (std::size_t j : rest) steps[j](frame);
+    return true;
   }
-  return ended;
+  return false;
 }
 
 Schedule Registry::schedule(std::span<const std::string_view> order,
@@ -92,7 +100,9 @@ Schedule Registry::schedule(std::span<const std::string_view> order,
     for (const auto& [slot, test] : enders_)
       if (slot == name) ends = test;
     out.ends.push_back(std::move(ends));
-    out.kept.push_back(std::find(kept.begin(), kept.end(), name) != kept.end());
+    const auto kept_at = std::find(kept.begin(), kept.end(), name);
+    out.kept.push_back(kept_at != kept.end());
+    out.kept_place.push_back(static_cast<std::size_t>(kept_at - kept.begin()));
   }
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!listed[i]) out.unlisted.push_back(slots_[i].name);
