@@ -33,6 +33,8 @@
 #include "client/tests/toolkit_support.hpp"
 #include "tests/support/eventually.hpp"
 
+#include "imgui_internal.h"
+
 namespace client::app {
 namespace {
 
@@ -554,6 +556,44 @@ TEST(AppRoomsStart, TheRosterCardOpensTheRosterWindowWhichResumesAStudentsLesson
   EXPECT_EQ(room->code, "SAMROOM001");
   EXPECT_FALSE(room->hosted);
   EXPECT_FALSE(st.roster.open);
+}
+
+// The roster card arrives with the dashboard's cards: signed in on a fresh start page it begins
+// all but invisible, rises into place and ends fully opaque, as the hero above it does.
+TEST(AppRoomsStart, TheRosterCardFadesInWithTheDashboardsCards) {
+  Window w({900, 1600});  // tall enough to show the card without scrolling
+  api::Identity id;
+  id.token = "tok-roster";
+  id.email = "ann@example.com";
+  id.username = "ann";
+  w.sign_in(id);
+  // The most opaque thing drawn inside the card's rectangle on the start page (its shapes and
+  // content), 0 when nothing is.
+  auto card_opacity = [&] {
+    const theme::Rect card = w.rooms().roster_card_layout.card;
+    int most = 0;
+    for (ImGuiWindow* win : w.h.imgui()->Windows) {
+      if (!win->Active || std::string_view(win->Name).rfind("##start_page", 0) != 0) continue;
+      for (const ImDrawVert& v : win->DrawList->VtxBuffer)
+        if (v.pos.x > card.min.x + 2 && v.pos.x < card.max.x - 2 && v.pos.y > card.min.y + 2 &&
+            v.pos.y < card.max.y - 2)
+          most = std::max(most, static_cast<int>(v.col >> IM_COL32_A_SHIFT));
+    }
+    return most;
+  };
+  std::vector<int> opacity;
+  std::vector<float> top;
+  for (int i = 0; i < 60; ++i) {
+    w.frames(1);
+    if (w.rooms().roster_card_layout.card.width() <= 0) continue;
+    opacity.push_back(card_opacity());
+    top.push_back(w.rooms().roster_card_layout.card.min.y);
+  }
+  ASSERT_GE(opacity.size(), 30u) << "the card is drawn once signed in";
+  EXPECT_LT(opacity.front(), 40) << "it begins all but invisible";
+  EXPECT_EQ(opacity.back(), 255) << "and ends opaque";
+  EXPECT_TRUE(std::is_sorted(opacity.begin(), opacity.end())) << "fading in, never out";
+  EXPECT_GT(top.front(), top.back()) << "it rises into its place";
 }
 
 // The roster window ends under its last student (its scroll area is only as high as what it holds),

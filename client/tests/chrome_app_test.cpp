@@ -838,6 +838,42 @@ TEST(ChromeInApp, AFlyoutClosesOnAnyButtonPressedOutsideIt) {
   }
 }
 
+// A rail key's hover card is drawn below the key and reaches across the flyout beside the rail:
+// while a flyout is open the rail's keys keep their cards back, so none covers its rows. Closed,
+// the same rest on the same key shows the card.
+TEST(ChromeInApp, TheRailsHoverCardsNeverCoverAnOpenFlyout) {
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "flyout open" : "flyout closed");
+    OpenScore o(std::string("chrome_flyout_card_") + (open ? "open_" : "closed_"));
+    o.app->rails->shown = {true, false, false, false, false};  // the guitar rail
+    o.frames(3);
+    if (open) {
+      o.click("hub:0:more");
+      o.frames(2);
+      ASSERT_TRUE(o.rect("rail_flyout"));
+    }
+    const auto hub = o.rect("hub:0");
+    ASSERT_TRUE(hub);
+    // On the hub's key, clear of its corner, and resting there past the tooltip delay.
+    o.h.move_pointer({hub->min.x + 8, hub->min.y + 8});
+    o.frames(60);
+    std::vector<Rect> tips;
+    for (const ImGuiWindow* w : o.h.imgui()->Windows)
+      if (w->Active && !w->Hidden && (w->Flags & ImGuiWindowFlags_Tooltip))
+        tips.push_back({{w->Pos.x, w->Pos.y}, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}});
+    if (!open) {
+      EXPECT_FALSE(tips.empty()) << "the key's hover card shows";
+      continue;
+    }
+    const auto flyout = o.rect("rail_flyout");
+    ASSERT_TRUE(flyout) << "resting the pointer leaves the flyout open";
+    for (const Rect& t : tips)
+      EXPECT_FALSE(t.min.x < flyout->max.x && flyout->min.x < t.max.x && t.min.y < flyout->max.y &&
+                   flyout->min.y < t.max.y)
+          << "a card over the flyout at " << t.min.x << ", " << t.min.y;
+  }
+}
+
 // A hub's flyout and the favourites' picker open over the islands beside the rail: the notation
 // toolbar, shown after them in the frame, lies under them, as every island does, and they stay
 // under the upper windows.

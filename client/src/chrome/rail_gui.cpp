@@ -240,6 +240,9 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   auto toolbox = [&] { keep(h, rail_toolbox_keys(d, in.open_flyout == h, s)); };
 
   const Pivot pivot = rail_pivot(place);
+  // While a hub's flyout is open beside the rail, the rail's keys show no hover cards: a card
+  // below a key reaches across the flyout and would hide its rows.
+  const theme::HoverHelpHeld quiet(in.open_flyout.has_value());
   out.rail = island_at(reg, "tool_rail", pivot, [&] {
     out.grip = grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;

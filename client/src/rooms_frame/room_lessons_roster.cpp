@@ -39,6 +39,9 @@ namespace {
 
 namespace ru = ::client::rooms::roster_ui;
 
+// The dashboard's room cards enter in turn: invitations 1, join 2, roster 3, recent people 4.
+constexpr int kRosterEntranceIndex = 3;
+
 void carry_out_roster_action(RoomsState& r, const LessonsInputs& in, commands::Commands& out,
                              const ru::RosterAction& action) {
   ru::RosterEffects fx;
@@ -59,13 +62,16 @@ std::optional<ru::RosterAction> draw_roster_card(RoomsState& r) {
   const theme::ContentColumn col = theme::content_column_layout(ImGui::GetContentRegionAvail().x);
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + col.left_gap);
   theme::Response card;
-  ::client::start_page::in_column(col.column_width, [&] {
-    card = theme::card("students_roster", [&] {
-      ImGui::PushID("students_roster");
-      ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
-      ru::roster_card_stretched(r.students->roster, slot, 4, &r.roster_card_layout);
-      ImGui::PopItemWidth();
-      ImGui::PopID();
+  // It arrives with the dashboard's other cards: the roster is the fourth of the room cards.
+  theme::entrance(kRosterEntranceIndex, [&] {
+    ::client::start_page::in_column(col.column_width, [&] {
+      card = theme::card("students_roster", [&] {
+        ImGui::PushID("students_roster");
+        ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x);
+        ru::roster_card_stretched(r.students->roster, slot, 4, &r.roster_card_layout);
+        ImGui::PopItemWidth();
+        ImGui::PopID();
+      });
     });
   });
   r.roster_card_layout.card = card.rect;
