@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <functional>
 #include <map>
 #include <optional>
@@ -139,6 +141,59 @@ std::optional<std::pair<float, float>> span_of(theme::Color32 c, float top, floa
       span->second = std::max(span->second, v.pos.x);
     }
   return span;
+}
+
+// An extra gap is added to the usual spacing between two items, once: a table of gaps under two
+// spacings, and the recording window's 15 points between the waveform box and its buttons.
+TEST(ModalRouterAudioWindows, AnExtraGapAddsToTheUsualSpacingOnce) {
+  theme::testing::Harness h({}, {1280, 900});
+  struct Case {
+    float spacing, gap;
+  };
+  for (const Case c : {Case{4, 2}, Case{4, 15}, Case{8, 8}, Case{8, 10}}) {
+    float first_bottom = 0, second_top = 0;
+    h.frame([&] {
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, c.spacing));
+      ImGui::Dummy(ImVec2(10, 10));
+      first_bottom = ImGui::GetItemRectMax().y;
+      theme::extra_gap(c.gap);
+      ImGui::Dummy(ImVec2(10, 10));
+      second_top = ImGui::GetItemRectMin().y;
+      ImGui::PopStyleVar();
+    });
+    EXPECT_FLOAT_EQ(second_top - first_bottom, c.spacing + c.gap) << "spacing " << c.spacing << ", gap " << c.gap;
+  }
+
+  theme::testing::Harness spruce(theme::AppTheme::Spruce, {1280, 900});
+  RecordingView view;
+  view.has_stream = true;
+  view.elapsed = 1;
+  view.waveline.assign(kWaveValues, 0.5f);
+  for (int i = 0; i < 3; ++i) spruce.frame([&] { (void)render_recording_window(view, false); });
+  const ImGuiWindow* w = ImGui::FindWindowByName("audio_recording");
+  ASSERT_NE(w, nullptr);
+  // In Spruce the secondary buttons' fill differs from the box's control fill: the box is the
+  // lowest control fill above the buttons' top.
+  ASSERT_NE(secondary_skin().fill, theme::tokens().field);
+  const auto ys_of = [&](theme::Color32 c) {
+    std::vector<float> ys;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+      for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
+        if (v.col == IM_COL32(c.r, c.g, c.b, c.a) && w->Rect().Contains(v.pos)) ys.push_back(v.pos.y);
+    return ys;
+  };
+  const std::vector<float> buttons = ys_of(secondary_skin().fill);
+  ASSERT_FALSE(buttons.empty());
+  const float buttons_top = *std::min_element(buttons.begin(), buttons.end());
+  float box_bottom = -1;
+  for (const float y : ys_of(theme::tokens().field))
+    if (y < buttons_top) box_bottom = std::max(box_bottom, y);
+  ASSERT_GT(box_bottom, 0) << "the waveform box";
+  // (within a point and a half: the toolkit rounds the cursor down, and the button's fill sits
+  // inside its outline; one spacing more would be 4 points over)
+  EXPECT_NEAR(buttons_top - box_bottom, ImGui::GetStyle().ItemSpacing.y + 15, 1.5f)
+      << "waveform box to \"Cancel and stop\"";
 }
 
 // The windows' columns are centred: the recording window's "Close" (no input device) and the

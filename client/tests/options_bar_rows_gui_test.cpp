@@ -494,5 +494,29 @@ TEST(OptionsBarMagicPenGui, DialPanel) {
   EXPECT_FALSE(base.panel_open);
 }
 
+
+// Between two groups of the panel: the usual spacing (4) and 2 points, the separator (no height of
+// its own in this toolkit) and a spacing, the group's name and a spacing, then 1 point.
+TEST(OptionsBarMagicPenGui, DialPanelGroupGaps) {
+  Frames f;
+  MagicPenBase base;
+  base.dial = {T::Mover};
+  f.body = [&] {
+    Row row;
+    (void)draw_magic_pen_base(row, base);
+  };
+  f.click("Dial Tools \u00b7 1 \u23f7");
+  ASSERT_TRUE(base.panel_open);
+  f.frame();
+  const TracedItem* mover = traced("Mover");  // the last of "General"
+  const TracedItem* ligado = traced("Ligado");  // the first of "Music"
+  const TracedItem* eraser = traced("Eraser");
+  const TracedItem* text = traced("Text");
+  ASSERT_TRUE(mover && ligado && eraser && text);
+  EXPECT_NEAR(text->rect.min.y - eraser->rect.max.y, 4, 0.5f) << "two rows of one group";
+  const float name = theme::measure_text("Music", 11).y;
+  EXPECT_NEAR(ligado->rect.min.y - mover->rect.max.y, 4 + 2 + 4 + name + 4 + 1, 1.0f) << "one group to the next";
+}
+
 }  // namespace
 }  // namespace client::options_bar

@@ -66,7 +66,6 @@ namespace {
 
 ImU32 col(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 constexpr float kPlaybackInteractHeight = 20;
-void audio_gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
 
 // One item of a centred column, or one row of items side by side, drawn by `draw`: moved right
 // by half the room it leaves. Its width is the one it took when last drawn (a row's first frame
@@ -122,7 +121,7 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
       theme::label({"Please check your system audio settings and ensure a\nmicrophone is connected and enabled.", 12,
                       tk.text_muted});
     });
-    audio_gap(10);
+    theme::extra_gap(10);
     centred("close", [&] {
       if (theme::add(theme::skinned("Close", secondary_skin())).clicked) end = RecordingEnd::Discard;
     });
@@ -133,7 +132,7 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
       theme::label({"\u23F1 " + shared::audio_limits::countdown_label(static_cast<float>(v.elapsed)), 14,
                       warn ? tk.danger : tk.text_strong, theme::Family::Proportional, false, true});
     });
-    audio_gap(8);
+    theme::extra_gap(8);
     centred("waveform", [&] {
       const ImVec2 at = ImGui::GetCursorScreenPos();
       ImGui::Dummy(ImVec2(300, 80));
@@ -151,7 +150,7 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
       dl->PopClipRect();
     });
     if (show_no_signal(v)) {
-      audio_gap(8);
+      theme::extra_gap(8);
       centred("no_signal", [&] {
         theme::label(
             {"\u26A0\uFE0F No audio signal detected.", 13, tk.danger, theme::Family::Proportional, false, true});
@@ -162,7 +161,7 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
                         12, tk.text_muted});
       });
     }
-    audio_gap(15);
+    theme::extra_gap(15);
     centred("buttons", [&] {
       if (theme::add(theme::skinned("Cancel and stop", secondary_skin())).clicked) end = RecordingEnd::Discard;
       ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
@@ -191,7 +190,7 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 4));
   centred("title", [&] { theme::label({title, 13, tk.text_strong, theme::Family::Proportional, false, true}); });
-  audio_gap(2);
+  theme::extra_gap(2);
   float progress = playback_progress(v.position, v.total);
   ImGui::SetNextItemWidth(-1);
   // The slider, the one control without a height of its own, takes the window's interaction
@@ -204,7 +203,7 @@ PlaybackInput render_playback_window(const PlaybackView& v) {
     theme::label({clip_time(v.position, v.sample_rate) + " / " + clip_time(v.total, v.sample_rate), 12,
                     theme::label_text(theme::active_theme())});
   });
-  audio_gap(2);
+  theme::extra_gap(2);
   centred("buttons", [&] {
     const bool show_play = v.paused || v.finished;
     theme::Response play = theme::primary_sized(show_play ? "\u25B6" : "\u23F8", {0, 0}, 12, 27, 12);

@@ -807,11 +807,11 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
     if (draw_segment(groups, kGroupSegments[g], all_on).clicked) take(mp::toggle_group(b.dial, group));
   }
   for (int g = 0; g < group_count; ++g) {
-    ImGui::Dummy(ImVec2(0, 2));
+    theme::extra_gap(2);
     ImGui::Separator();
     const auto group = static_cast<mp::DialGroup>(g);
     theme::label({std::string(mp::group_label(group)), 11, caption_color(theme::active_theme())});
-    ImGui::Dummy(ImVec2(0, 1));
+    theme::extra_gap(1);
     for (const auto& e : mp::catalog()) {
       if (e.group != group) continue;
       const bool on = on_dial(e.tool);

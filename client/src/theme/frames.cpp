@@ -163,6 +163,12 @@ std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme) {
   return 0xD8C8B0;
 }
 
+void extra_gap(float points) {
+  // The cursor already stands one item spacing below the last item: the gap is added to that.
+  // (An empty item of the gap's height would be followed by a second spacing.)
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, points));
+}
+
 void modal_rule() {
   const std::uint32_t c = modal_rule_color(theme::active_theme());
   Response r = allocate_item(0, {ImGui::GetContentRegionAvail().x, 1}, false);

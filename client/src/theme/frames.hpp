@@ -43,6 +43,8 @@ void rule();
 // colour of the theme (SonataGold's when none is set).
 std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme);
 void modal_rule();
+// An extra gap of `points` between two items of the current window, on top of the usual spacing.
+void extra_gap(float points);
 struct ContentColumn {
   int size_class;
   float column_width, left_gap;
