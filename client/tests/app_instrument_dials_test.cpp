@@ -22,6 +22,7 @@
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/chord_support.hpp"
 #include "imgui_internal.h"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_palette_support.hpp"
@@ -231,6 +232,28 @@ TEST_F(AppInstrumentDialsTest, TheInspectorsAndThePaletteAreShownByTheirPagesOve
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 6);
   }
+}
+
+// Escape closes the fingerboard's inspector whoever holds the keyboard: with the search bar's
+// field focused, one press closes the bar and the inspector, and the dropped diagram is stored
+// with its preset's dots.
+TEST_F(AppInstrumentDialsTest, EscapeClosesTheFingerboardInspectorWhileAnotherFieldHoldsTheKeyboard) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.25f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  h.tap_key(sh::Key::F, chord_testing::ctrl());
+  h.run_frames_until_idle(*app, 6);
+  const auto& bar = app->modals->windows.search;
+  ASSERT_TRUE(bar.open);
+  ASSERT_TRUE(bar.field_had_focus) << "the bar's field holds the keyboard";
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u) << "nothing is stored before the close";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(bar.open);
+  EXPECT_FALSE(fingerboard_panel_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
 }
 
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
