@@ -201,6 +201,23 @@ TEST_F(AppTest, SandboxedObjects) {
   EXPECT_FALSE(again->rails->shown[0]);
 }
 
+// The program's object picks its credential store as it is built, from ZORV_CREDENTIAL_STORE,
+// before any frame runs.
+TEST_F(AppTest, TheProgramsCredentialStoreIsChosenWhenTheObjectIsBuilt) {
+  struct Case {
+    const char* setting;
+    std::string_view backend;
+  };
+  for (const Case& c : {Case{"memory", "memory"}, Case{"file", "file"}}) {
+    SCOPED_TRACE(c.setting);
+    ::setenv("ZORV_CREDENTIAL_STORE", c.setting, 1);
+    PdfViewerApp* app = start_bare({});
+    ::unsetenv("ZORV_CREDENTIAL_STORE");
+    ASSERT_TRUE(app->account->store);
+    EXPECT_EQ(app->account->store->backend_name(), c.backend);
+  }
+}
+
 // A test object keeps its sign-in in a file store of its session's own credential folder, chosen
 // as it is built: what one object stores, the next object on the same session reads.
 TEST_F(AppTest, ATestSessionsSignInIsKeptInAFileStoreOfItsOwnFolder) {
