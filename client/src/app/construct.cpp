@@ -53,6 +53,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
 std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContext& ctx,
                                                  const std::vector<std::string>& args, AppServices services) {
   auto app = from_parts(history::HistoryManager::new_(), std::move(services), nullptr, ctx.repaint.now());
+  // The one credential store, chosen now; the stored session is read from it on the first frame.
+  app->account->store = credentials::default_store();
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
