@@ -22,6 +22,7 @@
 #include "client/src/instrument_inspectors/inspectors.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
+#include "client/tests/chord_support.hpp"
 #include "imgui_internal.h"
 #include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_palette_support.hpp"
@@ -231,6 +232,28 @@ TEST_F(AppInstrumentDialsTest, TheInspectorsAndThePaletteAreShownByTheirPagesOve
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 6);
   }
+}
+
+// Escape closes the fingerboard's inspector whoever holds the keyboard: with the search bar's
+// field focused, one press closes the bar and the inspector, and the dropped diagram is stored
+// with its preset's dots.
+TEST_F(AppInstrumentDialsTest, EscapeClosesTheFingerboardInspectorWhileAnotherFieldHoldsTheKeyboard) {
+  pick(ToolType::ViolinFingerboardDiagram);
+  h.click(on_page(*app, 0, 0.25f, 0.5f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  h.tap_key(sh::Key::F, chord_testing::ctrl());
+  h.run_frames_until_idle(*app, 6);
+  const auto& bar = app->modals->windows.search;
+  ASSERT_TRUE(bar.open);
+  ASSERT_TRUE(bar.field_had_focus) << "the bar's field holds the keyboard";
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u) << "nothing is stored before the close";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(bar.open);
+  EXPECT_FALSE(fingerboard_panel_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
 }
 
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
@@ -1057,17 +1080,19 @@ TEST_F(AppInstrumentDialsTest, TheFingerboardInspectorOpensWhereTheTurnedPageSho
 }
 
 // The pickers on the page under a dialog: the first Escape closes the dialog and leaves the
-// picker open with the tool in hand; the second closes the picker.
-TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogIsTheDialogsAndThePickerOnThePageStays) {
+// palette or the dial open with the tool in hand, the second closes it; the fingerboard's
+// inspector closes on any Escape, with the dialog in one press (and its diagram is stored).
+TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogLeavesThePageDialsButClosesTheFingerboardInspector) {
   struct Case {
     const char* name;
     ToolType tool;
     bool (*is_open)(const PdfViewerApp&);
+    bool closes_with_the_dialog = false;
   };
   const Case cases[] = {
       {"the notation palette", ToolType::NotationStamp, [](const PdfViewerApp& a) { return palette_open(a); }},
       {"the fingerboard inspector", ToolType::ViolinFingerboardDiagram,
-       [](const PdfViewerApp& a) { return fingerboard_panel_open(a); }},
+       [](const PdfViewerApp& a) { return fingerboard_panel_open(a); }, true},
       {"the piano guide dial", ToolType::HandDistributionGuide,
        [](const PdfViewerApp& a) { return piano_guide_pending(a); }},
   };
@@ -1083,7 +1108,16 @@ TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogIsTheDialogsAndThePickerOnTh
     app->modals->windows.show_about_window = true;
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"About"});
-    frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return c.is_open(*app); });
+    if (c.closes_with_the_dialog) {
+      const std::size_t stored = stored_count(*app, Stored::ViolinFingerboards);
+      h.tap_key(sh::Key::Escape);
+      h.run_frames_until_idle(*app, 6);
+      EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "Escape closes the dialog";
+      EXPECT_FALSE(c.is_open(*app)) << "and the inspector with it";
+      EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), stored + 1) << "the inspector's close commits";
+    } else {
+      frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return c.is_open(*app); });
+    }
     EXPECT_EQ(current_tool(*app), c.tool);
     // The double-click time passes before the next case's press.
     for (int i = 0; i < 24; ++i) h.run_frame(*app);

@@ -7,12 +7,14 @@
 #include <system_error>
 #include <thread>
 
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/credentials/credentials.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -197,6 +199,42 @@ TEST_F(AppTest, SandboxedObjects) {
   EXPECT_FALSE(again->history->config.instrument_onboarding_seen);
   EXPECT_TRUE(again->rails->shown[1]);
   EXPECT_FALSE(again->rails->shown[0]);
+}
+
+// The program's object picks its credential store as it is built, from ZORV_CREDENTIAL_STORE,
+// before any frame runs.
+TEST_F(AppTest, TheProgramsCredentialStoreIsChosenWhenTheObjectIsBuilt) {
+  struct Case {
+    const char* setting;
+    std::string_view backend;
+  };
+  for (const Case& c : {Case{"memory", "memory"}, Case{"file", "file"}}) {
+    SCOPED_TRACE(c.setting);
+    ::setenv("ZORV_CREDENTIAL_STORE", c.setting, 1);
+    PdfViewerApp* app = start_bare({});
+    ::unsetenv("ZORV_CREDENTIAL_STORE");
+    ASSERT_TRUE(app->account->store);
+    EXPECT_EQ(app->account->store->backend_name(), c.backend);
+  }
+}
+
+// A test object keeps its sign-in in a file store of its session's own credential folder, chosen
+// as it is built: what one object stores, the next object on the same session reads.
+TEST_F(AppTest, ATestSessionsSignInIsKeptInAFileStoreOfItsOwnFolder) {
+  auto session = test_driver::TestSession::new_();
+  auto app = PdfViewerApp::with_session(session);
+  ASSERT_TRUE(app->account->store) << "the store is chosen when the object is built";
+  EXPECT_EQ(app->account->store->backend_name(), "file");
+  const auto* file = dynamic_cast<const credentials::FileStore*>(app->account->store.get());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->path(), session->credential_dir() / credentials::session_file_name(""));
+  ASSERT_TRUE(app->account->store->store(credentials::StoredCredential{"tok-1", "ann@example.com"}));
+  app.reset();
+  auto again = PdfViewerApp::with_session(session);
+  ASSERT_TRUE(again->account->store);
+  const auto kept = again->account->store->load();
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->token, "tok-1");
 }
 
 TEST(AppFrame, ViewportDebugSwitch) {

@@ -44,7 +44,7 @@ struct ScreensApp : theme_pictures::ThemesApp {
     bool finish = false;
     ii::draw_piano_keyboard_inspector({12, 12}, keyboard, pk::editor_multiplier(keyboard.octaves), finish);
     const bool close = ii::draw_violin_fingerboard_inspector(fingerboard, {520, 40},
-                                                             ii::Rect{{0, 0}, {float(kWidth), float(kHeight)}}, true);
+                                                             ii::Rect{{0, 0}, {float(kWidth), float(kHeight)}});
     if (finish || close) {
       std::printf("[FAIL] an inspector closed without any input\n");
       std::exit(1);

@@ -200,7 +200,7 @@ TEST(FingerboardInspector, ClicksInTheHarness) {
   const Rect area = {{0, 0}, {1280, 800}};
   const Vec2 at = {300, 200};
   bool closed = false;
-  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, at, area, true) || closed; };
+  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, at, area) || closed; };
 
   // The click that dropped the diagram lies outside the panel and does not close it: the panel
   // is first shown in the frame the click ends in.
@@ -242,13 +242,9 @@ TEST(FingerboardInspector, DoneStripEscapeAndCommit) {
   e.data = preset_board();
   const Rect area = {{0, 0}, {1280, 800}};
   bool closed = false;
-  bool keys_here = false;
-  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, {10, 10}, area, keys_here) || closed; };
+  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, {10, 10}, area) || closed; };
   h.frame(body);
-  // An Escape while another window has the keyboard is not the panel's.
-  h.tap(ImGuiKey_Escape, body);
   EXPECT_FALSE(closed);
-  keys_here = true;
   h.tap(ImGuiKey_Escape, body);
   EXPECT_TRUE(closed);
 

@@ -179,16 +179,12 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
     // A scripted run reaches the account service only when a test points it at one, and keeps
     // its session in memory unless told otherwise.
     a.offline = in.scripted && !std::getenv("AUTH_SERVER_URL");
-    // A scripted run asked to keep a file store keeps it in its own session folder. A store put in
-    // place before the first frame (the cross-device test driver's, in memory) is kept.
-    const char* kept = std::getenv("ZORV_CREDENTIAL_STORE");
+    // A test object brings the file store of its session's folder from its building, and the
+    // cross-device test driver puts its memory store in place before the first frame: both are
+    // kept. A scripted object left without one never reaches the user's keychain.
     if (!a.store) {
-      if (!in.scripted)
-        a.store = credentials::default_store();
-      else if (!kept)
+      if (in.scripted)
         a.store = std::make_unique<credentials::MemoryStore>();
-      else if (const auto dir = std::string_view(kept) == "file" ? in->credential_dir() : std::nullopt)
-        a.store = std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(*dir, "default"));
       else
         a.store = credentials::default_store();
     }

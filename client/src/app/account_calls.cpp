@@ -39,10 +39,6 @@ namespace {
 class AppAccountCalls final : public ::client::auth::AccountCalls {
  public:
   explicit AppAccountCalls(PdfViewerApp& app) : app_(app) {}
-  std::optional<std::filesystem::path> credential_dir() const override {
-    if (!app_.test_session) return std::nullopt;
-    return app_.test_session->credential_dir();
-  }
   void invites_answered(std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,
                         std::optional<std::string> error) const override {
     room_share::invites_answered(app_, invited, failures, std::move(error));

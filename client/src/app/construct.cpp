@@ -5,6 +5,7 @@
 
 #include "base/src/ascii.hpp"
 #include "base/src/diag.hpp"
+#include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -14,6 +15,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/crash/crash.hpp"
+#include "client/src/credentials/credentials.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/modals/modals_step.hpp"
@@ -51,6 +53,8 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
 std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContext& ctx,
                                                  const std::vector<std::string>& args, AppServices services) {
   auto app = from_parts(history::HistoryManager::new_(), std::move(services), nullptr, ctx.repaint.now());
+  // The one credential store, chosen now; the stored session is read from it on the first frame.
+  app->account->store = credentials::default_store();
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
@@ -114,7 +118,11 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::with_session(std::shared_ptr<test_dr
   history::HistoryManager manager = history::HistoryManager::at(path);
   // A fresh test session starts as if the first-run instrument picker had been seen.
   if (!existed) manager.config.instrument_onboarding_seen = true;
+  const fs::path credential_dir = session->credential_dir();
   auto app = from_parts(std::move(manager), std::move(services), std::move(session));
+  // The session's sign-in is kept in a file of its own credential folder, never the user's.
+  app->account->store =
+      std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(credential_dir, ""));
   app->headless_audio = true;
   if (existed) app->restore_toolbars_from_config();
   return app;

@@ -5,7 +5,6 @@
 // gathered afresh for every call by the one file that sees the whole application
 // (account_calls.cpp); whatever else the account asks other modules to do goes out as a command.
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,9 +31,6 @@ namespace client::auth {
 class AccountCalls {
  public:
   virtual ~AccountCalls() = default;
-  // The folder of a scripted run's session, where a file store asked for by the script is kept
-  // (made when asked for); none in a run that is not scripted.
-  virtual std::optional<std::filesystem::path> credential_dir() const = 0;
   // The room-share window takes the service's answers to its invitations: how many were sent,
   // which failed and why the request was refused; and the room's invitations as listed.
   virtual void invites_answered(std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,

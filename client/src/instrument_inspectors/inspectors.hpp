@@ -75,8 +75,8 @@ struct ViolinFingerboardEditor {
   bool shown = false;
 };
 // Shows the panel for one frame; whether closing was requested (the caller then commits). Escape
-// closes it only while `keys_here` (the board has the keyboard).
-bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& editor, Vec2 diagram_on_screen, Rect board_area,
-                                       bool keys_here);
+// closes it whoever holds the keyboard: a field focused elsewhere (the search bar's) does not keep
+// the panel open.
+bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& editor, Vec2 diagram_on_screen, Rect board_area);
 
 }  // namespace client::instrument_inspectors

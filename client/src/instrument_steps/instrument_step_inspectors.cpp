@@ -173,7 +173,7 @@ void fingerboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& 
   const std::optional<theme::Rect> area = editor_area(d, p, it.fingerboard_panel->data.pos);
   if (!area) return;
   const bool close =
-      instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, at, *area, d->keyboard().board());
+      instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, at, *area);
   it.fingerboard.editor->working = it.fingerboard_panel->data;
   // The next frame comes at once, so what a tap changed shows without waiting for input.
   mark_repaint(d);
