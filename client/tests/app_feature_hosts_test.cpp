@@ -70,7 +70,6 @@ namespace {
 TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplicationsIsWhole) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   PdfViewerApp& a = *app;
-  ::client::markup_menu::MarkupMenuState markup;
   ::client::menus::MenusState menus;
   ::client::chrome::ChromeState chrome;
   const frame::OwnedState<::client::bars::BarsState> bars = ::client::bars::make_state();
@@ -125,12 +124,6 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::bar_fixer::install(::client::bar_fixer::state(a),
                                       with ? ::client::bar_fixer::deps(a) : ::client::bar_fixer::Deps{}, r);
        }},
-      {"markup menu",
-       [&](frame::Registry& r, bool with) {
-         ::client::markup_menu::install(markup, with ? markup_menu_calls::deps(a) : ::client::markup_menu::Deps{}, r);
-       },
-       {},
-       {"markup menu"}},
       {"menus",
        [&](frame::Registry& r, bool with) {
          ::client::menus::install(menus, with ? menus_calls::deps(a) : ::client::menus::Deps{}, r);

@@ -66,12 +66,21 @@ class AppInstrumentLayersTest : public InstrumentApp {
   AppInstrumentLayersTest() : InstrumentApp(shared_harness(), 2) {}
 
   // Well after any earlier click, two clicks close together at a point of the first page.
+  // Each press and release in a frame of its own, then the frames the program asks for, as the
+  // real loop runs them between a hand's movements.
   void double_click(float u, float v) {
     h.advance(std::chrono::seconds(1));
-    h.click(on_page(*app, 0, u, v));
-    h.run_frame(*app);
-    h.click(on_page(*app, 0, u, v));
-    h.run_frames_until_idle(*app, 6);
+    h.move_pointer(on_page(*app, 0, u, v));
+    auto settle = [&] {
+      h.run_frame(*app);
+      for (int i = 0; i < 4 && h.frame_due(); ++i) h.run_frame(*app);
+    };
+    for (int i = 0; i < 2; ++i) {
+      h.press();
+      settle();
+      h.release();
+      settle();
+    }
   }
 };
 

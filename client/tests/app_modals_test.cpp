@@ -12,6 +12,15 @@
 #include <fmt/format.h>
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/tools/pins.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/board/board_step.hpp"
+#include "client/src/board/board_inputs.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
@@ -749,20 +758,81 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnAreWhatTheRouterSees
   }
 }
 
-// The comments panel's "Show" asks for the board to go to the comment: the command, carried out,
-// turns the board to the comment's page.
-TEST_F(AppDocumentsTest, ShowingACommentTurnsTheBoardToItsPage) {
+// The epilogue carries out the comment requests its frame collected, in one order: the comment
+// focus, a comment opened, a comment deleted. Opening and deleting each clear the pending focus,
+// so a focus met by either in one frame is dropped; a comment opened and deleted in one frame is
+// let go by its editor. Each request is taken out of the frame's context; a focus left pending
+// takes the board to its comment in the next frame.
+TEST_F(AppDocumentsTest, TheEpilogueCarriesOutTheFramesCommentRequestsInTheirOrder) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   request_scroll(*app, 0);
   h.run_frames_until_idle(*app, 6);
   ASSERT_EQ(current_page(*app), 0u);
-
-  app->commands->push(commands::Command::ShowComment, commands::CommentSpot{1, 0.5f, 0.25f});
+  // The comments are the user's own, so that they may be deleted.
+  app->history->config.username = "Ada";
+  auto comment = [&](const std::string& id, std::uint16_t page, const std::string& text) {
+    model::CommentData c;
+    c.id = id;
+    c.author = "Ada";
+    c.page_index = page;
+    c.pos = {0.5f, 0.25f};
+    c.text = text;
+    rooms::write_comment(*app, c, false);
+  };
+  comment("c2", 0, "Slower");
+  struct Case {
+    const char* name;
+    std::function<void(board::FrameCtx&)> ask;
+    std::optional<std::string> focus_after, editing_after;
+    bool c1_kept, changed;
+  };
+  const Case cases[] = {
+      {"an open alone", [](board::FrameCtx& c) { c.open_comment = frame::OpenCommentRequest{"c2", "Slower"}; },
+       std::nullopt, "c2", true, false},
+      {"a focus and an open", [](board::FrameCtx& c) {
+         c.comment_focus = "c1";
+         c.open_comment = frame::OpenCommentRequest{"c2", "Slower"};
+       }, std::nullopt, "c2", true, false},
+      {"a focus and a delete", [](board::FrameCtx& c) {
+         c.comment_focus = "c2";
+         c.comment_to_delete = "c1";
+       }, std::nullopt, std::nullopt, false, true},
+      {"one comment opened and deleted", [](board::FrameCtx& c) {
+         c.open_comment = frame::OpenCommentRequest{"c1", "Breathe here"};
+         c.comment_to_delete = "c1";
+       }, std::nullopt, std::nullopt, false, true},
+      {"a focus alone", [](board::FrameCtx& c) { c.comment_focus = "c1"; }, "c1", std::nullopt, true, false},
+  };
+  const board::Deps deps = board_calls::deps(*app);
+  auto& pins = app->board->tools->page.pins;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    if (!comment_in_document(*app, "c1")) comment("c1", 1, "Breathe here");
+    pins.comment_editing.reset();
+    overlays::state(*app).comment_focus.reset();
+    board::FrameCtx asked;
+    k.ask(asked);
+    app->board->frame = asked;
+    frame::commands::Commands out;
+    h.run_ui([&](sh::Frame& f) { board::frame_epilogue(*app->board, deps->inputs(), *deps.host, out, f); });
+    const board::FrameCtx left = *app->board->frame;
+    app->board->frame.reset();
+    EXPECT_FALSE(left.comment_focus || left.open_comment || left.comment_to_delete) << "each request is taken out";
+    EXPECT_EQ(left.document_changed, k.changed);
+    EXPECT_EQ(overlays::state(*app).comment_focus, k.focus_after);
+    EXPECT_EQ(pins.comment_editing, k.editing_after);
+    if (k.editing_after) {
+      EXPECT_EQ(pins.comment_buffer, "Slower") << "the editor starts from the request's text";
+    }
+    EXPECT_EQ(comment_in_document(*app, "c1"), k.c1_kept);
+  }
+  // The focus left pending by the last case takes the board to its comment's page.
   h.run_frame(*app);
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(current_page(*app), 1u);
+  EXPECT_FALSE(overlays::state(*app).comment_focus);
 }
 
 }  // namespace

@@ -506,6 +506,53 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   EXPECT_FALSE(h.run_frame(*app).find("##staff_time_text")) << "a valid time closes the field";
 }
 
+// The time list of the staff row, picked through the real row: each entry arms what it names,
+// the ticked entry follows the armed time ("Custom…" for a time not listed), and "Custom…" arms
+// nothing but opens the field on the shown time's label.
+TEST_F(AppRowsMarksTest, EachEntryOfTheTimeListArmsItsTimeAndTicksItselfNextTime) {
+  namespace sb = shared::staff_bar;
+  pick(ToolType::Staff);
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 3);
+  auto& armed = app->tool_styles->staff_armed;
+  armed.time = sb::TimeSig{5, 4};
+  struct Case {
+    const char* entry;
+    std::optional<sb::TimeSig> armed_after;
+    const char* ticked_before;
+  };
+  const std::vector<Case> cases = {
+      {"3/4", sb::TimeSig{3, 4}, "Custom\u2026"}, {"No time", std::nullopt, "3/4"},
+      {"6/8", sb::TimeSig{6, 8}, "No time"},      {"2/4", sb::TimeSig{2, 4}, "6/8"},
+      {"4/4", sb::TimeSig{4, 4}, "2/4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    h.run_frame(*app);
+    ASSERT_TRUE(click_control(h, *app, toolbox::time_button(armed.time)));
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    for (const char* e : {"No time", "4/4", "3/4", "2/4", "6/8", "Custom\u2026"}) {
+      const options_bar::TracedItem* item = options_bar::traced(e);
+      ASSERT_NE(item, nullptr) << e << " is listed";
+      EXPECT_EQ(item->selected, std::string_view(e) == c.ticked_before) << e;
+    }
+    ASSERT_TRUE(click_control(h, *app, c.entry));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(armed.time, c.armed_after);
+    EXPECT_FALSE(h.run_frame(*app).find("##staff_time_text")) << "only Custom\u2026 opens the field";
+  }
+  ASSERT_TRUE(click_control(h, *app, toolbox::time_button(armed.time)));
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, "Custom\u2026"));
+  const sh::FrameResult open_card = h.run_frame(*app);
+  EXPECT_EQ(armed.time, (sb::TimeSig{4, 4})) << "Custom\u2026 arms nothing";
+  const sh::DrawnItem* field = open_card.find("##staff_time_text");
+  ASSERT_NE(field, nullptr) << "Custom\u2026 opens the field";
+  EXPECT_EQ(frame_testing::instruments_of(*app).staff_time_text, "4/4") << "the field starts from the shown time";
+  options_bar::set_trace(false);
+}
+
 // A value or a rest picked in the staff row arms note entry: the pointer then shows the armed
 // glyph anywhere on the page, not only over a bar's writing area, until the tool is put down.
 TEST_F(AppRowsMarksTest, AValueOrRestPickedInTheStaffRowShowsItsGlyphOffAStaffUntilTheToolIsPutDown) {

@@ -180,11 +180,6 @@ TEST(CanvasOverlaysCommentWindow, ModerationButtonsReportAndBlockOrUnblock) {
 namespace client::overlays {
 namespace {
 
-struct NoCalls final : OverlaysCommentWindowCalls {
-  bool delete_comment(const std::string&) const override { return false; }
-  void mark_changed() const override {}
-};
-
 // "Edit" in the window of one's own comment opens the editor on the comment's whole sign, as the
 // page read it: the anti-rush alarm and its duration come with the kind, so that saving the edit
 // keeps them; a comment without a sign starts from the default sign.
@@ -215,7 +210,6 @@ TEST(OverlaysCommentWindow, EditStartsFromTheCommentsWholeSign) {
     in.me = "ana";
     tools::PinState pins;
     pins.popup = c.id;
-    const NoCalls calls;
     // Where the window's "Edit" lies: the same window drawn from the same facts.
     canvas::overlays::CommentWindowFacts facts;
     facts.comment = &c;
@@ -231,7 +225,7 @@ TEST(OverlaysCommentWindow, EditStartsFromTheCommentsWholeSign) {
     h.frame(same);
     ASSERT_TRUE(drawn.edit_button);
     const theme::Rect edit = *drawn.edit_button;
-    const auto body = [&] { comment_window::show_window(o, in, calls, pins, c, {100, 200}); };
+    const auto body = [&] { comment_window::show_window(o, in, pins, c, {100, 200}); };
     h.frame(body);
     h.click({(edit.min.x + edit.max.x) / 2, (edit.min.y + edit.max.y) / 2}, body);
     h.frame(body);

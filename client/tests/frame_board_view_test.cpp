@@ -17,6 +17,7 @@
 #include <imgui_internal.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
@@ -1082,6 +1083,9 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
       {"marks changed outside a room", false, true, false, {}},
       {"the frame ended before the board's", true, true, true, {}},
   };
+  // The application's own calls, for the requests the epilogue takes (none here).
+  const std::unique_ptr<app::PdfViewerApp> app = app::PdfViewerApp::new_sandboxed();
+  const board::Deps deps = app::board_calls::deps(*app);
   for (const auto& row : rows) {
     frame::OwnedState<BoardState> b = board::make_state();
     canvas::DocumentState document;
@@ -1092,7 +1096,7 @@ TEST(BoardSteps, TheEpilogueAsksForTheRoomUpdateOnlyWhenTheMarksChangedInARoom) 
     BareFrame f;
     if (!row.frame_ended) board::frame_prologue(*b, in, out, f.frame);
     if (b->frame) b->frame->document_changed = row.changed;
-    board::frame_epilogue(*b, in, out, f.frame);
+    board::frame_epilogue(*b, in, *deps.host, out, f.frame);
     EXPECT_EQ(out.queued, row.queued) << row.name;
   }
 }

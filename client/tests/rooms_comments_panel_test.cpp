@@ -84,7 +84,7 @@ TEST(CommentsPanel, OnlyTheAuthorEditsAndDeletesAfterConfirming) {
   // Signed in as bo, with the free setting claiming "ann": ann's comment is not bo's to change.
   Viewer bo{std::string("bo"), "ann", {}};
   EXPECT_FALSE(p.start_edit(f.state.comments["a"], shown(CommentPlace{f.doc, f.state}, bo), bo));
-  EXPECT_FALSE(p.press_delete(f.state.comments["a"], CommentPlace{f.doc, f.state}, bo));
+  EXPECT_FALSE(p.press_delete(f.state.comments["a"], bo));
   EXPECT_FALSE(p.confirm_delete);
 
   Viewer ann{std::string("ann"), "", {}};
@@ -100,9 +100,12 @@ TEST(CommentsPanel, OnlyTheAuthorEditsAndDeletesAfterConfirming) {
   EXPECT_FALSE(f.state.comment_signs.count("a"));
   EXPECT_FALSE(p.editing);
 
-  EXPECT_FALSE(p.press_delete(f.state.comments["a"], CommentPlace{f.doc, f.state}, ann));
+  EXPECT_FALSE(p.press_delete(f.state.comments["a"], ann));
   EXPECT_EQ(p.confirm_delete, "a");
-  EXPECT_TRUE(p.press_delete(f.state.comments["a"], CommentPlace{f.doc, f.state}, ann));
+  EXPECT_TRUE(get_comment(f.doc, "a")) << "the first press only asks to confirm";
+  EXPECT_TRUE(p.press_delete(f.state.comments["a"], ann));
+  EXPECT_FALSE(p.confirm_delete);
+  ASSERT_TRUE(remove_comment(CommentPlace{f.doc, f.state}, "a"));
   EXPECT_FALSE(get_comment(f.doc, "a"));
 }
 
@@ -121,8 +124,9 @@ TEST(CommentsPanel, InARoomAnEditMadePrivateLeavesTheRoomsDocument) {
   ASSERT_TRUE(mine.comments.count("a"));
   EXPECT_EQ(cards(p, room, ann).size(), 1u) << "still shown to its author";
   EXPECT_TRUE(cards(p, room, Viewer{std::string("bo"), "", {}}).empty());
-  EXPECT_FALSE(p.press_delete(mine.comments.at("a"), room, ann));
-  EXPECT_TRUE(p.press_delete(mine.comments.at("a"), room, ann));
+  EXPECT_FALSE(p.press_delete(mine.comments.at("a"), ann));
+  EXPECT_TRUE(p.press_delete(mine.comments.at("a"), ann));
+  EXPECT_TRUE(remove_comment(room, "a"));
   EXPECT_TRUE(mine.comments.empty());
 }
 

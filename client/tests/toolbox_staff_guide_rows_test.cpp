@@ -20,13 +20,21 @@ struct Frames {
   }
 };
 
-TEST(ToolboxStaffRow, TimeButtonAndTickedEntry) {
+TEST(ToolboxStaffRow, TimeButtonAndTheTimeListsValues) {
   EXPECT_EQ(time_button(sb::TimeSig{5, 4}), "5/4 ⏷");
-  EXPECT_EQ(ticked_time_entry(sb::TimeSig{5, 4}), 5u);  // Custom…
   EXPECT_EQ(time_button(std::nullopt), "No time ⏷");
-  EXPECT_EQ(ticked_time_entry(std::nullopt), 0u);
-  EXPECT_EQ(ticked_time_entry(sb::TimeSig{6, 8}), 4u);
-  EXPECT_EQ(ticked_time_entry(sb::TimeSig{4, 4}), 1u);
+  // The list's values: none for "No time", each time, and the empty outer value for "Custom…".
+  const auto entries = time_entries(sb::TimeSig{6, 8});
+  const std::vector<TimeChoice> values = {TimeChoice{std::in_place, std::nullopt}, TimeChoice{std::in_place, sb::TimeSig{4, 4}},
+                                          TimeChoice{std::in_place, sb::TimeSig{3, 4}}, TimeChoice{std::in_place, sb::TimeSig{2, 4}},
+                                          TimeChoice{std::in_place, sb::TimeSig{6, 8}}, TimeChoice{}};
+  const std::vector<std::string> labels = {"No time", "4/4", "3/4", "2/4", "6/8", "Custom…"};
+  ASSERT_EQ(entries.size(), values.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].label, labels[i]);
+    EXPECT_EQ(entries[i].value, values[i]) << labels[i];
+    EXPECT_EQ(entries[i].selected, i == 4) << labels[i];
+  }
   EXPECT_EQ(clef_short_name(sb::Clef::None), "No clef");
 }
 

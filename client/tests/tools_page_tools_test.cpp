@@ -28,6 +28,7 @@ struct Board {
   VoiceTarget voice{doc, state};
   PageToolsTarget target{ink, pins, place, voice, &changed};
   PageTools tools;
+  frame::FrameCtx frame;
   int barre_dials = 0, barre_closes = 0;
 
   explicit Board(bool in_room = false) {
@@ -36,6 +37,7 @@ struct Board {
     pins.access.local_user = "ana";
     ink.selection = pins.selection = &selection;
     ink.doc_changed = voice.doc_changed = &changed;
+    pins.frame = &frame;
     tools.actions.barre_drag_done = [this](const auto& span) { span ? ++barre_dials : ++barre_closes; };
   }
   PageToolInput input(uint16_t page = 0) const {
@@ -44,6 +46,10 @@ struct Board {
     in.visible_rect = in.page_rect;
     in.page = page;
     return in;
+  }
+  // The comment the frame asked to open, opened in its editor as the frame's epilogue does.
+  void open_asked_comment() {
+    if (auto asked = std::exchange(frame.open_comment, std::nullopt)) open_comment(tools.pins, pins, *asked);
   }
   void click(ToolType tool, Vec2 p, bool over_own = false) {
     auto in = input();
@@ -185,6 +191,9 @@ TEST(PageTools, CommentsOpenForTheirAuthorAndAFailedRecordingPinsNothing) {
   b.state.comment_signs["own"] = sidecar::Bytes(sign_bytes.begin(), sign_bytes.end());
   b.click(ToolType::Comment, {300, 300}, true);
   EXPECT_FALSE(b.selection) << "the general click takes up a mark with the Mover alone";
+  EXPECT_EQ(b.frame.open_comment, (frame::OpenCommentRequest{"own", "breathe"})) << "the click asks the frame";
+  EXPECT_FALSE(b.tools.pins.comment_editing) << "the frame's epilogue opens it";
+  b.open_asked_comment();
   EXPECT_EQ(b.tools.pins.comment_editing, "own");
   EXPECT_EQ(b.tools.pins.comment_buffer, "breathe");
   EXPECT_EQ(b.tools.pins.comment_sign, shared::comment_sign::CommentSignDraft::from(sign));
@@ -246,6 +255,7 @@ TEST(PageTools, ACommentOpensForEditingWithItsOwnPrivacyAndSign) {
     else
       in.response.clicked = true;
     page_basic_tools(k.tool, in, b.tools, b.target);
+    b.open_asked_comment();
     EXPECT_EQ(b.tools.pins.comment_editing, "c1");
     EXPECT_EQ(b.tools.pins.comment_private, k.private_in_doc || k.private_in_state);
     const bool signed_ = k.sign_in_doc || k.sign_in_state;

@@ -23,6 +23,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/markup_menu/markup_menu.hpp"
+#include "client/src/app/markup_menu_calls.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -38,6 +39,7 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/rooms/comments.hpp"
+#include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -565,7 +567,8 @@ namespace {
 // The application as the board's steps see it.
 class AppBoard final : public board::Host {
  public:
-  explicit AppBoard(PdfViewerApp& app) : app_(app), calls_(app), canvas_(app), autosave_(app) {}
+  explicit AppBoard(PdfViewerApp& app)
+      : app_(app), calls_(app), canvas_(app), autosave_(app), menu_(markup_menu_calls::deps(app)) {}
   BoardInputs inputs() const override { return board_calls::inputs(app_, calls_); }
   std::string me() const override { return app_.local_participant_name(); }
   bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
@@ -587,12 +590,38 @@ class AppBoard final : public board::Host {
   bool delete_selection() const override { return delete_picked_or_selected(app_); }
   frame::commands::Commands& queue() const override { return *app_.commands; }
   void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
+  void set_comment_focus(const std::optional<std::string>& id) const override {
+    overlays::state(app_).comment_focus = id;
+  }
+  void apply_moderation_click(std::uint8_t kind, const frame::ModerationTarget& t) const override {
+    namespace md = ::client::rooms::moderation;
+    if (!app_.rooms || !app_.rooms->moderation || kind > static_cast<std::uint8_t>(md::ModerationClick::Unblock)) return;
+    app_.rooms->moderation->apply_moderation_click(static_cast<md::ModerationClick>(kind),
+                                                   md::ReportTarget::comment(t.author, t.comment_id, t.text, t.room_code),
+                                                   app::rooms::moderation_account(app_));
+  }
+  void open_comment(const frame::OpenCommentRequest& request) const override {
+    if (!app_.annotations->doc || !app_.board->tools) return;
+    tools::PinTarget target{*app_.annotations->doc, *app_.board->tools->written, app_.local_user(), access_of(app_)};
+    target.selection = &app_.board->tools->selection;
+    tools::open_comment(app_.board->tools->page.pins, target, request);
+  }
+  bool delete_comment(const std::string& id) const override {
+    if (!app::rooms::delete_comment(app_, id)) return false;
+    // What still names the comment lets go of it: its popup, its editor, the selection.
+    app_.forget_erased(tools::SelectedItem{tools::SelKind::Comment, id});
+    return true;
+  }
+  void markup_menu(platform::shell::Frame& f) const override {
+    ::client::markup_menu::step(*app_.markup_menu, menu_, f);
+  }
 
  private:
   PdfViewerApp& app_;
   const AppBoardCalls calls_;
   const AppCanvas canvas_;
   const AppAutosaveOutlets autosave_;
+  const ::client::markup_menu::Deps menu_;
 };
 
 }  // namespace

@@ -304,21 +304,6 @@ class AppPenHost final : public mp::PenHost {
   PdfViewerApp& app_;
 };
 
-namespace {
-
-// The window's Delete, through the rooms' entry points, and the board's frame told.
-class AppCommentWindowCalls final : public OverlaysCommentWindowCalls {
- public:
-  explicit AppCommentWindowCalls(PdfViewerApp& app) : app_(app) {}
-  bool delete_comment(const std::string& id) const override { return app::rooms::delete_comment(app_, id); }
-  void mark_changed() const override { parts::mark_changed(app_); }
-
- private:
-  PdfViewerApp& app_;
-};
-
-}  // namespace
-
 void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at) {
   OverlaysCommentWindowInputs in;
   in.me = app.local_user();
@@ -326,7 +311,8 @@ void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at)
   if (const app::mode::Room* r = room_of(app)) in.room_code = r->code;
   if (app.rooms) in.moderation = app.rooms->moderation.get();
   in.account = app::rooms::moderation_account(app);
-  comment_window::show_window(state(app), in, AppCommentWindowCalls(app), app.board->tools->page.pins, c, at);
+  if (app.board->frame) in.frame = &*app.board->frame;
+  comment_window::show_window(state(app), in, app.board->tools->page.pins, c, at);
 }
 
 void pen_frame(PdfViewerApp& app, platform::shell::Frame& f) {

@@ -73,9 +73,8 @@ CommentsInputs comments_inputs(PdfViewerApp& app) {
   in.doc = app.annotations->doc.get();
   if (app.board && app.board->tools) {
     in.written = &*app.board->tools->written;
-    in.pins = &app.board->tools->page.pins;
   }
-  if (app.board && app.board->frame) in.document_changed = &app.board->frame->document_changed;
+  if (app.board && app.board->frame) in.frame = &*app.board->frame;
   if (const auto* r = room_of(app.mode)) in.room_code = r->code;
   in.viewer = comment_viewer(app);
   in.account = moderation_account(app);

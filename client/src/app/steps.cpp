@@ -203,7 +203,6 @@ constexpr std::string_view kFrameSlots[] = {
     "room-share window",
     "unsaved marks",
     "audio windows",
-    "markup menu",
     "sign-out",
     "frame epilogue",
     "end of frame",
@@ -529,7 +528,6 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   ::client::ticks::install(*app.ticks, ticks::deps(app), slots);
   rooms_frame::install(*app.rooms, rooms::deps(app), slots);
   ::client::account::install(*app.account, account::deps(app), slots);
-  ::client::markup_menu::install(*app.markup_menu, markup_menu_calls::deps(app), slots);
   ::client::menus::install(*app.menus, menus_calls::deps(app), slots);
   preferences_window::install(app.chrome->preferences, preferences::deps(app), slots);
   chrome_frame::install(*app.chrome, chrome::deps(app), slots);

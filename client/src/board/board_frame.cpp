@@ -140,7 +140,10 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   });
   fill(b, deps, slots, "metronome glow", paint_metronome_glow);
   fill(b, deps, slots, "pedal badge", render_pedal_flash);
-  fill(b, deps, slots, "frame epilogue", frame_epilogue);
+  slots.fill("frame epilogue", [&b, deps](platform::shell::Frame& f) {
+    const BoardInputs in = deps->inputs();
+    asking(deps, [&](Out& out) { frame_epilogue(b, in, *deps.host, out, f); });
+  });
   slots.fill("end of frame", [&b, deps](platform::shell::Frame& f) {
     const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { end_of_frame(b, in, out, f); });

@@ -16,6 +16,7 @@
 #include "client/src/canvas/pedal_step.hpp"
 #include "client/src/canvas/board_draw.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/frame/frame_ctx.hpp"
 #include "platform/src/shell/input.hpp"
 #include "shared/src/metronome/metronome.hpp"
 
@@ -27,12 +28,8 @@ struct BoardTools;
 
 namespace client::board {
 
-// What the frame's steps hand on to each other between the prologue and the epilogue; nothing of
-// it outlives the frame.
-struct FrameCtx {
-  // Set by whatever changed the annotation document this frame; the epilogue sends it to the room.
-  bool document_changed = false;
-};
+// What the frame's steps hand on to each other between the prologue and the epilogue.
+using ::client::frame::FrameCtx;
 
 // The part view's layout of the chosen parts and its bands, kept until the parts, the page
 // aspects or the map change.

@@ -256,10 +256,32 @@ void frame_prologue(BoardState& b, const BoardInputs&, Out&, platform::shell::Fr
   b.frame = FrameCtx{};
 }
 
-void frame_epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f) {
+void frame_epilogue(BoardState& b, const BoardInputs& in, const Host& host, Out& out, platform::shell::Frame& f) {
   if (!b.frame) return;
+  FrameCtx& ctx = *b.frame;
+  // The requests the frame's windows raised, each taken out, in this order.
+  // What each opens or moves shows in the next frame.
+  if (auto focus = std::exchange(ctx.comment_focus, std::nullopt)) {
+    host.set_comment_focus(focus);
+    f.request_repaint();
+  }
+  if (auto target = std::exchange(ctx.moderation_target, std::nullopt)) {
+    host.apply_moderation_click(ctx.moderation_kind, *target);
+    f.request_repaint();
+  }
+  if (auto open = std::exchange(ctx.open_comment, std::nullopt)) {
+    host.open_comment(*open);
+    host.set_comment_focus(std::nullopt);
+    f.request_repaint();
+  }
+  if (auto gone = std::exchange(ctx.comment_to_delete, std::nullopt)) {
+    if (host.delete_comment(*gone)) ctx.document_changed = true;
+    host.set_comment_focus(std::nullopt);
+    f.request_repaint();
+  }
+  host.markup_menu(f);
   // What changed the marks this frame goes to the room.
-  if (b.frame->document_changed && in.room_code) out.push(commands::Command::SendDocumentChanges);
+  if (ctx.document_changed && in.room_code) out.push(commands::Command::SendDocumentChanges);
   if (in.room_messages_waiting) f.request_repaint();
 }
 

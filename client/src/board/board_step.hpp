@@ -18,6 +18,7 @@
 #include "shared/src/pedal/pedal_config.hpp"
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/frame/frame_ctx.hpp"
 
 namespace platform::shell {
 struct RawInput;
@@ -81,7 +82,11 @@ void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell
 void render_pedal_flash(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void notice_room_change(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void frame_prologue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
-void frame_epilogue(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+class Host;
+// The last step of a board frame: the frame's comment requests in their order (the comment focus,
+// a moderation click, a comment opened, a comment deleted), then the markup menu of a selected
+// mark, then the frame's document changes sent to the room and a repaint while messages wait.
+void frame_epilogue(BoardState& b, const BoardInputs& in, const Host& host, Out& out, platform::shell::Frame& f);
 void end_of_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void drain_pages(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void capture_zoom_input(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
@@ -129,6 +134,15 @@ class Host {
   // there from a position on, in the frame that asked.
   virtual frame::commands::Commands& queue() const = 0;
   virtual void carry_out_asked(std::size_t from) const = 0;
+  // The epilogue's calls: the pending comment focus replaced by the comment `id` (the board goes
+  // to it, its spot pulses) or cleared; a moderation click carried out; a comment opened in its
+  // editor (the new comment's entry dropped); a comment deleted (true when the marks changed);
+  // and the markup menu of the selected mark, drawn and its choice carried out.
+  virtual void set_comment_focus(const std::optional<std::string>& id) const = 0;
+  virtual void apply_moderation_click(std::uint8_t kind, const frame::ModerationTarget& target) const = 0;
+  virtual void open_comment(const frame::OpenCommentRequest& request) const = 0;
+  virtual bool delete_comment(const std::string& id) const = 0;
+  virtual void markup_menu(platform::shell::Frame& f) const = 0;
 };
 
 // The record the board's steps are bound to.

@@ -409,6 +409,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     ink.selection = &t.selection;
     tools::PinTarget pins{doc, *t.written, me, access};
     pins.selection = &t.selection;
+    if (b.frame) pins.frame = &*b.frame;
     pins.edits = pin.edits.get();
     tools::PlaceTarget place{doc, *t.written, in_room, me};
     place.ligado = tools::armed_ligado(styles);

@@ -132,9 +132,6 @@ enum class Command : std::uint8_t {
   // returns.
   SendDocumentChanges,  // the marks changed this frame: the room is sent the update
   NextSetlistStop,      // a step forward found no page after the last: a setlist playing goes on
-  // What the dialogs ask of the rest of the application; carried out as soon as their step
-  // returns, in the frame that asked.
-  ShowComment,  // payload: the comment's page and point (the board goes there, its spot pulses)
   // What the overlays' room part asks of the rest of the application; carried out as soon as its
   // call returns, in the frame that asked.
   SetFollowZoom,        // payload: the zoom a follower's fit took, and when
@@ -194,13 +191,6 @@ struct StartAnswer {
   friend bool operator==(const StartAnswer&, const StartAnswer&) = default;
 };
 
-// A comment's place: its page and its point on the page.
-struct CommentSpot {
-  std::uint16_t page = 0;
-  float x = 0, y = 0;
-  friend bool operator==(const CommentSpot&, const CommentSpot&) = default;
-};
-
 // A zoom taken at a moment (its re-render waits for the zoom to rest from then), and a moment.
 struct ZoomAt {
   float zoom = 1.0f;
@@ -218,7 +208,7 @@ struct ScrollBy {
 };
 
 using Payload = std::variant<std::monostate, model::ToolType, EscapeTaken, std::uint8_t, model::FingeringClick, Text,
-                             LibraryOpen, PageScroll, RoomInfoEdit, StartAnswer, CommentSpot, ZoomAt, At,
+                             LibraryOpen, PageScroll, RoomInfoEdit, StartAnswer, ZoomAt, At,
                              shared::room_messages::ViewportUpdate, ScrollBy>;
 
 struct Queued {

@@ -112,9 +112,4 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   if (clicked && (!pointer_known || !m.layout.window.expand(2, 2).contains(mouse))) m.request.reset();
 }
 
-void install(MarkupMenuState& m, const Deps& deps, frame::Registry& slots) {
-  slots.bind("markup menu", deps.host.get());
-  slots.fill("markup menu", [&m, deps](platform::shell::Frame& f) { step(m, deps, f); });
-}
-
 }  // namespace client::markup_menu

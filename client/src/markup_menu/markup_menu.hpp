@@ -68,9 +68,7 @@ struct Deps {
 
 // Frame step: a secondary click over a mark opens the menu; the open menu is drawn and its
 // choice carried out.
+// Run by the board frame's epilogue, after the frame's comment requests.
 void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f);
-
-// Fills the "markup menu" slot with the menu's step.
-void install(MarkupMenuState& m, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::markup_menu

@@ -50,9 +50,6 @@ void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, flo
 
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
   slots.bind("overlays", deps.host.get());
-  slots.handle_at_once(commands::Command::ShowComment, [&o, deps](const commands::Queued& q) {
-    if (const auto* c = std::get_if<commands::CommentSpot>(&q.payload)) jump_to_comment(o, deps, c->page, c->x, c->y);
-  });
   slots.fill("overlay clock", [&o, deps](platform::shell::Frame& f) {
     if (!o.takes_messages) {
       deps->room().feature_messages.push_back(
@@ -62,7 +59,14 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
     room::clock(o, deps->room_inputs(), f);
   });
   slots.fill("page overlays", [&o, deps](platform::shell::Frame& f) {
-    if (!layers::read_comments(o, deps->layers_inputs(true))) return;
+    const OverlaysLayersInputs shown = deps->layers_inputs(true);
+    if (!layers::read_comments(o, shown)) return;
+    if (const auto focus = std::exchange(o.comment_focus, std::nullopt))
+      for (const auto& s : shown.shown)
+        if (s.comment.id == *focus) {
+          jump_to_comment(o, deps, s.comment.page_index, s.comment.pos[0], s.comment.pos[1]);
+          break;
+        }
     const OverlaysLayersInputs in = deps->layers_inputs(false);
     const OverlaysLayersCalls& calls = deps->layers_calls();
     asking(deps, [&](commands::Commands& out) { layers::gather(o, in, calls, out, f); });

@@ -59,8 +59,9 @@ struct Deps {
 void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, float x, float y);
 
 // Fills "overlay clock" (the clock and, once, the room's intake of other boards' viewports and
-// the presenter's flashes), "page overlays" (the layers' inputs), "magic pen" (the
-// pen's frame), "viewport report", "arrival toast" and "mark arrivals", and carries out at once ShowComment.
+// the presenter's flashes), "page overlays" (the board taken to the pending comment focus, then
+// the layers' inputs), "magic pen" (the pen's frame), "viewport report", "arrival toast" and
+// "mark arrivals".
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::overlays

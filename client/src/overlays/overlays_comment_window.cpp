@@ -14,8 +14,8 @@ namespace client::overlays::comment_window {
 namespace ov = canvas::overlays;
 using theme::Vec2;
 
-void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const OverlaysCommentWindowCalls& calls,
-                 tools::PinState& pins, const model::CommentData& c, Vec2 at) {
+void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools::PinState& pins,
+                 const model::CommentData& c, Vec2 at) {
   const std::string& me = in.me;
   ov::CommentWindowFacts facts;
   facts.comment = &c;
@@ -38,12 +38,12 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const 
     moderation = ov::moderation_buttons(is_blocked);
     return moderation.has_value();
   });
-  if (moderation && in.moderation) {
-    const auto target = md::ReportTarget::comment(c.author, c.id, c.text, in.room_code.value_or(std::string()));
+  if (moderation && in.moderation && in.frame) {
     const md::ModerationClick click = *moderation == ov::ModerationChoice::Report  ? md::ModerationClick::Report
                                       : *moderation == ov::ModerationChoice::Block ? md::ModerationClick::Block
                                                                                    : md::ModerationClick::Unblock;
-    in.moderation->apply_moderation_click(click, target, account);
+    in.frame->moderation_kind = static_cast<std::uint8_t>(click);
+    in.frame->moderation_target = frame::ModerationTarget{c.author, c.id, c.text, in.room_code.value_or(std::string())};
   }
   if (a.edit && facts.own) {
     o.composer.editing_id = c.id;
@@ -57,7 +57,7 @@ void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const 
   }
   if (a.arm_delete) o.delete_armed = c.id;
   if (a.confirm_delete && facts.own) {
-    if (calls.delete_comment(c.id)) calls.mark_changed();
+    if (in.frame) in.frame->comment_to_delete = c.id;
     pins.popup.reset();
     o.delete_armed.reset();
   }

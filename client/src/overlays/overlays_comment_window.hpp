@@ -1,11 +1,12 @@
 #pragma once
 // The open comment's window over its badge, on the overlays' state with what it reads of the rest of
-// the application, gathered afresh for each call; its Delete goes through the rooms' entry point,
-// handed in as a function object.
+// the application, gathered afresh for each call; its Delete and its moderation buttons are left
+// as requests in the board frame's context, which the frame's epilogue carries out.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/src/frame/frame_ctx.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
 #include "client/src/theme/shapes.hpp"
 
@@ -28,24 +29,15 @@ struct OverlaysCommentWindowInputs {
   // The room's moderation (none before the rooms are made) and the account it acts for.
   ::client::rooms::moderation::Moderation* moderation = nullptr;
   ::client::rooms::moderation::Account account;
-};
-
-// What the window's Delete asks of the others; the application implements every call.
-class OverlaysCommentWindowCalls {
- public:
-  virtual ~OverlaysCommentWindowCalls() = default;
-  // Deletes a comment through the rooms' entry points; true when the document changed.
-  virtual bool delete_comment(const std::string& id) const = 0;
-  // The board's frame learns that the document changed.
-  virtual void mark_changed() const = 0;
+  // The board frame's context, where the window's requests go (none outside a board frame).
+  frame::FrameCtx* frame = nullptr;
 };
 
 namespace comment_window {
 
 // The window of `c` over its badge at `at`; the page tools' pins (the open window's id) are closed
 // by it.
-void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, const OverlaysCommentWindowCalls& calls,
-                 tools::PinState& pins,
+void show_window(OverlaysState& o, const OverlaysCommentWindowInputs& in, tools::PinState& pins,
                  const model::CommentData& c, theme::Vec2 at);
 
 }  // namespace comment_window

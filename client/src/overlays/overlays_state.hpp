@@ -69,6 +69,9 @@ struct OverlaysState : OverlaysFrameState {
   std::optional<theme::Vec2> board_pos;
   std::optional<theme::Rect> viewfinder;  // the box drawn this frame
   std::optional<PendingCommentFlash> comment_flash;
+  // The pending comment focus, left by the last frame's epilogue: the next frame's page overlays
+  // take the board to that comment (a comment no longer shown is dropped).
+  std::optional<std::string> comment_focus;
   // The View menu's "Show Part Lines": the score map's part lines over the full score.
   bool show_part_lines = true;
   // The reading of the score map the part lines were taken from, and each page's lines so far.

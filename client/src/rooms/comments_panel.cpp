@@ -67,14 +67,13 @@ bool CommentsPanel::save_edit(const CommentPlace& place, const Viewer& viewer) {
 
 void CommentsPanel::cancel_edit() { editing.reset(); }
 
-bool CommentsPanel::press_delete(const CommentData& c, const CommentPlace& place, const Viewer& viewer) {
+bool CommentsPanel::press_delete(const CommentData& c, const Viewer& viewer) {
   if (!may_change(c, viewer)) return false;
   if (confirm_delete != c.id) {
     confirm_delete = c.id;
     return false;
   }
   confirm_delete.reset();
-  remove_comment(place, c.id);
   return true;
 }
 

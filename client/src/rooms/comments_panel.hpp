@@ -59,8 +59,9 @@ struct CommentsPanel {
   // store); gives whether anything changed (the caller then broadcasts).
   bool save_edit(const CommentPlace& place, const Viewer& viewer);
   void cancel_edit();
-  // "Delete", then "Confirm?": the second press deletes. Gives whether the document changed.
-  bool press_delete(const CommentData& c, const CommentPlace& place, const Viewer& viewer);
+  // "Delete", then "Confirm?": true on the second press, when the comment is to be deleted (the
+  // caller deletes it).
+  bool press_delete(const CommentData& c, const Viewer& viewer);
 };
 
 }  // namespace client::rooms::comments

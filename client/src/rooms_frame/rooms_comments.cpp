@@ -109,7 +109,7 @@ void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Comm
   // The change goes to the room now, and the local score's file is saved with the frame's others.
   auto changed = [&] {
     cache_current_room_comments(r, in);
-    if (in.document_changed) *in.document_changed = true;
+    if (in.frame) in.frame->document_changed = true;
     out.push(commands::Command::SendDocumentChanges);
   };
   const model::CommentData* c = card();
@@ -121,9 +121,9 @@ void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Comm
   switch (action->kind) {
     case K::Close: break;
     case K::GoTo: {
-      const cm::PageJump jump = panel.go_to(*c);
+      (void)panel.go_to(*c);
       open = false;
-      out.push(commands::Command::ShowComment, commands::CommentSpot{jump.page, jump.pos[0], jump.pos[1]});
+      if (in.frame) in.frame->comment_focus = c->id;
       break;
     }
     case K::ToggleRead: panel.toggle_read(c->id); break;
@@ -134,21 +134,15 @@ void comments_panel_body(RoomsState& r, const CommentsInputs& in, commands::Comm
     case K::CancelEdit: panel.cancel_edit(); break;
     case K::Report:
     case K::Block: {
-      if (!r.moderation) break;
+      if (!r.moderation || !in.frame) break;
       namespace md = ::client::rooms::moderation;
-      const auto target = md::ReportTarget::comment(c->author, c->id, c->text, in.room_code.value_or(std::string()));
-      r.moderation->apply_moderation_click(action->kind == K::Report ? md::ModerationClick::Report : md::ModerationClick::Block,
-                                target, account);
+      in.frame->moderation_kind = static_cast<std::uint8_t>(action->kind == K::Report ? md::ModerationClick::Report
+                                                                                      : md::ModerationClick::Block);
+      in.frame->moderation_target = frame::ModerationTarget{c->author, c->id, c->text, in.room_code.value_or(std::string())};
       break;
     }
     case K::Delete:
-      if (panel.press_delete(*c, comment_place(r, in), me)) {
-        if (in.pins) {
-          if (in.pins->popup == c->id) in.pins->popup.reset();
-          if (in.pins->comment_editing == c->id) in.pins->comment_editing.reset();
-        }
-        changed();
-      }
+      if (panel.press_delete(*c, me) && in.frame) in.frame->comment_to_delete = c->id;
       break;
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/src/shared_bytes.hpp"
+#include "client/src/frame/frame_ctx.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/rooms/comments.hpp"
 #include "client/src/rooms/moderation_actions.hpp"
@@ -74,11 +75,10 @@ struct CommentsInputs {
   ::client::rooms::moderation::Account account;
   // The settings, where the room's comment cache is kept.
   history::HistoryManager* history = nullptr;
-  // The page's pins, whose open card and editor let go of a deleted comment (none without tools).
-  tools::PinState* pins = nullptr;
-  // Set when the panel changed the document, so that the local score's file is saved with the
-  // frame's other changes (none outside a frame of the board).
-  bool* document_changed = nullptr;
+  // The board frame's context (none outside a frame of the board): its document-changed flag is
+  // set when the panel changed the document, and the panel's requests to go to a comment, to
+  // delete one and to moderate one are left in it for the frame's epilogue.
+  frame::FrameCtx* frame = nullptr;
   // A dialog has the keyboard in this frame: the panel's editor leaves its Escape.
   bool dialog_has_keys = false;
 };

@@ -20,11 +20,15 @@ constexpr std::array<sb::TimeSig, 4> kTimes = {{{4, 4}, {3, 4}, {2, 4}, {6, 8}}}
 
 std::string time_button(const std::optional<sb::TimeSig>& t) { return (t ? t->label() : "No time") + " ⏷"; }
 
-std::size_t ticked_time_entry(const std::optional<sb::TimeSig>& t) {
-  if (!t) return 0;
-  for (std::size_t i = 0; i < kTimes.size(); ++i)
-    if (kTimes[i] == *t) return i + 1;
-  return 5;
+std::vector<options_bar::OptionEntry<TimeChoice>> time_entries(const std::optional<sb::TimeSig>& shown) {
+  // "Custom…" is ticked for a shown time that is none of the four listed ones.
+  bool listed = !shown;
+  for (const sb::TimeSig& t : kTimes) listed |= shown == t;
+  std::vector<options_bar::OptionEntry<TimeChoice>> out;
+  out.push_back({"No time", !shown, TimeChoice{std::in_place, std::nullopt}});
+  for (const sb::TimeSig& t : kTimes) out.push_back({t.label(), shown == t, TimeChoice{std::in_place, t}});
+  out.push_back({"Custom…", !listed, TimeChoice{}});
+  return out;
 }
 
 StaffReport show_staff_row(options_bar::Row& row, const StaffShown& s) {
@@ -39,18 +43,11 @@ StaffReport show_staff_row(options_bar::Row& row, const StaffShown& s) {
   r.clef = options_bar::segment_dropdown_tip<sb::Clef>(
       row, "staff_clef", std::string(clef_short_name(v.clef)) + " ⏷", false,
       std::string("The clef: the notes keep their places and are read in it"), std::move(clefs));
-  // The time list: "No time", the four common times, "Custom…" (its value: none of them).
-  const std::size_t ticked = ticked_time_entry(v.time);
-  std::vector<options_bar::OptionEntry<int>> times;
-  times.push_back({"No time", ticked == 0, 0});
-  for (std::size_t i = 0; i < kTimes.size(); ++i) times.push_back({kTimes[i].label(), ticked == i + 1, int(i) + 1});
-  times.push_back({"Custom…", ticked == 5, 5});
-  if (auto pick = options_bar::segment_dropdown_tip<int>(row, "staff_time", time_button(v.time), false,
-                                                         std::string("The time signature: it draws the barlines"),
-                                                         std::move(times))) {
-    if (*pick == 0) r.time = std::optional<sb::TimeSig>{};
-    else if (*pick == 5) r.custom_time = true;
-    else r.time = std::optional<sb::TimeSig>{kTimes[*pick - 1]};
+  if (auto pick = options_bar::segment_dropdown_tip<TimeChoice>(
+          row, "staff_time", time_button(v.time), false, std::string("The time signature: it draws the barlines"),
+          time_entries(v.time))) {
+    if (*pick) r.time.emplace(**pick);
+    else r.custom_time = true;
   }
   options_bar::draw_separator(row);
   struct ValueFace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
@@ -31,8 +32,12 @@ struct StaffReport {
 };
 std::string_view clef_short_name(shared::staff_bar::Clef c);  // "Treble", ..., "No clef"
 std::string time_button(const std::optional<shared::staff_bar::TimeSig>& t);  // "5/4 ⏷", "No time ⏷"
-// Which time entry is ticked: 0 "No time", 1..4 the four common times, 5 "Custom…".
-std::size_t ticked_time_entry(const std::optional<shared::staff_bar::TimeSig>& t);
+// A value of the time list: a time signature, or none for "No time"; the empty outer value is
+// "Custom…", which opens the field where a time is typed.
+using TimeChoice = std::optional<std::optional<shared::staff_bar::TimeSig>>;
+// The list in its order: "No time", 4/4, 3/4, 2/4, 6/8, "Custom…", the shown time's entry ticked
+// ("Custom…" for any other time).
+std::vector<options_bar::OptionEntry<TimeChoice>> time_entries(const std::optional<shared::staff_bar::TimeSig>& shown);
 StaffReport show_staff_row(options_bar::Row& row, const StaffShown& shown);
 
 // ---------------------------------------------------------------------------------------------

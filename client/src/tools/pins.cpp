@@ -100,6 +100,20 @@ void begin_comment_edit(PinState& pins, PinTarget& t, const std::string& id, con
 
 }  // namespace
 
+void open_comment(PinState& pins, PinTarget& t, const frame::OpenCommentRequest& request) {
+  model::CommentData c;
+  c.id = request.id;
+  c.text = request.text;
+  begin_comment_edit(pins, t, request.id, &c);
+}
+
+namespace {
+// A click that opens a comment in its editor asks for it; the frame's epilogue opens it.
+void ask_to_open(PinTarget& t, const model::CommentData& c) {
+  if (t.frame) t.frame->open_comment = frame::OpenCommentRequest{c.id, c.text};
+}
+}  // namespace
+
 void open_new_comment(PinState& pins, PagePoint at) {
   pins.comment_entry = std::move(at);
   pins.comment_buffer.clear();
@@ -146,7 +160,7 @@ void page_text_double_click(ToolType tool, const PageToolInput& in, PinState& pi
     if (h && h->kind == SelKind::Comment && tool == ToolType::Mover) {
       std::optional<model::CommentData> c;
       if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id);
-      begin_comment_edit(pins, t, h->id, c ? &*c : nullptr);
+      if (c) ask_to_open(t, *c);
     }
   }
 }
@@ -158,7 +172,7 @@ void open_hit_pin(ToolType tool, const SelectedItem& hit_item, PinState& pins, P
       std::optional<model::CommentData> c;
       if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id);
       if (c && tool == ToolType::Comment && shared::markup_access::is_own(c->author, t.local_user)) {
-        begin_comment_edit(pins, t, hit->id, &*c);
+        ask_to_open(t, *c);
       } else {
         pins.popup = hit->id;
       }

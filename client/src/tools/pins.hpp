@@ -17,6 +17,7 @@
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"
 #include "client/src/tools/tool_type.hpp"
+#include "client/src/frame/frame_ctx.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
@@ -61,7 +62,15 @@ struct PinTarget {
   AudioDevices* audio = nullptr;
   std::optional<SelectedItem>* selection = nullptr;
   const MarkEdits* edits = nullptr;  // the application's road to `begin_text_edit`
+  // The board frame's context: a click that opens a comment in its editor leaves the request
+  // there, for the frame's epilogue (none outside a board frame: the click then opens nothing).
+  frame::FrameCtx* frame = nullptr;
 };
+
+// The comment of `request` opened in its editor: the request's text, the comment's private flag
+// and its sign (the default sign when it has none) as they are kept; the new comment's entry and
+// the popup close.
+void open_comment(PinState& pins, PinTarget& t, const frame::OpenCommentRequest& request);
 
 // What still names a mark that was just erased: the text being edited (the editor closes), the
 // options row's target, the magic pen's current mark and the selection.

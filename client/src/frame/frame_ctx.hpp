@@ -1,0 +1,43 @@
+#pragma once
+// What the steps of one board frame hand to its epilogue: the comment requests the canvas, the
+// comment window and the comments panel raise while they are drawn, and whether the annotation
+// document changed. The epilogue takes each request out, in one fixed order, after every window
+// of the frame has been drawn; nothing of it outlives the frame.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace client::frame {
+
+// A comment the user asked to open in its editor: its id and the text the editor starts from.
+struct OpenCommentRequest {
+  std::string id;
+  std::string text;
+  bool operator==(const OpenCommentRequest&) const = default;
+};
+
+// What a moderation click is aimed at: the comment's author, its id, its text and the room's
+// code (empty outside a room).
+struct ModerationTarget {
+  std::string author;
+  std::string comment_id;
+  std::string text;
+  std::string room_code;
+  bool operator==(const ModerationTarget&) const = default;
+};
+
+struct FrameCtx {
+  std::optional<OpenCommentRequest> open_comment;
+  // The id of a comment to delete.
+  std::optional<std::string> comment_to_delete;
+  // The comment that becomes the pending comment focus: the board goes to it and its spot pulses.
+  std::optional<std::string> comment_focus;
+  // Which moderation action was clicked (report, block, unblock as the rooms number them), and
+  // at what; the kind is read only with a target.
+  std::uint8_t moderation_kind = 0;
+  std::optional<ModerationTarget> moderation_target;
+  // Set by whatever changed the annotation document this frame; the epilogue sends it to the room.
+  bool document_changed = false;
+};
+
+}  // namespace client::frame
