@@ -90,13 +90,6 @@ constexpr std::string_view kFrameSlots[] = {
     "title",
     "handed-over documents",
     "dropped files",
-    // A search's answer, before the board paints its matches; then a room entered, left or
-    // changed by the last frame is noticed and the updater's answers are taken, before the
-    // background jobs' results and the polls.
-    "search answers",
-    "room change",
-    "updates",
-    "document jobs",
     "remote viewports",
     "invitations",
     "recent rooms",
@@ -112,25 +105,43 @@ constexpr std::string_view kFrameSlots[] = {
     "join links",
     "student answers",
     "pedal",
-    // The library's polls and answers, the setlist's start page and the score to host from it.
+    // The library's polls and answers, the setlist's start page and the score to host from it,
+    // then its dialogs (and what the start page's library card answered in the last frame).
     "library polls",
     "score to host",
+    "score library",
+    // The prologue: a search's answer, a room entered, left or changed by the last frame, the
+    // updater's answers and the background jobs' results.
+    "search answers",
+    "room change",
+    "updates",
+    "document jobs",
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
-    "frame prologue",
-    // The account's answers, after the screen that may have taken the window.
+    // The account's answers, its screens over the window, the audio QR export's tokens, the
+    // moderation windows and a sign-out asked for, then the start page with its dialogs and the
+    // account's settings window.
     "account",
-    // The audio QR export's tokens, after the account's answers.
+    "sign-in screen",
+    "account screens",
     "audio QR answers",
+    "reports and blocks",
+    "sign-out",
+    "start page",
+    "roster",
+    "account settings",
+    "frame prologue",
     // The timed features: hands-free, the room's clock and messages with the presenter they
-    // name, the metronome, then the other ticks.
+    // name, the metronome, then the other ticks, the score's playback and the page flashes.
     "hands-free",
     "overlay clock",
     "network",
     "presenter",
     "metronome",
     "ticks",
+    "score playback",
+    "page overlays",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
@@ -139,20 +150,15 @@ constexpr std::string_view kFrameSlots[] = {
     "zoom",
     "page loader",
     "score reading",
-    "page overlays",
-    "score playback",
-    // What the steps since "commands" asked of the others and left queued (a turn of the page by
-    // score playback), carried out before the board draws, so that the page turned shows in this
-    // frame and not the next.
+    // What the steps since "commands" asked of the others and left queued, carried out before the
+    // board draws, so that it shows in this frame and not the next.
     "asked before drawing",
-    "transposition",
-    "start page",
-    "roster",
-    // What the library card drawn by the start page asked for, and the library's dialogs.
-    "score library",
-    "account settings",
-    "sign-in screen",
-    "account screens",
+    // The dialogs, from the merge dialog to the room window; one opened by a later step of this
+    // frame (a click on the board, a menu's row) shows in the next, asked for at once.
+    "adding pages",
+    "dialogs",
+    "unsaved marks",
+    "room-share window",
     "chrome",
     "toolbox strip",
     "menu choices",
@@ -162,13 +168,8 @@ constexpr std::string_view kFrameSlots[] = {
     "bottom bar",
     // Below the settings and tip pills the options bar drew in this frame.
     "metronome bar",
-    // The board comes after the chrome, its bars and its rows, and lays out in the room they
-    // leave in this frame (the metronome bar opened or closed, the tool settings shown or hidden).
-    // What the board opened this frame (the notation palette, an inspector, the ruler's rhythm
-    // editor) shows at once after it, and what reads the board's pages (the viewport sent to the
-    // room, the speed trap, the arrival vignette) reads this frame's. A mark's arrival toast comes
-    // just before it, hung over the board as the last frame laid it out, so that its "Jump" is carried
-    // out by the board in this frame.
+    // A mark's arrival toast, hung over the board as the last frame laid it out, so that its
+    // "Jump" is carried out by the board in this frame.
     "arrival toast",
     // The tool rail after the bars, the pills and the toasts, with its room and metronome keys,
     // its favourites and its flyout; the options bar drawn before it placed its pills where the
@@ -181,6 +182,12 @@ constexpr std::string_view kFrameSlots[] = {
     "board overlays",
     "pedal badge",
     "setlist pill",
+    // The windows over the board: the preferences, the audio windows, the search bar and the
+    // transposition.
+    "preferences",
+    "audio windows",
+    "search window",
+    "transposition",
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
     "magic pen",
     "canvas",
@@ -190,20 +197,11 @@ constexpr std::string_view kFrameSlots[] = {
     "instrument tools",
     "viewport report",
     "speed trap",
-    "preferences",
-    "reports and blocks",
     // After the moderation windows: the account's favourite tools and symbol overrides.
     "account sync",
-    "adding pages",
-    // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
-    "dialogs",
-    // The room window last of the router's windows.
-    "room-share window",
-    "unsaved marks",
-    "audio windows",
     "markup menu",
-    "sign-out",
     "frame epilogue",
+    "dialogs opened since",
     "end of frame",
     "room edits",
     // The input-method area: the window shell here neither reports one nor places it, so there
@@ -213,10 +211,10 @@ constexpr std::string_view kFrameSlots[] = {
     "full glyph set",
 };
 
-// What still runs in a frame that ended early under a screen that takes the window (a search's
-// answer and a room's change are taken before it, as in any frame): the ticks that go on with the board hidden (hands-free, the
-// metronome, the listening turn and the metric ruler's click track), the end of the frame (the page turn put back, the frame's
-// keys let go), the scripted driver and the glyph set built beside the frames.
+// What still runs in a frame that ended early under a screen that takes the window: the ticks
+// that go on with the board hidden (hands-free, the metronome, the listening turn and the metric
+// ruler's click track), the end of the frame (the page turn put back, the frame's keys let go),
+// the scripted driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
     "hands-free", "metronome", "ticks", "ruler audio", "end of frame", "test driver", "full glyph set",
 };
@@ -350,6 +348,8 @@ class AppLibraryCard final : public ::client::start_page::LibraryCard {
   void draw(platform::shell::Frame& f) const override {
     with_library(app_, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
       library_window::draw_hub(w, in, out, f);
+      // The library's step takes the card's answer at the top of the next frame, asked for now.
+      if (w.hub_action || w.hub_room_action) f.request_repaint();
     });
   }
 
