@@ -133,15 +133,16 @@ constexpr std::string_view kFrameSlots[] = {
     "account settings",
     "frame prologue",
     // The timed features: hands-free, the room's clock and messages with the presenter they
-    // name, the metronome, then the other ticks, the score's playback and the page flashes.
+    // name, the metronome, then the other ticks; the page's layers are made afresh before score
+    // playback adds its playhead to them.
     "hands-free",
     "overlay clock",
     "network",
     "presenter",
     "metronome",
     "ticks",
-    "score playback",
     "page overlays",
+    "score playback",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
