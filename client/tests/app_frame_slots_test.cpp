@@ -414,9 +414,9 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const std::string_view order[] = {
       "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
       "library polls",     "score to host",     "score library",    "search answers",  "room change",
-      "updates",           "document jobs",     "converting screen", "account",        "sign-in screen",
-      "account screens",   "audio QR answers",  "reports and blocks", "sign-out",       "start page",
-      "account settings",  "frame prologue",    "hands-free",       "network",         "metronome",
+      "updates",           "document jobs",     "converting screen", "account",        "account screens",
+      "audio QR answers",  "reports and blocks", "sign-out",        "start page",      "account settings",
+      "sign-in screen",    "frame prologue",    "hands-free",       "network",         "metronome",
       "ticks",             "page overlays",     "score playback",   "commands",        "zoom",
       "page loader",       "adding pages",      "dialogs",          "room-share window", "chrome",
       "toolbox strip",     "options bar",       "ruler audio",      "bottom bar",      "metronome bar",

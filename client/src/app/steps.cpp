@@ -119,11 +119,10 @@ constexpr std::string_view kFrameSlots[] = {
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
-    // The account's answers, its screens over the window, the audio QR export's tokens, the
-    // moderation windows and a sign-out asked for, then the start page with its dialogs and the
-    // account's settings window.
+    // The account's answers and its screens, the audio QR export's tokens, the moderation windows
+    // and a sign-out asked for, then the start page with its dialogs, the account's settings
+    // window and the sign-in screen.
     "account",
-    "sign-in screen",
     "account screens",
     "audio QR answers",
     "reports and blocks",
@@ -131,6 +130,8 @@ constexpr std::string_view kFrameSlots[] = {
     "start page",
     "roster",
     "account settings",
+    // The sign-in screen lies over the start page: the toolkit lays what is drawn last on top.
+    "sign-in screen",
     "frame prologue",
     // The timed features: hands-free, the room's clock and messages with the presenter they
     // name, the metronome, then the other ticks; the page's layers are made afresh before score
