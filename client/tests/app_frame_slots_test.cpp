@@ -115,8 +115,8 @@ TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
 
 // What floats over the board, in its order: the dialogs, the toolbox and its rows, the metronome
 // bar, the room's toasts, the rail, the notation toolbar, the board's overlays (banners, toast,
-// markup pill, the page turners'), the pedal's flash, the setlist pill, the preferences, the audio
-// windows, the search bar and the transposition; the magic pen and the board after all of them.
+// markup pill, the page turners'), the pedal's flash, the setlist pill, the preferences,
+// the search bar and the transposition; the magic pen and the board after all of them.
 TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
@@ -124,8 +124,7 @@ TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
                                     "toolbox strip", "options bar",      "ruler audio",       "bottom bar",
                                     "metronome bar", "arrival toast",    "tool rail",         "notation toolbar",
                                     "board overlays", "pedal badge",     "setlist pill",      "preferences",
-                                    "audio windows", "search window",    "transposition",     "magic pen",
-                                    "canvas"};
+                                    "search window", "transposition",    "magic pen",         "canvas"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }
@@ -421,8 +420,8 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "page loader",       "adding pages",      "dialogs",          "room-share window", "chrome",
       "toolbox strip",     "options bar",       "ruler audio",      "bottom bar",      "metronome bar",
       "arrival toast",     "tool rail",         "notation toolbar", "board overlays",  "pedal badge",
-      "setlist pill",      "preferences",       "audio windows",    "search window",   "transposition",
-      "magic pen",         "canvas",            "mark arrivals",    "metronome glow",  "instrument tools",
+      "setlist pill",      "preferences",       "search window",    "transposition",   "magic pen",
+      "canvas",            "mark arrivals",     "metronome glow",   "instrument tools", "audio windows",
       "markup menu",       "frame epilogue",    "end of frame",     "woodwork",        "test driver",
   };
   for (std::size_t i = 1; i < std::size(order); ++i)

@@ -184,10 +184,8 @@ constexpr std::string_view kFrameSlots[] = {
     "board overlays",
     "pedal badge",
     "setlist pill",
-    // The windows over the board: the preferences, the audio windows, the search bar and the
-    // transposition.
+    // The windows over the board: the preferences, the search bar and the transposition.
     "preferences",
-    "audio windows",
     "search window",
     "transposition",
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
@@ -197,6 +195,9 @@ constexpr std::string_view kFrameSlots[] = {
     "mark arrivals",
     "metronome glow",
     "instrument tools",
+    // The audio windows after the board: a pin tapped there opens its inspector, and a recording
+    // started there shows its window, in the frame of the tap.
+    "audio windows",
     "viewport report",
     "speed trap",
     // After the moderation windows: the account's favourite tools and symbol overrides.
