@@ -440,6 +440,13 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   for (std::string_view slot : {"hands-free", "metronome", "ticks", "ruler audio"}) EXPECT_TRUE(kept(slot)) << slot;
   for (std::string_view slot : {"account", "overlay clock", "network", "presenter", "dialogs"})
     EXPECT_FALSE(kept(slot)) << slot;
+  // They run in this order then: the ruler's clicks, the metronome, hands-free, the listening
+  // turn among the ticks, then the end of the frame.
+  std::vector<std::string> after_an_early_end;
+  for (std::size_t k : app->frame_schedule.kept_order) after_an_early_end.push_back(app->frame_schedule.names[k]);
+  const std::vector<std::string> expected = {"ruler audio", "metronome",   "hands-free",    "ticks",
+                                             "end of frame", "test driver", "full glyph set"};
+  EXPECT_EQ(after_an_early_end, expected);
 }
 
 }  // namespace

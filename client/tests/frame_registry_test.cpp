@@ -51,7 +51,8 @@ TEST(FrameRegistry, ASlotRunsWhereItIsListedAndEveryMisfitIsNamed) {
 }
 
 // A step may end the frame: the steps after it are skipped, but for the kept ones, which run in
-// their place in the order; a frame in which the test does not hold runs every step.
+// the order they were kept in; a frame in which the test does not hold runs every step in the
+// listed order.
 TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
   struct Case {
     const char* what;
@@ -60,7 +61,7 @@ TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
     bool ended;
   };
   const Case cases[] = {
-      {"the screen is up: the frame ends after it", true, {"polls", "screen", "ticks", "end"}, true},
+      {"the screen is up: the frame ends after it", true, {"polls", "screen", "dialogs", "ticks", "end"}, true},
       {"no screen: every step runs", false, {"polls", "screen", "board", "ticks", "dialogs", "end"}, false},
   };
   for (const Case& c : cases) {
@@ -73,7 +74,7 @@ TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
     slots.end_frame_after("screen", [&up] { return up; });
     const std::string_view listed[] = {"polls", "screen", "board", "ticks", "dialogs", "end"};
     // "polls" is kept too: keeping a step before the end changes nothing.
-    const std::string_view kept[] = {"polls", "ticks", "end"};
+    const std::string_view kept[] = {"polls", "dialogs", "ticks", "end"};
     const Schedule s = slots.schedule(listed, kept);
     platform::shell::FrameRequests requests;
     platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);

@@ -214,12 +214,12 @@ constexpr std::string_view kFrameSlots[] = {
     "full glyph set",
 };
 
-// What still runs in a frame that ended early under a screen that takes the window: the ticks
-// that go on with the board hidden (hands-free, the metronome, the listening turn and the metric
-// ruler's click track), the end of the frame (the page turn put back, the frame's keys let go),
-// the scripted driver and the glyph set built beside the frames.
+// What still runs in a frame that ended early under a screen that takes the window, in this
+// order: the ticks that go on with the board hidden (the metric ruler's click track, the
+// metronome, hands-free, then the listening turn), the end of the frame (the page turn put back,
+// the frame's keys let go), the scripted driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
-    "hands-free", "metronome", "ticks", "ruler audio", "end of frame", "test driver", "full glyph set",
+    "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "test driver", "full glyph set",
 };
 
 // The steps that still read the whole application object, each bound to it in its slot.

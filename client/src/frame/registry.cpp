@@ -64,13 +64,15 @@ void Registry::end_frame_after(std::string_view name, std::function<bool()> ends
 }
 
 bool Schedule::run(platform::shell::Frame& frame) const {
-  bool ended = false;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (ended && !(i < kept.size() && kept[i])) continue;
     steps[i](frame);
-    if (!ended && i < ends.size() && ends[i] && ends[i]()) ended = true;
+    if (i < ends.size() && ends[i] && ends[i]()) {
+      for (std::size_t k : kept_order)
+        if (k > i) steps[k](frame);
+      return true;
+    }
   }
-  return ended;
+  return false;
 }
 
 Schedule Registry::schedule(std::span<const std::string_view> order,
@@ -93,6 +95,13 @@ Schedule Registry::schedule(std::span<const std::string_view> order,
       if (slot == name) ends = test;
     out.ends.push_back(std::move(ends));
     out.kept.push_back(std::find(kept.begin(), kept.end(), name) != kept.end());
+  }
+  for (std::string_view name : kept) {
+    const auto it = std::find(out.names.begin(), out.names.end(), name);
+    if (it == out.names.end()) continue;
+    const auto index = static_cast<std::size_t>(it - out.names.begin());
+    if (std::find(out.kept_order.begin(), out.kept_order.end(), index) == out.kept_order.end())
+      out.kept_order.push_back(index);
   }
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!listed[i]) out.unlisted.push_back(slots_[i].name);

@@ -44,6 +44,8 @@ struct Schedule {
   // never ends the frame), and whether it still runs in a frame that ended before it.
   std::vector<std::function<bool()>> ends;
   std::vector<bool> kept;
+  // The kept steps, by their place in `names`, in the order they run after an early end.
+  std::vector<std::size_t> kept_order;
   std::vector<std::string> unfilled;
   std::vector<std::string> unlisted;
   std::vector<std::string> filled_twice;
@@ -64,7 +66,7 @@ struct Schedule {
   std::string faults() const;
   // Runs the steps in order. When a step's end test holds once it has run (a screen that takes
   // the whole window, drawn by that step), the later steps are skipped but for the kept ones,
-  // which run in their place in the order. True when the frame ended early.
+  // which run in the order they were kept in. True when the frame ended early.
   bool run(platform::shell::Frame& frame) const;
 };
 
@@ -77,7 +79,7 @@ class Registry {
   // has run.
   void end_frame_after(std::string_view name, std::function<bool()> ends);
   // The filled slots in the order of `order`; those named in `kept` still run in a frame that
-  // ended before them.
+  // ended before them, in the order of `kept`.
   Schedule schedule(std::span<const std::string_view> order,
                     std::span<const std::string_view> kept = {}) const;
 
