@@ -442,8 +442,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
     EXPECT_FALSE(kept(slot)) << slot;
   // They run in this order then: the ruler's clicks, the metronome, hands-free, the listening
   // turn among the ticks, then the end of the frame.
-  std::vector<std::string> after_an_early_end;
-  for (std::size_t k : app->frame_schedule.kept_order) after_an_early_end.push_back(app->frame_schedule.names[k]);
+  const std::vector<std::string>& after_an_early_end = app->frame_schedule.kept_order;
   const std::vector<std::string> expected = {"ruler audio", "metronome",   "hands-free",    "ticks",
                                              "end of frame", "test driver", "full glyph set"};
   EXPECT_EQ(after_an_early_end, expected);

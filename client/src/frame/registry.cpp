@@ -67,8 +67,10 @@ bool Schedule::run(platform::shell::Frame& frame) const {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     steps[i](frame);
     if (i < ends.size() && ends[i] && ends[i]()) {
-      for (std::size_t k : kept_order)
-        if (k > i) steps[k](frame);
+      for (const std::string& name : kept_order) {
+        const auto k = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        if (k > i && k < steps.size()) steps[k](frame);
+      }
       return true;
     }
   }
@@ -96,13 +98,10 @@ Schedule Registry::schedule(std::span<const std::string_view> order,
     out.ends.push_back(std::move(ends));
     out.kept.push_back(std::find(kept.begin(), kept.end(), name) != kept.end());
   }
-  for (std::string_view name : kept) {
-    const auto it = std::find(out.names.begin(), out.names.end(), name);
-    if (it == out.names.end()) continue;
-    const auto index = static_cast<std::size_t>(it - out.names.begin());
-    if (std::find(out.kept_order.begin(), out.kept_order.end(), index) == out.kept_order.end())
-      out.kept_order.push_back(index);
-  }
+  for (std::string_view name : kept)
+    if (std::find(out.names.begin(), out.names.end(), name) != out.names.end() &&
+        std::find(out.kept_order.begin(), out.kept_order.end(), name) == out.kept_order.end())
+      out.kept_order.emplace_back(name);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!listed[i]) out.unlisted.push_back(slots_[i].name);
     if (slots_[i].fillings > 1) out.filled_twice.push_back(slots_[i].name);

@@ -44,8 +44,8 @@ struct Schedule {
   // never ends the frame), and whether it still runs in a frame that ended before it.
   std::vector<std::function<bool()>> ends;
   std::vector<bool> kept;
-  // The kept steps, by their place in `names`, in the order they run after an early end.
-  std::vector<std::size_t> kept_order;
+  // The kept steps' names, in the order they run after an early end.
+  std::vector<std::string> kept_order;
   std::vector<std::string> unfilled;
   std::vector<std::string> unlisted;
   std::vector<std::string> filled_twice;
