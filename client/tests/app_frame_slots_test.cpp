@@ -113,17 +113,18 @@ TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
   EXPECT_EQ(at("ruler audio") + 1, at("bottom bar"));
 }
 
-// What floats over the board, in its order: the toolbox and its rows, the metronome bar, the
-// room's toasts, the rail, the notation toolbar, the board's overlays (banners, toast, markup
-// pill, the page turners'), the pedal's flash and the setlist pill, the magic pen and the board
-// after all of them; the preferences window before the audio windows.
+// What floats over the board, in its order: the dialogs, the toolbox and its rows, the metronome
+// bar, the room's toasts, the rail, the notation toolbar, the board's overlays (banners, toast,
+// markup pill, the page turners'), the pedal's flash, the setlist pill, the preferences,
+// the search bar and the transposition; the magic pen and the board after all of them.
 TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
-  const std::string_view order[] = {"chrome",        "toolbox strip",    "options bar",    "ruler audio",
-                                    "bottom bar",    "metronome bar",    "arrival toast",  "tool rail",
-                                    "notation toolbar", "board overlays", "pedal badge",   "setlist pill",
-                                    "magic pen",     "canvas",           "preferences",    "audio windows"};
+  const std::string_view order[] = {"adding pages",  "dialogs",          "room-share window", "chrome",
+                                    "toolbox strip", "options bar",      "ruler audio",       "bottom bar",
+                                    "metronome bar", "arrival toast",    "tool rail",         "notation toolbar",
+                                    "board overlays", "pedal badge",     "setlist pill",      "preferences",
+                                    "search window", "transposition",    "magic pen",         "canvas"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }
@@ -266,7 +267,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"overlay clock", "page overlays", "magic pen", "arrival toast", "viewport report", "mark arrivals"}},
       {"dialogs",
        [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
-       {"search answers", "updates", "dialogs"},
+       {"search answers", "updates", "dialogs", "search window", "dialogs opened since"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
         frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},
@@ -394,45 +395,52 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
   }
 }
 
-// The board's frame begins with the document's crop and quarter turns, then the join links, the
-// join outcome with the student's notice, then the pedal, one after the other; then the library's
-// polls and the score to host from it; then the frame prologue: what the background jobs left (a
-// search's answer, a room's change, the updater's answers, the document jobs), the converting
-// screen and the account's answers; then the timed features in their order (hands-free,
-// the room's clock and messages with the presenter, the metronome, the other ticks) before the
-// commands. What the library card drawn by the start page asked for, and the library's dialogs,
-// come after the prologue. A frame ended by a screen that takes the window still runs the metric
-// ruler's clicks, the metronome, hands-free and the ticks, in that order, with the board hidden,
-// and nothing of the room.
-TEST(AppFrameSlots, TheBoardFrameBeginsWithTheCropThenTheJoinLinksThenThePedal) {
+// The board's frame, step by step in its order: the crop and quarter turns, the join links, the
+// join outcome with the student's notice, the pedal, the library's polls, the score to host and
+// the library's dialogs; then the prologue (the search's answer, the room's change, the updater,
+// the background jobs, the converting screen, the account with its screens, the audio QR tokens,
+// the moderation windows, the sign-out, the start page and the account's settings); then the
+// timed features, the commands, the zoom and the page loader; then the dialogs before the chrome,
+// the chrome's rows and islands, the windows over the board, the board itself and the epilogue.
+TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
-  const std::string_view in_a_row[] = {"bring to front",   "crop and rotation", "join links",     "student answers",
-                                       "pedal",            "library polls",     "score to host",  "search answers",
-                                       "room change",      "updates",           "document jobs",  "converting screen",
-                                       "frame prologue",   "account",           "audio QR answers", "hands-free",
-                                       "overlay clock",    "network",           "presenter",      "metronome",
-                                       "ticks",            "commands"};
-  for (std::size_t i = 1; i < std::size(in_a_row); ++i)
-    EXPECT_EQ(at(in_a_row[i - 1]) + 1, at(in_a_row[i])) << in_a_row[i] << " right after " << in_a_row[i - 1];
-  // The documents handed over and dropped and the timed polls of the account and the rooms come
-  // before the board's frame, so before the prologue's drains, which still run before the
-  // converting screen and so in a frame that screen ends early.
-  for (std::string_view poll : {"handed-over documents", "dropped files", "invitations", "recent rooms", "room status",
-                                "room status arrivals"})
-    EXPECT_LT(at(poll), at("crop and rotation")) << poll;
-  EXPECT_LT(at("frame prologue"), at("start page"));
-  EXPECT_LT(at("start page"), at("score library"));
+  const std::string_view order[] = {
+      "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
+      "library polls",     "score to host",     "score library",    "search answers",  "room change",
+      "updates",           "document jobs",     "converting screen", "account",        "account screens",
+      "audio QR answers",  "reports and blocks", "sign-out",        "start page",      "account settings",
+      "sign-in screen",    "frame prologue",    "hands-free",       "network",         "metronome",
+      "ticks",             "page overlays",     "score playback",   "commands",        "zoom",
+      "page loader",       "adding pages",      "dialogs",          "room-share window", "chrome",
+      "toolbox strip",     "options bar",       "ruler audio",      "bottom bar",      "metronome bar",
+      "arrival toast",     "tool rail",         "notation toolbar", "board overlays",  "pedal badge",
+      "setlist pill",      "preferences",       "search window",    "transposition",   "magic pen",
+      "canvas",            "mark arrivals",     "metronome glow",   "instrument tools", "audio windows",
+      "frame epilogue",    "end of frame",      "woodwork",         "test driver",
+  };
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
+  // Right after one another, where nothing of the program's own sits between them.
+  const std::pair<std::string_view, std::string_view> adjacent[] = {
+      {"bring to front", "crop and rotation"}, {"crop and rotation", "join links"}, {"join links", "student answers"},
+      {"student answers", "pedal"},           {"pedal", "library polls"},          {"score to host", "score library"},
+      {"score library", "search answers"},    {"search answers", "room change"},   {"room change", "updates"},
+      {"updates", "document jobs"},           {"document jobs", "converting screen"}, {"magic pen", "canvas"},
+  };
+  for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
+  // A frame ended by a screen that takes the window still runs hands-free, the metronome, the
+  // ticks and the metric ruler's clicks with the board hidden, and nothing of the room.
   const auto kept = [&](std::string_view slot) { return bool(app->frame_schedule.kept[at(slot)]); };
   for (std::string_view slot : {"hands-free", "metronome", "ticks", "ruler audio"}) EXPECT_TRUE(kept(slot)) << slot;
-  // After an early end: the ruler's clicks, the metronome, hands-free, then the other ticks (the
-  // listening turn among them), then the end of the frame.
-  const auto kept_place = [&](std::string_view slot) { return app->frame_schedule.kept_place[at(slot)]; };
-  const std::string_view after_an_early_end[] = {"ruler audio", "metronome", "hands-free", "ticks", "end of frame"};
-  for (std::size_t i = 1; i < std::size(after_an_early_end); ++i)
-    EXPECT_LT(kept_place(after_an_early_end[i - 1]), kept_place(after_an_early_end[i]))
-        << after_an_early_end[i - 1] << " before " << after_an_early_end[i];
-  for (std::string_view slot : {"account", "overlay clock", "network", "presenter"}) EXPECT_FALSE(kept(slot)) << slot;
+  for (std::string_view slot : {"account", "overlay clock", "network", "presenter", "dialogs"})
+    EXPECT_FALSE(kept(slot)) << slot;
+  // They run in this order then: the ruler's clicks, the metronome, hands-free, the listening
+  // turn among the ticks, then the end of the frame.
+  const std::vector<std::string>& after_an_early_end = app->frame_schedule.kept_order;
+  const std::vector<std::string> expected = {"ruler audio", "metronome",   "hands-free",    "ticks",
+                                             "end of frame", "test driver", "full glyph set"};
+  EXPECT_EQ(after_an_early_end, expected);
 }
 
 }  // namespace

@@ -51,24 +51,18 @@ TEST(FrameRegistry, ASlotRunsWhereItIsListedAndEveryMisfitIsNamed) {
 }
 
 // A step may end the frame: the steps after it are skipped, but for the kept ones, which run in
-// the order of the kept list; a frame in which the test does not hold runs every step in the
-// frame's order. "polls" is kept too: keeping a step before the end changes nothing.
+// the order they were kept in; a frame in which the test does not hold runs every step in the
+// listed order.
 TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
   struct Case {
     const char* what;
     bool ends;
-    std::vector<std::string_view> kept;
     std::vector<std::string> ran;
     bool ended;
   };
   const Case cases[] = {
-      {"the screen is up: the frame ends after it", true, {"polls", "ticks", "end"}, {"polls", "screen", "ticks", "end"}, true},
-      {"no screen: every step runs", false, {"polls", "ticks", "end"},
-       {"polls", "screen", "board", "ticks", "dialogs", "end"}, false},
-      {"the screen is up: the kept steps run in the kept list's order", true, {"dialogs", "polls", "end", "ticks"},
-       {"polls", "screen", "dialogs", "end", "ticks"}, true},
-      {"no screen: the kept list's order changes nothing", false, {"dialogs", "polls", "end", "ticks"},
-       {"polls", "screen", "board", "ticks", "dialogs", "end"}, false},
+      {"the screen is up: the frame ends after it", true, {"polls", "screen", "dialogs", "ticks", "end"}, true},
+      {"no screen: every step runs", false, {"polls", "screen", "board", "ticks", "dialogs", "end"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,7 +73,9 @@ TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
     bool up = c.ends;
     slots.end_frame_after("screen", [&up] { return up; });
     const std::string_view listed[] = {"polls", "screen", "board", "ticks", "dialogs", "end"};
-    const Schedule s = slots.schedule(listed, c.kept);
+    // "polls" is kept too: keeping a step before the end changes nothing.
+    const std::string_view kept[] = {"polls", "dialogs", "ticks", "end"};
+    const Schedule s = slots.schedule(listed, kept);
     platform::shell::FrameRequests requests;
     platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);
     EXPECT_EQ(s.run(f), c.ended);

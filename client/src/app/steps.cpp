@@ -106,13 +106,13 @@ constexpr std::string_view kFrameSlots[] = {
     "join links",
     "student answers",
     "pedal",
-    // The library's polls and answers, the setlist's start page and the score to host from it.
+    // The library's polls and answers, the setlist's start page and the score to host from it,
+    // then its dialogs (and what the start page's library card answered in the last frame).
     "library polls",
     "score to host",
-    // The frame prologue drains what the background jobs left: a search's answer (before the
-    // board paints its matches), a room entered, left or changed (noticed in the frame that
-    // entered it, after the join outcome), the updater's answers and the document jobs' results
-    // (a converted picture ends the converting screen).
+    "score library",
+    // The prologue: a search's answer, a room entered, left or changed by the last frame, the
+    // updater's answers and the background jobs' results.
     "search answers",
     "room change",
     "updates",
@@ -120,19 +120,31 @@ constexpr std::string_view kFrameSlots[] = {
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
-    "frame prologue",
-    // The account's answers, after the screen that may have taken the window.
+    // The account's answers and its screens, the audio QR export's tokens, the moderation windows
+    // and a sign-out asked for, then the start page with its dialogs, the account's settings
+    // window and the sign-in screen.
     "account",
-    // The audio QR export's tokens, after the account's answers.
+    "account screens",
     "audio QR answers",
+    "reports and blocks",
+    "sign-out",
+    "start page",
+    "roster",
+    "account settings",
+    // The sign-in screen lies over the start page: the toolkit lays what is drawn last on top.
+    "sign-in screen",
+    "frame prologue",
     // The timed features: hands-free, the room's clock and messages with the presenter they
-    // name, the metronome, then the other ticks.
+    // name, the metronome, then the other ticks; the page's layers are made afresh before score
+    // playback adds its playhead to them.
     "hands-free",
     "overlay clock",
     "network",
     "presenter",
     "metronome",
     "ticks",
+    "page overlays",
+    "score playback",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
@@ -141,20 +153,15 @@ constexpr std::string_view kFrameSlots[] = {
     "zoom",
     "page loader",
     "score reading",
-    "page overlays",
-    "score playback",
-    // What the steps since "commands" asked of the others and left queued (a turn of the page by
-    // score playback), carried out before the board draws, so that the page turned shows in this
-    // frame and not the next.
+    // What the steps since "commands" asked of the others and left queued, carried out before the
+    // board draws, so that it shows in this frame and not the next.
     "asked before drawing",
-    "transposition",
-    "start page",
-    "roster",
-    // What the library card drawn by the start page asked for, and the library's dialogs.
-    "score library",
-    "account settings",
-    "sign-in screen",
-    "account screens",
+    // The dialogs, from the merge dialog to the room window; one opened by a later step of this
+    // frame (a click on the board, a menu's row) shows in the next, asked for at once.
+    "adding pages",
+    "dialogs",
+    "unsaved marks",
+    "room-share window",
     "chrome",
     "toolbox strip",
     "menu choices",
@@ -164,13 +171,8 @@ constexpr std::string_view kFrameSlots[] = {
     "bottom bar",
     // Below the settings and tip pills the options bar drew in this frame.
     "metronome bar",
-    // The board comes after the chrome, its bars and its rows, and lays out in the room they
-    // leave in this frame (the metronome bar opened or closed, the tool settings shown or hidden).
-    // What the board opened this frame (the notation palette, an inspector, the ruler's rhythm
-    // editor) shows at once after it, and what reads the board's pages (the viewport sent to the
-    // room, the speed trap, the arrival vignette) reads this frame's. A mark's arrival toast comes
-    // just before it, hung over the board as the last frame laid it out, so that its "Jump" is carried
-    // out by the board in this frame.
+    // A mark's arrival toast, hung over the board as the last frame laid it out, so that its
+    // "Jump" is carried out by the board in this frame.
     "arrival toast",
     // The tool rail after the bars, the pills and the toasts, with its room and metronome keys,
     // its favourites and its flyout; the options bar drawn before it placed its pills where the
@@ -183,6 +185,10 @@ constexpr std::string_view kFrameSlots[] = {
     "board overlays",
     "pedal badge",
     "setlist pill",
+    // The windows over the board: the preferences, the search bar and the transposition.
+    "preferences",
+    "search window",
+    "transposition",
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
     "magic pen",
     "canvas",
@@ -190,21 +196,15 @@ constexpr std::string_view kFrameSlots[] = {
     "mark arrivals",
     "metronome glow",
     "instrument tools",
+    // The audio windows after the board: a pin tapped there opens its inspector, and a recording
+    // started there shows its window, in the frame of the tap.
+    "audio windows",
     "viewport report",
     "speed trap",
-    "preferences",
-    "reports and blocks",
     // After the moderation windows: the account's favourite tools and symbol overrides.
     "account sync",
-    "adding pages",
-    // The dialogs come after every window of the board: the toolkit shows what is drawn last on top.
-    "dialogs",
-    // The room window last of the router's windows.
-    "room-share window",
-    "unsaved marks",
-    "audio windows",
-    "sign-out",
     "frame epilogue",
+    "dialogs opened since",
     "end of frame",
     "room edits",
     // The input-method area: the window shell here neither reports one nor places it, so there
@@ -214,10 +214,9 @@ constexpr std::string_view kFrameSlots[] = {
     "full glyph set",
 };
 
-// What still runs in a frame that ended early under a screen that takes the window (a search's
-// answer and a room's change are taken before it, as in any frame), in this order: the ticks
-// that go on with the board hidden (the metric ruler's click track, the metronome, hands-free,
-// then the listening turn among the other ticks), the end of the frame (the page turn put back,
+// What still runs in a frame that ended early under a screen that takes the window, in this
+// order: the ticks that go on with the board hidden (the metric ruler's click track, the
+// metronome, hands-free, then the listening turn), the end of the frame (the page turn put back,
 // the frame's keys let go), the scripted driver and the glyph set built beside the frames.
 constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
     "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "test driver", "full glyph set",
@@ -352,6 +351,8 @@ class AppLibraryCard final : public ::client::start_page::LibraryCard {
   void draw(platform::shell::Frame& f) const override {
     with_library(app_, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
       library_window::draw_hub(w, in, out, f);
+      // The library's step takes the card's answer at the top of the next frame, asked for now.
+      if (w.hub_action || w.hub_room_action) f.request_repaint();
     });
   }
 

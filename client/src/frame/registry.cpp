@@ -66,17 +66,13 @@ void Registry::end_frame_after(std::string_view name, std::function<bool()> ends
 bool Schedule::run(platform::shell::Frame& frame) const {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     steps[i](frame);
-    if (!(i < ends.size() && ends[i] && ends[i]())) continue;
-    // The frame ends here: the kept steps after this one run in the kept list's order.
-    std::vector<std::size_t> rest;
-    for (std::size_t j = i + 1; j < steps.size(); ++j)
-      if (j < kept.size() && kept[j]) rest.push_back(j);
-    std::stable_sort(rest.begin(), rest.end(), [this](std::size_t a, std::size_t b) {
-      const auto place = [this](std::size_t k) { return k < kept_place.size() ? kept_place[k] : k; };
-      return place(a) < place(b);
-    });
-    for (std::size_t j : rest) steps[j](frame);
-    return true;
+    if (i < ends.size() && ends[i] && ends[i]()) {
+      for (const std::string& name : kept_order) {
+        const auto k = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        if (k > i && k < steps.size()) steps[k](frame);
+      }
+      return true;
+    }
   }
   return false;
 }
@@ -100,10 +96,12 @@ Schedule Registry::schedule(std::span<const std::string_view> order,
     for (const auto& [slot, test] : enders_)
       if (slot == name) ends = test;
     out.ends.push_back(std::move(ends));
-    const auto kept_at = std::find(kept.begin(), kept.end(), name);
-    out.kept.push_back(kept_at != kept.end());
-    out.kept_place.push_back(static_cast<std::size_t>(kept_at - kept.begin()));
+    out.kept.push_back(std::find(kept.begin(), kept.end(), name) != kept.end());
   }
+  for (std::string_view name : kept)
+    if (std::find(out.names.begin(), out.names.end(), name) != out.names.end() &&
+        std::find(out.kept_order.begin(), out.kept_order.end(), name) == out.kept_order.end())
+      out.kept_order.emplace_back(name);
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (!listed[i]) out.unlisted.push_back(slots_[i].name);
     if (slots_[i].fillings > 1) out.filled_twice.push_back(slots_[i].name);

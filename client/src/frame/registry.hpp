@@ -44,8 +44,8 @@ struct Schedule {
   // never ends the frame), and whether it still runs in a frame that ended before it.
   std::vector<std::function<bool()>> ends;
   std::vector<bool> kept;
-  // Beside each kept step: its place in the list of kept steps.
-  std::vector<std::size_t> kept_place;
+  // The kept steps' names, in the order they run after an early end.
+  std::vector<std::string> kept_order;
   std::vector<std::string> unfilled;
   std::vector<std::string> unlisted;
   std::vector<std::string> filled_twice;
@@ -66,7 +66,7 @@ struct Schedule {
   std::string faults() const;
   // Runs the steps in order. When a step's end test holds once it has run (a screen that takes
   // the whole window, drawn by that step), the later steps are skipped but for the kept ones,
-  // which run in the order of the list of kept steps. True when the frame ended early.
+  // which run in the order they were kept in. True when the frame ended early.
   bool run(platform::shell::Frame& frame) const;
 };
 

@@ -292,8 +292,8 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
 
 void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
   if (!manager(w, in)) return;
-  // After the commands: a score copied to a room opens in this frame's commands step, and is
-  // offered its room once it is the open document.
+  // Before the prologue and the commands: a score copied to a room opens in a commands step, and
+  // is offered its room in the first frame after that in which it is the open document.
   follow_room_setup(w, in, out, f);
   if (!f.imgui()) return;
   take_hub_answers(w, in, out);

@@ -155,16 +155,6 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
           platform::shell::Frame& f) {
   m.fullscreen = f.fullscreen();
   calls.upkeep(f);
-  mr::SearchBar& bar = m.windows.search;
-  // The bar belongs to the board: the dashboard neither draws it nor closes it (the shortcut still
-  // opens and closes it there, and a document opened next shows it as it was left).
-  if (in.mode != mr::ModeKind::Dashboard) {
-    static const mr::PdfBytes kNone;
-    mr::render_search_window(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
-                          options_bar::kStripHeight);
-    // A step by Enter or the arrows: the board brings that match into view in the next frame.
-    if (bar.jump) f.request_repaint();
-  }
   // Each step asks whether its dialog is open when its turn comes: one that an earlier step
   // closed this frame (the crop, an export, the recap) lets the bar fixer's card back at once,
   // and one an earlier answer opened draws in the same frame.
@@ -201,6 +191,30 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
         break;
     }
   }
+}
+
+void render_search_step(ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f) {
+  mr::SearchBar& bar = m.windows.search;
+  // The bar belongs to the board: the dashboard neither draws it nor closes it (the shortcut still
+  // opens and closes it there, and a document opened next shows it as it was left).
+  if (in.mode == mr::ModeKind::Dashboard) return;
+  static const mr::PdfBytes kNone;
+  mr::render_search_window(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
+                           options_bar::kStripHeight);
+  // A step by Enter or the arrows: the board brings that match into view in the next frame.
+  if (bar.jump) f.request_repaint();
+}
+
+bool opened_after_drawing(const ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls) {
+  ModalsInputs now = in;
+  now.others = calls.others();
+  const auto open = open_dialogs(m, now);
+  for (std::size_t i = 0; i < mr::kStepCount; ++i) {
+    const auto step = static_cast<mr::Step>(i);
+    if (!mr::step_open(step, open)) continue;
+    if (std::find(m.drawn.begin(), m.drawn.end(), step) == m.drawn.end()) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -266,8 +280,19 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
     const std::size_t from = deps.queue->queued.size();
     render_frame_modals(m, deps->inputs(), *deps.host, *deps.queue, f);
     deps->carry_out_asked(from);
+    m.windows_drawn = slots.modal_windows_open();
     // Read again once the dialogs have drawn: their answers open and close them.
     if (slots.modal_window_open()) f.request_repaint_after(std::chrono::milliseconds(250));
+  });
+  slots.fill("search window", [&m, deps](platform::shell::Frame& f) {
+    if (f.imgui()) render_search_step(m, deps->inputs(), f);
+  });
+  // The dialogs draw before the chrome and the board: one that a later step opened in this frame
+  // (a click on the board, a menu's row) shows in the next, asked for at once.
+  slots.fill("dialogs opened since", [&m, deps, &slots](platform::shell::Frame& f) {
+    if (!f.imgui()) return;
+    if (slots.modal_windows_open() != m.windows_drawn || opened_after_drawing(m, deps->inputs(), *deps.host))
+      f.request_repaint();
   });
 }
 

@@ -160,8 +160,9 @@ struct ModalsState {
   // that looked so far.
   std::shared_ptr<FirstFrameGate> first_frame_shown = std::make_shared<FirstFrameGate>();
   int update_frames = 0;
-  // The steps drawn in the last frame, in order.
+  // The steps drawn in the last frame, in order, and the modal windows open once they had drawn.
   std::vector<modal_router::Step> drawn;
+  std::vector<std::string> windows_drawn;
   // The search workers and version checks. Declared last, so that they end before the rest goes.
   base::Workers workers;
 };

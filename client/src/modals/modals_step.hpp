@@ -109,10 +109,14 @@ void toggle_search(ModalsState& m);
 // the last check's time, on the frames' clock.
 void start_update_check(ModalsState& m, platform::shell::RepaintHandle wake, platform::shell::Instant now);
 
-// Frame step: the search answers, the bar, then every open dialog in the router's order. Whether a
-// dialog is still open once they have drawn is for the caller to ask, over what they changed.
+// Frame step: every open dialog in the router's order. Whether a dialog is still open once they
+// have drawn is for the caller to ask, over what they changed.
 void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
           platform::shell::Frame& f);
+// Frame step: the search bar over the board (Escape closes it, drawn or hidden).
+void render_search_step(ModalsState& m, const ModalsInputs& in, platform::shell::Frame& f);
+// Whether a dialog of the router's is open now that did not draw in this frame's dialogs step.
+bool opened_after_drawing(const ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls);
 
 // The dialogs' state, made and freed in the dialogs' files, holding the score's reading the
 // application made for it.
@@ -142,9 +146,11 @@ struct Deps {
   commands::Commands* queue = nullptr;
 };
 
-// Fills the "search answers" slot (a search's answer taken before the board draws) and the
+// Fills the "search answers" slot (a search's answer taken before the board draws), the
 // "dialogs" slot: the dialogs' frame, what they asked carried out at once, and while any
-// holds the board another frame a quarter of a second on (their answers open and close them); and
+// holds the board another frame a quarter of a second on (their answers open and close them);
+// the "search window" slot, and the "dialogs opened since" slot, which asks for the next frame at
+// once when a dialog opened after the dialogs drew; and
 // carries out ToggleSearch, ToggleComments, About, OpenCrop, ExportPdf, ExportScore and SendRecap.
 void install(ModalsState& m, const Deps& deps, frame::Registry& slots);
 
