@@ -1169,5 +1169,27 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
   }
 }
 
+// Save As and the plain save chord in one frame save once, to the file chosen: the plain chord is
+// not tested after Save As, whichever of the two presses came first.
+TEST_F(AppDocumentsTest, SaveAsLeavesThePlainSaveChordOfItsFrameUntested) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  draw_line(h, *app, 0.4f);
+  h.run_frames_until_idle(*app, 4);
+  clear_toasts(*app);
+  queue_save(*app, docs / "elsewhere.zorv");
+  h.key(sh::Key::S, true, ctrl());
+  h.key(sh::Key::S, true, ctrl(true));
+  h.key(sh::Key::S, false, ctrl(true));
+  h.run_frames_until_idle(*app, 4);
+  auto written = sidecar::load_sidecar(docs / "elsewhere.zorv");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->strokes.size(), 1u);
+  EXPECT_EQ(board_toasts(*app).size(), 1u) << "one save, not a save as and a save";
+  EXPECT_FALSE(std::filesystem::exists(docs / "score.zorv")) << "nothing saved beside the score";
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

@@ -29,8 +29,11 @@ class UndoManager;
 namespace client::board {
 struct BoardState;
 }
-namespace client::geometry {
+namespace shared::document_geometry {
 struct DocumentCrop;
+}  // namespace shared::document_geometry
+namespace client::geometry {
+using shared::document_geometry::DocumentCrop;
 }  // namespace client::geometry
 namespace client::canvas {
 struct DocumentState;

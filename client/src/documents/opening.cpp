@@ -163,7 +163,9 @@ constexpr commands::Row kKeys[] = {
     // Saving has no meaning of its own in a text field: the chords save from one too.
     {Command::SaveAs, {commands::cmd(ShellKey::S, commands::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+S", nullptr,
      false, false, true},
-    {Command::Save, {commands::cmd(ShellKey::S)}, 1, TESSALINE_COMMAND_KEY "+S"},
+    // Not tested in a frame where Save As fired, whichever press came first.
+    {Command::Save, {commands::cmd(ShellKey::S)}, 1, TESSALINE_COMMAND_KEY "+S", nullptr, false, false, false,
+     Command::SaveAs},
 };
 
 // A score the library asked to open: the reason it did not open is told; once open it is hosted

@@ -97,8 +97,10 @@ void read_keys(std::vector<KeyEvent>& keys, const KeyGate& gate, std::span<const
       if (read(r) && matches(r, k) && (!r.gate || r.gate(gate) || r.taken_when_shut)) return &r;
     return nullptr;
   };
+  std::vector<Command> fired;
   for (const Row& r : rows) {
     if (!read(r)) continue;
+    if (r.untested_after && std::find(fired.begin(), fired.end(), *r.untested_after) != fired.end()) continue;
     const auto it =
         std::find_if(keys.begin(), keys.end(), [&](const KeyEvent& k) { return k.pressed && owner(k) == &r; });
     if (it == keys.end()) continue;
@@ -107,6 +109,7 @@ void read_keys(std::vector<KeyEvent>& keys, const KeyGate& gate, std::span<const
       continue;
     }
     out.push(r.command);
+    fired.push_back(r.command);
     if (r.opens_modal) {
       // The window's presses: those after this one in the input. The releases stay, so that no
       // key is left held down.

@@ -281,6 +281,9 @@ struct Row {
   // once it is open, in the frame after, so the presses that came after this one in the same
   // input are the window's: no row, tool key, page key or pedal reads them.
   bool opens_modal = false;
+  // The row that, having fired in this frame, leaves this one untested (Save after Save As): its
+  // press stays for later readers.
+  std::optional<Command> untested_after;
 };
 
 // A row's label names the platform's command key as the other labels do: TESSALINE_COMMAND_KEY
