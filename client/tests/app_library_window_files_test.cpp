@@ -147,6 +147,9 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   const fs::path target = docs.path() / "Library.tspak";
   choose(chrome::MenuAction::ExportLibrary);
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
+  // The menu's row is read after the library's dialogs have drawn, so the prompt first shows in
+  // the next frame and settles at its place in the one after: click where it stands then.
+  frames();
   app->documents->session.preset_save_path = target;
   click(w().archive_layout.confirm);
   ASSERT_TRUE(frames_until([&] { return fs::exists(target) && !w().runtime.export_prompt; }));
