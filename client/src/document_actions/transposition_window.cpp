@@ -94,10 +94,9 @@ std::string key_name(std::int8_t fifths) { return key_of(fifths).name(); }
 std::vector<theme::DropdownItem<st::KeySignature>> key_choices(std::int8_t printed_fifths) {
   std::vector<theme::DropdownItem<st::KeySignature>> keys;
   for (int f = -6; f <= 6; ++f) {
-    const st::KeySignature key = key_of(static_cast<std::int8_t>(f));
-    std::string name = key.name();
+    std::string name = key_name(static_cast<std::int8_t>(f));
     if (f == printed_fifths) name += " \u00B7 as printed";
-    keys.push_back(theme::DropdownItem<st::KeySignature>::Choice(std::move(name), key));
+    keys.push_back(theme::DropdownItem<st::KeySignature>::Choice(std::move(name), key_of(static_cast<std::int8_t>(f))));
   }
   return keys;
 }
