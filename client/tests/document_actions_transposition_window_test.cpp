@@ -70,6 +70,30 @@ TEST(TranspositionWindow, ChoicesMoveTheIntervalAsTheKeysAndChipsSay) {
   }
 }
 
+// The key dropdown lists the keys themselves, from six flats to six sharps, the printed one marked.
+TEST(TranspositionWindow, TheKeyListHoldsEveryKeyByNameWithThePrintedOneMarked) {
+  namespace st = score_reader::transposition;
+  struct Case {
+    std::int8_t printed;
+    const char* marked;
+  };
+  const Case cases[] = {{0, "C major / A minor \u00B7 as printed"}, {-6, nullptr}, {6, nullptr}, {-2, nullptr}};
+  for (const Case& c : cases) {
+    const std::vector<theme::DropdownItem<st::KeySignature>> keys = key_choices(c.printed);
+    ASSERT_EQ(keys.size(), 13u);
+    for (int i = 0; i < 13; ++i) {
+      const std::int8_t f = static_cast<std::int8_t>(i - 6);
+      ASSERT_FALSE(keys[i].is_header());
+      EXPECT_EQ(*keys[i].value, st::KeySignature{f}) << int(f);
+      const std::string want = f == c.printed ? key_name(f) + " \u00B7 as printed" : key_name(f);
+      EXPECT_EQ(keys[i].label, want) << int(f);
+    }
+    if (c.marked) {
+      EXPECT_EQ(keys[6].label, c.marked);
+    }
+  }
+}
+
 TEST(TranspositionWindow, PagesExportsCloseAndFixesRunInTheirOrder) {
   Transposition t;
   t.open = true;

@@ -2,7 +2,9 @@
 // choices make, the folder the PDFs go to, and its sentences.
 #include <gtest/gtest.h>
 
+#include "base/src/utf8.hpp"
 #include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library_window/library_window_view.hpp"
 
 namespace client::library {
 namespace {
@@ -55,6 +57,48 @@ TEST(ForscoreDialog, TheInspectedCollectionOpensThePreview) {
   s = ForscoreImportState::begin("/in/x.4sc", "/lib/imports");
   s.on_inspected(collection(0));
   EXPECT_FALSE(s.can_import()) << "nothing to import";
+}
+
+// The "Folder" dropdown is a choice of optional folder texts: none, each folder, and the new
+// folder row, whose value no folder path can be; a choice carries into the state and back.
+TEST(ForscoreDialog, TheFolderDropdownChoosesNoFolderAFolderOrANewOne) {
+  namespace fm = library_window::forscore_import_modal;
+  shared::library::UserLibraryManifest m;
+  m.virtual_folders = {"Concerts", "Jazz/Standards"};
+  const auto rows = fm::folder_choices(m);
+  ASSERT_EQ(rows.size(), 4u);
+  const std::optional<std::string> new_folder = *rows[3].value;
+  EXPECT_EQ(rows[0].label, "No folder");
+  EXPECT_EQ(*rows[0].value, std::nullopt);
+  EXPECT_EQ(rows[1].label, "Concerts");
+  EXPECT_EQ(*rows[1].value, std::optional<std::string>("Concerts"));
+  EXPECT_EQ(*rows[2].value, std::optional<std::string>("Jazz/Standards"));
+  EXPECT_EQ(rows[3].label, "+ New Folder\u2026");
+  ASSERT_TRUE(new_folder.has_value());
+  EXPECT_FALSE(base::utf8_valid(*new_folder)) << "no folder path can be the new folder row's value";
+
+  struct Case {
+    const char* what;
+    bool was_new;
+    std::optional<std::string> was_folder, pick;
+    bool now_new;
+    std::optional<std::string> now_folder;
+  };
+  const Case cases[] = {
+      {"a folder", false, std::nullopt, "Concerts", false, "Concerts"},
+      {"no folder after one", false, "Concerts", std::nullopt, false, std::nullopt},
+      {"the new folder row keeps the folder chosen before", false, "Concerts", new_folder, true, "Concerts"},
+      {"a folder after the new folder row", true, std::nullopt, "Jazz/Standards", false, "Jazz/Standards"},
+  };
+  for (const Case& c : cases) {
+    auto s = ForscoreImportState::begin("/in/spring.4ss", "/lib/imports");
+    s.new_folder = c.was_new;
+    s.folder = c.was_folder;
+    fm::choose_folder(s, c.pick);
+    EXPECT_EQ(s.new_folder, c.now_new) << c.what;
+    EXPECT_EQ(s.folder, c.now_folder) << c.what;
+    EXPECT_EQ(fm::folder_value(s), c.pick) << c.what << ": the dropdown shows the row chosen";
+  }
 }
 
 TEST(ForscoreDialog, TheChoicesMakeTheImportOptions) {

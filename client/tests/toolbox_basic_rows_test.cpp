@@ -204,6 +204,41 @@ TEST(ToolboxBasicRows, RulerTempoIsClampedAndSaved) {
   EXPECT_EQ(toggled, 1);
 }
 
+// A change in the ruler row reaches a running click track in the same frame; a bare play click
+// only starts or stops it.
+TEST(ToolboxBasicRows, RulerRowChangesAreHandedToTheClickTrack) {
+  struct Case {
+    const char* what;
+    bool arming, audio, play;
+    int synced, toggled;
+  };
+  const Case cases[] = {
+      {"a tempo change", false, true, false, 1, 0},
+      {"a change of beats", true, false, false, 1, 0},
+      {"both at once", true, true, false, 1, 0},
+      {"the play control alone", false, false, true, 0, 1},
+      {"nothing", false, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    TempHistory t;
+    RulerValues armed;
+    int synced = 0, toggled = 0;
+    RowHooks hooks;
+    hooks.apply_metric_ruler_arming = [] { return false; };
+    hooks.toggle_metric_ruler_playback = [&] { ++toggled; };
+    hooks.sync_metric_ruler_playback = [&] { ++synced; };
+    RulerReport r;
+    r.values = armed;
+    r.values.bpm = 150;
+    r.arming_changed = c.arming;
+    r.audio_changed = c.audio;
+    r.play_clicked = c.play;
+    apply_ruler_report(armed, r, t.history, hooks);
+    EXPECT_EQ(synced, c.synced) << c.what;
+    EXPECT_EQ(toggled, c.toggled) << c.what;
+  }
+}
+
 // The rows in headless frames, with the widget kit's trace to find the controls.
 struct RowFrames {
   Harness h;

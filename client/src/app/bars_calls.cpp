@@ -226,6 +226,7 @@ class AppBars final : public ::client::bars::Host {
   tools::staff::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
   notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
   bool toggle_ruler_playback() const override { return instrument_steps::toggle_ruler_playback(tools_); }
+  void sync_ruler_playback() const override { instrument_steps::sync_ruler_playback(tools_); }
   bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }
   bool play_chord_stamp(std::string_view id) const override { return instrument_steps::play_chord_stamp(tools_, id); }
   void adopt_keyboard_arming() const override { instrument_steps::adopt_keyboard_arming(tools_); }

@@ -153,6 +153,7 @@ class AppBarServices : public options_bar::BarServices {
     return d_.board->tools && d_.board->tools->instruments->ruler_playback.running();
   }
   void toggle_ruler_playback() override { (void)::client::bars::toggle_ruler_playback(d_); }
+  void sync_ruler_playback() override { ::client::bars::sync_ruler_playback(d_); }
 
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
     *d_.magic_pen_tools = list;

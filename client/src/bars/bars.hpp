@@ -102,6 +102,7 @@ class Host {
   virtual tools::staff::StaffContext staff_context() const = 0;
   virtual notation_tools::ChordContext chord_context() const = 0;
   virtual bool toggle_ruler_playback() const = 0;
+  virtual void sync_ruler_playback() const = 0;
   virtual bool chord_sounding(std::string_view id) const = 0;
   virtual bool play_chord_stamp(std::string_view id) const = 0;
   virtual void adopt_keyboard_arming() const = 0;

@@ -57,6 +57,10 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
     store();
     toggle_ruler_playback(d);
   };
+  hooks.sync_metric_ruler_playback = [&] {
+    store();
+    sync_ruler_playback(d);
+  };
   if (toolbox::apply_ruler_report(armed, r, *d->history(), hooks)) ctx.document_changed = true;
   store();
 }

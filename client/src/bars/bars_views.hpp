@@ -28,6 +28,7 @@ inline notation_tools::TapeContext tape_context(const Deps& d) { return d->tape_
 inline tools::staff::StaffContext staff_context(const Deps& d) { return d->staff_context(); }
 inline notation_tools::ChordContext chord_context(const Deps& d) { return d->chord_context(); }
 inline bool toggle_ruler_playback(const Deps& d) { return d->toggle_ruler_playback(); }
+inline void sync_ruler_playback(const Deps& d) { d->sync_ruler_playback(); }
 inline bool chord_sounding(const Deps& d, std::string_view id) { return d->chord_sounding(id); }
 inline bool play_chord_stamp(const Deps& d, std::string_view id) { return d->play_chord_stamp(id); }
 inline void adopt_keyboard_arming(const Deps& d) { d->adopt_keyboard_arming(); }

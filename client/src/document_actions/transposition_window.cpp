@@ -91,6 +91,16 @@ std::int8_t key_moved_by(std::int8_t fifths, TranspositionInterval interval) {
 
 std::string key_name(std::int8_t fifths) { return key_of(fifths).name(); }
 
+std::vector<theme::DropdownItem<st::KeySignature>> key_choices(std::int8_t printed_fifths) {
+  std::vector<theme::DropdownItem<st::KeySignature>> keys;
+  for (int f = -6; f <= 6; ++f) {
+    std::string name = key_name(static_cast<std::int8_t>(f));
+    if (f == printed_fifths) name += " \u00B7 as printed";
+    keys.push_back(theme::DropdownItem<st::KeySignature>::Choice(std::move(name), key_of(static_cast<std::int8_t>(f))));
+  }
+  return keys;
+}
+
 TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
   refresh_transposition(t, engine, in);
   TranspositionView v;
@@ -172,14 +182,10 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     if (v.printed_key && v.shown_key) {
       theme::eyebrow("Key");
       space(4);
-      std::vector<theme::DropdownItem<std::int8_t>> keys;
-      for (int f = -6; f <= 6; ++f) {
-        std::string name = key_name(static_cast<std::int8_t>(f));
-        if (f == *v.printed_key) name += " \u00B7 as printed";
-        keys.push_back(theme::DropdownItem<std::int8_t>::Choice(std::move(name), static_cast<std::int8_t>(f)));
-      }
-      std::int8_t shown = *v.shown_key;
-      if (theme::dropdown(theme::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth)) c.picked_key = shown;
+      const auto keys = key_choices(*v.printed_key);
+      st::KeySignature shown = key_of(*v.shown_key);
+      if (theme::dropdown(theme::dropdown_id("transpose_key"), std::nullopt, shown, keys, kWidth))
+        c.picked_key = shown.fifths;
       space(16);
     }
     theme::eyebrow("Interval");

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "client/src/document_actions/transposition.hpp"
+#include "client/src/theme/dropdown.hpp"
+#include "score_reader/src/staff_marks/transposition.hpp"
 
 namespace client::document_actions {
 
@@ -66,6 +68,9 @@ TranspositionInterval interval_between(std::int8_t from_fifths, std::int8_t to_f
 std::int8_t key_moved_by(std::int8_t fifths, TranspositionInterval interval);
 // "Eb major / C minor".
 std::string key_name(std::int8_t fifths);
+// The key dropdown's list: every key from six flats to six sharps by name, the printed one marked
+// " · as printed".
+std::vector<theme::DropdownItem<score_reader::transposition::KeySignature>> key_choices(std::int8_t printed_fifths);
 
 TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in);
 

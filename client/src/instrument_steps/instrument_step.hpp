@@ -125,6 +125,9 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in);
 
 // The click track of the selected or last laid ruler, started or stopped; whether it runs after.
 bool toggle_ruler_playback(const Deps& d);
+// The running click track handed the target ruler's fresh timeline and the armed tempo, after a
+// change in an options row; nothing when it does not run.
+void sync_ruler_playback(const Deps& d);
 // Whether a window of the instrument tools is open that closes on Escape by itself (the piano
 // guide dial, the notation palette, a diagram's inspector): that Escape then leaves the tool in
 // hand.

@@ -36,6 +36,15 @@ bool toggle_ruler_playback(const Deps& d) {
   return notation_tools::toggle_metric_ruler_playback(d->board()->tools->instruments->ruler_playback, c);
 }
 
+void sync_ruler_playback(const Deps& d) {
+  if (!d->doc() || !d->history() || !d->board()->tools) return;
+  notation_tools::RulerPlayback& p = d->board()->tools->instruments->ruler_playback;
+  if (!p.running()) return;
+  notation_tools::RulerContext rulers = ruler_context(d);
+  notation_tools::PlaybackContext c{rulers};
+  notation_tools::sync_metric_ruler_playback(p, c);
+}
+
 namespace {
 
 bool advance_staff_player(tools::staff::StaffState& staff) {

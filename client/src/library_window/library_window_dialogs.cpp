@@ -140,8 +140,9 @@ void forscore_table(library::ForscoreImportState& d, ForscoreDialogLayout& l) {
   ImGui::EndChild();
 }
 
-// The "+ New Folder…" row of the folder dropdown: a value no folder path takes.
-using FolderChoice = std::pair<bool, std::optional<std::string>>;
+// The "+ New Folder…" row of the folder dropdown: a byte that never stands in UTF-8 text, so no
+// folder path typed or read from the library can equal it.
+const std::string kNewFolderValue = "\xFF new folder";
 
 // The preview: the collection's name, what was found, the table, the notes and the choices.
 void forscore_preview(library::ForscoreImportState& d, const shared::library::UserLibraryManifest& m,
@@ -186,16 +187,10 @@ void forscore_preview(library::ForscoreImportState& d, const shared::library::Us
     ImGui::SameLine();
   }
   {
-    using Item = theme::DropdownItem<FolderChoice>;
-    std::vector<Item> items{Item::Choice("No folder", FolderChoice{false, std::nullopt})};
-    for (const auto& path : m.virtual_folders) items.push_back(Item::Choice(bidi::bidi_reshape(path), {false, path}));
-    items.push_back(Item::Choice("+ New Folder\u2026", FolderChoice{true, std::nullopt}));
-    FolderChoice current{d.new_folder, d.new_folder ? std::nullopt : d.folder};
+    std::optional<std::string> current = forscore_import_modal::folder_value(d);
     if (theme::dropdown(theme::dropdown_id("forscore_folder"), std::optional<std::string_view>("Folder"), current,
-                        items, 170)) {
-      d.new_folder = current.first;
-      if (!current.first) d.folder = current.second;
-    }
+                        forscore_import_modal::folder_choices(m), 170))
+      forscore_import_modal::choose_folder(d, current);
     l.folder = last_item();
   }
   if (d.new_folder) {
@@ -254,6 +249,25 @@ ClosingRow closing_row(std::string_view primary, float body, bool enabled = true
 // ---- the forScore dialog --------------------------------------------------------------------
 
 namespace forscore_import_modal {
+
+std::vector<theme::DropdownItem<std::optional<std::string>>> folder_choices(
+    const shared::library::UserLibraryManifest& m) {
+  using Item = theme::DropdownItem<std::optional<std::string>>;
+  std::vector<Item> items{Item::Choice("No folder", std::nullopt)};
+  for (const auto& path : m.virtual_folders) items.push_back(Item::Choice(bidi::bidi_reshape(path), path));
+  items.push_back(Item::Choice("+ New Folder\u2026", kNewFolderValue));
+  return items;
+}
+
+std::optional<std::string> folder_value(const library::ForscoreImportState& d) {
+  return d.new_folder ? std::optional<std::string>(kNewFolderValue) : d.folder;
+}
+
+void choose_folder(library::ForscoreImportState& d, const std::optional<std::string>& value) {
+  d.new_folder = value == kNewFolderValue;
+  if (!d.new_folder) d.folder = value;
+}
+
 std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
                                                            const shared::library::UserLibraryManifest& m) {
   library::ForscoreImportState& d = *w.forscore;

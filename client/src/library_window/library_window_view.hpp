@@ -15,6 +15,7 @@
 #include "client/src/library/tspak_dialog.hpp"
 #include "client/src/library/ui_state.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/dropdown.hpp"
 
 namespace client::api {
 struct RoomLibrary;
@@ -64,6 +65,13 @@ std::optional<document_actions::LibraryAction> render_library(const shared::libr
 namespace forscore_import_modal {
 std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
                                                     const shared::library::UserLibraryManifest& manifest);
+// The "Folder" dropdown's rows: "No folder" (none), every virtual folder of the library, and
+// "+ New Folder…", whose value is a text no folder path can be (it is not UTF-8).
+std::vector<theme::DropdownItem<std::optional<std::string>>> folder_choices(
+    const shared::library::UserLibraryManifest& manifest);
+// The row the dialog's state has chosen, and a chosen row carried into the state.
+std::optional<std::string> folder_value(const library::ForscoreImportState& d);
+void choose_folder(library::ForscoreImportState& d, const std::optional<std::string>& value);
 }
 // What a library archive window answered this frame: its Export or Import button, and Cancel or
 // the window closed. The library's step carries it out.

@@ -33,9 +33,11 @@ Rect island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec
 
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
+  bool changed = false;
   if (draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size)) {
     services.set_setting("last_metric_ruler");
     services.save_settings();
+    changed = true;
   }
   const RulerAudioResult audio = draw_metric_ruler_audio_options(
       row, services.ruler_playing(), s.ruler.polyrhythm.has_value() || s.ruler_custom, s.ruler_bpm, s.ruler_rail_mix);
@@ -43,7 +45,9 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
     s.ruler_bpm = clamp_bpm(s.ruler_bpm);
     services.set_setting("last_metric_ruler_bpm");
     services.save_settings();
+    changed = true;
   }
+  if (changed) services.sync_ruler_playback();
   if (audio.play_clicked) services.toggle_ruler_playback();
 }
 

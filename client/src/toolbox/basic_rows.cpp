@@ -345,9 +345,10 @@ bool apply_ruler_report(RulerValues& armed, const RulerReport& r, history::Histo
       history.config.last_metric_ruler_bpm = options_bar::clamp_bpm(armed.bpm);
       history.save();
     }
-    // A running click track takes the new tempo and mix on this frame's audio step.
     armed.rail_mix = r.values.rail_mix;
   }
+  // A running click track takes the change at once.
+  if ((r.arming_changed || r.audio_changed) && hooks.sync_metric_ruler_playback) hooks.sync_metric_ruler_playback();
   if (r.play_clicked && hooks.toggle_metric_ruler_playback) hooks.toggle_metric_ruler_playback();
   return flag;
 }

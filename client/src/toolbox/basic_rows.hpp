@@ -80,6 +80,8 @@ struct RowHooks {
   std::function<bool(const tools::SelectedItem&, Rgba color, float size)> restyle_placed;
   std::function<bool()> apply_metric_ruler_arming;
   std::function<void()> toggle_metric_ruler_playback;
+  // Hands a running click track the changed armed values.
+  std::function<void()> sync_metric_ruler_playback;
 };
 
 // Carries out the ink row's report: the values become the armed ones; barre and ligado changes
