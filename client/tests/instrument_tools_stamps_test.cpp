@@ -6,6 +6,7 @@
 
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/piano_interactive.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "platform/src/crdt/undo.hpp"
 
@@ -530,13 +531,68 @@ TEST(PianoMarks, DecodeTakesOnlyTheRecordsBytes) {
       {"a number", platform::crdt::Value(7), false},
   };
   for (const auto& row : rows) {
-    const auto r = it::piano_interactive::decode(row.value);
+    const auto r = tl::piano_interactive::decode(row.value);
     EXPECT_EQ(r.has_value(), row.decodes) << row.name;
     if (r) {
       EXPECT_EQ(r->id, id);
       EXPECT_EQ(r->page_index, 2u);
       EXPECT_EQ(std::get<pk::Touch>(r->mark).mark, pk::TouchMark::WristLift);
     }
+  }
+}
+
+// The page tools find piano marks under the pointer and the Mover carries them across pages.
+TEST(PianoMarks, MarksUnderThePointerAndTheMoversStep) {
+  Fixture f;
+  f.t.size = 20;
+  it::PianoMarkRemembered rem;
+  const auto a = it::place_touch_from_dial(f.t, rem, 1, {0.5f, 0.5f}, clockwise(0));
+  const auto b = it::place_harmony_from_dial(f.t, rem, 1, pk::HarmonyDialTrack{4, std::nullopt}, {0.5f, 0.5f});
+  const auto c = it::place_touch_from_dial(f.t, rem, 1, {0.8f, 0.5f}, clockwise(0));
+  it::place_touch_from_dial(f.t, rem, 2, {0.2f, 0.2f}, clockwise(0));
+  const float w = 500, h = 800;
+  const struct {
+    const char* name;
+    uint16_t page;
+    tl::Vec2 pos;
+    float scale;
+    std::vector<std::string> hit;
+  } rows[] = {
+      {"two marks in one place, both", 1, {0.5f, 0.5f}, 1, {a, b}},
+      {"two points beside them", 1, {0.504f, 0.5f}, 1, {a, b}},
+      {"on the third alone", 1, {0.8f, 0.5f}, 1, {c}},
+      {"far from all", 1, {0.1f, 0.9f}, 1, {}},
+      {"on the page without them", 0, {0.5f, 0.5f}, 1, {}},
+      {"two points beside at a zoom too small to reach", 1, {0.504f, 0.5f}, 0.01f, {}},
+  };
+  for (const auto& row : rows) {
+    auto txn = f.doc.transact();
+    std::vector<std::string> got;
+    for (const auto& r : tl::piano_interactive::piano_marks_at(f.doc, *txn, row.page, row.pos, w, h, row.scale))
+      got.push_back(r.id);
+    EXPECT_EQ(got, row.hit) << row.name;
+  }
+  const struct {
+    uint16_t page;
+    float y;
+    uint16_t want_page;
+    float want_y;
+  } moves[] = {{2, 1.0f, 3, 0.05f}, {4, 1.0f, 4, 1.1f}, {1, -0.2f, 0, 0.95f}};
+  for (const auto& m : moves) {
+    Fixture g;
+    const auto id = it::place_touch_from_dial(g.t, rem, m.page, {0.95f, m.y}, clockwise(0));
+    {
+      auto w = g.doc.transact_mut();
+      tl::piano_interactive::move_in(g.doc, *w, g.state, id, 0.1f, 0.1f, 5);
+      tl::piano_interactive::move_in(g.doc, *w, g.state, "pianomark-missing", 0.1f, 0.1f, 5);
+    }
+    const auto r = mark_of(g, id);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->page_index, m.want_page);
+    EXPECT_NEAR(r->pos[1], m.want_y, 1e-5);
+    EXPECT_NEAR(r->pos[0], 1.05f, 1e-6);
+    EXPECT_EQ(g.state.piano_marks.at(id).page_index, m.want_page);
+    EXPECT_FALSE(mark_of(g, "pianomark-missing"));
   }
 }
 

@@ -60,8 +60,10 @@ TEST_F(LockRecovery, FailedHolderPoisonsAndTheNextLockGetsTheValueAsLeftWithOneL
         Mutex<std::vector<float>> samples;
         fail_while_holding(samples, [](std::vector<float>& v) { v.assign({1.f, 2.f, 3.f}); });
         if (!samples.is_poisoned()) std::exit(10);
+        if (shared::safety::POISON_REPORTED.load()) std::exit(15);  // a failure alone reports nothing
         {
           auto g = LockExt::lock_or_recover(samples);
+          if (!shared::safety::POISON_REPORTED.load()) std::exit(16);
           if (*g != std::vector<float>{1.f, 2.f, 3.f}) std::exit(11);
           g->push_back(4.f);  // the caller goes on with the value it found
         }

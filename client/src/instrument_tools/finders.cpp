@@ -11,6 +11,7 @@
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
+#include "client/src/tools/piano_interactive.hpp"
 
 namespace client::instrument_tools {
 
@@ -31,7 +32,7 @@ void fill_hit_finders(tools::HitFinders& f) {
   };
   f.piano_marks_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
-    for (auto& r : piano_marks_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale))
+    for (auto& r : tools::piano_interactive::piano_marks_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale))
       out.push_back({{tools::SelKind::PianoMark, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
@@ -83,7 +84,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
           case SelKind::PianoKeyboard: piano_keyboard::move_in(doc, txn, state, item.id, du, dv); return;
           case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id, du, dv); return;
           case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state, item.id, du, dv); return;
-          case SelKind::PianoMark: piano_interactive::move_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::PianoMark: tools::piano_interactive::move_in(doc, txn, state, item.id, du, dv, page_count); return;
           case SelKind::ViolinStamp: violin_stamp::move_in(doc, txn, state, item.id, du, dv, page_count); return;
           case SelKind::HairpinGuideStart:
             hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv);

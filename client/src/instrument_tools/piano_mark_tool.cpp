@@ -3,9 +3,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/mover.hpp"
 #include "client/src/tools/record_io.hpp"
-#include "shared/src/piano_interactive/piano_interactive.hpp"
 
 namespace client::instrument_tools {
 
@@ -63,42 +61,6 @@ pk::HarmonyMark shown_harmony(const StampTarget& t, const PianoMarkRemembered& r
       if (const auto* h = std::get_if<pk::Harmony>(&d->mark)) return h->mark;
   }
   return rem.harmony;
-}
-
-std::vector<pk::PianoMarkData> piano_marks_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
-                                              float w, float h, float scale) {
-  std::vector<pk::PianoMarkData> out;
-  const auto map = doc.get_map(tools::kinds::piano_mark.map);
-  if (!map) return out;
-  // Sorted keys: the same click finds the same mark first every time.
-  for (const auto& key : map->keys(txn)) {
-    const crdt::Value* value = map->get(txn, key);
-    if (!value) continue;
-    auto r = piano_interactive::decode(*value);
-    if (!r || r->page_index != page) continue;
-    if (!shared::piano_interactive::hit(*r, {r->pos[0] * w, r->pos[1] * h}, r->size * scale, {pos[0] * w, pos[1] * h}))
-      continue;
-    out.push_back(std::move(*r));
-  }
-  return out;
-}
-
-std::optional<pk::PianoMarkData> piano_interactive::decode(const crdt::Value& value) {
-  if (!value.is_bytes()) return std::nullopt;
-  auto r = tools::view_frame::decode<pk::PianoMarkData>(value.as_bytes());
-  if (!r) return std::nullopt;
-  return std::move(*r);
-}
-
-void piano_interactive::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                                std::string_view id, float dx, float dy, uint16_t page_count) {
-  auto r = tools::read_record<pk::PianoMarkData>(doc, txn, tools::kinds::piano_mark.map, id);
-  if (!r) return;
-  r->pos[0] += dx;
-  const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
-  r->page_index = page;
-  r->pos[1] = y;
-  tools::write_record(txn, state, tools::kinds::piano_mark, std::string(id), *r);
 }
 
 }  // namespace client::instrument_tools

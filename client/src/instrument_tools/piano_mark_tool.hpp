@@ -32,14 +32,4 @@ std::string place_harmony_from_dial(StampTarget& t, PianoMarkRemembered& rem, ui
 pk::HarmonyMark shown_harmony(const StampTarget& t, const PianoMarkRemembered& rem,
                               const std::optional<tools::SelectedItem>& selection);
 
-std::vector<pk::PianoMarkData> piano_marks_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                              uint16_t page, Vec2 pos, float w, float h, float scale);
-namespace piano_interactive {
-// One value of the piano marks' map as a record in the view frame: a byte buffer the record
-// codec reads; nothing for any other value or for bytes that do not decode.
-std::optional<pk::PianoMarkData> decode(const platform::crdt::Value& value);
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-             std::string_view id, float dx, float dy, uint16_t page_count);
-}  // namespace piano_interactive
-
 }  // namespace client::instrument_tools

@@ -2,16 +2,17 @@
 
 #include "base/src/diag.hpp"
 
-namespace shared::safety::detail {
-namespace {
-// One flag for the whole process, shared by every lock and value type.
-std::atomic<bool> poison_reported{false};
-}  // namespace
+namespace shared::safety {
+
+std::atomic<bool> POISON_REPORTED{false};
+
+namespace detail {
 
 void note_recovery() {
-  if (!poison_reported.exchange(true, std::memory_order_seq_cst)) {
+  if (!POISON_REPORTED.exchange(true, std::memory_order_seq_cst)) {
     base::diag_line(kRecoveryLine, base::DiagStream::Err);
   }
 }
 
-}  // namespace shared::safety::detail
+}  // namespace detail
+}  // namespace shared::safety

@@ -18,8 +18,12 @@ namespace shared::safety {
 // The line written at the first recovery in the process.
 inline constexpr const char* kRecoveryLine = "Recovering from a poisoned lock; a thread panicked while holding it";
 
+// Whether the recovery line has been written: one flag for the whole process, shared by every
+// lock and value type, false at start and never set back.
+extern std::atomic<bool> POISON_REPORTED;
+
 namespace detail {
-// Sets the process-wide "recovery reported" flag; the call that sets it first writes the line.
+// Sets `POISON_REPORTED`; the call that sets it first writes the line.
 void note_recovery();
 }  // namespace detail
 
