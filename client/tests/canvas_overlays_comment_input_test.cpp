@@ -77,17 +77,39 @@ TEST(CanvasOverlaysCommentInput, EnterSendsShiftEnterBreaksTheLine) {
   EXPECT_TRUE(f.st.buffer.empty());
 }
 
-// Opened near the right edge of a narrow window, the composer stays whole inside it.
-TEST(CanvasOverlaysCommentInput, TheComposerStaysInsideANarrowWindow) {
-  for (const float width : {1280.0f, 560.0f, 420.0f}) {
-    SCOPED_TRACE(width);
-    Fixture f(false, {width, 800});
-    f.st.anchor = {0.95f, 0.25f};
-    for (int i = 0; i < 3; ++i) f.frame();
+// The composer stands at its anchor; opened near an edge it moves just far enough to lie whole
+// inside the window, flush with that edge.
+TEST(CanvasOverlaysCommentInput, TheComposerMovesJustInsideTheWindow) {
+  struct Case {
+    float width;
+    Vec2 anchor;  // of the 800 × 1000 page at the corner of a window 1000 high
+    bool flush_right, flush_bottom;
+  };
+  const Case cases[] = {
+      {1280, {0.1f, 0.25f}, false, false},  // room enough: at the anchor itself
+      {1280, {0.95f, 0.25f}, true, false},  // past the right edge
+      {1280, {0.1f, 0.95f}, false, true},   // past the bottom edge
+      {1280, {0.95f, 0.95f}, true, true},   // past both
+      {560, {0.95f, 0.25f}, true, false},   // a narrow window
+      {420, {0.95f, 0.25f}, true, false},   // narrower than the usual width
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.width << " " << k.anchor.x << "," << k.anchor.y);
+    Fixture f(false, {k.width, 1000});
+    f.st.anchor = k.anchor;
+    for (int i = 0; i < 8; ++i) f.frame();
     const ImGuiWindow* area = ImGui::FindWindowByName("##comment_input_area");
     ASSERT_NE(area, nullptr);
     EXPECT_GE(area->Pos.x, 0.0f);
-    EXPECT_LE(area->Pos.x + area->Size.x, width) << "the composer's right edge is inside the window";
+    EXPECT_GE(area->Pos.y, 0.0f);
+    if (k.flush_right)
+      EXPECT_NEAR(area->Pos.x + area->Size.x, k.width, 0.5f) << "flush with the right edge";
+    else
+      EXPECT_NEAR(area->Pos.x, k.anchor.x * 800, 0.5f) << "at the anchor";
+    if (k.flush_bottom)
+      EXPECT_NEAR(area->Pos.y + area->Size.y, 1000, 0.5f) << "flush with the bottom edge";
+    else
+      EXPECT_NEAR(area->Pos.y, k.anchor.y * 1000, 0.5f) << "at the anchor";
   }
 }
 

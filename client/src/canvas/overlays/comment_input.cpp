@@ -28,13 +28,9 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   ImVec2 pos(at.x, at.y);
   if (const ImGuiWindow* last = ImGui::FindWindowByName(area)) {
     const ImVec2 size = last->Size;
-    // 8 points from the window's edges where it has the room, so that the panel's frame and
-    // shadow show whole; inside the window in any case.
-    static constexpr float kMargin = 8;
-    const auto place = [](float at, float extent, float room) {
-      const float low = std::clamp(room - extent, 0.0f, kMargin), high = room - extent - kMargin;
-      return std::max(low, std::min(at, high));
-    };
+    // Moved only as far as it must to lie inside the window; an area larger than the window keeps
+    // its top-left corner in it.
+    const auto place = [](float at, float extent, float room) { return std::max(0.0f, std::min(at, room - extent)); };
     pos = ImVec2(place(pos.x, size.x, disp.x), place(pos.y, size.y, disp.y));
   }
   ImGui::SetNextWindowPos(pos);
