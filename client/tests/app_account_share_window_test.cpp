@@ -16,6 +16,7 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/library/manager.hpp"
@@ -247,6 +248,40 @@ TEST(AppAccountScreens, ConnectedUsersOpensTheRoomWindowAndAsksForTheInvitations
   EXPECT_TRUE(share.open && share.room_window_live);
   EXPECT_EQ(w.service.requests_to("GET", "/api/rooms/USERS00001/invitations").size(), asked_before + 1);
   EXPECT_EQ(share.room_invitations[0].username, "ana");
+  std::filesystem::remove_all(dir);
+}
+
+// The Collaboration menu's "Share Room", clicked by the room's host, opens the room's window and
+// asks the service again for the workshops the user hosts and for the room's invitations.
+TEST(AppAccountScreens, TheMenusShareRoomInARoomAsksForTheWorkshopsAndTheInvitations) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/rooms/MENUSHARE1/invitations", 200,
+                        R"({"invitations":[{"id":9,"username":"eva","status":"pending"}]})");
+  w.service.answer_json("POST", "/api/rooms/MENUSHARE1/access", 200, "{}");
+  w.sign_in();
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_menu_share_" + std::to_string(::getpid()));
+  const auto pdf = blank_score(dir, "Trio.pdf");
+  ASSERT_TRUE(w.app->open_file_path(pdf));
+  room_share::share_room_with_code(*w.app, "MENUSHARE1", "Trio");
+  w.frames(3);
+  rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  share.open = false;
+  share.room_invitations.clear();
+  const std::size_t invitations_before = w.service.requests_to("GET", "/api/rooms/MENUSHARE1/invitations").size();
+  const std::size_t workshops_before = w.service.requests_to("GET", "/api/workshops/hosting-active").size();
+  chrome::MenuContext ctx;
+  ctx.mode = chrome::AppMode::Room;
+  ctx.host = true;
+  const std::vector<chrome::MenuRow> rows = chrome::collaboration_menu(ctx);
+  ASSERT_EQ(rows[0].label, "Share Room");
+  ASSERT_TRUE(rows[0].enabled);
+  w.app->menus->picked = rows[0];
+  ASSERT_TRUE(w.frames_until([&] { return !share.room_invitations.empty(); }));
+  EXPECT_TRUE(share.open && share.room_window_live);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/rooms/MENUSHARE1/invitations").size(), invitations_before + 1);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/workshops/hosting-active").size(), workshops_before + 1);
+  EXPECT_EQ(share.room_invitations[0].username, "eva");
   std::filesystem::remove_all(dir);
 }
 
