@@ -16,6 +16,7 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/view_menu.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/library/manager.hpp"
@@ -222,23 +223,33 @@ TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshops) {
   std::filesystem::remove_all(dir);
 }
 
-// The View menu's "Connected Users" in a room opens the room's window and asks the service again
-// for the room's invitations, which the window lists.
-TEST(AppAccountScreens, ConnectedUsersOpensTheRoomWindowAndAsksForTheInvitations) {
-  AccountWindow w;
+// A room hosted by the signed-in user over a blank score in `dir`, its window closed again and
+// the invitations it listed forgotten, so that what opens the window next is seen asking for them
+// (the service answers with one pending invitation of `invitee`).
+rooms_frame::RoomShareWindow& hosted_room_with_its_window_closed(AccountWindow& w, const std::filesystem::path& dir,
+                                                                  const std::string& code, const char* score,
+                                                                  const std::string& invitee) {
   w.script_signed_in_service();
-  w.service.answer_json("GET", "/api/rooms/USERS00001/invitations", 200,
-                        R"({"invitations":[{"id":7,"username":"ana","status":"pending"}]})");
-  w.service.answer_json("POST", "/api/rooms/USERS00001/access", 200, "{}");
+  w.service.answer_json("GET", "/api/rooms/" + code + "/invitations", 200,
+                        R"({"invitations":[{"id":7,"username":")" + invitee + R"(","status":"pending"}]})");
+  w.service.answer_json("POST", "/api/rooms/" + code + "/access", 200, "{}");
   w.sign_in();
-  const auto dir = std::filesystem::temp_directory_path() / ("app_account_users_" + std::to_string(::getpid()));
-  const auto pdf = blank_score(dir, "Quartet.pdf");
-  ASSERT_TRUE(w.app->open_file_path(pdf));
-  room_share::share_room_with_code(*w.app, "USERS00001", "Quartet");
+  const auto pdf = blank_score(dir, score);
+  EXPECT_TRUE(w.app->open_file_path(pdf));
+  room_share::share_room_with_code(*w.app, code, std::filesystem::path(score).stem().string());
   w.frames(3);
   rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
   share.open = false;
   share.room_invitations.clear();
+  return share;
+}
+
+// The View menu's "Connected Users" in a room opens the room's window and asks the service again
+// for the room's invitations, which the window lists.
+TEST(AppAccountScreens, ConnectedUsersOpensTheRoomWindowAndAsksForTheInvitations) {
+  AccountWindow w;
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_users_" + std::to_string(::getpid()));
+  rooms_frame::RoomShareWindow& share = hosted_room_with_its_window_closed(w, dir, "USERS00001", "Quartet.pdf", "ana");
   const std::size_t asked_before = w.service.requests_to("GET", "/api/rooms/USERS00001/invitations").size();
   chrome::ViewRow users;
   users.action = chrome::ViewAction::ConnectedUsers;
@@ -247,6 +258,29 @@ TEST(AppAccountScreens, ConnectedUsersOpensTheRoomWindowAndAsksForTheInvitations
   EXPECT_TRUE(share.open && share.room_window_live);
   EXPECT_EQ(w.service.requests_to("GET", "/api/rooms/USERS00001/invitations").size(), asked_before + 1);
   EXPECT_EQ(share.room_invitations[0].username, "ana");
+  std::filesystem::remove_all(dir);
+}
+
+// The Collaboration menu's "Share Room", clicked by the room's host, opens the room's window and
+// asks the service again for the workshops the user hosts and for the room's invitations.
+TEST(AppAccountScreens, TheMenusShareRoomInARoomAsksForTheWorkshopsAndTheInvitations) {
+  AccountWindow w;
+  const auto dir = std::filesystem::temp_directory_path() / ("app_account_menu_share_" + std::to_string(::getpid()));
+  rooms_frame::RoomShareWindow& share = hosted_room_with_its_window_closed(w, dir, "MENUSHARE1", "Trio.pdf", "eva");
+  const std::size_t invitations_before = w.service.requests_to("GET", "/api/rooms/MENUSHARE1/invitations").size();
+  const std::size_t workshops_before = w.service.requests_to("GET", "/api/workshops/hosting-active").size();
+  chrome::MenuContext ctx;
+  ctx.mode = chrome::AppMode::Room;
+  ctx.host = true;
+  const std::vector<chrome::MenuRow> rows = chrome::collaboration_menu(ctx);
+  ASSERT_EQ(rows[0].label, "Share Room");
+  ASSERT_TRUE(rows[0].enabled);
+  w.app->menus->picked = rows[0];
+  ASSERT_TRUE(w.frames_until([&] { return !share.room_invitations.empty(); }));
+  EXPECT_TRUE(share.open && share.room_window_live);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/rooms/MENUSHARE1/invitations").size(), invitations_before + 1);
+  EXPECT_EQ(w.service.requests_to("GET", "/api/workshops/hosting-active").size(), workshops_before + 1);
+  EXPECT_EQ(share.room_invitations[0].username, "eva");
   std::filesystem::remove_all(dir);
 }
 

@@ -280,8 +280,6 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
        MenuAction::ImportForscore,
        Command::ImportForscore,
        "Ctrl+Shift+I"},
-      {"share", press(Key::H, true, true), room(true, false), MenuAction::ShareRoom, Command::ShareRoom,
-       "Ctrl+Shift+H"},
       {"ask to present", press(Key::R, true, true), room(false, false), MenuAction::RequestPresent,
        Command::RequestPresent, "Ctrl+Shift+R"},
       {"start presenting", press(Key::P, true, true), room(true, false), MenuAction::StartPresenting,
@@ -305,6 +303,14 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
   EXPECT_EQ(command_of(MenuAction::SearchPdf)->command, Command::OpenSearch);
 #ifndef __APPLE__
   EXPECT_EQ(menu_label(app_key_rows(), MenuAction::SearchPdf), "Ctrl+F");
+#endif
+  // The room key opens the room window; Collaboration ▸ Share Room, showing the same key, also asks
+  // again for the room's invitations.
+  EXPECT_EQ(read(press(Key::H, true, true), room(true, false)).first, std::vector<Command>{Command::ShareRoom});
+  ASSERT_TRUE(command_of(MenuAction::ShareRoom));
+  EXPECT_EQ(command_of(MenuAction::ShareRoom)->command, Command::OpenRoomWindow);
+#ifndef __APPLE__
+  EXPECT_EQ(menu_label(app_key_rows(), MenuAction::ShareRoom), "Ctrl+Shift+H");
 #endif
   // The View menu's rows with keys of their own.
   struct ViewCase {

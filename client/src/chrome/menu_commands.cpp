@@ -30,7 +30,7 @@ std::optional<Queued> command_of(MenuAction action, model::ToolType tool) {
     case M::ChooseTool: return Queued{C::ChooseTool, tool};
     case M::NextPage: return Queued{C::NextPage};
     case M::PreviousPage: return Queued{C::PreviousPage};
-    case M::ShareRoom: return Queued{C::ShareRoom};
+    case M::ShareRoom: return Queued{C::OpenRoomWindow};
     case M::SendRecap: return Queued{C::SendRecap};
     case M::RequestPresent: return Queued{C::RequestPresent};
     case M::StartPresenting: return Queued{C::CrownPresenter};
@@ -74,8 +74,12 @@ std::optional<Queued> command_of(ViewAction action, std::uint8_t index) {
 std::string_view menu_label(std::span<const Row> rows, MenuAction action) {
   const std::optional<Queued> q = command_of(action);
   if (!q) return {};
-  // Edit ▸ Search shows the key of the search toggle, which opens the same bar.
-  const Row* r = row_of(rows, action == MenuAction::SearchPdf ? C::ToggleSearch : q->command);
+  // Edit ▸ Search shows the key of the search toggle, which opens the same bar; Share Room the
+  // room key's, which opens the same window.
+  C shown = q->command;
+  if (action == MenuAction::SearchPdf) shown = C::ToggleSearch;
+  if (action == MenuAction::ShareRoom) shown = C::ShareRoom;
+  const Row* r = row_of(rows, shown);
   return r ? r->label : std::string_view{};
 }
 

@@ -102,6 +102,9 @@ enum class Command : std::uint8_t {
   PeekAllMasks,
   MaskAll,
   ShowConnectedUsers,
+  // The Collaboration menu's Share Room: the room window, with the room's invitations asked for
+  // again in a room (the room key and the room pill open it without them).
+  OpenRoomWindow,
   // The View menu's filters; the payload is the row picked.
   SetScoreView,    // payload: the view's index
   SetRecency,      // payload: the recency's index

@@ -172,7 +172,8 @@ void close_tip_bar_here(const Deps& deps);
 void migrate_tip_ledger(history::HistoryManager& history, ui::RailState* rails);
 
 // The View menu's settings that the menus carry out themselves: the rails and toolbars shown, the
-// stored toolbar places, the page layout, the masks, the score filters and the voice shown.
+// stored toolbar places, the page layout, the masks, the score filters and the voice shown; and the
+// room window that the View and Collaboration menus open.
 inline constexpr commands::Command kViewSettings[] = {
     commands::Command::ShowSinglePage,         commands::Command::ShowTwoPages,
     commands::Command::ToggleCoverPage,        commands::Command::ToggleSecondaryToolbar,
@@ -181,9 +182,9 @@ inline constexpr commands::Command kViewSettings[] = {
     commands::Command::TogglePageControls,     commands::Command::ResetToolbarPositions,
     commands::Command::ToggleHighlightBar,     commands::Command::ReopenTransposition,
     commands::Command::PeekAllMasks,           commands::Command::MaskAll,
-    commands::Command::ShowConnectedUsers,     commands::Command::SetScoreView,
-    commands::Command::SetRecency,             commands::Command::ClickFingering,
-    commands::Command::SoloVoice,
+    commands::Command::ShowConnectedUsers,     commands::Command::OpenRoomWindow,
+    commands::Command::SetScoreView,           commands::Command::SetRecency,
+    commands::Command::ClickFingering,         commands::Command::SoloVoice,
 };
 // Carries out one of them.
 void carry_out_view_setting(const Deps& deps, platform::shell::Frame& f, const commands::Queued& q);

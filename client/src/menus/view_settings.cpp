@@ -169,7 +169,8 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       (void)chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos, c.notation.position);
       h->save();
       break;
-    case Command::ShowConnectedUsers: d->open_room_window(); break;
+    case Command::ShowConnectedUsers:
+    case Command::OpenRoomWindow: d->open_room_window(); break;
     case Command::ShowSinglePage:
     case Command::ShowTwoPages: show_pages(d, q.command == Command::ShowTwoPages); break;
     case Command::ToggleCoverPage: toggle_cover_page(d); break;
