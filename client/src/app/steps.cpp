@@ -145,6 +145,9 @@ constexpr std::string_view kFrameSlots[] = {
     "ticks",
     "page overlays",
     "score playback",
+    // Then the bar fixer's playback, and the flashes' upkeep, before the keys.
+    "bar fixer's playback",
+    "flashes",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
