@@ -84,9 +84,13 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
     holder.reset();
   }
   practice::audio_takes::AudioTakesState& takes() { return *app->audio_takes; }
+  // A click on the first page. The audio windows draw before the board, so what the click opened
+  // there (the recording window, a pin's inspector) is laid out in the frame after it, which the
+  // board asks for at once: that frame is run too.
   void click_page(float u, float v) {
     h.click(on_page(*app, 0, u, v));
-    h.run_frames_until_idle(*app, 6);
+    last_click = h.run_frames_until_idle(*app, 6);
+    h.run_frame(*app);
   }
   // Starts a recording with the Audio tool on the first page.
   void start_recording(float u, float v) {
@@ -165,6 +169,8 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
 
   audio_test::ManualClock clock;
   TempDir out;
+  // The last frame of the last click on the page.
+  sh::FrameResult last_click;
 };
 
 // The recording window is a modal window: while it stands over its shield the board's keys do
@@ -601,6 +607,42 @@ TEST_F(AppAudioTakesTest, ClicksInsideATakesRowPlayNoteAndDeleteIt) {
   EXPECT_EQ(takes().player, nullptr) << "the deleted take's sound ends";
   EXPECT_EQ(in_row("Delete"), nullptr) << "its row is gone";
   EXPECT_TRUE(takes().inspector) << "the inspector stays on its pin";
+}
+
+// The audio windows are laid out before the board: a window that a click on the board opened
+// (the Audio tool's recording, a tapped pin's inspector) asks for the next frame at once, and
+// shows in it.
+TEST_F(AppAudioTakesTest, AWindowTheBoardOpensAsksForTheNextFrameAndShowsInIt) {
+  using State = practice::audio_takes::AudioTakesState;
+  const std::string pin = pin_of("ann");
+  ASSERT_FALSE(pin.empty());
+  const struct {
+    const char* what;
+    float u, v;
+    bool (*opened)(const State&);
+    const char* window;
+    std::string_view label;
+  } cases[] = {
+      {"a click beside the pin starts a recording", 0.7f, 0.6f, [](const State& s) { return s.recorder != nullptr; },
+       "audio_recording", kSave},
+      {"a tap on the pin opens its inspector", 0.4f, 0.3f, [](const State& s) { return s.inspector.has_value(); },
+       "Audio pin###audio_inspector", "Close"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pick(ToolType::Audio);
+    h.click(on_page(*app, 0, c.u, c.v));
+    const sh::FrameResult clicked = h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(c.opened(takes()));
+    EXPECT_EQ(button(c.window, c.label), nullptr) << "laid out before the board saw the click";
+    EXPECT_TRUE(clicked.repaint_requested) << "the next frame is asked for at once";
+    h.run_frame(*app);
+    EXPECT_NE(button(c.window, c.label), nullptr) << "and the window shows in it";
+    // Escape discards the recording.
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+  }
+  EXPECT_EQ(stored_count(*app, Stored::Audios), 1u) << "the discarded recording stored nothing";
 }
 
 // A tap on the pin whose inspector is open opens it afresh: a note typed and not saved is gone,

@@ -174,7 +174,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          overlays::install(*a.overlays, with ? overlays::deps(a) : overlays::Deps{}, r);
        },
        {},
-       {"overlay clock", "page overlays", "magic pen", "arrival toast", "viewport report", "mark arrivals"}},
+       {"overlay clock", "page overlays", "flashes", "magic pen", "arrival toast", "viewport report", "mark arrivals"}},
       {"room edits",
        [&](frame::Registry& r, bool with) {
          sync::install(*a.room, with ? room_network_calls::room_edits_deps(a) : sync::RoomEditsDeps{}, r);

@@ -115,8 +115,9 @@ TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
 
 // What floats over the board, in its order: the dialogs, the toolbox and its rows, the metronome
 // bar, the room's toasts, the rail, the notation toolbar, the board's overlays (banners, toast,
-// markup pill, the page turners'), the pedal's flash, the setlist pill, the preferences,
-// the search bar and the transposition; the magic pen and the board after all of them.
+// markup pill, the page turners'), the pedal's flash, the setlist pill, the preferences, the
+// audio windows, the search bar and the transposition; the magic pen and the board after all of
+// them.
 TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
@@ -124,7 +125,8 @@ TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
                                     "toolbox strip", "options bar",      "ruler audio",       "bottom bar",
                                     "metronome bar", "arrival toast",    "tool rail",         "notation toolbar",
                                     "board overlays", "pedal badge",     "setlist pill",      "preferences",
-                                    "search window", "transposition",    "magic pen",         "canvas"};
+                                    "audio windows", "search window",    "transposition",     "magic pen",
+                                    "canvas"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }
@@ -264,10 +266,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::NewBlankScore}},
       {"overlays",
        [&](frame::Registry& r) { overlays::install(*app->overlays, overlays::deps(*app), r); },
-       {"overlay clock", "page overlays", "magic pen", "arrival toast", "viewport report", "mark arrivals"}},
+       {"overlay clock", "page overlays", "flashes", "magic pen", "arrival toast", "viewport report", "mark arrivals"}},
       {"dialogs",
        [&](frame::Registry& r) { modals::install(*app->modals, modals::deps(*app), r); },
-       {"search answers", "updates", "dialogs", "search window", "dialogs opened since"},
+       {"search answers", "updates", "bar fixer's playback", "dialogs", "search window", "dialogs opened since"},
        {frame::commands::Command::ToggleSearch, frame::commands::Command::ToggleComments,
         frame::commands::Command::About, frame::commands::Command::OpenCrop, frame::commands::Command::ExportPdf,
         frame::commands::Command::ExportScore, frame::commands::Command::SendRecap},
@@ -296,7 +298,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"score playback"}},
       {"recorded sound",
        [&](frame::Registry& r) { practice::audio_takes::install(*app->audio_takes, audio_takes::deps(*app), r); },
-       {"audio windows"}},
+       {"audio windows", "audio from the board"}},
       {"start page",
        [&](frame::Registry& r) { ::client::start_page::start::install(*app->start, start::deps(*app), r); },
        {"start page", "score to host"},
@@ -360,7 +362,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"network"}},
       {"ticks",
        [&](frame::Registry& r) { ::client::ticks::install(*app->ticks, ticks::deps(*app), r); },
-       {"hands-free", "ticks"},
+       {"hands-free", "ticks", "recap replay", "rehearsal timeline"},
        {frame::commands::Command::ToggleTimeline, frame::commands::Command::ToggleTransposition,
         frame::commands::Command::ToggleHandsFreePause},
        {},
@@ -400,8 +402,10 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // the library's dialogs; then the prologue (the search's answer, the room's change, the updater,
 // the background jobs, the converting screen, the account with its screens, the audio QR tokens,
 // the moderation windows, the sign-out, the start page and the account's settings); then the
-// timed features, the commands, the zoom and the page loader; then the dialogs before the chrome,
-// the chrome's rows and islands, the windows over the board, the board itself and the epilogue.
+// timed features, the commands, the recap's replay and the rehearsal timeline after them, the
+// zoom and the page loader; then the dialogs before the chrome, the chrome's rows and islands, the
+// windows over the board (the audio windows among them), the board itself, what it left for the
+// audio windows, and the epilogue.
 TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
@@ -411,13 +415,15 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "updates",           "document jobs",     "converting screen", "account",        "account screens",
       "audio QR answers",  "reports and blocks", "sign-out",        "start page",      "account settings",
       "sign-in screen",    "frame prologue",    "hands-free",       "network",         "metronome",
-      "ticks",             "page overlays",     "score playback",   "commands",        "zoom",
-      "page loader",       "adding pages",      "dialogs",          "room-share window", "chrome",
-      "toolbox strip",     "options bar",       "ruler audio",      "bottom bar",      "metronome bar",
-      "arrival toast",     "tool rail",         "notation toolbar", "board overlays",  "pedal badge",
-      "setlist pill",      "preferences",       "search window",    "transposition",   "magic pen",
-      "canvas",            "mark arrivals",     "metronome glow",   "instrument tools", "audio windows",
-      "frame epilogue",    "end of frame",      "woodwork",         "test driver",
+      "ticks",             "page overlays",     "score playback",   "bar fixer's playback", "flashes",
+      "commands",          "recap replay",
+      "rehearsal timeline", "zoom",             "page loader",      "adding pages",    "dialogs",
+      "room-share window", "chrome",            "toolbox strip",    "options bar",     "ruler audio",
+      "bottom bar",        "metronome bar",     "arrival toast",    "tool rail",       "notation toolbar",
+      "board overlays",    "pedal badge",       "setlist pill",     "preferences",     "audio windows",
+      "search window",     "transposition",     "magic pen",        "canvas",          "mark arrivals",
+      "metronome glow",    "instrument tools",  "audio from the board", "frame epilogue", "end of frame",
+      "woodwork",          "test driver",
   };
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
@@ -427,6 +433,9 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       {"student answers", "pedal"},           {"pedal", "library polls"},          {"score to host", "score library"},
       {"score library", "search answers"},    {"search answers", "room change"},   {"room change", "updates"},
       {"updates", "document jobs"},           {"document jobs", "converting screen"}, {"magic pen", "canvas"},
+      {"score playback", "bar fixer's playback"}, {"bar fixer's playback", "flashes"}, {"flashes", "commands"},
+      {"commands", "recap replay"},           {"recap replay", "rehearsal timeline"}, {"rehearsal timeline", "zoom"},
+      {"preferences", "audio windows"},       {"audio windows", "search window"},
   };
   for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
   // A frame ended by a screen that takes the window still runs hands-free, the metronome, the

@@ -145,11 +145,18 @@ constexpr std::string_view kFrameSlots[] = {
     "ticks",
     "page overlays",
     "score playback",
+    // Then the bar fixer's playback, and the flashes' upkeep, before the keys.
+    "bar fixer's playback",
+    "flashes",
     // Every command asked for since the last one, whatever asked: the keys and the tool keys read
     // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
     // the presenter's requests, the start page's choices. Before the board and its windows are
     // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
     "commands",
+    // After the keys: a lesson recap's replay, then the rehearsal timeline, which a replay found
+    // or a key opened moves on in this frame.
+    "recap replay",
+    "rehearsal timeline",
     "zoom",
     "page loader",
     "score reading",
@@ -185,8 +192,10 @@ constexpr std::string_view kFrameSlots[] = {
     "board overlays",
     "pedal badge",
     "setlist pill",
-    // The windows over the board: the preferences, the search bar and the transposition.
+    // The windows over the board: the preferences, the recording window, the pin's inspector and
+    // the playback window, the search bar and the transposition.
     "preferences",
+    "audio windows",
     "search window",
     "transposition",
     // The magic pen's gesture sees the tool the chrome gave this frame, and the board draws it.
@@ -196,9 +205,9 @@ constexpr std::string_view kFrameSlots[] = {
     "mark arrivals",
     "metronome glow",
     "instrument tools",
-    // The audio windows after the board: a pin tapped there opens its inspector, and a recording
-    // started there shows its window, in the frame of the tap.
-    "audio windows",
+    // What the board left for the audio windows: a pin tapped there opens its inspector, and a
+    // recording started there shows its window, in the next frame, asked for at once.
+    "audio from the board",
     "viewport report",
     "speed trap",
     // After the moderation windows: the account's favourite tools and symbol overrides.

@@ -154,7 +154,6 @@ void draw_router_window(ModalsState& m, const ModalsInputs& in, const ModalsCall
 void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out,
           platform::shell::Frame& f) {
   m.fullscreen = f.fullscreen();
-  calls.upkeep(f);
   // Each step asks whether its dialog is open when its turn comes: one that an earlier step
   // closed this frame (the crop, an export, the recap) lets the bar fixer's card back at once,
   // and one an earlier answer opened draws in the same frame.
@@ -275,6 +274,11 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   // The updater's answers and its periodic check, in every frame (one a picture's conversion
   // ends early included).
   slots.fill("updates", [&m](platform::shell::Frame& f) { pump_updates(m, f); });
+  // The bar fixer's playback moves on after score playback and before the keys, which may take the
+  // fixer up or put it down.
+  slots.fill("bar fixer's playback", [deps](platform::shell::Frame& f) {
+    if (f.imgui()) deps->upkeep(f);
+  });
   slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();

@@ -69,8 +69,8 @@ struct ModalsInputs {
 class ModalsCalls {
  public:
   virtual ~ModalsCalls() = default;
-  // The frame's upkeep of the dialogs that read the application themselves: the score reading's
-  // worker taken when done, the bar fixer's audition moved on (and the repaints each asks for).
+  // The frame's upkeep of the dialogs that read the application themselves, in its own step
+  // before the keys: the bar fixer's audition moved on (and the repaints it asks for).
   virtual void upkeep(platform::shell::Frame& f) const = 0;
   // Draws a step of the router whose dialog reads the application itself; nothing when it is
   // closed.

@@ -71,6 +71,10 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
     const OverlaysLayersCalls& calls = deps->layers_calls();
     asking(deps, [&](commands::Commands& out) { layers::gather(o, in, calls, out, f); });
   });
+  slots.fill("flashes", [&o, deps](platform::shell::Frame& f) {
+    const OverlaysRoomInputs in = deps->room_inputs();
+    if (in.board_frame) layers::prune_flashes(o, in, f);
+  });
   // The magic pen's frame, after the chrome and its bars (a tool taken up there ends a gesture in
   // this frame) and right before the board, which draws what the pen left.
   slots.fill("magic pen", [&o, deps](platform::shell::Frame& f) {

@@ -58,6 +58,18 @@ bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in) {
   return true;
 }
 
+void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f) {
+  if (o.flashes.prune_presenter_flashes(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
+  o.arrival_now = arrival_clock(room.session, f.now());
+  if (room.session) {
+    auto& arrival = room.session->arrival_flash;
+    arrival.prune(o.arrival_now);
+    o.beacons = arrival.active_beacons(o.arrival_now);
+    if (!arrival.is_idle(o.arrival_now)) f.request_repaint_after(std::chrono::milliseconds(16));
+  }
+  o.layers.beacons = o.beacons;
+}
+
 void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls& calls) {
   if (!o.pointer.any_down && !o.pointer.any_released) o.chord_close_press = false;
   // Another tool taken up stores the chord diagram being edited.
@@ -101,7 +113,6 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   const std::string& me = room.me;
   for (const auto& [name, c] : o.room_view.cursors)
     if (name != me) o.cursors.push_back(ov::RemoteCursor{name, c.page, c.pos});
-  if (o.flashes.prune_presenter_flashes(o.now_ms)) f.request_repaint_after(std::chrono::milliseconds(16));
 
   ov::PageLayers& l = o.layers;
   l = {};
@@ -135,14 +146,6 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
       return it->second;
     };
   }
-  o.arrival_now = arrival_clock(room.session, f.now());
-  if (room.session) {
-    auto& arrival = room.session->arrival_flash;
-    arrival.prune(o.arrival_now);
-    o.beacons = arrival.active_beacons(o.arrival_now);
-    if (!arrival.is_idle(o.arrival_now)) f.request_repaint_after(std::chrono::milliseconds(16));
-  }
-  l.beacons = o.beacons;
   l.dark_rosewood = room.dark_rosewood;
 
   // (the zoom itself is fitted by the board, to this frame's viewport)

@@ -76,6 +76,10 @@ bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in);
 // own layers (score playback's playhead), so that what they add lasts until the board draws.
 void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
             commands::Commands& out, platform::shell::Frame& f);
+// After the players and score playback: the presenter's flashes older than their lifetime and the
+// arrivals' flashes pruned (each asking its repaint while any is left), and the arrivals' beacons
+// handed to the layers made before.
+void prune_flashes(OverlaysState& o, const OverlaysRoomInputs& room, platform::shell::Frame& f);
 // Right after the magic pen's frame: a press's closing of the chord editor forgotten once the
 // pointer is free, and the chord diagram being edited stored when another tool is in hand.
 void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls& calls);

@@ -208,30 +208,47 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   return true;
 }
 
-void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
-  tools::PinState* pins_now = d->pins();
-  if (!d.board || !pins_now) return;
-  arm(s, d);
-  board::BoardState& b = *d.board;
-  tools::PinState& pins = *pins_now;
+namespace {
+
+// What the windows show, as they last drew: a change the board makes after them shows in the
+// next frame.
+AudioTakesState::Shown shown_now(const AudioTakesState& s) {
+  return {s.recorder != nullptr, s.inspector.has_value(), s.player != nullptr};
+}
+
+// What the pin tools left for the windows: their notice becomes the toast, the ink tools' hold
+// asks its repaint, and a tapped pin opens its inspector, where it plays.
+void take_pin_tools(AudioTakesState& s, board::BoardState& b, tools::PinState& pins, platform::shell::Frame& f) {
   if (pins.notice) {
     board::show_toast(b, *pins.notice);
     pins.notice.reset();
+    f.request_repaint();
   }
   if (s.ink_repaint_after) {
     const auto ms = static_cast<long long>(std::ceil(*s.ink_repaint_after * 1000.0));
     f.request_repaint_after(std::chrono::milliseconds(std::max<long long>(ms, 1)));
     s.ink_repaint_after.reset();
   }
-  bool changed = false;
   if (s.pin_tapped) {
-    // A tapped pin plays in its inspector.
     s.pin_tapped = false;
     if (pins.playing_pin) {
       audio_echo::open_inspector(s, *pins.playing_pin);
       s.playing_track = modal_router::EchoTrack{modal_router::EchoTrack::Kind::PinDemo, *pins.playing_pin};
     }
   }
+}
+
+}  // namespace
+
+void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
+  tools::PinState* pins_now = d->pins();
+  if (!d.board || !pins_now) return;
+  arm(s, d);
+  board::BoardState& b = *d.board;
+  tools::PinState& pins = *pins_now;
+  // A pin played by a row drawn before the windows (the Mover's Play Voice Note) opens here.
+  take_pin_tools(s, b, pins, f);
+  bool changed = false;
   if (s.recorder) run_recording_window(s, d, pins, f, changed);
   if (changed && b.frame) b.frame->document_changed = true;
   audio_echo::render_audio_inspector(s, d, f);
@@ -241,6 +258,16 @@ void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Fr
     else run_playback_window(s, pins, f);
   }
   if (!s.player) pins.playing_pin.reset();
+  s.shown = shown_now(s);
+}
+
+void hand_over_from_board(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
+  tools::PinState* pins = d->pins();
+  if (!d.board || !pins) return;
+  take_pin_tools(s, *d.board, *pins, f);
+  // A recording started, a pin tapped or a clip played on the board after the windows drew: the
+  // next frame shows its window, asked for at once.
+  if (shown_now(s) != s.shown) f.request_repaint();
 }
 
 bool recording(const AudioTakesState& s) { return s.recorder != nullptr; }
@@ -248,6 +275,7 @@ bool recording(const AudioTakesState& s) { return s.recorder != nullptr; }
 void install(AudioTakesState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("audio windows", d.host.get());
   slots.fill("audio windows", [&s, d](platform::shell::Frame& f) { render_audio_windows(s, d, f); });
+  slots.fill("audio from the board", [&s, d](platform::shell::Frame& f) { hand_over_from_board(s, d, f); });
   // The recording window stands over its shield until the take is saved or discarded.
   slots.window("Audio recording", frame::Modality::Modal, [&s] { return s.recorder != nullptr; });
 }

@@ -104,11 +104,17 @@ base::Result<void> play_clip(AudioTakesState& s, const Deps& d, std::vector<std:
 // recorder or the placement is missing or the recording cannot be encoded (the user is told).
 bool commit_active_audio(AudioTakesState& s, const Deps& d);
 
-// Frame step: the notices of the pin tools, the hold repaint, the recording window with its
-// time limit and endings, and the playback window.
+// Frame step, before the board: the notices of the pin tools, the hold repaint, the recording
+// window with its time limit and endings, the pin's inspector and the playback window.
 void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);
 
-// Fills the "audio windows" slot with the frame step over the state and what it is handed.
+// Frame step, after the board: what the pin tools left in this frame (a notice, the hold repaint,
+// a tapped pin's inspector), and the next frame at once when a window opened or closed since the
+// windows drew.
+void hand_over_from_board(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);
+
+// Fills the "audio windows" and "audio from the board" slots with the frame steps over the state
+// and what it is handed.
 void install(AudioTakesState& s, const Deps& d, frame::Registry& slots);
 
 }  // namespace client::practice::audio_takes

@@ -39,6 +39,14 @@ struct AudioTakesState {
     std::chrono::system_clock::time_point at;
   };
   std::optional<StatusLine> status;
+  // Which windows were up when they last drew.
+  struct Shown {
+    bool recording = false;
+    bool inspector = false;
+    bool player = false;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown shown;
 };
 
 }  // namespace client::practice::audio_takes

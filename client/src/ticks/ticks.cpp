@@ -135,7 +135,6 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
     d->acoustic_turn_frame(f, false);
     return;
   }
-  const double now_s = seconds_of(f.now());
 
   // The score map: the open PDF's probe, the analysis, a split asked for before the probe answered.
   // The probe reads the whole file: it waits for the first screen, which does not show it.
@@ -166,9 +165,11 @@ void step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   } else {
     d->clear_audition();
   }
+}
 
-  recap_replay(t, d, f);
-
+void timeline_step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
+  if (!d.board->frame) return;
+  const double now_s = seconds_of(f.now());
   // The rehearsal timeline follows the open document, and while it plays moves on with the clock.
   if (t.timeline.open) {
     {
@@ -193,6 +194,10 @@ void install(TicksState& t, const Deps& d, frame::Registry& slots) {
   // hidden (a screen took the window) it listens with the board hidden.
   slots.fill("hands-free", [d](platform::shell::Frame& f) { hands_free_step(d, f); });
   slots.fill("ticks", [&t, d](platform::shell::Frame& f) { step(t, d, f); });
+  slots.fill("recap replay", [&t, d](platform::shell::Frame& f) {
+    if (d.board->frame) recap_replay(t, d, f);
+  });
+  slots.fill("rehearsal timeline", [&t, d](platform::shell::Frame& f) { timeline_step(t, d, f); });
   slots.handle(Command::ToggleTimeline, [&t, d](const Queued&, platform::shell::Frame&) {
     // The timeline walks the annotation document's history: without one there is none.
     if (d->annotations()) d->toggle_rehearsal_timeline();

@@ -120,6 +120,9 @@ void hands_free_step(const Deps& d, platform::shell::Frame& f);
 // Frame step after them: the other timed features, in their order (only the listener's frame
 // when the prologue drew the window).
 void step(TicksState& t, const Deps& d, platform::shell::Frame& f);
+// Frame step after the commands: the rehearsal timeline follows the open document and moves on
+// while it plays (nothing when the prologue drew the window).
+void timeline_step(TicksState& t, const Deps& d, platform::shell::Frame& f);
 // Whether a PDF is open with its pages on the board.
 bool has_pages(const canvas::DocumentState& pdf, const board::BoardState& board);
 // The rehearsal timeline opened or closed (its shortcut and menu).
