@@ -46,7 +46,7 @@ void queue_import(PdfViewerApp& app, const std::filesystem::path& path) {
   app.documents->session.queued_import_path = path;
 }
 void queue_save(PdfViewerApp& app, const std::filesystem::path& path) {
-  app.documents->session.preset_save_path = path;
+  app.documents->session.queued_save_path = path;
 }
 
 canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app) {

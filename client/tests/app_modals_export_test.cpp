@@ -4,6 +4,7 @@
 // and a resting state is checked again after four hours.
 #include <gtest/gtest.h>
 
+#include "client/src/document_actions/musicxml_export.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -65,10 +66,15 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
             app->modals->drawn.end());
   ASSERT_TRUE(app->modals->musicxml_view.view.can_export) << app->modals->musicxml_view.view.summary;
   EXPECT_GT(app->modals->musicxml_view.view.bars_total, 0u);
+  // The dialog keeps the session's view of the request it holds, and the view follows the request.
+  const auto& kept = **app->modals->musicxml_dialog;
+  EXPECT_EQ(kept.view.extension, "mxl");
+  EXPECT_EQ(kept.view.bars, app->modals->musicxml_view.view.bars_total);
 
   // Plain MusicXML this time; cancelling the save keeps the dialog with its choices.
   app->modals->musicxml_view.request.format = ui::musicxml_export_dialog::ExportFormat::MusicXml;
   h.run_frame(*app);
+  EXPECT_EQ((*app->modals->musicxml_dialog)->view.extension, "musicxml");
   const theme::Rect go = app->modals->musicxml_buttons.export_button;
   ASSERT_LE(go.max.y, 600.0f) << "the button lies outside the window";
   h.click(middle(go));

@@ -31,14 +31,16 @@ std::size_t strokes(const OpenScore& o) { return sidecar::from_doc(*o.app->annot
 
 // The rail's groups stand apart by a divider, 7 points with 2 points on each side: after the
 // toolbox keys when instrument keys follow, between the instrument keys and the toolbox keys when
-// the instrument leads, and always before Undo; keys of one group are 2 points apart, and the rail
-// stays as wide as its keys.
+// the instrument leads, and always before Undo; keys of one group are 2 points apart. A divider's
+// place is 36 points wide whatever the keys' size: the rail is as wide as its keys of 36 points, and
+// as wide as its dividers when a low window makes the keys smaller.
 TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
   struct Case {
     const char* what;
     std::array<bool, 5> shown;
     bool leads_with_instrument;  // the profile puts the instrument's keys first
     std::vector<std::pair<std::string, std::string>> divided, joined;
+    bool low_window = false;  // 1280 × 400: keys under 36 points
   };
   const std::vector<Case> cases = {
       {"main rail", {false, false, false, false, false}, false, {{"tool:Mover", "undo"}}, {{"undo", "redo"}}},
@@ -54,6 +56,8 @@ TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
        true,
        {{"hub:2", "tool:MagicPen"}, {"tool:Mover", "undo"}},
        {{"tool:MagicPen", "tool:Pen"}}},
+      {"main rail in a low window", {false, false, false, false, false}, false, {{"tool:Mover", "undo"}},
+       {{"undo", "redo"}}, true},
   };
   for (const Case& c : cases) {
     OpenScore o("chrome_rail_dividers_");
@@ -62,6 +66,7 @@ TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
     o.app->history->config.instrument_profile.clear();
     if (c.leads_with_instrument)
       o.app->history->config.instrument_profile = {shared::instrument_profile::Instrument::Guitar};
+    if (c.low_window) o.h.resize({1280, 400});
     o.frames(4);
     const auto gap = [&](const std::string& upper, const std::string& lower) -> std::optional<float> {
       const auto a = o.rect(upper), b = o.rect(lower);
@@ -75,7 +80,10 @@ TEST(ChromeIslandsInApp, RailDividersStandBetweenTheGroups) {
     }
     const auto rail = o.rect("tool_rail"), undo = o.rect("undo");
     ASSERT_TRUE(rail && undo);
-    EXPECT_FLOAT_EQ(rail->width(), undo->width() + 8) << c.what << ": the dividers leave the rail as wide as its keys";
+    if (c.low_window) {
+      ASSERT_LT(undo->width(), kRailDividerSize.x) << c.what << ": the keys are smaller";
+    }
+    EXPECT_FLOAT_EQ(rail->width(), std::max(undo->width(), kRailDividerSize.x) + 8) << c.what;
     for (const auto& [upper, lower] : c.joined) {
       const auto g = gap(upper, lower);
       ASSERT_TRUE(g) << c.what << ": " << upper << " and " << lower << " are on the rail";

@@ -51,13 +51,13 @@ TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.preset_save_path = t / "out.pdf";
+  s.queued_save_path = t / "out.pdf";
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
   EXPECT_FALSE(s.toast.has_value()) << "a plain export shows no toast";
   auto check = test_support::run_tool({"qpdf", "--check", (t / "out.pdf").string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 
-  s.preset_save_path = t / "fail.pdf";
+  s.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
@@ -111,13 +111,13 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.preset_save_path = t / "qr.pdf";
+  s.queued_save_path = t / "qr.pdf";
   AudioQrExportJob job;
   MintAccess access{std::string("tok"), base, client::api::curl_transport()};
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
   ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
   EXPECT_EQ(s.toast->text, "Preparing audio QR codes\u2026");
-  s.preset_save_path = t / "other.pdf";
+  s.queued_save_path = t / "other.pdf";
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Busy);
   EXPECT_EQ(s.toast->text, "Still preparing the last export.");
   while (!poll_audio_qr_export(job, s, w)) std::this_thread::yield();
@@ -158,7 +158,7 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.preset_save_path = t / "qr.pdf";
+  s.queued_save_path = t / "qr.pdf";
   std::atomic<int> woken = 0;
   auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Instant{}; },
                                                                  [&woken] { ++woken; });
@@ -183,7 +183,7 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.preset_save_path = t / "qr.pdf";
+  s.queued_save_path = t / "qr.pdf";
   AudioQrExportJob job;
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds),
@@ -193,7 +193,7 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
 
   // A file that cannot be written has no toast: the crash report and the error output say why.
   s.toast.reset();
-  s.preset_save_path = t / "fail.pdf";
+  s.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes, err;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };

@@ -49,7 +49,7 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
 
   // Export it.
   s.sandboxed = true;
-  s.preset_save_path = t / "Etude (marked).pdf";
+  s.queued_save_path = t / "Etude (marked).pdf";
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
   EXPECT_EQ(test_support::run_tool({"qpdf", "--check", (t / "Etude (marked).pdf").string()}).status, 0);
 

@@ -121,7 +121,7 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   refresh_transposition(f.t, f.engine, f.in());
   f.t.interval = {true, -3};
   s.sandboxed = true;
-  s.preset_save_path = dir / "t.musicxml";
+  s.queued_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
   auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", (dir / "t.musicxml").string()});
@@ -143,7 +143,7 @@ TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
   EXPECT_TRUE(transposed_page(f.t, f.engine, f.in(), 0)) << "shown";
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "The score is still being read.");
   s.sandboxed = true;
-  s.preset_save_path = dir / "t.musicxml";
+  s.queued_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
   EXPECT_EQ(f.t.status, "The score is still being read.");
   EXPECT_FALSE(fs::exists(dir / "x.pdf"));

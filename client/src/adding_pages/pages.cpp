@@ -192,8 +192,8 @@ void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   std::optional<fs::path> chosen;
   da::Dialogs* dialogs = d.documents->dialogs.get();
   if (!dialogs) {
-    chosen = std::move(d.documents->session.preset_save_path);
-    d.documents->session.preset_save_path.reset();
+    chosen = std::move(d.documents->session.queued_save_path);
+    d.documents->session.queued_save_path.reset();
   } else {
     // The dialog runs beside the frames: the score is made again with the file chosen.
     da::ResumeWith resume(dialogs, [d, fresh] { make_new_blank_score(d, fresh); });

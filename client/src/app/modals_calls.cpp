@@ -85,8 +85,8 @@ class AppRecap final : public RecapActions {
   std::optional<std::filesystem::path> save_path(std::string suggested) const override {
     app::DocumentsState& d = *app_.documents;
     if (!d.dialogs) {
-      auto path = std::move(d.session.preset_save_path);
-      d.session.preset_save_path.reset();
+      auto path = std::move(d.session.queued_save_path);
+      d.session.queued_save_path.reset();
       return path;
     }
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);

@@ -288,7 +288,7 @@ LibraryInputs inputs(PdfViewerApp& app) {
   if (app.documents) {
     in.converting = app.documents->picture.converting;
     in.dialogs = app.documents->dialogs.get();
-    in.preset_save_path = &app.documents->session.preset_save_path;
+    in.queued_save_path = &app.documents->session.queued_save_path;
   }
   in.account_flow = app.account != nullptr;
   in.signed_in = account::signed_in(app);

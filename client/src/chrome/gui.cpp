@@ -231,10 +231,10 @@ Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2
   return r;
 }
 
-void rail_divider(AppTheme theme, float width) {
+void rail_divider(AppTheme theme) {
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const ImVec2 pos = w->DC.CursorPos;
-  const ImRect bb(pos, ImVec2(pos.x + std::min(width, kRailDividerSize.x), pos.y + kRailDividerSize.y));
+  const ImRect bb(pos, ImVec2(pos.x + kRailDividerSize.x, pos.y + kRailDividerSize.y));
   ImGui::ItemSize(bb);
   if (!ImGui::ItemAdd(bb, 0)) return;
   theme::paint(w->DrawList, theme::Shape{theme::gradient_hairline(rail_divider_line({vv(bb.Min), vv(bb.Max)}),

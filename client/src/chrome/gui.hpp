@@ -60,10 +60,10 @@ Rect island_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, co
 Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
                    const std::function<void()>& content);
 
-// The divider between groups of rail keys: a 36 × 7 point place (narrower when `width` is less:
-// a rail of smaller keys keeps its width) holding a 1-point hairline from 14 points left of its
-// centre to 14 right of it, fading out towards both ends, in the border colour.
-void rail_divider(AppTheme theme, float width = kRailDividerSize.x);
+// The divider between groups of rail keys: a 36 × 7 point place, whatever the size of the rail's
+// keys, holding a 1-point hairline from 14 points left of its centre to 14 right of it, fading out
+// towards both ends, in the border colour.
+void rail_divider(AppTheme theme);
 // The divider between the keys of a pill: a place 7 points wide and `height` high holding its
 // 1-point bar in the border colour, on the line of the keys.
 void pill_divider(AppTheme theme, float height);

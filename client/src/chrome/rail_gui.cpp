@@ -252,17 +252,17 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       rail_favorites(d, s);
     } else if (!instrument_first) {
       toolbox();
-      if (instrument_keys) rail_divider(th, s);
+      if (instrument_keys) rail_divider(th);
     }
     for (auto t : plain) rail_tool_key(d, tool_of_name(t), s);
     for (std::size_t i = 0; i < h; ++i)
       keep(i, rail_hub_key(d, hub_key_names(i, hubs[i]), hubs[i], hub_tool(in.remembered, hubs[i]), in.open_flyout == i,
                            s));
     if (instrument_first) {
-      rail_divider(th, s);
+      rail_divider(th);
       toolbox();
     }
-    rail_divider(th, s);
+    rail_divider(th);
     out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
     out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
   }, place.at.x, place.at.y, th);

@@ -193,7 +193,7 @@ bool save_export(DocumentSession& s, DocumentWorld& world, const std::string& fi
                  const std::string& extension, std::span<const std::uint8_t> bytes) {
   std::optional<fs::path> target;
   if (s.sandboxed) {
-    target = take_queued(s.preset_save_path);
+    target = take_queued(s.queued_save_path);
   } else if (world.dialogs) {
     auto proposed = export_target("", file_name);
     target = world.dialogs->save_file("", filter_name, {extension}, proposed ? proposed->string() : std::string());

@@ -29,7 +29,7 @@ void request_export_musicxml(DocumentSession& s, std::optional<MusicXmlDialog>& 
                                                                       reading->edits, *reading->assembly)
                                 : std::make_shared<mx::ExportSession>(reading->pages, reading->fingerprint,
                                                                       reading->edits);
-  (void)d.session->view(d.request);
+  d.view = d.session->view(d.request);
   if (s.current_pdf_path) {
     const std::string name = s.current_pdf_path->filename().string();
     if (base::utf8_lossy(name) == name) d.pdf_name = name;
@@ -67,8 +67,8 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   }
   std::optional<fs::path> target;
   if (s.sandboxed) {
-    target = std::move(s.preset_save_path);
-    s.preset_save_path.reset();
+    target = std::move(s.queued_save_path);
+    s.queued_save_path.reset();
   } else if (world.dialogs) {
     auto [filter, ext] = format_filter(d.request.format);
     target = world.dialogs->save_file("", filter, {ext}, files.front().first);

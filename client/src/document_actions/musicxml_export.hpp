@@ -21,8 +21,11 @@ struct ScoreReading {
   const mx::Assembly* assembly = nullptr;
 };
 
+// The open dialog: the request being edited and the session's view of it, the session, and the
+// open PDF's file name (empty when it is not valid text).
 struct MusicXmlDialog {
   mx::DialogRequest request;
+  mx::DialogView view;
   std::shared_ptr<mx::ExportSession> session;
   std::string pdf_name;
 };

@@ -40,8 +40,8 @@ void say(const std::function<void(const std::string&)>& line, const std::string&
 std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const std::string& filter,
                                  const std::string& ext, const std::string& proposed) {
   if (s.sandboxed) {
-    auto p = std::move(s.preset_save_path);
-    s.preset_save_path.reset();
+    auto p = std::move(s.queued_save_path);
+    s.queued_save_path.reset();
     return p;
   }
   if (!world.dialogs) return std::nullopt;
@@ -152,7 +152,7 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
 }
 
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e) {
-  if (s.sandboxed && !s.preset_save_path) return false;
+  if (s.sandboxed && !s.queued_save_path) return false;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return false;
   const auto annotations = export_annotations(s, e.include_masking_tape);

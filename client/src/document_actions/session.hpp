@@ -66,7 +66,7 @@ struct DocumentSession {
   // A run without a window: no native dialog opens, the queued paths are taken instead.
   bool sandboxed = false;
   std::optional<fs::path> queued_import_path;
-  std::optional<fs::path> preset_save_path;
+  std::optional<fs::path> queued_save_path;
   // How many page loads were started, and with which bytes last (the loader itself belongs to
   // the frame).
   std::uint64_t loads_started = 0;

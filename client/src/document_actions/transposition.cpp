@@ -161,8 +161,8 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
   auto& file = std::get<TransposeEngine::MusicXmlFile>(made);
   std::optional<fs::path> path;
   if (s.sandboxed) {
-    path = std::move(s.preset_save_path);
-    s.preset_save_path.reset();
+    path = std::move(s.queued_save_path);
+    s.queued_save_path.reset();
   } else if (world.dialogs) {
     path = world.dialogs->save_file("", compressed ? "Compressed MusicXML" : "MusicXML",
                                     {compressed ? "mxl" : "musicxml"}, file.file_name);

@@ -108,7 +108,7 @@ void open_score_export(ModalsState& m, const ScoreExportInputs& in) {
   });
   if (!*m.musicxml_dialog) return;
   m.musicxml_view.request = to_dialog((*m.musicxml_dialog)->request);
-  m.musicxml_view.view = to_dialog((*m.musicxml_dialog)->session->view((*m.musicxml_dialog)->request));
+  m.musicxml_view.view = to_dialog((*m.musicxml_dialog)->view);
 }
 
 namespace {
@@ -134,6 +134,8 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
       m.musicxml_view, [&session](const ui::musicxml_export_dialog::DialogRequest& r) { return render_musicxml_dialog(session, r); },
       &m.musicxml_buttons);
   (*m.musicxml_dialog)->request = to_reader(m.musicxml_view.request);
+  // The session answers from its cache: the view kept with the dialog follows the request.
+  (*m.musicxml_dialog)->view = session->view((*m.musicxml_dialog)->request);
   if (!choice) return;
   if (std::holds_alternative<ui::musicxml_export_dialog::Cancel>(*choice)) {
     m.musicxml_dialog->reset();
