@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 #include <imgui.h>
@@ -913,6 +915,60 @@ TEST_F(BoardFrameTest, APageTurnedToIsShownDrawnInTheFrameThatAskedForIt) {
     // The pedal takes two turns at least its debounce apart.
     h.advance(700ms);
     h.run_frames_until_idle(*app, 12);
+  }
+}
+
+// A long score stepped through page by page keeps the images of the pages in view and of up to
+// two pages either side of them, and no others: each page the view left gives its image back (a
+// few of them keep a texture of one texel for their next image). Counted from the textures the
+// store holds, so a texture left behind by a slot that forgot it shows too.
+TEST_F(BoardFrameTest, SteppingThroughALongScoreKeepsTheImagesOfThePagesNearTheViewOnly) {
+  sh::Harness& h = shared_harness();
+  const std::filesystem::path long_score = docs / "long.pdf";
+  frame_testing::write_blank_score(long_score, 40);
+  PdfViewerApp* app = start(h, {});
+  ASSERT_TRUE(app->open_file_path(long_score.string()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 12);
+  BoardState& b = *app->board;
+  ASSERT_EQ(b.pages.page_count(), 40u);
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  const canvas::RecordingTextureStore& textures = store(*app);
+  for (const std::size_t stop : {std::size_t{20}, std::size_t{39}}) {
+    SCOPED_TRACE(stop);
+    while (b.canvas.current_page < stop) {
+      h.tap_key(sh::Key::ArrowRight, ctrl);
+      h.run_frame(*app);
+    }
+    h.run_frames_until_idle(*app, 12);
+    for (int i = 0; i < 8; ++i) h.run_frame(*app);
+    ASSERT_EQ(b.canvas.current_page, stop);
+    // Every page texture alive, by handle, at the size it was last given.
+    std::map<canvas::TextureHandle, std::pair<std::uint32_t, std::uint32_t>> alive;
+    for (const auto& up : textures.uploads)
+      if (up.name.rfind("pdf_page_", 0) == 0) alive[up.handle] = {up.width, up.height};
+    for (const canvas::TextureHandle gone : textures.released) alive.erase(gone);
+    const auto& seen = b.drawn.visible_pages;
+    ASSERT_FALSE(seen.empty());
+    const std::size_t lo = *std::min_element(seen.begin(), seen.end());
+    const std::size_t hi = *std::max_element(seen.begin(), seen.end());
+    std::set<std::size_t> near;
+    for (std::size_t p = lo >= 2 ? lo - 2 : 0; p <= std::min<std::size_t>(hi + 2, 39); ++p) near.insert(p);
+    std::set<std::size_t> drawn;
+    std::size_t images = 0, one_texel = 0;
+    for (const auto& [handle, size] : alive) (size == std::pair<std::uint32_t, std::uint32_t>{1, 1} ? one_texel : images)++;
+    for (std::size_t p = 0; p < b.pages.page_count(); ++p) {
+      const canvas::PageTexture& t = b.pages.textures[p];
+      if (t.placeholder) continue;
+      drawn.insert(p);
+      ASSERT_TRUE(alive.contains(t.handle)) << "page " << p << " shows a texture the store let go";
+      EXPECT_NE(alive.at(t.handle), (std::pair<std::uint32_t, std::uint32_t>{1, 1})) << p;
+    }
+    EXPECT_EQ(drawn, near) << "the pages in view " << lo << " to " << hi << " and two either side";
+    EXPECT_EQ(images, near.size()) << "no page image is alive beyond those the board shows";
+    EXPECT_LE(one_texel, canvas::kKeptEmptyTextures);
   }
 }
 
