@@ -134,8 +134,9 @@ void draw_musicxml(ModalsState& m, const ScoreExportInputs& in) {
       m.musicxml_view, [&session](const ui::musicxml_export_dialog::DialogRequest& r) { return render_musicxml_dialog(session, r); },
       &m.musicxml_buttons);
   (*m.musicxml_dialog)->request = to_reader(m.musicxml_view.request);
-  // The session answers from its cache: the view kept with the dialog follows the request.
-  (*m.musicxml_dialog)->view = session->view((*m.musicxml_dialog)->request);
+  // The session answers from its cache: the view kept with the dialog follows the request (a
+  // dialog opened before its session was made has none to ask yet).
+  if (session) (*m.musicxml_dialog)->view = session->view((*m.musicxml_dialog)->request);
   if (!choice) return;
   if (std::holds_alternative<ui::musicxml_export_dialog::Cancel>(*choice)) {
     m.musicxml_dialog->reset();
