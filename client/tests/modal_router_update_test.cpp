@@ -2,6 +2,9 @@
 // self-update, the web addresses they may open, and Escape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "imgui_internal.h"
 
 #include "client/src/modal_router/modal_header.hpp"
@@ -55,6 +58,43 @@ TEST(ModalRouterUpdate, DownloadFractionIsClamped) {
   EXPECT_FLOAT_EQ(download_fraction(-5), 0.0f);
   EXPECT_FLOAT_EQ(download_fraction(50), 0.5f);
   EXPECT_FLOAT_EQ(download_fraction(std::nan("")), 0.0f);
+}
+
+// The download bar as drawn: its fill in the accent entry spans the clamped share of the 440-point
+// width, and its corners are rounded by the full 12 points (the fill's top edge starts 12 points
+// in from its left end).
+TEST(ModalRouterUpdate, TheDownloadBarFillsItsShareWithTwelvePointCorners) {
+  const struct {
+    float percent;
+    float width;
+  } cases[] = {{50, 220}, {250, 440}, {100, 440}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.percent);
+    theme::testing::Harness h(theme::AppTheme::SonataGold);
+    RecordingSelfUpdate su;
+    Launches l;
+    bool close = false;
+    const UpdateStatus s = update::Downloading{"Downloading", c.percent};
+    for (int i = 0; i < 2; ++i) h.frame([&] { render_update_window(s, std::nullopt, su, l.launch(), close); });
+    const ImU32 fill = theme::to_toolkit(palette_entry(theme::tokens_for(theme::AppTheme::SonataGold), 4));
+    ImGuiWindow* window = ImGui::FindWindowByName("update_modal");
+    ASSERT_NE(window, nullptr);
+    std::vector<ImVec2> points;
+    for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+      if (v.col == fill) points.push_back(v.pos);
+    ASSERT_FALSE(points.empty());
+    float left = points[0].x, right = left, top = points[0].y, bottom = top;
+    for (const ImVec2& p : points) {
+      left = std::min(left, p.x), right = std::max(right, p.x);
+      top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+    }
+    EXPECT_NEAR(right - left, c.width, 2.0f);
+    EXPECT_GE(bottom - top, 23.0f);
+    float top_edge_starts = right;
+    for (const ImVec2& p : points)
+      if (p.y < top + 0.25f) top_edge_starts = std::min(top_edge_starts, p.x);
+    EXPECT_GE(top_edge_starts - left, 11.0f);
+  }
 }
 
 TEST(ModalRouterUpdate, LatestVersionShownInAbout) {

@@ -206,14 +206,18 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
                  [&](const update::Downloading& d) {
                    body(d.message, text, kWidth);
                    gap(12);
+                   // Rounded corners are limited to just under half the height, so the bar is
+                   // tall enough for its 12-point radius to be drawn whole.
+                   constexpr float kRadius = 12, kHeight = 2 * (kRadius + 1);
                    ImVec2 at = ImGui::GetCursorScreenPos();
-                   ImGui::Dummy(ImVec2(kWidth, 12));
+                   ImGui::Dummy(ImVec2(kWidth, kHeight));
                    auto col = [](theme::Color32 k) { return IM_COL32(k.r, k.g, k.b, k.a); };
                    ImDrawList* dl = ImGui::GetWindowDrawList();
-                   dl->AddRectFilled(at, ImVec2(at.x + kWidth, at.y + 12), col(tk.track), 12);
+                   dl->AddRectFilled(at, ImVec2(at.x + kWidth, at.y + kHeight), col(tk.track), kRadius);
                    const float f = download_fraction(d.percent);
                    if (f > 0)
-                     dl->AddRectFilled(at, ImVec2(at.x + kWidth * f, at.y + 12), col(palette_entry(tk, 4)), 12);
+                     dl->AddRectFilled(at, ImVec2(at.x + kWidth * f, at.y + kHeight), col(palette_entry(tk, 4)),
+                                       kRadius);
                  },
                  [&](const update::ReadyToInstall&) {
                    body("The update has been downloaded and verified. Tessaline will close, install it, and reopen.",
