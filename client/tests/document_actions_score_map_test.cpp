@@ -156,10 +156,17 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
   }
   EXPECT_EQ(stored_json(peer), map_of({4, 5, 6}).to_json());
   ASSERT_TRUE(m.map);
-  set_parts(m, {6, 9, 4});
-  EXPECT_EQ(m.parts, (std::vector<std::uint16_t>{4, 6})) << "kept in playable order";
-  set_parts(m, {4, 5, 6});
-  EXPECT_TRUE(m.parts.empty());  // every part is the full score
+  // The choice keeps the order it is given in, without the ids the map cannot play; every part
+  // is the full score, and a repeated id does not pass for every part.
+  const struct {
+    std::vector<std::uint16_t> given, parts;
+  } choices[] = {{{6, 9, 4}, {6, 4}}, {{4, 6}, {4, 6}}, {{5}, {5}}, {{4, 5, 6}, {}},
+                 {{6, 4, 5}, {}},     {{4, 4, 5}, {4, 5}}, {{9}, {}}};
+  for (const auto& c : choices) {
+    set_parts(m, c.given);
+    EXPECT_EQ(m.parts, c.parts) << ::testing::PrintToString(c.given);
+  }
+  set_parts(m, {});
   toggle_part(m, 5);
   EXPECT_EQ(m.parts, std::vector<std::uint16_t>{5});
   // A new map without the chosen part empties the choice.

@@ -21,7 +21,7 @@ struct Editor {
   mr::CustomRhythm rhythm;
   RhythmEditorState state;
   std::optional<RhythmEdit> last;
-  Editor() { set_trace(true); }
+  explicit Editor(theme::AppTheme theme = theme::AppTheme::SonataGold) : h(theme) { set_trace(true); }
   ~Editor() { set_trace(false); }
   std::function<void()> body() {
     return [this] {
@@ -153,6 +153,39 @@ TEST(OptionsBarRhythmEditor, RestModeOffersRests) {
   EXPECT_EQ(e.state.rail, mr::Rail::Bottom);
   e.click("Done");
   EXPECT_TRUE(std::holds_alternative<rhythm_edit::Close>(*e.last));
+}
+
+// A value button is framed like the toolkit's other buttons in each state: no outline in the dark
+// themes, the border at rest and the accent under the pointer in the light ones.
+TEST(OptionsBarRhythmEditor, ValueButtonsTakeTheOutlineOfTheirState) {
+  struct Case {
+    theme::AppTheme theme;
+    bool hovered;
+  };
+  for (const Case c : {Case{theme::AppTheme::SonataGold, false}, Case{theme::AppTheme::SonataGold, true},
+                       Case{theme::AppTheme::DarkRosewood, false}, Case{theme::AppTheme::DarkRosewood, true}}) {
+    SCOPED_TRACE(testing::Message() << int(c.theme) << (c.hovered ? " hovered" : " idle"));
+    Editor e(c.theme);
+    e.frame();
+    e.frame();
+    const auto vs = e.values();
+    const auto it = std::find_if(vs.begin(), vs.end(), [](const TracedItem* v) { return v->selected; });
+    ASSERT_NE(it, vs.end());
+    const Rect button = (*it)->rect;
+    e.h.move(c.hovered ? ImVec2(button.center().x, button.center().y) : ImVec2(5, 5));
+    e.frame();
+    e.frame();
+    const theme::StateLook want =
+        theme::widget_look(c.theme, c.hovered ? theme::WidgetState::Hovered : theme::WidgetState::Idle);
+    const ImVec2 lo(button.min.x - 2, button.min.y - 2), hi(button.max.x + 2, button.max.y + 2);
+    if (want.outline_width > 0) {
+      EXPECT_GT(theme::testing::vertices_in(want.outline, lo, hi), 0);
+    }
+    const theme::Color32 border = theme::tokens().border;
+    if (want.outline_width == 0 || !(want.outline == border)) {
+      EXPECT_EQ(theme::testing::vertices_in(border, lo, hi), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -223,11 +223,14 @@ bool write_score_map(ScoreMapState& m, DocumentSession& s, const std::optional<s
 }
 
 void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids) {
-  // Kept in playable order, whatever order the ids come in.
+  // Kept in the order given, without the ids the map cannot play; a repeated id counts once, so
+  // that a repeat never passes for the whole score.
   const std::vector<std::uint16_t> playable = playable_parts(m);
   std::vector<std::uint16_t> kept;
-  for (auto id : playable)
-    if (std::find(ids.begin(), ids.end(), id) != ids.end()) kept.push_back(id);
+  for (auto id : ids)
+    if (std::find(playable.begin(), playable.end(), id) != playable.end() &&
+        std::find(kept.begin(), kept.end(), id) == kept.end())
+      kept.push_back(id);
   if (kept.size() == playable.size()) kept.clear();
   if (kept == m.parts) return;
   m.parts = std::move(kept);

@@ -36,11 +36,11 @@ Response enabled_segment(Row& row, std::string_view label, bool selected, bool e
   return r;
 }
 
-// A 30×34 button with the value's music glyph (and its tuplet number).
-Response value_button(Row& row, const mr::RhythmNote& note, bool enabled) {
+// A 30×34 button with the value's music glyph (and its tuplet number), framed in the toolkit's
+// look for the state it is in; the caller disables it when the value does not fit.
+Response value_button(Row& row, const mr::RhythmNote& note) {
   row.place(30, 34);
   const std::string label = note.describe();
-  if (!enabled) ImGui::BeginDisabled();
   const Vec2 at = vv(ImGui::GetCursorScreenPos());
   ImGui::PushID(row.count++);
   Response r;
@@ -51,10 +51,16 @@ Response value_button(Row& row, const mr::RhythmNote& note, bool enabled) {
   r.rect = Rect::from_size(at, {30, 34});
   if (ImGui::IsRectVisible(iv(r.rect.min), iv(r.rect.max))) {
     const ImGuiStyle& st = ImGui::GetStyle();
+    const theme::WidgetState state = r.held      ? theme::WidgetState::Pressed
+                                     : r.hovered ? theme::WidgetState::Hovered
+                                                 : theme::WidgetState::Idle;
     const ImGuiCol bg = r.held ? ImGuiCol_ButtonActive : r.hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
+    const theme::StateLook look = theme::widget_look(theme::active_theme(), state);
     ImDrawList* d = ImGui::GetWindowDrawList();
     d->AddRectFilled(iv(r.rect.min), iv(r.rect.max), ImGui::GetColorU32(bg), st.FrameRounding);
-    d->AddRect(iv(r.rect.min), iv(r.rect.max), ImGui::GetColorU32(ImGuiCol_Border), st.FrameRounding);
+    if (look.outline_width > 0 && look.outline.a != 0)
+      d->AddRect(iv(r.rect.min), iv(r.rect.max), ImGui::GetColorU32(theme::to_toolkit(look.outline)), st.FrameRounding,
+                 0, look.outline_width);
     const std::string glyph = note.glyph();
     const float shift = note.tuplet != mr::Tuplet::None ? 3.0f : 0.0f;
     const theme::Color32 ink = theme::tokens().text;
@@ -63,12 +69,16 @@ Response value_button(Row& row, const mr::RhythmNote& note, bool enabled) {
     if (!number.empty()) theme::draw_text(d, {r.rect.min.x + 4, r.rect.min.y + 2}, number, 9, ink);
   }
   r.fancy_tooltip(label);
-  if (!enabled) {
-    ImGui::EndDisabled();
-    r.clicked = false;
-  }
-  note_traced(label, r.rect, enabled, theme::kTransparent);
   return r;
+}
+
+// The value button, enabled only while the value fits.
+bool value_clicked(Row& row, const mr::RhythmNote& note, bool enabled) {
+  if (!enabled) ImGui::BeginDisabled();
+  const Response r = value_button(row, note);
+  if (!enabled) ImGui::EndDisabled();
+  note_traced(note.describe(), r.rect, enabled, theme::kTransparent);
+  return enabled && r.clicked;
 }
 
 }  // namespace
@@ -156,7 +166,7 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
     theme::draw_text(ImGui::GetWindowDrawList(), {at.x, at.y + 11}, palette_group_label(group), 10,
                      group_fits ? theme::tokens().text : theme::tokens().text_faint);
     for (const mr::RhythmNote& n : taken)
-      if (value_button(row, n, fits.count(note_key(n)) > 0).clicked) edit = rhythm_edit::Add{n};
+      if (value_clicked(row, n, fits.count(note_key(n)) > 0)) edit = rhythm_edit::Add{n};
   }
   ImGui::PopStyleVar();
   return edit;
