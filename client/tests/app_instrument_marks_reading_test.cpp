@@ -230,8 +230,12 @@ TEST_F(AppDocumentsTest, TheReadingIsMadeOnOpenAndRemadeWhenTheKeptOverridesChan
   // The settings keep one set of overrides per account, holding every score's.
   app->history->config.score_overrides[bar_fixer::confirming_account(*app)] = "{\"glyphs\":[]}";
   h.run_frame(*app);
-  EXPECT_FALSE(modals::score_reading(*app)) << "the reading of other overrides is dropped";
-  EXPECT_TRUE(modals::score_reading_running(*app));
+  // A small score's new reading may already be in by the end of that frame (a step before the
+  // reading's own may have asked for it early); the old one is never what is served.
+  EXPECT_NE(modals::score_reading(*app).get(), first.get()) << "the reading of other overrides is dropped";
+  if (!modals::score_reading(*app)) {
+    EXPECT_TRUE(modals::score_reading_running(*app));
+  }
   ASSERT_TRUE(test_support::eventually([&] {
     h.run_frame(*app);
     return modals::score_reading(*app) != nullptr;
