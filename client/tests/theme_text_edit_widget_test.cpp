@@ -485,7 +485,84 @@ TEST(MarkdownComposer, EachRowOfSignTilesIsFollowedByItsSpace) {
   EXPECT_EQ(rows[0].second - rows[0].first + 1, 32);
   EXPECT_EQ(rows[1].second - rows[1].first + 1, 32);
   const int spacing = static_cast<int>(ImGui::GetStyle().ItemSpacing.y);
-  EXPECT_EQ(rows[1].first - rows[0].second - 1, 4 + 2 * spacing);
+  EXPECT_EQ(rows[1].first - rows[0].second - 1, 4 + spacing);
+}
+
+// Each extra space of the composer comes on top of the usual spacing between items, once: 6
+// points below the toolbar and below the editor, 4 below the privacy switch. The bottom row's
+// top is found by clicking Save down the right edge.
+TEST(MarkdownComposer, ItsSpacesComeOnTopOfTheUsualSpacingOnce) {
+  const float spacing = 4;
+  struct Case {
+    const char* name;
+    bool with_private;
+  };
+  for (const Case& c : {Case{"text only", false}, Case{"with the privacy switch", true}}) {
+    Harness h;
+    ASSERT_EQ(ImGui::GetStyle().ItemSpacing.y, spacing);
+    std::string text = "hi";
+    bool priv = false, saved = false;
+    markdown::ComposerOutput out;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, c.with_private ? &priv : nullptr,
+                                                        "Add a comment...", 320);
+      saved |= out.save;
+    };
+    h.frame(body);
+    // The toolbar's buttons are at least 22 high, their labels at 12 points with 2 above and below.
+    float toolbar = 22;
+    for (const char* label : {"B", "\u2022", "1.", "\U0001F517"})
+      toolbar = std::max(toolbar, theme::measure_text(label, 12).y + 4);
+    EXPECT_NEAR(out.response.rect.min.y, 20 + 10 + toolbar + spacing + 6, 0.5f) << c.name;
+    const float editor_bottom = out.response.rect.max.y;
+    int save_top = -1;
+    for (int y = static_cast<int>(editor_bottom); y < 400 && save_top < 0; ++y) {
+      saved = false;
+      h.click({20 + 10 + 320 - 3, static_cast<float>(y)}, body);
+      if (saved) save_top = y;
+    }
+    ASSERT_GE(save_top, 0) << c.name;
+    float above_row = editor_bottom + spacing + 6;
+    if (c.with_private) {
+      // The switch's own extent, from the clicks that toggle it.
+      int top = -1, bottom = -1;
+      for (int y = static_cast<int>(editor_bottom); y < save_top; ++y) {
+        const bool was = priv;
+        h.click({20 + 10 + 5, static_cast<float>(y)}, body);
+        if (priv != was) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      }
+      ASSERT_GE(top, 0) << c.name;
+      EXPECT_NEAR(top, editor_bottom + spacing + 6, 1) << c.name;
+      above_row = bottom + 1 + spacing + 4;
+    }
+    EXPECT_NEAR(save_top, above_row, 1) << c.name;
+  }
+}
+
+// The privacy switch is the toolkit's check box, ticked in the accent; the styled check box with
+// its tick in the on-accent colour is the alarm's.
+TEST(MarkdownComposer, ThePrivacySwitchIsTheToolkitsCheckBox) {
+  Harness h;
+  std::string text = "hi";
+  bool priv = true;
+  markdown::ComposerOutput out;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    out = markdown::render_comment_composer_with_sign("comment", text, nullptr, &priv, "Add a comment...", 320);
+  };
+  h.move({1270, 790});
+  h.frame(body);
+  h.frame(body);
+  const theme::Tokens t = theme::tokens();
+  // Between the editor and the bottom row: the switch alone.
+  const ImVec2 min{20, out.response.rect.max.y + 1}, max{20 + 10 + 320, out.response.rect.max.y + 30};
+  EXPECT_EQ(theme::testing::vertices_in(t.on_accent, min, max), 0);
+  EXPECT_GT(theme::testing::vertices_in(t.accent, min, max), 0);
+  EXPECT_TRUE(priv);
 }
 
 TEST(MarkdownRender, LinkClickHandsTheUrlToTheOpener) {

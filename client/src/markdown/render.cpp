@@ -19,6 +19,8 @@
 #include "client/src/text_graphemes/text_graphemes.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/frames.hpp"
+#include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
@@ -351,16 +353,15 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   ImGui::BeginGroup();
   ImGui::PushItemWidth(width);
   std::optional<MarkupAction> action;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  // The toolbar's row: 2 points between its buttons; below it the usual spacing, then 6 more.
   if (frameless("B", 12, t.accent, "Bold \u2014 **text**")) action = MarkupAction::Bold;
-  ImGui::SameLine();
+  ImGui::SameLine(0, 2);
   if (frameless("\u2022", 12, t.accent, "Bullet list \u2014 - item")) action = MarkupAction::BulletList;
-  ImGui::SameLine();
+  ImGui::SameLine(0, 2);
   if (frameless("1.", 12, t.accent, "Numbered list \u2014 1. item")) action = MarkupAction::NumberedList;
-  ImGui::SameLine();
+  ImGui::SameLine(0, 2);
   if (frameless("\U0001F517", 12, t.accent, "Link \u2014 [text](url)")) action = MarkupAction::Link;
-  ImGui::PopStyleVar();
-  ImGui::Dummy(ImVec2(0, 6));
+  theme::extra_gap(6);
   const bool rtl = bidi::holds_rtl(text);
   theme::grapheme_key_prepass(id, text);
   theme::EditorOptions o;
@@ -385,21 +386,25 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   out.response.hovered = ed.hovered;
   out.response.clicked = ed.clicked;
   out.response.changed = ed.changed;
-  ImGui::Dummy(ImVec2(0, 6));
+  theme::extra_gap(6);
   bool changed = false;
   // The picker's tiles and the switch's label take the composer's width, not the window's.
   const float content_right = p.x + 10 + width;
   if (sign) {
     theme::with_right_edge(content_right, [&] { changed |= sign_picker(*sign); });
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
   }
   if (private_flag) {
     theme::with_right_edge(content_right, [&] {
-      changed |= theme::fancy_checkbox(*private_flag, {"Private note (only you can see this)", 11, t.text_muted})
-                     .compact_tooltip("Only you will see this comment. It is hidden, not encrypted.")
-                     .changed;
+      // The toolkit's own check box, its label small and muted (the alarm's switch is the styled one).
+      changed |= theme::checkbox("Private note (only you can see this)", private_flag, 11, t.text_muted);
+      theme::Response r;
+      r.rect = {{ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y},
+                {ImGui::GetItemRectMax().x, ImGui::GetItemRectMax().y}};
+      r.hovered = ImGui::IsItemHovered();
+      r.compact_tooltip("Only you will see this comment. It is hidden, not encrypted.");
     });
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
   }
   ImVec2 row = ImGui::GetCursorScreenPos();
   theme::label({"Shift+Enter for a new line", 10, t.text_muted});

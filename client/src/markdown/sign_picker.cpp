@@ -10,6 +10,7 @@
 
 #include "client/src/markdown/sign_badge.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/frames.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/theme/controls.hpp"
@@ -84,7 +85,7 @@ void alarm_card(CommentSignDraft& d, const Tokens& t) {
             {p.x + avail - 8, ImGui::GetItemRectMin().y + size.y}};
     paint(dl(), RectShape{pr, size.y / 2, k, {1, edge}});
     draw_text_anchored(dl(), pr.center(), {0.5f, 0.5f}, pill, 11.5f, d.kind == 3 ? kWhite : rgb(40, 30, 18));
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
     float s = d.dwell_ms / 1000.0f;
     // The rail takes the idle fill in every state; the knob the fill of the slider's state: the
     // darkened colour at rest, the sign's colour hovered or held. The toolkit's grab is left
@@ -134,7 +135,7 @@ bool sign_picker(CommentSignDraft& d) {
   const CommentSignDraft before = d;
   Tokens t = tokens();
   theme::label({"Sign", 10.5f, t.text_muted, Family::Proportional, false, true});
-  ImGui::Dummy(ImVec2(0, 2));
+  theme::extra_gap(2);
   float tile_w = std::floor((ImGui::GetContentRegionAvail().x - 8) / 3);
   bool clicked = false;
   // Rows of three tiles 4 points apart; each row followed by 4 points of space.
@@ -163,7 +164,7 @@ bool sign_picker(CommentSignDraft& d) {
       clicked = true;
     }
     ImGui::PopID();
-    if (k % 3 == 2) ImGui::Dummy(ImVec2(0, 4));
+    if (k % 3 == 2) theme::extra_gap(4);
   }
   ImGui::PopStyleVar();
   if (d.kind == 2 || d.kind == 3) {

@@ -4,6 +4,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "imgui_internal.h"
@@ -78,11 +79,13 @@ void outline(ImVec2 min, ImVec2 max, const theme::StateLook& look, bool round = 
 // Runs a framed widget with the text of its state, its own frame border off, then outlines the
 // frame in the state the widget ended in. The text is the state known before the call (a
 // change of state shows its text colour from the next frame, which is asked for at once).
+// A label given its own colour keeps it in every state.
 template <class Widget, class Frame>
-bool framed(const char* label, Widget&& widget, Frame&& frame_of, bool round = false) {
+bool framed(const char* label, Widget&& widget, Frame&& frame_of, bool round = false,
+            std::optional<theme::Color32> text = std::nullopt) {
   const theme::AppTheme theme = theme::active_theme();
   const theme::WidgetState before = state_before(ImGui::GetID(label));
-  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(theme::widget_look(theme, before).text));
+  ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(text.value_or(theme::widget_look(theme, before).text)));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
   const bool result = widget();
   ImGui::PopStyleVar();
@@ -118,11 +121,16 @@ bool button(const char* label, ImVec2 size) {
       label, [&] { return ImGui::Button(label, size); }, item_rect);
 }
 
-bool checkbox(const char* label, bool* value) {
-  const LabelSize text(theme::text_styles().button);
+bool checkbox(const char* label, bool* value, float text_size, std::optional<Color32> text_colour) {
+  const LabelSize text(text_size > 0 ? text_size : theme::text_styles().button);
   const BoxFills fills(theme::active_theme());
-  return framed(
-      label, [&] { return ImGui::Checkbox(label, value); }, box_rect);
+  // The theme's padding is the buttons' (10 x 8); the box keeps the toolkit's own padding, so that
+  // it stands a little taller than its label instead of a button's height.
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 3));
+  const bool toggled = framed(
+      label, [&] { return ImGui::Checkbox(label, value); }, box_rect, false, text_colour);
+  ImGui::PopStyleVar();
+  return toggled;
 }
 
 bool radio_button(const char* label, bool active, float text_size) {

@@ -3,7 +3,10 @@
 // the text and outline of each state (idle, hovered, pressed), the widget fills of check and radio
 // boxes, and the outline of a selected item, which the toolkit's style has no slot for. Same
 // arguments and results as the toolkit's widgets of the same names.
+#include <optional>
 #include <string_view>
+
+#include "client/src/theme/color.hpp"
 
 #include "imgui.h"
 
@@ -12,7 +15,9 @@ namespace client::theme {
 bool button(const char* label, ImVec2 size = {0, 0});
 // The width of `text` as a base control draws its label (the button text style).
 float label_width(std::string_view text);
-bool checkbox(const char* label, bool* value);
+// A check box; its label in `text_size` points when given (else the button text style), and in
+// `text_colour` in every state when given (else the colour of the widget's state).
+bool checkbox(const char* label, bool* value, float text_size = 0, std::optional<Color32> text_colour = std::nullopt);
 // A radio button; its label in `text_size` points when given, else in the button text style.
 bool radio_button(const char* label, bool active, float text_size = 0);
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags = 0, ImVec2 size = {0, 0});
