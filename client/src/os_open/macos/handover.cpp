@@ -221,7 +221,6 @@ void serve(const std::shared_ptr<Listener::State>& state) {
     }
     // Whatever the batch held, a folder or nothing at all included: the window comes forward.
     state->queue->ask_front();
-    if (state->options.bring_to_front) state->options.bring_to_front();
     state->received.fetch_add(1);
     // Closed only now, so that the other start ends once everything is queued.
     ::close(conn);

@@ -7,7 +7,6 @@
 // user are accepted.
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,9 +42,6 @@ struct ListenOptions {
   // served only from Listener::serve, so that a program's start can stay on one thread until
   // its window is up.
   bool serve_at_once = true;
-  // Called once after each hand-over has been queued and the queue asked to bring the window to
-  // the front (an empty hand-over too). Runs on the listener's thread.
-  std::function<void()> bring_to_front;
 };
 
 // Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): each file is pushed
