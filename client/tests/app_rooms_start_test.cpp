@@ -6,9 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "client/src/api/identity.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/os_open/macos/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
@@ -247,6 +252,44 @@ TEST(AppRoomsStart, AJoinLinkHandedOverJoinsItsRoom) {
   ASSERT_TRUE(room);
   EXPECT_EQ(room->code, "LINKROOM01");
   EXPECT_FALSE(room->hosted);
+}
+
+// Whatever another start hands over (nothing, a folder, a file that is gone, a link that is no
+// join link), the window is asked to come to the front in the next frame, once.
+TEST(AppRoomsStart, EveryHandOverBringsTheWindowToTheFrontWhateverItHolds) {
+  Window w;
+  ASSERT_TRUE(w.has_open_queue());
+  const rooms_start_support::BlankScore score("Handed");
+  const std::filesystem::path folder = score.dir / "a folder";
+  std::filesystem::create_directories(folder);
+  std::string run = (std::filesystem::temp_directory_path() / "tessaline-front-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(run.data()), nullptr);
+  const std::filesystem::path socket = std::filesystem::path(run) / "rt" / "open.sock";
+  {
+    auto listener = os_open::macos::install(socket, w.app->services.open_queue);
+    ASSERT_TRUE(listener) << listener.error();
+    w.frames(2);
+    EXPECT_FALSE(w.h.run_frame(*w.app).focus_requested) << "nothing handed over yet";
+    struct Case {
+      const char* what;
+      os_open::macos::Handover handover;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"a folder", {{folder.string()}, {}}},
+        {"a file that is gone", {{(score.dir / "gone.pdf").string()}, {}}},
+        {"a link that is no join link", {{}, {"https://example.com/"}}},
+    };
+    for (const Case& c : cases) {
+      auto sent = os_open::macos::hand_over(socket, c.handover);  // returns once all is queued
+      ASSERT_TRUE(sent) << c.what << ": " << sent.error();
+      EXPECT_TRUE(*sent) << c.what;
+      EXPECT_TRUE(w.h.run_frame(*w.app).focus_requested) << c.what;
+      EXPECT_FALSE(w.h.run_frame(*w.app).focus_requested) << c.what << ": once";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(run, ec);
 }
 
 // A score handed over by the desktop brings the window to the front in the frame that opens it.

@@ -194,36 +194,33 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
   EXPECT_EQ(st.st_mode & 077, 0u);  // the socket's folder is private
 }
 
-// Each hand-over, an empty one too, brings the window to the front once everything in it is
-// queued; a handed file is named as asked for, even when it is then dropped as no file.
+// Each hand-over, an empty one too, asks the queue to bring the window to the front once
+// everything in it is queued; a handed file is named as asked for, even when it is then dropped as
+// no file.
 TEST(OsOpenHandover, EachHandoverBringsTheWindowToTheFront) {
   auto q = std::make_shared<OpenQueue>();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
   std::filesystem::create_directories(dir / "folder.pdf");
   const auto socket = dir.path() / "rt" / "open.sock";
-  std::atomic<int> fronts{0};
-  std::atomic<std::size_t> queued_at_front{0};
-  macos::ListenOptions options;
-  options.bring_to_front = [&] {
-    queued_at_front = q->drain().size();
-    fronts.fetch_add(1);
-  };
-  auto listener = macos::install(socket, q, options);
+  auto listener = macos::install(socket, q);
   ASSERT_TRUE(listener) << listener.error();
+  EXPECT_FALSE(q->take_front_ask()) << "nothing handed over yet";
   ::testing::internal::CaptureStderr();
   auto first = macos::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "folder.pdf").string()}, {}});
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(fronts.load(), 1);
-  EXPECT_EQ(queued_at_front.load(), 1u);  // the file was queued before the window came up; the folder was not
+  // hand_over returns once the window has queued everything and asked to come forward.
+  EXPECT_TRUE(q->take_front_ask());
+  EXPECT_FALSE(q->take_front_ask()) << "taken once";
+  EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()}) << "the folder is not queued";
   EXPECT_NE(said.find("[os_open] Finder asked to open " + (dir / "score.pdf").string() + "\n"), std::string::npos)
       << said;
   EXPECT_NE(said.find("[os_open] Finder asked to open " + (dir / "folder.pdf").string() + "\n"), std::string::npos)
       << said;
   auto empty = macos::hand_over(socket, {});
   ASSERT_TRUE(empty) << empty.error();
-  EXPECT_EQ(fronts.load(), 2);
+  EXPECT_TRUE(q->take_front_ask()) << "an empty hand-over asks too";
 }
 
 // A window that listens before its start is over and serves only later: a second start in
@@ -343,21 +340,30 @@ TEST(OsOpenHandover, ASlowClientIsCutOffAndTheNextStartGetsThrough) {
   EXPECT_EQ(q->drain(), std::vector<std::string>{(dir / "score.pdf").string()});
 }
 
-TEST(OsOpenHandover, AFloodingHandoverIsBounded) {
+// The queues have no length limit: a batch of thousands of files and links is taken whole, in
+// its order, and so is a small one after it.
+TEST(OsOpenHandover, AHandoverOfManyFilesAndLinksIsTakenWhole) {
   auto q = std::make_shared<OpenQueue>();
   TempDir dir;
   spit(dir / "score.pdf", "%PDF-1.4");
+  spit(dir / "last.pdf", "%PDF-1.4");
   const auto socket = dir.path() / "rt" / "open.sock";
-  auto listener = macos::install(socket, q, {.max_entries = 10});
+  auto listener = macos::install(socket, q);
   ASSERT_TRUE(listener) << listener.error();
-  macos::Handover flood;
-  for (int i = 0; i < 5000; ++i) flood.files.push_back((dir / "score.pdf").string());
-  for (int i = 0; i < 5000; ++i) flood.links.push_back("tessaline://join/ROOM42");
-  auto sent = macos::hand_over(socket, flood);
+  macos::Handover many;
+  for (int i = 0; i < 5000; ++i) many.files.push_back((dir / "score.pdf").string());
+  many.files.push_back((dir / "last.pdf").string());
+  for (int i = 0; i < 5000; ++i) many.links.push_back("tessaline://join/ROOM42");
+  many.links.push_back("tessaline://join/LAST42");
+  auto sent = macos::hand_over(socket, many);
   ASSERT_TRUE(sent) << sent.error();
-  EXPECT_EQ(q->drain().size(), 10u);
-  EXPECT_TRUE(q->drain_join_links().empty());
-  // A small hand-over after it is taken whole.
+  EXPECT_TRUE(*sent);
+  const std::vector<std::string> files = q->drain();
+  ASSERT_EQ(files.size(), 5001u);
+  EXPECT_EQ(files.back(), (dir / "last.pdf").string());
+  const std::vector<std::string> links = q->drain_join_links();
+  ASSERT_EQ(links.size(), 5001u);
+  EXPECT_EQ(links.back(), "tessaline://join/LAST42");
   sent = macos::hand_over(socket, {{(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"}});
   ASSERT_TRUE(sent);
   EXPECT_EQ(q->drain().size(), 1u);

@@ -7,6 +7,7 @@
 #include "base/src/utf8.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/os_open/os_open.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/os/activation.hpp"
 
@@ -53,6 +54,7 @@ class AppWindow final : public Host {
   explicit AppWindow(PdfViewerApp& app) : app_(app) {}
   std::string title() const override { return app_.current_window_title(); }
   void activate() const override { app_.services.activation->activate(); }
+  bool front_asked() const override { return app_.services.open_queue && app_.services.open_queue->take_front_ask(); }
 
  private:
   PdfViewerApp& app_;
@@ -77,10 +79,12 @@ void install(WindowState& w, const Deps& deps, frame::Registry& slots) {
       f.set_title(std::move(now));
     }
   });
-  slots.fill("bring to front", [&w, deps](platform::shell::Frame&) {
-    if (!w.bring_to_front) return;
+  slots.fill("bring to front", [&w, deps](platform::shell::Frame& f) {
+    const bool handed_over = deps->front_asked();
+    if (!w.bring_to_front && !handed_over) return;
     w.bring_to_front = false;
     deps->activate();
+    f.focus_window();
   });
 }
 

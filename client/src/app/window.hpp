@@ -46,6 +46,9 @@ class Host {
   virtual std::string title() const = 0;
   // The desktop's call that brings the window to the front.
   virtual void activate() const = 0;
+  // Whether something handed over from outside asked for the window to come to the front since
+  // the last frame (the ask is taken).
+  virtual bool front_asked() const = 0;
 };
 
 struct Deps {
@@ -57,7 +60,9 @@ struct Deps {
 Deps deps(PdfViewerApp& app);
 
 // Fills the "title" slot (full screen as the window starts the frame, for the key readers before
-// the next one, and the title sent when it changed) and the "bring to front" slot.
+// the next one, and the title sent when it changed) and the "bring to front" slot (asked by the
+// object or by a hand-over from outside: the desktop's call, and the window system asked to raise
+// the window and give it the keyboard).
 void install(WindowState& w, const Deps& deps, frame::Registry& slots);
 }  // namespace window
 

@@ -32,14 +32,14 @@ bool is_regular_file(const std::string& path) {
 void OpenQueue::push(const std::string& path) {
   if (!is_regular_file(path)) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(pending_mutex_);
     pending_.push_back(path);
   }
   wake();
 }
 
 std::vector<std::string> OpenQueue::drain() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(pending_mutex_);
   std::vector<std::string> out(pending_.begin(), pending_.end());
   pending_.clear();
   return out;
@@ -51,7 +51,7 @@ bool OpenQueue::push_join_link(std::string_view link) {
   // goes too.
   const std::string_view trimmed = base::trim_unicode_space(link);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(links_mutex_);
     join_links_.emplace_back(trimmed);
   }
   wake();
@@ -59,11 +59,18 @@ bool OpenQueue::push_join_link(std::string_view link) {
 }
 
 std::vector<std::string> OpenQueue::drain_join_links() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::mutex> lock(links_mutex_);
   std::vector<std::string> out(join_links_.begin(), join_links_.end());
   join_links_.clear();
   return out;
 }
+
+void OpenQueue::ask_front() {
+  front_asked_.store(true, std::memory_order_release);
+  wake();
+}
+
+bool OpenQueue::take_front_ask() { return front_asked_.exchange(false, std::memory_order_acq_rel); }
 
 std::string percent_decode(std::string_view text) { return base::percent_decode(text); }
 

@@ -32,12 +32,21 @@ class OpenQueue {
   bool push_join_link(std::string_view link);
   std::vector<std::string> drain_join_links();
 
+  // Asks for the window to come to the front (after a batch handed over from outside, an empty
+  // one too) and for a frame that does it.
+  void ask_front();
+  // Whether the window was asked to come to the front since the last call; the ask is taken.
+  bool take_front_ask();
+
  private:
   void wake();
 
-  std::mutex mutex_;
+  // Each queue has its own lock, held only while the queue changes.
+  std::mutex pending_mutex_;
   std::deque<std::string> pending_;
+  std::mutex links_mutex_;
   std::deque<std::string> join_links_;
+  std::atomic<bool> front_asked_{false};
   std::once_flag context_once_;
   std::optional<platform::shell::RepaintHandle> repaint_;
   std::atomic<bool> ready_{false};  // set once `repaint_` holds its value

@@ -44,7 +44,7 @@ base::Result<SidecarState> load_sidecar(const std::filesystem::path& file, Embed
 base::Result<SidecarState> decode_shapes(std::span<const std::uint8_t> bytes, bool strict);
 
 // Strict pass; then, when an authorship-log block lies after the prefix, a strict pass without
-// it; then the lenient pass. Staff bars come back within their record's limits.
+// it; then the lenient pass. Every record comes back as written.
 base::Result<SidecarState> decode_sidecar(std::span<const std::uint8_t> bytes);
 
 // The length of the first 11 fields, counted as the bytes their reading consumed; none when they

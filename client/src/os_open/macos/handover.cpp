@@ -211,30 +211,16 @@ void serve(const std::shared_ptr<Listener::State>& state) {
       continue;
     }
     Handover h = decode(read_handover(conn, state->options.read_deadline));
-    std::size_t taken = 0, dropped = 0;
     for (const auto& f : h.files) {
-      if (taken >= state->options.max_entries) {
-        ++dropped;
-        continue;
-      }
-      ++taken;
       base::diag_err("os_open", "Finder asked to open " + base::log_escaped(f));
       state->queue->push(f);
     }
     for (const auto& l : h.links) {
-      if (taken >= state->options.max_entries) {
-        ++dropped;
-        continue;
-      }
-      ++taken;
       // A link that is no join link is dropped without a word.
       if (state->queue->push_join_link(l)) base::diag_err("os_open", "asked to open join link " + base::log_escaped(l));
     }
-    if (dropped > 0)
-      base::diag_err("os_open", fmt::format("a hand-over named {} more files or links than are taken; they were "
-                                            "left out",
-                                            dropped));
-    if (state->options.bring_to_front) state->options.bring_to_front();
+    // Whatever the batch held, a folder or nothing at all included: the window comes forward.
+    state->queue->ask_front();
     state->received.fetch_add(1);
     // Closed only now, so that the other start ends once everything is queued.
     ::close(conn);

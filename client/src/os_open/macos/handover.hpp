@@ -7,7 +7,6 @@
 // user are accepted.
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,22 +34,19 @@ struct Handover {
 // socket's folder or the listening window is not this user's own (nothing is sent then).
 base::Result<bool> hand_over(const std::filesystem::path& socket, const Handover& handover);
 
-// How long one connection may take to send its hand-over, and how many files and links of one
-// hand-over are taken (the rest is left out with a line on standard error).
+// How long one connection may take to send its hand-over (a connection that never ends its
+// hand-over is cut off there, and what arrived of it is taken).
 struct ListenOptions {
   std::chrono::milliseconds read_deadline{2000};
-  std::size_t max_entries = 64;
   // false: the socket listens at once (a second start's hand-over waits in its backlog) but is
   // served only from Listener::serve, so that a program's start can stay on one thread until
   // its window is up.
   bool serve_at_once = true;
-  // Called once after each hand-over has been queued, an empty one too: the window comes to the
-  // front for what it was given. Runs on the listener's thread.
-  std::function<void()> bring_to_front;
 };
 
 // Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): each file is pushed
-// to the queue and each link offered to it as a join link, with a line on standard error.
+// to the queue and each link offered to it as a join link, with a line on standard error; then
+// the queue is asked to bring the window to the front.
 class Listener {
  public:
   ~Listener();
