@@ -31,6 +31,7 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -234,26 +235,87 @@ TEST_F(AppInstrumentDialsTest, TheInspectorsAndThePaletteAreShownByTheirPagesOve
   }
 }
 
-// Escape closes the fingerboard's inspector whoever holds the keyboard: with the search bar's
-// field focused, one press closes the bar and the inspector, and the dropped diagram is stored
-// with its preset's dots.
-TEST_F(AppInstrumentDialsTest, EscapeClosesTheFingerboardInspectorWhileAnotherFieldHoldsTheKeyboard) {
-  pick(ToolType::ViolinFingerboardDiagram);
-  h.click(on_page(*app, 0, 0.25f, 0.5f));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(fingerboard_panel_open(*app));
-  h.tap_key(sh::Key::F, chord_testing::ctrl());
-  h.run_frames_until_idle(*app, 6);
-  const auto& bar = app->modals->windows.search;
-  ASSERT_TRUE(bar.open);
-  ASSERT_TRUE(bar.field_had_focus) << "the bar's field holds the keyboard";
-  ASSERT_TRUE(fingerboard_panel_open(*app));
-  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u) << "nothing is stored before the close";
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(bar.open);
-  EXPECT_FALSE(fingerboard_panel_open(*app));
-  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
+// Escape closes each diagram editor over the page whoever holds the keyboard, and stores it: with
+// the search bar's field focused, one press closes the bar and the editor, and the diagram is
+// written with the edit made in the editor.
+TEST_F(AppInstrumentDialsTest, EscapeClosesEachDiagramEditorWhileAnotherFieldHoldsTheKeyboard) {
+  namespace pk = shared::piano_keyboard;
+  struct Case {
+    const char* name;
+    std::function<void()> open_and_edit;
+    std::function<bool()> open;
+    std::function<void()> check_stored;
+  };
+  pk::KeyboardHand edited_hand = pk::KeyboardHand::Right;
+  const Case cases[] = {
+      {"the chord-diagram editor",
+       [&] {
+         model::FretboardDiagramData d;
+         d.id = "chord-escaped";
+         d.author = app->local_participant_name();
+         d.pos = {0.3f, 0.3f};
+         d.dots = {{3, 1, 0}};
+         write_fretboard_diagram(*app, d);
+         h.run_frame(*app);
+         pick(ToolType::Mover);
+         select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+         double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
+         h.run_frames_until_idle(*app, 4);
+         ASSERT_NE(chord_editor(*app), nullptr);
+         app->overlays->chord_editor->diagram.dots.push_back({2, 2, 1});
+       },
+       [&] { return chord_editor(*app) != nullptr; },
+       [&] {
+         const auto stored = stored_fretboard_diagrams(*app);
+         ASSERT_EQ(stored.count("chord-escaped"), 1u);
+         EXPECT_EQ(stored.at("chord-escaped").dots.size(), 2u) << "the edit is stored, not dropped";
+       }},
+      {"the keyboard editor",
+       [&] {
+         pk::PianoKeyboardData placed;
+         place_and_inspect_keyboard(0.3f, 0.3f, placed);
+         if (HasFatalFailure()) return;
+         auto& working = app->board->tools->instruments->dials.keyboard.editor->working;
+         working.hand = working.hand == pk::KeyboardHand::Right ? pk::KeyboardHand::Left : pk::KeyboardHand::Right;
+         edited_hand = working.hand;
+       },
+       [&] { return keyboard_editor_id(*app).has_value(); },
+       [&] {
+         const auto stored = stored_piano_keyboards(*app);
+         ASSERT_EQ(stored.size(), 1u);
+         EXPECT_EQ(stored.begin()->second.hand, edited_hand) << "the edit is stored, not dropped";
+       }},
+      {"the fingerboard editor",
+       [&] {
+         pick(ToolType::ViolinFingerboardDiagram);
+         h.click(on_page(*app, 0, 0.25f, 0.5f));
+         h.run_frames_until_idle(*app, 6);
+         ASSERT_TRUE(fingerboard_panel_open(*app));
+         EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u) << "nothing is stored before the close";
+       },
+       [&] { return fingerboard_panel_open(*app); },
+       [&] { EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u) << "stored with its preset's dots"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open_and_edit();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(c.open());
+    h.tap_key(sh::Key::F, chord_testing::ctrl());
+    h.run_frames_until_idle(*app, 6);
+    const auto& bar = app->modals->windows.search;
+    ASSERT_TRUE(bar.open);
+    ASSERT_TRUE(bar.field_had_focus) << "the bar's field holds the keyboard";
+    ASSERT_TRUE(c.open()) << "the search bar leaves the editor open";
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(bar.open);
+    EXPECT_FALSE(c.open()) << "one Escape closes the bar and the editor";
+    c.check_stored();
+    pick(ToolType::Mover);
+    clear_selection(*app);
+    h.run_frames_until_idle(*app, 4);
+  }
 }
 
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
