@@ -68,6 +68,9 @@ class AppInstrumentDialsTest : public InstrumentApp {
   // Places a keyboard diagram with the keyboard tool at (u, v) of the first page and opens its
   // inspector with a double click of the Mover; `placed` is the diagram as stored.
   void place_and_inspect_keyboard(float u, float v, shared::piano_keyboard::PianoKeyboardData& placed);
+  // Writes a chord diagram with one dot (string 3, fret 1) at (0.3, 0.3) of the first page and
+  // opens its editor with a double click of the Mover on it, selected.
+  void reopen_chord_diagram(const std::string& id);
   // Clicks a fingerboard diagram in at (u, v) of the first page, empties its four strings in the
   // inspector and closes it with Escape.
   void close_emptied_fingerboard_at(float u, float v) {
@@ -108,6 +111,20 @@ void AppInstrumentDialsTest::place_and_inspect_keyboard(float u, float v,
   ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a double click opens the inspector";
   EXPECT_EQ(keyboard_editor_id(*app), placed.id);
   EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u) << "opening writes nothing";
+}
+
+void AppInstrumentDialsTest::reopen_chord_diagram(const std::string& id) {
+  model::FretboardDiagramData d;
+  d.id = id;
+  d.author = app->local_participant_name();
+  d.pos = {0.3f, 0.3f};
+  d.dots = {{3, 1, 0}};
+  write_fretboard_diagram(*app, d);
+  h.run_frame(*app);
+  pick(ToolType::Mover);
+  select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
+  h.run_frames_until_idle(*app, 4);
 }
 
 // Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
@@ -250,17 +267,7 @@ TEST_F(AppInstrumentDialsTest, EscapeClosesEachDiagramEditorWhileAnotherFieldHol
   const Case cases[] = {
       {"the chord-diagram editor",
        [&] {
-         model::FretboardDiagramData d;
-         d.id = "chord-escaped";
-         d.author = app->local_participant_name();
-         d.pos = {0.3f, 0.3f};
-         d.dots = {{3, 1, 0}};
-         write_fretboard_diagram(*app, d);
-         h.run_frame(*app);
-         pick(ToolType::Mover);
-         select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
-         double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
-         h.run_frames_until_idle(*app, 4);
+         reopen_chord_diagram("chord-escaped");
          ASSERT_NE(chord_editor(*app), nullptr);
          app->overlays->chord_editor->diagram.dots.push_back({2, 2, 1});
        },
@@ -1489,19 +1496,10 @@ TEST_F(AppInstrumentDialsTest, ARelabelledBarreBecomesTheBarrePlacedLast) {
 
 // A double click with the Mover on a selected chord diagram opens the editor on a copy of it.
 TEST_F(AppInstrumentDialsTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsEditor) {
-  model::FretboardDiagramData d;
-  d.id = base::uuid_v7();
-  d.author = app->local_participant_name();
-  d.pos = {0.3f, 0.3f};
-  d.dots = {{3, 1, 0}};
-  write_fretboard_diagram(*app, d);
-  h.run_frame(*app);
-  pick(ToolType::Mover);
-  select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
-  double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
-  h.run_frames_until_idle(*app, 4);
+  const std::string id = base::uuid_v7();
+  reopen_chord_diagram(id);
   ASSERT_NE(chord_editor(*app), nullptr);
-  EXPECT_EQ(chord_editor(*app)->editing_id, d.id);
+  EXPECT_EQ(chord_editor(*app)->editing_id, id);
   ASSERT_EQ(chord_editor(*app)->diagram.dots.size(), 1u);
   EXPECT_EQ(chord_editor(*app)->diagram.dots[0], (model::Triple{3, 1, 0}));
   // Another tool taken up stores it and closes it.

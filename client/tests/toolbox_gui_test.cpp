@@ -47,6 +47,14 @@ struct Strip {
   void settle() {
     for (int i = 0; i < 3; ++i) frame();
   }
+  // A playable score's playback menu opened with its key, and the frames after it.
+  void open_play_menu() {
+    state.loaded_pdf_path = "/scores/a.pdf";
+    state.reading_playable = 1;
+    settle();
+    click("score_play_menu");
+    settle();
+  }
   // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
   void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
     const auto r = chrome::rect_of(reg, name);
@@ -178,12 +186,8 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
 // pop-up's own list with its shadow.
 TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_play_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   const theme::WindowFrame frame = theme::modal_frame_for(AppTheme::SonataGold);
   ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
   ASSERT_TRUE(popup);
@@ -195,43 +199,13 @@ TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   EXPECT_GT(edge, 0) << "the frame's outline, not the windows' border colour";
 }
 
-TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
-  Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
-  s.settle();
-  s.click("score_play_menu");
-  ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
-  // A click below the pop-up, on the board, closes it and changes nothing.
-  std::vector<uint16_t> tempos;
-  ToolboxCalls calls = unavailable_calls();
-  calls.set_score_tempo = [&](uint16_t t) { tempos.push_back(t); };
-  ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
-  ASSERT_TRUE(popup);
-  s.frames.clear();
-  s.h.click({popup->Pos.x + 4, popup->Pos.y + popup->Size.y + 200}, [&] {
-    chrome::begin_frame(s.reg);
-    StripInput in;
-    in.state = &s.state;
-    s.last = show_toolbox_content(s.reg, in, s.area, AppTheme::SonataGold);
-    apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
-  });
-  EXPECT_FALSE(s.state.playback_menu_open);
-  EXPECT_TRUE(tempos.empty());
-}
-
 // The pop-up's rows stand 10 points inside its frame, 180 points across, with the usual spacing
 // and 4 points after the title, 6 after the checkbox and 6 after the tempo row between them.
 TEST(ToolboxGui, ThePlaybackMenusRowsStandTheirGapsApart) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
   s.state.audition_bpm = 120;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_play_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   // The title's and the checkbox's heights as the theme draws them, and the usual spacing.
   float title_h = 0, box_h = 0, spacing = 0;
   s.h.frame([&] {
@@ -262,17 +236,16 @@ TEST(ToolboxGui, ThePlaybackMenusRowsStandTheirGapsApart) {
   EXPECT_NEAR(popup->Pos.y + popup->Size.y, jump->max.y + 10, 0.01f);
 }
 
-// A click of any button outside the pop-up closes it.
-TEST(ToolboxGui, AClickOfAnyButtonOutsideThePlaybackMenuClosesIt) {
+// A click of any button below the pop-up, on the board, closes it and changes nothing.
+TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
   for (const int button : {ImGuiMouseButton_Left, ImGuiMouseButton_Right, ImGuiMouseButton_Middle}) {
     SCOPED_TRACE(button);
     Strip s;
-    s.state.loaded_pdf_path = "/scores/a.pdf";
-    s.state.reading_playable = 1;
-    s.settle();
-    s.click("score_play_menu");
+    s.open_play_menu();
     ASSERT_TRUE(s.state.playback_menu_open);
-    s.settle();
+    std::vector<uint16_t> tempos;
+    ToolboxCalls calls = unavailable_calls();
+    calls.set_score_tempo = [&](uint16_t t) { tempos.push_back(t); };
     ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
     ASSERT_TRUE(popup);
     const auto frame = [&] {
@@ -280,7 +253,7 @@ TEST(ToolboxGui, AClickOfAnyButtonOutsideThePlaybackMenuClosesIt) {
       StripInput in;
       in.state = &s.state;
       s.last = show_toolbox_content(s.reg, in, s.area, AppTheme::SonataGold);
-      apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 1.0);
+      apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
     };
     s.h.move({popup->Pos.x + 4, popup->Pos.y + popup->Size.y + 200});
     ImGui::GetIO().MouseDown[button] = true;
@@ -288,18 +261,15 @@ TEST(ToolboxGui, AClickOfAnyButtonOutsideThePlaybackMenuClosesIt) {
     ImGui::GetIO().MouseDown[button] = false;
     s.h.frame(frame);
     EXPECT_FALSE(s.state.playback_menu_open);
+    EXPECT_TRUE(tempos.empty());
   }
 }
 
 TEST(ToolboxGui, ThePlaybackMenuKeepsTheTempoInBoundsAndJumpsWithoutClosing) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
   s.state.audition_bpm = 240;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_play_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   std::vector<uint16_t> tempos;
   int jumps = 0;
   std::vector<bool> doubtful;
