@@ -31,6 +31,7 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -67,6 +68,9 @@ class AppInstrumentDialsTest : public InstrumentApp {
   // Places a keyboard diagram with the keyboard tool at (u, v) of the first page and opens its
   // inspector with a double click of the Mover; `placed` is the diagram as stored.
   void place_and_inspect_keyboard(float u, float v, shared::piano_keyboard::PianoKeyboardData& placed);
+  // Writes a chord diagram with one dot (string 3, fret 1) at (0.3, 0.3) of the first page and
+  // opens its editor with a double click of the Mover on it, selected.
+  void reopen_chord_diagram(const std::string& id);
   // Clicks a fingerboard diagram in at (u, v) of the first page, empties its four strings in the
   // inspector and closes it with Escape.
   void close_emptied_fingerboard_at(float u, float v) {
@@ -107,6 +111,20 @@ void AppInstrumentDialsTest::place_and_inspect_keyboard(float u, float v,
   ASSERT_TRUE(keyboard_editor_id(*app).has_value()) << "a double click opens the inspector";
   EXPECT_EQ(keyboard_editor_id(*app), placed.id);
   EXPECT_EQ(stored_count(*app, Stored::PianoKeyboards), 1u) << "opening writes nothing";
+}
+
+void AppInstrumentDialsTest::reopen_chord_diagram(const std::string& id) {
+  model::FretboardDiagramData d;
+  d.id = id;
+  d.author = app->local_participant_name();
+  d.pos = {0.3f, 0.3f};
+  d.dots = {{3, 1, 0}};
+  write_fretboard_diagram(*app, d);
+  h.run_frame(*app);
+  pick(ToolType::Mover);
+  select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
+  h.run_frames_until_idle(*app, 4);
 }
 
 // Clicks a symbol's cell of the open palette (outside the recent row), scrolling its body until
@@ -234,26 +252,77 @@ TEST_F(AppInstrumentDialsTest, TheInspectorsAndThePaletteAreShownByTheirPagesOve
   }
 }
 
-// Escape closes the fingerboard's inspector whoever holds the keyboard: with the search bar's
-// field focused, one press closes the bar and the inspector, and the dropped diagram is stored
-// with its preset's dots.
-TEST_F(AppInstrumentDialsTest, EscapeClosesTheFingerboardInspectorWhileAnotherFieldHoldsTheKeyboard) {
-  pick(ToolType::ViolinFingerboardDiagram);
-  h.click(on_page(*app, 0, 0.25f, 0.5f));
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(fingerboard_panel_open(*app));
-  h.tap_key(sh::Key::F, chord_testing::ctrl());
-  h.run_frames_until_idle(*app, 6);
-  const auto& bar = app->modals->windows.search;
-  ASSERT_TRUE(bar.open);
-  ASSERT_TRUE(bar.field_had_focus) << "the bar's field holds the keyboard";
-  ASSERT_TRUE(fingerboard_panel_open(*app));
-  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u) << "nothing is stored before the close";
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(bar.open);
-  EXPECT_FALSE(fingerboard_panel_open(*app));
-  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
+// Escape closes each diagram editor over the page whoever holds the keyboard, and stores it: with
+// the search bar's field focused, one press closes the bar and the editor, and the diagram is
+// written with the edit made in the editor.
+TEST_F(AppInstrumentDialsTest, EscapeClosesEachDiagramEditorWhileAnotherFieldHoldsTheKeyboard) {
+  namespace pk = shared::piano_keyboard;
+  struct Case {
+    const char* name;
+    std::function<void()> open_and_edit;
+    std::function<bool()> open;
+    std::function<void()> check_stored;
+  };
+  pk::KeyboardHand edited_hand = pk::KeyboardHand::Right;
+  const Case cases[] = {
+      {"the chord-diagram editor",
+       [&] {
+         reopen_chord_diagram("chord-escaped");
+         ASSERT_NE(chord_editor(*app), nullptr);
+         app->overlays->chord_editor->diagram.dots.push_back({2, 2, 1});
+       },
+       [&] { return chord_editor(*app) != nullptr; },
+       [&] {
+         const auto stored = stored_fretboard_diagrams(*app);
+         ASSERT_EQ(stored.count("chord-escaped"), 1u);
+         EXPECT_EQ(stored.at("chord-escaped").dots.size(), 2u) << "the edit is stored, not dropped";
+       }},
+      {"the keyboard editor",
+       [&] {
+         pk::PianoKeyboardData placed;
+         place_and_inspect_keyboard(0.3f, 0.3f, placed);
+         if (HasFatalFailure()) return;
+         auto& working = app->board->tools->instruments->dials.keyboard.editor->working;
+         working.hand = working.hand == pk::KeyboardHand::Right ? pk::KeyboardHand::Left : pk::KeyboardHand::Right;
+         edited_hand = working.hand;
+       },
+       [&] { return keyboard_editor_id(*app).has_value(); },
+       [&] {
+         const auto stored = stored_piano_keyboards(*app);
+         ASSERT_EQ(stored.size(), 1u);
+         EXPECT_EQ(stored.begin()->second.hand, edited_hand) << "the edit is stored, not dropped";
+       }},
+      {"the fingerboard editor",
+       [&] {
+         pick(ToolType::ViolinFingerboardDiagram);
+         h.click(on_page(*app, 0, 0.25f, 0.5f));
+         h.run_frames_until_idle(*app, 6);
+         ASSERT_TRUE(fingerboard_panel_open(*app));
+         EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 0u) << "nothing is stored before the close";
+       },
+       [&] { return fingerboard_panel_open(*app); },
+       [&] { EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u) << "stored with its preset's dots"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.open_and_edit();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(c.open());
+    h.tap_key(sh::Key::F, chord_testing::ctrl());
+    h.run_frames_until_idle(*app, 6);
+    const auto& bar = app->modals->windows.search;
+    ASSERT_TRUE(bar.open);
+    ASSERT_TRUE(bar.field_had_focus) << "the bar's field holds the keyboard";
+    ASSERT_TRUE(c.open()) << "the search bar leaves the editor open";
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(bar.open);
+    EXPECT_FALSE(c.open()) << "one Escape closes the bar and the editor";
+    c.check_stored();
+    pick(ToolType::Mover);
+    clear_selection(*app);
+    h.run_frames_until_idle(*app, 4);
+  }
 }
 
 TEST_F(AppInstrumentDialsTest, TheNotationPaletteOpensWhereClickedAndStampsTheChosenSymbolThere) {
@@ -1427,19 +1496,10 @@ TEST_F(AppInstrumentDialsTest, ARelabelledBarreBecomesTheBarrePlacedLast) {
 
 // A double click with the Mover on a selected chord diagram opens the editor on a copy of it.
 TEST_F(AppInstrumentDialsTest, AMoverDoubleClickOnASelectedChordDiagramOpensItsEditor) {
-  model::FretboardDiagramData d;
-  d.id = base::uuid_v7();
-  d.author = app->local_participant_name();
-  d.pos = {0.3f, 0.3f};
-  d.dots = {{3, 1, 0}};
-  write_fretboard_diagram(*app, d);
-  h.run_frame(*app);
-  pick(ToolType::Mover);
-  select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
-  double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
-  h.run_frames_until_idle(*app, 4);
+  const std::string id = base::uuid_v7();
+  reopen_chord_diagram(id);
   ASSERT_NE(chord_editor(*app), nullptr);
-  EXPECT_EQ(chord_editor(*app)->editing_id, d.id);
+  EXPECT_EQ(chord_editor(*app)->editing_id, id);
   ASSERT_EQ(chord_editor(*app)->diagram.dots.size(), 1u);
   EXPECT_EQ(chord_editor(*app)->diagram.dots[0], (model::Triple{3, 1, 0}));
   // Another tool taken up stores it and closes it.

@@ -24,7 +24,6 @@ struct Fixture {
   model::FretboardEditor e;
   bool armed = false;
   bool closed = false;
-  bool keys_here = true;
   Rect area;
   ChordGrid grid{{100, 120}, grid_cell, {}};
 
@@ -32,7 +31,7 @@ struct Fixture {
     h.frame([&] {
       const float scale = editors::chord_editor_scale(e.diagram.size);
       DiagramArea a{"fretboard_editor", {1200, 700}, editors::chord_editor_size(grid.box, scale), {{0, 0}, {1280, 800}}};
-      const bool c = show_diagram_editor(a, armed, keys_here, [&](const Rect& r) {
+      const bool c = show_diagram_editor(a, armed, [&](const Rect& r) {
         area = r;
         return chord_editor_body(e, r, scale, grid);
       });
@@ -65,21 +64,12 @@ struct Fixture {
   void drag(Vec2 from, Vec2 to) { drag(from, from + (to - from) * 0.1f, to); }
 };
 
-// Escape closes the editor, but not while another window has the keyboard.
-TEST(CanvasOverlaysDiagramEditor, EscapeClosesItWhileTheBoardHasTheKeys) {
+// Escape closes the editor, from its first frame on.
+TEST(CanvasOverlaysDiagramEditor, EscapeClosesIt) {
   Fixture f;
+  f.h.key(ImGuiKey_Escape, true);
   f.frame();
-  const auto escape = [&] {
-    f.h.key(ImGuiKey_Escape, true);
-    f.frame();
-    f.h.key(ImGuiKey_Escape, false);
-    f.frame();
-  };
-  f.keys_here = false;
-  escape();
-  EXPECT_FALSE(f.closed);
-  f.keys_here = true;
-  escape();
+  f.h.key(ImGuiKey_Escape, false);
   EXPECT_TRUE(f.closed);
 }
 

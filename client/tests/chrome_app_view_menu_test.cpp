@@ -17,12 +17,14 @@
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/notation_toolbar.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/ui/rails.hpp"
+#include "client/tests/chord_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -329,6 +331,36 @@ TEST(ChromeInApp, MiddleClickOnThePageBringsTheNotationToolbarBack) {
   o.frames(3);
   EXPECT_TRUE(o.app->history->config.show_notation_toolbar);
   EXPECT_TRUE(o.rect("notation_toolbar"));
+}
+
+// Switching the notation toolbar off from the View menu while one of its marks is armed gives the
+// tool saved at the arming back, as the tool in hand and as the remembered previous tool: Ctrl+R
+// then has no other tool to go back to (not the notation stamp the mark had put in hand).
+TEST(ChromeInApp, NotationToolbarRowOffGivesTheSavedToolBackAsTheRememberedOneToo) {
+  OpenScore o("chrome_view_menu_saved_tool_");
+  o.frames(3);
+  o.app->chrome->current_tool = tools::ToolType::Pen;
+  o.frames(2);
+  o.app->chrome->current_tool = tools::ToolType::Highlighter;
+  o.frames(2);
+  // A mark armed on the toolbar, as its click arms it: the tool in hand is saved.
+  CurrentTool tool = current_tool_name(*o.app->chrome);
+  ASSERT_TRUE(arm(o.app->chrome->notation, tool, NotationSymbol::Staccato, false));
+  set_current_tool(*o.app->chrome, tool);
+  o.frames(2);
+  ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::NotationStamp);
+  ViewRow r;
+  r.action = ViewAction::NotationToolbar;
+  o.app->menus->picked_view = r;
+  o.frames(2);
+  EXPECT_FALSE(o.app->history->config.show_notation_toolbar);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Highlighter);
+  EXPECT_FALSE(o.app->chrome->notation.saved_tool);
+  const auto& change = o.app->bars->options->bar.tool_change;
+  EXPECT_EQ(change.before_last_change, std::optional(tools::ToolType::Highlighter));
+  o.h.tap_key(sh::Key::R, chord_testing::ctrl());
+  o.frames(2);
+  EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Highlighter) << "no other tool to go back to";
 }
 
 // Before the toolbar's first frame (on the start page) the View menu reads its shown flag from

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/src/toolbox/toolbox_gui.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/draw.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
@@ -41,6 +46,14 @@ struct Strip {
   }
   void settle() {
     for (int i = 0; i < 3; ++i) frame();
+  }
+  // A playable score's playback menu opened with its key, and the frames after it.
+  void open_play_menu() {
+    state.loaded_pdf_path = "/scores/a.pdf";
+    state.reading_playable = 1;
+    settle();
+    click("score_play_menu");
+    settle();
   }
   // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
   void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
@@ -173,12 +186,8 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
 // pop-up's own list with its shadow.
 TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_play_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   const theme::WindowFrame frame = theme::modal_frame_for(AppTheme::SonataGold);
   ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
   ASSERT_TRUE(popup);
@@ -190,41 +199,77 @@ TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   EXPECT_GT(edge, 0) << "the frame's outline, not the windows' border colour";
 }
 
-TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
+// The pop-up's rows stand 10 points inside its frame, 180 points across, with the usual spacing
+// and 4 points after the title, 6 after the checkbox and 6 after the tempo row between them.
+TEST(ToolboxGui, ThePlaybackMenusRowsStandTheirGapsApart) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
-  s.settle();
-  s.click("score_play_menu");
+  s.state.audition_bpm = 120;
+  s.open_play_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
+  // The title's and the checkbox's heights as the theme draws them, and the usual spacing.
+  float title_h = 0, box_h = 0, spacing = 0;
+  s.h.frame([&] {
+    const theme::Tokens t = theme::tokens();
+    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
+    title_h = ImGui::GetItemRectSize().y;
+    bool on = true;
+    theme::fancy_checkbox(on, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
+    box_h = ImGui::GetItemRectSize().y;
+    spacing = ImGui::GetStyle().ItemSpacing.y;
+  });
   s.settle();
-  // A click below the pop-up, on the board, closes it and changes nothing.
-  std::vector<uint16_t> tempos;
-  ToolboxCalls calls = unavailable_calls();
-  calls.set_score_tempo = [&](uint16_t t) { tempos.push_back(t); };
   ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
   ASSERT_TRUE(popup);
-  s.frames.clear();
-  s.h.click({popup->Pos.x + 4, popup->Pos.y + popup->Size.y + 200}, [&] {
-    chrome::begin_frame(s.reg);
-    StripInput in;
-    in.state = &s.state;
-    s.last = show_toolbox_content(s.reg, in, s.area, AppTheme::SonataGold);
-    apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
-  });
-  EXPECT_FALSE(s.state.playback_menu_open);
-  EXPECT_TRUE(tempos.empty());
+  const auto up = chrome::rect_of(s.reg, "score_tempo_up");
+  const auto jump = chrome::rect_of(s.reg, "score_jump_start");
+  ASSERT_TRUE(up && jump);
+  const theme::Family serif = theme::serif_font(13.5f);
+  const float text_h =
+      std::max(theme::measure_text("Tempo", 13.5f, serif).y, theme::measure_text("120 BPM", 13.5f, serif).y);
+  const float row_h = std::max(20.0f, text_h);
+  const float row_top = popup->Pos.y + 10 + title_h + spacing + 4 + box_h + spacing + 6;
+  EXPECT_FLOAT_EQ(popup->Size.x, 200);
+  EXPECT_FLOAT_EQ(jump->width(), 180);
+  EXPECT_FLOAT_EQ(jump->min.x, popup->Pos.x + 10);
+  EXPECT_NEAR(up->min.y, row_top + (row_h - 20) / 2, 0.01f);
+  EXPECT_NEAR(jump->min.y, row_top + row_h + spacing + 6, 0.01f);
+  EXPECT_NEAR(popup->Pos.y + popup->Size.y, jump->max.y + 10, 0.01f);
+}
+
+// A click of any button below the pop-up, on the board, closes it and changes nothing.
+TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
+  for (const int button : {ImGuiMouseButton_Left, ImGuiMouseButton_Right, ImGuiMouseButton_Middle}) {
+    SCOPED_TRACE(button);
+    Strip s;
+    s.open_play_menu();
+    ASSERT_TRUE(s.state.playback_menu_open);
+    std::vector<uint16_t> tempos;
+    ToolboxCalls calls = unavailable_calls();
+    calls.set_score_tempo = [&](uint16_t t) { tempos.push_back(t); };
+    ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
+    ASSERT_TRUE(popup);
+    const auto frame = [&] {
+      chrome::begin_frame(s.reg);
+      StripInput in;
+      in.state = &s.state;
+      s.last = show_toolbox_content(s.reg, in, s.area, AppTheme::SonataGold);
+      apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
+    };
+    s.h.move({popup->Pos.x + 4, popup->Pos.y + popup->Size.y + 200});
+    ImGui::GetIO().MouseDown[button] = true;
+    s.h.frame(frame);
+    ImGui::GetIO().MouseDown[button] = false;
+    s.h.frame(frame);
+    EXPECT_FALSE(s.state.playback_menu_open);
+    EXPECT_TRUE(tempos.empty());
+  }
 }
 
 TEST(ToolboxGui, ThePlaybackMenuKeepsTheTempoInBoundsAndJumpsWithoutClosing) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
   s.state.audition_bpm = 240;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_play_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   std::vector<uint16_t> tempos;
   int jumps = 0;
   std::vector<bool> doubtful;

@@ -15,7 +15,10 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/options_bar/tips.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 
@@ -55,6 +58,9 @@ class AppMenus final : public ::client::menus::Host {
     return app_.choose_page_view_mode(mode);
   }
   bool toggle_page_view_mode() const override { return app_.toggle_page_view_mode(); }
+  void restore_tool(tools::ToolType tool) const override {
+    if (app_.bars && app_.bars->options) options_bar::restore_tool(app_.bars->options->bar.tool_change, tool);
+  }
   bool all_masks(bool peek) const override {
     if (!app_.annotations->doc) return false;
     notation_tools::TapeContext c = instrument_steps::tape_context(instrument_calls::deps(app_));

@@ -157,8 +157,8 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) 
   // A click of any button outside the window finishes it, from its second frame on: the double
   // click that opened it does not.
   const std::optional<instrument_inspectors::Vec2> click = canvas::overlays::click_of_any_button();
-  // Escape finishes it too, as "Done" does (only while the keys are the board's).
-  const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  // Escape finishes it too, as "Done" does, whoever holds the keyboard.
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
   // The next frame comes at once, so what a tap changed shows without waiting for input.
   mark_repaint(d);

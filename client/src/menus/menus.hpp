@@ -110,6 +110,9 @@ class Host {
   // calls; true when the user's own mode changed (it is then saved).
   virtual bool choose_page_view_mode(shared::page_view::PageViewMode mode) const = 0;
   virtual bool toggle_page_view_mode() const = 0;
+  // A tool given back by the notation toolbar as it is switched off, remembered as the previous
+  // tool as well.
+  virtual void restore_tool(model::ToolType tool) const = 0;
 };
 
 // What the menus are bound to when they are installed: the application's command queue; the

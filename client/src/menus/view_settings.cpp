@@ -143,9 +143,11 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       chrome::NotationToolbarState& n = c.notation;
       n.shown = !n.shown;
       if (!n.shown) {
+        const bool saved = n.saved_tool.has_value();
         chrome::CurrentTool tool = chrome::current_tool_name(c);
         chrome::disarm(n, tool);
         chrome::set_current_tool(c, tool);
+        if (saved) d->restore_tool(c.current_tool);
         n.picker_open = false;
       }
       config.show_notation_toolbar = n.shown;

@@ -149,6 +149,11 @@ void write_hub_slots(HubMemory& hubs, ToolType tool) {
   if (s.piano >= 0) hubs[kPianoSlots + s.piano] = tool;
 }
 
+void restore_tool(ToolChangeRecord& r, ToolType tool) {
+  r.previous = tool;
+  if (tool != ToolType::None) r.before_last_change = tool;
+}
+
 bool note_tool_change(ToolChangeRecord& r, ToolType current, PendingEditors& e) {
   write_hub_slots(r.hubs, current);
   if (current == r.previous) return false;

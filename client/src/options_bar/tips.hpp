@@ -138,5 +138,9 @@ struct ToolChangeRecord {
 // Once a frame: the tool's hub slots, and on a real change the selection cleared and every
 // pending editor closed (each commit that wrote is broadcast at once). True on a change.
 bool note_tool_change(ToolChangeRecord& record, ToolType current, PendingEditors& editors);
+// A tool handed back as it stood before a passing switch (the notation toolbar's saved tool when
+// the toolbar is switched off): in hand again without a change to see, and remembered as the
+// previous tool, so Ctrl+R has nothing to go back to.
+void restore_tool(ToolChangeRecord& record, ToolType tool);
 
 }  // namespace client::options_bar

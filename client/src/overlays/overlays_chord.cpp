@@ -81,8 +81,7 @@ void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::P
     theme::paint(ImGui::GetWindowDrawList(), shapes);
   };
   const bool closes =
-      ov::show_diagram_editor(area, e.shown, o.keyboard.board(),
-                              [&](const Rect& r) { return ov::chord_editor_body(e, r, scale, grid); });
+      ov::show_diagram_editor(area, e.shown, [&](const Rect& r) { return ov::chord_editor_body(e, r, scale, grid); });
   o.pen_repaint = true;
   if (!closes) return;
   // The press that closed the editor opens no other one when it is released over the page.

@@ -12,6 +12,7 @@
 #include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/theme/frames.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -174,6 +175,8 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
   const theme::Tokens& t = theme::tokens();
   const theme::WindowFrame frame = theme::modal_frame_for(th);
   ImGui::SetNextWindowPos(iv(at));
+  // 180 points of content across; its height follows the rows.
+  ImGui::SetNextWindowContentSize(ImVec2(180, 0));
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   // The modal frame (its fill, outline and rounding) with 10 points inside it, and its shadow
@@ -183,13 +186,12 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
   if (ImGui::Begin("score_play_menu", nullptr, flags)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     theme::side_frame_shadow(frame);
-    ImGui::Dummy(ImVec2(180, 0));
     theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
     bool doubtful = doubtful_bars;
     theme::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
     if (doubtful != doubtful_bars) out.doubtful_bars = doubtful;
-    ImGui::Dummy(ImVec2(0, 6));
+    theme::extra_gap(6);
     // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards, all centred on the
     // row's middle.
     const theme::Family serif = theme::serif_font(13.5f);
@@ -209,16 +211,21 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     theme::label({bpm, 13.5f, t.text, serif});
     ImGui::SetCursorScreenPos({right - 20, key_y});
     if (tempo_key(reg, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
-    ImGui::SetCursorScreenPos({left, top.y + row_h});
-    ImGui::Dummy(ImVec2(0, 6));
+    // The row's height as an item, so that the gap after it is added to the usual spacing.
+    ImGui::SetCursorScreenPos({left, top.y});
+    ImGui::Dummy(ImVec2(0, row_h));
+    theme::extra_gap(6);
     if (jump_start_row(reg, th).clicked) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }
   ImGui::End();
   theme::pop_side_frame();
+  // A click of any button outside the pop-up closes it.
   const ImVec2 m = ImGui::GetIO().MousePos;
-  out.clicked_outside = ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !window_rect.contains({m.x, m.y});
+  bool clicked = false;
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) clicked = clicked || ImGui::IsMouseClicked(b);
+  out.clicked_outside = clicked && !window_rect.contains({m.x, m.y});
   return out;
 }
 

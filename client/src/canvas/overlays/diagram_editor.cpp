@@ -23,8 +23,7 @@ std::optional<Vec2> click_of_any_button() {
   return std::nullopt;
 }
 
-bool show_diagram_editor(const DiagramArea& a, bool& armed, bool keys_here,
-                         const std::function<bool(const Rect&)>& body) {
+bool show_diagram_editor(const DiagramArea& a, bool& armed, const std::function<bool(const Rect&)>& body) {
   const Vec2 at = editors::place_editor(a.anchor, a.size, a.visible);
   ImGui::SetNextWindowPos(im(at));
   ImGui::SetNextWindowSize(im(a.size));
@@ -39,7 +38,7 @@ bool show_diagram_editor(const DiagramArea& a, bool& armed, bool keys_here,
   const ImGuiIO& io = ImGui::GetIO();
   editors::EditorFrame f;
   f.done = done;
-  f.escape = keys_here && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   f.clicked = click_of_any_button().has_value();
   if (ImGui::IsMousePosValid(&io.MousePos)) f.pointer = Vec2{io.MousePos.x, io.MousePos.y};
   return editors::editor_closes(armed, f, Rect::from_size(at, a.size));

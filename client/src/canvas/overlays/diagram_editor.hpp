@@ -21,9 +21,9 @@ struct DiagramArea {
 
 // Shows the area in the current toolkit context with `body` inside it (given the area's
 // rectangle, answering whether Done was clicked); true when the editor closes this frame (the
-// caller commits it). Escape closes it only while `keys_here` (no dialog has the keyboard).
-bool show_diagram_editor(const DiagramArea& area, bool& armed, bool keys_here,
-                         const std::function<bool(const Rect&)>& body);
+// caller commits it). Escape closes it whoever holds the keyboard: a dialog or a field that takes
+// the same press does not keep the editor open, and the edits are stored, not dropped.
+bool show_diagram_editor(const DiagramArea& area, bool& armed, const std::function<bool(const Rect&)>& body);
 
 // Where a click of any button ended this frame in the current toolkit context: a button let go
 // within the toolkit's drag threshold of where it went down, the pointer's position known. A
