@@ -124,13 +124,8 @@ bool button(const char* label, ImVec2 size) {
 bool checkbox(const char* label, bool* value, float text_size, std::optional<Color32> text_colour) {
   const LabelSize text(text_size > 0 ? text_size : theme::text_styles().button);
   const BoxFills fills(theme::active_theme());
-  // The theme's padding is the buttons' (10 x 8); the box keeps the toolkit's own padding, so that
-  // it stands a little taller than its label instead of a button's height.
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, 3));
-  const bool toggled = framed(
+  return framed(
       label, [&] { return ImGui::Checkbox(label, value); }, box_rect, false, text_colour);
-  ImGui::PopStyleVar();
-  return toggled;
 }
 
 bool radio_button(const char* label, bool active, float text_size) {
