@@ -9,6 +9,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/tests/auth_service_fixture.hpp"
 #include "client/tests/document_actions_marks_support.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -173,6 +174,35 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   EXPECT_TRUE(signal->peek().now) << "the answer asks for a frame";
   EXPECT_GE(woken.load(), 1);
   while (!poll_audio_qr_export(job, s, w) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  EXPECT_TRUE(fs::exists(t / "qr.pdf"));
+}
+
+// Without an address of its own the mint worker takes the account service's, as the service is
+// set up when the worker runs.
+TEST(DocumentExport, TheMintWorkerTakesTheAccountServicesAddress) {
+  Scratch t;
+  tests::support::FakeAccountService service;
+  service.answer_json("POST", "/api/export/qr-tokens", 200,
+                      R"({"tokens":[{"audio_id":"a1","url":"https://l.example/one"}]})");
+  client::auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", service.base_url()}};
+  write_bytes(t / "Song.pdf", etude());
+  DocumentSession s;
+  DocumentWorld w;
+  open_marked(s, w, t / "Song.pdf");
+  QueueDialogs dialogs;
+  dialogs.answers = {t / "qr.pdf"};
+  w.dialogs = &dialogs;
+  AudioQrExportJob job;
+  MintAccess access;
+  access.token = "tok";
+  access.transport = client::api::curl_transport();
+  auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
+  ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!poll_audio_qr_export(job, s, w) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_TRUE(s.toast);
+  EXPECT_EQ(s.toast->text, "Exported with 1 audio QR code.");
+  EXPECT_EQ(service.requests_to("POST", "/api/export/qr-tokens").size(), 1u);
   EXPECT_TRUE(fs::exists(t / "qr.pdf"));
 }
 

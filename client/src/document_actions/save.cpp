@@ -101,6 +101,7 @@ void close_to_dashboard(DocumentSession& s, DocumentWorld& world) {
   s.mode = Mode::Dashboard;
   s.read_only = false;
   s.pdf_bytes.reset();
+  if (world.drop_pages) world.drop_pages();
   s.fresh_document();
   *s.sidecar = sidecar::SidecarState{};
 }
