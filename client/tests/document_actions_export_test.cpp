@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "client/src/document_actions/open.hpp"
@@ -51,14 +52,14 @@ TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   DocumentSession s;
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "out.pdf";
+  QueueDialogs dialogs;
+  dialogs.answers = {t / "out.pdf", t / "fail.pdf"};
+  w.dialogs = &dialogs;
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
   EXPECT_FALSE(s.toast.has_value()) << "a plain export shows no toast";
   auto check = test_support::run_tool({"qpdf", "--check", (t / "out.pdf").string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 
-  s.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
@@ -111,15 +112,16 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   DocumentSession s;
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  QueueDialogs dialogs;
+  dialogs.answers = {t / "qr.pdf", t / "other.pdf"};
+  w.dialogs = &dialogs;
   AudioQrExportJob job;
   MintAccess access{std::string("tok"), base, client::api::curl_transport()};
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
   ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
   EXPECT_EQ(s.toast->text, "Preparing audio QR codes\u2026");
-  s.queued_save_path = t / "other.pdf";
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Busy);
+  EXPECT_EQ(dialogs.answers.size(), 1u) << "a second export asks for no file while the first is pending";
   EXPECT_EQ(s.toast->text, "Still preparing the last export.");
   while (!poll_audio_qr_export(job, s, w)) std::this_thread::yield();
   // Every clip the service minted a link for gets its code, wherever the link points.
@@ -158,8 +160,9 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   DocumentSession s;
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  QueueDialogs dialogs;
+  dialogs.answers = {t / "qr.pdf"};
+  w.dialogs = &dialogs;
   std::atomic<int> woken = 0;
   auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Instant{}; },
                                                                  [&woken] { ++woken; });
@@ -175,6 +178,46 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   EXPECT_GE(woken.load(), 1);
   while (!poll_audio_qr_export(job, s, w) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   EXPECT_TRUE(fs::exists(t / "qr.pdf"));
+}
+
+// A run without a window opens no file dialog: Save As, a save of a document without a path and
+// both exports then write nothing, and the queued path stays for the commands that take it; the
+// plain save still writes beside the PDF.
+TEST(DocumentExport, AWindowlessRunsSavesAndExportsThatWouldAskDoNothing) {
+  Scratch t;
+  write_bytes(t / "Song.pdf", etude());
+  DocumentSession s;
+  DocumentWorld w;
+  open_marked(s, w, t / "Song.pdf");
+  s.sandboxed = true;
+  auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
+  const struct {
+    const char* what;
+    std::function<bool()> run;
+  } cases[] = {
+      {"Save As", [&] { return save_annotations_action(s, w, true); }},
+      {"Export to PDF", [&] { return export_pdf_action(s, w, ExportState{}); }},
+      {"Export with QR codes",
+       [&] {
+         AudioQrExportJob job;
+         return export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds) !=
+                QrExportStart::Nothing;
+       }},
+  };
+  const fs::path queued = t / "queued.out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.queued_save_path = queued;
+    EXPECT_FALSE(c.run());
+    EXPECT_FALSE(fs::exists(queued));
+    EXPECT_EQ(s.queued_save_path, queued);
+    EXPECT_EQ(*s.current_pdf_path, t / "Song.pdf");
+  }
+  ASSERT_TRUE(save_annotations_action(s, w, false));
+  EXPECT_TRUE(fs::exists(t / "Song.zorv"));
+  s.current_pdf_path.reset();
+  EXPECT_FALSE(save_annotations_action(s, w, false)) << "a document without a path would ask where";
+  EXPECT_FALSE(fs::exists(queued));
 }
 
 // Without an address of its own the mint worker takes the account service's, as the service is
@@ -212,8 +255,9 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
   DocumentSession s;
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  QueueDialogs dialogs;
+  dialogs.answers = {t / "qr.pdf", t / "fail.pdf"};
+  w.dialogs = &dialogs;
   AudioQrExportJob job;
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds),
@@ -223,7 +267,6 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
 
   // A file that cannot be written has no toast: the crash report and the error output say why.
   s.toast.reset();
-  s.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes, err;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };

@@ -39,12 +39,9 @@ void say(const std::function<void(const std::string&)>& line, const std::string&
 
 std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const std::string& filter,
                                  const std::string& ext, const std::string& proposed) {
-  if (s.sandboxed) {
-    auto p = std::move(s.queued_save_path);
-    s.queued_save_path.reset();
-    return p;
-  }
-  if (!world.dialogs) return std::nullopt;
+  // A run without a window opens no dialog, and these saves and exports then do nothing (the
+  // queued path is for opening and for the score exports alone).
+  if (s.sandboxed || !world.dialogs) return std::nullopt;
   return world.dialogs->save_file("", filter, {ext}, proposed);
 }
 
@@ -153,7 +150,7 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
 }
 
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e) {
-  if (s.sandboxed && !s.queued_save_path) return false;
+  if (s.sandboxed) return false;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return false;
   const auto annotations = export_annotations(s, e.include_masking_tape);

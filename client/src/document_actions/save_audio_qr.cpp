@@ -44,7 +44,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
     toast(s, "Still preparing the last export.");
     return QrExportStart::Busy;
   }
-  if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
+  if (s.sandboxed) return QrExportStart::Nothing;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
   PendingAudioQrExport pending;
