@@ -58,9 +58,9 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
   // marks went with it: a save in place would write an empty file over the ones it saved.
   if (!ask && s.mode == Mode::Dashboard && !s.pdf_bytes && s.current_pdf_path && !s.current_pdf_path->empty())
     return false;
-  // The document is what the user sees: every mark drawn or erased since the file was read is in
-  // it, so the written state is the document's (writing the state read at open back into it
-  // would bring erased marks back and leave new ones out).
+  // The document is what the user sees and holds every mark, so the written state is read from
+  // it. (The session's records were read from it when the command began: writing them back would
+  // only write every mark again as a change of its own.)
   sidecar::SidecarState current = sidecar::from_doc(*s.doc);
   current.pdf_path = std::move(s.sidecar->pdf_path);
   current.embedded_pdf = std::move(s.sidecar->embedded_pdf);
