@@ -9,7 +9,6 @@
 #include "base/src/diag.hpp"
 #include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/api/conventions.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
