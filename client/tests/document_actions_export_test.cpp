@@ -22,6 +22,15 @@ using namespace client::document_actions;
 using namespace document_actions_test;
 using document_actions_marks::open_marked;
 
+// The marked "Song.pdf" opened in `t`; its save dialogs answer these names in that folder, in turn.
+void open_song(const Scratch& t, DocumentSession& s, DocumentWorld& w, QueueDialogs& dialogs,
+               std::initializer_list<const char*> answers) {
+  write_bytes(t / "Song.pdf", etude());
+  open_marked(s, w, t / "Song.pdf");
+  for (const char* name : answers) dialogs.answers.push_back(t / name);
+  w.dialogs = &dialogs;
+}
+
 TEST(DocumentExport, ARequestAsksOnlyWhenThereIsSomethingToChoose) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());
@@ -48,13 +57,10 @@ TEST(DocumentExport, ARequestAsksOnlyWhenThereIsSomethingToChoose) {
 TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
   Scratch t;
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
   QueueDialogs dialogs;
-  dialogs.answers = {t / "out.pdf", t / "fail.pdf"};
-  w.dialogs = &dialogs;
+  open_song(t, s, w, dialogs, {"out.pdf", "fail.pdf"});
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
   EXPECT_FALSE(s.toast.has_value()) << "a plain export shows no toast";
   auto check = test_support::run_tool({"qpdf", "--check", (t / "out.pdf").string()});
@@ -108,13 +114,10 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   service.answer_json("POST", "/api/export/qr-tokens", 200,
                       R"({"tokens":[{"audio_id":"a1","url":")" + base + R"(/l/one"},{"audio_id":"a2","url":")" + base +
                           R"(/l/two"},{"audio_id":"a3","url":"https://elsewhere.example/l/three"}]})");
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
   QueueDialogs dialogs;
-  dialogs.answers = {t / "qr.pdf", t / "other.pdf"};
-  w.dialogs = &dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf", "other.pdf"});
   AudioQrExportJob job;
   MintAccess access{std::string("tok"), base, client::api::curl_transport()};
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
@@ -156,13 +159,10 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   tests::support::FakeAccountService service;
   const std::string base = service.base_url();
   service.answer_json("POST", "/api/export/qr-tokens", 200, R"({"tokens":[]})");
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
   QueueDialogs dialogs;
-  dialogs.answers = {t / "qr.pdf"};
-  w.dialogs = &dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf"});
   std::atomic<int> woken = 0;
   auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Instant{}; },
                                                                  [&woken] { ++woken; });
@@ -228,13 +228,10 @@ TEST(DocumentExport, TheMintWorkerTakesTheAccountServicesAddress) {
   service.answer_json("POST", "/api/export/qr-tokens", 200,
                       R"({"tokens":[{"audio_id":"a1","url":"https://l.example/one"}]})");
   client::auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", service.base_url()}};
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
   QueueDialogs dialogs;
-  dialogs.answers = {t / "qr.pdf"};
-  w.dialogs = &dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf"});
   AudioQrExportJob job;
   MintAccess access;
   access.token = "tok";
@@ -251,13 +248,10 @@ TEST(DocumentExport, TheMintWorkerTakesTheAccountServicesAddress) {
 
 TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
   Scratch t;
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
   QueueDialogs dialogs;
-  dialogs.answers = {t / "qr.pdf", t / "fail.pdf"};
-  w.dialogs = &dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf", "fail.pdf"});
   AudioQrExportJob job;
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds),
