@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
+#include "client/src/document_actions/session.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents_calls.hpp"
@@ -47,6 +48,32 @@ void queue_import(PdfViewerApp& app, const std::filesystem::path& path) {
 }
 void queue_save(PdfViewerApp& app, const std::filesystem::path& path) {
   app.documents->session.queued_save_path = path;
+}
+
+namespace {
+
+// File dialogs whose next save dialog answers with one path; every other dialog is cancelled.
+class SaveDialogAnswer final : public document_actions::Dialogs {
+ public:
+  explicit SaveDialogAnswer(std::filesystem::path answer) : answer_(std::move(answer)) {}
+  std::optional<std::filesystem::path> open_file(const std::string&, const std::string&,
+                                                 const std::vector<std::string>&) override {
+    return std::nullopt;
+  }
+  std::optional<std::filesystem::path> save_file(const std::string&, const std::string&,
+                                                 const std::vector<std::string>&, const std::string&) override {
+    return std::exchange(answer_, std::nullopt);
+  }
+  std::optional<std::filesystem::path> pick_folder(const std::string&) override { return std::nullopt; }
+
+ private:
+  std::optional<std::filesystem::path> answer_;
+};
+
+}  // namespace
+
+void answer_save_dialog(PdfViewerApp& app, const std::filesystem::path& path) {
+  app.documents->dialogs = std::make_unique<SaveDialogAnswer>(path);
 }
 
 canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app) {

@@ -236,7 +236,7 @@ TEST_F(UnsavedMarksTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
   // Saved elsewhere: the close goes on, and the marks are in the file chosen.
   app->return_to_dashboard();
   h.run_frames_until_idle(*app, 4);
-  queue_save(*app, docs / "kept.zorv");
+  answer_save_dialog(*app, docs / "kept.zorv");
   ASSERT_TRUE(click_in(h, window, "Save Elsewhere..."));
   h.run_frames_until_idle(*app, 4);
   h.run_frame(*app);  // the frame the question asks for after the file was chosen
@@ -774,7 +774,7 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   h.run_frame(*app);
   draw_line(h, *app, 0.4f);
   const fs::path target = docs / "score (marked).pdf";
-  queue_save(*app, target);
+  answer_save_dialog(*app, target);
   const std::size_t toasts_before = board_toasts(*app).size();
   chrome::MenuRow row;
   row.action = chrome::MenuAction::ExportPdf;
@@ -821,7 +821,7 @@ TEST_F(AppDocumentsTest, ASaveOrExportThatCannotBeWrittenSaysSoOnTheErrorOutputO
     const std::size_t toasts_before = board_toasts(*app).size();
     ::testing::internal::CaptureStderr();
     if (c.export_pdf) {
-      queue_save(*app, blocked);
+      answer_save_dialog(*app, blocked);
       chrome::MenuRow row;
       row.action = chrome::MenuAction::ExportPdf;
       app->menus->picked = row;
@@ -1179,7 +1179,7 @@ TEST_F(AppDocumentsTest, SaveAsLeavesThePlainSaveChordOfItsFrameUntested) {
   draw_line(h, *app, 0.4f);
   h.run_frames_until_idle(*app, 4);
   clear_toasts(*app);
-  queue_save(*app, docs / "elsewhere.zorv");
+  answer_save_dialog(*app, docs / "elsewhere.zorv");
   h.key(sh::Key::S, true, ctrl());
   h.key(sh::Key::S, true, ctrl(true));
   h.key(sh::Key::S, false, ctrl(true));

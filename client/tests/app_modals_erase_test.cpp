@@ -263,6 +263,20 @@ TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
   EXPECT_FLOAT_EQ(drawn.title.height(), theme::measure_text("Erase 1 mark by Bo?", 18).y);
   EXPECT_FLOAT_EQ(drawn.box.width(), 16.0f);
   EXPECT_FLOAT_EQ(drawn.box.height(), 16.0f);
+  // Each gap between the window's blocks: the space the window leaves after every item, and the
+  // question's own points on top of it.
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const struct {
+    const char* between;
+    float upper_bottom, lower_top, points;
+  } gaps[] = {
+      {"the title and the explanation", drawn.title.max.y, drawn.explanation.min.y, 4},
+      {"the explanation and the tick box's row", drawn.explanation.max.y, drawn.remember.min.y, 12},
+      {"the tick box's row and the rule", drawn.remember.max.y, drawn.rule.min.y, 14},
+      {"the rule and the chips", drawn.rule.max.y, drawn.cancel.min.y, 10},
+  };
+  for (const auto& g : gaps) EXPECT_FLOAT_EQ(g.lower_top - g.upper_bottom, spacing + g.points) << g.between;
+  EXPECT_FLOAT_EQ(drawn.rule.height(), 1.0f);
   // Where a header's close button would stand, at the top right of the body, a click changes nothing.
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
   h.click({drawn.window.max.x - frame.margin_right - 17, drawn.window.min.y + frame.margin_top + 9});

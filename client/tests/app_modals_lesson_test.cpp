@@ -98,12 +98,14 @@ TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
   h.run_frames_until_idle(*app, 4);
 
   const fs::path plain = docs / "plain.pdf";
-  queue_save(*app, plain);
+  answer_save_dialog(*app, plain);
   chrome::MenuRow row;
   row.action = chrome::MenuAction::ExportPdf;
   app->menus->picked = row;
   h.run_frame(*app);
   ASSERT_TRUE(fs::exists(plain));
+  // Windowless again: the recap's snapshot takes the queued path.
+  app->documents->dialogs.reset();
 
   ::client::rooms::StudentController& c = *app->rooms->students;
   ask_for_a_recap(*app);

@@ -389,7 +389,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     ASSERT_TRUE(run_until_pages(h, *app));
     store_export_tape(*app);
     const fs::path target = docs / (std::string(c.what) + ".pdf");
-    queue_save(*app, target);
+    answer_save_dialog(*app, target);
 
     const std::size_t toasts_before = board_toasts(*app).size();
     chrome::MenuRow row;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "client/src/document_actions/open.hpp"
@@ -9,6 +10,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/tests/auth_service_fixture.hpp"
 #include "client/tests/document_actions_marks_support.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -19,6 +21,15 @@ namespace {
 using namespace client::document_actions;
 using namespace document_actions_test;
 using document_actions_marks::open_marked;
+
+// The marked "Song.pdf" opened in `t`; its save dialogs answer these names in that folder, in turn.
+void open_song(const Scratch& t, DocumentSession& s, DocumentWorld& w, QueueDialogs& dialogs,
+               std::initializer_list<const char*> answers) {
+  write_bytes(t / "Song.pdf", etude());
+  open_marked(s, w, t / "Song.pdf");
+  for (const char* name : answers) dialogs.answers.push_back(t / name);
+  w.dialogs = &dialogs;
+}
 
 TEST(DocumentExport, ARequestAsksOnlyWhenThereIsSomethingToChoose) {
   Scratch t;
@@ -46,18 +57,15 @@ TEST(DocumentExport, ARequestAsksOnlyWhenThereIsSomethingToChoose) {
 TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
   Scratch t;
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "out.pdf";
+  QueueDialogs dialogs;
+  open_song(t, s, w, dialogs, {"out.pdf", "fail.pdf"});
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
   EXPECT_FALSE(s.toast.has_value()) << "a plain export shows no toast";
   auto check = test_support::run_tool({"qpdf", "--check", (t / "out.pdf").string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 
-  s.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
@@ -106,19 +114,17 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   service.answer_json("POST", "/api/export/qr-tokens", 200,
                       R"({"tokens":[{"audio_id":"a1","url":")" + base + R"(/l/one"},{"audio_id":"a2","url":")" + base +
                           R"(/l/two"},{"audio_id":"a3","url":"https://elsewhere.example/l/three"}]})");
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  QueueDialogs dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf", "other.pdf"});
   AudioQrExportJob job;
   MintAccess access{std::string("tok"), base, client::api::curl_transport()};
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
   ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
   EXPECT_EQ(s.toast->text, "Preparing audio QR codes\u2026");
-  s.queued_save_path = t / "other.pdf";
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Busy);
+  EXPECT_EQ(dialogs.answers.size(), 1u) << "a second export asks for no file while the first is pending";
   EXPECT_EQ(s.toast->text, "Still preparing the last export.");
   while (!poll_audio_qr_export(job, s, w)) std::this_thread::yield();
   // Every clip the service minted a link for gets its code, wherever the link points.
@@ -153,12 +159,10 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   tests::support::FakeAccountService service;
   const std::string base = service.base_url();
   service.answer_json("POST", "/api/export/qr-tokens", 200, R"({"tokens":[]})");
-  write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
-  open_marked(s, w, t / "Song.pdf");
-  s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  QueueDialogs dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf"});
   std::atomic<int> woken = 0;
   auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Instant{}; },
                                                                  [&woken] { ++woken; });
@@ -176,14 +180,78 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   EXPECT_TRUE(fs::exists(t / "qr.pdf"));
 }
 
-TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
+// A run without a window opens no file dialog: Save As, a save of a document without a path and
+// both exports then write nothing, and the queued path stays for the commands that take it; the
+// plain save still writes beside the PDF.
+TEST(DocumentExport, AWindowlessRunsSavesAndExportsThatWouldAskDoNothing) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
+  const struct {
+    const char* what;
+    std::function<bool()> run;
+  } cases[] = {
+      {"Save As", [&] { return save_annotations_action(s, w, true); }},
+      {"Export to PDF", [&] { return export_pdf_action(s, w, ExportState{}); }},
+      {"Export with QR codes",
+       [&] {
+         AudioQrExportJob job;
+         return export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds) !=
+                QrExportStart::Nothing;
+       }},
+  };
+  const fs::path queued = t / "queued.out";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    s.queued_save_path = queued;
+    EXPECT_FALSE(c.run());
+    EXPECT_FALSE(fs::exists(queued));
+    EXPECT_EQ(s.queued_save_path, queued);
+    EXPECT_EQ(*s.current_pdf_path, t / "Song.pdf");
+  }
+  ASSERT_TRUE(save_annotations_action(s, w, false));
+  EXPECT_TRUE(fs::exists(t / "Song.zorv"));
+  s.current_pdf_path.reset();
+  EXPECT_FALSE(save_annotations_action(s, w, false)) << "a document without a path would ask where";
+  EXPECT_FALSE(fs::exists(queued));
+}
+
+// Without an address of its own the mint worker takes the account service's, as the service is
+// set up when the worker runs.
+TEST(DocumentExport, TheMintWorkerTakesTheAccountServicesAddress) {
+  Scratch t;
+  tests::support::FakeAccountService service;
+  service.answer_json("POST", "/api/export/qr-tokens", 200,
+                      R"({"tokens":[{"audio_id":"a1","url":"https://l.example/one"}]})");
+  client::auth::testing::ScopedEnv env{{"AUTH_SERVER_URL", service.base_url()}};
+  DocumentSession s;
+  DocumentWorld w;
+  QueueDialogs dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf"});
+  AudioQrExportJob job;
+  MintAccess access;
+  access.token = "tok";
+  access.transport = client::api::curl_transport();
+  auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
+  ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!poll_audio_qr_export(job, s, w) && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_TRUE(s.toast);
+  EXPECT_EQ(s.toast->text, "Exported with 1 audio QR code.");
+  EXPECT_EQ(service.requests_to("POST", "/api/export/qr-tokens").size(), 1u);
+  EXPECT_TRUE(fs::exists(t / "qr.pdf"));
+}
+
+TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
+  Scratch t;
+  DocumentSession s;
+  DocumentWorld w;
+  QueueDialogs dialogs;
+  open_song(t, s, w, dialogs, {"qr.pdf", "fail.pdf"});
   AudioQrExportJob job;
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds),
@@ -193,7 +261,6 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
 
   // A file that cannot be written has no toast: the crash report and the error output say why.
   s.toast.reset();
-  s.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes, err;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };

@@ -48,8 +48,9 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
   EXPECT_TRUE(client::sidecar::from_doc(*s.doc).ligados.count(slur));
 
   // Export it.
-  s.sandboxed = true;
-  s.queued_save_path = t / "Etude (marked).pdf";
+  QueueDialogs dialogs;
+  dialogs.answers = {t / "Etude (marked).pdf"};
+  w.dialogs = &dialogs;
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
   EXPECT_EQ(test_support::run_tool({"qpdf", "--check", (t / "Etude (marked).pdf").string()}).status, 0);
 

@@ -88,9 +88,20 @@ TEST(DocumentClose, EmptiesTheDocumentAndLeavesTheRoom) {
   int left = 0, saves = 0;
   w.leave_room = [&] { ++left; };
   w.autosave = [&] { ++saves; };
+  // The pages go after the PDF's bytes and before the document is replaced.
+  const platform::crdt::Doc* marked = s.doc.get();
+  int dropped = 0;
+  w.drop_pages = [&] {
+    ++dropped;
+    EXPECT_EQ(s.mode, Mode::Dashboard);
+    EXPECT_FALSE(s.pdf_bytes);
+    EXPECT_EQ(s.doc.get(), marked);
+    EXPECT_FALSE(client::sidecar::from_doc(*s.doc).audios.empty()) << "the document is still the closed one";
+  };
   close_to_dashboard(s, w);
   EXPECT_EQ(left, 1);
   EXPECT_EQ(saves, 1);
+  EXPECT_EQ(dropped, 1);
   EXPECT_EQ(s.mode, Mode::Dashboard);
   EXPECT_FALSE(s.pdf_bytes);
   EXPECT_FALSE(s.saved_digest);

@@ -39,12 +39,9 @@ void say(const std::function<void(const std::string&)>& line, const std::string&
 
 std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const std::string& filter,
                                  const std::string& ext, const std::string& proposed) {
-  if (s.sandboxed) {
-    auto p = std::move(s.queued_save_path);
-    s.queued_save_path.reset();
-    return p;
-  }
-  if (!world.dialogs) return std::nullopt;
+  // A run without a window opens no dialog, and these saves and exports then do nothing (the
+  // queued path is for opening and for the score exports alone).
+  if (s.sandboxed || !world.dialogs) return std::nullopt;
   return world.dialogs->save_file("", filter, {ext}, proposed);
 }
 
@@ -61,9 +58,9 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
   // marks went with it: a save in place would write an empty file over the ones it saved.
   if (!ask && s.mode == Mode::Dashboard && !s.pdf_bytes && s.current_pdf_path && !s.current_pdf_path->empty())
     return false;
-  // The document is what the user sees: every mark drawn or erased since the file was read is in
-  // it, so the written state is the document's (writing the state read at open back into it
-  // would bring erased marks back and leave new ones out).
+  // The document is what the user sees and holds every mark, so the written state is read from
+  // it. (The session's records were read from it when the command began: writing them back would
+  // only write every mark again as a change of its own.)
   sidecar::SidecarState current = sidecar::from_doc(*s.doc);
   current.pdf_path = std::move(s.sidecar->pdf_path);
   current.embedded_pdf = std::move(s.sidecar->embedded_pdf);
@@ -101,6 +98,7 @@ void close_to_dashboard(DocumentSession& s, DocumentWorld& world) {
   s.mode = Mode::Dashboard;
   s.read_only = false;
   s.pdf_bytes.reset();
+  if (world.drop_pages) world.drop_pages();
   s.fresh_document();
   *s.sidecar = sidecar::SidecarState{};
 }
@@ -152,7 +150,7 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
 }
 
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e) {
-  if (s.sandboxed && !s.queued_save_path) return false;
+  if (s.sandboxed) return false;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return false;
   const auto annotations = export_annotations(s, e.include_masking_tape);

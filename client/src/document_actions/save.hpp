@@ -60,7 +60,8 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
 // command_state.hpp).
 struct MintAccess {
   std::optional<std::string> token;  // none: signed out
-  std::string base_url;
+  // The service's address; none: the worker takes the account service's own when it starts.
+  std::optional<std::string> base_url;
   std::shared_ptr<const client::api::HttpTransport> transport;
   platform::shell::RepaintHandle wake;  // asked for a frame once the answer is sent
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/utf8.hpp"
+#include "client/src/api/conventions.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/save_steps.hpp"
 
@@ -43,7 +44,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
     toast(s, "Still preparing the last export.");
     return QrExportStart::Busy;
   }
-  if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
+  if (s.sandboxed) return QrExportStart::Nothing;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
   PendingAudioQrExport pending;
@@ -65,7 +66,8 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   job.channel = std::move(rx);
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
-    auto minted = audio_qr::mint_links(access.transport, access.base_url, *access.token, body);
+    const std::string base_url = access.base_url ? *access.base_url : api::auth_base_url();
+    auto minted = audio_qr::mint_links(access.transport, base_url, *access.token, body);
     if (minted)
       (void)tx.send(MintResult(std::move(*minted)));
     else

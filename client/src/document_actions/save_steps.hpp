@@ -13,7 +13,7 @@ namespace client::document_actions::save_steps {
 
 // Writes one line to the output when there is one.
 void say(const std::function<void(const std::string&)>& line, const std::string& text);
-// The path to save to: the queued one in the sandbox, else the one the dialog gives.
+// The path to save to: the one the dialog gives; none in the sandbox, which opens no dialog.
 std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const std::string& filter,
                                  const std::string& ext, const std::string& proposed);
 // export_annotations(s, include_masking_tape), moved into `out` (a file that holds the state only

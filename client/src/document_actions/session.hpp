@@ -151,6 +151,8 @@ struct DocumentWorld {
   std::function<void()> autosave;
   // Leaves the room's connection.
   std::function<void()> leave_room;
+  // Drops the page images and the list of page sizes of the document being closed.
+  std::function<void()> drop_pages;
   std::function<base::Result<void>(const fs::path&, std::span<const std::uint8_t>)> write;
 };
 

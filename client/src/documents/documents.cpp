@@ -9,7 +9,6 @@
 #include "base/src/diag.hpp"
 #include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/api/conventions.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -454,9 +453,9 @@ void close(DocumentsState& st, const Deps& d, bool discard) {
     // The room's details go and the mode becomes the dashboard; the PDF's bytes, the document
     // and its undo are replaced by empty ones. The path of the PDF stays the current one.
     Lend lend(st, d);
+    lend.world.drop_pages = [&b] { canvas::reset_page_load(b.pages, *b.textures); };
     da::close_to_dashboard(lend.session(), lend.world);
   }
-  canvas::reset_page_load(b.pages, *b.textures);
   canvas::reset_board_draw(b.canvas);
   reset_tools(b);
   st.export_state.dialog.reset();
@@ -492,7 +491,6 @@ void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape,
   // export is written without codes and says why.
   da::MintAccess access;
   access.token = d->session_token();
-  access.base_url = api::auth_base_url();
   access.wake = d->wake();
   // Each code's caption carries its recording's length.
   const audio_qr::ClipDuration duration = [](std::span<const std::uint8_t> clip) {

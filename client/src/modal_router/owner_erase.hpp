@@ -18,7 +18,7 @@ enum class OwnerEraseAnswer { None, Cancel, Erase };
 
 // Where the window drew its controls this frame (for pointer scripts).
 struct OwnerEraseLayout {
-  theme::Rect window, title, remember, box, cancel, erase;  // `remember`: the box and its label
+  theme::Rect window, title, explanation, remember, box, rule, cancel, erase;  // `remember`: the box and its label
 };
 
 // The question's two chips per theme: "Cancel", and "Erase" in red lettering.
