@@ -945,17 +945,27 @@ TEST_F(BoardFrameTest, SteppingThroughALongScoreKeepsTheImagesOfThePagesNearTheV
     h.run_frames_until_idle(*app, 12);
     for (int i = 0; i < 8; ++i) h.run_frame(*app);
     ASSERT_EQ(b.canvas.current_page, stop);
-    // Every page texture alive, by handle, at the size it was last given.
-    std::map<canvas::TextureHandle, std::pair<std::uint32_t, std::uint32_t>> alive;
-    for (const auto& up : textures.uploads)
-      if (up.name.rfind("pdf_page_", 0) == 0) alive[up.handle] = {up.width, up.height};
-    for (const canvas::TextureHandle gone : textures.released) alive.erase(gone);
     const auto& seen = b.drawn.visible_pages;
     ASSERT_FALSE(seen.empty());
     const std::size_t lo = *std::min_element(seen.begin(), seen.end());
     const std::size_t hi = *std::max_element(seen.begin(), seen.end());
     std::set<std::size_t> near;
     for (std::size_t p = lo >= 2 ? lo - 2 : 0; p <= std::min<std::size_t>(hi + 2, 39); ++p) near.insert(p);
+    // The loader draws on a thread of its own: on a loaded machine the pages near the view are
+    // waited for, up to a limit of wall time.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto near_drawn = [&] {
+      return std::all_of(near.begin(), near.end(), [&](std::size_t p) { return !b.pages.textures[p].placeholder; });
+    };
+    while (!near_drawn() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+      h.run_frame(*app);
+    }
+    // Every page texture alive, by handle, at the size it was last given.
+    std::map<canvas::TextureHandle, std::pair<std::uint32_t, std::uint32_t>> alive;
+    for (const auto& up : textures.uploads)
+      if (up.name.rfind("pdf_page_", 0) == 0) alive[up.handle] = {up.width, up.height};
+    for (const canvas::TextureHandle gone : textures.released) alive.erase(gone);
     std::set<std::size_t> drawn;
     std::size_t images = 0, one_texel = 0;
     for (const auto& [handle, size] : alive) (size == std::pair<std::uint32_t, std::uint32_t>{1, 1} ? one_texel : images)++;
