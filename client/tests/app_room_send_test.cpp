@@ -38,6 +38,9 @@
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/app_room_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
+#include "client/src/rooms/presenter.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -144,6 +147,86 @@ TEST_F(AppDocumentsTest, ARequestToPresentOpensTheLivePanelWhereItIsListed) {
   EXPECT_TRUE(app->rooms->share->room_window_live);
   app->rooms->share->open = false;
   app->room->link->present_requests.clear();
+  app->mode = mode::LocalDocument{score()};
+}
+
+// This client presents under the settings' user name, whatever name it goes by in the room (an
+// account's roster name, a lesson guest's student name): the host's Ctrl+Shift+P writes that name
+// as the presenter, and the client then knows itself as the presenter (the page view is the
+// presenter's, Ctrl+Shift+D stands it down); a guest asks to present under it. An entry naming it
+// by its room name (the share window's "Set Presenter", an earlier build's own crowning) is its
+// own too.
+TEST_F(AppDocumentsTest, ThisClientPresentsAndAsksToPresentUnderTheSettingsUserName) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::string code = "PRESENT003", user = "Ada at the stand";
+  HostedRoom room(*app, code);
+  const auto stored = [&] { return ::client::rooms::stored_presenter(*app->annotations->doc); };
+  const auto write_entry = [&](const std::string& name) {
+    auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(name));
+  };
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  };
+  struct Case {
+    const char* who;
+    bool guest, signed_in;
+    const char* room_name;
+  };
+  // Signed in last: the account stays for the rest of the test.
+  const Case cases[] = {{"neither signed in nor a guest", false, false, "Ada at the stand"},
+                        {"a guest in a lesson", true, false, "Kim"},
+                        {"signed in under another roster name", false, true, "ada.roster"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    if (c.guest) app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", code, "slug", "guest-token", "Ms Ada"};
+    else app->rooms->students->guest.reset();
+    if (c.signed_in) {
+      rooms_start_support::sign_in_as(*app, {"", "ada@example.com", "ada.roster"});
+      frames(4);
+    }
+    app->history->config.username = user;
+    ASSERT_EQ(app->local_participant_name(), c.room_name);
+    app->mode = mode::Room{code, std::nullopt, true};
+    write_entry("");
+    frames(2);
+
+    // The host crowns itself from the keyboard.
+    h.tap_key(sh::Key::P, ctrl(true));
+    frames(3);
+    EXPECT_EQ(stored(), std::optional<std::string>(user));
+    EXPECT_EQ(app->page_view_role(), canvas::page_view::Role::Presenter);
+    EXPECT_TRUE(app->rooms->presenter.actively_presenting(rooms::presenter_room(*app)));
+    h.tap_key(sh::Key::D, ctrl(true));
+    frames(3);
+    EXPECT_EQ(stored(), std::nullopt) << "known as the presenter, it stands down";
+
+    // The room name in the entry is this client too.
+    write_entry(c.room_name);
+    frames(2);
+    EXPECT_EQ(app->page_view_role(), canvas::page_view::Role::Presenter);
+    h.tap_key(sh::Key::D, ctrl(true));
+    frames(3);
+    EXPECT_EQ(stored(), std::nullopt);
+
+    // A guest of the room asks under the settings' user name.
+    app->mode = mode::Room{code, std::nullopt, false};
+    frames(2);
+    while (room.rx.try_recv()) {
+    }
+    h.tap_key(sh::Key::R, ctrl(true));
+    frames(2);
+    std::vector<shared::room_messages::RequestToPresent> asked;
+    while (auto m = room.rx.try_recv())
+      if (const auto* r = std::get_if<shared::room_messages::RequestToPresent>(&*m)) asked.push_back(*r);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].from_user_id, user);
+    EXPECT_EQ(asked[0].from_username, user);
+  }
+  app->rooms->students->guest.reset();
   app->mode = mode::LocalDocument{score()};
 }
 
