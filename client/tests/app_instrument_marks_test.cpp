@@ -428,25 +428,10 @@ TEST_F(AppInstrumentTest, AChordGoesToTheRoomUnderTheSettingsUserNameAndIsKnownA
   app->room->link->net->connected->store(true);
   auto [tx, rx] = base::channel<client::sync::Arrival>();
   app->room->link->net_rx = std::move(rx);
-  const std::string user = "Ada at the stand";
-  struct Case {
-    const char* who;
-    bool guest, signed_in;
-    const char* room_name;
-  };
-  // Signed in last: the account stays for the rest of the test.
-  const Case cases[] = {{"neither signed in nor a guest", false, false, "Ada at the stand"},
-                        {"a guest in a lesson", true, false, "Kim"},
-                        {"signed in under another roster name", false, true, "ada.roster"}};
-  for (const Case& c : cases) {
+  const std::string user = rooms_start_support::kRoomUser;
+  for (const rooms_start_support::RoomIdentity& c : rooms_start_support::kRoomIdentities) {
     SCOPED_TRACE(c.who);
-    if (c.guest) app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", "ROOM42", "slug", "guest-token", "Ms Ada"};
-    else app->rooms->students->guest.reset();
-    if (c.signed_in) {
-      rooms_start_support::sign_in_as(*app, {"", "ada@example.com", "ada.roster"});
-      h.run_frames_until_idle(*app, 4);
-    }
-    app->history->config.username = user;
+    rooms_start_support::take_identity(*app, c, "ROOM42", [&] { h.run_frames_until_idle(*app, 4); });
     ASSERT_EQ(app->local_participant_name(), c.room_name);
 
     app->mode = mode::Room{"ROOM42", std::nullopt, true};

@@ -160,7 +160,7 @@ TEST_F(AppDocumentsTest, ThisClientPresentsAndAsksToPresentUnderTheSettingsUserN
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  const std::string code = "PRESENT003", user = "Ada at the stand";
+  const std::string code = "PRESENT003", user = rooms_start_support::kRoomUser;
   HostedRoom room(*app, code);
   const auto stored = [&] { return ::client::rooms::stored_presenter(*app->annotations->doc); };
   const auto write_entry = [&](const std::string& name) {
@@ -171,24 +171,9 @@ TEST_F(AppDocumentsTest, ThisClientPresentsAndAsksToPresentUnderTheSettingsUserN
   const auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   };
-  struct Case {
-    const char* who;
-    bool guest, signed_in;
-    const char* room_name;
-  };
-  // Signed in last: the account stays for the rest of the test.
-  const Case cases[] = {{"neither signed in nor a guest", false, false, "Ada at the stand"},
-                        {"a guest in a lesson", true, false, "Kim"},
-                        {"signed in under another roster name", false, true, "ada.roster"}};
-  for (const Case& c : cases) {
+  for (const rooms_start_support::RoomIdentity& c : rooms_start_support::kRoomIdentities) {
     SCOPED_TRACE(c.who);
-    if (c.guest) app->rooms->students->guest = ::client::rooms::GuestJoin{"Kim", code, "slug", "guest-token", "Ms Ada"};
-    else app->rooms->students->guest.reset();
-    if (c.signed_in) {
-      rooms_start_support::sign_in_as(*app, {"", "ada@example.com", "ada.roster"});
-      frames(4);
-    }
-    app->history->config.username = user;
+    rooms_start_support::take_identity(*app, c, code, [&] { frames(4); });
     ASSERT_EQ(app->local_participant_name(), c.room_name);
     app->mode = mode::Room{code, std::nullopt, true};
     write_entry("");
