@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include <imgui.h>
@@ -34,6 +36,7 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/sync/room_people.hpp"
+#include "shared/src/blank_pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
@@ -212,6 +215,36 @@ TEST_F(AppDocumentsTest, ThisClientPresentsAndAsksToPresentUnderTheSettingsUserN
     EXPECT_EQ(asked[0].from_username, user);
   }
   app->rooms->students->guest.reset();
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A room's state brings its score also to a host whose own file is open: another score replaces
+// the open one, the same bytes are not loaded again.
+TEST_F(AppDocumentsTest, ARoomStateWithAnotherScoreReplacesTheHostsOwnFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_EQ(app->board->pages.page_count(), 3u);
+  HostedRoom room(*app, "STATE0001");
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  std::ifstream in(score(), std::ios::binary);
+  const std::vector<std::uint8_t> own{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(*app->document->pdf_bytes, own);
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  };
+
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::RoomState{own, {}})));
+  frames(3);
+  EXPECT_EQ(app->board->pages.page_count(), 3u) << "the same score stays as it is";
+  EXPECT_TRUE(app->document->path.has_value());
+
+  const auto blank = std::get<std::vector<std::uint8_t>>(shared::blank_pdf::generate_blank_pdf({}));
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::RoomState{blank, {}})));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(*app->document->pdf_bytes, blank);
+  EXPECT_EQ(app->board->pages.page_count(), 1u) << "the room's one-page score is on the board";
   app->mode = mode::LocalDocument{score()};
 }
 
