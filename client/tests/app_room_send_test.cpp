@@ -156,10 +156,10 @@ TEST_F(AppDocumentsTest, ARequestToPresentOpensTheLivePanelWhereItIsListed) {
 // This client presents under the settings' user name, whatever name it goes by in the room (an
 // account's roster name, a lesson guest's student name): the host's Ctrl+Shift+P writes that name
 // as the presenter, and the client then knows itself as the presenter (the page view is the
-// presenter's, Ctrl+Shift+D stands it down); a guest asks to present under it. An entry naming it
-// by its room name (the share window's "Set Presenter", an earlier build's own crowning) is its
-// own too.
-TEST_F(AppDocumentsTest, ThisClientPresentsAndAsksToPresentUnderTheSettingsUserName) {
+// presenter's, Ctrl+Shift+D stands it down). An entry naming it by its room name (the share
+// window's "Set Presenter", a request accepted, an earlier build's own crowning) is its own too; a
+// guest asks to present under that name, the one the others know it by.
+TEST_F(AppDocumentsTest, ThisClientPresentsUnderTheSettingsUserNameAndAsksUnderItsRoomName) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
@@ -200,7 +200,7 @@ TEST_F(AppDocumentsTest, ThisClientPresentsAndAsksToPresentUnderTheSettingsUserN
     frames(3);
     EXPECT_EQ(stored(), std::nullopt);
 
-    // A guest of the room asks under the settings' user name.
+    // A guest of the room asks under its room name.
     app->mode = mode::Room{code, std::nullopt, false};
     frames(2);
     while (room.rx.try_recv()) {
@@ -211,8 +211,8 @@ TEST_F(AppDocumentsTest, ThisClientPresentsAndAsksToPresentUnderTheSettingsUserN
     while (auto m = room.rx.try_recv())
       if (const auto* r = std::get_if<shared::room_messages::RequestToPresent>(&*m)) asked.push_back(*r);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].from_user_id, user);
-    EXPECT_EQ(asked[0].from_username, user);
+    EXPECT_EQ(asked[0].from_user_id, c.room_name);
+    EXPECT_EQ(asked[0].from_username, c.room_name);
   }
   app->rooms->students->guest.reset();
   app->mode = mode::LocalDocument{score()};

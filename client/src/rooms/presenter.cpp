@@ -99,7 +99,9 @@ bool Presenter::trigger_request_present(PresenterRoom& room) {
   if (!room.in_room() || room.host) return false;
   if (room.is_local(get_active_presenter(room))) return false;
   if (!room.link->net_tx) return false;
-  if (!room.link->net_tx->send(rm::RequestToPresent{room.room_code, room.local_user, room.local_user})) return false;
+  // Asked under the name the room lists this client by: the host crowns the request's name, which
+  // the other participants then find among the room's members and in this client's viewports.
+  if (!room.link->net_tx->send(rm::RequestToPresent{room.room_code, room.room_name, room.room_name})) return false;
   say(room, std::string(kRequestedToPresent));
   return true;
 }

@@ -40,16 +40,15 @@ struct PresenterRoom {
   sync::RoomLink* link = nullptr;  // null outside a room
   std::string room_code;
   bool host = false;
-  // The settings' user name: this client crowns itself, asks to present and keeps its follower
-  // zoom under it.
+  // The settings' user name: this client crowns itself and keeps its follower zoom under it.
   std::string local_user;
   // The room's members (this client among them, by its room name); the presenter entry counts
   // only for them and for this client under either of its names.
   std::vector<std::string> members;
   std::function<void(std::string)> toast;
   std::function<void()> reload_zoom_span;
-  // The name this client goes by in the room (presence, the roster): the share window crowns a
-  // member under it.
+  // The name this client goes by in the room (presence, the roster): it asks to present under it,
+  // and the share window crowns a member under it.
   std::string room_name;
 
   bool in_room() const { return link != nullptr && !room_code.empty(); }
