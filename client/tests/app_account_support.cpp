@@ -59,6 +59,16 @@ AccountWindow::InstrumentSettings AccountWindow::saved_instrument_settings() con
 namespace client::app::rooms_start_support {
 
 void sign_in_as(PdfViewerApp& app, const api::Identity& id) { app.account->auth->state = auth::state::SignedIn{id}; }
+void take_identity(PdfViewerApp& app, const RoomIdentity& id, const std::string& code,
+                   const std::function<void()>& settle) {
+  if (id.guest) app.rooms->students->guest = ::client::rooms::GuestJoin{"Kim", code, "slug", "guest-token", "Ms Ada"};
+  else app.rooms->students->guest.reset();
+  if (id.signed_in) {
+    sign_in_as(app, {"", "ada@example.com", "ada.roster"});
+    settle();
+  }
+  app.history->config.username = kRoomUser;
+}
 bool students_made(const PdfViewerApp& app) { return static_cast<bool>(app.rooms->students); }
 std::optional<std::string> recap_room_code(const PdfViewerApp& app) {
   if (!app.rooms->students->recap) return std::nullopt;

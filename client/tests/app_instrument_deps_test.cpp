@@ -70,8 +70,8 @@ TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
          v->current_tool() = tools::ToolType::None;
          return x.chrome->current_tool == tools::ToolType::None;
        }},
-      {"the name in a room", [](PdfViewerApp& x) { x.history->config.username = "Ada"; },
-       [](PdfViewerApp& x, const Deps& v) { return v->local_name() == x.local_participant_name(); }},
+      {"the settings' user name", [](PdfViewerApp& x) { x.history->config.username = "Ada"; },
+       [](PdfViewerApp&, const Deps& v) { return v->local_user() == "Ada"; }},
       {"sound on the synthetic device", [](PdfViewerApp& x) { x.headless_audio = true; },
        [](PdfViewerApp&, const Deps& v) { return v->headless_audio(); }},
       {"sound on the system's device", [](PdfViewerApp& x) { x.headless_audio = false; },

@@ -415,6 +415,57 @@ TEST_F(AppInstrumentTest, ARoomChordFromAnyParticipantSoundsOnAGuestsDevice) {
   }
 }
 
+// A chord goes to the room under the settings' user name, whatever name this client goes by there
+// (an account's roster name, a lesson guest's student name), and a chord that comes back under
+// that name is this user's own and does not sound on their device; one under the room name, where
+// the two differ, is another participant's and sounds.
+TEST_F(AppInstrumentTest, AChordGoesToTheRoomUnderTheSettingsUserNameAndIsKnownAsOwnByIt) {
+  const std::string id = place_chord();
+  ASSERT_FALSE(id.empty());
+  const client::instrument_steps::Deps tools = client::app::instrument_calls::deps(*app);
+  client::app::room_testing::HostedRoom room(*app, "ROOM42");
+  app->room->link->net = client::sync::NetHandle{};
+  app->room->link->net->connected->store(true);
+  auto [tx, rx] = base::channel<client::sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  const std::string user = rooms_start_support::kRoomUser;
+  for (const rooms_start_support::RoomIdentity& c : rooms_start_support::kRoomIdentities) {
+    SCOPED_TRACE(c.who);
+    rooms_start_support::take_identity(*app, c, "ROOM42", [&] { h.run_frames_until_idle(*app, 4); });
+    ASSERT_EQ(app->local_participant_name(), c.room_name);
+
+    app->mode = mode::Room{"ROOM42", std::nullopt, true};
+    set_chord_audience(*app, 2);
+    if (client::instrument_steps::chord_sounding(tools, id)) client::instrument_steps::play_chord_stamp(tools, id);
+    while (room.rx.try_recv()) {
+    }
+    ASSERT_TRUE(client::instrument_steps::play_chord_stamp(tools, id));
+    std::vector<shared::room_messages::ChordAudition> sent;
+    while (auto m = room.rx.try_recv())
+      if (const auto* a = std::get_if<shared::room_messages::ChordAudition>(&*m)) sent.push_back(*a);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].sender, user);
+    const auto body = shared::chord_symbol::room::RoomChordAudition::from_json(sent[0].chord_json);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->sender, user);
+
+    // Heard as a guest of the room.
+    app->mode = mode::Room{"ROOM42", std::nullopt, false};
+    for (const std::string& sender : {user, std::string(c.room_name)}) {
+      SCOPED_TRACE("from " + sender);
+      h.run_frame(*app);
+      stop_chord(*app);
+      shared::chord_symbol::room::RoomChordAudition a = *body;
+      a.sender = sender;
+      ASSERT_TRUE(tx.send(shared::room_messages::MessagePayload{
+          shared::room_messages::ChordAudition{"ROOM42", sender, a.to_json()}}));
+      for (int i = 0; i < 3; ++i) h.run_frame(*app);
+      EXPECT_EQ(chord_player_running(*app), sender != user);
+    }
+  }
+  app->rooms->students->guest.reset();
+}
+
 // While the rehearsal timeline is open a click with the Chords tool places nothing.
 TEST_F(AppInstrumentTest, TheChordsToolPlacesNothingWhileTheTimelineIsOpen) {
   pick(ToolType::Chords);

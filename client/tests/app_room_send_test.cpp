@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include <imgui.h>
@@ -34,10 +36,14 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/sync/room_people.hpp"
+#include "shared/src/blank_pdf/blank_pdf.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_library_window_support.hpp"
 #include "client/tests/app_room_support.hpp"
+#include "client/tests/app_rooms_start_support.hpp"
+#include "client/src/canvas/page_view_roles.hpp"
+#include "client/src/rooms/presenter.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -144,6 +150,101 @@ TEST_F(AppDocumentsTest, ARequestToPresentOpensTheLivePanelWhereItIsListed) {
   EXPECT_TRUE(app->rooms->share->room_window_live);
   app->rooms->share->open = false;
   app->room->link->present_requests.clear();
+  app->mode = mode::LocalDocument{score()};
+}
+
+// This client presents under the settings' user name, whatever name it goes by in the room (an
+// account's roster name, a lesson guest's student name): the host's Ctrl+Shift+P writes that name
+// as the presenter, and the client then knows itself as the presenter (the page view is the
+// presenter's, Ctrl+Shift+D stands it down). An entry naming it by its room name (the share
+// window's "Set Presenter", a request accepted, an earlier build's own crowning) is its own too; a
+// guest asks to present under that name, the one the others know it by.
+TEST_F(AppDocumentsTest, ThisClientPresentsUnderTheSettingsUserNameAndAsksUnderItsRoomName) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const std::string code = "PRESENT003", user = rooms_start_support::kRoomUser;
+  HostedRoom room(*app, code);
+  const auto stored = [&] { return ::client::rooms::stored_presenter(*app->annotations->doc); };
+  const auto write_entry = [&](const std::string& name) {
+    auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "active_presenter_id", platform::crdt::Value(name));
+  };
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  };
+  for (const rooms_start_support::RoomIdentity& c : rooms_start_support::kRoomIdentities) {
+    SCOPED_TRACE(c.who);
+    rooms_start_support::take_identity(*app, c, code, [&] { frames(4); });
+    ASSERT_EQ(app->local_participant_name(), c.room_name);
+    app->mode = mode::Room{code, std::nullopt, true};
+    write_entry("");
+    frames(2);
+
+    // The host crowns itself from the keyboard.
+    h.tap_key(sh::Key::P, ctrl(true));
+    frames(3);
+    EXPECT_EQ(stored(), std::optional<std::string>(user));
+    EXPECT_EQ(app->page_view_role(), canvas::page_view::Role::Presenter);
+    EXPECT_TRUE(app->rooms->presenter.actively_presenting(rooms::presenter_room(*app)));
+    h.tap_key(sh::Key::D, ctrl(true));
+    frames(3);
+    EXPECT_EQ(stored(), std::nullopt) << "known as the presenter, it stands down";
+
+    // The room name in the entry is this client too.
+    write_entry(c.room_name);
+    frames(2);
+    EXPECT_EQ(app->page_view_role(), canvas::page_view::Role::Presenter);
+    h.tap_key(sh::Key::D, ctrl(true));
+    frames(3);
+    EXPECT_EQ(stored(), std::nullopt);
+
+    // A guest of the room asks under its room name.
+    app->mode = mode::Room{code, std::nullopt, false};
+    frames(2);
+    while (room.rx.try_recv()) {
+    }
+    h.tap_key(sh::Key::R, ctrl(true));
+    frames(2);
+    std::vector<shared::room_messages::RequestToPresent> asked;
+    while (auto m = room.rx.try_recv())
+      if (const auto* r = std::get_if<shared::room_messages::RequestToPresent>(&*m)) asked.push_back(*r);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].from_user_id, c.room_name);
+    EXPECT_EQ(asked[0].from_username, c.room_name);
+  }
+  app->rooms->students->guest.reset();
+  app->mode = mode::LocalDocument{score()};
+}
+
+// A room's state brings its score also to a host whose own file is open: another score replaces
+// the open one, the same bytes are not loaded again.
+TEST_F(AppDocumentsTest, ARoomStateWithAnotherScoreReplacesTheHostsOwnFile) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_EQ(app->board->pages.page_count(), 3u);
+  HostedRoom room(*app, "STATE0001");
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  std::ifstream in(score(), std::ios::binary);
+  const std::vector<std::uint8_t> own{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(*app->document->pdf_bytes, own);
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) h.run_frame(*app);
+  };
+
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::RoomState{own, {}})));
+  frames(3);
+  EXPECT_EQ(app->board->pages.page_count(), 3u) << "the same score stays as it is";
+  EXPECT_TRUE(app->document->path.has_value());
+
+  const auto blank = std::get<std::vector<std::uint8_t>>(shared::blank_pdf::generate_blank_pdf({}));
+  ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::RoomState{blank, {}})));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  EXPECT_EQ(*app->document->pdf_bytes, blank);
+  EXPECT_EQ(app->board->pages.page_count(), 1u) << "the room's one-page score is on the board";
   app->mode = mode::LocalDocument{score()};
 }
 

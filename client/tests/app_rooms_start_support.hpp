@@ -51,6 +51,24 @@ bool students_made(const PdfViewerApp& app);
 std::optional<std::string> recap_room_code(const PdfViewerApp& app);
 bool share_window_made(const PdfViewerApp& app);
 
+// Who the user is to a room, three ways, the settings' user name being kRoomUser in each: neither
+// signed in nor a guest; a guest in a lesson of the room, known there by the student name "Kim";
+// signed in under the roster name "ada.roster" (last: the account stays). `room_name` is the name
+// the room knows the user by.
+inline constexpr const char* kRoomUser = "Ada at the stand";
+struct RoomIdentity {
+  const char* who;
+  bool guest, signed_in;
+  const char* room_name;
+};
+inline constexpr RoomIdentity kRoomIdentities[] = {{"neither signed in nor a guest", false, false, kRoomUser},
+                                                   {"a guest in a lesson", true, false, "Kim"},
+                                                   {"signed in under another roster name", false, true, "ada.roster"}};
+// The identity taken on for the room `code`; `settle` runs the frames in which a sign-in writes
+// its roster name into the settings, which then get kRoomUser back.
+void take_identity(PdfViewerApp& app, const RoomIdentity& id, const std::string& code,
+                   const std::function<void()>& settle);
+
 history::HistoryItem room_item(std::string code, std::optional<std::string> name, std::optional<float> zoom = {});
 
 // A sandboxed application object whose room address is one where nothing listens.

@@ -142,7 +142,7 @@ TEST(AppRoomsStart, TheRoomPillStartsAndStopsTheHostsPresenting) {
   ASSERT_TRUE(pill()) << "the host's room pill offers Start Presenting";
   w.click(*pill());
   ASSERT_TRUE(presenter().has_value()) << "the host presents";
-  EXPECT_EQ(*presenter(), w.app->local_participant_name());
+  EXPECT_EQ(*presenter(), w.app->local_user());
   EXPECT_FALSE(w.app->rooms->presenter.follow.presenting_suspended) << "the crowning ends the suspension";
   w.frames(2);
   ASSERT_TRUE(pill()) << "the presenter's pill offers Stop Presenting";

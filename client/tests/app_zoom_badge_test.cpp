@@ -98,7 +98,7 @@ struct FollowerWindow {
   }
   overlays::OverlaysState& o() { return overlays::state(*app); }
   std::optional<float> stored_span() {
-    return canvas::read_viewer_zoom_span(*app->annotations->doc, app->local_participant_name());
+    return canvas::read_viewer_zoom_span(*app->annotations->doc, app->local_user());
   }
 };
 

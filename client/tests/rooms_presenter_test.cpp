@@ -28,7 +28,8 @@ struct Side {
     room.link = &link;
     room.room_code = "ROOM01";
     room.host = host;
-    room.local_user = std::move(user);
+    room.local_user = user;
+    room.room_name = std::move(user);
     room.members = {"ann", "bo"};
     room.toast = [this](std::string t) { toasts.push_back(std::move(t)); };
     room.reload_zoom_span = [this] { ++zoom_reloads; };

@@ -378,9 +378,9 @@ class PdfViewerApp : public platform::shell::App {
   // The Preferences' sound check panel at the page's cursor: its chips, Start or Stop and what is
   // heard (app/preferences_calls.cpp).
   void sound_check_panel();
-  // The name this client goes by in a room (presence, the roster, messages it sends, the
-  // presenter): the account's roster name, else a guest lesson's student name, else the settings'
-  // user name (app/app_sync.cpp).
+  // The name this client goes by in a room (the resync, presence and the roster, its viewport,
+  // page layout and arrival flashes): the account's roster name, else a guest lesson's student
+  // name, else the settings' user name (app/app_sync.cpp).
   std::string local_participant_name() const;
   // The page layout (app/page_view.cpp): who decides it here (the user alone, a follower of the
   // presenter, the presenter), the user's choice and the switch between one page and spreads
@@ -391,10 +391,11 @@ class PdfViewerApp : public platform::shell::App {
   bool choose_page_view_mode(shared::page_view::PageViewMode mode);
   bool toggle_page_view_mode();
   bool step_page(bool forward);
-  // The local user of marks: the name written as the `author` of every new mark and compared with
-  // marks' authors by the access rules (own marks, moving, erasing, private comments, the view
-  // filter). It is the settings' user name; when that is blank, the participant name
-  // (app/app_sync.cpp).
+  // The local user: the name written as the `author` of every new mark and compared with marks'
+  // authors by the access rules (own marks, moving, erasing, private comments, the view filter),
+  // and the name this client presents, asks to present, keeps its follower zoom and sends its
+  // chords, auditions and metronome to a room under (and knows its own messages by). It is the
+  // settings' user name; when that is blank, the participant name (app/app_sync.cpp).
   std::string local_user() const;
 
   // The options rows of the staff, chords, masking tape, hairpin guide and the instruments' tools

@@ -70,7 +70,7 @@ std::string PdfViewerApp::local_user() const {
   const std::string& name = history->config.username;
   // A guest in a lesson who never set a name would write marks with no author, which the access
   // rules make no one's: the guest could not move or erase their own marks. The name they go by in
-  // the room stands in until a name is set.
+  // the room stands in until a name is set (and a host with none could crown no one).
   if (shared::markup_access::is_blank(name)) return local_participant_name();
   return name;
 }

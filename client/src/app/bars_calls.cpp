@@ -141,6 +141,7 @@ class AppBars final : public ::client::bars::Host {
 
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string local_participant_name() const override { return app_.local_participant_name(); }
+  std::string local_user() const override { return app_.local_user(); }
   tools::AccessContext access() const override { return access_of(app_); }
   tools::MarkFilter move_filter() const override { return app_.move_filter(); }
   bool apply_piano_stamp_style(const toolbox::StampValues& picked,

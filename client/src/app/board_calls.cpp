@@ -571,6 +571,7 @@ class AppBoard final : public board::Host {
       : app_(app), calls_(app), canvas_(app), autosave_(app), menu_(markup_menu_calls::deps(app)) {}
   BoardInputs inputs() const override { return board_calls::inputs(app_, calls_); }
   std::string me() const override { return app_.local_participant_name(); }
+  std::string user() const override { return app_.local_user(); }
   bool following_presenter() const override { return app_.rooms->presenter.follow.following; }
   bool presenter_viewport_pending() const override {
     return overlays::state(app_).room_view.presenter_viewport.has_value();

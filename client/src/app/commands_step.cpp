@@ -26,6 +26,7 @@
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/model/presenter_names.hpp"
 
 namespace client::app::command_step {
 
@@ -35,7 +36,7 @@ namespace {
 bool presenting(const PdfViewerApp& app) {
   if (!std::holds_alternative<mode::Room>(app.mode) || !app.annotations->doc) return false;
   const std::optional<std::string> who = ::client::rooms::stored_presenter(*app.annotations->doc);
-  return who && *who == app.local_participant_name();
+  return who && model::names_this_client(*who, app.local_user(), app.local_participant_name());
 }
 
 }  // namespace

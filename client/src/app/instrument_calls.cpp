@@ -55,7 +55,6 @@ class AppInstruments final : public ifr::Host {
     return app_.chrome->notation.armed_now() && app_.chrome->current_tool == model::ToolType::NotationStamp;
   }
   bool board_writable() const override { return overlays::board_writable(app_); }
-  std::string local_name() const override { return app_.local_participant_name(); }
   std::string local_user() const override { return app_.local_user(); }
   std::optional<std::string> room_host() const override { return rooms::room_host(app_); }
   tools::AccessContext access() const override { return access_of(app_); }

@@ -35,6 +35,7 @@ class AppMenus final : public ::client::menus::Host {
 
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string local_name() const override { return app_.local_participant_name(); }
+  std::string local_user() const override { return app_.local_user(); }
   void with_session(const ::client::documents::SessionCall& call) const override { documents::with_session(app_, call); }
   bool undo_step(bool undo) const override { return app_.document_undo_step(undo, ImGui::GetCurrentContext()); }
   void bar_fixer_walk_history(bool undo) const override {

@@ -115,7 +115,7 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
       if (room.in_room()) {
         in.presenter.active = p.get_active_presenter(room);
         in.presenter.presenting = p.actively_presenting(room);
-        in.presenter.is_active = !room.local_user.empty() && in.presenter.active == room.local_user;
+        in.presenter.is_active = room.is_local(in.presenter.active);
         in.presenter.following = p.follow.following;
       }
     }

@@ -16,7 +16,7 @@ namespace {
 
 canvas::page_view::RoomView room_of(const PdfViewerApp& app) {
   const bool in_room = std::holds_alternative<model::mode::Room>(app.mode);
-  return board::room_view(*app.board, in_room, app.local_participant_name(),
+  return board::room_view(*app.board, in_room, app.local_participant_name(), app.local_user(),
                           app.annotations ? app.annotations->doc.get() : nullptr);
 }
 

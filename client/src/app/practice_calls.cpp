@@ -43,7 +43,7 @@ class AppMetronomeHost : public audio::MetronomeHost {
   explicit AppMetronomeHost(PdfViewerApp& app) : app_(app) {}
   shared::metronome::MetronomeConfig& settings() override { return app_.history->config.metronome; }
   void save_settings() override { app_.history->save(); }
-  std::string username() override { return app_.local_participant_name(); }
+  std::string username() override { return app_.local_user(); }
   std::optional<std::string> room_code() override {
     if (const auto* r = room_of(app_)) return r->code;
     return std::nullopt;

@@ -264,12 +264,13 @@ void seed(PdfViewerApp& app, AppServices&) {
 ::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app) {
   ::client::rooms::PresenterRoom room;
   room.doc = app.annotations->doc.get();
-  room.local_user = app.local_participant_name();
+  room.local_user = app.local_user();
+  room.room_name = app.local_participant_name();
   if (const auto* r = std::get_if<mode::Room>(&app.mode)) {
     room.link = app.room->link.get();
     room.room_code = r->code;
     room.host = r->hosted;
-    room.members = sync::get_connected_users(room.local_user, app.presence->participant_last_seen);
+    room.members = sync::get_connected_users(room.room_name, app.presence->participant_last_seen);
   }
   return room;
 }
@@ -277,7 +278,8 @@ void seed(PdfViewerApp& app, AppServices&) {
 std::optional<std::string> room_host(const PdfViewerApp& app) {
   const auto* room = std::get_if<mode::Room>(&app.mode);
   if (!room) return std::nullopt;
-  if (room->hosted) return app.local_participant_name();
+  // A host is known by the name its metronome and auditions go to the room under.
+  if (room->hosted) return app.local_user();
   if (!app.history) return std::nullopt;
   // The room's owner as the account service lists it in the recent rooms; the record's `owner`
   // is the name this user joined under (the room's name arriving writes it so), never the host.

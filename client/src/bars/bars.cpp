@@ -531,7 +531,8 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
     view.input.active_presenter = d->active_presenter();
   }
   view.input.page_count = static_cast<uint32_t>(b.pages.page_count());
-  view.input.user_name = d->local_participant_name();
+  view.input.user_name = d->local_user();
+  view.input.room_name = d->local_participant_name();
   // The room owner's metronome, when it plays for this user, can be silenced here alone.
   audio::MetronomeDriver& metronome = d->metronome();
   view.input.metronome_corner_mute_shown = metronome.room().corner_mute_shown(view.input.user_name);

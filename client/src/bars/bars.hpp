@@ -70,8 +70,10 @@ class Host {
   virtual ~Host() = default;
   // The settings (none before they are read at start).
   virtual history::HistoryManager* history() const = 0;
-  // Who this user is in the room, and what the access rules let them do.
+  // Who this user is in the room (the name it goes by there, and the settings' user name it
+  // presents and plays to the room under), and what the access rules let them do.
   virtual std::string local_participant_name() const = 0;
+  virtual std::string local_user() const = 0;
   virtual tools::AccessContext access() const = 0;
   // Which marks this user may move (and so restyle): the access rules over `access`.
   virtual tools::MarkFilter move_filter() const = 0;

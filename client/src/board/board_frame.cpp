@@ -117,6 +117,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     listen_to_room(b, deps);
     BoardInputs in = deps->inputs();
     in.me = deps->me();
+    in.user = deps->user();
     if (in.room_code) in.following_presenter = deps->following_presenter();
     in.presenter_viewport_pending = deps->presenter_viewport_pending();
     asking(deps, [&](Out& out) { crop_and_turn(b, in, out, f); });

@@ -85,12 +85,13 @@ struct BoardInputs {
   // calls none may leave them out).
   const BoardCalls* calls = nullptr;
 
-  // The room in view (its code; none outside a room), this client's name in it, and whether it
-  // follows the presenter.
+  // The room in view (its code; none outside a room), this client's name in it, the settings'
+  // user name (the one it presents under), and whether it follows the presenter.
   std::optional<std::string> room_code;
   // The start page is shown (no document and no room): the board has nothing to show.
   bool on_dashboard = false;
   std::string me;
+  std::string user;
   bool following_presenter = false;
   // A presenter's framing waits to be scrolled to: a change of view mode leaves the board to it.
   bool presenter_viewport_pending = false;

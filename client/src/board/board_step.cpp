@@ -83,11 +83,12 @@ void report_crash(BoardState& board, std::string text, std::string user) {
 
 namespace commands = ::client::frame::commands;
 
-canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me,
+canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, std::string user,
                                       const platform::crdt::Doc* doc) {
   canvas::page_view::RoomView r;
   r.in_room = in_room;
   r.me = std::move(me);
+  r.user = std::move(user);
   if (r.in_room && doc) r.active_presenter = ::client::rooms::stored_presenter(*doc);
   if (r.active_presenter) r.presenter_layout = b.page_view.room_page_layouts.layout_of(*r.active_presenter);
   return r;
@@ -111,7 +112,7 @@ bool take_layout_message(BoardState& b, const std::optional<std::string>& room_c
 namespace {
 
 canvas::page_view::RoomView room_view_of(const BoardState& b, const BoardInputs& in) {
-  return room_view(b, in.room_code.has_value(), in.me, in.doc);
+  return room_view(b, in.room_code.has_value(), in.me, in.user, in.doc);
 }
 
 // Every frame: in a room, this client's layout is decided with the room's (who presents, who

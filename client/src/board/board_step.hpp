@@ -60,8 +60,9 @@ void gather_zoom_input(BoardState& b, platform::shell::RawInput& input);
 // viewer's zoom span start, also when a limit kept the zoom where it was.
 void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom);
 // The room as the page view sees it: who presents (as the room's document `doc` names it) and
-// the layout that presenter last reported.
-canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me,
+// the layout that presenter last reported; `me` is this client's name in the room, `user` the
+// settings' user name.
+canvas::page_view::RoomView room_view(const BoardState& b, bool in_room, std::string me, std::string user,
                                       const platform::crdt::Doc* doc);
 // A room's message, as the page layouts take it: each participant's report is kept, and a change
 // of the roster drops those who left and has this client's layout sent again. True when the
@@ -108,10 +109,11 @@ class Host {
   virtual ~Host() = default;
   // The read view of the others, gathered afresh each time a step runs.
   virtual BoardInputs inputs() const = 0;
-  // The page layouts in a room: this client's name there, whether it follows the presenter, and
-  // where the board's taker of the room's layout messages is handed (once, the first time the
-  // board's frame runs).
+  // The page layouts in a room: this client's name there, the settings' user name (the one it
+  // presents under), whether it follows the presenter, and where the board's taker of the room's
+  // layout messages is handed (once, the first time the board's frame runs).
   virtual std::string me() const = 0;
+  virtual std::string user() const = 0;
   virtual bool following_presenter() const = 0;
   virtual bool presenter_viewport_pending() const = 0;
   virtual void listen_to_room(std::function<bool(const shared::room_messages::MessagePayload&)> take) const = 0;

@@ -5,7 +5,7 @@ namespace client::canvas::page_view {
 namespace {
 
 bool presenter_is_me(const RoomView& room) {
-  return room.in_room && room.active_presenter && *room.active_presenter == room.me;
+  return room.in_room && room.active_presenter && model::names_this_client(*room.active_presenter, room.user, room.me);
 }
 bool blocked(const canvas::TwoPageGate& g) { return std::holds_alternative<canvas::TwoPageDowngrade>(g); }
 bool allowed(const canvas::TwoPageGate& g) { return std::holds_alternative<canvas::TwoPageAllow>(g); }

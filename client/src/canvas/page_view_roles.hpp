@@ -8,6 +8,7 @@
 #include <string>
 
 #include "client/src/canvas/page_view.hpp"
+#include "client/src/model/presenter_names.hpp"
 
 namespace client::canvas::page_view {
 
@@ -43,8 +44,9 @@ struct PageViewState {
 struct RoomView {
   bool in_room = false;
   std::optional<std::string> active_presenter;
-  std::string me;
+  std::string me;                              // the name this client goes by in the room
   std::optional<PageLayout> presenter_layout;  // the presenter's last report
+  std::string user;                            // the settings' user name
 };
 
 inline constexpr std::uint64_t kLayoutHeartbeatMs = 5000;

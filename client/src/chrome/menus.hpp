@@ -10,6 +10,7 @@
 
 #include "client/src/chrome/key.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/model/presenter_names.hpp"
 
 namespace client::chrome {
 
@@ -66,8 +67,11 @@ struct MenuContext {
   bool document_open = false;
   bool timeline_past = false;
   bool host = false;
+  // The presenter the room's entry names, and the two names that entry may name this user by: the
+  // settings' user name and the name this client goes by in the room.
   std::optional<std::string> active_presenter;
   std::string username;
+  std::string room_name;
   bool mark_selected = false;
   std::optional<std::string> current_tool;
   bool experimental_audition = false;
@@ -75,7 +79,9 @@ struct MenuContext {
   std::span<const frame::commands::Row> key_rows;
 
   bool in_room() const { return mode == AppMode::Room; }
-  bool user_presents() const { return active_presenter && *active_presenter == username; }
+  bool user_presents() const {
+    return active_presenter && model::names_this_client(*active_presenter, username, room_name);
+  }
   bool may_share() const { return mode == AppMode::LocalDocument || (in_room() && host); }
 };
 

@@ -30,8 +30,8 @@ void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf) {
   if (!r || pdf.empty()) return;
   canvas::DocumentState& doc = *d.document;
   board::BoardState& board = *d.board;
-  // The score a room was hosted from is open already (a host coming back through a join has none).
-  if (r->hosted && doc.path) return;
+  // The score open already, the host's own file among them, is not loaded again; another score
+  // the room holds replaces it.
   if (doc.pdf_bytes && *doc.pdf_bytes == pdf) return;
   // The first score of the room is fitted: its first page takes most of the screen's width (a
   // letter page's width stands in while no page size is known).

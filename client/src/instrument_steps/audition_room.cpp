@@ -74,7 +74,7 @@ void send_audition_state(const Deps& d, Running running) {
     }
   }
   s.elapsed_secs = !a->player || a->player->is_paused() ? a->position_secs : secs_of(*a->player);
-  s.sender = d->local_name();
+  s.sender = d->local_user();
   (void)sync::send_to_room(*d->room(), rm::MessagePayload{rm::AuditionState{room->code, s.sender, s.to_json()}});
 }
 
@@ -103,7 +103,7 @@ void set_audition_peer_muted(const Deps& d, bool muted) {
   if (muted) a->note_player.reset();
   if (const mode::Room* room = room_of(d->mode()); room && d->room())
     (void)sync::send_to_room(*d->room(),
-                             rm::MessagePayload{rm::AuditionMute{room->code, d->local_name(), muted}});
+                             rm::MessagePayload{rm::AuditionMute{room->code, d->local_user(), muted}});
 }
 
 void receive_remote_audition_state(const Deps& d, std::shared_ptr<const ar::RoomAuditionState> kept) {
@@ -231,7 +231,7 @@ bool take_audition_message(const Deps& d, const rm::MessagePayload& message,
   const mode::Room* room = room_of(d->mode());
   const std::string& code = s ? s->room_code : t->room_code;
   const std::string& sender = s ? s->sender : t->sender;
-  if (!room || room->hosted || code != room->code || sender == d->local_name()) return true;
+  if (!room || room->hosted || code != room->code || sender == d->local_user()) return true;
   if (const auto host = d->room_host(); host && sender != *host) return true;
   if (s) {
     // The network thread has mostly read it already, under the same sender.

@@ -93,9 +93,9 @@ class Host {
   virtual bool notation_armed_once() const = 0;
   // The board takes changes: not a read-only room, not a past moment of the timeline.
   virtual bool board_writable() const = 0;
-  // Who this client is in a room, and who hosts the room it is in.
-  virtual std::string local_name() const = 0;
-  // The name new marks are written with and the access rules compare authors with.
+  // The name new marks are written with and the access rules compare authors with; also the name
+  // this user plays chords and auditions to a room under, and knows its own by. Then who hosts the
+  // room it is in.
   virtual std::string local_user() const = 0;
   virtual std::optional<std::string> room_host() const = 0;
   virtual tools::AccessContext access() const = 0;

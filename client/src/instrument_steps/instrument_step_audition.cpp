@@ -223,7 +223,7 @@ bool click_audition_note(const Deps& d, std::uint16_t page, tools::Vec2 point, f
   if (audition_room::sends_to_room(d, a.audience)) {
     if (const auto* room = std::get_if<mode::Room>(&d->mode())) {
       const shared::audition_room::RoomAuditionNoteTap tap{
-          d->local_name(), page, pitch, w->name, w->x, w->y,
+          d->local_user(), page, pitch, w->name, w->x, w->y,
           shared::score_audio::instrument_of(a.passage->instrument), from};
       (void)sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{shared::room_messages::AuditionNoteTap{
                                                room->code, tap.sender, tap.to_json()}});

@@ -124,12 +124,14 @@ const mode::Room* chord_room(const Deps& d) {
 }
 
 bool take_chord_audition(const Deps& d, const shared::room_messages::ChordAudition& message) {
+  if (!d->board()->tools) return false;
+  // The connection belongs to one room: the code the message carries is not compared. The chord
+  // is this user's own when it names the settings' user name, the name chords are sent under.
   const auto* room = std::get_if<mode::Room>(&d->mode());
-  if (!d->board()->tools || !room || message.room_code != room->code) return false;
   notation_tools::AuditionRoom heard;
-  heard.local_user = d->local_name();
-  heard.in_room = true;
-  heard.is_host = room->hosted;
+  heard.local_user = d->local_user();
+  heard.in_room = room != nullptr;
+  heard.is_host = room && room->hosted;
   // Muting the host's audition here silences the host's chords too.
   heard.auditions_muted = audition_room::peer_muted(d);
   notation_tools::ChordSound sound = chord_sound(d);
@@ -176,7 +178,7 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   const bool hosting = in_room && in_room->hosted;
   if (const mode::Room* room = chord_room(d);
       hosting && room && audience != shared::audition_room::AuditionAudience::JustMe) {
-    const std::string json = cs::room::room_audition_json(*stamp, d->local_name(), instrument);
+    const std::string json = cs::room::room_audition_json(*stamp, d->local_user(), instrument);
     if (auto message = cs::room::room_audition_message(room->code, json))
       sync::send_to_room(*d->room(), shared::room_messages::MessagePayload{std::move(*message)});
   }

@@ -82,8 +82,10 @@ class Host {
   virtual ~Host() = default;
   // The settings (none before they are read at start).
   virtual history::HistoryManager* history() const = 0;
-  // This client's name in a room (who presents is read against it).
+  // This client's name in a room, and the settings' user name it crowns itself under (who
+  // presents is read against both).
   virtual std::string local_name() const = 0;
+  virtual std::string local_user() const = 0;
   // A command of another module run on the open document's session (the score map's split).
   virtual void with_session(const documents::SessionCall& call) const = 0;
   // One step of the document's history (true when the annotation document changed), and one of

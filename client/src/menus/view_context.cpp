@@ -37,7 +37,7 @@ tools::ToolType tool_in_hand(const Deps& d) { return d.chrome ? d.chrome->curren
 
 canvas::page_view::RoomView room_view(const Deps& d) {
   const bool in_room = d.mode && std::holds_alternative<model::mode::Room>(*d.mode);
-  return board::room_view(*d.board, in_room, d->local_name(), annotations(d));
+  return board::room_view(*d.board, in_room, d->local_name(), d->local_user(), annotations(d));
 }
 
 
@@ -154,6 +154,8 @@ void fill_view_menus(const Deps& d, chrome::MenuBarInput& bar, bool fullscreen) 
   bar.menu.mark_selected = d.board && d.board->tools && d.board->tools->selection.has_value();
   if (h) bar.menu.experimental_audition = h->config.enable_experimental_audition;
   if (d.board) bar.menu.active_presenter = room_view(d).active_presenter;
+  bar.menu.username = d->local_user();
+  bar.menu.room_name = d->local_name();
   if (d.slots) bar.menu.key_rows = d.slots->key_rows();
   bar.view = view_context(d, fullscreen);
   bar.view.menu = bar.menu;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "client/src/model/presenter_names.hpp"
+
 namespace client::options_bar {
 
 BottomBarPlan bottom_bar_plan(const BottomBarInput& in) {
@@ -21,7 +23,7 @@ BottomBarPlan bottom_bar_plan(const BottomBarInput& in) {
     p.room_pill = RoomPill::Local;
     return p;
   }
-  p.presents = in.active_presenter && !in.user_name.empty() && *in.active_presenter == in.user_name;
+  p.presents = in.active_presenter && model::names_this_client(*in.active_presenter, in.user_name, in.room_name);
   const bool host_not_presenting = in.hosts_room && !p.presents;
   if (p.metronome_mute || p.presents || host_not_presenting || p.audition_mute) p.room_pill = RoomPill::Frameless;
   p.stop_presenting = p.presents;

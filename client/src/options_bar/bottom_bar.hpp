@@ -18,9 +18,12 @@ struct BottomBarInput {
   bool hosts_room = false;
   uint32_t page_count = 0;
   bool in_setlist = false;
-  // The presenter the room names, by the user name it stores; compared with the user's own.
+  // The presenter the room names, by the user name it stores; compared with the user's own names:
+  // the settings' user name (also the one the room metronome knows this user by) and the name this
+  // client goes by in the room.
   std::optional<std::string> active_presenter;
   std::string user_name;
+  std::string room_name;
   bool metronome_corner_mute_shown = false;  // the room metronome tracker's answer for this user
   bool owner_audition_running = false;       // the room owner's audition runs here and has a player
 };

@@ -80,7 +80,13 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::Presen
 // again once it rests, like one the user made.
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
   const bool following = in.in_room() && in.follow_flag;
-  if (following && !o.was_following && in.doc) o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
+  if (following && !o.was_following && in.doc) {
+    // Kept under the settings' user name; a span an earlier build kept under the room name still
+    // counts until this client stores one.
+    o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.local_user);
+    if (!o.followed_zoom_span && in.me != in.local_user)
+      o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
+  }
   if (!following && o.was_following) {
     o.followed_zoom_span.reset();
     out.push(Command::CancelZoomSpanWrite);
@@ -128,7 +134,7 @@ void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, comma
 bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in) {
   if (!o.followed_zoom_span || !in.in_room() || !in.doc || !in.session) return false;
   platform::crdt::Doc& doc = *in.doc;
-  if (!canvas::store_viewer_zoom_span(doc, in.me, *o.followed_zoom_span)) return false;
+  if (!canvas::store_viewer_zoom_span(doc, in.local_user, *o.followed_zoom_span)) return false;
   // Without a connection the write stays in the document and goes out with the next resync.
   if (!sync::broadcast_crdt_update(*in.session->link, doc, *in.room_code))
     in.session->link->last_sv = doc.clocks();

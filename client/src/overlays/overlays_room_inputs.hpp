@@ -53,7 +53,7 @@ struct OverlaysRoomInputs {
   // This participant's name in the room.
   std::string me;
   // The local user of marks, whom the view filter of "only my marks" or "only others'" compares
-  // a flash's sender with.
+  // a flash's sender with; this client also keeps its follower zoom span in the room under it.
   std::string local_user;
   PresenterFacts presenter;
   // The follow state's own flag, read also outside the room's presence (it is set before the room

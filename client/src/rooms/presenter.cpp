@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/src/sync/room_link.hpp"
+#include "client/src/model/presenter_names.hpp"
 
 namespace client::rooms {
 
@@ -22,10 +23,14 @@ std::optional<std::string> stored_presenter(const platform::crdt::Doc& doc) {
   return std::string(v->as_string());
 }
 
+bool PresenterRoom::is_local(std::string_view name) const {
+  return model::names_this_client(name, local_user, room_name);
+}
+
 namespace {
 
 bool is_member(const PresenterRoom& room, std::string_view name) {
-  return std::find(room.members.begin(), room.members.end(), name) != room.members.end();
+  return room.is_local(name) || std::find(room.members.begin(), room.members.end(), name) != room.members.end();
 }
 
 void say(PresenterRoom& room, std::string text) {
@@ -42,7 +47,7 @@ std::optional<std::string> Presenter::get_active_presenter(const PresenterRoom& 
 }
 
 bool Presenter::actively_presenting(const PresenterRoom& room) const {
-  return !room.local_user.empty() && get_active_presenter(room) == room.local_user && !follow.following &&
+  return room.is_local(get_active_presenter(room)) && !follow.following &&
          !follow.presenting_suspended;
 }
 
@@ -64,7 +69,7 @@ bool Presenter::crown_presenter(PresenterRoom& room, const std::string& user_id,
   if (!room.host || !is_member(room, user_id)) return false;
   write_active_presenter(room, user_id);
   say(room, now_presenting_toast(display_name));
-  if (user_id == room.local_user) {
+  if (room.is_local(user_id)) {
     follow.following = false;
     follow.presenter_page.reset();
   } else {
@@ -87,21 +92,23 @@ void Presenter::stand_down_as_presenter(PresenterRoom& room) {
 }
 
 void Presenter::trigger_stop_presenting(PresenterRoom& room) {
-  if (room.in_room() && get_active_presenter(room) == room.local_user) stand_down_as_presenter(room);
+  if (room.in_room() && room.is_local(get_active_presenter(room))) stand_down_as_presenter(room);
 }
 
 bool Presenter::trigger_request_present(PresenterRoom& room) {
   if (!room.in_room() || room.host) return false;
-  if (get_active_presenter(room) == room.local_user) return false;
+  if (room.is_local(get_active_presenter(room))) return false;
   if (!room.link->net_tx) return false;
-  if (!room.link->net_tx->send(rm::RequestToPresent{room.room_code, room.local_user, room.local_user})) return false;
+  // Asked under the name the room lists this client by: the host crowns the request's name, which
+  // the other participants then find among the room's members and in this client's viewports.
+  if (!room.link->net_tx->send(rm::RequestToPresent{room.room_code, room.room_name, room.room_name})) return false;
   say(room, std::string(kRequestedToPresent));
   return true;
 }
 
 void Presenter::follow_after_change(PresenterRoom& room, const std::string& presenter) {
   say(room, now_presenting_toast(presenter));
-  if (presenter == room.local_user) {
+  if (room.is_local(presenter)) {
     follow.following = false;
     follow.presenter_page.reset();
     follow.presenter_view.reset();

@@ -40,13 +40,22 @@ struct PresenterRoom {
   sync::RoomLink* link = nullptr;  // null outside a room
   std::string room_code;
   bool host = false;
-  std::string local_user;  // the settings' user name
-  // The room's members (the local user among them); the presenter entry counts only for them.
+  // The settings' user name: this client crowns itself and keeps its follower zoom under it.
+  std::string local_user;
+  // The room's members (this client among them, by its room name); the presenter entry counts
+  // only for them and for this client under either of its names.
   std::vector<std::string> members;
   std::function<void(std::string)> toast;
   std::function<void()> reload_zoom_span;
+  // The name this client goes by in the room (presence, the roster): it asks to present under it,
+  // and the share window crowns a member under it.
+  std::string room_name;
 
   bool in_room() const { return link != nullptr && !room_code.empty(); }
+  // Whether a presenter entry names this client.
+  bool is_local(std::string_view name) const;
+  bool is_local(const std::string& name) const { return is_local(std::string_view(name)); }
+  bool is_local(const std::optional<std::string>& name) const { return name && is_local(*name); }
 };
 
 // The entry as stored (any non-empty text), before the membership check.

@@ -169,7 +169,7 @@ void carry_out_presenter_command(RoomsState& r, const ::client::rooms::Presenter
     case commands::Command::StandDown:
       // Only the presenter stands down (the menu, the shortcut and the room pill all offer it to
       // the presenter alone).
-      acted = p.get_active_presenter(room) == room.local_user;
+      acted = room.is_local(p.get_active_presenter(room));
       p.trigger_stop_presenting(room);
       break;
     case commands::Command::RequestPresent: p.trigger_request_present(room); break;

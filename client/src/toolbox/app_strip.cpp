@@ -94,7 +94,6 @@ ToolboxFrame toolbox_content(ToolboxState& state, const Deps& d, platform::shell
                                                                                            : chrome::AppMode::LocalDocument;
   in.menus.menu.document_open = d->document_path().has_value();
   in.menus.menu.host = state.strip.room_role == 1;
-  if (const history::HistoryManager* h = d->history()) in.menus.menu.username = h->config.username;
   d->fill_view_menus(in.menus, f.fullscreen());
   chrome::ChromeRegistry scratch;
   chrome::ChromeRegistry& reg = d.registry ? *d.registry : scratch;
