@@ -126,7 +126,6 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
     in.dark_rosewood = app.history->config.theme == theme::AppTheme::DarkRosewood;
   }
   if (app.chrome) {
-    in.chrome_islands = &app.chrome->registry;
     in.markup_view = app.chrome->score_filter.view;
   }
   if (app.board) {

@@ -572,6 +572,11 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     calls.settle_chrome();
     f.request_repaint();
   }
+  // The chrome follows the board's scroll offset: its islands dim while the board moves.
+  if (!b.drawn.page_rects.empty()) {
+    const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
+    chrome::note_board_position(f.imgui(), at.x, at.y);
+  }
 }
 
 }  // namespace client::board
