@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -25,6 +26,8 @@ TEST(DocumentExport, ARequestAsksOnlyWhenThereIsSomethingToChoose) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession plain;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   ASSERT_EQ(open_file_path(plain, w, t / "Song.pdf"), OpenOutcome::Opened);
   ExportState e;
   e.include_masking_tape = true;
@@ -49,15 +52,17 @@ TEST(DocumentExport, ThePlainExportWritesACheckedPdfAndSaysSo) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.queued_save_path = t / "out.pdf";
+  runtime.queued_save_path = t / "out.pdf";
   ASSERT_TRUE(export_pdf_action(s, w, ExportState{}));
   EXPECT_FALSE(s.toast.has_value()) << "a plain export shows no toast";
   auto check = test_support::run_tool({"qpdf", "--check", (t / "out.pdf").string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 
-  s.queued_save_path = t / "fail.pdf";
+  runtime.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
@@ -73,6 +78,8 @@ TEST(DocumentExport, TheDialogProposesNoName) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   ASSERT_EQ(open_file_path(s, w, t / "Song.pdf"), OpenOutcome::Opened);
   QueueDialogs dialogs;
   dialogs.answers = {std::nullopt};
@@ -109,15 +116,17 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  runtime.queued_save_path = t / "qr.pdf";
   AudioQrExportJob job;
   MintAccess access{std::string("tok"), base, client::api::curl_transport()};
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 2.0f; };
   ASSERT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Started);
   EXPECT_EQ(s.toast->text, "Preparing audio QR codes\u2026");
-  s.queued_save_path = t / "other.pdf";
+  runtime.queued_save_path = t / "other.pdf";
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, access, seconds), QrExportStart::Busy);
   EXPECT_EQ(s.toast->text, "Still preparing the last export.");
   while (!poll_audio_qr_export(job, s, w)) std::this_thread::yield();
@@ -156,9 +165,11 @@ TEST(DocumentExport, TheMintWorkerAsksForAFrameWithItsAnswer) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  runtime.queued_save_path = t / "qr.pdf";
   std::atomic<int> woken = 0;
   auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Instant{}; },
                                                                  [&woken] { ++woken; });
@@ -181,9 +192,11 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
-  s.queued_save_path = t / "qr.pdf";
+  runtime.queued_save_path = t / "qr.pdf";
   AudioQrExportJob job;
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
   EXPECT_EQ(export_pdf_with_audio_qr_action(s, w, ExportState{}, job, MintAccess{}, seconds),
@@ -193,7 +206,7 @@ TEST(DocumentExport, SignedOutStillExportsAndSaysWhy) {
 
   // A file that cannot be written has no toast: the crash report and the error output say why.
   s.toast.reset();
-  s.queued_save_path = t / "fail.pdf";
+  runtime.queued_save_path = t / "fail.pdf";
   w.write = [](const fs::path&, std::span<const std::uint8_t>) -> base::Result<void> { return base::err("Disk full"); };
   std::vector<std::string> crashes, err;
   w.crash_report = [&](const std::string& c) { crashes.push_back(c); };
@@ -211,6 +224,8 @@ TEST(DocumentExport, OnePinIsSingular) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   open_marked(s, w, t / "Song.pdf");
   PendingAudioQrExport p;
   p.target = t / "one.pdf";

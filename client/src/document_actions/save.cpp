@@ -1,5 +1,6 @@
 #include "client/src/document_actions/save.hpp"
 
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/save_steps.hpp"
 
 #include <fmt/format.h>
@@ -40,9 +41,7 @@ void say(const std::function<void(const std::string&)>& line, const std::string&
 std::optional<fs::path> ask_save(DocumentSession& s, DocumentWorld& world, const std::string& filter,
                                  const std::string& ext, const std::string& proposed) {
   if (s.sandboxed) {
-    auto p = std::move(s.queued_save_path);
-    s.queued_save_path.reset();
-    return p;
+    return take_queued_save(world);
   }
   if (!world.dialogs) return std::nullopt;
   return world.dialogs->save_file("", filter, {ext}, proposed);
@@ -152,7 +151,7 @@ base::Result<void> write_annotated_pdf(const DocumentWorld& world, std::span<con
 }
 
 bool export_pdf_action(DocumentSession& s, DocumentWorld& world, const ExportState& e) {
-  if (s.sandboxed && !s.queued_save_path) return false;
+  if (s.sandboxed && !save_queued(world)) return false;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return false;
   const auto annotations = export_annotations(s, e.include_masking_tape);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/src/utf8.hpp"
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/save_steps.hpp"
 
@@ -43,7 +44,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
     toast(s, "Still preparing the last export.");
     return QrExportStart::Busy;
   }
-  if (s.sandboxed && !s.queued_save_path) return QrExportStart::Nothing;
+  if (s.sandboxed && !save_queued(world)) return QrExportStart::Nothing;
   auto target = ask_save(s, world, "PDF", "pdf", std::string());
   if (!target || !s.pdf_bytes) return QrExportStart::Nothing;
   PendingAudioQrExport pending;
