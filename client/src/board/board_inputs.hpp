@@ -147,7 +147,7 @@ struct CanvasInputs {
   // the board).
   const CanvasCalls* calls = nullptr;
   // The score map's chosen parts (none without a reading).
-  const document_actions::ScoreMapState* score_map = nullptr;
+  document_actions::ScoreMapState* score_map = nullptr;
   // The search bar, whose matches are painted and whose jump the board carries out.
   modal_router::SearchBar* search = nullptr;
   // A comment the activity page opened the score at, taken once its page is laid out.
