@@ -355,12 +355,12 @@ TEST(ScoreMap, TheLibraryProbeTickRunsOneWorkerAtATimeAndFillsTheOffers) {
   Scratch t;
   write_bytes(t / "a.pdf", etude());
   auto engine = std::make_shared<FakeMapEngine>();
-  LibrarySplitProbe probe;
+  ScoreMapState probe;
   std::vector<std::pair<std::string, fs::path>> queue{{"a", t / "a.pdf"}, {"gone", t / "missing.pdf"}};
   std::map<std::string, bool> offers;
   EXPECT_FALSE(tick_library_split_probe(probe, engine, queue, offers));
   EXPECT_TRUE(queue.empty()) << "the worker took the whole queue";
-  ASSERT_TRUE(probe.answers.has_value());
+  ASSERT_TRUE(probe.library_probe.has_value());
   queue.emplace_back("later", t / "a.pdf");
   bool answered = false;
   for (int i = 0; i < 1000000 && offers.size() < 3; ++i) {

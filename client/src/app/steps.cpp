@@ -300,7 +300,10 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.presence = &app.start->presence;
     in.start_layout = &app.start->layout;
   }
-  if (app.ticks) in.score_map_engine = app.ticks->score_map_engine;
+  if (app.ticks) {
+    in.score_map_engine = app.ticks->score_map_engine;
+    in.score_map = &app.ticks->score_map;
+  }
   in.calls = std::make_shared<AppLibraryCalls>(app);
   return in;
 }

@@ -96,6 +96,8 @@ struct ScoreMapState {
   std::optional<std::uint64_t> probe_key;
   std::optional<base::Receiver<Eligibility>> probe;
   std::optional<AnalysisJob> job;
+  // The running probe of library scores: (score id, splittable) as they come.
+  std::optional<base::Receiver<std::pair<std::string, bool>>> library_probe;
   std::vector<std::uint16_t> parts;
   // The canvas's layout of the shown parts, their strips in reading order (none: to be laid out
   // again); emptied when `parts` changes.
@@ -155,16 +157,11 @@ base::Receiver<std::pair<std::string, bool>> start_library_probe(
     base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine,
     std::vector<std::pair<std::string, fs::path>> scores);
 
-// The library's probe as the application runs it: at most one worker at a time, its answers
-// taken on the UI thread.
-struct LibrarySplitProbe {
-  std::unique_ptr<base::Workers> workers;
-  std::optional<base::Receiver<std::pair<std::string, bool>>> answers;
-};
-// Called every frame before the library is drawn: moves the answers that came into `offers`;
-// when no probe runs and scores wait in `queue`, hands the whole queue to a new one. True when an
-// answer came (the cards change).
-bool tick_library_split_probe(LibrarySplitProbe& probe, const std::shared_ptr<const ScoreMapEngine>& engine,
+// The library's probe as the application runs it (`library_probe`, on the state's workers): at
+// most one worker at a time, its answers taken on the UI thread. Called every frame before the
+// library is drawn: moves the answers that came into `offers`; when no probe runs and scores wait
+// in `queue`, hands the whole queue to a new one. True when an answer came (the cards change).
+bool tick_library_split_probe(ScoreMapState& m, const std::shared_ptr<const ScoreMapEngine>& engine,
                               std::vector<std::pair<std::string, fs::path>>& queue,
                               std::map<std::string, bool>& offers);
 
