@@ -58,18 +58,22 @@ TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlDrawsNothing) {
   ASSERT_TRUE(tip);
   ASSERT_LT(o.page_rect(0).min.y, tip->min.y) << "the page lies under the tip pill";
   const std::size_t before = stroke_count(*o.app);
+  // A stroke down and to the right from a point, a frame a step.
+  const auto stroke = [&](sh::Vec2 from) {
+    o.h.move_pointer(from);
+    o.frames(1);
+    o.h.press();
+    o.frames(1);
+    for (int i = 1; i <= 5; ++i) {
+      o.h.move_pointer({from.x + 10.0f * i, from.y + 20.0f * i});
+      o.frames(1);
+    }
+    o.h.release();
+    o.frames(6);
+  };
   // The pill's top margin, above its text: no control of the pill lies there.
   const sh::Vec2 start{tip->center().x, tip->min.y + 2};
-  o.h.move_pointer(start);
-  o.frames(1);
-  o.h.press();
-  o.frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    o.h.move_pointer({start.x + 10.0f * i, start.y + 20.0f * i});
-    o.frames(1);
-  }
-  o.h.release();
-  o.frames(6);
+  stroke(start);
   EXPECT_EQ(stroke_count(*o.app), before) << "an island takes the press on every part of it";
   // A press on the pill's own key is the key's: the tip changes and nothing is drawn.
   ASSERT_TRUE(o.rect("tip_next"));
@@ -78,16 +82,7 @@ TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlDrawsNothing) {
   // The same stroke started on the page beside the pill is drawn.
   const sh::Vec2 beside{start.x, tip->max.y + 30};
   ASSERT_TRUE(o.page_rect(0).contains({beside.x, beside.y}));
-  o.h.move_pointer(beside);
-  o.frames(1);
-  o.h.press();
-  o.frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    o.h.move_pointer({beside.x + 10.0f * i, beside.y + 20.0f * i});
-    o.frames(1);
-  }
-  o.h.release();
-  o.frames(6);
+  stroke(beside);
   EXPECT_EQ(stroke_count(*o.app), before + 1);
 }
 
