@@ -582,6 +582,31 @@ TEST(AppAccountScreens, TheFavouriteToolsAreKeptInStepWithTheAccount) {
   ASSERT_TRUE(w.frames_until([&] { return !c.favorite_tools_dirty; })) << "the saved copy is no longer owed";
 }
 
+// The service's copy is fetched once per session, a session being its token: signing out and in
+// again under the same token fetches nothing more, a sign-in that brings a new token fetches again.
+TEST(AppAccountScreens, TheFavouriteToolsAreFetchedOncePerSessionToken) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/user/favorite-tools", 200, R"({"tools":["pen"],"changed_at_ms":1700000000000})");
+  const auto fetches = [&] { return w.service.requests_to("GET", "/api/user/favorite-tools").size(); };
+  const auto sign_out = [&] {
+    app::account::request_sign_out(*w.app);
+    ASSERT_TRUE(w.frames_until([&] { return !account::signed_in(*w.app); }));
+    w.frames(4);
+  };
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return fetches() == 1; }));
+  sign_out();
+  w.sign_in();  // the service hands out "sess-2" again
+  w.frames(20);
+  EXPECT_EQ(fetches(), 1u) << "the session of this token was fetched";
+  sign_out();
+  w.service.replace("POST", "/api/auth/email/login", tests::support::json_answer(200, R"({"session_id":"sess-3"})"));
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return fetches() == 2; })) << "a new session fetches its copy";
+  EXPECT_EQ(w.service.requests_to("GET", "/api/user/favorite-tools")[1].header("Authorization"), "Bearer sess-3");
+}
+
 // The symbol overrides follow the account the same way: the service's set is taken at sign-in,
 // and a set changed here afterwards is sent up with its time.
 TEST(AppAccountScreens, TheSymbolOverridesAreKeptInStepWithTheAccount) {

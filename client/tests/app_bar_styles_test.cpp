@@ -606,7 +606,7 @@ TEST_F(AppBarStylesTest, ThePageViewKeyShowsTheLayoutOnScreen) {
   auto lit = [&] {
     h.run_frames_until_idle(*app, 4);
     h.run_frame(*app);
-    const auto key = chrome::rect_of(app->chrome->registry, "page_view");
+    const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "page_view");
     EXPECT_TRUE(key.has_value());
     if (!key) return false;
     const uint32_t outline = theme::to_toolkit(chrome::key_colors(theme::active_theme(h.imgui())).lit_outline) & 0x00FFFFFF;

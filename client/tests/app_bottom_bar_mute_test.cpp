@@ -82,7 +82,7 @@ struct MuteGuestWindow {
   void frames(int n) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
-  std::optional<theme::Rect> room_pill() const { return chrome::rect_of(app->chrome->registry, "room_pill"); }
+  std::optional<theme::Rect> room_pill() const { return chrome::rect_of(ImGui::GetCurrentContext(), "room_pill"); }
   void click_mute() {
     const auto r = room_pill();
     ASSERT_TRUE(r);

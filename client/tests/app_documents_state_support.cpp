@@ -44,10 +44,10 @@ theme::Rect blank_cancel_button(const PdfViewerApp& app) { return app.adding_pag
 void clear_toasts(PdfViewerApp& app) { app.board->toasts.clear(); }
 
 void queue_import(PdfViewerApp& app, const std::filesystem::path& path) {
-  app.documents->session.queued_import_path = path;
+  app.library->runtime.queued_import_path = path;
 }
 void queue_save(PdfViewerApp& app, const std::filesystem::path& path) {
-  app.documents->session.queued_save_path = path;
+  app.library->runtime.queued_save_path = path;
 }
 
 namespace {

@@ -1127,7 +1127,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
        3, 2, 2},
       {"the bottom bar's next page button", 0, {},
        [&] {
-         const auto next = chrome::rect_of(app->chrome->registry, "page_next");
+         const auto next = chrome::rect_of(ImGui::GetCurrentContext(), "page_next");
          ASSERT_TRUE(next);
          h.click({next->center().x, next->center().y});
        },

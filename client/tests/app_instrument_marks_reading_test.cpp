@@ -200,12 +200,12 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   app->score_play->playable = false;
   h.run_frame(*app);
   h.run_frame(*app);
-  EXPECT_TRUE(chrome::rect_of(app->chrome->registry, "score_play_menu"));
-  EXPECT_FALSE(chrome::rect_of(app->chrome->registry, "score_play"));
+  EXPECT_TRUE(chrome::rect_of(ImGui::GetCurrentContext(), "score_play_menu"));
+  EXPECT_FALSE(chrome::rect_of(ImGui::GetCurrentContext(), "score_play"));
   EXPECT_FALSE(ia::toggle_tape_playback(tools, "tape-bar")) << "a second toggle stops it";
   h.run_frame(*app);
   h.run_frame(*app);
-  EXPECT_FALSE(chrome::rect_of(app->chrome->registry, "score_play_menu")) << "nothing left to offer it for";
+  EXPECT_FALSE(chrome::rect_of(ImGui::GetCurrentContext(), "score_play_menu")) << "nothing left to offer it for";
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ bool score_read(const PdfViewerApp& app) { return modals::score_reading(app) != 
 
 tools::ToolType current_tool(const PdfViewerApp& app) { return app.chrome->current_tool; }
 void set_current_tool(PdfViewerApp& app, tools::ToolType tool) { app.chrome->current_tool = tool; }
-std::optional<theme::Rect> island_rect(const PdfViewerApp& app, std::string_view name) {
-  return chrome::rect_of(app.chrome->registry, name);
+// The application draws in the harness's context, the current one between frames.
+std::optional<theme::Rect> island_rect(const PdfViewerApp&, std::string_view name) {
+  return chrome::rect_of(ImGui::GetCurrentContext(), name);
 }
 
 shared::piano_guide::PianoGuideStyle armed_piano_guide_style(const PdfViewerApp& app) {

@@ -47,7 +47,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   click(button_of(w().layout.transfer_rows, "Export Library\u2026"));
   ASSERT_TRUE(w().runtime.export_prompt.has_value());
   const fs::path target = docs.path() / "Library.tspak";
-  app->documents->session.queued_save_path = docs.path() / "Library";
+  app->library->runtime.queued_save_path = docs.path() / "Library";
   click(w().archive_layout.confirm);
   EXPECT_TRUE(toasted("Exporting your library\u2026"));
   ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
@@ -63,7 +63,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   switch_user(std::string("bo@example.com"));
   EXPECT_EQ(w().account, "bo@example.com");
   EXPECT_TRUE(manifest().scores.empty());
-  app->documents->session.queued_import_path = target;
+  app->library->runtime.queued_import_path = target;
   choose(chrome::MenuAction::ImportLibrary);
   namespace tp = library::tspak_phase;
   ASSERT_TRUE(w().tspak.has_value());
@@ -150,7 +150,7 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   // The menu's row is read after the library's dialogs have drawn, so the prompt first shows in
   // the next frame and settles at its place in the one after: click where it stands then.
   frames();
-  app->documents->session.queued_save_path = target;
+  app->library->runtime.queued_save_path = target;
   click(w().archive_layout.confirm);
   ASSERT_TRUE(frames_until([&] { return fs::exists(target) && !w().runtime.export_prompt; }));
   ASSERT_TRUE(frames_until([&] { return toasted("Exported 2 scores and 1 setlist. Saved " + target.string()); }));
@@ -158,7 +158,7 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
-  app->documents->session.queued_import_path = target;
+  app->library->runtime.queued_import_path = target;
   choose(chrome::MenuAction::ImportLibrary);
   namespace tp = library::tspak_phase;
   auto phase_is = [&](auto want) {
@@ -183,7 +183,7 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   fs::copy_file(score(), folder / "Allegro.pdf");
   // A second library, so that the dialog offers the "Library" dropdown.
   ASSERT_TRUE(library_calls::manager(*app)->create_library("Jazz").has_value());
-  app->documents->session.queued_import_path = folder;
+  app->library->runtime.queued_import_path = folder;
   frames();
   click(w().layout.forscore_import);
   ASSERT_TRUE(w().forscore.has_value());
@@ -245,14 +245,14 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   w().ui.selected_setlist = list;
   frames();
   const fs::path package = docs.path() / "Sunday Gig.4ss";
-  app->documents->session.queued_save_path = package;
+  app->library->runtime.queued_save_path = package;
   click(w().layout.export_setlist);
   ASSERT_TRUE(frames_until([&] { return toasted("Saved " + package.string()); }));
   ASSERT_TRUE(fs::exists(package));
 
   switch_user(std::string("bo@example.com"));
   ASSERT_TRUE(manifest().scores.empty());
-  app->documents->session.queued_import_path = package;
+  app->library->runtime.queued_import_path = package;
   choose(chrome::MenuAction::ImportForscore);
   ASSERT_TRUE(w().forscore.has_value());
   namespace fp = library::forscore_phase;

@@ -203,8 +203,8 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
   // At the first stop: no way back, the next score named. The controls, the widest they are, keep
   // clear of the "Local" pill at the board's other corner (the harness's window is 800 points).
   frames();
-  const auto page_pill = chrome::rect_of(app->chrome->registry, "page_pill");
-  const auto room_pill = chrome::rect_of(app->chrome->registry, "room_pill");
+  const auto page_pill = chrome::rect_of(ImGui::GetCurrentContext(), "page_pill");
+  const auto room_pill = chrome::rect_of(ImGui::GetCurrentContext(), "room_pill");
   ASSERT_TRUE(page_pill && room_pill);
   EXPECT_LT(page_pill->max.x, room_pill->min.x) << "the setlist's controls run under the room pill";
   EXPECT_NE(button("Next score"), nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/document_actions/musicxml_export.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/modals/modals_state.hpp"
@@ -88,6 +89,7 @@ TEST_F(AppDocumentsTest, ExportScoreReadsTheScoreOpensTheDialogAndWritesAFileThe
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(musicxml_dialog_open(*app));
   ASSERT_TRUE(fs::exists(out));
+  EXPECT_FALSE(app->library->runtime.queued_save_path) << "the library runtime's queued path was taken";
   EXPECT_EQ(board_toasts(*app).back().rfind("Saved " + out.string() + " (", 0), 0u) << board_toasts(*app).back();
   // The format used is remembered for the next export.
   EXPECT_EQ(export_format(*app), score_reader::musicxml::ExportFormat::MusicXml);

@@ -403,18 +403,16 @@ struct ToastScene {
   canvas::overlays::ArrivalIntake intake;  // no page on screen
   frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
   overlays::OverlaysRoomInputs in = teacher_follower();
-  chrome::ChromeRegistry islands;
   commands::Commands out;
   explicit ToastScene(const std::string& author) {
     EXPECT_TRUE(canvas::overlays::ingest_markup_arrival(session.arrival_flash, intake, author, 1, "Text", 0.5f, 0.5f, 1000));
     o->arrival_now = 1150;
     in.session = &session;
-    in.chrome_islands = &islands;
   }
   void frames(sh::Harness& h, int n) {
     for (int i = 0; i < n; ++i)
       h.run_ui([&](sh::Frame& f) {
-        chrome::begin_frame(islands);
+        chrome::begin_frame(f.imgui());
         room::arrival_toast(*o, in, out, f);
       });
   }
@@ -423,7 +421,8 @@ struct ToastScene {
 TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   sh::Harness h;
   ToastScene scene("ben");
-  auto& [session, intake, o, in, islands, out] = scene;
+  auto& [session, intake, o, in, out] = scene;
+  ImGuiContext* const islands = h.imgui();
   scene.frames(h, 3);
   const std::optional<theme::Rect> card = chrome::rect_of(islands, "markup_arrival_toast");
   ASSERT_TRUE(card) << "the toast is recorded as an island";
@@ -476,7 +475,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsFirstFramesStayInsideTheWindow) {
   for (int frame = 1; frame <= 4; ++frame) {
     SCOPED_TRACE(frame);
     scene.frames(h, 1);
-    const std::optional<theme::Rect> card = chrome::rect_of(scene.islands, "markup_arrival_toast");
+    const std::optional<theme::Rect> card = chrome::rect_of(h.imgui(), "markup_arrival_toast");
     ASSERT_TRUE(card);
     EXPECT_GE(card->min.x, -0.5f);
     if (frame >= 2) {
@@ -492,7 +491,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
   const auto card_for = [&](const std::string& author) {
     ToastScene scene(author);
     scene.frames(h, 3);
-    return chrome::rect_of(scene.islands, "markup_arrival_toast");
+    return chrome::rect_of(h.imgui(), "markup_arrival_toast");
   };
   // A name that leaves the message just room enough on its own line, not beside the chip.
   float window = 0, chip = 0, star_and_gaps = 16 + 2 + 2 + 6;

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/board/board_state.hpp"
@@ -406,9 +407,9 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
   choose(*app, chrome::MenuAction::AddPages);
   h.run_frames_until_idle(*app, 3);
   EXPECT_FALSE(app->adding_pages->merge.has_value());
-  EXPECT_EQ(app->documents->session.queued_import_path, source) << "the queued file is left where it was";
+  EXPECT_EQ(app->library->runtime.queued_import_path, source) << "the queued file is left where it was";
   EXPECT_TRUE(board_toasts(*app).empty()) << board_toasts(*app).back();
-  app->documents->session.queued_import_path.reset();
+  app->library->runtime.queued_import_path.reset();
 
   // Closed: the dashboard, where the score's path stays the current one and no PDF is open.
   app->return_to_dashboard();

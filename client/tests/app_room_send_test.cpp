@@ -76,6 +76,8 @@ TEST_F(AppDocumentsTest, AMessageWaitingAtTheFramesEndAsksForTheNextFrame) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frames_until_idle(*app, 20);
+  // The board's go to its page dims the chrome a moment: its fade asks for frames until it ends.
+  for (int i = 0; i < 60; ++i) h.run_frame(*app);
   auto [tx, rx] = base::channel<sync::Arrival>();
   app->room->link->net_rx = std::move(rx);
   EXPECT_FALSE(h.run_frame(*app).repaint_requested) << "nothing waits";

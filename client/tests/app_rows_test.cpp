@@ -425,7 +425,7 @@ TEST_F(AppRowsTest, TheAuditionBadgeIsRecordedInTheChromeRegister) {
   options_bar::trace().clear();
   h.run_frame(*app);
   const options_bar::TracedItem* painted = options_bar::traced("audition_badge");
-  const std::optional<theme::Rect> noted = chrome::rect_of(app->chrome->registry, "audition_badge");
+  const std::optional<theme::Rect> noted = chrome::rect_of(ImGui::GetCurrentContext(), "audition_badge");
   options_bar::set_trace(false);
   ASSERT_NE(painted, nullptr);
   ASSERT_TRUE(noted.has_value());

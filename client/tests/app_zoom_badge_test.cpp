@@ -89,7 +89,7 @@ struct FollowerWindow {
   void frames(int n) {
     for (int i = 0; i < n; ++i) h.run_frame(*app);
   }
-  std::optional<theme::Rect> badge() const { return chrome::rect_of(app->chrome->registry, "zoom_badge"); }
+  std::optional<theme::Rect> badge() const { return chrome::rect_of(ImGui::GetCurrentContext(), "zoom_badge"); }
   void click_badge() {
     const auto r = badge();
     ASSERT_TRUE(r);
@@ -191,7 +191,7 @@ TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {
   w.follow_teacher();
   ASSERT_FALSE(w.o().followed_zoom_span);
   const float before = w.app->document->zoom_factor;
-  const auto key = chrome::rect_of(w.app->chrome->registry, "zoom_in");
+  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
   ASSERT_TRUE(key);
   w.h.click({key->center().x, key->center().y});
   w.frames(3);
@@ -227,7 +227,7 @@ bool tooltip_shown(sh::Harness& h) {
 TEST(AppTooltips, HoverHelpWaitsForThePointerToRest) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
-  const auto key = chrome::rect_of(w.app->chrome->registry, "zoom_in");
+  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
   ASSERT_TRUE(key);
   w.h.move_pointer({key->center().x, key->center().y});
   sh::FrameResult r = w.h.run_frame(*w.app);
@@ -280,7 +280,7 @@ TEST(AppTooltips, HoverHelpAtTheWindowsEdgesStaysInsideIt) {
   w.frames(5);  // the islands settle into their corners
   for (const char* name : {"page_view", "preferences"}) {
     SCOPED_TRACE(name);
-    const auto key = chrome::rect_of(w.app->chrome->registry, name);
+    const auto key = chrome::rect_of(ImGui::GetCurrentContext(), name);
     ASSERT_TRUE(key);
     w.h.move_pointer({key->center().x, key->center().y});
     std::optional<theme::Rect> tip;

@@ -251,15 +251,15 @@ TEST(CanvasOverlaysFlashes, TheToastHangsBelowTheBoardsTopWithAJumpChip) {
   in.author_shown = true;
   ASSERT_TRUE(ingest_markup_arrival(s, in, "ben", 4, "Text", 0.5f, 0.5f, 1000));
   const Rect board{{0, 40}, {1000, 700}};
-  chrome::ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   const IslandFrame island = [&](std::string_view name, Vec2 at, Vec2, const std::function<void()>& content) {
-    chrome::show_island(reg, name, chrome::Pivot::CenterTop, at, 1, theme::AppTheme::SonataGold, content);
+    chrome::show_island(gui, name, chrome::Pivot::CenterTop, at, 1, theme::AppTheme::SonataGold, content);
   };
   for (int i = 0; i < 3; ++i) h.frame([&] {
-    chrome::begin_frame(reg);
+    chrome::begin_frame(gui);
     EXPECT_FALSE(render_markup_arrival_toast(s, board, false, 1100, island));
   });
-  const std::optional<Rect> card = chrome::rect_of(reg, "markup_arrival_toast");
+  const std::optional<Rect> card = chrome::rect_of(gui, "markup_arrival_toast");
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->center().x, 500, 1);
   EXPECT_FLOAT_EQ(card->min.y, 104);

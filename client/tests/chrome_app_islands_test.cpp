@@ -7,6 +7,7 @@
 #include <vector>
 #include <string>
 
+#include "client/src/theme/style.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/audio/metronome_driver.hpp"
@@ -127,7 +128,7 @@ TEST(ChromeIslandsInApp, ThePageTakesNoPressUnderAnIsland) {
   EXPECT_EQ(strokes(o), 0u) << "the press on the rail's margin is the rail's";
   const theme::Vec2 open{400, 300};
   ASSERT_TRUE(o.page_rect(0).contains(open));
-  ASSERT_FALSE(covers(o.app->chrome->registry, open)) << "no island there";
+  ASSERT_FALSE(covers(ImGui::GetCurrentContext(), open)) << "no island there";
   o.stroke_from(open);
   EXPECT_EQ(strokes(o), 1u) << "a press beside the rail is the page's";
 }
@@ -179,7 +180,7 @@ TEST(ChromeIslandsInApp, TheRailIsDrawnAfterTheBarsAndThePillsBeforeItKnowItsPla
   app::practice_calls::metronome(*o.app).bar_open = true;
   o.frames(4);
   const auto drawn_at = [&](std::string_view name) -> std::optional<std::size_t> {
-    const auto& rects = o.app->chrome->registry.rects;
+    const ChromeRects rects = *theme::temp_peek<ChromeRects>(o.h.imgui(), kChromeRectsId);
     for (std::size_t i = 0; i < rects.size(); ++i)
       if (rects[i].name == name) return i;
     return std::nullopt;

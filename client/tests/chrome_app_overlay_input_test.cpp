@@ -1,6 +1,6 @@
 // The floating bars over the board and the keys of the menus and fields, through the whole
 // application in the headless harness: a score opens with its first page below the bars; a
-// stroke started on the tip pill where it has no control is drawn on the page beneath; Escape
+// stroke started on the tip pill, even where it has no control, is the pill's, not the page's; Escape
 // closes an open menu and nothing else; Control+A typed in one burst selects the whole field.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(ChromeInApp, AScoreOpensWithItsFirstPageBelowTheBars) {
   EXPECT_GE(o.page_rect(0).min.y, std::max(settings->max.y, tip_now->max.y));
 }
 
-TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlIsDrawn) {
+TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlDrawsNothing) {
   OpenScore o("chrome_stroke_under_tip_");
   ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
@@ -58,22 +58,31 @@ TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlIsDrawn) {
   ASSERT_TRUE(tip);
   ASSERT_LT(o.page_rect(0).min.y, tip->min.y) << "the page lies under the tip pill";
   const std::size_t before = stroke_count(*o.app);
+  // A stroke down and to the right from a point, a frame a step.
+  const auto stroke = [&](sh::Vec2 from) {
+    o.h.move_pointer(from);
+    o.frames(1);
+    o.h.press();
+    o.frames(1);
+    for (int i = 1; i <= 5; ++i) {
+      o.h.move_pointer({from.x + 10.0f * i, from.y + 20.0f * i});
+      o.frames(1);
+    }
+    o.h.release();
+    o.frames(6);
+  };
   // The pill's top margin, above its text: no control of the pill lies there.
   const sh::Vec2 start{tip->center().x, tip->min.y + 2};
-  o.h.move_pointer(start);
-  o.frames(1);
-  o.h.press();
-  o.frames(1);
-  for (int i = 1; i <= 5; ++i) {
-    o.h.move_pointer({start.x + 10.0f * i, start.y + 20.0f * i});
-    o.frames(1);
-  }
-  o.h.release();
-  o.frames(6);
-  EXPECT_EQ(stroke_count(*o.app), before + 1);
-  // A press on the pill's own key is still the key's: the tip changes and nothing is drawn.
+  stroke(start);
+  EXPECT_EQ(stroke_count(*o.app), before) << "an island takes the press on every part of it";
+  // A press on the pill's own key is the key's: the tip changes and nothing is drawn.
   ASSERT_TRUE(o.rect("tip_next"));
   o.click("tip_next");
+  EXPECT_EQ(stroke_count(*o.app), before);
+  // The same stroke started on the page beside the pill is drawn.
+  const sh::Vec2 beside{start.x, tip->max.y + 30};
+  ASSERT_TRUE(o.page_rect(0).contains({beside.x, beside.y}));
+  stroke(beside);
   EXPECT_EQ(stroke_count(*o.app), before + 1);
 }
 

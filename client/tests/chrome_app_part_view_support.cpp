@@ -16,7 +16,7 @@ void set_shown_parts(app::PdfViewerApp& app, std::vector<std::uint16_t> parts) {
   app.ticks->score_map.parts = std::move(parts);
 }
 bool score_map_read(const app::PdfViewerApp& app) { return app.ticks->score_map.map.has_value(); }
-bool part_plan_laid(const app::PdfViewerApp& app) { return app.board->part_plan.has_value(); }
+bool part_plan_laid(const app::PdfViewerApp& app) { return app.board->part_view && app.ticks->score_map.strips.has_value(); }
 bool part_lines_on(const app::PdfViewerApp& app) { return app.overlays->show_part_lines; }
 
 }  // namespace client::chrome::app_testing

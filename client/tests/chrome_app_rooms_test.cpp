@@ -282,13 +282,9 @@ TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
   OpenScore o("chrome_scroll_dim_");
   ASSERT_TRUE(o.wait_for_pages());
   // The opened score first goes to its current page, which moves the board too; the test starts
-  // once that motion's dim has lifted.
-  for (int i = 0; i < 3; ++i) {
-    o.frames(3);
-    o.h.advance(std::chrono::milliseconds(400));
-  }
-  o.frames(2);
-  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+  // once that motion's dim has lifted (the toolkit's animations run on the frames' own time).
+  o.frames(60);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f);
   const float top = o.page_rect(0).min.y;
   o.h.move_pointer(o.on_page(0.5f, 0.5f));
   for (int i = 0; i < 12; ++i) {
@@ -296,12 +292,10 @@ TEST(ChromeInApp, ScrollingTheBoardDimsItsIslands) {
     o.frames(1);
   }
   ASSERT_LT(o.page_rect(0).min.y, top) << "the board scrolled";
-  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 0.5f);
-  o.h.advance(std::chrono::milliseconds(400));
-  o.frames(2);
-  o.h.advance(std::chrono::milliseconds(400));
-  o.frames(2);
-  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(ImGui::GetCurrentContext()), 0.5f);
+  // 0.18 s of hold after the last movement, then 0.15 s back up.
+  o.frames(30);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f);
 }
 
 // Frames run as the window's loop runs them (one whenever it is due, else the clock moves on):
@@ -320,7 +314,7 @@ TEST(ChromeInApp, TheDimLiftsByItselfOnceTheBoardRests) {
     o.h.scroll({0, -2});
     o.frames(1);
   }
-  ASSERT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 0.5f) << "dimmed while the board moves";
+  ASSERT_FLOAT_EQ(scroll_dim_or_one(ImGui::GetCurrentContext()), 0.5f) << "dimmed while the board moves";
   const auto until = o.h.now() + std::chrono::seconds(2);
   for (int i = 0; i < 400 && o.h.now() < until; ++i) {
     if (o.h.frame_due())
@@ -328,7 +322,7 @@ TEST(ChromeInApp, TheDimLiftsByItselfOnceTheBoardRests) {
     else
       o.h.advance(std::min<sh::Duration>(o.h.wait_time(), std::chrono::milliseconds(50)));
   }
-  EXPECT_FLOAT_EQ(scroll_dim_or_one(o.app->chrome->dim), 1.0f);
+  EXPECT_FLOAT_EQ(scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f);
 }
 
 // Escape with the room-share window open closes only that window; the next one puts the tool

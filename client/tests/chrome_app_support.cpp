@@ -52,7 +52,7 @@ void OpenScore::frames(int n) {
   for (int i = 0; i < n; ++i) h.run_frame(*app);
 }
 
-std::optional<Rect> OpenScore::rect(std::string_view name) const { return rect_of(app->chrome->registry, name); }
+std::optional<Rect> OpenScore::rect(std::string_view name) const { return rect_of(ImGui::GetCurrentContext(), name); }
 
 bool OpenScore::wait_for_pages() {
   for (int i = 0; i < 300 && app->board->drawn.page_rects.empty(); ++i) {

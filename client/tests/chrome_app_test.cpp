@@ -137,7 +137,7 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   auto& app = static_cast<app::PdfViewerApp&>(*holder);
   ASSERT_TRUE(app.open_file_path(pdf));
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  const auto pen = rect_of(app.chrome->registry, "tool:Pen");
+  const auto pen = rect_of(ImGui::GetCurrentContext(), "tool:Pen");
   ASSERT_TRUE(pen);
   h.click({pen->center().x, pen->center().y});
   h.run_frame(app);
@@ -147,15 +147,15 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   h.run_frame(app);
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);
 
-  const Rect grip = *rect_of(app.chrome->registry, "tool_rail:grip");
-  const Rect rail = *rect_of(app.chrome->registry, "tool_rail");
+  const Rect grip = *rect_of(ImGui::GetCurrentContext(), "tool_rail:grip");
+  const Rect rail = *rect_of(ImGui::GetCurrentContext(), "tool_rail");
   h.drag({grip.center().x, grip.center().y}, {grip.center().x + 200, grip.center().y + 50});
   for (int i = 0; i < 30; ++i) h.run_frame(app);
   const auto& positions = app.history->config.rail_positions;
   ASSERT_TRUE(positions.contains("main"));
   EXPECT_NEAR(positions.at("main")[0], rail.min.x + 200, 2);
   EXPECT_NEAR(positions.at("main")[1], rail.min.y + 50, 2);
-  EXPECT_NEAR(rect_of(app.chrome->registry, "tool_rail")->min.x, rail.min.x + 200, 2);
+  EXPECT_NEAR(rect_of(ImGui::GetCurrentContext(), "tool_rail")->min.x, rail.min.x + 200, 2);
 }
 
 // A player whose profile leads with the piano, with the piano rail open, sees the piano's hubs
@@ -169,15 +169,15 @@ TEST(ChromeInApp, TheRailLeadsWithTheProfilesInstrument) {
   ASSERT_TRUE(app.open_file_path(score.pdf));
   app.rails->shown = {false, false, false, true, false};  // the piano rail
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  auto pen = rect_of(app.chrome->registry, "tool:Pen");
-  auto hub = rect_of(app.chrome->registry, "hub:0");
+  auto pen = rect_of(ImGui::GetCurrentContext(), "tool:Pen");
+  auto hub = rect_of(ImGui::GetCurrentContext(), "hub:0");
   ASSERT_TRUE(pen && hub);
   EXPECT_LT(pen->min.y, hub->min.y) << "no profile: the toolbox keys come first";
 
   app.history->config.instrument_profile = {shared::instrument_profile::Instrument::Piano};
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  pen = rect_of(app.chrome->registry, "tool:Pen");
-  hub = rect_of(app.chrome->registry, "hub:0");
+  pen = rect_of(ImGui::GetCurrentContext(), "tool:Pen");
+  hub = rect_of(ImGui::GetCurrentContext(), "hub:0");
   ASSERT_TRUE(pen && hub);
   EXPECT_LT(hub->min.y, pen->min.y) << "a pianist's rail starts with the piano's tools";
 }
@@ -194,15 +194,15 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   app.headless_audio = true;  // the simulated device
   ASSERT_TRUE(app.open_file_path(pdf));
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  const auto rail = rect_of(app.chrome->registry, "tool_rail");
-  const auto key = rect_of(app.chrome->registry, "metronome_key");
+  const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
+  const auto key = rect_of(ImGui::GetCurrentContext(), "metronome_key");
   ASSERT_TRUE(rail && key);
   EXPECT_NEAR(key->min.y, rail->max.y + 6, 0.5f) << "6 points under the rail";
-  EXPECT_FALSE(rect_of(app.chrome->registry, "metronome_bar"));
+  EXPECT_FALSE(rect_of(ImGui::GetCurrentContext(), "metronome_bar"));
 
   h.click({key->center().x, key->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  ASSERT_TRUE(rect_of(app.chrome->registry, "metronome_bar")) << "the key opens the bar";
+  ASSERT_TRUE(rect_of(ImGui::GetCurrentContext(), "metronome_bar")) << "the key opens the bar";
   ASSERT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Stopped);
   h.tap_key(sh::Key::Space);
   h.run_frames_until_idle(app, 4);
@@ -278,16 +278,16 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   }
   ASSERT_FALSE(drawn_page_rects(app).empty());
   EXPECT_GE(drawn_page_rects(app)[0].min.y, 26.0f) << "the board lies below the strip";
-  EXPECT_FALSE(rect_of(app.chrome->registry, "settings_pill")) << "no tool in hand, no options bar";
-  EXPECT_TRUE(rect_of(app.chrome->registry, "page_pill")) << "the bottom bar's page keys";
+  EXPECT_FALSE(rect_of(ImGui::GetCurrentContext(), "settings_pill")) << "no tool in hand, no options bar";
+  EXPECT_TRUE(rect_of(ImGui::GetCurrentContext(), "page_pill")) << "the bottom bar's page keys";
   h.tap_key(sh::Key::P);
   h.run_frames_until_idle(app, 4);
   h.run_frame(app);
-  const auto with_pen = rect_of(app.chrome->registry, "settings_pill");
+  const auto with_pen = rect_of(ImGui::GetCurrentContext(), "settings_pill");
   ASSERT_TRUE(with_pen);
   EXPECT_GT(with_pen->width(), 300.0f) << "the pen's badge, colours, thickness and straight line";
   // The strip's zoom key acts on the document (opened across the harness's 800-point window).
-  const auto zoom_in = rect_of(app.chrome->registry, "zoom_in");
+  const auto zoom_in = rect_of(ImGui::GetCurrentContext(), "zoom_in");
   ASSERT_TRUE(zoom_in);
   const float opened = app::documents_test::zoom_factor(app);
   EXPECT_FLOAT_EQ(opened, 800.0f / 612.0f);
@@ -408,8 +408,8 @@ TEST(ChromeInApp, AFreshFavouritesRailShowsTheDefaults) {
   app.history->config.favorite_tools_changed_at_ms = 0;
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   for (const char* tool : {"MagicPen", "Pen", "Highlighter", "Eraser", "BarFixer", "Text", "Comment", "Audio", "Mover"})
-    EXPECT_TRUE(rect_of(app.chrome->registry, std::string("favorites:tool:") + tool)) << tool;
-  EXPECT_FALSE(rect_of(app.chrome->registry, "favorites:tool:Chords"));
+    EXPECT_TRUE(rect_of(ImGui::GetCurrentContext(), std::string("favorites:tool:") + tool)) << tool;
+  EXPECT_FALSE(rect_of(ImGui::GetCurrentContext(), "favorites:tool:Chords"));
   EXPECT_TRUE(app.history->config.favorite_tools.empty()) << "showing the defaults stores nothing";
 }
 
@@ -428,7 +428,7 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   const std::int64_t ahead = 4'000'000'000'000;
   app.history->config.favorite_tools_changed_at_ms = ahead;
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  auto rect = [&](std::string_view name) { return rect_of(app.chrome->registry, name); };
+  auto rect = [&](std::string_view name) { return rect_of(ImGui::GetCurrentContext(), name); };
   ASSERT_TRUE(rect("favorites:tool:Pen"));
   ASSERT_TRUE(rect("favorites:tool:Chords"));
   EXPECT_FALSE(rect("tool:Eraser"));  // the favourites rail has no toolbox keys
@@ -563,18 +563,18 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   // pages are in and the islands have come to rest.
   ASSERT_TRUE(client::app::frame_testing::run_until_pages(h, app));
   for (int i = 0; i < 4; ++i) h.run_frame(app);
-  const auto rail = rect_of(app.chrome->registry, "tool_rail");
-  const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
+  const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
+  const auto bar = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
   ASSERT_TRUE(rail && bar);
   EXPECT_FLOAT_EQ(bar->min.x, rail->max.x + 8);
   // Level with the rail's top, unless that would take its foot within 6 points of the page pill
   // under it: then it stands that far above the pill.
   float top = rail->min.y;
-  const auto pill = rect_of(app.chrome->registry, "page_pill");
+  const auto pill = rect_of(ImGui::GetCurrentContext(), "page_pill");
   if (pill && pill->min.x < bar->max.x && pill->max.x > bar->min.x && top + bar->height() > pill->min.y - 6)
     top = pill->min.y - 6 - bar->height();
   EXPECT_FLOAT_EQ(bar->min.y, top);
-  const auto item = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
+  const auto item = rect_of(ImGui::GetCurrentContext(), "notation_toolbar:item:Natural");
   ASSERT_TRUE(item);
   h.click({item->center().x, item->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
@@ -582,14 +582,14 @@ TEST(ChromeInApp, NotationToolbarBesideTheRailArmsAMark) {
   // The notation row under the options bar pushes the tip pill down, and the docked toolbar
   // moves below the pills it would otherwise stand under once they have come to rest.
   for (int i = 0; i < 30; ++i) h.run_frame(app);
-  const auto moved = rect_of(app.chrome->registry, "notation_toolbar");
+  const auto moved = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
   ASSERT_TRUE(moved);
   for (const char* pill : {"settings_pill", "tip_pill"}) {
-    const auto p = rect_of(app.chrome->registry, pill);
+    const auto p = rect_of(ImGui::GetCurrentContext(), pill);
     if (!p || p->max.x <= moved->min.x || p->min.x >= moved->max.x) continue;
     EXPECT_GE(moved->min.y, p->max.y + 6) << pill;
   }
-  const auto again = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
+  const auto again = rect_of(ImGui::GetCurrentContext(), "notation_toolbar:item:Natural");
   ASSERT_TRUE(again);
   h.click({again->center().x, again->center().y});
   for (int i = 0; i < 3; ++i) h.run_frame(app);
@@ -615,9 +615,9 @@ TEST(ChromeInApp, AFullDockedToolbarInALowWindowStaysBelowTheStrip) {
   ASSERT_TRUE(client::app::frame_testing::run_until_pages(h, app));
   h.resize({1280, 480});
   for (int i = 0; i < 8; ++i) h.run_frame(app);
-  const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
+  const auto bar = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
   ASSERT_TRUE(bar);
-  ASSERT_TRUE(rect_of(app.chrome->registry, "notation_toolbar:item:DoubleSharp"));
+  ASSERT_TRUE(rect_of(ImGui::GetCurrentContext(), "notation_toolbar:item:DoubleSharp"));
   EXPECT_GE(bar->min.y, options_bar::kStripHeight + 12 - 0.5f);
 }
 
@@ -633,26 +633,26 @@ TEST(ChromeInApp, TheDockedToolbarKeepsBelowThePillsOfItsOwnFrame) {
   ASSERT_TRUE(app.open_file_path(score.pdf));
   ASSERT_TRUE(client::app::frame_testing::run_until_pages(h, app));
   for (int i = 0; i < 4; ++i) h.run_frame(app);
-  const auto item = rect_of(app.chrome->registry, "notation_toolbar:item:Natural");
+  const auto item = rect_of(ImGui::GetCurrentContext(), "notation_toolbar:item:Natural");
   ASSERT_TRUE(item);
-  const auto pill_before = rect_of(app.chrome->registry, "tip_pill");
+  const auto pill_before = rect_of(ImGui::GetCurrentContext(), "tip_pill");
   ASSERT_TRUE(pill_before);
   h.click({item->center().x, item->center().y});
   int under = 0;
   for (int i = 0; i < 30; ++i) {
     h.run_frame(app);
-    const auto bar = rect_of(app.chrome->registry, "notation_toolbar");
-    const auto rail = rect_of(app.chrome->registry, "tool_rail");
+    const auto bar = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
+    const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
     ASSERT_TRUE(bar && rail);
     for (const char* name : {"settings_pill", "tip_pill"}) {
-      const auto p = rect_of(app.chrome->registry, name);
+      const auto p = rect_of(ImGui::GetCurrentContext(), name);
       if (!p || p->max.x <= bar->min.x || p->min.x >= bar->max.x || p->max.y + 6 <= rail->min.y) continue;
       ++under;
       EXPECT_GE(bar->min.y, p->max.y + 6 - 0.01f) << name << " in frame " << i;
     }
   }
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::NotationStamp);
-  EXPECT_GT(rect_of(app.chrome->registry, "tip_pill")->max.y, pill_before->max.y) << "the notation row moved it";
+  EXPECT_GT(rect_of(ImGui::GetCurrentContext(), "tip_pill")->max.y, pill_before->max.y) << "the notation row moved it";
   EXPECT_GT(under, 0) << "the pill stands over the toolbar's place";
 }
 

@@ -5,6 +5,7 @@
 
 #include "imgui.h"
 
+#include "client/src/theme/style.hpp"
 #include "client/src/chrome/gui.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/draw.hpp"
@@ -427,16 +428,16 @@ namespace {
 // The notation toolbar of a fresh bar at (100, 60) with the Pen in hand, its report applied every
 // frame as the board applies it.
 struct ToolbarAt {
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   NotationToolbarItems items;
   NotationToolbarState state;
   CurrentTool tool = std::string("Pen");
   std::optional<std::array<float, 2>> stored;
   NotationRowMemory memory;
   void draw() {
-    begin_frame(reg);
+    begin_frame(gui);
     const NotationRowReport r =
-        show_notation_toolbar(reg, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
+        show_notation_toolbar(gui, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
     apply_report(state, items, tool, r, {100, 60}, false, stored);
   }
 };
@@ -444,7 +445,7 @@ struct ToolbarAt {
 TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   Harness h;
   ToolbarAt bar;
-  auto& reg = bar.reg;
+  auto& gui = bar.gui;
   auto& items = bar.items;
   const auto& state = bar.state;
   const auto& tool = bar.tool;
@@ -460,10 +461,10 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
     }
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  ASSERT_TRUE(rect_of(reg, "notation_toolbar"));
-  const auto sharp = rect_of(reg, "notation_toolbar:item:Sharp");
+  ASSERT_TRUE(rect_of(gui, "notation_toolbar"));
+  const auto sharp = rect_of(gui, "notation_toolbar:item:Sharp");
   ASSERT_TRUE(sharp);
-  ASSERT_TRUE(rect_of(reg, "notation_toolbar:add"));
+  ASSERT_TRUE(rect_of(gui, "notation_toolbar:add"));
   h.click(centre(*sharp), body);
   EXPECT_EQ(tool, "NotationStamp");
   EXPECT_EQ(state.armed, NotationSymbol::Sharp);
@@ -473,7 +474,7 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   // Under a dialog's backdrop the badge is neither drawn nor clicked.
   dialog_open = true;
   for (int i = 0; i < 20; ++i) h.frame(body);
-  EXPECT_FALSE(rect_of(reg, "notation_toolbar:remove:Sharp"));
+  EXPECT_FALSE(rect_of(gui, "notation_toolbar:remove:Sharp"));
   h.click({sharp->max.x - 3.5f, sharp->min.y + 3.5f}, body);  // where the badge sits
   EXPECT_TRUE(items.contains(NotationSymbol::Sharp));
   dialog_open = false;
@@ -481,7 +482,7 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
 
   h.move(centre(*sharp));
   h.frame(body);
-  const auto badge = rect_of(reg, "notation_toolbar:remove:Sharp");
+  const auto badge = rect_of(gui, "notation_toolbar:remove:Sharp");
   ASSERT_TRUE(badge);
   h.click(centre(*badge), body);
   EXPECT_FALSE(items.contains(NotationSymbol::Sharp));
@@ -489,7 +490,7 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
   EXPECT_EQ(tool, "Pen");  // armed by the click and given back as the mark went
 
   h.frame(body);
-  h.click(centre(*rect_of(reg, "notation_toolbar:close")), body);
+  h.click(centre(*rect_of(gui, "notation_toolbar:close")), body);
   EXPECT_FALSE(state.shown);
 }
 
@@ -497,12 +498,12 @@ TEST(ChromeGui, NotationToolbarArmsRemovesAndCloses) {
 // their ink is as wide as the same words painted alone at that size.
 TEST(ChromeGui, ThePickersCountAndGroupTitlesAreInTheSmallTextStyle) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   NotationToolbarItems items;  // the four marks of a fresh bar
   ImGui::GetIO().DisplaySize = {1400, 1400};
   auto body = [&] {
-    begin_frame(reg);
-    (void)show_notation_picker(reg, items, {100, 60}, 440, AppTheme::SonataGold);
+    begin_frame(gui);
+    (void)show_notation_picker(gui, items, {100, 60}, 440, AppTheme::SonataGold);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   const ImU32 muted = theme::to_toolkit(theme::tokens_for(AppTheme::SonataGold).text_muted);
@@ -555,14 +556,14 @@ TEST(ChromeGui, ThePickersCountAndGroupTitlesAreInTheSmallTextStyle) {
 TEST(ChromeGui, TheRemoveBadgeShowsUnderThePointerAnswersAClickAndItsCardWaitsBelowIt) {
   Harness h;
   ToolbarAt bar;
-  auto& reg = bar.reg;
+  auto& gui = bar.gui;
   auto& items = bar.items;
   const auto& tool = bar.tool;
   auto body = [&] {
     bar.draw();
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto sharp = rect_of(reg, "notation_toolbar:item:Sharp");
+  const auto sharp = rect_of(gui, "notation_toolbar:item:Sharp");
   ASSERT_TRUE(sharp);
 
   // A press on the badge dragged away is a drag of the mark, not a removal.
@@ -584,11 +585,11 @@ TEST(ChromeGui, TheRemoveBadgeShowsUnderThePointerAnswersAClickAndItsCardWaitsBe
 
   // Over the badge where it stands out of the mark, more than 3 points from it.
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto moved = rect_of(reg, "notation_toolbar:item:Sharp");
+  const auto moved = rect_of(gui, "notation_toolbar:item:Sharp");
   ASSERT_TRUE(moved);
   h.move({moved->max.x + 4, moved->min.y - 4});
   for (int i = 0; i < 12; ++i) h.frame(body);
-  const auto badge = rect_of(reg, "notation_toolbar:remove:Sharp");
+  const auto badge = rect_of(gui, "notation_toolbar:remove:Sharp");
   ASSERT_TRUE(badge) << "the pointer over the badge shows it";
 
   // Its card: none at once, then under the badge once the pointer rests.
@@ -628,15 +629,15 @@ namespace {
 // past the screen's right edge is not moved back inside.
 TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::nullopt, 10.0};
   double now = 10.1;
   Vec2 anchor{1268, 732};
   auto body = [&] {
-    begin_frame(reg);
+    begin_frame(gui);
     const Rect pill{{anchor.x - 200, anchor.y + 8}, {anchor.x, anchor.y + 56}};
     const ParticipantFrame f = participant_toast_frame(toast, true, false, now, pill, Rect{{0, 20}, {1280, 800}});
-    if (toast) toast::show(reg, *toast, f, AppTheme::IvoryWhite);
+    if (toast) toast::show(gui, *toast, f, AppTheme::IvoryWhite);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
   platform::shell::apply_fades(*ImGui::GetDrawData());
@@ -665,7 +666,7 @@ TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
   now = 11.0;
   anchor = {1400, 500};
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto card = rect_of(reg, "participant_toast");
+  const auto card = rect_of(gui, "participant_toast");
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->max.x, 1400, 0.5);
   EXPECT_NEAR(card->max.y, 500, 0.5);
@@ -673,25 +674,25 @@ TEST(ChromeGui, ParticipantToastFadesItsDotWithTheCardAndIsNotKeptOnScreen) {
 
 TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   std::optional<ParticipantToast> toast = ParticipantToast{"Ana joined the stand", std::string("3 on the stand"), 10.0};
   const Rect pill{{1000, 740}, {1268, 788}};
   double now = 10.1;
   auto body = [&] {
-    begin_frame(reg);
-    note_rect(reg, "room_pill", pill);
+    begin_frame(gui);
+    note_rect(gui, "room_pill", pill);
     const ParticipantFrame f =
-        participant_toast_frame(toast, true, false, now, rect_of(reg, "room_pill"), Rect{{0, 20}, {1280, 800}});
-    if (toast) toast::show(reg, *toast, f, AppTheme::IvoryWhite);
+        participant_toast_frame(toast, true, false, now, rect_of(gui, "room_pill"), Rect{{0, 20}, {1280, 800}});
+    if (toast) toast::show(gui, *toast, f, AppTheme::IvoryWhite);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  auto card = rect_of(reg, "participant_toast");
+  auto card = rect_of(gui, "participant_toast");
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->max.x, 1268, 0.5);
   EXPECT_NEAR(card->max.y, 732 + 3, 0.5);  // 3 points low at a tenth of a second
   now = 11.0;
   for (int i = 0; i < 2; ++i) h.frame(body);
-  card = rect_of(reg, "participant_toast");
+  card = rect_of(gui, "participant_toast");
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->max.y, 732, 0.5);
   // Its two lines stand 1 point apart inside the 4-point margins.
@@ -716,10 +717,12 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   for (int i = 0; i < 2; ++i) h.frame(body);
   ASSERT_NE(GImGui->HoveredWindow, nullptr);
   EXPECT_STREQ(GImGui->HoveredWindow->Name, "harness");
-  EXPECT_TRUE(std::none_of(reg.islands.begin(), reg.islands.end(), [&](const Rect& r) { return r == *card; }));
+  const Islands* shown = theme::temp_peek<Islands>(gui, kIslandsId);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(std::none_of(shown->begin(), shown->end(), [&](const Rect& r) { return r == *card; }));
   now = 13.7;
   h.frame(body);
-  EXPECT_FALSE(rect_of(reg, "participant_toast"));
+  EXPECT_FALSE(rect_of(gui, "participant_toast"));
   EXPECT_FALSE(toast);
 }
 
@@ -731,19 +734,19 @@ namespace {
 
 TEST(ChromeGui, AcousticPillAndCountIn) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   PillState state = PillState::Listening;
   int clicks = 0;
   CountInReport last;
   auto body = [&] {
-    begin_frame(reg);
-    clicks += show_acoustic_pill(reg, state, {1268, 32}, false, AppTheme::SonataGold);
+    begin_frame(gui);
+    clicks += show_acoustic_pill(gui, state, {1268, 32}, false, AppTheme::SonataGold);
     const CountInReport r =
-        chrome_frame::show_count_in(reg, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
+        chrome_frame::show_count_in(gui, {1268, 100}, false, true, 4, 9u, 80, AppTheme::SonataGold);
     if (r.kind != CountInReport::Kind::None) last = r;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto pill = rect_of(reg, "acoustic_turn_pill");
+  const auto pill = rect_of(gui, "acoustic_turn_pill");
   ASSERT_TRUE(pill);
   EXPECT_NEAR(pill->max.x, 1268, 0.5);
   EXPECT_NEAR(pill->min.y, 32, 0.5);
@@ -751,9 +754,9 @@ TEST(ChromeGui, AcousticPillAndCountIn) {
   EXPECT_EQ(clicks, 1);
   state = PillState::NotSupported;  // the click does nothing then
   for (int i = 0; i < 2; ++i) h.frame(body);
-  h.click(centre(*rect_of(reg, "acoustic_turn_pill")), body);
+  h.click(centre(*rect_of(gui, "acoustic_turn_pill")), body);
   EXPECT_EQ(clicks, 1);
-  const auto count_in = rect_of(reg, "count_in");
+  const auto count_in = rect_of(gui, "count_in");
   ASSERT_TRUE(count_in);
   EXPECT_NEAR(count_in->max.x, 1268, 0.5);
   // The first control of the row starts the count-in.
@@ -769,23 +772,23 @@ namespace {
 
 TEST(ChromeGui, TimelineBannerAndRoomKey) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   // Two marks, the first shown.
   const TimelineShown shown{2, 1, false, "Pen stroke", 1000};
   bool returned = false, room_clicked = false;
   auto body = [&] {
-    begin_frame(reg);
-    returned |= render_timeline_banner(reg, shown, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
+    begin_frame(gui);
+    returned |= render_timeline_banner(gui, shown, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
     room_clicked |=
-        show_room_key(reg, "  ", false, Pivot::LeftTop, {12, 500}, 36, std::nullopt, AppTheme::Nocturn).clicked;
+        show_room_key(gui, "  ", false, Pivot::LeftTop, {12, 500}, 36, std::nullopt, AppTheme::Nocturn).clicked;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto banner = rect_of(reg, "timeline_banner");
+  const auto banner = rect_of(gui, "timeline_banner");
   ASSERT_TRUE(banner);
   EXPECT_NEAR(banner->center().x, 640, 0.5);
   EXPECT_NEAR(banner->min.y, 32, 0.5);
   // The row ends as it begins: after the button the row's 8 points, then its 2-point gap.
-  const auto button = rect_of(reg, "timeline_return");
+  const auto button = rect_of(gui, "timeline_return");
   ASSERT_TRUE(button);
   // (the window's width is whole points)
   EXPECT_NEAR(banner->max.x - kIslandPadding - button->max.x, 8 + 2, 1.0);
@@ -798,9 +801,9 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   ASSERT_TRUE(banner_window);
   EXPECT_GT(edge_vertices(banner_window->DrawList), 20);
   EXPECT_EQ(edge_vertices(ImGui::GetForegroundDrawList()), 0);
-  h.click(centre(*rect_of(reg, "timeline_return")), body);
+  h.click(centre(*rect_of(gui, "timeline_return")), body);
   EXPECT_TRUE(returned);
-  h.click(centre(*rect_of(reg, "room_info")), body);
+  h.click(centre(*rect_of(gui, "room_info")), body);
   EXPECT_TRUE(room_clicked);
   // The name without the white space around it, any white space; "Room" when nothing is left.
   const std::pair<std::string_view, std::string_view> labels[] = {
@@ -818,14 +821,14 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
 // island margin around it that would take a press without pausing.
 TEST(ChromeGui, TheAcousticPillIsItsOwnButton) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   int clicks = 0;
   auto body = [&] {
-    begin_frame(reg);
-    clicks += show_acoustic_pill(reg, PillState::Listening, {1268, 32}, false, AppTheme::SonataGold);
+    begin_frame(gui);
+    clicks += show_acoustic_pill(gui, PillState::Listening, {1268, 32}, false, AppTheme::SonataGold);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto pill = rect_of(reg, "acoustic_turn_pill");
+  const auto pill = rect_of(gui, "acoustic_turn_pill");
   ASSERT_TRUE(pill);
   EXPECT_NEAR(pill->max.x, 1268, 0.5);
   EXPECT_NEAR(pill->min.y, 32, 0.5);
@@ -843,18 +846,20 @@ TEST(ChromeGui, TheFullScreenAcousticPillIsAPlainArea) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fullscreen);
     Harness h;
-    ChromeRegistry reg;
+    ImGuiContext* gui = ImGui::GetCurrentContext();
     int clicks = 0;
     auto body = [&] {
-      begin_frame(reg);
-      clicks += show_acoustic_pill(reg, PillState::Listening, {1264, 16}, c.fullscreen, AppTheme::SonataGold);
+      begin_frame(gui);
+      clicks += show_acoustic_pill(gui, PillState::Listening, {1264, 16}, c.fullscreen, AppTheme::SonataGold);
     };
     for (int i = 0; i < 3; ++i) h.frame(body);
-    const auto pill = rect_of(reg, "acoustic_turn_pill");
+    const auto pill = rect_of(gui, "acoustic_turn_pill");
     ASSERT_TRUE(pill);
     EXPECT_NEAR(pill->max.x, 1264, 0.5);
     EXPECT_NEAR(pill->min.y, 16, 0.5);
-    EXPECT_EQ(std::count(reg.islands.begin(), reg.islands.end(), *pill), c.island ? 1 : 0);
+    const Islands* shown = theme::temp_peek<Islands>(gui, kIslandsId);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(std::count(shown->begin(), shown->end(), *pill), c.island ? 1 : 0);
     EXPECT_EQ(ImGui::FindWindowByName("acoustic_turn_pill") != nullptr, c.island);
     h.click(centre(*pill), body);
     EXPECT_EQ(clicks, 1);

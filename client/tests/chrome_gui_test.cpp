@@ -28,15 +28,15 @@ ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 // whose every channel is scaled, not the accent's full channels under a lower alpha.
 TEST(ChromeGui, PickerRowPlusIsTheAccentAtItsOpacity) {
   Harness h(AppTheme::DarkRosewood);
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   const std::vector<std::pair<tools::ToolType, bool>> offered = {{tools::ToolType::Text, false}};
   auto body = [&] {
-    begin_frame(reg);
-    show_favorites_picker(reg, {100, 100}, 300, offered, AppTheme::DarkRosewood);
+    begin_frame(gui);
+    show_favorites_picker(gui, {100, 100}, 300, offered, AppTheme::DarkRosewood);
   };
   h.move({1000, 700});
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto row = rect_of(reg, "favorites:pick:Text");
+  const auto row = rect_of(gui, "favorites:pick:Text");
   ASSERT_TRUE(row);
   const ImVec2 mark{row->max.x - 17, row->center().y};
   const theme::Color32 faded = theme::premultiply_bytes(0xD2, 0xA0, 0x5C, 102);
@@ -45,29 +45,29 @@ TEST(ChromeGui, PickerRowPlusIsTheAccentAtItsOpacity) {
 
 TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   std::vector<KeyResult> results;
   auto body = [&] {
-    begin_frame(reg);
+    begin_frame(gui);
     results.clear();
-    show_island(reg, "tool_rail", Pivot::LeftCenter, {12, 400}, 1, AppTheme::SonataGold, [&] {
+    show_island(gui, "tool_rail", Pivot::LeftCenter, {12, 400}, 1, AppTheme::SonataGold, [&] {
       for (auto t : {"MagicPen", "Pen", "Highlighter"})
-        results.push_back(show_key(reg, tool_key(t, t == std::string("Pen")), AppTheme::SonataGold));
-      results.push_back(show_key(reg, tool_key("Text", false, false), AppTheme::SonataGold));
+        results.push_back(show_key(gui, tool_key(t, t == std::string("Pen")), AppTheme::SonataGold));
+      results.push_back(show_key(gui, tool_key("Text", false, false), AppTheme::SonataGold));
     });
   };
   for (int i = 0; i < 3; ++i) h.frame(body);  // the island takes its size from the frames before
-  const auto rail = rect_of(reg, "tool_rail");
+  const auto rail = rect_of(gui, "tool_rail");
   ASSERT_TRUE(rail);
   EXPECT_FLOAT_EQ(rail->min.x, 12);
   EXPECT_NEAR(rail->center().y, 400, 0.5);
   EXPECT_NEAR(rail->width(), 36 + 2 * kIslandPadding, 0.5);
   EXPECT_NEAR(rail->height(), 4 * 36 + 3 * 2 + 2 * kIslandPadding, 0.5);
-  const auto pen = rect_of(reg, "tool:Pen");
+  const auto pen = rect_of(gui, "tool:Pen");
   ASSERT_TRUE(pen);
-  EXPECT_TRUE(covers(reg, pen->center()));
-  EXPECT_FALSE(covers(reg, {600, 400}));
-  EXPECT_FALSE(covers(reg, {rail->max.x + 1, rail->center().y}));
+  EXPECT_TRUE(covers(gui, pen->center()));
+  EXPECT_FALSE(covers(gui, {600, 400}));
+  EXPECT_FALSE(covers(gui, {rail->max.x + 1, rail->center().y}));
 
   // A click on the pencil's key reports once; the disabled key never does.
   int pen_clicks = 0, text_clicks = 0;
@@ -77,7 +77,7 @@ TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
     text_clicks += results[3].clicked;
   };
   h.click(centre(*pen), count);
-  h.click(centre(*rect_of(reg, "tool:Text")), count);
+  h.click(centre(*rect_of(gui, "tool:Text")), count);
   EXPECT_EQ(pen_clicks, 1);
   EXPECT_EQ(text_clicks, 0);
 }
@@ -86,7 +86,7 @@ TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
 // inside, whole (the toolkit holds a wider one to the screen's width). A bare island too.
 TEST(ChromeGui, IslandsAreKeptInsideTheScreen) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   const struct {
     const char* name;
     Pivot pivot;
@@ -101,16 +101,16 @@ TEST(ChromeGui, IslandsAreKeptInsideTheScreen) {
       {"too_wide", Pivot::CenterTop, {640, 100}, {1500, 40}, std::nullopt},
   };
   auto body = [&] {
-    begin_frame(reg);
+    begin_frame(gui);
     for (const auto& c : cases)
-      show_island(reg, c.name, c.pivot, c.at, 1, AppTheme::SonataGold,
+      show_island(gui, c.name, c.pivot, c.at, 1, AppTheme::SonataGold,
                   [&] { ImGui::Dummy(ImVec2(c.content.x, c.content.y)); });
-    bare_at_faded(reg, "bare", Pivot::LeftTop, {1250, 790}, 1, [] { ImGui::Dummy(ImVec2(80, 30)); });
+    bare_at_faded(gui, "bare", Pivot::LeftTop, {1250, 790}, 1, [] { ImGui::Dummy(ImVec2(80, 30)); });
   };
   for (int i = 0; i < 3; ++i) h.frame(body);  // the islands take their sizes from the frames before
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto r = rect_of(reg, c.name);
+    const auto r = rect_of(gui, c.name);
     ASSERT_TRUE(r);
     EXPECT_GE(r->min.x, 0);
     EXPECT_GE(r->min.y, 0);
@@ -121,7 +121,7 @@ TEST(ChromeGui, IslandsAreKeptInsideTheScreen) {
       EXPECT_NEAR(r->min.y, c.top_left->y, 0.5);
     }
   }
-  const auto bare = rect_of(reg, "bare");
+  const auto bare = rect_of(gui, "bare");
   ASSERT_TRUE(bare);
   EXPECT_NEAR(bare->max.x, 1280, 0.5);
   EXPECT_NEAR(bare->max.y, 800, 0.5);
@@ -132,16 +132,16 @@ TEST(ChromeGui, IslandsAreKeptInsideTheScreen) {
 // takes the pointer.
 TEST(ChromeGui, IslandsStayUnderOrdinaryWindows) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   bool island_shown = false;
   auto body = [&] {
-    begin_frame(reg);
+    begin_frame(gui);
     ImGui::SetNextWindowPos({100, 100});
     ImGui::SetNextWindowSize({300, 200});
     ImGui::Begin("Notes", nullptr, ImGuiWindowFlags_NoSavedSettings);
     ImGui::End();
     if (island_shown)
-      show_island(reg, "late", Pivot::LeftTop, {350, 250}, 1, AppTheme::SonataGold,
+      show_island(gui, "late", Pivot::LeftTop, {350, 250}, 1, AppTheme::SonataGold,
                   [] { ImGui::Dummy(ImVec2(100, 100)); });
   };
   const auto hovered_at = [&](ImVec2 p) {
@@ -161,37 +161,37 @@ TEST(ChromeGui, IslandsStayUnderOrdinaryWindows) {
 
 TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   // Three marks at the live present.
   TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, {3, 3, true, "Text", 3000}, false, 0};
   TimelineBarAction last;
   auto body = [&] {
-    begin_frame(reg);
-    const auto a = render_timeline_bar(reg, in, AppTheme::Nocturn);
+    begin_frame(gui);
+    const auto a = render_timeline_bar(gui, in, AppTheme::Nocturn);
     if (a.kind != TimelineBarAction::Kind::None) last = a;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto bar = rect_of(reg, "timeline_bar");
+  const auto bar = rect_of(gui, "timeline_bar");
   ASSERT_TRUE(bar);
   EXPECT_NEAR(bar->center().x, 640, 0.5);
   EXPECT_NEAR(bar->max.y, 788, 0.5);
-  const auto slider = rect_of(reg, "timeline_slider");
+  const auto slider = rect_of(gui, "timeline_slider");
   ASSERT_TRUE(slider);
   EXPECT_FLOAT_EQ(slider->width(), 220);
   // A 7-point divider, with 2 points each side, parts the slider from the keys and from the chip.
-  EXPECT_NEAR(slider->min.x - rect_of(reg, "timeline_present")->max.x, 2 + kPillDividerWidth + 2, 0.01);
-  EXPECT_NEAR(rect_of(reg, "timeline_speed")->min.x - slider->max.x, 2 + kPillDividerWidth + 2, 0.01);
+  EXPECT_NEAR(slider->min.x - rect_of(gui, "timeline_present")->max.x, 2 + kPillDividerWidth + 2, 0.01);
+  EXPECT_NEAR(rect_of(gui, "timeline_speed")->min.x - slider->max.x, 2 + kPillDividerWidth + 2, 0.01);
   h.click({slider->min.x + 2, slider->center().y}, body);
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Scrub);
   EXPECT_EQ(last.count, 0u);
   last = {};
-  h.click(centre(*rect_of(reg, "timeline_present")), body);  // disabled at the live present
+  h.click(centre(*rect_of(gui, "timeline_present")), body);  // disabled at the live present
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::None);
-  h.click(centre(*rect_of(reg, "timeline_back")), body);
+  h.click(centre(*rect_of(gui, "timeline_back")), body);
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Back);
-  h.click(centre(*rect_of(reg, "timeline_speed")), body);
+  h.click(centre(*rect_of(gui, "timeline_speed")), body);
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Speed);
-  h.click(centre(*rect_of(reg, "timeline_close")), body);
+  h.click(centre(*rect_of(gui, "timeline_close")), body);
   EXPECT_EQ(last.kind, TimelineBarAction::Kind::Close);
 }
 
@@ -200,15 +200,15 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
 // and picks again once the pointer is back.
 TEST(ChromeGui, TheTimelineSliderPicksNothingWhileThePointerIsUnknown) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, {4, 4, true, "Text", 3000}, false, 0};
   std::vector<TimelineBarAction> acts;
   auto body = [&] {
-    begin_frame(reg);
-    acts.push_back(render_timeline_bar(reg, in, AppTheme::SonataGold));
+    begin_frame(gui);
+    acts.push_back(render_timeline_bar(gui, in, AppTheme::SonataGold));
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const auto slider = rect_of(reg, "timeline_slider");
+  const auto slider = rect_of(gui, "timeline_slider");
   ASSERT_TRUE(slider);
   const float y = slider->center().y, g = slider->min.x + 8, span = slider->width() - 16;
   h.move({g + span * 0.75f, y});
@@ -280,11 +280,11 @@ TEST(ChromeGui, TheHandsFreePillIsPaddedAsAButton) {
 // accent again in the very frame the pointer leaves, while the hover fill still fades out.
 TEST(ChromeGui, AKeysInkFollowsThePointerNotTheFade) {
   Harness h(AppTheme::DarkRosewood);
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   auto body = [&] {
-    begin_frame(reg);
+    begin_frame(gui);
     ImGui::SetCursorScreenPos({100, 100});
-    show_key(reg, tool_key("LhStamp"), AppTheme::DarkRosewood);
+    show_key(gui, tool_key("LhStamp"), AppTheme::DarkRosewood);
   };
   // Whether a vertex of the key's glyph "1" is drawn in `rgb`, fully opaque.
   auto glyph_in = [&](uint32_t rgb) {
@@ -339,7 +339,7 @@ using tools::ToolType;
 
 TEST(ChromeGui, ToolRailKeysHubsAndFlyout) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   RailInput in;
   in.free_area = Rect{{0, 20}, {1280, 800}};
   in.screen = Rect{{0, 0}, {1280, 800}};
@@ -352,9 +352,9 @@ TEST(ChromeGui, ToolRailKeysHubsAndFlyout) {
   std::optional<ToolType> picked;
   std::optional<std::size_t> open;
   auto body = [&] {
-    begin_frame(reg);
+    begin_frame(gui);
     in.open_flyout = open;
-    out = show_tool_rail(reg, in, AppTheme::Spruce);
+    out = show_tool_rail(gui, in, AppTheme::Spruce);
     // The keys' toggles decide what is drawn; the press and the pick decide what stays open.
     FlyoutInput fi;
     fi.stored = open;
@@ -365,21 +365,21 @@ TEST(ChromeGui, ToolRailKeysHubsAndFlyout) {
     picked.reset();
     if (shown) {
       const RailHub hub = *shown < 3 ? rail_hubs(0, false, false, in.profile)[*shown] : erase_and_fix_hub();
-      picked = show_flyout(reg, hub, flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[*shown]), in.current,
+      picked = show_flyout(gui, hub, flyout_anchor(rect_of(gui, "tool_rail"), out.hub_rects[*shown]), in.current,
                            AppTheme::Spruce);
     }
     fi.picked = picked.has_value();
-    fi.flyout_rect = rect_of(reg, "rail_flyout");
+    fi.flyout_rect = rect_of(gui, "rail_flyout");
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left))
       fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
     open = flyout_after(fi);
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  ASSERT_TRUE(rect_of(reg, "hub:2"));
-  EXPECT_FALSE(rect_of(reg, "hub:3"));
-  EXPECT_EQ(rect_of(reg, "hub:0"), out.hub_rects[0]);
-  ASSERT_TRUE(rect_of(reg, "tool:Eraser"));  // the "Erase & Fix" key is named by its remembered tool
-  ASSERT_TRUE(rect_of(reg, "toolbox_hub:more"));
+  ASSERT_TRUE(rect_of(gui, "hub:2"));
+  EXPECT_FALSE(rect_of(gui, "hub:3"));
+  EXPECT_EQ(rect_of(gui, "hub:0"), out.hub_rects[0]);
+  ASSERT_TRUE(rect_of(gui, "tool:Eraser"));  // the "Erase & Fix" key is named by its remembered tool
+  ASSERT_TRUE(rect_of(gui, "toolbox_hub:more"));
   EXPECT_EQ(out.key_size, 36);
 
   std::optional<ToolType> chosen;
@@ -387,42 +387,42 @@ TEST(ChromeGui, ToolRailKeysHubsAndFlyout) {
     body();
     if (out.chosen) chosen = out.chosen;
   };
-  h.click(centre(*rect_of(reg, "tool:Highlighter")), watch);
+  h.click(centre(*rect_of(gui, "tool:Highlighter")), watch);
   EXPECT_EQ(chosen, ToolType::Highlighter);
   chosen.reset();
-  h.click(centre(*rect_of(reg, "tool:Pen")), watch);  // the current tool again: put away
+  h.click(centre(*rect_of(gui, "tool:Pen")), watch);  // the current tool again: put away
   EXPECT_EQ(chosen, ToolType::None);
 
   // The corner opens the hub's flyout; a row picks its tool.
-  h.click(centre(*rect_of(reg, "hub:0:more")), body);
+  h.click(centre(*rect_of(gui, "hub:0:more")), body);
   EXPECT_EQ(open, 0u);
   h.frame(body);
-  ASSERT_TRUE(rect_of(reg, "rail_flyout"));
-  EXPECT_NEAR(rect_of(reg, "rail_flyout")->min.x, rect_of(reg, "tool_rail")->max.x + 6, 0.5);
+  ASSERT_TRUE(rect_of(gui, "rail_flyout"));
+  EXPECT_NEAR(rect_of(gui, "rail_flyout")->min.x, rect_of(gui, "tool_rail")->max.x + 6, 0.5);
   std::optional<ToolType> got;
   auto pick = [&] {
     body();
     if (picked) got = picked;
   };
-  h.click(centre(*rect_of(reg, "flyout:Chords")), pick);
+  h.click(centre(*rect_of(gui, "flyout:Chords")), pick);
   EXPECT_EQ(got, ToolType::Chords);
   EXPECT_EQ(open, std::nullopt);  // a pick closes it
-  h.click(centre(*rect_of(reg, "hub:0:more")), body);
+  h.click(centre(*rect_of(gui, "hub:0:more")), body);
   EXPECT_EQ(open, 0u);
   h.frame(body);
-  const Rect fly = *rect_of(reg, "rail_flyout");
+  const Rect fly = *rect_of(gui, "rail_flyout");
   h.click({fly.min.x + 150, fly.min.y + 6}, body);  // a press inside, beside the caption, keeps it
   EXPECT_EQ(open, 0u);
   // A press outside closes it.
   h.click({900, 300}, body);
   h.frame(body);
   EXPECT_EQ(open, std::nullopt);
-  EXPECT_FALSE(rect_of(reg, "rail_flyout"));
+  EXPECT_FALSE(rect_of(gui, "rail_flyout"));
 }
 
 TEST(ChromeGui, RailGripDragsAndDocks) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   RailPositions positions;
   RailInput in;
   in.free_area = Rect{{0, 20}, {1280, 800}};
@@ -430,9 +430,9 @@ TEST(ChromeGui, RailGripDragsAndDocks) {
   in.positions = &positions;
   bool stopped = false, dbl = false;
   auto body = [&] {
-    begin_frame(reg);
-    const auto before = rect_of(reg, "tool_rail");
-    RailOutput out = show_tool_rail(reg, in, AppTheme::IvoryWhite);
+    begin_frame(gui);
+    const auto before = rect_of(gui, "tool_rail");
+    RailOutput out = show_tool_rail(gui, in, AppTheme::IvoryWhite);
     in.last_size = out.rail.max - out.rail.min;
     if (out.grip.drag) rail_grip_drag(positions, "main", out.rail.min, *out.grip.drag);
     stopped |= out.grip.drag_stopped && rail_grip_stopped(positions, "main");
@@ -440,8 +440,8 @@ TEST(ChromeGui, RailGripDragsAndDocks) {
     (void)before;
   };
   for (int i = 0; i < 3; ++i) h.frame(body);
-  const Rect grip = *rect_of(reg, "tool_rail:grip");
-  const Rect rail = *rect_of(reg, "tool_rail");
+  const Rect grip = *rect_of(gui, "tool_rail:grip");
+  const Rect rail = *rect_of(gui, "tool_rail");
   h.move(centre(grip));
   h.frame(body);
   h.press(true);
@@ -457,7 +457,7 @@ TEST(ChromeGui, RailGripDragsAndDocks) {
   EXPECT_NEAR(positions["main"][0], rail.min.x + 300, 1.5);
   EXPECT_NEAR(positions["main"][1], rail.min.y + 100, 1.5);
   h.frame(body);
-  EXPECT_NEAR(rect_of(reg, "tool_rail")->min.x, rail.min.x + 300, 1.5);  // drawn where it was dropped
+  EXPECT_NEAR(rect_of(gui, "tool_rail")->min.x, rail.min.x + 300, 1.5);  // drawn where it was dropped
 }
 
 // A plain click on the grip is neither a drag nor a drag's end, the second click of a double click
@@ -465,12 +465,12 @@ TEST(ChromeGui, RailGripDragsAndDocks) {
 // hand while it is dragged.
 TEST(ChromeGui, GripReportsClicksDragsAndItsHands) {
   Harness h;
-  ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   GripReport rep;
   auto body = [&] {
-    begin_frame(reg);
+    begin_frame(gui);
     ImGui::SetCursorScreenPos({100, 100});
-    rep = grip(reg, "g", kRailGripTitle, kRailGripText, 36, 8, AppTheme::SonataGold);
+    rep = grip(gui, "g", kRailGripTitle, kRailGripText, 36, 8, AppTheme::SonataGold);
   };
   h.frame(body);
   h.move({118, 104});

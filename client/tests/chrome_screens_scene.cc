@@ -11,8 +11,7 @@ namespace chrome_screens {
 using namespace client::chrome;
 
 struct Scene {
-  ChromeRegistry reg;
-  RailPositions positions;
+    RailPositions positions;
   // Twelve pen strokes a minute apart, the eighth shown.
   TimelineShown shown{12, 8, false, "Pen stroke", 1'700'000'000'000 + 7 * 60'000};
 };
@@ -20,9 +19,9 @@ struct Scene {
 std::shared_ptr<Scene> make_scene() { return std::make_shared<Scene>(); }
 
 void draw_scene(Scene& scene, client::theme::AppTheme th, int width, int height) {
-  ChromeRegistry& reg = scene.reg;
+  ImGuiContext* const gui = ImGui::GetCurrentContext();
   ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
-  begin_frame(reg);
+  begin_frame(gui);
   const Rect screen{{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
   RailInput in;
   in.screen = screen;
@@ -31,10 +30,10 @@ void draw_scene(Scene& scene, client::theme::AppTheme th, int width, int height)
   in.current = client::tools::ToolType::Chords;
   in.positions = &scene.positions;
   in.open_flyout = 0;
-  const RailOutput out = show_tool_rail(reg, in, th);
+  const RailOutput out = show_tool_rail(gui, in, th);
   const auto hubs = rail_hubs(0, false, false, {});
-  show_flyout(reg, hubs[0], flyout_anchor(rect_of(reg, "tool_rail"), out.hub_rects[0]), in.current, th);
-  render_timeline_bar(reg, {screen, scene.shown, false, 1}, th);
+  show_flyout(gui, hubs[0], flyout_anchor(rect_of(gui, "tool_rail"), out.hub_rects[0]), in.current, th);
+  render_timeline_bar(gui, {screen, scene.shown, false, 1}, th);
 }
 
 }  // namespace chrome_screens

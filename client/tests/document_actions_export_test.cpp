@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -36,6 +37,8 @@ TEST(DocumentExport, ARequestAsksOnlyWhenThereIsSomethingToChoose) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession plain;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   ASSERT_EQ(open_file_path(plain, w, t / "Song.pdf"), OpenOutcome::Opened);
   ExportState e;
   e.include_masking_tape = true;
@@ -81,6 +84,8 @@ TEST(DocumentExport, TheDialogProposesNoName) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   ASSERT_EQ(open_file_path(s, w, t / "Song.pdf"), OpenOutcome::Opened);
   QueueDialogs dialogs;
   dialogs.answers = {std::nullopt};
@@ -188,6 +193,8 @@ TEST(DocumentExport, AWindowlessRunsSavesAndExportsThatWouldAskDoNothing) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   open_marked(s, w, t / "Song.pdf");
   s.sandboxed = true;
   auto seconds = [](std::span<const std::uint8_t>) -> std::optional<float> { return 1.0f; };
@@ -207,10 +214,10 @@ TEST(DocumentExport, AWindowlessRunsSavesAndExportsThatWouldAskDoNothing) {
   const fs::path queued = t / "queued.out";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    s.queued_save_path = queued;
+    runtime.queued_save_path = queued;
     EXPECT_FALSE(c.run());
     EXPECT_FALSE(fs::exists(queued));
-    EXPECT_EQ(s.queued_save_path, queued);
+    EXPECT_EQ(runtime.queued_save_path, queued);
     EXPECT_EQ(*s.current_pdf_path, t / "Song.pdf");
   }
   ASSERT_TRUE(save_annotations_action(s, w, false));
@@ -278,6 +285,8 @@ TEST(DocumentExport, OnePinIsSingular) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   open_marked(s, w, t / "Song.pdf");
   PendingAudioQrExport p;
   p.target = t / "one.pdf";

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/src/uuid.hpp"
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/markup_ops.hpp"
 #include "client/src/document_actions/open.hpp"
@@ -29,6 +30,8 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
   write_bytes(t / "Etude.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   w.autosave = [&] {
     // The board's autosave: a marked local document is written beside its PDF.
     if (s.mode == Mode::LocalDocument && s.current_pdf_path && !client::sidecar::from_doc(*s.doc).ligados.empty())

@@ -146,6 +146,7 @@ lib::ScoreRecord score(std::string id, std::string path, bool missing) {
 }
 
 Fixture::Fixture() {
+  w.library = &r;
   write_bytes(t / "a.pdf", etude());
   write_bytes(t / "b.pdf", etude());
   library.m.scores = {score("s1", (t / "a.pdf").string()), score("s2", (t / "b.pdf").string()),

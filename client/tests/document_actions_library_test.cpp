@@ -198,10 +198,10 @@ TEST(LibraryActions, TheSandboxTakesQueuedPathsAndOpensNoDialog) {
   f.s.sandboxed = true;
   f.apply(action::ImportLibrary{});
   EXPECT_TRUE(f.library.calls.empty());
-  f.s.queued_import_path = f.t / "lib.tspak";
+  f.r.queued_import_path = f.t / "lib.tspak";
   f.apply(action::ImportLibrary{});
   EXPECT_EQ(f.library.calls, std::vector<std::string>{"tspak " + (f.t / "lib.tspak").string()});
-  EXPECT_FALSE(f.s.queued_import_path);
+  EXPECT_FALSE(f.r.queued_import_path);
   f.apply(action::AddFiles{});
   f.apply(action::LinkFolder{});
   EXPECT_EQ(f.library.calls.size(), 1u);

@@ -3,6 +3,7 @@
 #include <limits>
 #include <thread>
 
+#include "client/src/frame/commands.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/tests/document_actions_support.hpp"
@@ -162,15 +163,35 @@ TEST(ScoreMap, TheHostsMapReachesTheRoomAndTheParts) {
     std::vector<std::uint16_t> given, parts;
   } choices[] = {{{6, 9, 4}, {6, 4}}, {{4, 6}, {4, 6}}, {{5}, {5}}, {{4, 5, 6}, {}},
                  {{6, 4, 5}, {}},     {{4, 4, 5}, {4, 5}}, {{9}, {}}};
+  // A change of the parts empties the canvas's strips and asks the canvas back to the current
+  // page; the same choice again changes nothing.
+  client::frame::commands::Commands queue;
+  const PartsScroll scroll{&queue, 3, 2};
   for (const auto& c : choices) {
-    set_parts(m, c.given);
+    const std::vector<std::uint16_t> before = m.parts;
+    m.strips = client::canvas::overlays::part_view::Plan{};
+    queue.queued.clear();
+    set_parts(m, c.given, scroll);
     EXPECT_EQ(m.parts, c.parts) << ::testing::PrintToString(c.given);
+    const bool changed = m.parts != before;
+    EXPECT_EQ(m.strips.has_value(), !changed) << ::testing::PrintToString(c.given);
+    const client::frame::commands::Queued asked{client::frame::commands::Command::ScrollToPage,
+                                                client::frame::commands::PageScroll{2}};
+    EXPECT_EQ(queue.queued, changed ? std::vector{asked} : std::vector<client::frame::commands::Queued>{})
+        << ::testing::PrintToString(c.given);
   }
-  set_parts(m, {});
-  toggle_part(m, 5);
+  set_parts(m, {}, scroll);
+  queue.queued.clear();
+  set_parts(m, {5}, PartsScroll{&queue, 0, 0});
+  EXPECT_TRUE(queue.queued.empty()) << "without pages nothing is asked";
+  set_parts(m, {}, scroll);
+  toggle_part(m, 5, scroll);
   EXPECT_EQ(m.parts, std::vector<std::uint16_t>{5});
+  // The parts layout is dropped whenever the map is read again.
+  m.layout = PartsLayoutCache{};
   // A new map without the chosen part empties the choice.
   ASSERT_TRUE(write_score_map(m, s, map_of({4, 6})));
+  EXPECT_FALSE(m.layout);
   EXPECT_TRUE(m.parts.empty());
   EXPECT_EQ(room.frame().size(), 1u);
   ASSERT_TRUE(write_score_map(m, s, std::nullopt));
@@ -334,12 +355,12 @@ TEST(ScoreMap, TheLibraryProbeTickRunsOneWorkerAtATimeAndFillsTheOffers) {
   Scratch t;
   write_bytes(t / "a.pdf", etude());
   auto engine = std::make_shared<FakeMapEngine>();
-  LibrarySplitProbe probe;
+  ScoreMapState probe;
   std::vector<std::pair<std::string, fs::path>> queue{{"a", t / "a.pdf"}, {"gone", t / "missing.pdf"}};
   std::map<std::string, bool> offers;
   EXPECT_FALSE(tick_library_split_probe(probe, engine, queue, offers));
   EXPECT_TRUE(queue.empty()) << "the worker took the whole queue";
-  ASSERT_TRUE(probe.answers.has_value());
+  ASSERT_TRUE(probe.library_probe.has_value());
   queue.emplace_back("later", t / "a.pdf");
   bool answered = false;
   for (int i = 0; i < 1000000 && offers.size() < 3; ++i) {

@@ -66,7 +66,7 @@ TEST(FavoritesService, AFailedFetchUploadsNothing) {
   settle(f, service, "tok");
   EXPECT_TRUE(service.requests_to("PUT", "/api/user/favorite-tools").empty());
   EXPECT_TRUE(f.local.dirty);
-  EXPECT_TRUE(f.fetch_retry_at);
+  EXPECT_EQ(service.requests_to("GET", "/api/user/favorite-tools").size(), 1u) << "fetched once in the session";
 }
 
 // A failed upload is tried again no sooner than 30 s later, also when a new session begins in

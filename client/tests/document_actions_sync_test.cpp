@@ -72,22 +72,25 @@ TEST(FavoritesPoll, FetchesOncePerSessionAndUploadsWhatIsOwed) {
   EXPECT_EQ(next_request(f, "tok2", t0), FavoritesRequest::Fetch);
 }
 
-TEST(FavoritesPoll, AFailedFetchIsTriedAgainAfterThirtySecondsAndBlocksUploads) {
+TEST(FavoritesPoll, AFailedFetchIsNotTriedAgainInItsSessionAndAFailedUploadWaits) {
   FavoritesSync f;
   favorites_changed(f, {"pen"}, 100);
   const auto t0 = Clock::now();
   ASSERT_EQ(next_request(f, "tok", t0), FavoritesRequest::Fetch);
   take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", false}, t0);
-  EXPECT_FALSE(f.fetched_for);
-  EXPECT_EQ(next_request(f, "tok", t0 + std::chrono::seconds(29)), FavoritesRequest::None);
-  EXPECT_EQ(next_request(f, "tok", t0 + std::chrono::seconds(30)), FavoritesRequest::Fetch);
-  // A failed upload waits too, and stays owed.
+  EXPECT_EQ(f.fetched_for, "tok") << "the session counts as fetched";
+  EXPECT_TRUE(f.local.dirty) << "the change stays owed";
+  for (const int s : {0, 30, 600})
+    EXPECT_EQ(next_request(f, "tok", t0 + std::chrono::seconds(s)), FavoritesRequest::None) << s << " s later";
+  // The next session fetches at once, and its owed change goes up once the copy is read.
+  ASSERT_EQ(next_request(f, "tok2", t0), FavoritesRequest::Fetch);
   take_reply(f, FavoritesReply{FavoritesReply::Kind::Fetched, {{}, 0}, "ana@x.org", false}, t0);
+  // A failed upload waits its 30 s, and stays owed.
   const auto t1 = t0 + std::chrono::seconds(31);
-  ASSERT_EQ(next_request(f, "tok", t1), FavoritesRequest::Upload);
+  ASSERT_EQ(next_request(f, "tok2", t1), FavoritesRequest::Upload);
   take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", true}, t1);
-  EXPECT_EQ(next_request(f, "tok", t1 + std::chrono::seconds(10)), FavoritesRequest::None);
-  EXPECT_EQ(next_request(f, "tok", t1 + std::chrono::seconds(30)), FavoritesRequest::Upload);
+  EXPECT_EQ(next_request(f, "tok2", t1 + std::chrono::seconds(10)), FavoritesRequest::None);
+  EXPECT_EQ(next_request(f, "tok2", t1 + std::chrono::seconds(30)), FavoritesRequest::Upload);
 }
 
 // The wait after a failure holds the session it failed in: a new session fetches at once.
@@ -107,7 +110,7 @@ TEST(FavoritesPoll, ANewSessionFetchesAtOnceWhateverTheLastOnesWait) {
     FavoritesSync f;
     ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Fetch);
     take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", false}, t0);
-    EXPECT_EQ(next_request(f, "tok1", t0 + std::chrono::seconds(1)), FavoritesRequest::None) << "the refetch waits";
+    EXPECT_EQ(next_request(f, "tok1", t0 + std::chrono::seconds(31)), FavoritesRequest::None) << "no refetch";
     EXPECT_EQ(next_request(f, "tok2", t0 + std::chrono::seconds(1)), FavoritesRequest::Fetch) << "after a failed fetch";
   }
 }

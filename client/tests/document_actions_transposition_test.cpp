@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/transposition.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "tests/support/run_tool.hpp"
@@ -82,6 +83,8 @@ TEST(TranspositionExport, RefusalsThenACheckedPdf) {
   DocumentSession s;
   s.current_pdf_path = dir / "Sonata.pdf";
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   QueueDialogs dialogs;
   w.dialogs = &dialogs;
   refresh_transposition(f.t, f.engine, f.in());
@@ -114,6 +117,8 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   Fixture f;
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   f.t.interval = {true, -3};
   TranspositionInputs none{&f.pdf, nullptr, {}};
   export_transposed_musicxml_action(f.t, f.engine, none, s, w, false);
@@ -121,7 +126,7 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   refresh_transposition(f.t, f.engine, f.in());
   f.t.interval = {true, -3};
   s.sandboxed = true;
-  s.queued_save_path = dir / "t.musicxml";
+  runtime.queued_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
   auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", (dir / "t.musicxml").string()});
@@ -135,6 +140,8 @@ TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
   Fixture f;
   DocumentSession s;
   DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
   Reading so_far = *f.reading;
   so_far.complete = false;
   f.reading = std::make_shared<Reading>(so_far);
@@ -143,7 +150,7 @@ TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
   EXPECT_TRUE(transposed_page(f.t, f.engine, f.in(), 0)) << "shown";
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "The score is still being read.");
   s.sandboxed = true;
-  s.queued_save_path = dir / "t.musicxml";
+  runtime.queued_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
   EXPECT_EQ(f.t.status, "The score is still being read.");
   EXPECT_FALSE(fs::exists(dir / "x.pdf"));

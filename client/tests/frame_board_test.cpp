@@ -188,7 +188,7 @@ TEST_F(BoardFrameTest, TheFirstPagesTopStartsBelowTheOpenMetronomeBar) {
   h.tap_key(sh::Key::P);  // the pen's settings and its tip above the bar
   app::practice_calls::metronome(*app).bar_open = true;
   h.run_frames_until_idle(*app, 6);
-  const auto bar = chrome::rect_of(app->chrome->registry, "metronome_bar");
+  const auto bar = chrome::rect_of(ImGui::GetCurrentContext(), "metronome_bar");
   ASSERT_TRUE(bar) << "the metronome bar is shown";
   scroll_to_page(*app->board, 0);
   h.run_frames_until_idle(*app, 6);

@@ -110,13 +110,13 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
   for (int i = 0; i < 6; ++i) h.run_frame(*app);
   h.advance(1s);
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
-  ASSERT_FLOAT_EQ(chrome::scroll_dim_or_one(app->chrome->dim), 1.0f) << "at rest after the go-to-page";
+  ASSERT_FLOAT_EQ(chrome::scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f) << "at rest after the go-to-page";
   const float at = app->board->drawn.page_rects.at(1).min.y;
   for (const bool show : {true, false}) {
     app->history->config.show_tool_settings = show;
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
     EXPECT_NEAR(app->board->drawn.page_rects.at(1).min.y, at, 0.5f) << show;
-    EXPECT_FLOAT_EQ(chrome::scroll_dim_or_one(app->chrome->dim), 1.0f) << show;
+    EXPECT_FLOAT_EQ(chrome::scroll_dim_or_one(ImGui::GetCurrentContext()), 1.0f) << show;
   }
   app->document->zoom_factor = 1.0f;
   app->history->config.show_tool_settings = true;
@@ -641,7 +641,7 @@ TEST_F(BoardFrameTest, AnArrivalToastsJumpShowsTheMarksPageInTheFrameOfTheClick)
                                                       overlays::state(*app).arrival_now));
   h.run_frame(*app);
   h.run_frame(*app);
-  const std::optional<theme::Rect> card = chrome::rect_of(app->chrome->registry, "markup_arrival_toast");
+  const std::optional<theme::Rect> card = chrome::rect_of(ImGui::GetCurrentContext(), "markup_arrival_toast");
   ASSERT_TRUE(card) << "the toast is shown";
   // Its "Jump" chip ends the island's row: a point just inside the card's padding at its middle.
   const sh::Vec2 at{card->max.x - chrome::kIslandPadding - 8, card->center().y};

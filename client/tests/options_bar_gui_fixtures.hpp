@@ -80,7 +80,7 @@ struct Services : BarServices {
 
 struct Bar {
   Harness h;
-  chrome::ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   platform::crdt::Doc doc;
   sidecar::SidecarState cache;
   BarContext ctx;
@@ -88,7 +88,7 @@ struct Bar {
   Services services;
   Bar() {
     ctx.board = {{0, 26}, {1280, 800}};
-    ctx.registry = &reg;
+    ctx.gui = gui;
     ctx.doc = &doc;
     ctx.cache = &cache;
     services.bar = &ctx;
@@ -107,14 +107,14 @@ struct Bar {
   }
   std::function<void()> body() {
     return [this] {
-      chrome::begin_frame(reg);
+      chrome::begin_frame(gui);
       trace().clear();
       services.rows.clear();
       render_options_bar(ctx, state, services);
     };
   }
   void frame() { h.frame(body()); }
-  bool drawn(std::string_view island) const { return chrome::rect_of(reg, island).has_value(); }
+  bool drawn(std::string_view island) const { return chrome::rect_of(gui, island).has_value(); }
   void click_at(ImVec2 p) {
     h.click(p, body());
     frame();

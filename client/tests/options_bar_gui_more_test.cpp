@@ -163,7 +163,7 @@ TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
   b.frame();
   // The recents are the notation tool's glyph cells, 26 points square, not labelled segments.
   EXPECT_EQ(traced(ns::label(ns::NotationSymbol::Accent)), nullptr);
-  const auto accent = chrome::rect_of(b.reg, "notation_tool:recent:" + std::string(ns::name(ns::NotationSymbol::Accent)));
+  const auto accent = chrome::rect_of(b.gui, "notation_tool:recent:" + std::string(ns::name(ns::NotationSymbol::Accent)));
   ASSERT_TRUE(accent);
   EXPECT_FLOAT_EQ(accent->width(), 26);
   EXPECT_FLOAT_EQ(accent->height(), 26);
@@ -201,16 +201,16 @@ TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
 
 TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   Harness h;
-  chrome::ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   BarContext ctx;
   ctx.board = {{0, 26}, {1280, 800}};
-  ctx.registry = &reg;
+  ctx.gui = gui;
   BottomBarView view;
   view.input.page_count = 4;
   view.page_index = 1;
   BottomBarActions act;
   auto body = [&] {
-    chrome::begin_frame(reg);
+    chrome::begin_frame(gui);
     BottomBarActions a = render_bottom_bar(ctx, view);
     act.next_page |= a.next_page;
     act.share |= a.share;
@@ -218,13 +218,13 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   };
   h.frame(body);
   h.frame(body);
-  ASSERT_TRUE(chrome::rect_of(reg, "page_pill"));
-  ASSERT_TRUE(chrome::rect_of(reg, "room_pill"));
-  const auto next = chrome::rect_of(reg, "page_next");
+  ASSERT_TRUE(chrome::rect_of(gui, "page_pill"));
+  ASSERT_TRUE(chrome::rect_of(gui, "room_pill"));
+  const auto next = chrome::rect_of(gui, "page_next");
   ASSERT_TRUE(next);
   // Between the next-page key and the page-view key, the pill's divider: a bar 1 point wide in
   // the border colour.
-  const auto view_key = chrome::rect_of(reg, "page_view");
+  const auto view_key = chrome::rect_of(gui, "page_view");
   ASSERT_TRUE(view_key);
   h.frame(body);
   EXPECT_GT(theme::testing::vertices_in(chrome::border_color(AppTheme::SonataGold), {next->max.x, next->min.y + 2},
@@ -246,7 +246,7 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
           }
       return lo <= hi ? (lo + hi) / 2 : -1.0f;
     };
-    const auto share_key = chrome::rect_of(reg, "share");
+    const auto share_key = chrome::rect_of(gui, "share");
     ASSERT_TRUE(share_key);
     const float count_w = theme::measure_text("/ 4", 12).x, local_w = theme::measure_text("Local", 12.5f).x;
     EXPECT_NEAR(glyphs_middle(next->min.x - count_w - 3, next->min.x), next->center().y, 2.5f) << "the page count";
@@ -255,7 +255,7 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   }
   h.click({next->center().x, next->center().y}, body);
   EXPECT_TRUE(act.next_page);
-  const auto share = chrome::rect_of(reg, "share");
+  const auto share = chrome::rect_of(gui, "share");
   ASSERT_TRUE(share);
   h.click({share->center().x, share->center().y}, body);
   EXPECT_TRUE(act.share);
@@ -269,14 +269,14 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   };
   h.frame(body);
   EXPECT_TRUE(setlist_drawn);
-  EXPECT_TRUE(chrome::rect_of(reg, "page_pill"));
-  EXPECT_FALSE(chrome::rect_of(reg, "page_next"));
+  EXPECT_TRUE(chrome::rect_of(gui, "page_pill"));
+  EXPECT_FALSE(chrome::rect_of(gui, "page_next"));
   // Full screen with nothing to mute: nothing at all.
   ctx.full_screen = true;
   view.input.full_screen = true;
   h.frame(body);
-  EXPECT_FALSE(chrome::rect_of(reg, "page_pill"));
-  EXPECT_FALSE(chrome::rect_of(reg, "room_pill"));
+  EXPECT_FALSE(chrome::rect_of(gui, "page_pill"));
+  EXPECT_FALSE(chrome::rect_of(gui, "room_pill"));
 }
 
 }  // namespace

@@ -47,8 +47,7 @@ struct Services : BarServices {
 }  // namespace
 
 struct Scene::Impl {
-  client::chrome::ChromeRegistry reg;
-  Services services;
+    Services services;
   OptionsBarState state;
   ChordBuilderState builder{true, "Cmaj7/G", std::nullopt};
   shared::chord_symbol::Chord chord = [] {
@@ -67,13 +66,13 @@ Scene::Scene() : impl_(std::make_unique<Impl>()) {
 Scene::~Scene() = default;
 
 void Scene::draw() {
-  auto& [reg, services, state, builder, chord] = *impl_;
+  auto& [services, state, builder, chord] = *impl_;
   ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
-  client::chrome::begin_frame(reg);
+  client::chrome::begin_frame(ImGui::GetCurrentContext());
   BarContext ctx;
   ctx.tool = ToolType::Staff;
   ctx.board = {{0, 0}, {static_cast<float>(kWidth), static_cast<float>(kHeight)}};
-  ctx.registry = &reg;
+  ctx.gui = ImGui::GetCurrentContext();
   services.field.open = true;
   render_options_bar(ctx, state, services);
   builder.open = true;

@@ -105,7 +105,6 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
       {"settings", {}, [&] { return d->history() == a.history.get(); }},
       {"signed out", {}, [&] { return !d->signed_in_with_token(); }},
       {"the acoustic turn's switch", {}, [&] { return d.turning_enabled == &a.chrome->turning_enabled; }},
-      {"the chrome's registry", {}, [&] { return d.registry == &a.chrome->registry; }},
       {"the preferences' keys", {},
        [&] {
          return d->preferences_keys() ==
@@ -153,9 +152,7 @@ TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
       {"command queue", [&] { return d.commands == a.commands.get(); }},
       {"the tool in hand", [&] { return d.current_tool == &a.chrome->current_tool; }},
       {"the timeline's past", [&] { return d.timeline_past == &a.chrome->timeline_past; }},
-      {"the scroll dim", [&] { return d.dim == &a.chrome->dim; }},
       {"the rail's rectangle", [&] { return d.rail_rect == &a.chrome->rail_rect; }},
-      {"the chrome's registry", [&] { return d.registry == &a.chrome->registry && d.strip.registry == d.registry; }},
       {"the notation toolbar", [&] { return d.notation == &a.chrome->notation; }},
       {"this user's name", [&] { return d->local_participant_name() == a.local_participant_name(); }},
       {"outside a room the score may be edited", [&] { return !d->room_read_only(); }},

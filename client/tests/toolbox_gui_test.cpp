@@ -19,7 +19,7 @@ ImVec2 centre(chrome::Rect r) { return {r.center().x, r.center().y}; }
 
 struct Strip {
   Harness h;
-  chrome::ChromeRegistry reg;
+  ImGuiContext* gui = ImGui::GetCurrentContext();
   StripState state;
   HandsFree hands_free;
   ListenerHub hub;
@@ -32,7 +32,7 @@ struct Strip {
   explicit Strip(float width = 1280) : h(AppTheme::SonataGold, {width, 800}) { area.max.x = width - 10; }
   void frame() {
     h.frame([&] {
-      chrome::begin_frame(reg);
+      chrome::begin_frame(gui);
       StripInput in;
       in.state = &state;
       in.hands_free_paused = hands_free.paused();
@@ -40,7 +40,7 @@ struct Strip {
       in.menus.menu.mode = chrome::AppMode::LocalDocument;
       in.menus.menu.document_open = true;
       in.menus.menu.timeline_past = timeline_past;
-      last = show_toolbox_content(reg, in, area, AppTheme::SonataGold);
+      last = show_toolbox_content(gui, in, area, AppTheme::SonataGold);
       frames.push_back(last);
     });
   }
@@ -57,17 +57,17 @@ struct Strip {
   }
   // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
   void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
-    const auto r = chrome::rect_of(reg, name);
+    const auto r = chrome::rect_of(gui, name);
     ASSERT_TRUE(r) << name;
     frames.clear();
     h.click(centre(*r), [&] {
-      chrome::begin_frame(reg);
+      chrome::begin_frame(gui);
       StripInput in;
       in.state = &state;
       in.hands_free_paused = hands_free.paused();
       in.hub = hub.snapshot();
       in.menus.menu.mode = chrome::AppMode::LocalDocument;
-      last = show_toolbox_content(reg, in, area, AppTheme::SonataGold);
+      last = show_toolbox_content(gui, in, area, AppTheme::SonataGold);
       frames.push_back(last);
       apply_strip_report(state, last.strip, hands_free, hub, calls, 1.0);
     });
@@ -78,10 +78,10 @@ TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
   Strip s;
   s.state.pdf_path = "/scores/Bach Cello Suite.pdf";
   s.settle();
-  const auto close = chrome::rect_of(s.reg, "close_document");
-  const auto prefs = chrome::rect_of(s.reg, "preferences");
-  const auto zin = chrome::rect_of(s.reg, "zoom_in");
-  const auto zout = chrome::rect_of(s.reg, "zoom_out");
+  const auto close = chrome::rect_of(s.gui, "close_document");
+  const auto prefs = chrome::rect_of(s.gui, "preferences");
+  const auto zin = chrome::rect_of(s.gui, "zoom_in");
+  const auto zout = chrome::rect_of(s.gui, "zoom_out");
   ASSERT_TRUE(close && prefs && zin && zout);
   EXPECT_FLOAT_EQ(close->max.x, 1270);
   EXPECT_FLOAT_EQ(close->width(), 24);
@@ -89,9 +89,9 @@ TEST(ToolboxGui, KeysSitRightToLeftAndTheTitleBetween) {
   EXPECT_LT(zout->max.x, zin->min.x);
   EXPECT_NEAR(close->center().y, 13, 0.5);
   // No playback, no eye or ear, no badge.
-  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play"));
-  EXPECT_FALSE(chrome::rect_of(s.reg, "hands_free_eye"));
-  EXPECT_FALSE(chrome::rect_of(s.reg, "acoustic_ear"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "hands_free_eye"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "acoustic_ear"));
   EXPECT_EQ(s.last.strip.title, "Bach Cello Suite");
   EXPECT_GT(s.last.strip.menu_right, 10 + 100);  // seven menu titles
   EXPECT_FLOAT_EQ(s.last.strip.cluster_left, zout->min.x);
@@ -121,8 +121,8 @@ TEST(ToolboxGui, PlayIsShownButDisabledWhileThePagesAreRead) {
   Strip s;
   s.state.reading_job_running = true;
   s.settle();
-  ASSERT_TRUE(chrome::rect_of(s.reg, "score_play"));
-  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play_menu")) << "no options before a playable reading";
+  ASSERT_TRUE(chrome::rect_of(s.gui, "score_play"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play_menu")) << "no options before a playable reading";
   int toggled = 0;
   ToolboxCalls calls = unavailable_calls();
   calls.toggle_score_playback = [&]() -> base::Result<void> {
@@ -139,8 +139,8 @@ TEST(ToolboxGui, PlayIsShownButDisabledWhileThePagesAreRead) {
   EXPECT_EQ(toggled, 1);
   s.state.player_exists = true;
   s.settle();
-  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play"));
-  EXPECT_TRUE(chrome::rect_of(s.reg, "score_pause"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play"));
+  EXPECT_TRUE(chrome::rect_of(s.gui, "score_pause"));
 }
 
 // While the notes under a masking tape play, the options key is offered without a playable
@@ -149,8 +149,8 @@ TEST(ToolboxGui, ThePlaybackOptionsKeyIsOfferedWhileHiddenBarsPlay) {
   Strip s;
   s.state.hidden_bars_playing = true;
   s.settle();
-  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play"));
-  ASSERT_TRUE(chrome::rect_of(s.reg, "score_play_menu"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play"));
+  ASSERT_TRUE(chrome::rect_of(s.gui, "score_play_menu"));
   s.click("score_play_menu");
   EXPECT_TRUE(s.state.playback_menu_open);
   s.frame();
@@ -158,7 +158,7 @@ TEST(ToolboxGui, ThePlaybackOptionsKeyIsOfferedWhileHiddenBarsPlay) {
   // The tape stops: the key goes and the menu closes.
   s.state.hidden_bars_playing = false;
   s.frame();
-  EXPECT_FALSE(chrome::rect_of(s.reg, "score_play_menu"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "score_play_menu"));
   apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);
   EXPECT_FALSE(s.state.playback_menu_open);
 }
@@ -174,7 +174,7 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
   EXPECT_TRUE(s.last.repaint);
   ASSERT_TRUE(s.last.strip.play_menu_result);
   // The strip narrows to less than the playback keys need: they go, and the menu closes.
-  const float field = chrome::rect_of(s.reg, "strip_zoom")->width();
+  const float field = chrome::rect_of(s.gui, "strip_zoom")->width();
   s.area.max.x = s.last.strip.menu_right + 4 * 24 + field + 7 + 5 * 4 + 58;  // 58 points free
   s.frame();
   EXPECT_FALSE(s.last.strip.playback_shown);
@@ -220,8 +220,8 @@ TEST(ToolboxGui, ThePlaybackMenusRowsStandTheirGapsApart) {
   s.settle();
   ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
   ASSERT_TRUE(popup);
-  const auto up = chrome::rect_of(s.reg, "score_tempo_up");
-  const auto jump = chrome::rect_of(s.reg, "score_jump_start");
+  const auto up = chrome::rect_of(s.gui, "score_tempo_up");
+  const auto jump = chrome::rect_of(s.gui, "score_jump_start");
   ASSERT_TRUE(up && jump);
   const theme::Family serif = theme::serif_font(13.5f);
   const float text_h =
@@ -249,10 +249,10 @@ TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
     ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
     ASSERT_TRUE(popup);
     const auto frame = [&] {
-      chrome::begin_frame(s.reg);
+      chrome::begin_frame(s.gui);
       StripInput in;
       in.state = &s.state;
-      s.last = show_toolbox_content(s.reg, in, s.area, AppTheme::SonataGold);
+      s.last = show_toolbox_content(s.gui, in, s.area, AppTheme::SonataGold);
       apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
     };
     s.h.move({popup->Pos.x + 4, popup->Pos.y + popup->Size.y + 200});
@@ -302,13 +302,13 @@ TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
   s.state.hands_free_enabled = true;
   s.state.acoustic_enabled = true;
   s.settle();
-  EXPECT_TRUE(chrome::rect_of(s.reg, "hands_free_eye"));
-  EXPECT_FALSE(chrome::rect_of(s.reg, "acoustic_ear"));  // a document without pages
+  EXPECT_TRUE(chrome::rect_of(s.gui, "hands_free_eye"));
+  EXPECT_FALSE(chrome::rect_of(s.gui, "acoustic_ear"));  // a document without pages
   s.state.page_count = 3;
   s.settle();
   // The strip's text buttons are of its control height, their glyphs of its 14-point button text.
   for (const char* name : {"hands_free_eye", "acoustic_ear"}) {
-    const auto r = chrome::rect_of(s.reg, name);
+    const auto r = chrome::rect_of(s.gui, name);
     ASSERT_TRUE(r) << name;
     EXPECT_FLOAT_EQ(r->max.y - r->min.y, 22) << name;
   }
@@ -334,7 +334,7 @@ void follow(Strip& s, float own, float presenter) {
 TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
   Strip s;
   follow(s, 1.0f, 1.02f);
-  ASSERT_TRUE(chrome::rect_of(s.reg, "zoom_badge"));
+  ASSERT_TRUE(chrome::rect_of(s.gui, "zoom_badge"));
   s.click("zoom_badge");
   EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
 }
@@ -342,7 +342,7 @@ TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
 TEST(ToolboxGui, AMatchingBadgeTakesNoPressAndKeepsItsBorder) {
   Strip s;
   follow(s, 1.0f, 1.0f);
-  const auto r = chrome::rect_of(s.reg, "zoom_badge");
+  const auto r = chrome::rect_of(s.gui, "zoom_badge");
   ASSERT_TRUE(r);
   s.h.move(centre(*r));
   s.frame();

@@ -25,7 +25,6 @@
 
 namespace shell = platform::shell;
 using namespace client::toolbox;
-using client::chrome::ChromeRegistry;
 using client::theme::AppTheme;
 
 namespace {
@@ -37,7 +36,7 @@ const theme_pictures::Program kProgram{"toolbox_screens", "TOOLBOX_SCREENS_WRITE
 using theme_pictures::Picture;
 
 struct ScreensApp : theme_pictures::ThemesApp {
-  ChromeRegistry reg;
+  ImGuiContext* gui = nullptr;  // the current context
   StripState strip = [] {
     StripState s;
     s.pdf_path = "/scores/Cello Suite No. 1.pdf";
@@ -52,7 +51,7 @@ struct ScreensApp : theme_pictures::ThemesApp {
   }();
   explicit ScreensApp(std::vector<Picture>* p) : ThemesApp(p) {}
 
-  void draw(AppTheme th) override { toolbox_screens::draw_scene(reg, strip, th); }
+  void draw(AppTheme th) override { toolbox_screens::draw_scene(gui, strip, th); }
 };
 
 }  // namespace

@@ -31,9 +31,9 @@ void line(int index, F&& body) {
 
 }  // namespace
 
-void draw_scene(client::chrome::ChromeRegistry& reg, StripState& strip, AppTheme th) {
+void draw_scene(ImGuiContext* gui, StripState& strip, AppTheme th) {
   ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
-  client::chrome::begin_frame(reg);
+  client::chrome::begin_frame(gui);
   ImGui::SetNextWindowPos({0, 0});
   ImGui::SetNextWindowSize({float(kWidth), float(kHeight)});
   ImGui::Begin("toolbox_screens", nullptr,
@@ -43,7 +43,7 @@ void draw_scene(client::chrome::ChromeRegistry& reg, StripState& strip, AppTheme
   in.state = &strip;
   in.menus.menu.mode = client::chrome::AppMode::LocalDocument;
   in.menus.menu.document_open = true;
-  show_toolbox_content(reg, in, Rect{{10, 3}, {float(kWidth) - 10, 23}}, th);
+  show_toolbox_content(gui, in, Rect{{10, 3}, {float(kWidth) - 10, 23}}, th);
   int n = 0;
   InkValues ink;
   ink.color = {0x1c, 0x42, 0x96, 255};

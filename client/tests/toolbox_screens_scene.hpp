@@ -11,6 +11,6 @@ inline constexpr int kWidth = 1100, kHeight = 640;
 
 // Draws the strip's content and every tool's row below it, in the theme, over a window of
 // kWidth × kHeight.
-void draw_scene(client::chrome::ChromeRegistry& reg, client::toolbox::StripState& strip, client::theme::AppTheme th);
+void draw_scene(ImGuiContext* gui, client::toolbox::StripState& strip, client::theme::AppTheme th);
 
 }  // namespace toolbox_screens

@@ -184,7 +184,7 @@ std::optional<Participant::ArrivalToast> Participant::arrival_toast() const {
 }
 
 bool Participant::shows(const std::string& part) const {
-  return client::chrome::rect_of(app->chrome->registry, part).has_value();
+  return client::chrome::rect_of(harness().imgui(), part).has_value();
 }
 
 std::size_t Participant::undo_steps() const { return app->annotations->undo->undo_stack_len(); }

@@ -90,9 +90,9 @@ void Participant::close_room() {
   // The toolbox's Close key, clicked where it settles (the toolbox moves when the page arrives).
   std::optional<client::theme::Rect> key;
   for (int i = 0; i < 200; ++i) {
-    const auto before = client::chrome::rect_of(app->chrome->registry, "close_document");
+    const auto before = client::chrome::rect_of(harness().imgui(), "close_document");
     frame();
-    key = client::chrome::rect_of(app->chrome->registry, "close_document");
+    key = client::chrome::rect_of(harness().imgui(), "close_document");
     if (before && key && before->min.x == key->min.x && before->min.y == key->min.y) break;
   }
   if (!key) {

@@ -99,7 +99,6 @@ void sync_favorites(AccountState& a, history::HistoryManager& settings, base::Wo
   }
   const api::Identity* id = a.auth->identity();
   const std::optional<std::string> token = has_token(a) ? std::optional<std::string>(id->token) : std::nullopt;
-  if (!token) f.fetched_for.reset();
   const document_actions::FavoritesRequest kind = document_actions::next_request(f, token, now);
   if (kind != document_actions::FavoritesRequest::None && id) {
     const api::Client client = a.auth->api_client();

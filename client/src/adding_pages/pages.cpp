@@ -13,6 +13,7 @@
 
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/documents/documents.hpp"
@@ -192,8 +193,7 @@ void make_new_blank_score(const Deps& d, const chrome::BlankNewScore& fresh) {
   std::optional<fs::path> chosen;
   da::Dialogs* dialogs = d.documents->dialogs.get();
   if (!dialogs) {
-    chosen = std::move(d.documents->session.queued_save_path);
-    d.documents->session.queued_save_path.reset();
+    if (d.library_runtime) chosen = std::exchange(d.library_runtime->queued_save_path, std::nullopt);
   } else {
     // The dialog runs beside the frames: the score is made again with the file chosen.
     da::ResumeWith resume(dialogs, [d, fresh] { make_new_blank_score(d, fresh); });
@@ -271,7 +271,7 @@ void handle_add_pages_action(PagesState& p, const Deps& d, pdf::RepaintFn repain
   // The desktop's dialog matches its patterns with the letter case as written: "PDF" is listed
   // beside "pdf" for the files saved with a capitalised extension.
   const std::optional<fs::path> chosen = documents::pick_file_to_open(
-      *d.documents, "Add pages from", "PDF or picture",
+      *d.documents, d.library_runtime, "Add pages from", "PDF or picture",
       {"pdf", "PDF", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (chosen) open_merge_source(p, d, *chosen, std::move(repaint));
 }

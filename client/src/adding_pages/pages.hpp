@@ -26,6 +26,9 @@
 namespace client::documents {
 struct DocumentsState;
 }  // namespace client::documents
+namespace client::document_actions {
+struct LibraryRuntime;
+}  // namespace client::document_actions
 namespace client::frame::commands {
 struct Commands;
 }
@@ -92,6 +95,8 @@ struct Deps {
   // colour and, in a run without the desktop's file dialogs, the path a save takes), the file
   // dialogs (none in such a run) and the file the user picks to take pages from.
   documents::DocumentsState* documents = nullptr;
+  // The library runtime: in a run without the desktop's dialogs, the path a save takes.
+  document_actions::LibraryRuntime* library_runtime = nullptr;
   std::shared_ptr<const Host> host;
   const Host* operator->() const { return host.get(); }
 };

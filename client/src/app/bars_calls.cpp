@@ -318,7 +318,6 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.zoom = app.document ? &app.document->zoom_factor : nullptr;
   d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
   d.playback_menu_open = app.score_play ? &app.score_play->menu_open : nullptr;
-  d.registry = app.chrome ? &app.chrome->registry : nullptr;
   d.host = std::make_shared<AppStrip>(app);
   return d;
 }
@@ -333,10 +332,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.current_tool = &app.chrome->current_tool;
   d.timeline_past = &app.chrome->timeline_past;
   d.timeline_open = &app.chrome->timeline_open;
-  d.dim = &app.chrome->dim;
   d.rail_rect = &app.chrome->rail_rect;
   d.metronome_key_place = &app.chrome->metronome_key_place;
-  d.registry = &app.chrome->registry;
   d.notation = &app.chrome->notation;
   d.magic_pen_tools = &app.magic_pen_tools;
   d.magic_pen_target = &overlays::frame_state(app).pen.target;

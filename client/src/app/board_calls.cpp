@@ -388,16 +388,11 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   InstrumentTools& instruments = *app.board->tools->instruments;
   in.finders = &finders_of(instruments);
   in.audition = &audition;
-  // The chrome drew before the board in this frame: its registry holds this frame's places.
-  // The page takes no press under an island, but for the tip pill, which hands a stroke started on
-  // it to the page beneath wherever it has no key (its keys take their own presses).
-  if (app.chrome) {
-    const chrome::ChromeRegistry& drawn = app.chrome->registry;
-    in.chrome_click_area = chrome::rect_of(drawn, options_bar::kTipClickArea);
+  // The chrome drew before the board in this frame: the page takes no hover and no press under
+  // any island it showed.
+  {
     const ImVec2 m = ImGui::GetIO().MousePos;
-    const theme::Vec2 pointer{m.x, m.y};
-    const auto tip = chrome::rect_of(drawn, options_bar::kTipPill);
-    in.under_island = chrome::covers(drawn, pointer) && !(tip && tip->contains(pointer));
+    in.under_island = chrome::covers(ImGui::GetCurrentContext(), {m.x, m.y});
   }
   if (app.markup_menu && app.markup_menu->request) {
     const theme::Rect menu = app.markup_menu->layout.window;
@@ -487,7 +482,7 @@ class AppCanvas final : public ::client::board::CanvasCalls {
     if (app_.bars) hands_free::of(app_).viewfinder().update(now, x, y);
   }
   void settle_chrome() const override {
-    if (app_.chrome) app_.chrome->motion.settle = 2;
+    chrome::settle_board_motion(ImGui::GetCurrentContext());
   }
   std::optional<float> follow_fit(const theme::Rect& visible, platform::shell::Frame& f) const override {
     return overlays::follow_fit(app_, visible, f);
@@ -511,7 +506,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
   in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
   // The chrome drew before the board in this frame: its registry holds where the bar ends now.
   if (app.chrome && !f.fullscreen())
-    if (const auto bar = chrome::rect_of(app.chrome->registry, "metronome_bar"))
+    if (const auto bar = chrome::rect_of(ImGui::GetCurrentContext(), "metronome_bar"))
       in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);
   in.keyboard_taken = !app.keyboard.board();
   in.calls = &calls;

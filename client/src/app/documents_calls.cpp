@@ -1,6 +1,7 @@
 // What the document commands read of the application, and their calls as the rest of the
 // application makes them: over the application's own document, board and mode.
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 
 #include "client/src/app/account_calls.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -46,6 +47,7 @@ class AppDocuments final : public docs::Host {
   void library_note_opened(const std::filesystem::path& pdf) const override {
     library_calls::note_opened(app_, pdf);
   }
+  da::LibraryRuntime* library_runtime() const override { return app_.library ? &app_.library->runtime : nullptr; }
   void stop_playback() const override { score_playback::stop_all_playback(app_); }
   void stop_ruler_audio() const override {
     if (app_.board && app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();

@@ -87,7 +87,7 @@ class AppInstruments final : public ifr::Host {
   bool timeline_locked() const override { return ticks::timeline_locked(app_); }
   bool timeline_open() const override { return app_.chrome && app_.chrome->timeline_open; }
   bool chrome_covers(float x, float y) const override {
-    return app_.chrome && chrome::covers(app_.chrome->registry, {x, y});
+    return app_.chrome && chrome::covers(ImGui::GetCurrentContext(), {x, y});
   }
   frame::KeyboardOwner keyboard() const override { return app_.keyboard; }
   bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const override {

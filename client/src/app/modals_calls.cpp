@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
@@ -85,9 +86,8 @@ class AppRecap final : public RecapActions {
   std::optional<std::filesystem::path> save_path(std::string suggested) const override {
     app::DocumentsState& d = *app_.documents;
     if (!d.dialogs) {
-      auto path = std::move(d.session.queued_save_path);
-      d.session.queued_save_path.reset();
-      return path;
+      if (!app_.library) return std::nullopt;
+      return std::exchange(app_.library->runtime.queued_save_path, std::nullopt);
     }
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
   }

@@ -126,7 +126,6 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
     in.dark_rosewood = app.history->config.theme == theme::AppTheme::DarkRosewood;
   }
   if (app.chrome) {
-    in.chrome_islands = &app.chrome->registry;
     in.markup_view = app.chrome->score_filter.view;
   }
   if (app.board) {
@@ -166,7 +165,7 @@ OverlaysLayersInputs layers_inputs(PdfViewerApp& app, bool comments) {
   in.tool = parts::tool_in_hand(app);
   if (app.board) {
     if (app.board->tools) in.popup = app.board->tools->page.pins.popup;
-    if (app.board->part_plan) in.part_layout = &app.board->part_plan->layout;
+    if (app.board->part_view && app.ticks->score_map.layout) in.part_layout = &app.ticks->score_map.layout->layout;
     in.scroll_requested = app.board->canvas.scroll_request.has_value();
   }
   if (in.room.doc) {
@@ -412,7 +411,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   in.crop = app.board->crop.rect();
   in.viewport_debug = app::viewport_debug_enabled();
   if (app.document) in.zoom = app.document->zoom_factor;
-  if (app.board->part_plan) {
+  if (app.board->part_view) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     in.bands_area = app.board->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
   }

@@ -1,4 +1,5 @@
 #include "client/src/app/pages_calls.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/app/app.hpp"
@@ -42,6 +43,7 @@ adding_pages::Deps deps(PdfViewerApp& app) {
   d.queue = app.commands.get();
   d.annotations = &app.annotations->doc;
   d.documents = app.documents.get();
+  d.library_runtime = app.library ? &app.library->runtime : nullptr;
   d.host = std::make_shared<AppPages>(app);
   return d;
 }

@@ -258,7 +258,8 @@ class AppLibraryCalls final : public library_window::LibraryCalls {
     documents::with_session(app_, call);
   }
   std::optional<std::filesystem::path> pick_pdf() const override {
-    return ::client::documents::pick_file_to_open(*app_.documents, "", "PDF", {"pdf", "PDF"});
+    return ::client::documents::pick_file_to_open(*app_.documents, app_.library ? &app_.library->runtime : nullptr,
+                                                  "", "PDF", {"pdf", "PDF"});
   }
   void carry_out_later(const da::LibraryAction& action) const override { carry_out(app_, action); }
 
@@ -285,10 +286,10 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.page_count = app.board->pages.page_count();
     in.textures = app.board->textures.get();
   }
+  if (app.library) in.queued_save_path = &app.library->runtime.queued_save_path;
   if (app.documents) {
     in.converting = app.documents->picture.converting;
     in.dialogs = app.documents->dialogs.get();
-    in.queued_save_path = &app.documents->session.queued_save_path;
   }
   in.account_flow = app.account != nullptr;
   in.signed_in = account::signed_in(app);
@@ -299,7 +300,10 @@ LibraryInputs inputs(PdfViewerApp& app) {
     in.presence = &app.start->presence;
     in.start_layout = &app.start->layout;
   }
-  if (app.ticks) in.score_map_engine = app.ticks->score_map_engine;
+  if (app.ticks) {
+    in.score_map_engine = app.ticks->score_map_engine;
+    in.score_map = &app.ticks->score_map;
+  }
   in.calls = std::make_shared<AppLibraryCalls>(app);
   return in;
 }

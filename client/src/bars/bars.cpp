@@ -314,7 +314,7 @@ class AppBarServices : public options_bar::BarServices {
     if (const auto* r = std::get_if<mode::Room>(&(*d_.mode))) v.room_host = r->hosted;
     d_->audition_row_state(v);
     const toolbox::AuditionReport r = toolbox::show_audition_row(row, v, c.theme, &bars_.options->audition_tempo);
-    if (ctx_.registry) chrome::note_rect(*ctx_.registry, "audition_badge", r.badge);
+    if (ctx_.gui) chrome::note_rect(ctx_.gui, "audition_badge", r.badge);
     d_->apply_audition_row(r);
   }
   BarsState& bars_;
@@ -349,11 +349,11 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   const float top = f.fullscreen() ? 0 : options_bar::kStripHeight;
   ctx.board = theme::Rect{{0, top}, {display.x, display.y}};
-  ctx.registry = &(*d.registry);
+  ctx.gui = f.imgui();
   ctx.last_tool_rail = (*d.rail_rect);
   if (d.metronome_key_place) ctx.metronome_key_place = *d.metronome_key_place;
   // The islands that follow the board's motion fade while it scrolls.
-  ctx.scroll_dim = chrome::scroll_dim_or_one((*d.dim));
+  ctx.scroll_dim = chrome::scroll_dim_or_one(f.imgui());
   ctx.doc = (*d.doc).get();
   ctx.cache = d.board->tools->written.get();
   return ctx;

@@ -189,15 +189,12 @@ struct Deps {
   std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
   frame::commands::Commands* commands = nullptr;
   // The chrome's: the tool in hand, the timeline showing a past moment, the timeline open, the
-  // board's scroll dim, the rail's rectangle of the last frame, the registry the bars' widgets
-  // record themselves in, and the notation toolbar.
+  // rail's rectangle of the last frame, and the notation toolbar.
   tools::ToolType* current_tool = nullptr;
   const bool* timeline_past = nullptr;
   const bool* timeline_open = nullptr;
-  const chrome::ScrollDim* dim = nullptr;
   const std::optional<chrome::Rect>* rail_rect = nullptr;
   const std::optional<chrome::Rect>* metronome_key_place = nullptr;
-  chrome::ChromeRegistry* registry = nullptr;
   chrome::NotationToolbarState* notation = nullptr;
   // The magic pen: its dial's tools (kept as their ids under "magic_pen_tools" in the settings
   // when the options panel edits them) and the mark it works on.

@@ -103,11 +103,10 @@ class MarkRows : public MarkRowEdits {
     InstrumentTools& it = instruments();
     std::vector<std::uint8_t> recents;
     for (const auto symbol : notation_recents(d_)) recents.push_back(static_cast<std::uint8_t>(symbol));
-    chrome::ChromeRegistry unrecorded;
     const std::string hint = d_.notation ? document_actions::notation_hint((*d_.notation), notation_held(d_))
                                          : std::string();
     const toolbox::NotationReport r =
-        toolbox::show_notation_row(row, ctx.registry ? *ctx.registry : unrecorded, recents, it.notation_armed,
+        toolbox::show_notation_row(row, ctx.gui, recents, it.notation_armed,
                                    {s.zorv_color, s.zorv_size}, hint);
     if (r.recent_picked && *r.recent_picked < shared::notation_stamp::kSymbolCount)
       pick_notation_symbol(d_, static_cast<shared::notation_stamp::NotationSymbol>(*r.recent_picked));

@@ -148,7 +148,7 @@ struct CanvasInputs {
   // the board).
   const CanvasCalls* calls = nullptr;
   // The score map's chosen parts (none without a reading).
-  const document_actions::ScoreMapState* score_map = nullptr;
+  document_actions::ScoreMapState* score_map = nullptr;
   // The search bar, whose matches are painted and whose jump the board carries out.
   modal_router::SearchBar* search = nullptr;
   // A comment the activity page opened the score at, taken once its page is laid out.
@@ -181,14 +181,11 @@ struct PageToolsInputs {
   // The hit tests of every kind of mark, those the instrument tools lay out among them (never
   // null).
   const tools::HitFinders* finders = nullptr;
-  // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click
-  // that began there is not the page's.
-  std::optional<theme::Rect> chrome_click_area;
   // The open markup menu grown by the 2 points within which a click keeps it open (none while no
   // menu is shown).
   std::optional<theme::Rect> markup_menu_area;
-  // The pointer lies under a floating island of the chrome drawn in this frame (but the tip
-  // pill): the page takes no hover and no new press there.
+  // The pointer lies under a floating island of the chrome drawn in this frame: the page takes no
+  // hover and no new press there.
   bool under_island = false;
   // The score's playhead handle holds the pointer: its press and drag are not the page's.
   bool playhead_held = false;

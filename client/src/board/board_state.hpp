@@ -31,16 +31,6 @@ namespace client::board {
 // What the frame's steps hand on to each other between the prologue and the epilogue.
 using ::client::frame::FrameCtx;
 
-// The part view's layout of the chosen parts and its bands, kept until the parts, the page
-// aspects or the map change.
-struct PartPlanCache {
-  std::vector<std::uint16_t> parts;
-  std::vector<float> aspects;
-  std::uint64_t map_generation = 0;
-  shared::score_map::layout::PartLayout layout;
-  canvas::overlays::part_view::Plan plan;
-};
-
 struct BoardState {
   // Made and freed where the tools' type is complete (board_tools.cpp): most of the board's files
   // never look inside the tools.
@@ -51,7 +41,8 @@ struct BoardState {
 
   // The document's crop and rotation, as last read from the annotation document.
   geometry::DocumentCrop crop;
-  std::optional<PartPlanCache> part_plan;
+  // The board shows the bands of the parts chosen from the score map (its strips) this frame.
+  bool part_view = false;
   // The per-thread view turn the frame found, put back when the frame ends: from the crop's
   // reading to the end of the frame every step reads and writes marks in the page as shown.
   std::optional<geometry::Rotation> turn_before_frame;
@@ -148,7 +139,6 @@ namespace client::app {
 using ::client::board::BoardState;
 using ::client::board::FrameCtx;
 using ::client::board::glide_to_page;
-using ::client::board::PartPlanCache;
 using ::client::board::release_document;
 using ::client::board::report_crash;
 using ::client::board::reset_tools;

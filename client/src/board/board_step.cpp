@@ -498,21 +498,21 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.page_cursors = [&calls](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                                ImDrawList* dl) { calls.page_cursors(placement, shown, dl); };
   // With parts chosen from the score map the board shows their bands alone.
+  // The score map keeps the parts layout of its map and the canvas's strips of it.
+  b.part_view = false;
   if (cin.score_map && !cin.score_map->parts.empty() && cin.score_map->map) {
-    const document_actions::ScoreMapState& score_map = *cin.score_map;
+    document_actions::ScoreMapState& score_map = *cin.score_map;
     const std::vector<std::uint16_t>& parts = score_map.parts;
     std::vector<float> aspects;
     for (const geometry::PageSize& p : b.pages.sizes) aspects.push_back(p.width > 0 ? p.height / p.width : 0.0f);
-    if (!b.part_plan || b.part_plan->parts != parts || b.part_plan->aspects != aspects ||
-        b.part_plan->map_generation != score_map.map_generation) {
+    if (!score_map.layout || score_map.layout->parts != parts || score_map.layout->aspects != aspects) {
       auto layout = shared::score_map::layout::parts_layout(*score_map.map, parts, aspects, 0);
-      auto plan = canvas::overlays::part_view::plan_from_layout(layout);
-      b.part_plan =
-          PartPlanCache{parts, std::move(aspects), score_map.map_generation, std::move(layout), std::move(plan)};
+      score_map.layout = document_actions::PartsLayoutCache{parts, std::move(aspects), std::move(layout)};
+      score_map.strips.reset();
     }
-    draw.part_plan = &b.part_plan->plan;
-  } else {
-    b.part_plan.reset();
+    if (!score_map.strips) score_map.strips = canvas::overlays::part_view::plan_from_layout(score_map.layout->layout);
+    draw.part_plan = &*score_map.strips;
+    b.part_view = true;
   }
   // The search's matches are painted while the bar holds them.
   modal_router::SearchBar* search = cin.search;
@@ -572,6 +572,11 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   if (clearance_before && std::abs(*clearance_before - draw.top_clearance) > 0.5f) {
     calls.settle_chrome();
     f.request_repaint();
+  }
+  // The chrome follows the board's scroll offset: its islands dim while the board moves.
+  if (!b.drawn.page_rects.empty()) {
+    const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
+    chrome::note_board_position(f.imgui(), at.x, at.y);
   }
 }
 

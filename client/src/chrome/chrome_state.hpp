@@ -1,5 +1,6 @@
 #pragma once
-// The chrome's state: the registries and motion of the current frame, the tool in hand, the
+// The chrome's state (the registries and the board's motion live in the toolkit's memory,
+// islands.hpp): the tool in hand, the
 // timeline's and the notation toolbar's, the room's pulses and pills, the listening page turn's
 // count-in, the preferences window's, and the pending generic toast.
 #include <array>
@@ -38,9 +39,6 @@ using ::client::preferences::DrawnControl;
 using ::client::preferences::PreferencesWindowState;
 
 struct ChromeState {
-  ChromeRegistry registry;
-  BoardMotion motion;
-  ScrollDim dim;
   PendingToast toast;
   std::size_t board_toasts_seen = 0;  // the board's toasts already handed to `toast`
   // The tool out, held here until the tools keep their own state.

@@ -21,7 +21,6 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "platform/src/shell/layers.hpp"
-#include "platform/src/shell/pass_through.hpp"
 
 namespace client::chrome {
 
@@ -37,7 +36,7 @@ ImVec2 pivot_fraction(Pivot p) {
 }
 }  // namespace
 
-KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
+KeyResult show_key(ImGuiContext* gui, const Key& key, AppTheme theme) {
   KeyResult out;
   const ImGuiID id = ImGui::GetID(key.name.c_str());
   ImGuiWindow* w = ImGui::GetCurrentWindow();
@@ -45,7 +44,7 @@ KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme) {
   const ImRect bb(pos, ImVec2(pos.x + key.size, pos.y + key.size));
   ImGui::ItemSize(bb);
   out.rect = {vv(bb.Min), vv(bb.Max)};
-  note_rect(reg, key.name, out.rect);
+  note_rect(gui, key.name, out.rect);
   if (!ImGui::ItemAdd(bb, id)) return out;
   if (key.enabled) {
     out.clicked = ImGui::ButtonBehavior(bb, id, &out.hovered, &out.held);
@@ -174,18 +173,18 @@ Rect island_window(std::string_view name, Pivot pivot, Vec2 at, float fade, AppT
 }
 }  // namespace
 
-Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
+Rect show_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
                  const std::function<void()>& content) {
   const Rect card = island_window(name, pivot, at, fade, theme, kIslandFlags, content);
-  note_island(reg, name, card);
+  note_island(gui, name, card);
   return card;
 }
 
-Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+Rect show_passive_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
                          AppTheme theme, const std::function<void()>& content) {
   const Rect card =
       island_window(name, pivot, at, fade, theme, kIslandFlags | ImGuiWindowFlags_NoInputs, content, false);
-  note_rect(reg, name, card);
+  note_rect(gui, name, card);
   return card;
 }
 
@@ -200,17 +199,17 @@ std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at) {
   return Rect{min, min + size};
 }
 
-Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
+Rect island_at(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
                float y, AppTheme theme) {
-  return show_island(reg, name, pivot, {x, y}, 1.0f, theme, content);
+  return show_island(gui, name, pivot, {x, y}, 1.0f, theme, content);
 }
 
-Rect island_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content,
+Rect island_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content,
                      float x, float y, float fade, AppTheme theme) {
-  return show_island(reg, name, pivot, {x, y}, fade, theme, content);
+  return show_island(gui, name, pivot, {x, y}, fade, theme, content);
 }
 
-Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+Rect bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
                    const std::function<void()>& content) {
   const std::string id(name);
   const Vec2 shift = island_shift(id);
@@ -220,14 +219,12 @@ Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2
   ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
   keep_under_windows();
   keep_on_screen(shift);
-  // Nothing of its own lies under the content: a press where it has no control goes to the page.
-  platform::shell::pass_pointer_through_empty_parts();
   platform::shell::fade_list(*ImGui::GetWindowDrawList(), std::clamp(fade, 0.0f, 1.0f));
   content();
   const Rect r = window_rect();
   ImGui::End();
   ImGui::PopStyleVar(2);
-  note_island(reg, name, r);
+  note_island(gui, name, r);
   return r;
 }
 
@@ -247,7 +244,7 @@ void pill_divider(AppTheme theme, float height) {
   ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max), theme::to_toolkit(border_color(theme)));
 }
 
-void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
+void show_disconnected_banner(ImGuiContext* gui, Vec2 screen) {
   ImGui::SetNextWindowPos(iv(disconnected_banner_origin(screen)));
   // The theme's menu frame (the popup's rounding, edge and shadow) with the banner's own fill: the
   // window itself draws no background or edge.
@@ -267,7 +264,7 @@ void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen) {
   theme::paint(d, theme::RectShape{r, rounding, kDisconnectedFill, {edge, theme::tokens().border}});
   d->PopClipRect();
   theme::label({std::string(kDisconnectedText), 14, kDisconnectedInk});
-  note_rect(reg, "disconnected banner", r);
+  note_rect(gui, "disconnected banner", r);
   ImGui::End();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
@@ -314,7 +311,7 @@ void show(std::string_view message, Vec2 screen, AppTheme theme) {
 }
 }  // namespace toast
 
-TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme) {
+TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput& in, AppTheme theme) {
   TimelineBarAction act;
   const uint64_t total = in.shown.total, shown = in.shown.shown;
   const TimelineKeyState keys = timeline_keys(total, shown);
@@ -322,7 +319,7 @@ TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInpu
   const TimelineColors colors = timeline_colors(theme);
   auto key = [&](const char* name, IconPainter icon, const char* title, const char* body, bool lit, bool enabled) {
     Key k{{"", icon}, name, title, "", body, 30, lit, enabled};
-    const bool clicked = show_key(reg, k, theme).clicked;
+    const bool clicked = show_key(gui, k, theme).clicked;
     ImGui::SameLine();
     return clicked;
   };
@@ -331,7 +328,7 @@ TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInpu
     ImGui::SameLine();
   };
   using K = TimelineBarAction::Kind;
-  show_island(reg, "timeline_bar", Pivot::CenterBottom, timeline_bar_anchor(in.free_area), 1, theme, [&] {
+  show_island(gui, "timeline_bar", Pivot::CenterBottom, timeline_bar_anchor(in.free_area), 1, theme, [&] {
     const float row_left = ImGui::GetCursorScreenPos().x;
     if (key("timeline_start", theme::icon_to_start, "Start", "Back to the score before the first mark.", false,
             keys.start))
@@ -356,7 +353,7 @@ TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInpu
     const ImRect bb(p, ImVec2(p.x + kSliderSize.x, p.y + kSliderSize.y));
     ImGui::ItemSize(bb);
     const Rect sr{vv(bb.Min), vv(bb.Max)};
-    note_rect(reg, "timeline_slider", sr);
+    note_rect(gui, "timeline_slider", sr);
     const ImGuiID sid = ImGui::GetID("timeline_slider");
     bool hovered = false, held = false;
     if (ImGui::ItemAdd(bb, sid) && total > 0) {
@@ -370,7 +367,7 @@ TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInpu
     divider();
     theme::Response chip = theme::toggle_chip(speed_label(in.speed), in.speed != 0);
     chip.fancy_tooltip("Playback speed. Click for the next: 1x, 2x, 4x.");
-    note_rect(reg, "timeline_speed", chip.rect);
+    note_rect(gui, "timeline_speed", chip.rect);
     if (chip.clicked) act.kind = K::Speed;
     ImGui::SameLine();
     if (key("timeline_close", theme::icon_close, "Return to Present",
@@ -433,7 +430,7 @@ std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, cons
 
 namespace client::chrome {
 
-std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade,
+std::optional<ScoreMapPick> show_part_pill(ImGuiContext* gui, Vec2 top_right, float fade,
                                            const shared::score_map::ScoreMap& map, const std::vector<uint16_t>& shown,
                                            AppTheme th) {
   std::optional<ScoreMapPick> pick;
@@ -441,7 +438,7 @@ std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, 
   // Each row carries the part it stands for, none for the full score.
   std::vector<theme::MultiItem<std::optional<uint16_t>>> items;
   for (std::size_t i = 0; i < rows.size(); ++i) items.push_back({part_row_part(map, i), rows[i].label, rows[i].selected});
-  island_at_faded(reg, "part_pill", Pivot::RightTop, [&] {
+  island_at_faded(gui, "part_pill", Pivot::RightTop, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
     if (const auto hit = theme::dropdown_multi(theme::dropdown_id("part_picker"), std::string_view("Part"),
                                                shared::score_map::layout::parts_label(map, shown), items, 150))

@@ -24,7 +24,7 @@ struct KeyResult {
   Rect rect;
 };
 // One key at the layout cursor; its rectangle is recorded under its name.
-KeyResult show_key(ChromeRegistry& reg, const Key& key, AppTheme theme);
+KeyResult show_key(ImGuiContext* gui, const Key& key, AppTheme theme);
 
 // The card of an island with the content inside it, in the floating area begun by the caller:
 // the content within 4 points of margin, the theme's rounded card painted under it though built
@@ -33,12 +33,12 @@ Rect island_body(AppTheme theme, const std::function<void()>& content);
 // One island: the floating area of `name` with its pivot at `at`, its card and content at the
 // opacity `fade`; the card's rectangle is recorded under `name` and among this frame's islands.
 // The card takes the pointer everywhere on it, its margins included.
-Rect show_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
+Rect show_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade, AppTheme theme,
                  const std::function<void()>& content);
 // The same island for a notice that takes no input: the pointer passes through it to the board,
 // its rectangle is recorded under `name` only, not among the islands that cover the board, and it
 // stands where it is placed, not kept inside the screen.
-Rect show_passive_island(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+Rect show_passive_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
                          AppTheme theme, const std::function<void()>& content);
 // Where an island that keeps itself on screen will stand when it is shown this frame with its
 // pivot at `at`: its size and its shift onto the screen as the last frame left them. None when it
@@ -49,15 +49,14 @@ std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at);
 // too (a card opened beside the rail over its neighbours), still under every upper window.
 void keep_over_the_islands();
 
-Rect island_at(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
+Rect island_at(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content, float x,
                float y, AppTheme theme);
 // An island at (x, y) at the opacity `fade` (the islands that follow the board's motion).
-Rect island_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, const std::function<void()>& content,
+Rect island_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content,
                      float x, float y, float fade, AppTheme theme);
 // A frameless island: the content alone at the opacity `fade`, with no frame and no card; the
-// content's own rectangle is recorded as the island's. Where it laid out no control a press
-// passes to the page beneath.
-Rect bare_at_faded(ChromeRegistry& reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+// content's own rectangle is recorded as the island's; it takes the pointer like a card.
+Rect bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
                    const std::function<void()>& content);
 
 // The divider between groups of rail keys: a 36 × 7 point place, whatever the size of the rail's
@@ -69,7 +68,7 @@ void rail_divider(AppTheme theme);
 void pill_divider(AppTheme theme, float height);
 
 // The disconnected banner of a room at the top of the screen, recorded as "disconnected banner".
-void show_disconnected_banner(ChromeRegistry& reg, Vec2 screen_size);
+void show_disconnected_banner(ImGuiContext* gui, Vec2 screen_size);
 
 // The generic toast of this frame, near the middle of the screen; it never takes clicks.
 namespace toast {
@@ -95,7 +94,7 @@ struct TimelineBarAction {
   enum class Kind : uint8_t { None, Start, Back, Play, Forward, Present, Scrub, Speed, Close } kind = Kind::None;
   uint64_t count = 0;  // for Scrub
 };
-TimelineBarAction render_timeline_bar(ChromeRegistry& reg, const TimelineBarInput& in, AppTheme theme);
+TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput& in, AppTheme theme);
 
 // The rows of an open menu; the index of the row clicked this frame. Rows that do not stay open
 // close the menu.
@@ -156,7 +155,7 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick);
 
 // The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"
 // with the label of the parts shown, 150 points wide, offering "All (Full Score)" and each part.
-std::optional<ScoreMapPick> show_part_pill(ChromeRegistry& reg, Vec2 top_right, float fade,
+std::optional<ScoreMapPick> show_part_pill(ImGuiContext* gui, Vec2 top_right, float fade,
                                            const shared::score_map::ScoreMap& map, const std::vector<uint16_t>& shown,
                                            AppTheme theme);
 
@@ -181,7 +180,7 @@ inline constexpr std::string_view kRecentHeldHelp =
 
 // The marks of the toolbar, each with its digit and its remove badge, reordered by drag and drop:
 // fills the report's clicked mark, mark to remove and move.
-void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, const NotationToolbarState& state,
+void notation_items_row(ImGuiContext* gui, const NotationToolbarItems& items, const NotationToolbarState& state,
                         double now, NotationRowMemory& memory, NotationRowReport& rep, AppTheme theme);
 
 namespace notation_toolbar {
@@ -195,28 +194,28 @@ struct ItemLook {
 void paint_item(Rect cell, NotationSymbol s, std::size_t index, const ItemLook& look, AppTheme theme);
 // The corner badge of a mark, shown while the pointer is near the mark (`near`) or over the badge:
 // true when clicked.
-bool remove_badge_widget(ChromeRegistry& reg, Rect cell, NotationSymbol s, uint32_t id, bool near, AppTheme theme);
+bool remove_badge_widget(ImGuiContext* gui, Rect cell, NotationSymbol s, uint32_t id, bool near, AppTheme theme);
 // The hairline across the toolbar between the marks and its keys.
 void across_divider(AppTheme theme);
 // The round add key (true when clicked) and the close key.
-bool add_key(ChromeRegistry& reg, bool picker_open, bool empty, AppTheme theme);
-bool close_key(ChromeRegistry& reg, AppTheme theme);
+bool add_key(ImGuiContext* gui, bool picker_open, bool empty, AppTheme theme);
+bool close_key(ImGuiContext* gui, AppTheme theme);
 // One cell of the picker: true when clicked (a cell the full bar cannot take is not).
-bool picker_cell(ChromeRegistry& reg, const NotationToolbarItems& items, NotationSymbol s, AppTheme theme);
+bool picker_cell(ImGuiContext* gui, const NotationToolbarItems& items, NotationSymbol s, AppTheme theme);
 }  // namespace notation_toolbar
 
 // The notation toolbar island at its place: grip, marks, divider, add and close keys; what the
 // user did, for `apply_report`. `now` is the input time in seconds (for the marks' growing in).
-NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
+NotationRowReport show_notation_toolbar(ImGuiContext* gui, const NotationToolbarItems& items,
                                         const NotationToolbarState& state, Vec2 top_left, double now,
                                         NotationRowMemory& memory, AppTheme theme);
 // The picker beside the toolbar: every mark by group; the mark clicked this frame, to be taken off
 // the bar when on it, else added.
-std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items, Vec2 anchor,
+std::optional<NotationSymbol> show_notation_picker(ImGuiContext* gui, const NotationToolbarItems& items, Vec2 anchor,
                                                    float height_limit, AppTheme theme);
 // The recent marks in a row of 26-point cells at the layout cursor, the held one lit; the mark
 // clicked this frame.
-std::optional<NotationSymbol> recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
+std::optional<NotationSymbol> recents_row(ImGuiContext* gui, std::span<const NotationSymbol> recents,
                                                std::optional<NotationSymbol> held, AppTheme theme);
 
 }  // namespace client::chrome
@@ -227,7 +226,7 @@ namespace client::chrome {
 
 // The participant toast with its bottom-right corner at the frame's anchor (plus its rise).
 namespace toast {
-void show(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& frame,
+void show(ImGuiContext* gui, const ParticipantToast& toast, const ParticipantFrame& frame,
                             AppTheme theme);
 }  // namespace toast
 
@@ -244,7 +243,7 @@ OverlayPalette overlay_palette(AppTheme theme);
 
 // The acoustic page-turn pill with its top-right corner at `corner`: a frameless island, or in
 // full-screen reading a plain area; true when clicked.
-bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, bool fullscreen, AppTheme theme);
+bool show_acoustic_pill(ImGuiContext* gui, PillState state, Vec2 corner, bool fullscreen, AppTheme theme);
 // The hands-free flash message at the top centre, while it lasts.
 void show_flash(std::string_view text, bool positive, double age, Vec2 screen, AppTheme theme);
 // The pedal's page badge, its bottom-right corner 20 px left of and 64 px above the window's,
@@ -254,11 +253,11 @@ void show_pedal_badge(std::size_t page, bool forward, float opacity, Vec2 screen
 bool show_hands_free_pill(bool paused);
 // The compact hands-free toggle at the screen's top-right corner in full-screen reading; true when
 // clicked.
-bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen);
+bool show_hands_free_toggle(ImGuiContext* gui, bool paused, Vec2 screen);
 // The sound check panel at the layout cursor: the instrument chips, Start or Stop, and what is
 // heard. Returns the instrument whose chip was clicked this frame (the one shown selected too: the
 // caller stores it when the stored choice differs); `start_stop` tells a click on Start or Stop. The chips' rectangles are recorded as "sound_check:" and their labels.
-std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
+std::optional<uint8_t> sound_check_panel(ImGuiContext* gui, uint8_t instrument, bool running,
                                          const std::optional<SoundCheckReading>& reading, bool& start_stop,
                                          AppTheme theme);
 namespace sound_check {
@@ -274,7 +273,7 @@ namespace client::chrome {
 
 // The banner at the top centre while a past moment is shown; true when "Return to Present" was
 // pressed.
-bool render_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect free_area, AppTheme theme);
+bool render_timeline_banner(ImGuiContext* gui, const TimelineShown& shown, Rect free_area, AppTheme theme);
 
 // The room key island: the room's name (or "Room") as its title, lit while the room window is open,
 // with the live dot; true when clicked.
@@ -284,7 +283,7 @@ struct RoomKeyResult {
   bool clicked = false;
   bool pulsing = false;
 };
-RoomKeyResult show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
+RoomKeyResult show_room_key(ImGuiContext* gui, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
                             float size, std::optional<double> pulse_age, AppTheme theme);
 // The live dot's shapes at `center`: the plain dot, or the pulse's dot and ring.
 theme::Shapes room_dot_shapes(Vec2 center, std::optional<double> pulse_age, Color32 green);

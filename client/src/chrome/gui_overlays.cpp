@@ -23,12 +23,12 @@
 namespace client::chrome {
 
 namespace toast {
-void show(ChromeRegistry& reg, const ParticipantToast& toast, const ParticipantFrame& f,
+void show(ImGuiContext* gui, const ParticipantToast& toast, const ParticipantFrame& f,
                             AppTheme th) {
   if (!f.draw) return;
   const ParticipantColors c = participant_colors(th);
   const Rect card =
-      show_passive_island(reg, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity,
+      show_passive_island(gui, "participant_toast", Pivot::RightBottom, {f.anchor.x, f.anchor.y + f.rise}, f.opacity,
                           th, [&] {
         ImGui::Dummy(ImVec2(18, 1));
         ImGui::SameLine(0, 2);
@@ -59,7 +59,7 @@ OverlayPalette overlay_palette(AppTheme th) {
           theme::rgb(0xE0, 0x9A, 0x2E)};
 }
 
-bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, bool fullscreen, AppTheme th) {
+bool show_acoustic_pill(ImGuiContext* gui, PillState state, Vec2 corner, bool fullscreen, AppTheme th) {
   const OverlayPalette p = overlay_palette(th);
   bool clicked = false;
   auto pill = [&] {
@@ -75,7 +75,7 @@ bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, bool 
   };
   if (!fullscreen) {
     // Frameless and opaque: the pill is its own button, with no island card around it.
-    bare_at_faded(reg, "acoustic_turn_pill", Pivot::RightTop, corner, 1, [&] { pill(); });
+    bare_at_faded(gui, "acoustic_turn_pill", Pivot::RightTop, corner, 1, [&] { pill(); });
     return clicked;
   }
   // In full-screen reading, a plain area at the screen's corner, as the hands-free toggle is.
@@ -84,7 +84,7 @@ bool show_acoustic_pill(ChromeRegistry& reg, PillState state, Vec2 corner, bool 
   ImGui::Begin("##acoustic_turn_pill", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
-  note_rect(reg, "acoustic_turn_pill", pill());
+  note_rect(gui, "acoustic_turn_pill", pill());
   ImGui::End();
   ImGui::PopStyleVar();
   return clicked;
@@ -176,7 +176,7 @@ bool show_hands_free_pill(bool paused) {
   return clicked;
 }
 
-bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
+bool show_hands_free_toggle(ImGuiContext* gui, bool paused, Vec2 screen) {
   const HandsFreeColors& c = kHandsFreeColors;
   const Color32 ink = paused ? c.muted : c.green;
   const std::string text(hands_free_toggle_label(paused));
@@ -194,7 +194,7 @@ bool show_hands_free_toggle(ChromeRegistry& reg, bool paused, Vec2 screen) {
   b.rounding = 10;
   theme::Response r = theme::add(b);
   r.fancy_tooltip(kHandsFreeToggleTooltip);
-  note_rect(reg, "hands_free_toggle", r.rect);
+  note_rect(gui, "hands_free_toggle", r.rect);
   ImGui::End();
   ImGui::PopStyleVar();
   return r.clicked;
@@ -204,7 +204,7 @@ namespace sound_check {
 void line(std::string_view text, Color32 ink, float size) { theme::label({std::string(text), size, ink}); }
 }  // namespace sound_check
 
-std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument, bool running,
+std::optional<uint8_t> sound_check_panel(ImGuiContext* gui, uint8_t instrument, bool running,
                                          const std::optional<SoundCheckReading>& reading, bool& start_stop,
                                          AppTheme th) {
   std::optional<uint8_t> chosen;
@@ -213,16 +213,16 @@ std::optional<uint8_t> sound_check_panel(ChromeRegistry& reg, uint8_t instrument
   const OverlayPalette p = overlay_palette(th);
   ImGui::Dummy(ImVec2(1, 8));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-  note_rect(reg, "sound_check:label", preferences::chip_row_label("Sound Check").rect);
+  note_rect(gui, "sound_check:label", preferences::chip_row_label("Sound Check").rect);
   for (uint8_t i = 0; i < 3; ++i) {
     if (i > 0) ImGui::SameLine();
     const theme::Response chip = theme::toggle_chip(kSoundCheckInstruments[i], instrument == i);
-    note_rect(reg, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
+    note_rect(gui, fmt::format("sound_check:{}", kSoundCheckInstruments[i]), chip.rect);
     if (chip.clicked) chosen = i;
   }
   ImGui::SameLine();
   const theme::Response start = theme::toggle_chip(running ? "Stop" : "Start", running);
-  note_rect(reg, running ? "sound_check:Stop" : "sound_check:Start", start.rect);
+  note_rect(gui, running ? "sound_check:Stop" : "sound_check:Start", start.rect);
   if (start.clicked) start_stop = true;
   for (const PanelLine& line : sound_check_lines(running ? reading : std::nullopt)) {
     const Color32 ink = line.ink == PanelLine::Ink::Green       ? p.green
@@ -246,11 +246,11 @@ void paint_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
 
 namespace client::chrome {
 
-bool render_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rect fa, AppTheme th) {
+bool render_timeline_banner(ImGuiContext* gui, const TimelineShown& shown, Rect fa, AppTheme th) {
   const std::string title = timeline_bar::banner_title(shown);
   const Color32 banner = timeline_colors(th).banner;
   bool clicked = false;
-  show_island(reg, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {
+  show_island(gui, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {
     ImGui::Dummy(ImVec2(6, 30));
     ImGui::SameLine(0, 8);
     const ImVec2 p = ImGui::GetCursorScreenPos();
@@ -265,14 +265,14 @@ bool render_timeline_banner(ChromeRegistry& reg, const TimelineShown& shown, Rec
     ImGui::SameLine(0, 8);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 5);
     const theme::Response button = theme::primary_small("Return to Present");
-    note_rect(reg, "timeline_return", button.rect);
+    note_rect(gui, "timeline_return", button.rect);
     clicked = button.clicked;
     // The row's spacing, then its closing 2-point gap.
     ImGui::SameLine(0, 8);
     ImGui::Dummy(ImVec2(2, 1));
   });
   // The coloured edge goes on the banner's own layer, so a dialog opened over the banner covers it.
-  if (const auto r = rect_of(reg, "timeline_banner"))
+  if (const auto r = rect_of(gui, "timeline_banner"))
     if (ImGuiWindow* w = ImGui::FindWindowByName("timeline_banner")) {
       w->DrawList->PushClipRect({r->min.x - 2, r->min.y - 2}, {r->max.x + 2, r->max.y + 2});
       theme::paint(w->DrawList, theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
@@ -302,11 +302,11 @@ theme::Shapes room_dot_shapes(Vec2 c, std::optional<double> pulse_age, Color32 g
   return sh;
 }
 
-RoomKeyResult show_room_key(ChromeRegistry& reg, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
+RoomKeyResult show_room_key(ImGuiContext* gui, std::string_view room_name, bool window_open, Pivot pivot, Vec2 at,
                             float size, std::optional<double> pulse_age, AppTheme th) {
   RoomKeyResult out;
-  island_at(reg, "room_key", pivot, [&] {
-    const KeyResult k = show_key(reg,
+  island_at(gui, "room_key", pivot, [&] {
+    const KeyResult k = show_key(gui,
                                  Key{{"", theme::icon_music_room},
                                      "room_info",
                                      room_key_label(room_name),

@@ -4,64 +4,104 @@
 #include <array>
 #include <cmath>
 
+#include "imgui.h"
+#include "imgui_internal.h"
+
+#include "client/src/theme/style.hpp"
+
 namespace client::chrome {
 
-void begin_frame(ChromeRegistry& reg) {
-  reg.islands.clear();
-  reg.rects.clear();
-  reg.begun = true;
+namespace {
+// The fixed ids of the other values in the toolkit's temporary memory.
+constexpr uint32_t kBoardMotionId = 0x15a1d003;
+constexpr uint32_t kScrollDimId = 0x15a1d004;
+constexpr uint32_t kScrollAnimationId = 0x15a1d005;
+
+double input_time(ImGuiContext* ctx) { return ctx ? ctx->Time : ImGui::GetTime(); }
+
+// The toolkit's animations run in the current context.
+class CurrentContext {
+ public:
+  explicit CurrentContext(ImGuiContext* ctx) : previous_(ImGui::GetCurrentContext()) {
+    if (ctx) ImGui::SetCurrentContext(ctx);
+  }
+  ~CurrentContext() { ImGui::SetCurrentContext(previous_); }
+  CurrentContext(const CurrentContext&) = delete;
+  CurrentContext& operator=(const CurrentContext&) = delete;
+
+ private:
+  ImGuiContext* previous_;
+};
+}  // namespace
+
+void begin_frame(ImGuiContext* ctx) {
+  theme::temp_value<Islands>(ctx, kIslandsId).clear();
+  theme::temp_value<ChromeRects>(ctx, kChromeRectsId).clear();
 }
 
-void note_rect(ChromeRegistry& reg, std::string_view name, Rect rect) {
-  reg.rects.push_back({std::string(name), rect});
+void note_rect(ImGuiContext* ctx, std::string_view name, Rect rect) {
+  theme::temp_value<ChromeRects>(ctx, kChromeRectsId).push_back({std::string(name), rect});
 }
 
-void note_island(ChromeRegistry& reg, std::string_view name, Rect rect) {
-  note_rect(reg, name, rect);
-  reg.islands.push_back(rect);
+void note_island(ImGuiContext* ctx, std::string_view name, Rect rect) {
+  note_rect(ctx, name, rect);
+  theme::temp_value<Islands>(ctx, kIslandsId).push_back(rect);
 }
 
-std::optional<Rect> rect_of(const ChromeRegistry& reg, std::string_view name) {
-  for (const auto& r : reg.rects)
-    if (r.name == name) return r.rect;
+std::optional<Rect> rect_of(ImGuiContext* ctx, std::string_view name) {
+  if (const ChromeRects* drawn = theme::temp_peek<ChromeRects>(ctx, kChromeRectsId))
+    for (const auto& r : *drawn)
+      if (r.name == name) return r.rect;
   return std::nullopt;
 }
 
-bool covers(const ChromeRegistry& reg, Vec2 p) {
-  return std::any_of(reg.islands.begin(), reg.islands.end(), [&](const Rect& r) { return r.contains(p); });
+bool covers(ImGuiContext* ctx, Vec2 p) {
+  const Islands* shown = theme::temp_peek<Islands>(ctx, kIslandsId);
+  return shown && std::any_of(shown->begin(), shown->end(), [&](const Rect& r) { return r.contains(p); });
 }
 
-bool note_board_position(BoardMotion& m, float x, float y, double now) {
+bool note_board_position(ImGuiContext* ctx, float x, float y) {
+  BoardMotion& m = theme::temp_value<BoardMotion>(ctx, kBoardMotionId);
   const bool moved = m.last_position && (std::fabs(m.last_position->x - x) > kMotionThreshold ||
                                          std::fabs(m.last_position->y - y) > kMotionThreshold);
   const uint8_t s = m.settle;
   if (m.settle > 0) --m.settle;
   m.last_position = Vec2{x, y};
-  if (moved && s == 0) {
-    m.last_motion = now;
-    return true;
-  }
-  return false;
+  if (!moved || s != 0) return false;
+  m.last_motion = input_time(ctx);
+  const CurrentContext in(ctx);
+  theme::request_repaint_after(kMotionHold);
+  return true;
+}
+
+void settle_board_motion(ImGuiContext* ctx) { theme::temp_value<BoardMotion>(ctx, kBoardMotionId).settle = 2; }
+
+BoardMotion board_motion(ImGuiContext* ctx) {
+  const BoardMotion* m = theme::temp_peek<BoardMotion>(ctx, kBoardMotionId);
+  return m ? *m : BoardMotion{};
 }
 
 // Times on the input clock carry rounding: 0.18 s measured as 0.17999999 still counts as 0.18.
-bool board_moving(const BoardMotion& m, double now) {
-  return m.last_motion && (now - *m.last_motion) < kMotionHold - 1e-9;
+std::optional<double> motion_hold_left(ImGuiContext* ctx) {
+  const BoardMotion m = board_motion(ctx);
+  if (!m.last_motion) return std::nullopt;
+  const double left = kMotionHold - (input_time(ctx) - *m.last_motion);
+  if (left <= 1e-9) return std::nullopt;
+  return left;
 }
 
-float set_scrolling(ScrollDim& d, const BoardMotion& m, double now) {
-  const bool moving = board_moving(m, now);
-  const double dt = d.last_frame ? std::max(0.0, now - *d.last_frame) : 0.0;
-  d.last_frame = now;
-  const bool turned = moving != d.towards_moving;
-  d.towards_moving = moving;
-  const float step = turned ? 0.0f : static_cast<float>(dt / kDimTransition);
-  d.t = moving ? std::min(1.0f, d.t + step) : std::max(0.0f, d.t - step);
-  d.dim = 1.0f - 0.5f * d.t;
-  return *d.dim;
+void set_scrolling(ImGuiContext* ctx) {
+  const bool moving = motion_hold_left(ctx).has_value();
+  const CurrentContext in(ctx);
+  const float t = theme::animate_bool(kScrollAnimationId, moving, static_cast<float>(kDimTransition));
+  theme::temp_value<float>(ctx, kScrollDimId) = 1.0f - 0.5f * t;
 }
 
-bool dim_fading(const ScrollDim& d) { return d.towards_moving ? d.t < 1.0f : d.t > 0.0f; }
+std::optional<float> scroll_dim(ImGuiContext* ctx) {
+  const float* dim = theme::temp_peek<float>(ctx, kScrollDimId);
+  if (!dim) return std::nullopt;
+  return *dim;
+}
 
 Color32 border_color(AppTheme t) {
   static constexpr std::array<Color32, theme::kThemeCount> k = {

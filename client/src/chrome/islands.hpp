@@ -1,7 +1,7 @@
 #pragma once
 // The machinery every floating island shares: the per-frame registries of drawn rectangles, the
 // board's motion and the dim of chrome while the board scrolls, placement by pivot, and the border
-// colour of the dividers. Plain values here; the toolkit side lives in islands_gui.cpp.
+// colour of the dividers. The toolkit side of the islands lives in gui.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +11,8 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
+
+struct ImGuiContext;
 
 namespace client::chrome {
 
@@ -24,55 +26,50 @@ struct NamedRect {
   Rect rect;
 };
 
-// The rectangles of the current frame: every island shown so far, in drawing order, and every
-// named control in recording order (duplicates kept).
+// The state of the islands lives in the toolkit's temporary memory of the GUI context, each value
+// under a fixed id of its own: it survives from frame to frame, is never saved and ends with the
+// window. The rectangles describe the current frame: every island shown so far, in drawing order,
+// and every named control in recording order (duplicates kept).
 using Islands = std::vector<Rect>;
 using ChromeRects = std::vector<NamedRect>;
-struct ChromeRegistry {
-  Islands islands;
-  ChromeRects rects;
-  bool begun = false;  // false until the first begin_frame of the window
-};
+// The fixed ids of the two lists in that memory.
+inline constexpr uint32_t kIslandsId = 0x15a1d001;
+inline constexpr uint32_t kChromeRectsId = 0x15a1d002;
 
-void begin_frame(ChromeRegistry& reg);
-void note_rect(ChromeRegistry& reg, std::string_view name, Rect rect);
-void note_island(ChromeRegistry& reg, std::string_view name, Rect rect);  // both registries
-// The first rectangle recorded this frame under exactly `name`.
-std::optional<Rect> rect_of(const ChromeRegistry& reg, std::string_view name);
-// Whether a point lies under any island, edges included.
-bool covers(const ChromeRegistry& reg, Vec2 point);
+void begin_frame(ImGuiContext* ctx);
+void note_rect(ImGuiContext* ctx, std::string_view name, Rect rect);
+void note_island(ImGuiContext* ctx, std::string_view name, Rect rect);  // both lists
+// The first rectangle recorded this frame under exactly `name` (none before the first frame).
+std::optional<Rect> rect_of(ImGuiContext* ctx, std::string_view name);
+// Whether a point lies under any island shown this frame, edges included.
+bool covers(ImGuiContext* ctx, Vec2 point);
 
 inline constexpr double kMotionHold = 0.18;     // seconds the chrome stays dim after a movement
 inline constexpr double kDimTransition = 0.15;  // seconds for a full fade either way
 inline constexpr float kMotionThreshold = 0.05f;
 
 struct BoardMotion {
-  std::optional<double> last_motion;
+  std::optional<double> last_motion;  // on the input clock
   std::optional<Vec2> last_position;
   uint8_t settle = 0;
 };
 
-// One report of the board's scroll offset. True when it counted as movement; the caller then
-// asks for a repaint after kMotionHold so that the fade can end.
-bool note_board_position(BoardMotion& motion, float x, float y, double now);
-
-// The scroll dim: an animated value that moves towards 1 while the board is moving.
-struct ScrollDim {
-  float t = 0;                       // 0 at rest, 1 fully dimmed
-  std::optional<double> last_frame;  // time of the previous set_scrolling
-  std::optional<float> dim;          // absent until the first frame
-  bool towards_moving = false;       // the way the last frame went
-};
-
-bool board_moving(const BoardMotion& motion, double now);
-// Once per frame before the chrome; returns the dim factor (1 at rest, 0.5 while moving). As the
-// toolkit's animations do, a fade starts from the frame that first sees its new way: that frame
-// shows the dim as it was, so the frame that shows a page turned to draws the chrome unchanged
-// (kept as it was drawn), and the fade runs in the frames after it.
-float set_scrolling(ScrollDim& dim, const BoardMotion& motion, double now);
-// Whether the dim has still to move the way it goes: the caller asks for the next frame.
-bool dim_fading(const ScrollDim& dim);
-inline float scroll_dim_or_one(const ScrollDim& dim) { return dim.dim.value_or(1.0f); }
+// The board's report of its scroll offset, once per frame. A report that counts as movement
+// stamps the input time and asks for a repaint after kMotionHold so that the fade can end; true
+// then.
+bool note_board_position(ImGuiContext* ctx, float x, float y);
+// The board shifted its own offset to make up for a change of the chrome above it: the next two
+// reports do not count.
+void settle_board_motion(ImGuiContext* ctx);
+BoardMotion board_motion(ImGuiContext* ctx);
+// Seconds left of the hold after the last counted movement; none once the board rests.
+std::optional<double> motion_hold_left(ImGuiContext* ctx);
+// Once per frame before the chrome: the dim factor from the toolkit's boolean animation towards
+// moving (1 at rest, 0.5 while the board moves).
+void set_scrolling(ImGuiContext* ctx);
+// The dim factor of this frame; none before the first set_scrolling (callers use 1).
+std::optional<float> scroll_dim(ImGuiContext* ctx);
+inline float scroll_dim_or_one(ImGuiContext* ctx) { return scroll_dim(ctx).value_or(1.0f); }
 
 // The nine anchor points of an island's own rectangle.
 enum class Pivot : uint8_t {

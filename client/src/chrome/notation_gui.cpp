@@ -68,7 +68,7 @@ void notation_toolbar::paint_item(Rect r, NotationSymbol s, std::size_t index, c
   paint(ImGui::GetWindowDrawList(), sh);
 }
 
-bool notation_toolbar::remove_badge_widget(ChromeRegistry& reg, Rect r, NotationSymbol s, uint32_t id, bool near,
+bool notation_toolbar::remove_badge_widget(ImGuiContext* gui, Rect r, NotationSymbol s, uint32_t id, bool near,
                                            AppTheme th) {
   const Tokens& tk = tokens_for(th);
   const ImGuiIO& io = ImGui::GetIO();
@@ -81,7 +81,7 @@ bool notation_toolbar::remove_badge_widget(ChromeRegistry& reg, Rect r, Notation
   const bool over = hit.contains({io.MousePos.x, io.MousePos.y}) && !covered_under_pointer();
   const float shown = animate_bool(sub_id(id, 0x62646765u), near || over, 0.12f);
   if (shown <= 0) return false;
-  note_rect(reg, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
+  note_rect(gui, "notation_toolbar:remove:" + std::string(ns::name(s)), badge);
   Shapes b;
   b.push_back(CircleShape{bc, shown * (over ? 7.5f : 6.5f), tk.danger, {1, tk.surface}});
   b.push_back(LineShape{{bc.x - 2.6f * shown, bc.y}, {bc.x + 2.6f * shown, bc.y}, {1.6f, kWhite}});
@@ -107,12 +107,12 @@ void notation_toolbar::across_divider(AppTheme th) {
   paint(ImGui::GetWindowDrawList(), RectShape{{{p.x + 5, p.y + 3}, {p.x + 31, p.y + 4}}, 0, border_color(th), {}});
 }
 
-bool notation_toolbar::add_key(ChromeRegistry& reg, bool picker_open, bool empty, AppTheme th) {
+bool notation_toolbar::add_key(ImGuiContext* gui, bool picker_open, bool empty, AppTheme th) {
   const ImVec2 a = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::InvisibleButton("notation_toolbar:add", ImVec2(36, 28));
   const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
   const Rect slot{as_vec2(a), {a.x + 36, a.y + 28}};
-  note_rect(reg, "notation_toolbar:add", slot);
+  note_rect(gui, "notation_toolbar:add", slot);
   const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered || picker_open, 0.15f);
   const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), picker_open, empty));
   const float radius = held ? 10.8f : 12.0f;
@@ -129,13 +129,13 @@ bool notation_toolbar::add_key(ChromeRegistry& reg, bool picker_open, bool empty
   return clicked;
 }
 
-bool notation_toolbar::close_key(ChromeRegistry& reg, AppTheme th) {
+bool notation_toolbar::close_key(ImGuiContext* gui, AppTheme th) {
   const Tokens& tk = tokens_for(th);
   const ImVec2 q = ImGui::GetCursorScreenPos();
   const bool clicked = ImGui::InvisibleButton("notation_toolbar:close", ImVec2(36, 24));
   const bool hovered = ImGui::IsItemHovered();
   const Rect slot{as_vec2(q), {q.x + 36, q.y + 24}};
-  note_rect(reg, "notation_toolbar:close", slot);
+  note_rect(gui, "notation_toolbar:close", slot);
   const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered, 0.12f);
   const Vec2 c = slot.center();
   Shapes x;
@@ -154,7 +154,7 @@ bool notation_toolbar::close_key(ChromeRegistry& reg, AppTheme th) {
   return clicked;
 }
 
-void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, const NotationToolbarState& state,
+void notation_items_row(ImGuiContext* gui, const NotationToolbarItems& items, const NotationToolbarState& state,
                         double now, NotationRowMemory& memory, NotationRowReport& rep, AppTheme th) {
   const KeyColors kc = key_colors(th);
   // The appear times: on the first frame every mark counts as shown long ago; marks gone are
@@ -187,7 +187,7 @@ void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, 
     const bool hovered = ImGui::IsItemHovered(), active = ImGui::IsItemActive();
     const Rect r{as_vec2(p), {p.x + 36, p.y + 36}};
     rects.push_back(r);
-    note_rect(reg, name, r);
+    note_rect(gui, name, r);
     if (active && !memory.dragged && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) memory.dragged = i;
     const bool dragged = memory.dragged == i;
     if (clicked && !memory.dragged) rep.clicked = s;
@@ -218,7 +218,7 @@ void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, 
     const bool near = !memory.dragged && toolbar_hovered && r.expand(3, 3).contains({m.x, m.y});
     // A click on the badge where it lies over the mark is the mark's click too: the report arms
     // the mark (letting go of the board's selection) before it takes the mark off the bar.
-    if (notation_toolbar::remove_badge_widget(reg, r, s, id, near, th)) rep.remove = s;
+    if (notation_toolbar::remove_badge_widget(gui, r, s, id, near, th)) rep.remove = s;
   }
 
   // The drag: an insertion line at the target, and the move when the button comes up.
@@ -239,25 +239,25 @@ void notation_items_row(ChromeRegistry& reg, const NotationToolbarItems& items, 
   }
 }
 
-NotationRowReport show_notation_toolbar(ChromeRegistry& reg, const NotationToolbarItems& items,
+NotationRowReport show_notation_toolbar(ImGuiContext* gui, const NotationToolbarItems& items,
                                         const NotationToolbarState& state, Vec2 top_left, double now,
                                         NotationRowMemory& memory, AppTheme th) {
   NotationRowReport rep;
-  show_island(reg, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
+  show_island(gui, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
-    const GripReport g = grip(reg, "notation_toolbar:grip", "Move the toolbar",
+    const GripReport g = grip(gui, "notation_toolbar:grip", "Move the toolbar",
                               "Drag to put it anywhere. Double-click to dock it beside the tools.", 36, 14, th);
     rep.grip_drag = g.drag;
     rep.grip_stopped = g.drag_stopped;
     rep.grip_double_clicked = g.double_clicked;
-    notation_items_row(reg, items, state, now, memory, rep, th);
+    notation_items_row(gui, items, state, now, memory, rep, th);
     notation_toolbar::across_divider(th);
     // The round add key, while the bar can take a mark.
     if (items.items.size() < kMaxNotationItems) {
-      rep.add_clicked = notation_toolbar::add_key(reg, state.picker_open, items.items.empty(), th);
+      rep.add_clicked = notation_toolbar::add_key(gui, state.picker_open, items.items.empty(), th);
       rep.add_pulsing = !state.picker_open && items.items.empty();
     }
-    rep.close_clicked = notation_toolbar::close_key(reg, th);
+    rep.close_clicked = notation_toolbar::close_key(gui, th);
     ImGui::PopStyleVar();
   });
   return rep;

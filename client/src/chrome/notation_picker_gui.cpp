@@ -30,7 +30,7 @@ using theme::vv;
 
 }  // namespace
 
-bool notation_toolbar::picker_cell(ChromeRegistry& reg, const NotationToolbarItems& items, NotationSymbol s,
+bool notation_toolbar::picker_cell(ImGuiContext* gui, const NotationToolbarItems& items, NotationSymbol s,
                                    AppTheme th) {
   const Tokens& tk = tokens_for(th);
   const KeyColors kc = key_colors(th);
@@ -47,7 +47,7 @@ bool notation_toolbar::picker_cell(ChromeRegistry& reg, const NotationToolbarIte
     ImGui::Dummy(ImVec2(34, 34));
   const bool hovered = ImGui::IsItemHovered();
   const Rect r{vv(p), {p.x + 34, p.y + 34}};
-  note_rect(reg, name, r);
+  note_rect(gui, name, r);
   const float hover = animate_bool(sub_id(cell_id, 0x686f7672u), hovered && enabled, 0.12f);
   const Rect inner = r.shrink(1.5f);
   Shapes sh;
@@ -74,11 +74,11 @@ bool notation_toolbar::picker_cell(ChromeRegistry& reg, const NotationToolbarIte
   return clicked && enabled;
 }
 
-std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const NotationToolbarItems& items, Vec2 anchor,
+std::optional<NotationSymbol> show_notation_picker(ImGuiContext* gui, const NotationToolbarItems& items, Vec2 anchor,
                                                    float height_limit, AppTheme th) {
   std::optional<NotationSymbol> toggled;
   const Tokens& tk = tokens_for(th);
-  show_island(reg, "notation_toolbar_picker", Pivot::LeftTop, anchor, 1, th, [&] {
+  show_island(gui, "notation_toolbar_picker", Pivot::LeftTop, anchor, 1, th, [&] {
     ImGui::Dummy(ImVec2(1, 4));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
@@ -109,7 +109,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
         } else {
           ImGui::SameLine(0, 2);
         }
-        if (notation_toolbar::picker_cell(reg, items, marks[i], th)) toggled = marks[i];
+        if (notation_toolbar::picker_cell(gui, items, marks[i], th)) toggled = marks[i];
       }
     }
     ImGui::Dummy(ImVec2(1, 4));
@@ -118,7 +118,7 @@ std::optional<NotationSymbol> show_notation_picker(ChromeRegistry& reg, const No
   return toggled;
 }
 
-std::optional<NotationSymbol> recents_row(ChromeRegistry& reg, std::span<const NotationSymbol> recents,
+std::optional<NotationSymbol> recents_row(ImGuiContext* gui, std::span<const NotationSymbol> recents,
                                                std::optional<NotationSymbol> held, AppTheme th) {
   std::optional<NotationSymbol> picked;
   const KeyColors kc = key_colors(th);
@@ -130,7 +130,7 @@ std::optional<NotationSymbol> recents_row(ChromeRegistry& reg, std::span<const N
     if (ImGui::InvisibleButton(name.c_str(), ImVec2(26, 26))) picked = s;
     const bool hovered = ImGui::IsItemHovered();
     const Rect r{vv(p), {p.x + 26, p.y + 26}};
-    note_rect(reg, name, r);
+    note_rect(gui, name, r);
     const float hover = animate_bool(sub_id(ImGui::GetItemID(), 0x686f7672u), hovered, 0.12f);
     const float lit = animate_bool(sub_id(ImGui::GetItemID(), 0x68656c64u), held == s, 0.18f);
     const Rect inner = r.shrink(1);

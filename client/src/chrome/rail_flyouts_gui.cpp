@@ -43,7 +43,7 @@ FlyoutColors flyout_colors(AppTheme t) {
 }
 }  // namespace
 
-GripReport grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
+GripReport grip(ImGuiContext* gui, std::string_view name, std::string_view title, std::string_view text,
                 float width, float height, AppTheme th) {
   GripReport out;
   const std::string id(name);
@@ -51,7 +51,7 @@ GripReport grip(ChromeRegistry& reg, std::string_view name, std::string_view tit
   // True in the frame the press made on the grip is released over it: a click.
   const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
   const Rect r{vv(pos), {pos.x + width, pos.y + height}};
-  note_rect(reg, name, r);
+  note_rect(gui, name, r);
   const bool active = ImGui::IsItemActive(), hovered = ImGui::IsItemHovered();
   const float t = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || active, theme::kHoverAnimationTime);
   theme::paint(ImGui::GetWindowDrawList(), grip_shapes(r, t, th));
@@ -94,14 +94,14 @@ GripReport grip(ChromeRegistry& reg, std::string_view name, std::string_view tit
   return out;
 }
 
-FavoritesAddKey favorites_rail::add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme th) {
+FavoritesAddKey favorites_rail::add_key(ImGuiContext* gui, float size, bool picker_open, bool empty, AppTheme th) {
   FavoritesAddKey out;
   const std::string id = "favorites:add";
   const ImVec2 p = ImGui::GetCursorScreenPos();
   out.clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(size, size));
   const bool hovered = ImGui::IsItemHovered(), held = ImGui::IsItemActive();
   const Rect r{vv(p), {p.x + size, p.y + size}};
-  note_rect(reg, id, r);
+  note_rect(gui, id, r);
   const float hover = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered || picker_open, 0.15f);
   out.pulsing = !picker_open && empty;
   const float w = std::max(hover, add_key_pulse(ImGui::GetTime(), picker_open, empty));
@@ -116,9 +116,9 @@ FavoritesAddKey favorites_rail::add_key(ChromeRegistry& reg, float size, bool pi
   return out;
 }
 
-void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
+void show_favorites_hint(ImGuiContext* gui, Vec2 corner, AppTheme th) {
   const FlyoutColors c = flyout_colors(th);
-  island_at(reg, "favorites_hint", Pivot::LeftTop, [&] {
+  island_at(gui, "favorites_hint", Pivot::LeftTop, [&] {
     ImGui::Dummy(ImVec2(1, 2));
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
@@ -134,7 +134,7 @@ void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme th) {
   }, corner.x, corner.y, th);
 }
 
-bool favorites_rail::picker_row(ChromeRegistry& reg, tools::ToolType t, bool present, AppTheme th) {
+bool favorites_rail::picker_row(ImGuiContext* gui, tools::ToolType t, bool present, AppTheme th) {
   const FlyoutColors c = flyout_colors(th);
   const RailFace& f = rail_face(t);
   const std::string id = "favorites:pick:" + std::string(tools::tool_name(t));
@@ -148,7 +148,7 @@ bool favorites_rail::picker_row(ChromeRegistry& reg, tools::ToolType t, bool pre
     clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(210, 30));
   const bool hovered = ImGui::IsItemHovered();
   const Rect r{vv(p), {p.x + 210, p.y + 30}};
-  note_rect(reg, id, r);
+  note_rect(gui, id, r);
   theme::Shapes sh;
   // A tool not yet pinned lights up under the pointer and offers a plus; a pinned one is
   // drawn faint with a check mark.
@@ -193,11 +193,11 @@ bool favorites_rail::picker_row(ChromeRegistry& reg, tools::ToolType t, bool pre
   return clicked && !present;
 }
 
-std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float limit,
+std::optional<tools::ToolType> show_favorites_picker(ImGuiContext* gui, Vec2 anchor, float limit,
                                                      const std::vector<std::pair<tools::ToolType, bool>>& offered,
                                                      AppTheme th) {
   std::optional<tools::ToolType> picked;
-  island_at(reg, "favorites_picker", Pivot::LeftTop, [&] {
+  island_at(gui, "favorites_picker", Pivot::LeftTop, [&] {
     // Like a hub's flyout, over the notation toolbar beside the rail, which would otherwise cover
     // the start of its rows.
     keep_over_the_islands();
@@ -211,19 +211,19 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
     const float bar = content > limit ? ImGui::GetStyle().ScrollbarSize : 0.0f;
     ImGui::BeginChild("favorites_picker_rows", ImVec2(210 + bar, std::min(limit, content)));
     for (const auto& [t, present] : offered) {
-      if (favorites_rail::picker_row(reg, t, present, th)) picked = t;
+      if (favorites_rail::picker_row(gui, t, present, th)) picked = t;
     }
     ImGui::EndChild();
   }, anchor.x, anchor.y, th);
   return picked;
 }
 
-std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor,
+std::optional<tools::ToolType> show_flyout(ImGuiContext* gui, const RailHub& hub, Vec2 anchor,
                                            tools::ToolType current, AppTheme th) {
   std::optional<tools::ToolType> picked;
   const FlyoutColors c = flyout_colors(th);
   const Vec2 at{std::max(anchor.x, 0.0f), anchor.y};
-  island_at(reg, "rail_flyout", Pivot::LeftTop, [&] {
+  island_at(gui, "rail_flyout", Pivot::LeftTop, [&] {
     // The card opens beside the rail over the islands next to it (the notation toolbar), which
     // would otherwise lie over the start of its rows.
     keep_over_the_islands();
@@ -240,7 +240,7 @@ std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& h
       const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(196, 30));
       const bool hovered = ImGui::IsItemHovered();
       const Rect r{vv(p), {p.x + 196, p.y + 30}};
-      note_rect(reg, id, r);
+      note_rect(gui, id, r);
       const float hv = theme::animate_bool(ImGui::GetItemID() ^ 0x686f7672u, hovered, theme::kHoverAnimationTime);
       theme::Shapes sh;
       if (t == current) {

@@ -61,7 +61,7 @@ RailLayout lay_out_tool_rail(const RailInput& in) {
 
 RailDrawn rail_tool_key(RailDraw& d, tools::ToolType tool, float size) {
   const RailFace& f = rail_face(tool);
-  const KeyResult k = show_key(d.reg, face_key(tool, tool_key_name(tool), std::string(f.hint), size, d.in.current == tool), d.th);
+  const KeyResult k = show_key(d.gui, face_key(tool, tool_key_name(tool), std::string(f.hint), size, d.in.current == tool), d.th);
   if (k.clicked) d.out.chosen = toggled_tool(d.in.current, tool);
   return {k.rect, false};
 }
@@ -80,10 +80,10 @@ RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub
     key.shortcut.clear();
     key.body = std::string(kHubCornerText);
   }
-  const KeyResult k = show_key(d.reg, key, d.th);
+  const KeyResult k = show_key(d.gui, key, d.th);
   // The corner: its own click target over the key's bottom-right square.
   const Rect corner = hub_corner_rect(k.rect);
-  note_rect(d.reg, names.corner, corner);
+  note_rect(d.gui, names.corner, corner);
   const ImVec2 back = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(corner.min.x, corner.min.y));
   ImGui::SetItemAllowOverlap();
@@ -114,11 +114,11 @@ RailDrawn rail_toolbox_keys(RailDraw& d, bool open, float size) {
   return erase_fix;
 }
 
-bool favorites_rail::remove_badge(ChromeRegistry& reg, Rect key, tools::ToolType tool, bool shown) {
+bool favorites_rail::remove_badge(ImGuiContext* gui, Rect key, tools::ToolType tool, bool shown) {
   if (!shown) return false;
   const std::string badge_id = "favorites:remove:" + std::string(tools::tool_name(tool));
   const Rect badge = remove_badge_rect(key);
-  note_rect(reg, badge_id, badge);
+  note_rect(gui, badge_id, badge);
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool over = remove_badge_hit(key).contains({m.x, m.y});
   // The badge swells by a point as the pointer comes over it, in the theme's red ringed with its
@@ -151,7 +151,7 @@ void rail_favorites(RailDraw& d, float size) {
     const std::string tname(tools::tool_name(t));
     const RailFace& f = rail_face(t);
     if (!arranging) {
-      const KeyResult k = show_key(d.reg,
+      const KeyResult k = show_key(d.gui,
                                    Key{f.face, "favorites:tool:" + tname, std::string(f.label),
                                        std::string(f.key_letter), std::string(f.hint), size, d.in.current == t, true},
                                    th);
@@ -168,7 +168,7 @@ void rail_favorites(RailDraw& d, float size) {
                         *static_cast<const uint32_t*>(held->Data) == static_cast<uint32_t>(i);
     if (lifted) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.0f);
     const KeyResult k =
-        show_key(d.reg,
+        show_key(d.gui,
                  over ? Key{f.face, "favorites:tool:" + tname, "", "", "", size, false, true}
                       : Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
                             "Drag to move it; the corner removes it.", size, false, true},
@@ -201,14 +201,14 @@ void rail_favorites(RailDraw& d, float size) {
       }
       ImGui::EndDragDropTarget();
     }
-    if (favorites_rail::remove_badge(d.reg, k.rect, t, !dragged)) d.out.favorites.remove = visible[i];
+    if (favorites_rail::remove_badge(d.gui, k.rect, t, !dragged)) d.out.favorites.remove = visible[i];
   }
-  const FavoritesAddKey add = favorites_rail::add_key(d.reg, size, d.in.favorites_state.picker_open, visible.empty(), d.th);
+  const FavoritesAddKey add = favorites_rail::add_key(d.gui, size, d.in.favorites_state.picker_open, visible.empty(), d.th);
   d.out.favorites.toggle_picker = add.clicked;
   d.out.favorites.pulsing = add.pulsing;
   const bool arrange_on = arrange_enabled(visible.size(), arranging);
   d.out.favorites.toggle_arranging =
-      show_key(d.reg,
+      show_key(d.gui,
                Key{{"", favorites_rail::icon_arrange},
                    "favorites:arrange",
                    arranging ? "Done" : "Arrange",
@@ -221,7 +221,7 @@ void rail_favorites(RailDraw& d, float size) {
           .clicked;
 }
 
-RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th) {
+RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
   RailOutput out;
   const RailKeys keys = rail_keys(in);
   const auto& hubs = keys.hubs;
@@ -231,7 +231,7 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   out.hub_rects.assign(hubs.size() + 1, Rect{});
   const RailPlacement place = keys.place;
   const std::size_t h = hubs.size();
-  RailDraw d{reg, in, out, th};
+  RailDraw d{gui, in, out, th};
   // A hub key that reported a toggle asks for its flyout.
   auto keep = [&](std::size_t index, const RailDrawn& key) {
     out.hub_rects[index] = key.rect;
@@ -243,8 +243,8 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
   // While a hub's flyout is open beside the rail, the rail's keys show no hover cards: a card
   // below a key reaches across the flyout and would hide its rows.
   const theme::HoverHelpHeld quiet(in.open_flyout.has_value());
-  out.rail = island_at(reg, "tool_rail", pivot, [&] {
-    out.grip = grip(reg, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
+  out.rail = island_at(gui, "tool_rail", pivot, [&] {
+    out.grip = grip(gui, "tool_rail:grip", kRailGripTitle, kRailGripText, s, 8, th);
     const bool favorites_rail = in.rail == uint8_t{4} && in.favorites;
     const bool instrument_first = in.leads_with_instrument && !favorites_rail;
     const bool instrument_keys = !plain.empty() || h > 0;
@@ -263,8 +263,8 @@ RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme th)
       toolbox();
     }
     rail_divider(th);
-    out.undo = show_key(reg, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
-    out.redo = show_key(reg, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
+    out.undo = show_key(gui, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
+    out.redo = show_key(gui, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
   }, place.at.x, place.at.y, th);
   return out;
 }

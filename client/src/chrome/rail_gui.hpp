@@ -57,7 +57,7 @@ struct RailOutput {
 
 // One frame of the rail's keys: what they read, where they report, and the theme.
 struct RailDraw {
-  ChromeRegistry& reg;
+  ImGuiContext* gui;
   const RailInput& in;
   RailOutput& out;
   AppTheme th;
@@ -78,9 +78,9 @@ RailDrawn rail_toolbox_keys(RailDraw& d, bool open, float size);
 // The favourites hub's keys, the add key and the arrange key.
 void rail_favorites(RailDraw& d, float size);
 
-GripReport grip(ChromeRegistry& reg, std::string_view name, std::string_view title, std::string_view text,
+GripReport grip(ImGuiContext* gui, std::string_view name, std::string_view title, std::string_view text,
                 float width, float height, AppTheme theme);
-RailOutput show_tool_rail(ChromeRegistry& reg, const RailInput& in, AppTheme theme);
+RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme theme);
 // Where the rail stands this frame, worked out before it is drawn (for the islands drawn before
 // it, which place themselves beside it): its key size and its rectangle, none before the rail was
 // ever shown.
@@ -96,21 +96,21 @@ struct FavoritesAddKey {
   bool clicked = false, pulsing = false;
 };
 namespace favorites_rail {
-FavoritesAddKey add_key(ChromeRegistry& reg, float size, bool picker_open, bool empty, AppTheme theme);
+FavoritesAddKey add_key(ImGuiContext* gui, float size, bool picker_open, bool empty, AppTheme theme);
 // The corner badge of one favourite in arrange mode, drawn when `shown`: true when it was
 // clicked (the caller removes the tool).
-bool remove_badge(ChromeRegistry& reg, Rect key, tools::ToolType tool, bool shown);
+bool remove_badge(ImGuiContext* gui, Rect key, tools::ToolType tool, bool shown);
 // One row of the picker: true when a tool not yet a favourite was clicked.
-bool picker_row(ChromeRegistry& reg, tools::ToolType tool, bool present, AppTheme theme);
+bool picker_row(ImGuiContext* gui, tools::ToolType tool, bool present, AppTheme theme);
 }  // namespace favorites_rail
 // The hover card of a hub key's corner, titled with the hub's caption.
 inline constexpr std::string_view kHubCornerText = "Show every tool in this group.";
 inline constexpr std::string_view kFavoritesHintTitle = "Your favourites";
 inline constexpr std::string_view kFavoritesHintText = "Pin the tools you use most, one click each.";
 // The hint beside an empty favourites rail, its top-left at `corner`.
-void show_favorites_hint(ChromeRegistry& reg, Vec2 corner, AppTheme theme);
+void show_favorites_hint(ImGuiContext* gui, Vec2 corner, AppTheme theme);
 // The picker beside the rail: the tool picked this frame (not yet a favourite), if any.
-std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 anchor, float height_limit,
+std::optional<tools::ToolType> show_favorites_picker(ImGuiContext* gui, Vec2 anchor, float height_limit,
                                                      const std::vector<std::pair<tools::ToolType, bool>>& offered,
                                                      AppTheme theme);
 
@@ -119,7 +119,7 @@ std::optional<tools::ToolType> show_favorites_picker(ChromeRegistry& reg, Vec2 a
 std::vector<std::pair<tools::ToolType, bool>> favorites_offered(const FavoriteTools& list, bool experimental);
 
 // The flyout of a hub beside its key: the tool picked in it this frame, if any.
-std::optional<tools::ToolType> show_flyout(ChromeRegistry& reg, const RailHub& hub, Vec2 anchor,
+std::optional<tools::ToolType> show_flyout(ImGuiContext* gui, const RailHub& hub, Vec2 anchor,
                                            tools::ToolType current, AppTheme theme);
 
 }  // namespace client::chrome

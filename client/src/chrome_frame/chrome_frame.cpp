@@ -40,43 +40,28 @@ void middle_click_shows_notation_toolbar(ChromeState& s, const Deps& d) {
   const ImVec2 m = ImGui::GetIO().MousePos;
   const Vec2 at{m.x, m.y};
   const auto& pages = d.board->drawn.page_rects;
-  if (covers(s.registry, at) || std::none_of(pages.begin(), pages.end(), [&](const Rect& r) { return r.contains(at); }))
+  if (covers(ImGui::GetCurrentContext(), at) || std::none_of(pages.begin(), pages.end(), [&](const Rect& r) { return r.contains(at); }))
     return;
   s.notation.shown = true;
   history->config.show_notation_toolbar = true;
   history->save();
 }
-
-// A frame of a 60 Hz display.
-constexpr std::chrono::milliseconds kDimFrame{16};
 }  // namespace
 
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   middle_click_shows_notation_toolbar(s, d);
-  begin_frame(s.registry);
-  const double now = f.time();
-  // The board draws after the chrome: where its first page stood in the last frame tells its
-  // scroll offset (a counted movement asks for the frame that lets the fade end).
-  if (const auto& pages = d.board->drawn.page_rects; !pages.empty()) {
-    const theme::Vec2 at = canvas::board_position(d.board->canvas.viewport.value_or(theme::Rect{}).min, pages);
-    if (note_board_position(s.motion, at.x, at.y, now))
-      f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kMotionHold * 1000)));
-  } else {
-    s.motion.last_position.reset();  // a board shown again starts without movement
-  }
-  set_scrolling(s.dim, s.motion, now);
-  // The fade's frames come at a display's pace, not as fast as frames can be drawn: the frame that
-  // shows a page turned to is then not followed at once by another that competes with showing it.
-  if (dim_fading(s.dim)) f.request_repaint_after(kDimFrame);
-  // A frame asked for after a time is forgotten once another frame comes first, so every frame
-  // within the hold asks again for the one that ends it (and starts the way back).
-  if (board_moving(s.motion, now)) {
-    const double left = kMotionHold - (now - *s.motion.last_motion);
-    f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(std::ceil(left * 1000)) + 1));
-  }
+  ImGuiContext* const gui = f.imgui();
+  begin_frame(gui);
+  set_scrolling(gui);
+  // The board reports its position after the chrome (a counted movement asks for the frame that
+  // ends the hold), but a frame asked for after a time is forgotten once another frame comes
+  // first: every frame within the hold asks again for the one that ends it, or the chrome would
+  // stay dimmed until the next input.
+  if (const auto left = motion_hold_left(gui))
+    f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(std::ceil(*left * 1000)) + 1));
   apply_notation_keys(s, d, f);
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    draw_part_pill(s, d, f);
+    draw_part_pill(d, f);
     run_timeline(s, d, f);
   }
   // The rail is drawn later in the frame, after the metronome bar and the toasts; the options
@@ -94,7 +79,7 @@ void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
 // the page turners' overlays (hands-free, then the count-in and the listening pill).
 void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const double now = f.time();
-  if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(s, d, f);
+  if (std::holds_alternative<model::mode::Room>(*d.mode)) render_status_banners(d, f);
   // What the board's steps posted (a failed load or save, a mark refused): the newest shows, for
   // three seconds from the frame it was posted in (a step after this one posts it for the next).
   const auto& posted = d.board->toasts;
@@ -111,10 +96,10 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
   }
   render_markup_loading_pill(s, d, f);
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    render_hands_free_overlays(s, d, f);
+    render_hands_free_overlays(d, f);
     const bool pill_shown = acoustic_pill_shown(s, d);
     render_count_in(s, d, f, pill_shown);
-    if (pill_shown) render_acoustic_turn_pill(s, d, f);
+    if (pill_shown) render_acoustic_turn_pill(d, f);
   }
 }
 
@@ -190,7 +175,7 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) {
-    draw_metronome_bar(s, d, f);
+    draw_metronome_bar(d, f);
     render_participant_toast(s, d, f);
   });
   hand_in_commands(s, d, slots);

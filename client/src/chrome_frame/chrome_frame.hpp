@@ -159,7 +159,7 @@ void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& 
 Rect board_area(platform::shell::Frame& f);
 // The Part pill while the document holds a part map and has pages: choosing parts from it shows
 // their bands alone on the board.
-void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void draw_part_pill(const Deps& d, platform::shell::Frame& f);
 // Where the rail and the metronome key stand this frame, worked out before either is drawn
 // (`rail_rect`, `metronome_key_place`), for the options bar drawn before them.
 void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
@@ -168,21 +168,21 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // this frame, which are drawn before it; hidden with the rail's companions.
 void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The count-in island's row, its top-right corner at `corner`: what the user did this frame.
-CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running_or_cued, bool mic_running,
+CountInReport show_count_in(ImGuiContext* gui, Vec2 corner, bool running_or_cued, bool mic_running,
                             uint32_t start_bar, std::optional<uint32_t> first_bar_on_stand, uint16_t bpm,
                             AppTheme theme);
 // While its bar is open (and the metronome shown, not in full screen): the metronome's bar at the
 // top centre of the board, below the settings and tip pills of this frame, which are drawn
 // before it.
-void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void draw_metronome_bar(const Deps& d, platform::shell::Frame& f);
 // The page turners' overlays: the hands-free flash and, in full-screen reading, its compact
 // toggle; the acoustic page turn's status pill (true when shown); the count-in island below it
 // and the count-in's badge while it runs.
-void render_hands_free_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_hands_free_overlays(const Deps& d, platform::shell::Frame& f);
 // The listening pill, when the acoustic page turn and its pill are on and no count-in has the
 // stand (the count-in island, drawn before it, stands below it).
 bool acoustic_pill_shown(const ChromeState& s, const Deps& d);
-void render_acoustic_turn_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f);
 void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown);
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
 void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);
@@ -190,7 +190,7 @@ void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Fr
 // moment is shown, its banner; the tool is put away and editing is locked meanwhile.
 void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // In a room: the banner that says its connection is down, until it is back.
-void render_status_banners(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_status_banners(const Deps& d, platform::shell::Frame& f);
 // In a room: while its markups are still arriving, and for a moment once they are in, a pill
 // at the top centre says so.
 void render_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);

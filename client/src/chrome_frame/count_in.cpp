@@ -13,7 +13,7 @@
 
 namespace client::chrome_frame {
 
-CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool mic, uint32_t start_bar,
+CountInReport show_count_in(ImGuiContext* gui, Vec2 corner, bool running, bool mic, uint32_t start_bar,
                             std::optional<uint32_t> first_bar, uint16_t bpm, AppTheme th) {
   CountInReport rep;
   using K = CountInReport::Kind;
@@ -24,11 +24,11 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
     audio::bar_caption(caption, th);
     std::array<Rect, 2> keys{};
     const int step = audio::bar_stepper(std::to_string(value), help, th, &keys);
-    note_rect(reg, name + "-", keys[0]);
-    note_rect(reg, name + "+", keys[1]);
+    note_rect(gui, name + "-", keys[0]);
+    note_rect(gui, name + "+", keys[1]);
     return step;
   };
-  show_island(reg, "count_in", Pivot::RightTop, corner, 1, th, [&] {
+  show_island(gui, "count_in", Pivot::RightTop, corner, 1, th, [&] {
     options_bar::Row row;
     row.spacing = 3;
     if (running) {
@@ -40,7 +40,7 @@ CountInReport show_count_in(ChromeRegistry& reg, Vec2 corner, bool running, bool
       start.fancy_tooltip(
           "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the highlight "
           "follows you from there.");
-      note_rect(reg, "count_in:start", start.rect);
+      note_rect(gui, "count_in:start", start.rect);
       if (start.clicked) rep.kind = K::Start;
       ImGui::EndDisabled();
     }

@@ -69,22 +69,22 @@ void render_favorites_overlays(ChromeState& s, const Deps& d, FavoriteTools& lis
   if (out.favorites.toggle_arranging) s.favorites.arranging = !s.favorites.arranging;
   if (list.visible(known).empty()) s.favorites.arranging = false;
   if (out.favorites.toggle_picker) s.favorites.picker_open = !s.favorites.picker_open;
-  const auto add = rect_of(s.registry, "favorites:add");
+  const auto add = rect_of(ImGui::GetCurrentContext(), "favorites:add");
   if (!add) {
     s.favorites.picker_open = false;
     return;
   }
-  const auto rail = rect_of(s.registry, "tool_rail");
+  const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
   const Vec2 anchor{rail ? rail->max.x + 6 : add->max.x + 6, rail ? rail->min.y : add->min.y};
   if (!s.favorites.picker_open) {
-    if (list.visible(known).empty()) show_favorites_hint(s.registry, {anchor.x, add->min.y - 4}, th);
+    if (list.visible(known).empty()) show_favorites_hint(ImGui::GetCurrentContext(), {anchor.x, add->min.y - 4}, th);
     return;
   }
   const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
-  if (auto t = show_favorites_picker(s.registry, anchor, limit,
+  if (auto t = show_favorites_picker(ImGui::GetCurrentContext(), anchor, limit,
                                      favorites_offered(list, d->history()->config.enable_experimental_audition), th))
     if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(d, list);
-  const auto picker = rect_of(s.registry, "favorites_picker");
+  const auto picker = rect_of(ImGui::GetCurrentContext(), "favorites_picker");
   const ImVec2 m = ImGui::GetIO().MousePos;
   bool pressed = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
@@ -134,15 +134,15 @@ void render_notation_picker(ChromeState& s, const Deps& d, const NotationToolbar
   NotationToolbarState& n = s.notation;
   CurrentTool tool = current_tool_name(s);
   const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, toolbar.min.y);
-  if (const auto toggled = show_notation_picker(s.registry, items, {toolbar.max.x + 6, toolbar.min.y}, limit, th)) {
+  if (const auto toggled = show_notation_picker(ImGui::GetCurrentContext(), items, {toolbar.max.x + 6, toolbar.min.y}, limit, th)) {
     if (items.contains(*toggled))
       document_actions::remove_notation_item(history, n, tool, *toggled);
     else
       document_actions::add_notation_item(history, *toggled);
     set_current_tool(s, tool);
   }
-  const auto picker = rect_of(s.registry, "notation_toolbar_picker");
-  const auto add = rect_of(s.registry, "notation_toolbar:add");
+  const auto picker = rect_of(ImGui::GetCurrentContext(), "notation_toolbar_picker");
+  const auto add = rect_of(ImGui::GetCurrentContext(), "notation_toolbar:add");
   const ImVec2 m = ImGui::GetIO().MousePos;
   bool pressed = false;  // any pointer button, the middle one too
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
@@ -166,14 +166,14 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
   const Rect fa = board_area(f);
   // The rail and the metronome key of this frame, and the settings, tip and page pills the
   // option rows drew before this step.
-  const Vec2 docked = docked_position(rect_of(s.registry, "tool_rail"), fa, s.notation_width,
-                                      rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"),
-                                      rect_of(s.registry, "metronome_key"), s.notation_height,
-                                      rect_of(s.registry, "page_pill"));
+  const Vec2 docked = docked_position(rect_of(ImGui::GetCurrentContext(), "tool_rail"), fa, s.notation_width,
+                                      rect_of(ImGui::GetCurrentContext(), "settings_pill"), rect_of(ImGui::GetCurrentContext(), "tip_pill"),
+                                      rect_of(ImGui::GetCurrentContext(), "metronome_key"), s.notation_height,
+                                      rect_of(ImGui::GetCurrentContext(), "page_pill"));
   const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
-  const NotationRowReport r = show_notation_toolbar(s.registry, items, n, at, ImGui::GetTime(), s.notation_row, th);
+  const NotationRowReport r = show_notation_toolbar(ImGui::GetCurrentContext(), items, n, at, ImGui::GetTime(), s.notation_row, th);
   if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
-  const auto drawn = rect_of(s.registry, "notation_toolbar");
+  const auto drawn = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
   if (drawn) {
     s.notation_width = drawn->width();
     s.notation_height = drawn->height();
@@ -202,12 +202,12 @@ Rect board_area(platform::shell::Frame& f) {
 namespace {
 
 // The metronome's key: lit while it plays or its bar is open; a click opens or closes the bar.
-void render_metronome_key(ChromeState& s, audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size,
+void render_metronome_key(audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, float size,
                           AppTheme th) {
   const bool playing = driver.player() != nullptr;
   bool clicked = false;
-  island_at(s.registry, "metronome_key", pivot, [&] {
-    clicked = show_key(s.registry,
+  island_at(ImGui::GetCurrentContext(), "metronome_key", pivot, [&] {
+    clicked = show_key(ImGui::GetCurrentContext(),
                        Key{{"", theme::icon_metronome},
                            "metronome",
                            "Metronome",
@@ -233,12 +233,12 @@ void render_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float 
   const bool open = d->room_window_open();
   std::optional<double> pulse_age;
   if (s.room_pulse_start) pulse_age = now - *s.room_pulse_start;
-  const RoomKeyResult key = show_room_key(s.registry, room->name.value_or(""), open, pivot, at, size, pulse_age, th);
+  const RoomKeyResult key = show_room_key(ImGui::GetCurrentContext(), room->name.value_or(""), open, pivot, at, size, pulse_age, th);
   if (key.pulsing)
     theme::request_repaint();
   else
     s.room_pulse_start.reset();
-  s.room_button_rect = rect_of(s.registry, "room_info");
+  s.room_button_rect = rect_of(ImGui::GetCurrentContext(), "room_info");
   if (!key.clicked) return;
   if (open) {
     d->close_room_window();
@@ -251,12 +251,12 @@ void render_room_key(ChromeState& s, const Deps& d, Pivot pivot, Vec2 at, float 
 // the room key or the rail (beside it when the screen ends too soon).
 void draw_full_companions(ChromeState& s, const Deps& d, bool in_room, float key_size, Rect free, bool fullscreen,
                           double now, AppTheme th) {
-  const auto rail = rect_of(s.registry, "tool_rail");
+  const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
   if (in_room && rail) render_room_key(s, d, Pivot::LeftTop, {rail->min.x, rail->max.y + 6}, key_size, now, th);
   if (!d->history()->config.show_metronome || fullscreen) return;
-  const auto anchor = rect_of(s.registry, in_room ? "room_key" : "tool_rail");
+  const auto anchor = rect_of(ImGui::GetCurrentContext(), in_room ? "room_key" : "tool_rail");
   if (!anchor) return;
-  render_metronome_key(s, d->metronome(), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
+  render_metronome_key(d->metronome(), Pivot::LeftTop, metronome_key_anchor(*anchor, key_size, free),
                        key_size, th);
 }
 
@@ -266,7 +266,7 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
   const history::HistoryConfig& config = d->history()->config;
   const ReducedPlaces at = reduced_places(free);
   if (viewer_audition_shown(fullscreen, rail, annotating_locked(s), config.enable_experimental_audition)) {
-    island_at(s.registry, "viewer_audition", Pivot::LeftCenter, [&] {
+    island_at(ImGui::GetCurrentContext(), "viewer_audition", Pivot::LeftCenter, [&] {
       const tools::ToolType t = tools::ToolType::PassageAudition;
       const RailFace& face = rail_face(t);
       const Key key{face.face,
@@ -277,15 +277,15 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
                     kReducedKeySize,
                     s.current_tool == t,
                     true};
-      if (show_key(s.registry, key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
+      if (show_key(ImGui::GetCurrentContext(), key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
     }, at.audition.x, at.audition.y, th);
   }
   if (in_room) render_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
   if (!config.show_metronome || fullscreen) return;
   if (!in_room) {
-    render_metronome_key(s, d->metronome(), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
-  } else if (const auto room_key = rect_of(s.registry, "room_key")) {
-    render_metronome_key(s, d->metronome(), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
+    render_metronome_key(d->metronome(), Pivot::LeftCenter, at.metronome, kReducedKeySize, th);
+  } else if (const auto room_key = rect_of(ImGui::GetCurrentContext(), "room_key")) {
+    render_metronome_key(d->metronome(), Pivot::LeftTop, reduced_metronome_beside_room(*room_key, free),
                          kReducedKeySize, th);
   }
 }
@@ -303,11 +303,11 @@ void remember_hub_tools(ChromeState& s) {
 
 // The Part pill while the document holds a part map and has pages: choosing parts from it shows
 // their bands alone on the board.
-void draw_part_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void draw_part_pill(const Deps& d, platform::shell::Frame& f) {
   if (!d.score_map || !d.score_map->map || d.board->pages.page_count() == 0) return;
   const Rect area = board_area(f);
   const std::optional<ScoreMapPick> pick =
-      show_part_pill(s.registry, {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(s.dim),
+      show_part_pill(ImGui::GetCurrentContext(), {area.max.x - 12, area.min.y + 12}, scroll_dim_or_one(ImGui::GetCurrentContext()),
                      *d.score_map->map, d.score_map->parts, theme::active_theme());
   if (pick) d->carry_out_score_map(f, *pick);
 }
@@ -407,7 +407,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   FavoriteTools favorites = shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
   in.favorites = &favorites;
   in.favorites_state = s.favorites;
-  const RailOutput out = show_tool_rail(s.registry, in, th);
+  const RailOutput out = show_tool_rail(ImGui::GetCurrentContext(), in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
   render_favorites_overlays(s, d, favorites, out, th);
@@ -434,7 +434,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   std::optional<tools::ToolType> picked;
   if (shown && *shown < out.hub_rects.size()) {
     const RailHub hub = *shown < hubs.size() ? hubs[*shown] : erase_and_fix_hub();
-    picked = show_flyout(s.registry, hub, flyout_anchor(rect_of(s.registry, "tool_rail"), out.hub_rects[*shown]),
+    picked = show_flyout(ImGui::GetCurrentContext(), hub, flyout_anchor(rect_of(ImGui::GetCurrentContext(), "tool_rail"), out.hub_rects[*shown]),
                          s.current_tool, th);
     if (picked && *picked != s.current_tool) f.request_repaint();
     if (picked) s.current_tool = *picked;
@@ -442,7 +442,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   remember_hub_tools(s);
   fi.picked = picked.has_value();
   fi.escape = escape_pressed();
-  fi.flyout_rect = rect_of(s.registry, "rail_flyout");
+  fi.flyout_rect = rect_of(ImGui::GetCurrentContext(), "rail_flyout");
   // Any pointer button pressed outside closes a flyout that was open before this frame.
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
     if (ImGui::IsMouseClicked(b)) fi.pressed_at = Vec2{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
@@ -463,7 +463,7 @@ void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Fra
 
 // While open, the metronome's bar at the top of the board, 12 points below the top of the free
 // area and at least 6 below the settings and tip pills drawn in this frame; not in full screen.
-void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void draw_metronome_bar(const Deps& d, platform::shell::Frame& f) {
   if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history() || f.fullscreen()) return;
   if (!d.audio->metronome || !d.audio->metronome->bar_open) return;
   const history::HistoryConfig& config = d->history()->config;
@@ -471,15 +471,15 @@ void draw_metronome_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f
   audio::MetronomeDriver& driver = *d.audio->metronome;
   const Rect free = rail_free_area(board_area(f), config.show_bottom_bar, false);
   const AppTheme th = theme::active_theme();
-  const float top = metronome_bar_top(free, rect_of(s.registry, "settings_pill"), rect_of(s.registry, "tip_pill"));
+  const float top = metronome_bar_top(free, rect_of(ImGui::GetCurrentContext(), "settings_pill"), rect_of(ImGui::GetCurrentContext(), "tip_pill"));
   island_at(
-      s.registry, "metronome_bar", Pivot::CenterTop, [&] { audio::render_metronome_bar(driver, *d.audio->host, th); },
+      ImGui::GetCurrentContext(), "metronome_bar", Pivot::CenterTop, [&] { audio::render_metronome_bar(driver, *d.audio->host, th); },
       (free.min.x + free.max.x) / 2, top, th);
 }
 
 // The page turners' overlays. The camera's and the listener's states are the ones the toolbox
 // strip reads. First the hands-free flash and, in full-screen reading, its compact toggle.
-void render_hands_free_overlays(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_hands_free_overlays(const Deps& d, platform::shell::Frame& f) {
   ::client::hands_free::HandsFree& hands_free = *d.hands_free;
   history::HistoryManager& history = *d->history();
   const AppTheme th = theme::active_theme();
@@ -493,7 +493,7 @@ void render_hands_free_overlays(ChromeState& s, const Deps& d, platform::shell::
   // The compact toggle stands in for the toolbox's in full-screen reading, with or without pages
   // (a room waiting for its score can still pause the camera from it).
   const bool toggle_shown = f.fullscreen() && hands_free_on;
-  if (toggle_shown && show_hands_free_toggle(s.registry, hands_free.paused(), {display.x, display.y})) {
+  if (toggle_shown && show_hands_free_toggle(ImGui::GetCurrentContext(), hands_free.paused(), {display.x, display.y})) {
     hands_free.toggle_pause(hands_free_on, now);
     f.request_repaint();
   }
@@ -505,7 +505,7 @@ bool acoustic_pill_shown(const ChromeState& s, const Deps& d) {
          !(s.cued && s.following_started);
 }
 
-void render_acoustic_turn_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f) {
   acoustic_turn::ListenerHub& listener = *d.listener;
   history::HistoryManager& history = *d->history();
   const model::AcousticTurnPrefs& prefs = history.config.acoustic_turn;
@@ -522,7 +522,7 @@ void render_acoustic_turn_pill(ChromeState& s, const Deps& d, platform::shell::F
   if (hub.latest && hub.latest->status != "none") in.alignment_confidence = hub.latest->confidence;
   in.min_confidence = prefs.config.min_confidence;
   const Vec2 corner = pill_corner(free, screen, f.fullscreen(), hands_free_on);
-  if (show_acoustic_pill(s.registry, pill_state(in), corner, f.fullscreen(), th)) {
+  if (show_acoustic_pill(ImGui::GetCurrentContext(), pill_state(in), corner, f.fullscreen(), th)) {
     listener.set_paused(!hub.paused);
     f.request_repaint();
   }
@@ -545,7 +545,7 @@ void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, b
       s.count_in_bar.reset();  // a new reading starts from bar 1 again
       s.count_in_bar_of = reading;
     }
-    const CountInReport r = show_count_in(s.registry, count_in_corner(free, hands_free_on, pill_shown),
+    const CountInReport r = show_count_in(ImGui::GetCurrentContext(), count_in_corner(free, hands_free_on, pill_shown),
                                           s.count_in || s.cued, s.page_turn->microphone_running(),
                                           s.count_in_bar.value_or(1), stand.first_on_stand, prefs.count_in_bpm, th);
     using K = CountInReport::Kind;

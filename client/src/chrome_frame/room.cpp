@@ -84,11 +84,11 @@ void render_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::
   f.request_repaint();
 }
 
-void render_status_banners(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_status_banners(const Deps& d, platform::shell::Frame& f) {
   const auto& link = *d.room->link;
   if (disconnected_banner_shown(true, link.net.has_value(), link.net && link.net->connected->load())) {
     const ImVec2 size = ImGui::GetIO().DisplaySize;
-    show_disconnected_banner(s.registry, {size.x, size.y});
+    show_disconnected_banner(ImGui::GetCurrentContext(), {size.x, size.y});
     f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kDisconnectedRecheck * 1000)));
   }
 }

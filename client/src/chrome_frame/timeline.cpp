@@ -23,9 +23,9 @@ void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Fr
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const Rect free = rail_free_area(board_area(f), false, f.fullscreen());
   const ParticipantFrame pf = participant_toast_frame(s.participant, std::holds_alternative<model::mode::Room>(*d.mode),
-                                                      pressed, f.time(), rect_of(s.registry, "room_pill"), free);
+                                                      pressed, f.time(), rect_of(ImGui::GetCurrentContext(), "room_pill"), free);
   if (!s.participant) return;
-  toast::show(s.registry, *s.participant, pf, theme::active_theme());
+  toast::show(ImGui::GetCurrentContext(), *s.participant, pf, theme::active_theme());
   if (pf.repaint_after) f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
 }
 
@@ -63,7 +63,7 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
   s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
   const TimelineBarAction a =
-      render_timeline_bar(s.registry, {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
+      render_timeline_bar(ImGui::GetCurrentContext(), {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
   using K = TimelineBarAction::Kind;
   switch (a.kind) {
     case K::None: break;
@@ -92,7 +92,7 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   if (t.open && t.scrubber.cutoff) {
     s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
     // The banner's "Return to Present" closes the timeline, as its close key does.
-    if (render_timeline_banner(s.registry, s.timeline_shown, free, th)) {
+    if (render_timeline_banner(ImGui::GetCurrentContext(), s.timeline_shown, free, th)) {
       d->close_timeline();
       f.request_repaint();
     }

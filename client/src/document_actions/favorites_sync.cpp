@@ -78,11 +78,10 @@ void take_reply(FavoritesSync& f, const FavoritesReply& reply, std::chrono::stea
         f.dirty = true;
         f.retry_at = now + kRetry;
       } else {
-        // The service's copy was never read in this session: fetch it again later, and send
-        // nothing over it before then.
-        f.failed_fetch = std::move(f.fetched_for);
-        f.fetched_for.reset();
-        f.fetch_retry_at = now + kRetry;
+        // The service's copy is not fetched again in this session. Nor is anything sent over it
+        // unread: the list here may be another account's (or older than the service's), and an
+        // upload would write it over the account's own. A change stays owed for the next session.
+        f.fetch_failed = true;
       }
       break;
   }
@@ -92,18 +91,16 @@ FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>
                               std::chrono::steady_clock::time_point now) {
   if (f.in_flight || !token) return FavoritesRequest::None;
   if (f.fetched_for == token) {
-    if (!f.dirty || (f.retry_at && now < *f.retry_at)) return FavoritesRequest::None;
+    if (f.fetch_failed || !f.dirty || (f.retry_at && now < *f.retry_at)) return FavoritesRequest::None;
     f.retry_at.reset();
     f.dirty = false;
     f.in_flight = true;
     return FavoritesRequest::Upload;
   }
-  // The wait after a failed fetch holds the session it failed in; a new session fetches at once.
-  // The wait after a failed upload is kept: the upload owed waits for it in any session.
-  if (f.failed_fetch == token && f.fetch_retry_at && now < *f.fetch_retry_at) return FavoritesRequest::None;
+  // A new session fetches at once. The wait after a failed upload is kept: the upload owed waits
+  // for it in any session.
   f.fetched_for = token;
-  f.failed_fetch.reset();
-  f.fetch_retry_at.reset();
+  f.fetch_failed = false;
   f.in_flight = true;
   return FavoritesRequest::Fetch;
 }

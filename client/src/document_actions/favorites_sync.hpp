@@ -43,10 +43,11 @@ struct FavoritesReply {
 // The poll's memory and the calls it makes; the settings are `local`.
 struct FavoritesSync {
   LocalFavorites local;
-  std::optional<std::string> fetched_for;  // the session whose copy has been fetched
+  // The session (its token) for which the service's copy has been fetched, kept in memory only
+  // and across a sign-out: every sign-in brings a token of its own.
+  std::optional<std::string> fetched_for;
   std::optional<std::chrono::steady_clock::time_point> retry_at;  // no upload before this time
-  std::optional<std::string> failed_fetch;  // the session whose fetch failed
-  std::optional<std::chrono::steady_clock::time_point> fetch_retry_at;  // of that session's next fetch
+  bool fetch_failed = false;  // the fetch of `fetched_for` failed: nothing goes up in that session
   bool dirty = false;
   bool in_flight = false;
   std::uint64_t saves = 0;  // settings saves, for tests
@@ -61,8 +62,8 @@ void take_reply(FavoritesSync& f, const FavoritesReply& reply, std::chrono::stea
 
 enum class FavoritesRequest : std::uint8_t { None, Fetch, Upload };
 // What the poll starts this frame for a signed-in session (`token`); none when a request is in
-// flight or nothing is owed. Nothing is uploaded before this session's fetch succeeded, and a
-// failed fetch is tried again 30 s later.
+// flight or nothing is owed. Each session fetches once; nothing is uploaded in a session whose
+// fetch failed, and a failed upload is tried again no sooner than 30 s later.
 FavoritesRequest next_request(FavoritesSync& f, const std::optional<std::string>& token,
                               std::chrono::steady_clock::time_point now);
 

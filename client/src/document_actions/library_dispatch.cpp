@@ -73,7 +73,7 @@ void LibraryDispatch::operator()(const action::OpenFile&) {
 void pick_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world) {
   std::optional<fs::path> p;
   if (s.sandboxed)
-    p = take_queued(s.queued_import_path);
+    p = take_queued(r.queued_import_path);
   else if (world.dialogs)
     p = world.dialogs->open_file("", "forScore", {"4sc", "4ss", "4sb", "csv", "zip"});
   if (p) begin_forscore_import(r, library, s, *p);
@@ -86,7 +86,7 @@ void LibraryDispatch::operator()(const action::ExportLibrary&) { request_library
 void LibraryDispatch::operator()(const action::ImportLibrary&) {
   std::optional<fs::path> p;
   if (s.sandboxed)
-    p = take_queued(s.queued_import_path);
+    p = take_queued(r.queued_import_path);
   else if (world.dialogs)
     p = world.dialogs->open_file("", "Tessaline library", {"tspak"});
   if (p) begin_library_import(r, library, s, *p);

@@ -38,6 +38,12 @@ std::optional<fs::path> take_queued(std::optional<fs::path>& queued) {
 
 }  // namespace library_steps
 
+std::optional<fs::path> take_queued_save(const DocumentWorld& world) {
+  return world.library ? library_steps::take_queued(world.library->queued_save_path) : std::nullopt;
+}
+
+bool save_queued(const DocumentWorld& world) { return world.library && world.library->queued_save_path; }
+
 using namespace library_steps;
 
 namespace {
@@ -193,7 +199,7 @@ bool save_export(DocumentSession& s, DocumentWorld& world, const std::string& fi
                  const std::string& extension, std::span<const std::uint8_t> bytes) {
   std::optional<fs::path> target;
   if (s.sandboxed) {
-    target = take_queued(s.queued_save_path);
+    target = take_queued_save(world);
   } else if (world.dialogs) {
     auto proposed = export_target("", file_name);
     target = world.dialogs->save_file("", filter_name, {extension}, proposed ? proposed->string() : std::string());

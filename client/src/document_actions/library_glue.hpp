@@ -95,6 +95,10 @@ struct LibraryRuntime {
   std::optional<fs::path> room_setup_path;
   std::optional<std::string> forscore_import;  // the source being inspected
   bool forscore_importing = false;
+  // Paths a run without a window takes in place of an open and a save dialog; each is taken
+  // (cleared) when used.
+  std::optional<fs::path> queued_import_path;
+  std::optional<fs::path> queued_save_path;
   std::optional<std::string> tspak_import;  // the archive being inspected or imported
   bool tspak_importing = false;
   std::optional<Clock::time_point> last_rescan;
@@ -105,6 +109,11 @@ struct LibraryRuntime {
   bool seeding_enabled = false;
   std::uint8_t host_pick = 0;
 };
+
+// The runtime's queued save path of a run without a window, taken; none without a runtime.
+std::optional<fs::path> take_queued_save(const DocumentWorld& world);
+// Whether a run without a window has a save path queued.
+bool save_queued(const DocumentWorld& world);
 
 // The library's key for the profile named by ZORV_PROFILE: the profile name when it is valid
 // text, none otherwise.

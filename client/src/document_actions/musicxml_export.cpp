@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/src/utf8.hpp"
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/save.hpp"
 
 namespace client::document_actions {
@@ -67,8 +68,7 @@ MusicXmlSave save_musicxml_export(DocumentSession& s, DocumentWorld& world, std:
   }
   std::optional<fs::path> target;
   if (s.sandboxed) {
-    target = std::move(s.queued_save_path);
-    s.queued_save_path.reset();
+    target = take_queued_save(world);
   } else if (world.dialogs) {
     auto [filter, ext] = format_filter(d.request.format);
     target = world.dialogs->save_file("", filter, {ext}, files.front().first);

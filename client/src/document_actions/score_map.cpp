@@ -6,6 +6,7 @@
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
 #include "client/src/document_actions/score_map_jobs.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "shared/src/score_map/analyze.hpp"
 #include "shared/src/score_map/layout.hpp"
@@ -99,6 +100,7 @@ std::optional<std::chrono::milliseconds> poll_score_map_probe(ScoreMapState& m,
         cancel_analysis(m);
         m.editor.reset();
         m.parts.clear();
+        m.strips.reset();
       }
       m.probe_key = key;
       m.eligibility.reset();
@@ -185,14 +187,17 @@ void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc) {
   m.map = text ? shared::score_map::read_map(*text) : std::nullopt;
   m.json = text;
   ++m.map_generation;
+  m.layout.reset();
   if (!m.map) {
     m.parts.clear();
+    m.strips.reset();
     return;
   }
   const auto playable = m.map->playable_ids();
   for (auto id : m.parts)
     if (std::find(playable.begin(), playable.end(), id) == playable.end()) {
       m.parts.clear();
+      m.strips.reset();
       break;
     }
 }
@@ -222,7 +227,7 @@ bool write_score_map(ScoreMapState& m, DocumentSession& s, const std::optional<s
   return true;
 }
 
-void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids) {
+void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids, const PartsScroll& scroll) {
   // Kept in the order given, without the ids the map cannot play; a repeated id counts once, so
   // that a repeat never passes for the whole score.
   const std::vector<std::uint16_t> playable = playable_parts(m);
@@ -234,10 +239,13 @@ void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids) {
   if (kept.size() == playable.size()) kept.clear();
   if (kept == m.parts) return;
   m.parts = std::move(kept);
+  m.strips.reset();
+  if (scroll.queue && scroll.page_count > 0)
+    frame::commands::ask_page(*scroll.queue, frame::commands::PageScroll{scroll.current_page});
 }
 
-void toggle_part(ScoreMapState& m, std::uint16_t id) {
-  set_parts(m, shared::score_map::layout::toggle_part(m.parts, id, playable_parts(m)));
+void toggle_part(ScoreMapState& m, std::uint16_t id, const PartsScroll& scroll) {
+  set_parts(m, shared::score_map::layout::toggle_part(m.parts, id, playable_parts(m)), scroll);
 }
 
 }  // namespace client::document_actions

@@ -17,9 +17,15 @@
 
 #include "base/src/workers.hpp"
 #include "base/src/channel.hpp"
+#include "client/src/canvas/overlays/part_view.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "shared/src/score_map/edit.hpp"
+#include "shared/src/score_map/layout.hpp"
 #include "shared/src/score_map/schema.hpp"
+
+namespace client::frame::commands {
+struct Commands;
+}
 
 namespace client::document_actions {
 
@@ -78,13 +84,28 @@ struct ScoreMapEditor {
 // The index of the first page with a system (0 when none).
 std::uint32_t first_page_with_system(const shared::score_map::ScoreMap& map);
 
+// The parts layout derived from the map for the parts shown and the pages' shapes (height over
+// width).
+struct PartsLayoutCache {
+  std::vector<std::uint16_t> parts;
+  std::vector<float> aspects;
+  shared::score_map::layout::PartLayout layout;
+};
+
 struct ScoreMapState {
   std::optional<std::uint64_t> probe_key;
   std::optional<base::Receiver<Eligibility>> probe;
   std::optional<AnalysisJob> job;
+  // The running probe of library scores: (score id, splittable) as they come.
+  std::optional<base::Receiver<std::pair<std::string, bool>>> library_probe;
   std::vector<std::uint16_t> parts;
+  // The canvas's layout of the shown parts, their strips in reading order (none: to be laid out
+  // again); emptied when `parts` changes.
+  std::optional<canvas::overlays::part_view::Plan> strips;
   std::uint64_t map_generation = 0;  // grows each time the stored map is read again
   std::optional<shared::score_map::ScoreMap> map;
+  // The parts layout derived from `map`; dropped whenever the map is read again.
+  std::optional<PartsLayoutCache> layout;
   std::optional<std::string> json;  // the stored text `map` was read from
   std::optional<ScoreMapEditor> editor;
   std::optional<Eligibility> eligibility;
@@ -119,8 +140,15 @@ void refresh_score_map(ScoreMapState& m, const crdt::Doc& doc);
 // changes. False for a guest, and for a map whose text would not read back (a coordinate that is
 // not a number).
 bool write_score_map(ScoreMapState& m, DocumentSession& s, const std::optional<shared::score_map::ScoreMap>& map);
-void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids);
-void toggle_part(ScoreMapState& m, std::uint16_t id);
+// Where the board stands when the parts shown change: with pages, the canvas is asked to scroll to
+// the current page, so that the view stays where it was (no queue: nothing is asked).
+struct PartsScroll {
+  frame::commands::Commands* queue = nullptr;
+  std::size_t page_count = 0;
+  std::size_t current_page = 0;
+};
+void set_parts(ScoreMapState& m, const std::vector<std::uint16_t>& ids, const PartsScroll& scroll);
+void toggle_part(ScoreMapState& m, std::uint16_t id, const PartsScroll& scroll);
 
 // The library screens' question for many scores at once: a worker reads each file and answers
 // (score id, splittable) in order, stopping early when nobody listens any more. The worker is
@@ -129,16 +157,11 @@ base::Receiver<std::pair<std::string, bool>> start_library_probe(
     base::Workers& owner, std::shared_ptr<const ScoreMapEngine> engine,
     std::vector<std::pair<std::string, fs::path>> scores);
 
-// The library's probe as the application runs it: at most one worker at a time, its answers
-// taken on the UI thread.
-struct LibrarySplitProbe {
-  std::unique_ptr<base::Workers> workers;
-  std::optional<base::Receiver<std::pair<std::string, bool>>> answers;
-};
-// Called every frame before the library is drawn: moves the answers that came into `offers`;
-// when no probe runs and scores wait in `queue`, hands the whole queue to a new one. True when an
-// answer came (the cards change).
-bool tick_library_split_probe(LibrarySplitProbe& probe, const std::shared_ptr<const ScoreMapEngine>& engine,
+// The library's probe as the application runs it (`library_probe`, on the state's workers): at
+// most one worker at a time, its answers taken on the UI thread. Called every frame before the
+// library is drawn: moves the answers that came into `offers`; when no probe runs and scores wait
+// in `queue`, hands the whole queue to a new one. True when an answer came (the cards change).
+bool tick_library_split_probe(ScoreMapState& m, const std::shared_ptr<const ScoreMapEngine>& engine,
                               std::vector<std::pair<std::string, fs::path>>& queue,
                               std::map<std::string, bool>& offers);
 

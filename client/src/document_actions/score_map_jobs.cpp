@@ -95,23 +95,23 @@ base::Receiver<std::pair<std::string, bool>> start_library_probe(base::Workers& 
   return std::move(rx);
 }
 
-bool tick_library_split_probe(LibrarySplitProbe& probe, const std::shared_ptr<const ScoreMapEngine>& engine,
+bool tick_library_split_probe(ScoreMapState& m, const std::shared_ptr<const ScoreMapEngine>& engine,
                               std::vector<std::pair<std::string, fs::path>>& queue,
                               std::map<std::string, bool>& offers) {
   bool answered = false;
-  while (probe.answers) {
-    auto got = probe.answers->try_recv();
+  while (m.library_probe) {
+    auto got = m.library_probe->try_recv();
     if (got.is_empty()) break;
     if (got.is_disconnected()) {
-      probe.answers.reset();
+      m.library_probe.reset();
       break;
     }
     offers[got->first] = got->second;
     answered = true;
   }
-  if (!probe.answers && !queue.empty() && engine) {
-    if (!probe.workers) probe.workers = std::make_unique<base::Workers>();
-    probe.answers = start_library_probe(*probe.workers, engine, std::exchange(queue, {}));
+  if (!m.library_probe && !queue.empty() && engine) {
+    if (!m.workers) m.workers = std::make_unique<base::Workers>();
+    m.library_probe = start_library_probe(*m.workers, engine, std::exchange(queue, {}));
   }
   return answered;
 }

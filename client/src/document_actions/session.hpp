@@ -28,6 +28,8 @@ namespace client::tools {
 
 namespace client::document_actions {
 
+struct LibraryRuntime;
+
 namespace fs = std::filesystem;
 namespace crdt = platform::crdt;
 using Bytes = std::vector<std::uint8_t>;
@@ -63,10 +65,9 @@ struct DocumentSession {
   std::unique_ptr<sidecar::SidecarState> sidecar;
   std::optional<std::uint64_t> saved_digest;
   std::optional<Toast> toast;
-  // A run without a window: no native dialog opens, the queued paths are taken instead.
+  // A run without a window: no native dialog opens, the library runtime's queued paths are taken
+  // instead.
   bool sandboxed = false;
-  std::optional<fs::path> queued_import_path;
-  std::optional<fs::path> queued_save_path;
   // How many page loads were started, and with which bytes last (the loader itself belongs to
   // the frame).
   std::uint64_t loads_started = 0;
@@ -133,6 +134,9 @@ class ResumeWith {
 // What the commands tell, and ask of, the rest of the application. Every member may be empty.
 struct DocumentWorld {
   Dialogs* dialogs = nullptr;
+  // The library runtime, whose queued paths a run without a window takes in place of the dialogs
+  // (none: nothing is queued).
+  LibraryRuntime* library = nullptr;
   std::vector<RememberedFile> history;  // in history order
   float screen_width = 612.0f;
   std::function<void(const std::string&)> out_line;  // standard output

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/src/utf8.hpp"
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
 
 namespace client::document_actions {
@@ -161,8 +162,7 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
   auto& file = std::get<TransposeEngine::MusicXmlFile>(made);
   std::optional<fs::path> path;
   if (s.sandboxed) {
-    path = std::move(s.queued_save_path);
-    s.queued_save_path.reset();
+    path = take_queued_save(world);
   } else if (world.dialogs) {
     path = world.dialogs->save_file("", compressed ? "Compressed MusicXML" : "MusicXML",
                                     {compressed ? "mxl" : "musicxml"}, file.file_name);

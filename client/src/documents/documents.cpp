@@ -9,6 +9,7 @@
 #include "base/src/diag.hpp"
 #include "base/src/file_bytes.hpp"
 #include "base/src/utf8.hpp"
+#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -143,6 +144,7 @@ class Lend {
     s_.sidecar->pdf_path = std::move(link);
     loads_before_ = s_.loads_started;
     world.dialogs = st.dialogs.get();
+    world.library = d->library_runtime();
     history::HistoryManager* history = d->history();
     if (history)
       for (const history::HistoryItem& item : history::items(*history))
@@ -297,10 +299,10 @@ base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFi
   return open_on_the_road(st, d, file.path, true, std::move(file.bytes));
 }
 
-std::optional<fs::path> pick_file_to_open(DocumentsState& st, const std::string& title, const std::string& filter,
-                                          const std::vector<std::string>& extensions) {
+std::optional<fs::path> pick_file_to_open(DocumentsState& st, da::LibraryRuntime* library, const std::string& title,
+                                          const std::string& filter, const std::vector<std::string>& extensions) {
   if (st.dialogs) return st.dialogs->open_file(title, filter, extensions);
-  return std::exchange(st.session.queued_import_path, std::nullopt);
+  return library ? std::exchange(library->queued_import_path, std::nullopt) : std::nullopt;
 }
 
 bool open_with_dialog(DocumentsState& st, const Deps& d) {
@@ -311,7 +313,7 @@ bool open_with_dialog(DocumentsState& st, const Deps& d) {
   // The desktop's dialog matches its patterns with the letter case as written, so "PDF" is listed
   // beside "pdf" for the scores saved with a capitalised extension.
   const std::optional<fs::path> chosen =
-      pick_file_to_open(st, "", "Supported Files",
+      pick_file_to_open(st, d->library_runtime(), "", "Supported Files",
                         {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
   if (!chosen) return false;
   // The file the user chose opens at once, over a room too: the opening leaves the room (its

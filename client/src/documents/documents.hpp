@@ -41,6 +41,7 @@ struct OpenedFile;
 }  // namespace client::canvas
 namespace client::document_actions {
 struct CropDialog;
+struct LibraryRuntime;
 }  // namespace client::document_actions
 namespace client::history {
 class HistoryManager;
@@ -112,6 +113,8 @@ class Host {
   virtual void library_annotations_saved(const std::filesystem::path& sidecar) const = 0;
   // The library told that a PDF was opened, once its load has started.
   virtual void library_note_opened(const std::filesystem::path& pdf) const = 0;
+  // The library runtime, whose queued paths a run without a window takes for its dialogs.
+  virtual document_actions::LibraryRuntime* library_runtime() const = 0;
   // Every player of the score stopped (a document goes).
   virtual void stop_playback() const = 0;
   // The metric ruler's click track dropped, and which ruler played forgotten.
@@ -165,10 +168,10 @@ base::Result<void> open(DocumentsState& st, const Deps& d, const std::filesystem
 // frame), on the same road as `open`: its marks, the sidecar's upgrade, the library and history.
 base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFile file);
 
-// The file the user picks to open: the one a scripted run queued, else the file dialog's answer
-// (nothing when it was cancelled).
-std::optional<std::filesystem::path> pick_file_to_open(DocumentsState& st, const std::string& title,
-                                                       const std::string& filter,
+// The file the user picks to open: the one a scripted run queued in the library runtime, else the
+// file dialog's answer (nothing when it was cancelled).
+std::optional<std::filesystem::path> pick_file_to_open(DocumentsState& st, document_actions::LibraryRuntime* library,
+                                                       const std::string& title, const std::string& filter,
                                                        const std::vector<std::string>& extensions);
 // Asks for a file (the queued path in a scripted run) and opens it, leaving a room the user is in;
 // false when none was chosen or it did not open.

@@ -76,7 +76,7 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
   const theme::Rect& page = p.page_rect;
   const dl::Vec2 centre{page.min.x + pending.end[0] * page.width(), page.min.y + pending.end[1] * page.height()};
   // In the part view the band holding the guide's end shows the dial, once.
-  if (d->board()->part_plan && !p.visible.contains(centre)) return false;
+  if (d->board()->part_view && !p.visible.contains(centre)) return false;
   if (!it.guide_dial) it.guide_dial = dl::PianoGuideDial{};
   const ImGuiIO& io = ImGui::GetIO();
   dl::PianoGuideDialFrame f;

@@ -225,7 +225,7 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
   const theme::Vec2 anchor{page.min.x + it.palette.anchor[0] * page.width(),
                            page.min.y + it.palette.anchor[1] * page.height()};
   // In the part view the band holding the anchor shows it, once.
-  if (d->board()->part_plan && !p.visible.contains(anchor)) return;
+  if (d->board()->part_view && !p.visible.contains(anchor)) return;
   tools::notation::NotationContext c = notation_context(d);
   const theme::Rect clip = board_clip(d);
   const auto layout = shared::notation_palette::layout(

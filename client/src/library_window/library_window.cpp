@@ -153,10 +153,11 @@ namespace {
 // A probe still at work is looked at again in 250 ms rather than every frame.
 void take_split_answers(LibraryWindowState& w, const LibraryInputs& in, platform::shell::Frame& f) {
   library::LibraryUiState& ui = w.ui;
-  if (document_actions::tick_library_split_probe(*w.split_probe, in.score_map_engine, ui.split_probe_queue,
+  if (!in.score_map) return;
+  if (document_actions::tick_library_split_probe(*in.score_map, in.score_map_engine, ui.split_probe_queue,
                                                  ui.split_offers))
     f.request_repaint();
-  else if (w.split_probe->answers.has_value() || !ui.split_probe_queue.empty())
+  else if (in.score_map->library_probe.has_value() || !ui.split_probe_queue.empty())
     f.request_repaint_after(std::chrono::milliseconds(250));
 }
 

@@ -28,6 +28,7 @@ class PageTextureStore;
 }
 namespace client::document_actions {
 class ScoreMapEngine;
+struct ScoreMapState;
 }
 namespace client::start_page {
 struct StartLayout;
@@ -87,6 +88,8 @@ struct LibraryInputs {
   const shared::instrument_profile::InstrumentProfile* instruments = nullptr;
   // The engine that tells which scores can be split by instrument.
   std::shared_ptr<const document_actions::ScoreMapEngine> score_map_engine;
+  // The score map's state, which runs the probe of the library's scores.
+  document_actions::ScoreMapState* score_map = nullptr;
   // The board's store, which holds the first pages of the scores as textures.
   canvas::PageTextureStore* textures = nullptr;
 

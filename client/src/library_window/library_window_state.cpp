@@ -11,7 +11,7 @@
 
 namespace client::library_window {
 
-LibraryWindowState::LibraryWindowState() : split_probe(std::make_unique<document_actions::LibrarySplitProbe>()) {}
+LibraryWindowState::LibraryWindowState() = default;
 
 OwnedState<LibraryWindowState> make_state() {
   return OwnedState<LibraryWindowState>(new LibraryWindowState());
@@ -19,11 +19,6 @@ OwnedState<LibraryWindowState> make_state() {
 // The last changes are written before the program ends.
 LibraryWindowState::~LibraryWindowState() {
   if (manager) (void)manager->save_if_dirty();
-  // The probe's worker ends before the rest goes: it stops at its next answer once nobody listens.
-  if (split_probe) {
-    split_probe->answers.reset();
-    split_probe->workers.reset();
-  }
 }
 
 }  // namespace client::library_window

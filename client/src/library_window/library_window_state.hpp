@@ -23,7 +23,6 @@ class TextureSink;
 }
 namespace client::document_actions {
 class ManagerPort;
-struct LibrarySplitProbe;
 }
 
 namespace client::library_window {
@@ -65,8 +64,6 @@ struct LibraryWindowState {
   std::optional<start_page::DashboardAction> hub_room_action;
   // The account whose rooms were asked for once, so the recent rooms know their details.
   std::optional<std::string> rooms_asked_for;
-  // The worker that tells which listed scores can be split by instrument.
-  std::unique_ptr<document_actions::LibrarySplitProbe> split_probe;
   LibraryWindowLayout layout;
   ForscoreDialogLayout forscore_layout;
   ArchiveDialogLayout archive_layout;

@@ -196,10 +196,16 @@ void carry_out_score_map(const Deps& d, platform::shell::Frame& f, const chrome:
   if (!d.score_map) return;
   document_actions::ScoreMapState& state = *d.score_map;
   using K = chrome::ScoreMapPick::Kind;
-  const std::vector<std::uint16_t> before = state.parts;
+  // Another choice of parts lays the board out anew: the page being read stays in view.
+  document_actions::PartsScroll scroll;
+  if (d.board) {
+    scroll.queue = d.queue;
+    scroll.page_count = d.board->pages.page_count();
+    scroll.current_page = d.board->canvas.current_page;
+  }
   switch (pick.kind) {
-    case K::FullScore: document_actions::set_parts(state, {}); break;
-    case K::TogglePart: document_actions::toggle_part(state, pick.id); break;
+    case K::FullScore: document_actions::set_parts(state, {}, scroll); break;
+    case K::TogglePart: document_actions::toggle_part(state, pick.id, scroll); break;
     case K::PartLines:
       if (d.show_part_lines) *d.show_part_lines = !*d.show_part_lines;
       break;
@@ -210,9 +216,6 @@ void carry_out_score_map(const Deps& d, platform::shell::Frame& f, const chrome:
         });
       break;
   }
-  // Another choice of parts lays the board out anew: the page being read stays in view.
-  if (state.parts != before && d.board && d.queue && d.board->pages.page_count() > 0)
-    ::client::frame::commands::ask_page(*d.queue, ::client::frame::commands::PageScroll{d.board->canvas.current_page});
   f.request_repaint();
 }
 

@@ -44,7 +44,7 @@ void audition_mute_button(Row& row, const BottomBarView& view, BottomBarActions&
 
 // The page pill's last key: the page view, single or facing pages, reported in `act` when clicked
 // while it may be switched.
-void page_view_toggle(chrome::ChromeRegistry& reg, const BottomBarView& view, BottomBarActions& act, AppTheme th) {
+void page_view_toggle(ImGuiContext* gui, const BottomBarView& view, BottomBarActions& act, AppTheme th) {
   const PageViewKey k = page_view_key(view.page_view);
   chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
                   "page_view",
@@ -54,7 +54,7 @@ void page_view_toggle(chrome::ChromeRegistry& reg, const BottomBarView& view, Bo
                   30,
                   k.facing,
                   k.enabled};
-  if (chrome::show_key(reg, key, th).clicked && k.enabled) act.toggle_page_view = true;
+  if (chrome::show_key(gui, key, th).clicked && k.enabled) act.toggle_page_view = true;
 }
 
 }  // namespace
@@ -64,8 +64,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
   const BottomBarPlan plan = bottom_bar_plan(view.input);
   const AppTheme th = theme::active_theme();
   const Vec2 corner{ctx.board.max.x - 12, ctx.board.max.y - 12};
-  static chrome::ChromeRegistry scratch;
-  chrome::ChromeRegistry& reg = ctx.registry ? *ctx.registry : scratch;
+  ImGuiContext* gui = ctx.gui;
   auto mutes = [&] {
     Row row;
     if (plan.metronome_mute) metronome_mute_button(row, view, act);
@@ -73,12 +72,12 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
   };
   if (plan.corner_only) {
     if (plan.room_pill == RoomPill::Frameless)
-      chrome::bare_at_faded(registry_of(ctx.registry), "room_pill", Pivot::RightBottom, corner, 1, mutes);
+      chrome::bare_at_faded(ctx.gui, "room_pill", Pivot::RightBottom, corner, 1, mutes);
     return act;
   }
   if (plan.page_pill) {
     island(
-        ctx.registry, "page_pill", Pivot::LeftBottom, {ctx.board.min.x + 12, ctx.board.max.y - 12}, ctx.scroll_dim,
+        ctx.gui, "page_pill", Pivot::LeftBottom, {ctx.board.min.x + 12, ctx.board.max.y - 12}, ctx.scroll_dim,
         [&] {
           ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
           if (plan.page_keys) {
@@ -88,7 +87,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             const auto centred = [line_top](float height) { ImGui::SetCursorPosY(line_top + (30 - height) / 2); };
             const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
             const float row_bottom = ImGui::GetCursorScreenPos().y + 30;
-            if (chrome::show_key(reg, {{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30},
+            if (chrome::show_key(gui, {{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30},
                                  th)
                     .clicked)
               act.previous_page = true;
@@ -121,12 +120,12 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             theme::label({count, 12, theme::tokens().text_muted});
             ImGui::SameLine();
             centred(30);
-            if (chrome::show_key(reg, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
+            if (chrome::show_key(gui, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
               act.next_page = true;
             ImGui::SameLine();
             chrome::pill_divider(th, 30);
             ImGui::SameLine();
-            page_view_toggle(reg, view, act, th);
+            page_view_toggle(gui, view, act, th);
             keep_row_bottom(reach_before, row_bottom);
           }
           if (plan.setlist_controls && view.setlist_controls) {
@@ -149,7 +148,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
         });
   }
   if (plan.room_pill == RoomPill::Local) {
-    island(ctx.registry, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
+    island(ctx.gui, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
       const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
       ImGui::Dummy(ImVec2(4, 30));
@@ -164,7 +163,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
       ImGui::SameLine();
       ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, p.y});
       if (chrome::show_key(
-              reg,
+              gui,
               {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30}, th)
               .clicked)
         act.share = true;
@@ -174,7 +173,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
       ImGui::PopStyleVar();
     });
   } else if (plan.room_pill == RoomPill::Frameless) {
-    chrome::bare_at_faded(registry_of(ctx.registry), "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
+    chrome::bare_at_faded(ctx.gui, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
       mutes();
       if (plan.metronome_mute || plan.audition_mute) ImGui::SameLine();
       if (plan.stop_presenting) {

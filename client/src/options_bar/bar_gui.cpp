@@ -19,16 +19,9 @@ using theme::Vec2;
 
 namespace bar_parts {
 
-chrome::ChromeRegistry& registry_of(chrome::ChromeRegistry* reg) {
-  if (reg) return *reg;
-  static chrome::ChromeRegistry scratch;
-  chrome::begin_frame(scratch);
-  return scratch;
-}
-
-Rect island(chrome::ChromeRegistry* reg, std::string_view name, Pivot pivot, Vec2 at, float fade,
+Rect island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
             const std::function<void()>& content) {
-  return chrome::show_island(registry_of(reg), name, pivot, at, fade, theme::active_theme(), content);
+  return chrome::show_island(gui, name, pivot, at, fade, theme::active_theme(), content);
 }
 
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
@@ -96,13 +89,13 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
 
   bool barre_changed = false;
   if (gate.settings_pill) {
-    std::optional<Rect> rail = ctx.registry ? chrome::rect_of(*ctx.registry, "tool_rail") : std::nullopt;
+    std::optional<Rect> rail = ctx.gui ? chrome::rect_of(ctx.gui, "tool_rail") : std::nullopt;
     if (!rail) rail = ctx.last_tool_rail;
-    std::optional<Rect> metronome_key = ctx.registry ? chrome::rect_of(*ctx.registry, "metronome_key") : std::nullopt;
+    std::optional<Rect> metronome_key = ctx.gui ? chrome::rect_of(ctx.gui, "metronome_key") : std::nullopt;
     if (!metronome_key) metronome_key = ctx.metronome_key_place;
     const float left = settings_pill_left(ctx.board, rail, metronome_key);
     const float max_width = row_max_width(ctx.board.max.x - left + 12);
-    island(ctx.registry, "settings_pill", Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
+    island(ctx.gui, "settings_pill", Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
            [&] {
              ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
              // The row sits 3 points below the card's padding and 4 in from its sides; the item
@@ -150,7 +143,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   }
   if (gate.tip_pill) draw_tip_pill(ctx, state, services);
   if (gate.hands_free_pill) {
-    island(ctx.registry, "hands_free_pill", Pivot::RightTop, {ctx.board.max.x - 12, ctx.board.min.y + 12}, 1, [&] {
+    island(ctx.gui, "hands_free_pill", Pivot::RightTop, {ctx.board.max.x - 12, ctx.board.min.y + 12}, 1, [&] {
       if (chrome::show_hands_free_pill(services.hands_free_paused())) {
         services.toggle_hands_free_pause();
         theme::request_repaint();

@@ -65,7 +65,7 @@ struct BarContext {
   bool show_tool_settings = true;
   bool timeline_locked = false;
   theme::Rect board;                   // the board area (below the toolbox strip)
-  chrome::ChromeRegistry* registry = nullptr;
+  ImGuiContext* gui = nullptr;
   // The tool rail's rectangle and the metronome key's as the chrome laid them out for this frame
   // (the rail's last rectangle before it was laid out): both are drawn after the bar.
   std::optional<theme::Rect> last_tool_rail;

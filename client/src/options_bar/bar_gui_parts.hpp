@@ -38,10 +38,9 @@ inline void badge_and_rule(Row& row, std::string_view text, Color32 accent, bool
   draw_separator(row);
 }
 
-// The frame's registry of islands; without one, a scratch registry emptied at each call.
-chrome::ChromeRegistry& registry_of(chrome::ChromeRegistry* reg);
-// A framed island of the chrome; without a registry its rectangle goes to a scratch one.
-Rect island(chrome::ChromeRegistry* reg, std::string_view name, chrome::Pivot pivot, theme::Vec2 at, float fade,
+// A framed island of the chrome, recorded in the toolkit's memory of `gui` (the current context
+// when null).
+Rect island(ImGuiContext* gui, std::string_view name, chrome::Pivot pivot, theme::Vec2 at, float fade,
             const std::function<void()>& content);
 
 // The metric ruler's options and its audio options over the armed ruler style.

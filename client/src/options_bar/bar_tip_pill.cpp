@@ -47,10 +47,10 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
   const std::string text = shown_tip(deck, state.tips.index);
   if (text.empty()) return;
   std::optional<Rect> settings, rail, metronome_key;
-  if (ctx.registry) {
-    settings = chrome::rect_of(*ctx.registry, "settings_pill");
-    rail = chrome::rect_of(*ctx.registry, "tool_rail");
-    metronome_key = chrome::rect_of(*ctx.registry, "metronome_key");
+  if (ctx.gui) {
+    settings = chrome::rect_of(ctx.gui, "settings_pill");
+    rail = chrome::rect_of(ctx.gui, "tool_rail");
+    metronome_key = chrome::rect_of(ctx.gui, "metronome_key");
   }
   if (!rail) rail = ctx.last_tool_rail;
   if (!metronome_key) metronome_key = ctx.metronome_key_place;
@@ -58,7 +58,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
   const AppTheme th = theme::active_theme();
   const PillColors c = pill_colors(th);
   bool next = false, close = false;
-  chrome::bare_at_faded(registry_of(ctx.registry), kTipPill, Pivot::LeftTop, place.top_left, ctx.scroll_dim, [&] {
+  chrome::bare_at_faded(ctx.gui, kTipPill, Pivot::LeftTop, place.top_left, ctx.scroll_dim, [&] {
     ImDrawList* d = ImGui::GetWindowDrawList();
     ImDrawListSplitter split;
     split.Split(d, 2);
@@ -122,20 +122,17 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && tr.hovered && tr.rect.contains(vv(io.MouseClickedPos[0])) &&
         !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left))
       next = true;
-    if (ctx.registry) {
-      chrome::note_rect(*ctx.registry, kTipBulbRect, bulb.rect);
-      chrome::note_rect(*ctx.registry, kTipTextRect, tr.rect);
-      chrome::note_rect(*ctx.registry, kTipClickArea,
-                        {bulb.rect.min, {tr.rect.max.x, std::max(bulb.rect.max.y, tr.rect.max.y)}});
+    if (ctx.gui) {
+      chrome::note_rect(ctx.gui, kTipBulbRect, bulb.rect);
+      chrome::note_rect(ctx.gui, kTipTextRect, tr.rect);
     }
     if (tr.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     theme::draw_text(d, {tp.x, tp.y + (22 - ss.y) / 2}, shown, 12, c.secondary);
     if (truncated) tr.fancy_tooltip(text);
     ImGui::SameLine();
-    static chrome::ChromeRegistry scratch;
-    chrome::ChromeRegistry& reg = ctx.registry ? *ctx.registry : scratch;
+    ImGuiContext* gui = ctx.gui;
     chrome::Key next_key{{"", theme::icon_next}, "tip_next", "Another tip", "", "", 22};
-    if (chrome::show_key(reg, next_key, th).clicked) next = true;
+    if (chrome::show_key(gui, next_key, th).clicked) next = true;
     ImGui::SameLine();
     chrome::Key close_key{{"", theme::icon_close},
                           "tip_close",
@@ -143,7 +140,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
                           "",
                           "Closed on this toolbar until it has a new tip. View > Tip Bar brings it back.",
                           22};
-    if (chrome::show_key(reg, close_key, th).clicked) close = true;
+    if (chrome::show_key(gui, close_key, th).clicked) close = true;
     ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(5, 22));
     ImGui::Dummy(ImVec2(0, 4));

@@ -354,8 +354,7 @@ void arrival_toast(OverlaysState& o, const OverlaysRoomInputs& in, commands::Com
   const bool dark = in.dark_rosewood;
   std::optional<std::uint16_t> jump;
   // The toast is a floating island of the chrome, hung by its top centre, kept off by the tools.
-  chrome::ChromeRegistry unrecorded;
-  chrome::ChromeRegistry& islands = in.chrome_islands ? *in.chrome_islands : unrecorded;
+  ImGuiContext* islands = ImGui::GetCurrentContext();
   const ov::IslandFrame island = [&](std::string_view name, Vec2 at, Vec2 content,
                                      const std::function<void()>& body) {
     // Kept inside the window by the size the card will have, known before it is drawn.

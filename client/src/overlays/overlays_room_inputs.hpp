@@ -27,9 +27,6 @@ struct ViewfinderAnimation;
 namespace client::sync {
 struct RoomSession;
 }
-namespace client::chrome {
-struct ChromeRegistry;
-}
 namespace platform::crdt {
 class Doc;
 }
@@ -66,9 +63,6 @@ struct OverlaysRoomInputs {
   // The user name of the settings, the author of a comment's jump pulse.
   std::string settings_user;
   bool dark_rosewood = false;
-  // The chrome's islands of this frame, where the arrival toast records its own (none: the toast
-  // is drawn but not recorded).
-  chrome::ChromeRegistry* chrome_islands = nullptr;
 
   // The board: whether its frame runs, the window the pages are shown in (none before the first
   // layout), the current page, the pages' sizes with the document's crop, the view laid out, and

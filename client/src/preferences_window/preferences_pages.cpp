@@ -251,7 +251,7 @@ void acoustic_turn_section(PreferencesWindowState& w, const Deps& d) {
   if (ImGui::SliderFloat("##turn_ahead", &beats, 0.0f, 4.0f, "")) beats = std::round(beats * 2.0f) / 2.0f;
   ImGui::SameLine(0, 10);
   theme::label({fmt::format("{:.1f} beats", std::isfinite(beats) ? beats : 1.0f), 13, p.text});
-  chrome::note_rect(d.chrome->registry, "preferences:turn_ahead",
+  chrome::note_rect(ImGui::GetCurrentContext(), "preferences:turn_ahead",
                     {theme::vv(row_top), {row_top.x + 140, ImGui::GetCursorScreenPos().y - ImGui::GetStyle().ItemSpacing.y}});
   if (beats != acoustic.config.anticipation_beats) {
     shared::audio_tracker::AcousticPageTurnConfig next = acoustic.config;
@@ -276,7 +276,7 @@ void sound_check_panel(const Deps& d) {
   // stored one differs (an automatic choice becomes the chip's own instrument).
   namespace sa = shared::score_audio;
   const uint8_t instrument = practice::acoustic::listening_instrument(config);
-  if (const auto chosen = chrome::sound_check_panel(d.chrome->registry, instrument, reading.has_value(), reading,
+  if (const auto chosen = chrome::sound_check_panel(ImGui::GetCurrentContext(), instrument, reading.has_value(), reading,
                                                     start_stop, theme::active_theme())) {
     const sa::InstrumentChoice fixed = sa::choice::Fixed{static_cast<sa::PlaybackInstrument>(*chosen)};
     if (config.hidden_bar_instrument != fixed) {

@@ -31,6 +31,7 @@ struct Memory {
   bool restore_failed = false;    // the saved value could not be read: none
   std::unordered_map<uint32_t, Anim> anims;
   std::unordered_map<uint32_t, double> temp;
+  std::unordered_map<uint32_t, std::any> data;
   double last_move = 0;
   // Where the pointer was at the last frame: the toolkit reports no movement for the frame in
   // which a pointer comes into the window, though it has just arrived.
@@ -382,6 +383,7 @@ std::optional<double> temp_get(uint32_t id) {
 
 void temp_set(uint32_t id, double value) { mem().temp[id] = value; }
 void temp_remove(uint32_t id) { mem().temp.erase(id); }
+std::any& temp_slot(ImGuiContext* ctx, uint32_t id) { return mem(ctx).data[id]; }
 
 bool hover_help_ready() {
   Memory& m = mem();

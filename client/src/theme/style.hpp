@@ -2,6 +2,7 @@
 // Installing a theme into the toolkit, the active-theme slot that every widget reads, and the
 // toolkit facilities the widgets rely on that Dear ImGui does not have: per-id animation,
 // temporary memory and a tooltip delay.
+#include <any>
 #include <cstdint>
 #include <optional>
 
@@ -83,6 +84,22 @@ float animate_bool(uint32_t id, bool target, float time = kDefaultAnimationTime)
 std::optional<double> temp_get(uint32_t id);
 void temp_set(uint32_t id, double value);
 void temp_remove(uint32_t id);
+// Temporary memory of any value per id in a context (the current one when null): it survives
+// from frame to frame, is never saved and ends with its context. The slot is empty until a value
+// is put into it.
+std::any& temp_slot(ImGuiContext* ctx, uint32_t id);
+// The value under `id`, put there as T{} when the slot is empty or holds another type.
+template <class T>
+T& temp_value(ImGuiContext* ctx, uint32_t id) {
+  std::any& slot = temp_slot(ctx, id);
+  if (T* v = std::any_cast<T>(&slot)) return *v;
+  return slot.emplace<T>();
+}
+// The value under `id`, or null when none of that type was put there.
+template <class T>
+const T* temp_peek(ImGuiContext* ctx, uint32_t id) {
+  return std::any_cast<T>(&temp_slot(ctx, id));
+}
 // Hover help shows once the pointer has rested for the tooltip delay (a move or a held button
 // starts the rest again).
 bool hover_help_ready();

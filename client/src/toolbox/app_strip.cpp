@@ -95,9 +95,7 @@ ToolboxFrame toolbox_content(ToolboxState& state, const Deps& d, platform::shell
   in.menus.menu.document_open = d->document_path().has_value();
   in.menus.menu.host = state.strip.room_role == 1;
   d->fill_view_menus(in.menus, f.fullscreen());
-  chrome::ChromeRegistry scratch;
-  chrome::ChromeRegistry& reg = d.registry ? *d.registry : scratch;
-  ToolboxFrame frame = show_toolbox_content(reg, in, area, theme::active_theme());
+  ToolboxFrame frame = show_toolbox_content(f.imgui(), in, area, theme::active_theme());
   if (auto error = apply_report(d, state, frame, f.now(), f.time()); error) d->toast("⚠️ " + *error);
   return frame;
 }

@@ -94,8 +94,6 @@ struct Deps {
   const bool* turning_enabled = nullptr;
   // The score playback's menu open.
   bool* playback_menu_open = nullptr;
-  // The chrome's registry the strip's widgets record themselves in (a scratch one without).
-  chrome::ChromeRegistry* registry = nullptr;
   // The rest, asked of the program each frame.
   std::shared_ptr<const Host> host;
   const Host* operator->() const { return host.get(); }

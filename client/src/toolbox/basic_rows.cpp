@@ -252,7 +252,7 @@ bool apply_stamp_change(StampValues& armed, const StampValues& picked, history::
   return hooks.restyle_placed(*last_placed, armed.color, armed.size);
 }
 
-NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, const std::vector<uint8_t>& recents,
+NotationReport show_notation_row(Row& row, ImGuiContext* gui, const std::vector<uint8_t>& recents,
                                  uint8_t armed, StampValues stamp, std::string_view hint_text) {
   NotationReport r;
   row.spacing = 6;
@@ -266,7 +266,7 @@ NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, con
     row.place(static_cast<float>(marks.size()) * 28 - 2, 26);  // cells of 26, 2 apart
     const std::optional<ns::NotationSymbol> held =
         armed < ns::kSymbolCount ? std::optional(static_cast<ns::NotationSymbol>(armed)) : std::nullopt;
-    if (const auto picked = chrome::recents_row(registry, marks, held, theme::active_theme()))
+    if (const auto picked = chrome::recents_row(gui, marks, held, theme::active_theme()))
       r.recent_picked = static_cast<uint8_t>(*picked);
   }
   row.spacing = 6;

@@ -18,9 +18,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "shared/src/metric_ruler/metric_ruler_config.hpp"
 
-namespace client::chrome {
-struct ChromeRegistry;
-}  // namespace client::chrome
+struct ImGuiContext;
 
 namespace client::toolbox {
 
@@ -136,8 +134,8 @@ struct NotationReport {
   std::optional<uint8_t> recent_picked;
   StampReport stamp;
 };
-// The recent symbols are the notation toolbar's recents row, recorded in `registry`.
-NotationReport show_notation_row(Row& row, chrome::ChromeRegistry& registry, const std::vector<uint8_t>& recents,
+// The recent symbols are the notation toolbar's recents row, recorded in the toolkit's memory of `gui`.
+NotationReport show_notation_row(Row& row, ImGuiContext* gui, const std::vector<uint8_t>& recents,
                                  uint8_t armed, StampValues stamp, std::string_view hint);
 
 // ---------------------------------------------------------------------------------------------

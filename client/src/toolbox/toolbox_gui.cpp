@@ -133,15 +133,15 @@ JumpColours jump_colours(AppTheme th) {
 // A 20-point key of the tempo row, with its tooltip shown also while disabled; true when clicked.
 // The tempo row's "−" and "+": 20-point chrome keys with the painted sign the zoom keys carry as
 // their face and the tooltip as their title.
-bool tempo_key(chrome::ChromeRegistry& reg, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip,
+bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip,
                AppTheme th) {
   const chrome::Key k{{"", sign}, id, tooltip, "", "", 20, false, enabled};
-  return chrome::show_key(reg, k, th).clicked && enabled;
+  return chrome::show_key(gui, k, th).clicked && enabled;
 }
 
 }  // namespace
 
-theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
+theme::Response jump_start_row(ImGuiContext* gui, AppTheme th) {
   const JumpColours c = jump_colours(th);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -149,7 +149,7 @@ theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
   r.clicked = ImGui::InvisibleButton("##score_jump_start", ImVec2(width, 26));
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + width, pos.y + 26}};
-  chrome::note_rect(reg, "score_jump_start", r.rect);
+  chrome::note_rect(gui, "score_jump_start", r.rect);
   if (r.hovered) {
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     ImGui::SetTooltip("Take the dial back to the first bar of the score.");
@@ -169,7 +169,7 @@ theme::Response jump_start_row(chrome::ChromeRegistry& reg, AppTheme th) {
   return r;
 }
 
-PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppTheme th, bool doubtful_bars,
+PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, bool doubtful_bars,
                                     uint16_t base_bpm) {
   PlayMenuResult out;
   const theme::Tokens& t = theme::tokens();
@@ -205,17 +205,17 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     theme::label({"Tempo", 13.5f, t.text, serif});
     const float minus_x = right - 20 - 4 - bpm_size.x - 4 - 20;
     ImGui::SetCursorScreenPos({minus_x, key_y});
-    if (tempo_key(reg, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower", th))
+    if (tempo_key(gui, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower", th))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
     ImGui::SetCursorScreenPos({minus_x + 20 + 4, text_y});
     theme::label({bpm, 13.5f, t.text, serif});
     ImGui::SetCursorScreenPos({right - 20, key_y});
-    if (tempo_key(reg, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
+    if (tempo_key(gui, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
     // The row's height as an item, so that the gap after it is added to the usual spacing.
     ImGui::SetCursorScreenPos({left, top.y});
     ImGui::Dummy(ImVec2(0, row_h));
     theme::extra_gap(6);
-    if (jump_start_row(reg, th).clicked) out.jump = true;
+    if (jump_start_row(gui, th).clicked) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }
@@ -229,7 +229,7 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
   return out;
 }
 
-ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput& in, Rect area, AppTheme th) {
+ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect area, AppTheme th) {
   ToolboxFrame out;
   StripReport& r = out.strip;
   const StripState& s = *in.state;
@@ -255,14 +255,14 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   const Vec2 key{kStripKeySize, kStripKeySize};
   ImGui::PushID("toolbox");
   row.place(key);
-  r.close = chrome::show_key(reg,
+  r.close = chrome::show_key(gui,
                              strip_key(theme::icon_close, "close_document", "Close", "",
                                        "Close this score and go back to the dashboard."),
                              th)
                 .clicked;
   row.place(key);
   r.preferences =
-      chrome::show_key(reg, strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), th)
+      chrome::show_key(gui, strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), th)
           .clicked;
   if (s.hands_free_enabled) {
     static constexpr std::string_view kEye = "\U0001F441";
@@ -270,7 +270,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
     const Vec2 size = button_size(kEye);
     row.place(size);
     r.eye = glyph_button("hands_free_eye", kEye, size, face.color, face.struck, "");
-    chrome::note_rect(reg, "hands_free_eye", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+    chrome::note_rect(gui, "hands_free_eye", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
   }
   if (s.acoustic_enabled && s.page_count >= 1) {
     static constexpr std::string_view kEar = "\U0001F442";
@@ -287,7 +287,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
     row.place(size);
     const bool clicked = glyph_button("acoustic_ear", kEar, size, face.color, face.struck, face.hover);
     r.ear = clicked && face.clickable;
-    chrome::note_rect(reg, "acoustic_ear", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+    chrome::note_rect(gui, "acoustic_ear", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
   }
   {
     const float x = row.place({chrome::kPillDividerWidth, kStripKeySize});
@@ -297,7 +297,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
                                               theme::to_toolkit(chrome::border_color(th)));
   }
   row.place(key);
-  r.zoom_in = chrome::show_key(reg,
+  r.zoom_in = chrome::show_key(gui,
                                strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
                                          "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
                                th)
@@ -305,9 +305,9 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
   int percent = static_cast<int>(zoom_field_value(s.zoom));
   if (options_bar::strip_zoom(percent)) r.field = percent;
-  chrome::note_rect(reg, "strip_zoom", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
+  chrome::note_rect(gui, "strip_zoom", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
   const float zoom_out_left = row.place(key);
-  r.zoom_out = chrome::show_key(reg,
+  r.zoom_out = chrome::show_key(gui,
                                 strip_key(theme::icon_minus, "zoom_out", "Zoom out", "",
                                           "Ctrl+0 (or Cmd+0) goes back to 100%."),
                                 th)
@@ -321,7 +321,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   if (r.play_menu_shown) {
     row.place(key);
     const chrome::KeyResult k =
-        chrome::show_key(reg,
+        chrome::show_key(gui,
                          strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
                                    "Whether the bars the reader could not verify play, the tempo, and a jump back "
                                    "to the beginning.",
@@ -337,7 +337,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
                                      : strip_key(theme::icon_play, "score_play", "Play", "",
                                                  "Play the score from the page in view.", false,
                                                  !s.reading_job_running);
-    r.play = chrome::show_key(reg, play, th).clicked;
+    r.play = chrome::show_key(gui, play, th).clicked;
   }
   const BadgeFace badge =
       zoom_badge(row.left() - r.menu_right, s.presenter_active, s.own_zoom_span, s.presenter_zoom_span);
@@ -346,7 +346,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
     row.place(strip_badge_size(badge.text));
     theme::Response b = strip_badge(badge.text, badge.emphasised, th);
     if (b.hovered) ImGui::SetTooltip("%.*s", int(kBadgeHover.size()), kBadgeHover.data());
-    chrome::note_rect(reg, "zoom_badge", b.rect);
+    chrome::note_rect(gui, "zoom_badge", b.rect);
     r.badge = b.clicked;
   }
   ImGui::PopID();
@@ -370,7 +370,7 @@ ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput&
   // The playback pop-up below the "Playback options" key.
   if (r.play_menu_shown && s.playback_menu_open && menu_key) {
     out.repaint = true;
-    r.play_menu_result = show_score_play_menu(reg, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme.value_or(th),
+    r.play_menu_result = show_score_play_menu(gui, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme.value_or(th),
                                               s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
     // A press on the menu key is the key's own: its click closes the menu, which a press counted
     // as outside the menu would first close and the click then open again.

@@ -26,15 +26,15 @@ struct StripInput {
 };
 
 // The strip inside `area` (the panel's inner rectangle).
-ToolboxFrame show_toolbox_content(chrome::ChromeRegistry& reg, const StripInput& in, chrome::Rect area,
+ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, chrome::Rect area,
                                   chrome::AppTheme theme);
 
 // The playback pop-up with its top-left corner at `at`: whether the doubtful bars play, the tempo
 // in steps of 5 and the jump back to the first bar.
-PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, chrome::Vec2 at, chrome::AppTheme theme,
+PlayMenuResult show_score_play_menu(ImGuiContext* gui, chrome::Vec2 at, chrome::AppTheme theme,
                                     bool doubtful_bars, uint16_t base_bpm);
 // The popup's full-width jump row, recorded as "score_jump_start"; a click is the jump.
-theme::Response jump_start_row(chrome::ChromeRegistry& reg, chrome::AppTheme theme);
+theme::Response jump_start_row(ImGuiContext* gui, chrome::AppTheme theme);
 
 // A small pill-shaped text badge of the strip; it takes clicks only when clickable.
 theme::Response strip_badge(std::string_view text, bool clickable, chrome::AppTheme theme);

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "platform/src/shell/pass_through.hpp"
 
 namespace platform::shell {
 
@@ -58,8 +57,7 @@ ItemRecorder::ItemRecorder() {
 
 void record_items(ImGuiContext* imgui, ItemRecorder* recorder) {
   imgui->TestEngine = recorder ? &recorder->sink_ : nullptr;
-  // Windows that let the pointer through read the same hooks.
-  imgui->TestEngineHookItems = recorder != nullptr || passes_pointer_through(imgui);
+  imgui->TestEngineHookItems = recorder != nullptr;
 }
 
 }  // namespace platform::shell
