@@ -88,7 +88,7 @@ bool workers_over(pid_t pid) {
 
 // One run: the program opens `pdf` in a copy of the warm home `warm`, is given a next-page key
 // `steps` times (a long score is then at its last page) and quits once the last page had time to
-// be drawn; its peak memory, or nothing when the window never came.
+// be drawn; its peak memory, or nothing when the window never came or the reading did not end.
 std::optional<double> one_run(const std::string& program, const std::string& pdf, int steps, int cpu,
                               const fs::path& warm, const fs::path& home) {
   const std::vector<std::string> env = bench::fresh_home(warm, home);
