@@ -3,8 +3,9 @@
 // long one) given the same keys. Both are the real program in a real window (an X display; without one the bench starts
 // itself again under xvfb-run), pinned with taskset to the processor the bench starts on, the
 // side that goes first changing from run to run. The peak is the kernel's high-water mark of the
-// program's resident memory (VmHWM), read just before it is told to quit; with software OpenGL the
-// page textures are in that memory too.
+// program's resident memory (VmHWM), read just before it is told to quit, once the score's reading
+// and the playback worked out from it are over; with software OpenGL the page textures are in that
+// memory too.
 //
 // Both sides start warm, from a copy of one home folder that a start before the runs filled (the
 // font atlases, the settings): a side that builds its caches in the run it is measured in would
@@ -23,13 +24,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -52,9 +56,39 @@ double peak_mb(pid_t pid) {
   return 0;
 }
 
+// Whether a thread of the process has one of these names (the names the program gives its
+// workers).
+bool has_thread_named(pid_t pid, std::span<const std::string_view> names) {
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(fmt::format("/proc/{}/task", pid), ec)) {
+    std::ifstream in(task.path() / "comm");
+    std::string name;
+    std::getline(in, name);
+    if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+  }
+  return false;
+}
+
+// Waits until the score's reading and the playback worked out from it are over and the program
+// has been quiet since; false when they are not within five minutes. Both run on threads of their
+// own below the window's priority: on a processor other work shares, the program can use almost
+// nothing for a while as they wait their turn, so quiet alone does not say they are over. The
+// playback's thread starts only once the window has taken the reading, hence a second look after
+// a quiet spell.
+bool workers_over(pid_t pid) {
+  static constexpr std::array<std::string_view, 2> kWorkers = {"hidden-bars", "play-prepare"};
+  for (const auto give_up = std::chrono::steady_clock::now() + 300s; std::chrono::steady_clock::now() < give_up;) {
+    bench::wait_until_quiet(pid);
+    if (has_thread_named(pid, kWorkers)) continue;
+    bench::wait_until_quiet(pid);
+    if (!has_thread_named(pid, kWorkers)) return true;
+  }
+  return false;
+}
+
 // One run: the program opens `pdf` in a copy of the warm home `warm`, is given a next-page key
 // `steps` times (a long score is then at its last page) and quits once the last page had time to
-// be drawn; its peak memory, or nothing when the window never came.
+// be drawn; its peak memory, or nothing when the window never came or the reading did not end.
 std::optional<double> one_run(const std::string& program, const std::string& pdf, int steps, int cpu,
                               const fs::path& warm, const fs::path& home) {
   const std::vector<std::string> env = bench::fresh_home(warm, home);
@@ -69,9 +103,9 @@ std::optional<double> one_run(const std::string& program, const std::string& pdf
     for (int i = 0; i < steps; ++i) keys.push_back("ctrl+Right");
     if (steps > 0) bench::run(keys);
     std::this_thread::sleep_for(1500ms);  // the last pages drawn
-    // The peak counts the score's whole reading, which runs behind the pages: it must be over.
-    bench::wait_until_quiet(pid);
-    peak = peak_mb(pid);
+    // The peak counts the score's whole reading and the playback worked out from it, which run
+    // behind the pages: both must be over.
+    if (workers_over(pid)) peak = peak_mb(pid);
   }
   bench::end(pid);
   return peak;
@@ -134,7 +168,7 @@ int main(int argc, char** argv) {
                bench::show(bench::spread(p.ours), 1) + " MB");
     fmt::print("  {:<34} {:>24}\n", "one page", bench::show(bench::spread(p.ref), 1) + " MB");
     fmt::print("  {:<34} {:>24}\n", "ratio", bench::show(p.ratio()));
-    if (failed) fmt::print("  ({} runs left out: a window never came)\n", failed);
+    if (failed) fmt::print("  ({} runs left out: a window never came, or the reading did not end)\n", failed);
   }
   fs::remove_all(dir);
   return 0;
