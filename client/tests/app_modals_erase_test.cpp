@@ -376,7 +376,8 @@ TEST_F(AppDocumentsTest, AnEraserClickInARoomSendsTheWholeDocument) {
 
 // An erased mark leaves nothing that remembers it: the Mover's selection and the mark its drag
 // holds, the text or comment being edited (their inputs close), the barre whose label dial is
-// open and the chord symbol being edited. What remembers another mark stays.
+// open, the barre the options bar restyles and the chord symbol being edited. What remembers
+// another mark stays.
 TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -400,6 +401,7 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     o.composer.editing_id = c.remembered;
     f.barre_dial = overlays::OpenBarreDial{0, {0.2f, 0.2f}, 0.4f, std::string(c.remembered)};
     t.instruments->chords.edited = c.remembered;
+    t.page.last_dial_barre = c.remembered;
     app->forget_erased(tools::SelectedItem{tools::SelKind::Stroke, "b1"});
     EXPECT_EQ(t.selection.has_value(), c.kept);
     EXPECT_EQ(t.page.held.has_value(), c.kept);
@@ -408,12 +410,14 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     EXPECT_EQ(o.composer.editing_id.has_value(), c.kept);
     EXPECT_EQ(f.barre_dial.has_value(), c.kept);
     EXPECT_EQ(t.instruments->chords.edited.has_value(), c.kept);
+    EXPECT_EQ(t.page.last_dial_barre.has_value(), c.kept) << "the options bar's barre target";
     t.selection.reset();
     t.page.held.reset();
     o.text = {};
     o.composer = {};
     f.barre_dial.reset();
     t.instruments->chords.edited.reset();
+    t.page.last_dial_barre.reset();
   }
 }
 }  // namespace
