@@ -390,7 +390,8 @@ TEST_F(AppDocumentsTest, AnEraserClickInARoomSendsTheWholeDocument) {
 
 // An erased mark leaves nothing that remembers it: the Mover's selection and the mark its drag
 // holds, the text or comment being edited (their inputs close), the barre whose label dial is
-// open and the chord symbol being edited. What remembers another mark stays.
+// open, the barre the options bar restyles and the chord symbol being edited. What remembers
+// another mark stays.
 TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
@@ -414,6 +415,7 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     o.composer.editing_id = c.remembered;
     f.barre_dial = overlays::OpenBarreDial{0, {0.2f, 0.2f}, 0.4f, std::string(c.remembered)};
     t.instruments->chords.edited = c.remembered;
+    t.page.last_dial_barre = c.remembered;
     app->forget_erased(tools::SelectedItem{tools::SelKind::Stroke, "b1"});
     EXPECT_EQ(t.selection.has_value(), c.kept);
     EXPECT_EQ(t.page.held.has_value(), c.kept);
@@ -422,14 +424,61 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     EXPECT_EQ(o.composer.editing_id.has_value(), c.kept);
     EXPECT_EQ(f.barre_dial.has_value(), c.kept);
     EXPECT_EQ(t.instruments->chords.edited.has_value(), c.kept);
+    EXPECT_EQ(t.page.last_dial_barre.has_value(), c.kept) << "the options bar's barre target";
     t.selection.reset();
     t.page.held.reset();
     o.text = {};
     o.composer = {};
     f.barre_dial.reset();
     t.instruments->chords.edited.reset();
+    t.page.last_dial_barre.reset();
   }
 }
+// Committing the edit of a text mark ends the edit in the call itself, whatever the text: the
+// edit's target, the editor's place on the page and its buffer are gone when it returns (a text
+// of blanks deletes the mark); without an edit under way nothing changes.
+TEST_F(AppDocumentsTest, CommittingATextEditEndsTheEditInTheCall) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  struct Case {
+    const char* typed;
+    std::optional<std::string> stored;  // the mark's text after the commit; none: deleted
+  };
+  const Case cases[] = {{"allegro", "allegro"}, {"  ", std::nullopt}};
+  const auto stored_text = [&](const std::string& id) -> std::optional<std::string> {
+    const auto texts = sidecar::from_doc(*app->annotations->doc).texts;
+    const auto it = texts.find(id);
+    if (it == texts.end()) return std::nullopt;
+    return it->second.text;
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string id = "text-edit-" + std::to_string(++n);
+    model::TextData mark;
+    mark.id = id;
+    mark.author = app->local_user();
+    mark.pos = {0.3f, 0.3f};
+    mark.text = "andante";
+    instrument_testing::write_from_elsewhere(*app, mark);
+    // The page's text input open on the mark, as it opens when the edit begins.
+    canvas::overlays::TextInputState& editor = overlays::state(*app).text;
+    editor.open = true;
+    editor.anchor = {mark.pos[0], mark.pos[1]};
+    editor.buffer = mark.text;
+    editor.editing_id = id;
+    EXPECT_TRUE(app->commit_text_edit(c.typed));
+    EXPECT_FALSE(editor.editing_id) << "the edit's target is taken";
+    EXPECT_FALSE(editor.open) << "the editor's place is cleared";
+    EXPECT_TRUE(editor.buffer.empty()) << "the buffer is emptied";
+    EXPECT_EQ(stored_text(id), c.stored);
+    EXPECT_FALSE(app->commit_text_edit("again")) << "no edit under way";
+    h.run_frames_until_idle(*app, 3);
+  }
+}
+
 }  // namespace
 }  // namespace client::app::documents_test
 

@@ -96,4 +96,45 @@ TEST(Harmonics, EachPlacedMarkingIsItsOwnUndoStepInTheArmedStyle) {
   EXPECT_TRUE(it::stored_violin_harmonic(t, *a));
 }
 
+// The Mover's move of a marking: by the offset, each coordinate stopped at the page's edge, into
+// the document and into the marking map it is handed (the table of the sidecar state's harmonics).
+TEST(Harmonics, AMoveStopsAtEachEdgeAndReachesTheMarkingMapItIsHanded) {
+  struct Case {
+    std::array<float, 2> by;
+    std::array<float, 2> want;
+  };
+  const Case cases[] = {{{0.1f, -0.1f}, {0.6f, 0.4f}},
+                        {{0.7f, 0.1f}, {1.0f, 0.6f}},
+                        {{-0.9f, -0.8f}, {0.0f, 0.0f}},
+                        {{0.3f, 0.6f}, {0.8f, 1.0f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.by[0] << ", " << c.by[1]);
+    platform::crdt::Doc doc;
+    client::sidecar::SidecarState state;
+    it::StampTarget t{doc, state, "ana"};
+    it::HarmonicTool tool;
+    const auto id = it::violin_harmonic_click(t, tool, 0, {0.5f, 0.5f}, 500, 800, 1);
+    ASSERT_TRUE(id);
+    client::sidecar::ById<shared::violin_harmonic::ViolinHarmonicData> markings;
+    {
+      auto txn = doc.transact_mut();
+      it::violin_harmonic::move_in(doc, *txn, markings, *id, c.by[0], c.by[1]);
+    }
+    const auto stored = it::stored_violin_harmonic(t, *id);
+    ASSERT_TRUE(stored);
+    EXPECT_FLOAT_EQ(stored->pos[0], c.want[0]);
+    EXPECT_FLOAT_EQ(stored->pos[1], c.want[1]);
+    ASSERT_EQ(markings.count(*id), 1u);
+    EXPECT_EQ(markings.at(*id).pos, stored->pos);
+  }
+  // A marking that is not there moves nothing and adds nothing.
+  platform::crdt::Doc doc;
+  client::sidecar::ById<shared::violin_harmonic::ViolinHarmonicData> markings;
+  {
+    auto txn = doc.transact_mut();
+    it::violin_harmonic::move_in(doc, *txn, markings, "harmonic-none", 0.1f, 0.1f);
+  }
+  EXPECT_TRUE(markings.empty());
+}
+
 }  // namespace

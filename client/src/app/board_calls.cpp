@@ -234,9 +234,16 @@ bool PdfViewerApp::begin_text_edit(const std::string& id) {
 bool PdfViewerApp::commit_text_edit(const std::string& text) {
   if (!annotations->doc || !board || !board->tools || !overlays || !overlays->text.editing_id) return false;
   const tools::ToolStyles& styles = *tool_styles;
-  document_actions::TextEdit edit{*overlays->text.editing_id, styles.text_color,
+  // The edit ends here, whatever becomes of the mark: its target, the editor's place on the page
+  // and its buffer go (the text is taken first, in case it is the buffer itself).
+  const std::string typed = text;
+  canvas::overlays::TextInputState& editor = overlays->text;
+  document_actions::TextEdit edit{std::move(*editor.editing_id), styles.text_color,
                                   styles.text_size > 0 ? styles.text_size : 16.0f};
-  return document_actions::commit_text_edit(*annotations->doc, *board->tools->written, edit, text,
+  editor.editing_id.reset();
+  editor.open = false;
+  editor.buffer.clear();
+  return document_actions::commit_text_edit(*annotations->doc, *board->tools->written, edit, typed,
                                             board->tools->selection, board->tools->page.held);
 }
 

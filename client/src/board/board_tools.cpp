@@ -530,6 +530,7 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.items = {&t.selection, &t.page.held, &it.last_placed};
   refs.ids = {&t.page.ink.last_placed,
               &t.page.last_voice_mark,
+              &t.page.last_dial_barre,
               &it.last_tape,
               &it.last_ruler,
               &it.chords.last_placed,

@@ -11,6 +11,7 @@
 #include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_guide_tool.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/piano_interactive.hpp"
 
 namespace client::instrument_tools {
@@ -83,7 +84,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
             return;
           case SelKind::PianoKeyboard: piano_keyboard::move_in(doc, txn, state, item.id, du, dv); return;
           case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id, du, dv); return;
-          case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state, item.id, du, dv); return;
+          case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state.violin_harmonics, item.id, du, dv); return;
           case SelKind::PianoMark: tools::piano_interactive::move_in(doc, txn, state, item.id, du, dv, page_count); return;
           case SelKind::ViolinStamp: violin_stamp::move_in(doc, txn, state, item.id, du, dv, page_count); return;
           case SelKind::HairpinGuideStart:

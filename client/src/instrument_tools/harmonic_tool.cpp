@@ -5,6 +5,7 @@
 #include "base/src/uuid.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "client/src/tools/view_frame.hpp"
 
 namespace client::instrument_tools {
 
@@ -54,12 +55,14 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::Doc& doc, cons
   return std::nullopt;
 }
 
-void violin_harmonic::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+void violin_harmonic::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::ById<vh::ViolinHarmonicData>& markings,
                               std::string_view id, float dx, float dy) {
   auto d = tools::read_record<vh::ViolinHarmonicData>(doc, txn, tools::kinds::harmonic.map, id);
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
-  tools::write_record(txn, state, tools::kinds::harmonic, std::string(id), *d);
+  txn.get_or_insert_map(tools::kinds::harmonic.map)
+      .insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*d)));
+  markings.insert_or_assign(std::string(id), tools::view_frame::store(*d));
 }
 
 }  // namespace client::instrument_tools

@@ -29,8 +29,10 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const platform::crdt::Doc&
                                                       const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                       float w, float h, float zoom);
 namespace violin_harmonic {
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-             std::string_view id, float dx, float dy);
+// Moves the marking by a page-normalised offset, each coordinate kept within 0..1, in the caller's
+// transaction; the marking map of the sidecar state gets the moved copy in the page's own frame.
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
+             sidecar::ById<vh::ViolinHarmonicData>& markings, std::string_view id, float dx, float dy);
 }  // namespace violin_harmonic
 
 }  // namespace client::instrument_tools
