@@ -44,7 +44,6 @@ struct PresenterRoom {
   // The room's members (the local user among them); the presenter entry counts only for them.
   std::vector<std::string> members;
   std::function<void(std::string)> toast;
-  std::function<void()> reload_zoom_span;
 
   bool in_room() const { return link != nullptr && !room_code.empty(); }
 };
@@ -68,7 +67,7 @@ class Presenter {
   void on_remote_change(PresenterRoom& room, const std::optional<std::string>& before);
   // The host accepts a queued request: every request of that user goes, then the crowning.
   bool accept_request(PresenterRoom& room, const std::string& user_id, const std::string& name);
-  void toggle_follow(PresenterRoom& room);
+  void toggle_follow();
 
  private:
   void follow_after_change(PresenterRoom& room, const std::string& presenter);
