@@ -185,6 +185,39 @@ TEST_F(AppDocumentsTest, ClosingKeepsThePathEndsTheAuditionAndASaveOnTheDashboar
   EXPECT_EQ(strokes_in(*app), 1u);
 }
 
+// Closing saves the marks of a local score before they go, with no save asked for; a score
+// shown in a room keeps its own file as it was (the room's marks are the room's), and the room is
+// left: the dashboard, no pages, an empty document, in either case.
+TEST_F(AppDocumentsTest, ClosingSavesALocalScoresMarksFirstAndNothingOfARoomsMarks) {
+  sh::Harness& h = shared_harness();
+  for (const bool in_room : {false, true}) {
+    SCOPED_TRACE(in_room ? "in a room" : "a local score");
+    fs::remove(docs / "score.zorv");
+    PdfViewerApp* app = start(h);
+    ASSERT_TRUE(app->open_file_path(score()));
+    ASSERT_TRUE(run_until_pages(h, *app));
+    h.run_frame(*app);
+    if (in_room) app->mode = mode::Room{"CLOSE1", std::string("Duo"), true};
+    draw_line(h, *app, 0.4f);
+    ASSERT_EQ(strokes_in(*app), 1u);
+    ASSERT_FALSE(fs::exists(docs / "score.zorv")) << "nothing was saved before the close";
+
+    app->return_to_dashboard();
+    h.run_frame(*app);
+    EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+    EXPECT_FALSE(app->document->pdf_bytes.has_value());
+    EXPECT_EQ(board_page_count(*app), 0u);
+    EXPECT_EQ(strokes_in(*app), 0u);
+    if (in_room) {
+      EXPECT_FALSE(fs::exists(docs / "score.zorv")) << "the room's mark is not the score's";
+    } else {
+      auto written = sidecar::load_sidecar(docs / "score.zorv");
+      ASSERT_TRUE(written) << written.error();
+      EXPECT_EQ(written->strokes.size(), 1u) << "the mark was saved while the document still held it";
+    }
+  }
+}
+
 // The score open with a mark drawn that cannot be saved: the sidecar's name is taken by a folder.
 class UnsavedMarksTest : public AppDocumentsTest {
  protected:

@@ -185,6 +185,20 @@ TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) 
   EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.4f);
 }
 
+// Following that begins reads the follower's own span of the page back from the room, where an
+// earlier visit kept it; following that ends forgets it.
+TEST(AppZoomBadge, FollowingThatBeginsReadsTheFollowersOwnSpanFromTheRoom) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  ASSERT_TRUE(canvas::store_viewer_zoom_span(*w.app->annotations->doc, w.app->local_participant_name(), 0.6f));
+  w.follow_teacher();
+  ASSERT_TRUE(w.o().followed_zoom_span);
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.6f);
+  w.app->rooms->presenter.follow.following = false;
+  w.frames(2);
+  EXPECT_FALSE(w.o().followed_zoom_span) << "forgotten when following ends";
+}
+
 TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());

@@ -299,10 +299,10 @@ TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
 TEST(CanvasOverlaysPageLayers, ThePassageAuditionLayer) {
   crdt::Doc doc;
   const auto paint_with = [&](const PassagePage& pp) {
-    PageLayers layers;
-    layers.passage = [&](std::uint16_t) { return std::optional<PassagePage>(pp); };
+    // The audition's hook paints the layer, as the board installs it.
     paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
-    install_page_layers(in, layers);
+    install_page_layers(in, PageLayers{});
+    in.hooks[kPassageLayer] = [&](paint::LayerContext& ctx) { (void)paint_audition(ctx, pp, {}); };
     return paint::paint_page_markups(in).shapes;
   };
   PassagePage drag;

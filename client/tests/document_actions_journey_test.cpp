@@ -32,11 +32,6 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
   DocumentWorld w;
   LibraryRuntime runtime;  // its queued paths stand in for the dialogs
   w.library = &runtime;
-  w.autosave = [&] {
-    // The board's autosave: a marked local document is written beside its PDF.
-    if (s.mode == Mode::LocalDocument && s.current_pdf_path && !client::sidecar::from_doc(*s.doc).ligados.empty())
-      save_annotations_action(s, w, false);
-  };
 
   // A PDF: mark it, save, close, reopen: the marks are there.
   ASSERT_EQ(open_file_path(s, w, t / "Etude.pdf"), OpenOutcome::Opened);

@@ -91,14 +91,11 @@ TEST(DocumentOpen, LeavesTheRoomAndNamesTheSidecarWhenThePdfIsMissing) {
   s.mode = Mode::Room;
   s.room_code = "ABCD";
   s.read_only = true;
-  int left = 0;
   DocumentWorld w;
-  w.leave_room = [&] { ++left; };
   EXPECT_EQ(open_file_path(s, w, t / "score.pdf"), OpenOutcome::NotFound);
   EXPECT_EQ(s.toast->text, "Could not open score.zorv: PDF sheet music not found. Please locate the PDF file.");
   EXPECT_EQ(s.mode, Mode::Room);
   EXPECT_EQ(open_file_path(s, w, t / "Piece.pdf"), OpenOutcome::Opened);
-  EXPECT_EQ(left, 1);
   EXPECT_EQ(s.mode, Mode::LocalDocument);
   EXPECT_FALSE(s.read_only);
   EXPECT_TRUE(s.room_code.empty());

@@ -78,16 +78,18 @@ TEST(DocumentSave, SaveAsProposesTheStemAndMovesTheDocumentsName) {
   EXPECT_TRUE(fs::exists(t / "Copy.zorv"));
 }
 
-TEST(DocumentClose, EmptiesTheDocumentAndLeavesTheRoom) {
+// (The application saves the document and closes the room's connection around this: see
+// app_documents_test.)
+TEST(DocumentClose, EmptiesTheDocumentAndForgetsTheRoom) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
   open_marked(s, w, t / "Song.pdf");
   s.mode = Mode::Room;
-  int left = 0, saves = 0;
-  w.leave_room = [&] { ++left; };
-  w.autosave = [&] { ++saves; };
+  s.room_code = "ABCD";
+  s.is_host = true;
+  s.read_only = true;
   // The pages go after the PDF's bytes and before the document is replaced.
   const platform::crdt::Doc* marked = s.doc.get();
   int dropped = 0;
@@ -99,9 +101,10 @@ TEST(DocumentClose, EmptiesTheDocumentAndLeavesTheRoom) {
     EXPECT_FALSE(client::sidecar::from_doc(*s.doc).audios.empty()) << "the document is still the closed one";
   };
   close_to_dashboard(s, w);
-  EXPECT_EQ(left, 1);
-  EXPECT_EQ(saves, 1);
   EXPECT_EQ(dropped, 1);
+  EXPECT_TRUE(s.room_code.empty());
+  EXPECT_FALSE(s.is_host);
+  EXPECT_FALSE(s.read_only);
   EXPECT_EQ(s.mode, Mode::Dashboard);
   EXPECT_FALSE(s.pdf_bytes);
   EXPECT_FALSE(s.saved_digest);

@@ -171,7 +171,6 @@ struct Recorder : PendingEditors {
     calls.push_back("piano");
     return piano_wrote;
   }
-  void clear_last_pending() override { calls.push_back("last"); }
   void broadcast_crdt_update() override { calls.push_back("broadcast"); }
 };
 
@@ -213,13 +212,13 @@ TEST(OptionsBarToolChange, ClosesEditorsInOrderAndBroadcastsWrites) {
   EXPECT_TRUE(e.calls.empty());
   EXPECT_TRUE(note_tool_change(r, T::Pen, e));
   EXPECT_EQ(e.calls, (std::vector<std::string>{"selection", "notation", "fretboard", "texts", "violin", "unfinished",
-                                               "staff", "piano", "last"}));
+                                               "staff", "piano"}));
   EXPECT_FALSE(r.before_last_change.has_value());  // the previous tool was None
   e.calls.clear();
   e.fretboard_wrote = e.piano_wrote = true;
   EXPECT_TRUE(note_tool_change(r, T::Staff, e));
   EXPECT_EQ(e.calls, (std::vector<std::string>{"selection", "notation", "fretboard", "broadcast", "texts", "violin",
-                                               "unfinished", "staff", "piano", "broadcast", "last"}));
+                                               "unfinished", "staff", "piano", "broadcast"}));
   EXPECT_EQ(r.before_last_change, T::Pen);
   EXPECT_EQ(r.previous, T::Staff);
   // The same tool on the next frame: nothing closes.

@@ -16,7 +16,6 @@ struct Side {
   sync::RoomLink link;
   base::Receiver<sync::MessagePayload> sent;
   std::vector<std::string> toasts;
-  int zoom_reloads = 0;
   Presenter presenter;
   PresenterRoom room;
 
@@ -32,7 +31,6 @@ struct Side {
     room.room_name = std::move(user);
     room.members = {"ann", "bo"};
     room.toast = [this](std::string t) { toasts.push_back(std::move(t)); };
-    room.reload_zoom_span = [this] { ++zoom_reloads; };
   }
   // Every SyncUpdate sent so far, applied to the other side as the room would pass it on.
   void deliver_to(Side& other) {
@@ -59,7 +57,6 @@ TEST(Presenter, HostCrownsAndTheOtherFollowsThenStandsDown) {
   host.deliver_to(guest);
   EXPECT_EQ(guest.presenter.get_active_presenter(guest.room), "ann");
   EXPECT_TRUE(guest.presenter.follow.following);
-  EXPECT_EQ(guest.zoom_reloads, 1);
   EXPECT_EQ(guest.toasts, std::vector<std::string>{"👑 ann is now the presenter"});
 
   // An update that leaves the entry alone says nothing.
@@ -134,11 +131,11 @@ TEST(Presenter, WithoutAConnectionTheEntryStaysLocal) {
   platform::crdt::Doc doc(9);
   sync::RoomLink link;
   Presenter p;
-  PresenterRoom room{&doc, &link, "ROOM01", true, "ann", {"ann"}, nullptr, nullptr};
+  PresenterRoom room{&doc, &link, "ROOM01", true, "ann", {"ann"}, nullptr};
   ASSERT_TRUE(p.crown_presenter(room, "ann", "Ann"));
   EXPECT_EQ(p.get_active_presenter(room), "ann");
   EXPECT_EQ(link.last_sv.state_vector(), doc.state_vector());
-  p.toggle_follow(room);
+  p.toggle_follow();
   EXPECT_TRUE(p.follow.following);
   EXPECT_FALSE(p.actively_presenting(room));
 }

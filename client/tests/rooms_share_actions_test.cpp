@@ -89,7 +89,7 @@ TEST(ShareActions, PresenterRequestsAreDismissedOneAtATime) {
   sync::RoomLink link;
   link.present_requests = {{"bo", "bo"}, {"bo", "bo"}, {"cy", "cy"}};
   Presenter p;
-  PresenterRoom room{&doc, &link, "STUDIO01", true, "ann", {"ann", "bo", "cy"}, nullptr, nullptr};
+  PresenterRoom room{&doc, &link, "STUDIO01", true, "ann", {"ann", "bo", "cy"}, nullptr};
   f.ctx.presenter = &p;
   f.ctx.presenter_room = &room;
   // By position: the row denied goes, whoever else asked; a position past the queue changes nothing.
@@ -129,7 +129,7 @@ TEST(ShareActions, ApprovingARequestCrownsTheRequesterUnderTheListedName) {
     link.present_requests = row.queued;
     std::vector<std::string> toasts;
     Presenter p;
-    PresenterRoom room{&doc, &link, "STUDIO01", true, "ann", {"ann", "bo", "cy"}, nullptr, nullptr};
+    PresenterRoom room{&doc, &link, "STUDIO01", true, "ann", {"ann", "bo", "cy"}, nullptr};
     room.toast = [&](std::string t) { toasts.push_back(std::move(t)); };
     f.ctx.presenter = &p;
     f.ctx.presenter_room = &room;
@@ -140,28 +140,24 @@ TEST(ShareActions, ApprovingARequestCrownsTheRequesterUnderTheListedName) {
   }
 }
 
-// Following switched on or off forgets the presenter's framing applied last; switching it on
-// reads the presenter's zoom span again.
+// Following switched on or off forgets the presenter's framing applied last.
 TEST(ShareActions, TheFollowSwitchForgetsThePresentersLastFraming) {
   for (const bool was_following : {false, true}) {
     Fixture f;
     platform::crdt::Doc doc(3);
     sync::RoomLink link;
-    int zoom_reads = 0;
     Presenter p;
     p.follow.following = was_following;
     shared::room_messages::ViewportUpdate framing;
     framing.room_code = "STUDIO01";
     framing.user = "bo";
     p.follow.presenter_view = framing;
-    PresenterRoom room{&doc, &link, "STUDIO01", false, "ann", {"ann", "bo"}, nullptr, nullptr};
-    room.reload_zoom_span = [&] { ++zoom_reads; };
+    PresenterRoom room{&doc, &link, "STUDIO01", false, "ann", {"ann", "bo"}, nullptr};
     f.ctx.presenter = &p;
     f.ctx.presenter_room = &room;
     apply_room_share_action(f.ctx, action::ToggleFollow{});
     EXPECT_EQ(p.follow.following, !was_following);
     EXPECT_FALSE(p.follow.presenter_view) << (was_following ? "switched off" : "switched on");
-    EXPECT_EQ(zoom_reads, was_following ? 0 : 1);
   }
 }
 

@@ -259,8 +259,8 @@ void seed(PdfViewerApp& app, AppServices&) {
 }
 
 // The room's calls for the presenter. `toast` stays unset: the steps that act on the presenter
-// queue its notices as toasts. `reload_zoom_span` stays unset: the overlays' follow step reads the
-// follower's own zoom span from the room in the frame following begins, whoever crowned.
+// queue its notices as toasts. (The follower's own zoom span is read from the room by the
+// overlays' follow step, in the frame following begins, whoever crowned.)
 ::client::rooms::PresenterRoom presenter_room(PdfViewerApp& app) {
   ::client::rooms::PresenterRoom room;
   room.doc = app.annotations->doc.get();

@@ -365,10 +365,9 @@ options_bar::BarContext context_of(const Deps& d, platform::shell::Frame& f) {
 // edited, a drag begun and the staff tool's working bar. The chord diagram's editor is stored and
 // closed by the overlays' own step, which knows a tool the magic pen lends with the editor already
 // open; the text being typed is the overlays' too, closed by their own step when its tool goes.
-// The last step of a change, `clear_last_pending`, keeps its empty default: every tool's own mark
-// placed last (a stroke, chord, staff bar, diagram, harmonic or guide) is let go with the dials, before the
-// fingerboard's and the keyboard's editors are committed, so a diagram committed by the change is
-// the one placed last. The ruler laid last is kept: it stays the rhythm editor's and the click
+// Every tool's own mark placed last (a stroke, chord, staff bar, diagram, harmonic or guide) is
+// let go with the dials, before the fingerboard's and the keyboard's editors are committed, so a
+// diagram committed by the change is the one placed last. The ruler laid last is kept: it stays the rhythm editor's and the click
 // track's ruler until the next ruler is laid.
 class AppPendingEditors final : public options_bar::PendingEditors {
  public:

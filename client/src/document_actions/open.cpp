@@ -98,8 +98,7 @@ const RememberedFile* remembered(const DocumentWorld& world, const std::string& 
 
 namespace open_steps {
 
-void leave_any_room(DocumentSession& s, DocumentWorld& world) {
-  if (s.mode == Mode::Room && world.leave_room) world.leave_room();
+void leave_any_room(DocumentSession& s) {
   s.room_code.clear();
   s.is_host = false;
   s.mode = Mode::LocalDocument;
@@ -246,8 +245,6 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
                            std::optional<FoundPdf> searched) {
   const FileKind kind = world.reopening ? FileKind::Pdf : file_kind(path);
   if (kind == FileKind::Picture) return OpenOutcome::Converting;
-  // What the document being left holds is saved before anything else.
-  if (world.autosave) world.autosave();
   fs::path pdf_path = path;
   fs::path sidecar_file = sidecar::sidecar_path(path);
   std::optional<Bytes> bytes;
@@ -316,7 +313,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     s.sidecar->sync_to_doc(*s.doc);
   }
   s.saved_digest = document_actions::autosave::marks_digest(*s.doc);
-  leave_any_room(s, world);
+  leave_any_room(s);
   if (const auto* item = remembered(world, display); item && item->blank_color) s.blank_color = item->blank_color;
   return OpenOutcome::Opened;
 }

@@ -38,7 +38,8 @@ float open_zoom(const DocumentWorld& world, const std::string& display_name);
 // Unreadable: the PDF was found but does not open (damaged, cut off, no pages).
 enum class OpenOutcome : std::uint8_t { Opened, Converting, NotFound, Unreadable };
 
-// The one road every open takes. A picture only starts its conversion (see PictureOpen).
+// The one road every open takes. A picture only starts its conversion (see PictureOpen). The
+// caller has saved the document being left, and closed a room's connection, beforehand.
 // `read`: the PDF's bytes when they were read and found to open already (a large file is read
 // on a worker, off the frame); the file is then not read again.
 // `found`: for a sidecar, its PDF as a search made just before found it (the search is then not

@@ -98,7 +98,6 @@ void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult
     return;
   }
   auto& [pdf_path, bytes] = std::get<0>(result);
-  if (world.autosave) world.autosave();
   const std::string display = base::utf8_lossy(pdf_path.string());
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
@@ -110,7 +109,7 @@ void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult
     *s.sidecar = std::move(*decoded);
     s.sidecar->sync_to_doc(*s.doc);
   }
-  leave_any_room(s, world);
+  leave_any_room(s);
 }
 
 }  // namespace client::document_actions

@@ -10,8 +10,9 @@
 
 namespace client::document_actions::open_steps {
 
-// Leaves the room the document was shared in, if any: the document opened is a local one.
-void leave_any_room(DocumentSession& s, DocumentWorld& world);
+// Forgets the room the document was shared in, if any: the document opened is a local one. (The
+// application saved the document being left and closed the room's connection before the open.)
+void leave_any_room(DocumentSession& s);
 // Hands the PDF's bytes to the page loader.
 void load_pdf(DocumentSession& s, base::SharedBytes bytes);
 // Replaces the document, its undo history and the annotations when another PDF opens.

@@ -91,9 +91,7 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
 }
 
 void close_to_dashboard(DocumentSession& s, DocumentWorld& world) {
-  if (world.autosave) world.autosave();
   s.saved_digest.reset();
-  if (s.mode == Mode::Room && world.leave_room) world.leave_room();
   s.room_code.clear();
   s.is_host = false;
   s.mode = Mode::Dashboard;

@@ -25,7 +25,8 @@ namespace client::document_actions {
 // is a toast either way: "Saved annotations (.zorv)" or the failure. True when a file was written.
 bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask);
 
-// Back to the dashboard: saves, then an empty document; the path stays, the bytes go.
+// Back to the dashboard: an empty document; the path stays, the bytes and the pages go. The
+// caller saves the document being left first, and drops the room's channels afterwards.
 void close_to_dashboard(DocumentSession& s, DocumentWorld& world);
 
 // An export request (ExportDialog, ExportState: command_state.hpp).

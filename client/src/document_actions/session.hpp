@@ -151,10 +151,6 @@ struct DocumentWorld {
   // the board has unless the history remembers one for the score (and its caller records it
   // neither in the history nor in the library).
   bool reopening = false;
-  // Saves the document being left (the board's autosave).
-  std::function<void()> autosave;
-  // Leaves the room's connection.
-  std::function<void()> leave_room;
   // Drops the page images and the list of page sizes of the document being closed.
   std::function<void()> drop_pages;
   std::function<base::Result<void>(const fs::path&, std::span<const std::uint8_t>)> write;

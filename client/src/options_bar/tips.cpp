@@ -167,7 +167,6 @@ bool note_tool_change(ToolChangeRecord& r, ToolType current, PendingEditors& e) 
   e.clear_unfinished_items();
   e.put_down_staff();
   if (e.commit_piano_keyboard_editor()) e.broadcast_crdt_update();
-  e.clear_last_pending();
   return true;
 }
 

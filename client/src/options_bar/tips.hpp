@@ -122,7 +122,6 @@ class PendingEditors {
   virtual void clear_unfinished_items() {}
   virtual void put_down_staff() {}
   virtual bool commit_piano_keyboard_editor() { return false; }
-  virtual void clear_last_pending() {}
   // Sends the document's change to the room at once.
   virtual void broadcast_crdt_update() {}
 };

@@ -75,7 +75,6 @@ bool Presenter::crown_presenter(PresenterRoom& room, const std::string& user_id,
   } else {
     follow.following = true;
     follow.presenter_page.reset();
-    if (room.reload_zoom_span) room.reload_zoom_span();
   }
   follow.presenter_view.reset();
   follow.presenting_suspended = false;
@@ -115,7 +114,6 @@ void Presenter::follow_after_change(PresenterRoom& room, const std::string& pres
   } else {
     follow.following = true;
     follow.presenter_page.reset();
-    if (room.reload_zoom_span) room.reload_zoom_span();
   }
   if (get_active_presenter(room)) follow.presenting_suspended = false;
 }
@@ -146,13 +144,12 @@ bool Presenter::accept_request(PresenterRoom& room, const std::string& user_id, 
   return crown_presenter(room, user_id, name);
 }
 
-void Presenter::toggle_follow(PresenterRoom& room) {
+void Presenter::toggle_follow() {
   bool was = follow.following;
   follow.following = !was;
   follow.presenter_page.reset();
   // The presenter's framing applied last is forgotten either way.
   follow.presenter_view.reset();
-  if (!was && room.reload_zoom_span) room.reload_zoom_span();
 }
 
 }  // namespace client::rooms

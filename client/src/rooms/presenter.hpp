@@ -46,7 +46,6 @@ struct PresenterRoom {
   // only for them and for this client under either of its names.
   std::vector<std::string> members;
   std::function<void(std::string)> toast;
-  std::function<void()> reload_zoom_span;
   // The name this client goes by in the room (presence, the roster): it asks to present under it,
   // and the share window crowns a member under it.
   std::string room_name;
@@ -77,7 +76,7 @@ class Presenter {
   void on_remote_change(PresenterRoom& room, const std::optional<std::string>& before);
   // The host accepts a queued request: every request of that user goes, then the crowning.
   bool accept_request(PresenterRoom& room, const std::string& user_id, const std::string& name);
-  void toggle_follow(PresenterRoom& room);
+  void toggle_follow();
 
  private:
   void follow_after_change(PresenterRoom& room, const std::string& presenter);

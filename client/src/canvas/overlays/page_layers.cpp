@@ -121,13 +121,6 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
         const auto drawn = paint_playback(ctx, layer, *pb, l.measure);
         if (drawn && l.playhead_drawn) l.playhead_drawn(*drawn);
       };
-  if (l.passage)
-    in.hooks[kPassageLayer] = [&l](paint::LayerContext& ctx) {
-      if (auto pp = l.passage(ctx.frame.placement.page_index)) {
-        const PassagePainted painted = paint_audition(ctx, *pp, l.measure);
-        if (l.passage_painted) l.passage_painted(painted);
-      }
-    };
   if (l.listener)
     in.hooks[kListenerLayer] = [&l](paint::LayerContext& ctx) {
       if (auto lp = l.listener(ctx.frame.placement.page_index)) paint_listener(ctx, *lp);

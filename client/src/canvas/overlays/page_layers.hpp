@@ -239,12 +239,9 @@ struct PageLayers {
   // Score playback and audition (none: layers 42 to 45 empty), where the playhead was drawn.
   std::function<std::optional<PlaybackPage>(std::uint16_t page)> playback;
   std::function<void(const Rect& playhead)> playhead_drawn;
-  // The passage audition (none: layer 46 empty), and what its verdict rows showed. The program
-  // paints this layer from the audition's own hook instead
-  // (instrument_steps/instrument_step_audition_paint.cpp), which takes the chips painted straight
-  // from the painter, so it leaves both unset.
-  std::function<std::optional<PassagePage>(std::uint16_t page)> passage;
-  std::function<void(const PassagePainted&)> passage_painted;
+  // (Layer 46, the passage audition, is painted by the audition's own hook,
+  // instrument_steps/instrument_step_audition_paint.cpp, which takes the chips painted straight
+  // from the painter.)
   // The listening follower (none: layer 48 empty).
   std::function<std::optional<ListenerPage>(std::uint16_t page)> listener;
   // Text sizes for the audition's labels; unset: the proportional font's average advance.
