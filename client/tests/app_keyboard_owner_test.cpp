@@ -42,6 +42,8 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/app/overlays_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
@@ -468,7 +470,8 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
   struct Picker {
     const char* name;
     void (*open)(sh::Harness&, PdfViewerApp&);
-    bool (*is_open)(const PdfViewerApp&);
+    // Read after frames of their own where the open flag is only drawn.
+    bool (*is_open)(sh::Harness&, PdfViewerApp&);
     // What the close kept or dropped, checked once it closed.
     void (*after)(const PdfViewerApp&) = nullptr;
   };
@@ -497,47 +500,75 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
   };
   const Picker pickers[] = {
       {"a hub's flyout", [](sh::Harness&, PdfViewerApp& a) { a.chrome->open_flyout = 0; },
-       [](const PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }},
       {"the favourites picker",
        [](sh::Harness&, PdfViewerApp& a) {
          a.rails->shown = {};
          a.rails->shown[4] = true;  // the favourites' rail
          a.chrome->favorites.picker_open = true;
        },
-       [](const PdfViewerApp& a) { return a.chrome->favorites.picker_open; }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->favorites.picker_open; }},
       {"the notation toolbar's picker",
        [](sh::Harness&, PdfViewerApp& a) {
          a.chrome->notation.shown = true;
          a.chrome->notation.picker_open = true;
        },
-       [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->notation.picker_open; }},
       // The staff row's time field, which has no window of its own to be given the key.
       {"the staff row's time field",
        [](sh::Harness&, PdfViewerApp& a) {
          instrument_testing::set_current_tool(a, ToolType::Staff);
          a.board->tools->instruments->staff_time_open = true;
        },
-       [](const PdfViewerApp& a) { return a.board->tools->instruments->staff_time_open; }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.board->tools->instruments->staff_time_open; }},
       {"the staff row's clef list",
        [](sh::Harness& hh, PdfViewerApp& a) {
          instrument_testing::set_current_tool(a, ToolType::Staff);
          hh.run_frames_until_idle(a, 3);
          click_row_control(hh, a, "Treble");
        },
-       [](const PdfViewerApp&) { return theme::open_popup().has_value(); }},
+       [](sh::Harness&, PdfViewerApp&) { return theme::open_popup().has_value(); }},
       {"the metric ruler row's colour popup",
        [](sh::Harness& hh, PdfViewerApp& a) {
          instrument_testing::set_current_tool(a, ToolType::MetricRuler);
          hh.run_frames_until_idle(a, 3);
          click_row_control(hh, a, "swatch", "Color");
        },
-       [](const PdfViewerApp&) { return theme::open_popup().has_value(); }},
+       [](sh::Harness&, PdfViewerApp&) { return theme::open_popup().has_value(); }},
       {"the chord builder",
        [](sh::Harness&, PdfViewerApp& a) {
          instrument_testing::set_current_tool(a, ToolType::Chords);
          a.board->tools->instruments->chords.editor_open = true;
        },
-       [](const PdfViewerApp& a) { return a.board->tools->instruments->chords.editor_open; }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.board->tools->instruments->chords.editor_open; }},
+      // The magic pen row's Dial Tools panel, whose open flag its segment shows.
+      {"the Dial Tools panel",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::MagicPen);
+         hh.run_frames_until_idle(a, 3);
+         click_row_control(hh, a, "Dial Tools");
+       },
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         options_bar::set_trace(true);
+         hh.run_frame(a);
+         const options_bar::TracedItem* segment = nullptr;
+         for (const options_bar::TracedItem& t : options_bar::trace())
+           if (t.label.starts_with("Dial Tools")) segment = &t;
+         const bool open = segment && segment->selected;
+         options_bar::set_trace(false);
+         return open;
+       }},
+      // The audition row's tempo field while a number is typed: Escape leaves the tempo.
+      {"the audition row's tempo field",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         a.history->config.enable_experimental_audition = true;
+         a.history->config.audition_bpm = 90;
+         instrument_testing::set_current_tool(a, ToolType::PassageAudition);
+         hh.run_frames_until_idle(a, 3);
+         a.bars->options->audition_tempo.editing = std::string("150");
+       },
+       [](sh::Harness&, PdfViewerApp& a) { return a.bars->options->audition_tempo.editing.has_value(); },
+       [](const PdfViewerApp& a) { EXPECT_EQ(a.history->config.audition_bpm, 90) << "the typed tempo is not taken"; }},
       // The page's inputs, a text typed into each: Escape drops it, and nothing is stored.
       {"a new text's input",
        [](sh::Harness& hh, PdfViewerApp& a) {
@@ -548,7 +579,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
          hh.text("draft");
          hh.run_frame(a);
        },
-       [](const PdfViewerApp& a) { return a.overlays->text.open; },
+       [](sh::Harness&, PdfViewerApp& a) { return a.overlays->text.open; },
        [](const PdfViewerApp& a) {
          EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).texts.empty()) << "the typed text is dropped";
        }},
@@ -561,7 +592,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
          hh.text("draft");
          hh.run_frame(a);
        },
-       [](const PdfViewerApp& a) { return a.overlays->composer.open; },
+       [](sh::Harness&, PdfViewerApp& a) { return a.overlays->composer.open; },
        [](const PdfViewerApp& a) {
          EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).comments.empty()) << "the typed comment is dropped";
        }},
@@ -584,9 +615,8 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
          hh.run_frame(a);
          hh.release();
        },
-       [](const PdfViewerApp& a) {
-         return std::holds_alternative<tools::magic_pen::ToolDial>(
-             overlays::frame_state(const_cast<PdfViewerApp&>(a)).pen.phase);
+       [](sh::Harness&, PdfViewerApp& a) {
+         return std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(a).pen.phase);
        },
        [](const PdfViewerApp& a) { EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).strokes.empty()); }},
       // The barre dial over a barre just drawn: Escape stores no barre.
@@ -595,13 +625,11 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
          instrument_testing::set_current_tool(a, ToolType::Barre);
          overlays::frame_state(a).barre_dial = overlays::OpenBarreDial{0, {0.3f, 0.3f}, 0.5f, std::nullopt};
        },
-       [](const PdfViewerApp& a) {
-         return overlays::frame_state(const_cast<PdfViewerApp&>(a)).barre_dial.has_value();
-       },
+       [](sh::Harness&, PdfViewerApp& a) { return overlays::frame_state(a).barre_dial.has_value(); },
        [](const PdfViewerApp& a) { EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).barres.empty()); }},
       // The room window beside the board: no moderation window is open.
       {"the room window", [](sh::Harness&, PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
-       [](const PdfViewerApp& a) { return a.rooms->share->open; }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.rooms->share->open; }},
   };
   for (const Picker& p : pickers)
     for (const EscapeDialog& dialog : kEscapeDialogs) {
@@ -611,19 +639,19 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
       p.open(h, *app);
       if (HasFatalFailure()) return;
       h.run_frames_until_idle(*app, 3);
-      ASSERT_TRUE(p.is_open(*app)) << "it opens";
+      ASSERT_TRUE(p.is_open(h, *app)) << "it opens";
       // Frames of their own besides those until idle: a dial that asks for its next frame
       // after a while keeps the harness from ever being idle.
       dialog.open(*app);
       for (int i = 0; i < 3; ++i) h.run_frame(*app);
       h.run_frames_until_idle(*app, 3);
       ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
-      ASSERT_TRUE(p.is_open(*app)) << "the dialog leaves it open";
+      ASSERT_TRUE(p.is_open(h, *app)) << "the dialog leaves it open";
       h.tap_key(sh::Key::Escape);
       for (int i = 0; i < 3; ++i) h.run_frame(*app);
       h.run_frames_until_idle(*app, 6);
       EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "Escape closes the dialog";
-      EXPECT_FALSE(p.is_open(*app)) << "and what is open behind it";
+      EXPECT_FALSE(p.is_open(h, *app)) << "and what is open behind it";
       if (p.after) p.after(*app);
     }
 }
