@@ -480,6 +480,8 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
   // control traced under `after` when that is given.
   static constexpr auto click_row_control = [](sh::Harness& hh, PdfViewerApp& a, std::string_view label,
                                                std::string_view after = {}) {
+    // The toolkit's memory outlives an application in the shared harness: no list is open.
+    theme::set_open_popup(std::nullopt);
     options_bar::set_trace(true);
     hh.run_frame(a);
     std::optional<sh::Vec2> at;
@@ -639,14 +641,17 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
       p.open(h, *app);
       if (HasFatalFailure()) return;
       h.run_frames_until_idle(*app, 3);
-      ASSERT_TRUE(p.is_open(h, *app)) << "it opens";
+      if (!p.is_open(h, *app)) {
+        ADD_FAILURE() << "it opens";
+        continue;
+      }
       // Frames of their own besides those until idle: a dial that asks for its next frame
       // after a while keeps the harness from ever being idle.
       dialog.open(*app);
       for (int i = 0; i < 3; ++i) h.run_frame(*app);
       h.run_frames_until_idle(*app, 3);
       ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
-      ASSERT_TRUE(p.is_open(h, *app)) << "the dialog leaves it open";
+      EXPECT_TRUE(p.is_open(h, *app)) << "the dialog leaves it open";
       h.tap_key(sh::Key::Escape);
       for (int i = 0; i < 3; ++i) h.run_frame(*app);
       h.run_frames_until_idle(*app, 6);
