@@ -68,17 +68,6 @@ sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v) {
   return {r.min.x + u * r.width(), r.min.y + v * r.height()};
 }
 
-void expect_escape_closes_the_dialog_then_the_picker(sh::Harness& h, PdfViewerApp& app,
-                                                     const std::function<bool()>& picker_open) {
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(app, 6);
-  EXPECT_TRUE(app.frame_slots.modal_windows_open().empty()) << "the first Escape closes the dialog";
-  EXPECT_TRUE(picker_open()) << "and leaves the picker open";
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(app, 6);
-  EXPECT_FALSE(picker_open()) << "the second closes the picker";
-}
-
 void click_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
   h.move_pointer(at);
   h.run_frame(app);

@@ -58,11 +58,6 @@ void drag_in_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 from, sh::Vec2 t
 // its screen does not come up over the board).
 void use_own_folders(const std::filesystem::path& home, const std::filesystem::path& settings);
 
-// With a dialog open over a picker (`picker_open` true): the first Escape closes the dialog and
-// leaves the picker open, the second closes the picker; each followed by frames until idle.
-void expect_escape_closes_the_dialog_then_the_picker(sh::Harness& h, PdfViewerApp& app,
-                                                     const std::function<bool()>& picker_open);
-
 // A blank score of `pages` pages of 300 x 400 points written at `pdf`.
 void write_blank_score(const std::filesystem::path& pdf, std::size_t pages);
 

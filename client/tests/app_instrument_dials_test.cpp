@@ -1148,22 +1148,24 @@ TEST_F(AppInstrumentDialsTest, TheFingerboardInspectorOpensWhereTheTurnedPageSho
   h.run_frames_until_idle(*app, 6);
 }
 
-// The pickers on the page under a dialog: the first Escape closes the dialog and leaves the
-// palette or the dial open with the tool in hand, the second closes it; the fingerboard's
-// inspector closes on any Escape, with the dialog in one press (and its diagram is stored).
-TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogLeavesThePageDialsButClosesTheFingerboardInspector) {
+// The pickers on the page under a dialog: one Escape closes the dialog and the palette, the dial
+// or the inspector with it, the tool staying in hand; the inspector's close stores its diagram,
+// the dial's stores no guide.
+TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogClosesThePageDialsWithIt) {
   struct Case {
     const char* name;
     ToolType tool;
     bool (*is_open)(const PdfViewerApp&);
-    bool closes_with_the_dialog = false;
+    Stored kind;
+    std::size_t stored_by_the_close;
   };
   const Case cases[] = {
-      {"the notation palette", ToolType::NotationStamp, [](const PdfViewerApp& a) { return palette_open(a); }},
+      {"the notation palette", ToolType::NotationStamp, [](const PdfViewerApp& a) { return palette_open(a); },
+       Stored::NotationStamps, 0},
       {"the fingerboard inspector", ToolType::ViolinFingerboardDiagram,
-       [](const PdfViewerApp& a) { return fingerboard_panel_open(a); }, true},
+       [](const PdfViewerApp& a) { return fingerboard_panel_open(a); }, Stored::ViolinFingerboards, 1},
       {"the piano guide dial", ToolType::HandDistributionGuide,
-       [](const PdfViewerApp& a) { return piano_guide_pending(a); }},
+       [](const PdfViewerApp& a) { return piano_guide_pending(a); }, Stored::PianoGuides, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1177,16 +1179,12 @@ TEST_F(AppInstrumentDialsTest, AnEscapeBehindADialogLeavesThePageDialsButClosesT
     app->modals->windows.show_about_window = true;
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"About"});
-    if (c.closes_with_the_dialog) {
-      const std::size_t stored = stored_count(*app, Stored::ViolinFingerboards);
-      h.tap_key(sh::Key::Escape);
-      h.run_frames_until_idle(*app, 6);
-      EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "Escape closes the dialog";
-      EXPECT_FALSE(c.is_open(*app)) << "and the inspector with it";
-      EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), stored + 1) << "the inspector's close commits";
-    } else {
-      frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return c.is_open(*app); });
-    }
+    const std::size_t stored = stored_count(*app, c.kind);
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "Escape closes the dialog";
+    EXPECT_FALSE(c.is_open(*app)) << "and the page's picker with it";
+    EXPECT_EQ(stored_count(*app, c.kind), stored + c.stored_by_the_close);
     EXPECT_EQ(current_tool(*app), c.tool);
     // The double-click time passes before the next case's press.
     for (int i = 0; i < 24; ++i) h.run_frame(*app);

@@ -41,6 +41,15 @@
 #include "client/src/ui/rails.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/overlays/overlays_frame_state.hpp"
+#include "client/src/overlays/overlays_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/tools/magic_pen.hpp"
+#include "client/tests/app_magic_pen_support.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/frame_ticks_support.hpp"
@@ -452,65 +461,203 @@ const EscapeDialog kEscapeDialogs[] = {
     {"Preferences", open_preferences_window},
 };
 
-// A picker of the board open behind a dialog that closes on Escape: the rail's pickers (a hub's
-// flyout, the favourites picker, the notation toolbar's picker) and the staff row's time field
-// take every Escape and close with the dialog; the room window beside the board stays, and the second Escape, with the board's
-// keyboard back, closes it. Each under each of two such dialogs.
-TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesTheRailsPickersWithItAndLeavesTheRoomWindow) {
+// The board's pickers, the page's dials and inputs, the option rows' lists and cards and the room
+// window, each open behind a dialog that closes on Escape: one Escape closes the dialog and what is
+// open behind it, whoever holds the keyboard (a field of the input behind, or the dialog), and what
+// that close keeps or drops is as from the board. Each under each of two such dialogs.
+TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
   sh::Harness& h = shared_harness();
   struct Picker {
     const char* name;
-    void (*open)(PdfViewerApp&);
-    bool (*is_open)(const PdfViewerApp&);
-    // The rail's pickers close on any Escape, whoever has the keyboard; the room window does not.
-    bool closes_with_the_dialog = false;
+    void (*open)(sh::Harness&, PdfViewerApp&);
+    // Read after frames of their own where the open flag is only drawn.
+    bool (*is_open)(sh::Harness&, PdfViewerApp&);
+    // What the close kept or dropped, checked once it closed.
+    void (*after)(const PdfViewerApp&) = nullptr;
+  };
+  using tools::ToolType;
+  // Clicks the options row's control traced under a label starting with `label`, after the
+  // control traced under `after` when that is given.
+  static constexpr auto click_row_control = [](sh::Harness& hh, PdfViewerApp& a, std::string_view label,
+                                               std::string_view after = {}) {
+    // The toolkit's memory outlives an application in the shared harness: no list is open.
+    theme::set_open_popup(std::nullopt);
+    options_bar::set_trace(true);
+    hh.run_frame(a);
+    std::optional<sh::Vec2> at;
+    bool past = after.empty();
+    for (const options_bar::TracedItem& t : options_bar::trace()) {
+      if (!past) {
+        past = t.label == after;
+        continue;
+      }
+      if (t.label.starts_with(label)) {
+        at = sh::Vec2{(t.rect.min.x + t.rect.max.x) / 2, (t.rect.min.y + t.rect.max.y) / 2};
+        break;
+      }
+    }
+    options_bar::set_trace(false);
+    ASSERT_TRUE(at) << "the row draws " << label;
+    frame_testing::click_in_frames(hh, a, *at);
   };
   const Picker pickers[] = {
-      {"a hub's flyout", [](PdfViewerApp& a) { a.chrome->open_flyout = 0; },
-       [](const PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }, true},
+      {"a hub's flyout", [](sh::Harness&, PdfViewerApp& a) { a.chrome->open_flyout = 0; },
+       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->open_flyout.has_value(); }},
       {"the favourites picker",
-       [](PdfViewerApp& a) {
+       [](sh::Harness&, PdfViewerApp& a) {
          a.rails->shown = {};
          a.rails->shown[4] = true;  // the favourites' rail
          a.chrome->favorites.picker_open = true;
        },
-       [](const PdfViewerApp& a) { return a.chrome->favorites.picker_open; }, true},
+       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->favorites.picker_open; }},
       {"the notation toolbar's picker",
-       [](PdfViewerApp& a) {
+       [](sh::Harness&, PdfViewerApp& a) {
          a.chrome->notation.shown = true;
          a.chrome->notation.picker_open = true;
        },
-       [](const PdfViewerApp& a) { return a.chrome->notation.picker_open; }, true},
+       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->notation.picker_open; }},
       // The staff row's time field, which has no window of its own to be given the key.
       {"the staff row's time field",
-       [](PdfViewerApp& a) {
-         instrument_testing::set_current_tool(a, tools::ToolType::Staff);
+       [](sh::Harness&, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::Staff);
          a.board->tools->instruments->staff_time_open = true;
        },
-       [](const PdfViewerApp& a) { return a.board->tools->instruments->staff_time_open; }, true},
-      // The room window beside the board, which closes on Escape.
-      {"the room window", [](PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
-       [](const PdfViewerApp& a) { return a.rooms->share->open; }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.board->tools->instruments->staff_time_open; }},
+      {"the staff row's clef list",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::Staff);
+         hh.run_frames_until_idle(a, 3);
+         click_row_control(hh, a, "Treble");
+       },
+       [](sh::Harness&, PdfViewerApp&) { return theme::open_popup().has_value(); }},
+      {"the metric ruler row's colour popup",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::MetricRuler);
+         hh.run_frames_until_idle(a, 3);
+         click_row_control(hh, a, "swatch", "Color");
+       },
+       [](sh::Harness&, PdfViewerApp&) { return theme::open_popup().has_value(); }},
+      {"the chord builder",
+       [](sh::Harness&, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::Chords);
+         a.board->tools->instruments->chords.editor_open = true;
+       },
+       [](sh::Harness&, PdfViewerApp& a) { return a.board->tools->instruments->chords.editor_open; }},
+      // The magic pen row's Dial Tools panel, whose open flag its segment shows.
+      {"the Dial Tools panel",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::MagicPen);
+         hh.run_frames_until_idle(a, 3);
+         click_row_control(hh, a, "Dial Tools");
+       },
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         options_bar::set_trace(true);
+         hh.run_frame(a);
+         const options_bar::TracedItem* segment = nullptr;
+         for (const options_bar::TracedItem& t : options_bar::trace())
+           if (t.label.starts_with("Dial Tools")) segment = &t;
+         const bool open = segment && segment->selected;
+         options_bar::set_trace(false);
+         return open;
+       }},
+      // The audition row's tempo field while a number is typed: Escape leaves the tempo.
+      {"the audition row's tempo field",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         a.history->config.enable_experimental_audition = true;
+         a.history->config.audition_bpm = 90;
+         instrument_testing::set_current_tool(a, ToolType::PassageAudition);
+         hh.run_frames_until_idle(a, 3);
+         a.bars->options->audition_tempo.editing = std::string("150");
+       },
+       [](sh::Harness&, PdfViewerApp& a) { return a.bars->options->audition_tempo.editing.has_value(); },
+       [](const PdfViewerApp& a) { EXPECT_EQ(a.history->config.audition_bpm, 90) << "the typed tempo is not taken"; }},
+      // The page's inputs, a text typed into each: Escape drops it, and nothing is stored.
+      {"a new text's input",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         set_username(a, "ann");
+         instrument_testing::set_current_tool(a, ToolType::Text);
+         hh.run_frames_until_idle(a, 3);
+         frame_testing::click_in_frames(hh, a, frame_testing::on_page(a, 0, 0.5f, 0.4f));
+         hh.text("draft");
+         hh.run_frame(a);
+       },
+       [](sh::Harness&, PdfViewerApp& a) { return a.overlays->text.open; },
+       [](const PdfViewerApp& a) {
+         EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).texts.empty()) << "the typed text is dropped";
+       }},
+      {"a new comment's input",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         set_username(a, "ann");
+         instrument_testing::set_current_tool(a, ToolType::Comment);
+         hh.run_frames_until_idle(a, 3);
+         frame_testing::click_in_frames(hh, a, frame_testing::on_page(a, 0, 0.5f, 0.4f));
+         hh.text("draft");
+         hh.run_frame(a);
+       },
+       [](sh::Harness&, PdfViewerApp& a) { return a.overlays->composer.open; },
+       [](const PdfViewerApp& a) {
+         EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).comments.empty()) << "the typed comment is dropped";
+       }},
+      // The magic pen's dial, held open and let go in its centre, where it stays.
+      {"the magic pen's dial",
+       [](sh::Harness& hh, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::MagicPen);
+         hh.run_frames_until_idle(a, 3);
+         hh.move_pointer(frame_testing::on_page(a, 0, 0.5f, 0.45f));
+         hh.run_frame(a);
+         hh.press();
+         auto dial_open = [&] {
+           return std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(a).pen.phase);
+         };
+         for (int i = 0; i < 60 && !dial_open(); ++i) hh.run_frame(a);
+         hh.run_frame(a);
+         ASSERT_TRUE(overlays::frame_state(a).pen_page.dial_centre);
+         const theme::Vec2 c = *overlays::frame_state(a).pen_page.dial_centre;
+         hh.move_pointer({c.x, c.y});
+         hh.run_frame(a);
+         hh.release();
+       },
+       [](sh::Harness&, PdfViewerApp& a) {
+         return std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(a).pen.phase);
+       },
+       [](const PdfViewerApp& a) { EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).strokes.empty()); }},
+      // The barre dial over a barre just drawn: Escape stores no barre.
+      {"the barre dial",
+       [](sh::Harness&, PdfViewerApp& a) {
+         instrument_testing::set_current_tool(a, ToolType::Barre);
+         overlays::frame_state(a).barre_dial = overlays::OpenBarreDial{0, {0.3f, 0.3f}, 0.5f, std::nullopt};
+       },
+       [](sh::Harness&, PdfViewerApp& a) { return overlays::frame_state(a).barre_dial.has_value(); },
+       [](const PdfViewerApp& a) { EXPECT_TRUE(sidecar::from_doc(*a.annotations->doc).barres.empty()); }},
+      // The room window beside the board: no moderation window is open.
+      {"the room window", [](sh::Harness&, PdfViewerApp& a) { defer_call(a, commands::Command::ShareRoom); },
+       [](sh::Harness&, PdfViewerApp& a) { return a.rooms->share->open; }},
   };
   for (const Picker& p : pickers)
     for (const EscapeDialog& dialog : kEscapeDialogs) {
       SCOPED_TRACE(::testing::Message() << p.name << " behind " << dialog.name);
       PdfViewerApp* app = start(h, {score().string()});
       ASSERT_TRUE(run_until_pages(h, *app));
-      p.open(*app);
+      p.open(h, *app);
+      if (HasFatalFailure()) return;
       h.run_frames_until_idle(*app, 3);
-      ASSERT_TRUE(p.is_open(*app)) << "the picker opens";
+      if (!p.is_open(h, *app)) {
+        ADD_FAILURE() << "it opens";
+        continue;
+      }
+      // Frames of their own besides those until idle: a dial that asks for its next frame
+      // after a while keeps the harness from ever being idle.
       dialog.open(*app);
+      for (int i = 0; i < 3; ++i) h.run_frame(*app);
       h.run_frames_until_idle(*app, 3);
       ASSERT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{dialog.name});
-      if (p.closes_with_the_dialog) {
-        h.tap_key(sh::Key::Escape);
-        h.run_frames_until_idle(*app, 6);
-        EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "Escape closes the dialog";
-        EXPECT_FALSE(p.is_open(*app)) << "and the picker with it";
-      } else {
-        frame_testing::expect_escape_closes_the_dialog_then_the_picker(h, *app, [&] { return p.is_open(*app); });
-      }
+      EXPECT_TRUE(p.is_open(h, *app)) << "the dialog leaves it open";
+      h.tap_key(sh::Key::Escape);
+      for (int i = 0; i < 3; ++i) h.run_frame(*app);
+      h.run_frames_until_idle(*app, 6);
+      EXPECT_TRUE(app->frame_slots.modal_windows_open().empty()) << "Escape closes the dialog";
+      EXPECT_FALSE(p.is_open(h, *app)) << "and what is open behind it";
+      if (p.after) p.after(*app);
     }
 }
 

@@ -114,17 +114,6 @@ TEST(CanvasOverlaysCommentInput, TheComposerMovesJustInsideTheWindow) {
 }
 
 TEST(CanvasOverlaysCommentInput, EscapeAndBlankTextStoreNothing) {
-  {
-    // While a dialog has the keyboard its Escape leaves the composer and its text.
-    Fixture f(false);
-    f.cx.dialog_has_keys = true;
-    f.frame();
-    f.frame();
-    f.type("draft");
-    f.tap(ImGuiKey_Escape);
-    EXPECT_TRUE(f.st.open);
-    EXPECT_EQ(f.st.buffer, "draft");
-  }
   for (bool blank : {false, true}) {
     Fixture f(false);
     f.frame();

@@ -104,16 +104,6 @@ TEST(CanvasOverlaysTextInput, UnicodeWhiteSpaceAtTheEndIsNotStored) {
 }
 
 TEST(CanvasOverlaysTextInput, EscapeOrAnotherToolDropsTheText) {
-  {
-    // While a dialog has the keyboard its Escape leaves the input and its text.
-    TextFixture f;
-    f.cx.dialog_has_keys = true;
-    f.frame();
-    f.type("draft");
-    f.tap(ImGuiKey_Escape);
-    EXPECT_TRUE(f.st.open);
-    EXPECT_EQ(f.st.buffer, "draft");
-  }
   for (const char* how : {"escape", "pen", "mover"}) {
     TextFixture f;
     f.frame();

@@ -69,7 +69,6 @@ ShareWindowInputs window_inputs(PdfViewerApp& app) {
   // The window names this user by the settings' user name, the account's beside it; a guest who
   // set none is named as they joined, or the window would not know them in their own room.
   in.local_name = app.local_user();
-  in.dialog_has_keys = app.keyboard.modal_window;
   if (app.history) in.settings = &app.history->config;
   if (app.rooms && app.annotations) in.presenter_room = app::rooms::presenter_room(app);
   if (in.room && app.room) in.session = app.room.get();

@@ -86,7 +86,8 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
     f.pressed = f.pressed || ImGui::IsMouseClicked(b);
     f.released = f.released || ImGui::IsMouseReleased(b);
   }
-  f.escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  // Escape closes the dial whoever holds the keyboard.
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   // Within the board's clip, beside the pages or on another page too, and under no island of the
   // chrome.
   if (f.press) f.press_on_board = board_clip(d).contains(*f.press) && !d->chrome_covers(f.press->x, f.press->y);

@@ -244,7 +244,8 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
   mark_repaint(d);
   // A click of any button (a press, or a drag that began outside, closes nothing).
   const std::optional<dl::Vec2> click = canvas::overlays::click_of_any_button();
-  const bool escape = d->keyboard().board() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  // Escape closes the palette whoever holds the keyboard.
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   const auto answer =
       dl::palette_step(it.palette.armed, shown.chosen.has_value(), escape, shown.closed, click, shown.window);
   using O = dl::PaletteAnswer::Outcome;

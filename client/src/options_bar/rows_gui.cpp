@@ -418,7 +418,7 @@ ChordBuilderResult draw_chord_builder(ChordBuilderState& state, const cs::Chord&
   }
   ImGui::PopStyleVar();
   end_card();
-  if (frame::escape_beside_board()) out.close = true;
+  if (frame::escape_pressed()) out.close = true;
   if (chips) out.chips = work;
   if (out.close) {
     state.open = false;
@@ -597,7 +597,7 @@ std::optional<uint16_t> tempo_stepper(Row& row, uint16_t bpm, TempoFieldState& f
     ImGui::PopStyleVar();
     ImGui::PopFont();
     field.editing = std::string(buf);
-    const bool escape = frame::escape_beside_board();
+    const bool escape = frame::escape_pressed();
     const bool ended = ImGui::IsItemDeactivated() || (ImGui::IsMouseClicked(0) && !ImGui::IsItemHovered());
     if (escape) {
       field.editing.reset();
@@ -828,7 +828,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
   out.dial = std::move(next);
   const ImGuiIO& io = ImGui::GetIO();
   const bool outside = io.MouseClicked[0] && !panel.contains(vv(io.MousePos)) && !opener.contains(vv(io.MousePos));
-  if (outside || frame::escape_beside_board()) b.panel_open = false;
+  if (outside || frame::escape_pressed()) b.panel_open = false;
   return out;
 }
 

@@ -538,7 +538,7 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
     bool outside = theme::clicked_now() && !seg.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (frame::escape_beside_board() || outside) theme::set_open_popup(std::nullopt);
+    if (frame::escape_pressed() || outside) theme::set_open_popup(std::nullopt);
   }
   if (chosen) {
     theme::set_open_popup(std::nullopt);
@@ -677,7 +677,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
     ImGui::PopStyleColor();
     theme::pop_color_picker_popup_style();
     bool outside = theme::clicked_now() && !sw.rect.contains(vv(ImGui::GetIO().MousePos));
-    if (frame::escape_beside_board() || outside) theme::set_open_popup(std::nullopt);
+    if (frame::escape_pressed() || outside) theme::set_open_popup(std::nullopt);
   }
   return changed;
 }

@@ -121,7 +121,6 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
     if (styles.text_size > 0) cx.size = styles.text_size;
     cx.target = target;
     cx.new_id = [] { return base::uuid_v7(); };
-    cx.dialog_has_keys = o.keyboard.modal_window;
     if (in.bands_area) cx.band = m.placement.visible;
     cx.commit_edit = [&calls](const std::string& text) { return calls->commit_text_edit(text); };
     const ov::TextInputResult r = ov::text_input_overlay(o.text, page_index, full, m.placement.scale, cx);
@@ -134,7 +133,6 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
     }
   };
   ov::CommentContext ccx = comment_context(in, calls, target);
-  ccx.dialog_has_keys = o.keyboard.modal_window;
   if (in.bands_area) ccx.band = m.placement.visible;
   steps[4] = [&] {
     const ov::CommentResult r = ov::comment_input_overlay(o.composer, page_index, full, ccx);

@@ -47,7 +47,7 @@ PointerFrame read_pointer(platform::shell::Frame& f) {
   p.primary_pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   p.primary_released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
   p.dragging = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
-  p.escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false);
+  p.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   ImGui::SetCurrentContext(previous);
   return p;
 }
@@ -92,7 +92,7 @@ void pen_frame(OverlaysFrameState& o, mp::PenHost& host, frame::KeyboardOwner ke
   in.any_pressed = p.any_pressed;
   in.any_released = p.any_released;
   in.dragging = p.dragging;
-  in.escape = p.escape && keyboard.board();
+  in.escape = p.escape;
   in.barre_press_point = o.barre_release;
   o.barre_release.reset();
   mp::magic_pen_frame(o.pen, host, in);

@@ -252,7 +252,7 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   theme::pop_side_frame();
   if (!appearing && !w.last_action) {
     modal_router::RoomCloseInput close_in;
-    close_in.escape = !in.dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    close_in.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
     for (int b = 0; b < 5; ++b) close_in.any_click = close_in.any_click || ImGui::IsMouseClicked(b);
     const ImGuiIO& io = ImGui::GetIO();
     if (close_in.any_click)

@@ -75,8 +75,6 @@ struct ShareWindowInputs {
   platform::shell::RepaintHandle repaint;
   // The board's texture store, where the window's QR codes go.
   std::shared_ptr<const start_page::QrTextureStore> qr_store;
-  // A dialog has the keyboard in this frame: its Escape does not close the window.
-  bool dialog_has_keys = false;
 };
 
 // What the window's answers ask of the account and the hosting at once: who may join a hosted

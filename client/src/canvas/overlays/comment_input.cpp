@@ -19,7 +19,7 @@ struct Shown {
 
 // The composer in its own area at a screen point, with the frame's outcome.
 Shown composer(const char* area, const char* field, const char* hint, Vec2 at, CommentComposerState& st,
-               bool offer_private, bool editing, bool dialog_has_keys) {
+               bool offer_private, bool editing) {
   Shown out;
   // Kept inside the window, by the size it had last frame. The place is settled before the
   // composer begins: moving it afterwards would leave its clipping where it was, and a field
@@ -46,11 +46,9 @@ Shown composer(const char* area, const char* field, const char* hint, Vec2 at, C
   const ImGuiIO& io = ImGui::GetIO();
   const bool enter = had_focus && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
-  const bool escape = !dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   // Its usual width, narrowed to a window narrower than that (with a margin on each side).
   const float width = std::clamp(disp.x - 16.0f, 240.0f, 520.0f);
-  // The field leaves an Escape that is a dialog's (it would end the typing behind it).
-  if (dialog_has_keys) theme::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
   const markdown::ComposerOutput c = markdown::render_comment_composer_with_sign(
       field, st.buffer, &st.sign, offer_private ? &st.private_flag : nullptr, hint, width);
   ImGui::End();
@@ -90,7 +88,7 @@ CommentResult comment_input_overlay(CommentComposerState& st, std::uint16_t page
   if (cx.band && !cx.band->contains(at)) return out;
   const bool offer_private = !editors::comment_to_store(cx.author).empty();
   out.outcome = composer("##comment_input_area", "comment_input_edit", "Add a comment...", at,
-                         st, offer_private, false, cx.dialog_has_keys)
+                         st, offer_private, false)
                     .outcome;
   if (out.outcome == editors::Outcome::Stay) return out;
   const std::string text = editors::comment_to_store(st.buffer);
@@ -132,7 +130,7 @@ CommentResult comment_edit_overlay(CommentComposerState& st, std::uint16_t page,
   const Vec2 at = on_screen({c->pos[0], c->pos[1]}, full);
   if (cx.band && !cx.band->contains(at)) return out;
   const bool offer_private = !editors::comment_to_store(cx.author).empty();
-  out.outcome = composer("##comment_edit_area", "comment_edit_edit", "Edit your comment...", at, st, offer_private, true, cx.dialog_has_keys)
+  out.outcome = composer("##comment_edit_area", "comment_edit_edit", "Edit your comment...", at, st, offer_private, true)
                     .outcome;
   if (out.outcome == editors::Outcome::Commit)
     out.document_changed = cx.write_edit ? cx.write_edit(*st.editing_id, st.buffer, st.private_flag, sign_of(st.sign))

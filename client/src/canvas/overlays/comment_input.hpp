@@ -42,8 +42,6 @@ struct CommentContext {
   std::function<bool(const model::CommentData& c, bool is_private, const Sign& sign)> write_new;
   std::function<bool(const std::string& id, std::string_view text, bool is_private, const Sign& sign)> write_edit;
   std::function<std::optional<model::CommentData>(std::string_view id)> find;
-  // A dialog has the keyboard in this frame: its Escape is not the composer's.
-  bool dialog_has_keys = false;
   // In the part view, the band this pass runs for: a composer shows, once a frame, only in the
   // band that holds its anchor.
   std::optional<Rect> band;

@@ -39,8 +39,6 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.enter_submits = true;
   o.align_right = bidi::holds_rtl(st.buffer);
   o.layouter = theme::create_bidi_layouter(o.font_size, theme::Family::Proportional);
-  // The field leaves an Escape that is a dialog's (it would end the typing behind it).
-  if (cx.dialog_has_keys) theme::consume_key(ImGui::GetKeyIndex(ImGuiKey_Escape));
   // Several Backspace or Delete presses in one frame each take a whole cluster.
   theme::grapheme_key_prepass(id, st.buffer);
   theme::EditorOutput e = theme::text_editor(id, st.buffer, o);
@@ -54,7 +52,7 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
 
   editors::TextFrame f;
   f.tool_still_valid = editors::text_tool_valid(cx.tool, st.editing_id.has_value());
-  f.escape = !cx.dialog_has_keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  f.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   f.lost_focus = e.lost_focus;
   f.enter = e.submitted;
   out.outcome = editors::text_outcome(f);

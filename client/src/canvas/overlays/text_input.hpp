@@ -32,8 +32,6 @@ struct TextInputContext {
   std::function<std::string()> new_id;
   // Rewrites (or, emptied, removes) the text being edited; true when the document changed.
   std::function<bool(const std::string& text)> commit_edit;
-  // A dialog has the keyboard in this frame: its Escape is not the input's.
-  bool dialog_has_keys = false;
   // In the part view, the band this pass runs for: the input shows, once a frame, only in the
   // band that holds its anchor.
   std::optional<Rect> band;
