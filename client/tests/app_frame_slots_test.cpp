@@ -247,7 +247,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::SendDocumentChanges}},
       {"account",
        [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
-       {"account", "account settings", "sign-in screen", "account screens", "sign-out", "account sync"},
+       {"account", "account answers", "account settings", "sign-in screen", "account screens", "sign-out",
+        "account sync"},
        {},
        {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
         frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
@@ -413,7 +414,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
       "library polls",     "score to host",     "score library",    "search answers",  "room change",
       "updates",           "document jobs",     "converting screen", "account",        "account screens",
-      "audio QR answers",  "reports and blocks", "sign-out",        "start page",      "account settings",
+      "audio QR answers",  "account answers",   "reports and blocks", "sign-out",        "start page",      "account settings",
       "sign-in screen",    "frame prologue",    "hands-free",       "network",         "metronome",
       "ticks",             "page overlays",     "score playback",   "bar fixer's playback", "flashes",
       "commands",          "recap replay",
@@ -436,6 +437,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       {"score playback", "bar fixer's playback"}, {"bar fixer's playback", "flashes"}, {"flashes", "commands"},
       {"commands", "recap replay"},           {"recap replay", "rehearsal timeline"}, {"rehearsal timeline", "zoom"},
       {"preferences", "audio windows"},       {"audio windows", "search window"},
+      {"audio QR answers", "account answers"}, {"account answers", "reports and blocks"},
   };
   for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
   // A frame ended by a screen that takes the window still runs hands-free, the metronome, the

@@ -120,12 +120,14 @@ constexpr std::string_view kFrameSlots[] = {
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
-    // The account's answers and its screens, the audio QR export's tokens, the moderation windows
-    // and a sign-out asked for, then the start page with its dialogs, the account's settings
-    // window and the sign-in screen.
+    // The account's answers and its screens, the audio QR export's tokens, what reached the
+    // account since its answers were applied and the lists it holds handed on, the moderation
+    // windows and a sign-out asked for, then the start page with its dialogs, the account's
+    // settings window and the sign-in screen.
     "account",
     "account screens",
     "audio QR answers",
+    "account answers",
     "reports and blocks",
     "sign-out",
     "start page",
