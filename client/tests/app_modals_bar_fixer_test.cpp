@@ -236,6 +236,21 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   EXPECT_FLOAT_EQ(overlay->bands[0].box[2], 1.0f);
   EXPECT_FLOAT_EQ(overlay->bands[0].box[3], 0.35f + 0.06f);
   EXPECT_TRUE(overlay->doubts.empty());
+  // The card's "Prev Bar" and "Next Bar" turn the session's context bars, each click the other way
+  // (in a window tall enough for the whole card).
+  h.resize({800, 1000});
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    h.click(middle(bar_fixer(*app).card_buttons.context_before));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(bar_fixer(*app).session.context_before, on);
+    h.click(middle(bar_fixer(*app).card_buttons.context_after));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(bar_fixer(*app).session.context_after, on);
+  }
+  h.resize({800, 600});
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
 
   // "What is this?" takes the fixer to its second mode and "Lines" to its fourth, neither taking
   // up a bar (the last one went when the fixer was put down); entered from the passage audition,

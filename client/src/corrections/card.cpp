@@ -532,9 +532,13 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
   ImGui::EndDisabled();
   ImGui::Dummy({0, 8});
   theme::eyebrow("Hear it in context");
-  if (theme::toggle_chip("Prev Bar", v.context_before).clicked && context.before) *context.before = !v.context_before;
+  const auto before = theme::toggle_chip("Prev Bar", v.context_before);
+  drawn.context_before = before.rect;
+  if (before.clicked && context.before) *context.before = !v.context_before;
   ImGui::SameLine();
-  if (theme::toggle_chip("Next Bar", v.context_after).clicked && context.after) *context.after = !v.context_after;
+  const auto after = theme::toggle_chip("Next Bar", v.context_after);
+  drawn.context_after = after.rect;
+  if (after.clicked && context.after) *context.after = !v.context_after;
   ImGui::SameLine();
   const auto play = theme::secondary_compact(v.playing ? "Pause" : "Play");
   drawn.play = play.rect;

@@ -102,6 +102,7 @@ struct CardActions {
 struct CardLayout {
   theme::Rect window, close, previous, next, confirm, same_issue, original, changes, finish, apply, erase;
   theme::Rect play, play_note, speed, note_names, undo_system;
+  theme::Rect context_before, context_after;  // "Prev Bar", "Next Bar"
   std::vector<theme::Rect> modes;    // fix, what is this, fonts, lines
   std::vector<theme::Rect> signs;    // sharp, flat, natural, double sharp, double flat
   std::vector<theme::Rect> steps;    // up, down, up an octave, down an octave
