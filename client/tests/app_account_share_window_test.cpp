@@ -22,6 +22,8 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/account/account.hpp"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/sent_json.hpp"
 #include "tests/support/fake_account_service.hpp"
@@ -221,6 +223,72 @@ TEST(AppAccountScreens, TheShareWindowAsksForTheHostedWorkshops) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].header("Authorization"), "Bearer sess-2");
   std::filesystem::remove_all(dir);
+}
+
+// What reached the account after its answers were applied earlier in the frame is looked at once
+// more after the audio codes' answer: the lists are applied and handed on (the rooms to the
+// settings, the workshops to the share window), the share window's answers go to it, and every
+// other answer goes back, in its order, for the next frame's drain, which is asked for at once.
+TEST(AppAccountScreens, WhatArrivesLateInTheFrameIsTakenOrSentBackForTheNextFrame) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.sign_in();
+  auth::AuthController& c = *w.app->account->auth;
+  // The sign-in's own requests answered and handed on first.
+  ASSERT_TRUE(w.frames_until([&] { return c.recent_rooms_loads >= 1 && c.invitation_loads >= 1; }));
+  w.frames(3);
+  const api::Providers before = c.providers;
+  api::Providers first = before, second = before;
+  first.email = !before.email;
+  second.email = !before.email;
+  second.apple_web = !before.apple_web;
+  history::RemoteRecentRoom room;
+  room.room_code = "ROOM42";
+  room.joined_as = "ann";
+  api::HostingWorkshop brass;
+  brass.id = "w9";
+  brass.title = "Brass";
+  const auto tx = c.sender();
+  ASSERT_TRUE(tx.send(auth::AuthEvent(std::in_place_type<auth::event::ProvidersLoaded>, auth::event::ProvidersLoaded{first})));
+  ASSERT_TRUE(tx.send(auth::AuthEvent(std::in_place_type<auth::event::RecentRoomsLoaded>,
+                                      auth::event::RecentRoomsLoaded{{room}})));
+  ASSERT_TRUE(tx.send(auth::AuthEvent(std::in_place_type<auth::event::WorkshopsLoaded>,
+                                      auth::event::WorkshopsLoaded{{brass}})));
+  ASSERT_TRUE(tx.send(auth::AuthEvent(std::in_place_type<auth::event::ProvidersLoaded>, auth::event::ProvidersLoaded{second})));
+  ASSERT_TRUE(tx.send(auth::AuthEvent(std::in_place_type<auth::event::RoomAccessFailed>,
+                                      auth::event::RoomAccessFailed{"This room could not be changed."})));
+
+  // The application's own step, as its frame runs it after the audio codes' answer.
+  const auto& names = w.app->frame_schedule.names;
+  const auto at = std::find(names.begin(), names.end(), "account answers");
+  ASSERT_NE(at, names.end());
+  const auto codes = std::find(names.begin(), names.end(), "audio QR answers");
+  ASSERT_NE(codes, names.end());
+  EXPECT_LT(codes - names.begin(), at - names.begin());
+  platform::shell::FrameRequests requests;
+  auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Clock::now(); }, [] {});
+  platform::shell::Frame frame(w.h.imgui(), signal, platform::shell::Clock::now(), platform::shell::Clock::now(), {},
+                               requests);
+  w.app->frame_schedule.steps[static_cast<std::size_t>(at - names.begin())](frame);
+
+  const auto& items = w.app->history->config.items;
+  const bool listed = std::any_of(items.begin(), items.end(), [](const history::HistoryItem& i) {
+    return i.item_type == history::ItemType::RemoteRoom && i.id == "ROOM42";
+  });
+  EXPECT_TRUE(listed) << "the rooms handed to the settings";
+  EXPECT_FALSE(c.recent_rooms.has_value()) << "the list is taken";
+  const rooms_frame::RoomShareWindow& share = *w.app->rooms->share;
+  ASSERT_EQ(share.form.workshops.size(), 1u);
+  EXPECT_EQ(share.form.workshops[0].title, "Brass");
+  EXPECT_FALSE(c.hosting_workshops.has_value()) << "the list is taken";
+  ASSERT_TRUE(share.form.message.has_value());
+  EXPECT_EQ(*share.form.message, "This room could not be changed.");
+  EXPECT_TRUE(share.form.message_is_error);
+  // The providers' answers wait for the next frame, which is asked for now, and come in their order.
+  EXPECT_EQ(c.providers, before);
+  EXPECT_TRUE(signal->peek().now);
+  w.frames(1);
+  EXPECT_EQ(c.providers, second);
 }
 
 // A room hosted by the signed-in user over a blank score in `dir`, its window closed again and

@@ -651,8 +651,9 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
         drawn_too.emplace_back(w->Name);
     EXPECT_TRUE(drawn_too.empty()) << "also drawn: " << ::testing::PrintToString(drawn_too);
     if (panel_frames == 0) {
-      // A tool key and a stroke with the pen, which would act on the board, do nothing under it,
-      // then or once the screen lifts.
+      // A tool key is read before the screen is drawn, as in every frame: P puts the pen down. A
+      // stroke with the pen, which would act on the board, does nothing under it, then or once the
+      // screen lifts.
       instrument_testing::set_current_tool(*app, tools::ToolType::Pen);
       h.tap_key(sh::Key::P);
       h.run_frame(*app);
@@ -666,7 +667,7 @@ TEST_F(AppDocumentsTest, ThePictureBeingConvertedFillsTheWindowWithItsSentence) 
   h.run_frame(*app);
   const ImGuiWindow* after = ImGui::FindWindowByName("##converting_picture");
   EXPECT_TRUE(after == nullptr || !after->WasActive) << "the panel goes with the conversion";
-  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen) << "P under the screen did not put the pen down";
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None) << "P under the screen put the pen down";
   EXPECT_EQ(strokes_in(*app), 0u) << "no stroke drawn under the screen";
 }
 

@@ -43,6 +43,7 @@
 #include "client/src/frame/registry.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/modals/modals_state.hpp"
+#include "client/tests/theme_harness.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/reading/reading.hpp"
@@ -247,7 +248,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::SendDocumentChanges}},
       {"account",
        [&](frame::Registry& r) { ::client::account::install(*app->account, account::deps(*app), r); },
-       {"account", "account settings", "sign-in screen", "account screens", "sign-out", "account sync"},
+       {"account", "account answers", "account settings", "sign-in screen", "account screens", "sign-out",
+        "account sync"},
        {},
        {frame::commands::Command::RefreshInvitations, frame::commands::Command::RefreshRecentRooms,
         frame::commands::Command::RefreshHostingWorkshops, frame::commands::Command::SearchRooms,
@@ -344,7 +346,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::OpenPreferences}},
       {"chrome",
        [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
-       {"chrome", "tool rail", "notation toolbar", "board overlays", "metronome bar"},
+       {"notation keys", "chrome", "tool rail", "notation toolbar", "board overlays", "metronome bar"},
        {frame::commands::Command::ChooseTool, frame::commands::Command::Escape, frame::commands::Command::Redo,
         frame::commands::Command::Undo, frame::commands::Command::ToggleFullScreen, frame::commands::Command::OpenStory},
        {},
@@ -406,15 +408,60 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // zoom and the page loader; then the dialogs before the chrome, the chrome's rows and islands, the
 // windows over the board (the audio windows among them), the board itself, what it left for the
 // audio windows, and the epilogue.
+// The keys the prologue reads are carried out at its own steps: Ctrl+F at the first, before the
+// search's answer; the global shortcuts and the tool keys after the updater's answers. The same
+// command asked by a menu's row, and the other keys, wait for the commands step.
+TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
+  const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+  using frame::commands::Command;
+  auto& queue = app->commands->queued;
+  queue.clear();
+  const auto keyed = [&](Command c, frame::commands::Payload p = {}) {
+    queue.push_back({c, std::move(p)});
+    queue.back().keyed = true;
+  };
+  keyed(Command::ToggleSearch);
+  keyed(Command::ToggleComments);
+  keyed(Command::ChooseTool, tools::ToolType::Pen);
+  keyed(Command::ZoomIn);
+  app->commands->push(Command::ToggleSearch);  // a menu's row
+  app->chrome->current_tool = tools::ToolType::None;
+  const bool search_before = app->modals->windows.search.open;
+  const bool panel_before = app->modals->comments_panel;
+  platform::shell::FrameRequests requests;
+  auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Clock::now(); }, [] {});
+  theme::testing::Harness h(theme::AppTheme::Spruce);
+  h.frame([] {});
+  platform::shell::Frame frame(h.context(), signal, platform::shell::Clock::now(), platform::shell::Clock::now(), {},
+                               requests);
+  const auto run = [&](std::string_view slot) { app->frame_schedule.steps[slot_index(*app, slot)](frame); };
+  const auto queued = [&] {
+    std::vector<std::pair<Command, bool>> out;
+    for (const auto& q : queue) out.emplace_back(q.command, q.keyed);
+    return out;
+  };
+  run("search shortcut");
+  EXPECT_NE(app->modals->windows.search.open, search_before) << "Ctrl+F, once";
+  EXPECT_EQ(app->modals->comments_panel, panel_before);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
+  run("global shortcuts");
+  EXPECT_NE(app->modals->comments_panel, panel_before);
+  EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  const std::vector<std::pair<Command, bool>> left = {{Command::ZoomIn, true}, {Command::ToggleSearch, false}};
+  EXPECT_EQ(queued(), left) << "for the commands step";
+  queue.clear();
+}
+
 TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view order[] = {
       "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
-      "library polls",     "score to host",     "score library",    "search answers",  "room change",
-      "updates",           "document jobs",     "converting screen", "account",        "account screens",
-      "audio QR answers",  "reports and blocks", "sign-out",        "start page",      "account settings",
-      "sign-in screen",    "frame prologue",    "hands-free",       "network",         "metronome",
+      "library polls",     "score to host",     "score library",    "search shortcut", "search answers",
+      "room change",       "updates",           "global shortcuts", "notation keys",   "document jobs",
+      "converting screen", "account",           "account screens",  "audio QR answers", "account answers",
+      "reports and blocks", "sign-out",         "start page",       "account settings", "sign-in screen",
+      "frame prologue",    "hands-free",       "network",         "metronome",
       "ticks",             "page overlays",     "score playback",   "bar fixer's playback", "flashes",
       "commands",          "recap replay",
       "rehearsal timeline", "zoom",             "page loader",      "adding pages",    "dialogs",
@@ -431,11 +478,14 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const std::pair<std::string_view, std::string_view> adjacent[] = {
       {"bring to front", "crop and rotation"}, {"crop and rotation", "join links"}, {"join links", "student answers"},
       {"student answers", "pedal"},           {"pedal", "library polls"},          {"score to host", "score library"},
-      {"score library", "search answers"},    {"search answers", "room change"},   {"room change", "updates"},
-      {"updates", "document jobs"},           {"document jobs", "converting screen"}, {"magic pen", "canvas"},
+      {"score library", "search shortcut"},   {"search shortcut", "search answers"},
+      {"search answers", "room change"},      {"room change", "updates"},
+      {"updates", "global shortcuts"},        {"global shortcuts", "notation keys"},
+      {"notation keys", "document jobs"},           {"document jobs", "converting screen"}, {"magic pen", "canvas"},
       {"score playback", "bar fixer's playback"}, {"bar fixer's playback", "flashes"}, {"flashes", "commands"},
       {"commands", "recap replay"},           {"recap replay", "rehearsal timeline"}, {"rehearsal timeline", "zoom"},
       {"preferences", "audio windows"},       {"audio windows", "search window"},
+      {"audio QR answers", "account answers"}, {"account answers", "reports and blocks"},
   };
   for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;
   // A frame ended by a screen that takes the window still runs hands-free, the metronome, the

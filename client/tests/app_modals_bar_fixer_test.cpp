@@ -13,6 +13,8 @@
 
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/transposition/transposition.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
@@ -234,6 +236,21 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
   EXPECT_FLOAT_EQ(overlay->bands[0].box[2], 1.0f);
   EXPECT_FLOAT_EQ(overlay->bands[0].box[3], 0.35f + 0.06f);
   EXPECT_TRUE(overlay->doubts.empty());
+  // The card's "Prev Bar" and "Next Bar" turn the session's context bars, each click the other way
+  // (in a window tall enough for the whole card).
+  h.resize({800, 1000});
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    h.click(middle(bar_fixer(*app).card_buttons.context_before));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(bar_fixer(*app).session.context_before, on);
+    h.click(middle(bar_fixer(*app).card_buttons.context_after));
+    h.run_frames_until_idle(*app, 3);
+    EXPECT_EQ(bar_fixer(*app).session.context_after, on);
+  }
+  h.resize({800, 600});
+  for (int i = 0; i < 2; ++i) h.run_frame(*app);
 
   // "What is this?" takes the fixer to its second mode and "Lines" to its fourth, neither taking
   // up a bar (the last one went when the fixer was put down); entered from the passage audition,
@@ -244,8 +261,14 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
     std::uint8_t mode;
     std::optional<std::uint64_t> bar;
   };
+  tools::AuditionInput& audition = app->board->tools->page.audition;
+  const std::pair<std::uint16_t, tools::NormRect4> chosen{0, {0.05f, 0.2f, 0.95f, 0.4f}};
   for (const Case& c : {Case{2, 0.5f, 1, std::nullopt}, Case{3, 0.1f, 3, std::nullopt}}) {
     set_current_tool(*app, tools::ToolType::PassageAudition);
+    // The audition has a passage selected, which the fixer's finish brings back.
+    instrument_audition::Ops(*app).select_audition({0.05f, 0.2f}, {0.95f, 0.4f}, 0);
+    audition.selection = chosen;
+    h.run_frame(*app);
     modals::open_bar_fixer_menu(*app, {200, 200}, 0, c.x, 0.3f);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
     // What the fixer's two text fields held before goes with the menu's choice.
@@ -260,9 +283,15 @@ TEST_F(AppDocumentsTest, TheBarFixerMenuTakesTheFixerToTheBarUnderThePoint) {
     const auto& current = bar_fixer(*app).session.target;
     EXPECT_EQ(current ? std::optional<std::uint64_t>(current->number) : std::nullopt, c.bar);
     for (int i = 0; i < 2; ++i) h.run_frame(*app);
+    EXPECT_FALSE(audition.selection.has_value()) << "the audition put down with its selection";
     h.click(middle(bar_fixer(*app).card_buttons.close));
-    h.run_frames_until_idle(*app, 3);
+    // The frames the finish asks for: the audition back in hand, then its selection with it.
+    for (int i = 0; i < 4; ++i) h.run_frame(*app);
     EXPECT_EQ(current_tool(*app), tools::ToolType::PassageAudition);
+    ASSERT_TRUE(audition.selection.has_value()) << "the selection comes back with the audition";
+    EXPECT_EQ(*audition.selection, chosen);
+    const instrument_frame::PassageAudition& passage = *app->board->tools->instruments->audition_passage;
+    EXPECT_TRUE(passage.passage.has_value() || passage.waiting.has_value()) << "and is heard again";
   }
   set_current_tool(*app, tools::ToolType::None);
   h.run_frames_until_idle(*app, 2);

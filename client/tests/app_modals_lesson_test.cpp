@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/app/modals_calls.hpp"
@@ -18,6 +20,8 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/tests/app_documents_state_support.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/held_dialog_launcher.hpp"
+#include "client/src/document_actions/dialogs.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -115,14 +119,32 @@ TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {
   ASSERT_TRUE(c.recap.has_value());
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   const fs::path snapshot = docs / "snapshot.pdf";
-  queue_save(*app, snapshot);
   for (int i = 0; i < 40 && modals::recap_buttons(*app).export_pdf.max.y > 600; ++i) {
     h.move_pointer({400, 300});
     h.scroll({0, -3});
     h.run_frame(*app);
   }
+  // A run without a window saves no snapshot, even with a save path queued for the next save.
+  queue_save(*app, snapshot);
   h.click(middle(modals::recap_buttons(*app).export_pdf));
   h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(fs::exists(snapshot));
+  ASSERT_TRUE(c.recap.has_value());
+  EXPECT_EQ(c.recap->notice, std::nullopt);
+  app->documents->session.queued_save_path.reset();
+  // In a window the save dialog names the file, proposed under the recap's own name.
+  static dialog_testing::HeldLauncher launcher;
+  app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
+  const std::size_t asked = launcher.asked().size();
+  launcher.answer(std::optional<std::string>(snapshot.string()));
+  h.click(middle(modals::recap_buttons(*app).export_pdf));
+  // The dialog answers on its own thread; the recap's answer is carried out again with the path.
+  for (int i = 0; i < 200 && !fs::exists(snapshot); ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(launcher.asked().size(), asked + 1);
+  app->documents->dialogs.reset();
   ASSERT_TRUE(fs::exists(snapshot));
   ASSERT_TRUE(c.recap.has_value());
   EXPECT_EQ(c.recap->notice, std::optional<std::string>("PDF snapshot saved."));
@@ -157,11 +179,18 @@ TEST_F(AppDocumentsTest, AFailedRecapSnapshotIsShownAndWrittenToStandardError) {
   }
   // The score's bytes are no PDF any more: the export cannot open them.
   app->document->pdf_bytes = base::SharedBytes(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'd', 'f'});
-  queue_save(*app, docs / "snapshot.pdf");
+  static dialog_testing::HeldLauncher launcher;
+  app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
+  launcher.answer(std::optional<std::string>((docs / "snapshot.pdf").string()));
   testing::internal::CaptureStderr();
   h.click(middle(modals::recap_buttons(*app).export_pdf));
-  h.run_frames_until_idle(*app, 4);
+  // The dialog answers on its own thread; the recap's answer is carried out again with the path.
+  for (int i = 0; i < 200 && !(c.recap && c.recap->notice); ++i) {
+    h.run_frame(*app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const std::string err = testing::internal::GetCapturedStderr();
+  app->documents->dialogs.reset();
   ASSERT_TRUE(c.recap.has_value());
   ASSERT_TRUE(c.recap->notice.has_value());
   const std::string shown = *c.recap->notice;

@@ -27,6 +27,7 @@
 #include "client/src/menus/menus.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/model/stamps.hpp"
+#include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
@@ -375,6 +376,34 @@ TEST_F(AppDocumentsTest, AnExportRefusedAsStillPreparingKeepsTheTapeBoxsAnswer) 
   EXPECT_EQ(launcher.asked().size(), 0u) << "no save dialog opened";
   app->documents->dialogs.reset();
   app->documents->qr_export.pending_qr_export.reset();
+}
+
+// The export waiting for its audio codes is written when the answer comes, whatever the window
+// shows then: here the start page, with no score open, and a request whose thread ended without
+// an answer (written without the codes, and told so).
+TEST_F(AppDocumentsTest, TheAudioCodesAnswerIsWrittenWithNoScoreOpen) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {});
+  h.run_frame(*app);
+  ASSERT_FALSE(app->document->pdf_bytes.has_value()) << "no score was opened";
+  const std::filesystem::path target = docs.path() / "with codes.pdf";
+  std::filesystem::remove(target);
+  document_actions::PendingAudioQrExport pending;
+  pending.target = target;
+  pending.pdf = std::get<std::vector<std::uint8_t>>(pdf::generate_blank_pdf({}));
+  auto& job = app->documents->qr_export;
+  job.pending_qr_export = std::move(pending);
+  {
+    auto [tx, rx] = base::channel<document_actions::MintResult>();
+    job.channel = std::move(rx);
+  }
+  const std::size_t told = board_toasts(*app).size();
+  h.run_frame(*app);
+  EXPECT_FALSE(job.channel.has_value());
+  EXPECT_FALSE(job.pending_qr_export.has_value());
+  EXPECT_TRUE(std::filesystem::exists(target));
+  ASSERT_EQ(board_toasts(*app).size(), told + 1);
+  EXPECT_EQ(board_toasts(*app).back(), "Exported without audio QR codes: the request stopped");
 }
 
 TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -103,6 +104,64 @@ TEST_F(BoardFrameTest, ThePartViewShowsTheChosenPartsBandsOneUnderTheOther) {
   h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.bands.empty());
   EXPECT_FLOAT_EQ(app->board->drawn.page_rects.at(0).height(), 400 * app->document->zoom_factor);
+}
+
+// Each band is painted as one quad over its own rectangle, as the layout placed it (not moved to
+// whole pixels), its corners taking the crop's corners of the page image, in white.
+TEST_F(BoardFrameTest, ThePartViewPaintsEachBandAsOneQuadOverItsRectangle) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(store_score_map(*app, 0.5, R"({"instrument_id":1,"top":0.1,"bottom":0.3},{"instrument_id":2,"top":0.3,"bottom":0.5})"));
+  app->document->zoom_factor = 1.37f;
+  app->ticks->score_map.parts = {2};
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  const auto& bands = app->board->drawn.bands;
+  ASSERT_EQ(bands.size(), 3u);
+  const canvas::PageLoad& load = app->board->pages;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(h.imgui());
+  const ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  bool off_the_pixel_grid = false;
+  int with_images = 0;
+  for (const auto& band : bands) {
+    SCOPED_TRACE(band.page);
+    ASSERT_LT(band.page, load.textures.size());
+    const canvas::PageTexture& tex = load.textures[band.page];
+    if (tex.placeholder) continue;
+    ++with_images;
+    off_the_pixel_grid = off_the_pixel_grid || std::round(band.band.min.y) != band.band.min.y;
+    const ImVec2 corners[] = {{band.band.min.x, band.band.min.y}, {band.band.max.x, band.band.min.y},
+                              {band.band.max.x, band.band.max.y}, {band.band.min.x, band.band.max.y}};
+    // The crop of the oboe's band, 0.3 to 0.5 of the page, unturned.
+    const ImVec2 uvs[] = {{0, 0.3f}, {1, 0.3f}, {1, 0.5f}, {0, 0.5f}};
+    int found = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      const ImDrawList& list = *data->CmdLists[l];
+      for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (reinterpret_cast<std::uintptr_t>(cmd.TextureId) != tex.handle) continue;
+        for (unsigned q = 0; q + 6 <= cmd.ElemCount; q += 6) {
+          const auto vertex = [&](unsigned k) -> const ImDrawVert& {
+            return list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + q + k] + cmd.VtxOffset];
+          };
+          // Triangles 0-1-2 and 0-2-3 of the quad's four corners.
+          const ImDrawVert* v[] = {&vertex(0), &vertex(1), &vertex(2), &vertex(5)};
+          if (&vertex(3) != v[0] || &vertex(4) != v[2]) continue;
+          bool same = true;
+          for (int c = 0; c < 4; ++c)
+            same = same && v[c]->pos.x == corners[c].x && v[c]->pos.y == corners[c].y &&
+                   std::abs(v[c]->uv.x - uvs[c].x) < 1e-5f && std::abs(v[c]->uv.y - uvs[c].y) < 1e-5f &&
+                   v[c]->col == IM_COL32_WHITE;
+          found += same;
+        }
+      }
+    }
+    EXPECT_EQ(found, 1) << "one quad over the band's rectangle";
+  }
+  ImGui::SetCurrentContext(previous);
+  EXPECT_GT(with_images, 0) << "the bands' pages have their images";
+  EXPECT_TRUE(off_the_pixel_grid) << "the zoom puts a band between whole pixels";
 }
 
 // Stores a score map of three pages whose one system, 0.2 to 0.6, has a header with a tempo

@@ -110,10 +110,17 @@ TEST(KeyboardToolKeys, TheRowsReadFirstAndTheToolKeysOnlyWhereTheirGateIsGiven) 
     commands::Commands queue;
     const FakeHost host(queue, rows, chrome, c.tool_gate);
     const Deps d{std::shared_ptr<const Host>(&host, [](const Host*) {})};
+    // A command asked before the keys were read (a menu's row) is not the keys'.
+    queue.push(Command::ZoomIn);
     std::vector<KeyEvent> keys = c.keys;
     take_keys(d, nullptr, keys);
+    ASSERT_FALSE(queue.queued.empty());
+    EXPECT_FALSE(queue.queued.front().keyed);
     std::vector<Command> queued;
-    for (const commands::Queued& q : queue.queued) queued.push_back(q.command);
+    for (std::size_t i = 1; i < queue.queued.size(); ++i) {
+      queued.push_back(queue.queued[i].command);
+      EXPECT_TRUE(queue.queued[i].keyed) << "asked by a key";
+    }
     EXPECT_EQ(queued, c.queued);
     EXPECT_EQ(keys.size(), c.keys_left) << "the presses left for the pedal";
   }

@@ -80,15 +80,16 @@ TEST(StartPageService, HostedWorkshopsAndTheirRefusal) {
        "participants":[{"user_id":"u1","username":"Kim"},{"user_id":"u2","username":"  "}],
        "waitlisted":[{"user_id":"u3","username":"Lou"}]}]})");
   RoomShareState s;
-  adopt_workshops(s, api::fetch_hosting_workshops(f.client(), "tok"));
+  auto listed = api::fetch_hosting_workshops(f.client(), "tok");
+  ASSERT_TRUE(listed);
+  s.set_workshops(*listed);
   ASSERT_EQ(s.workshops.size(), 1u);
   EXPECT_EQ(workshop_keys(s.workshops[0], false), std::vector<std::string>{"kim"});
   EXPECT_EQ(workshop_keys(s.workshops[0], true), std::vector<std::string>{"lou"});
   f.service.replace("GET", "/api/workshops/hosting-active", tests::support::json_answer(401, "{}"));
-  adopt_workshops(s, api::fetch_hosting_workshops(f.client(), "tok"));
-  ASSERT_TRUE(s.workshops_error);
-  EXPECT_EQ(s.workshops_error->rfind("hosting workshops: 401", 0), 0u) << *s.workshops_error;
-  EXPECT_EQ(s.workshops.size(), 1u);  // the last list stays
+  auto refused = api::fetch_hosting_workshops(f.client(), "tok");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().rfind("hosting workshops: 401", 0), 0u) << refused.error();
 }
 
 // A new list keeps of each pick only the people its group still invites: a group gone, or left

@@ -170,6 +170,27 @@ void sync_with_account(AccountState& a, history::HistoryManager& settings, base:
   sync_overrides(a, settings, workers);
 }
 
+namespace {
+
+// The room-share window's answers from the service, in arrival order: how the invitations went
+// (and the room's list asked for again), the room's invitations as listed, a refused access.
+void answer_share_window(auth::AuthController& c, const AccountInputs& in, std::vector<auth::FrameEvent>& events,
+                         platform::shell::Frame& f) {
+  for (auto& ev : events) {
+    if (auto* sent = std::get_if<auth::event::InvitesSent>(&ev)) {
+      in->invites_answered(sent->result.sent, sent->result.failures, std::nullopt);
+      if (in.room) c.refresh_room_invitations(in.room->code, in.repaint);
+    } else if (auto* listed = std::get_if<auth::event::RoomInvitationsLoaded>(&ev)) {
+      in->take_sent_invites(std::move(listed->invites));
+    } else if (auto* failed = std::get_if<auth::event::RoomAccessFailed>(&ev)) {
+      in->invites_answered(0, {}, failed->sentence);
+    }
+    f.request_repaint();
+  }
+}
+
+}  // namespace
+
 void account_step(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
   auth::AuthController& c = *a.auth;
   bool restored = false;
@@ -201,26 +222,32 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
   auth::DrainResult drained = c.drain();
   c.tick();
   if (drained.changed) f.request_repaint();
-  // The share window's invitations: the service's answers go to its form and list.
-  for (auto& ev : drained.frame_events) {
-    if (auto* sent = std::get_if<auth::event::InvitesSent>(&ev)) {
-      in->invites_answered(sent->result.sent, sent->result.failures, std::nullopt);
-      if (in.room) c.refresh_room_invitations(in.room->code, in.repaint);
-    } else if (auto* listed = std::get_if<auth::event::RoomInvitationsLoaded>(&ev)) {
-      in->take_sent_invites(std::move(listed->invites));
-    } else if (auto* failed = std::get_if<auth::event::RoomAccessFailed>(&ev)) {
-      in->invites_answered(0, {}, failed->sentence);
-    }
-    f.request_repaint();
-  }
+  answer_share_window(c, in, drained.frame_events, f);
   const bool now_in = c.signed_in();
   if (now_in && !a.was_signed_in) on_signed_in(a, in, out, restored);
   if (!now_in && a.was_signed_in) a.settings->close();
   a.was_signed_in = now_in;
-  // The service's list of the account's rooms is the start page's, each time it changes.
-  if (now_in && c.recent_rooms && c.recent_rooms != a.rooms_shown) {
-    a.rooms_shown = c.recent_rooms;
-    history::materialise_remote_rooms(*in.history, *c.recent_rooms);
+  // While the browser is awaited the time-out must be seen without input.
+  if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
+}
+
+void account_answers(AccountState& a, const AccountInputs& in, platform::shell::Frame& f) {
+  if (!a.started || a.offline || !a.restore_done) return;
+  auth::AuthController& c = *a.auth;
+  auth::LatePass late = c.take_late_events();
+  answer_share_window(c, in, late.frame_events, f);
+  // What went back is applied by the next frame's drain, which must come without input.
+  if (late.sent_back > 0) f.request_repaint();
+  if (c.hosting_workshops) {
+    in->take_workshops(std::move(*c.hosting_workshops));
+    c.hosting_workshops.reset();
+  }
+  // The service's list of the account's rooms replaces the room entries of the settings (an
+  // empty one, as after a sign-out, removes them all).
+  if (c.recent_rooms) {
+    std::vector<history::RemoteRecentRoom> rooms = std::move(*c.recent_rooms);
+    c.recent_rooms.reset();
+    history::materialise_remote_rooms(*in.history, rooms);
     // A list asked for before this room's join reached the account does not hold it yet: the room
     // the user is in stays among the recent ones.
     if (in.room && !in.room->code.empty()) {
@@ -232,9 +259,6 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
                                          in.room->name);
     }
   }
-  if (!now_in) a.rooms_shown.reset();
-  // While the browser is awaited the time-out must be seen without input.
-  if (std::holds_alternative<auth::state::SigningIn>(c.state)) f.request_repaint_after(std::chrono::seconds(1));
 }
 
 namespace {
@@ -254,6 +278,9 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
   slots.bind("account", deps.host.get());
   slots.fill("account", [&a, deps](platform::shell::Frame& f) {
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { account_step(a, in, out, f); });
+  });
+  slots.fill("account answers", [&a, deps](platform::shell::Frame& f) {
+    asking(deps, [&](const AccountInputs& in, commands::Commands&) { account_answers(a, in, f); });
   });
   slots.window("Sign in", frame::Modality::Modal, [&a] { return a.sign_in_open; });
   slots.window("Account settings", frame::Modality::Modal, [&a] { return a.settings && a.settings->open; });

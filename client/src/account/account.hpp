@@ -155,8 +155,6 @@ struct AccountState {
   // The summary of a deleted account: shown until closed, then the user is signed out.
   std::optional<std::vector<api::DeletionSummaryRow>> deletion_summary;
   AccountScreensLayout screens_layout;
-  // The account's rooms as last put on the start page.
-  std::optional<std::vector<history::RemoteRecentRoom>> rooms_shown;
   // The favourite tools kept in step with the account's copy on the service, and the answer of
   // the request on its way.
   document_actions::FavoritesSync favorites;
@@ -220,9 +218,13 @@ std::optional<std::string> password_problem_text(std::string_view password, std:
 // and recent rooms. `sign_in_screen` draws the screen while it is open. `account_screens`: the
 // invitation banner, then the user-name prompt while the account has no user name, or the summary
 // of a deleted account; the first-run instrument screen until the user picks or skips; and, once
-// signed in on the start page, the teacher's roster is loaded. `finish_sign_out` signs out when
-// asked to in this frame.
+// signed in on the start page, the teacher's roster is loaded. `account_answers`, later in the
+// frame: what reached the controller since its events were applied (the lists, the room-share
+// window's answers; the rest goes back for the next frame), then the lists the controller holds
+// are handed on: the hosted workshops to the room-share window, the recent rooms to the settings.
+// `finish_sign_out` signs out when asked to in this frame.
 void account_step(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
+void account_answers(AccountState& a, const AccountInputs& in, platform::shell::Frame& f);
 void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);

@@ -46,6 +46,9 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
   void take_sent_invites(std::vector<api::SentInvite> invites) const override {
     room_share::take_sent_invites(app_, std::move(invites));
   }
+  void take_workshops(std::vector<api::HostingWorkshop> workshops) const override {
+    room_share::take_workshops(app_, std::move(workshops));
+  }
   void notify_invitation(const std::string& text) const override {
     if (app_.services.notifier && app_.services.workers) raise_invitation_notification(app_.services, text);
   }

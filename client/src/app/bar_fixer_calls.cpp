@@ -17,6 +17,7 @@
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_step.hpp"
+#include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -59,6 +60,11 @@ class AppBarFixer final : public Host {
   bool may_edit_score() const override { return modals::may_edit_score(app_); }
   void toast(std::string text) const override { show_toast(*app_.board, std::move(text)); }
   void put_tool_in_hand(tools::ToolType tool) const override { modals::put_tool_in_hand(app_, tool); }
+  void keep_audition_selection() const override {
+    if (!app_.board || !app_.board->tools) return;
+    tools::AuditionInput& audition = app_.board->tools->page.audition;
+    audition.fixer_return = audition.selection;
+  }
   void stop_other_players() const override {
     app::score_playback::stop_run(app_);
     // A room that heard the audition hears that it stopped.

@@ -105,7 +105,30 @@ void carry_out_asked(PdfViewerApp& app, std::size_t from) {
   if (app.commands) app.frame_slots.carry_out_asked(*app.commands, from);
 }
 
+namespace {
+
+using frame::commands::Command;
+
+// The keys that the frame's prologue reads at its own places: Ctrl+F first of all; then, after the
+// updater's answers, the global shortcuts (open, quit, crop, comments) and the tool and practice
+// keys.
+constexpr Command kSearchShortcut[] = {Command::ToggleSearch};
+constexpr Command kGlobalShortcuts[] = {
+    Command::OpenFile,           Command::Quit,          Command::OpenCrop,           Command::ToggleComments,
+    Command::ChooseTool,         Command::ToggleMetronome, Command::ToggleAuditionPlayback,
+    Command::ToggleRulerPlayback, Command::PutStaffDown,   Command::DeleteSelection,    Command::NextBarInDoubt,
+    Command::PreviousBarInDoubt, Command::FlipBarAsPrinted,
+};
+
+}  // namespace
+
 void install(PdfViewerApp& app, frame::Registry& slots) {
+  slots.fill("search shortcut", [&app](platform::shell::Frame& f) {
+    if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kSearchShortcut);
+  });
+  slots.fill("global shortcuts", [&app](platform::shell::Frame& f) {
+    if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kGlobalShortcuts);
+  });
   slots.fill("commands", [&app](platform::shell::Frame& f) { carry_out(app, f, app.services); });
   // The commands step empties the queue: what is queued now was asked by the steps after it. Those
   // carried out at once when asked (a page to scroll to, a toast) are carried out here, before the

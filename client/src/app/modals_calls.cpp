@@ -85,10 +85,8 @@ class AppRecap final : public RecapActions {
   explicit AppRecap(PdfViewerApp& app) : app_(app) {}
   std::optional<std::filesystem::path> save_path(std::string suggested) const override {
     app::DocumentsState& d = *app_.documents;
-    if (!d.dialogs) {
-      if (!app_.library) return std::nullopt;
-      return std::exchange(app_.library->runtime.queued_save_path, std::nullopt);
-    }
+    // A run without a window opens no dialog and saves no snapshot.
+    if (!d.dialogs) return std::nullopt;
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
   }
   void leave_room() const override { app_.leave_room(); }

@@ -208,5 +208,8 @@ void invites_answered(PdfViewerApp& app, std::size_t invited,
 void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites) {
   app.rooms->share->room_invitations = std::move(invites);
 }
+void take_workshops(PdfViewerApp& app, std::vector<api::HostingWorkshop> workshops) {
+  app.rooms->share->form.set_workshops(std::move(workshops));
+}
 
 }  // namespace client::app::room_share

@@ -38,6 +38,7 @@ void invites_answered(PdfViewerApp& app, std::size_t invited,
                       std::optional<std::string> error);
 // The open room's invitations as the service listed them.
 void take_sent_invites(PdfViewerApp& app, std::vector<api::SentInvite> invites);
+void take_workshops(PdfViewerApp& app, std::vector<api::HostingWorkshop> workshops);
 
 // Starts hosting the open local document as the room `code`: the network connection with the
 // room's first state (the score's bytes, read from its file when they are not in memory, and its

@@ -111,21 +111,27 @@ constexpr std::string_view kFrameSlots[] = {
     "library polls",
     "score to host",
     "score library",
-    // The prologue: a search's answer, a room entered, left or changed by the last frame, the
-    // updater's answers and the background jobs' results.
+    // The prologue: Ctrl+F, a search's answer, a room entered, left or changed by the last frame,
+    // the updater's answers, the global shortcuts with the tool and practice keys (the notation
+    // toolbar's Escape and digits among them), and the background jobs' results.
+    "search shortcut",
     "search answers",
     "room change",
     "updates",
+    "global shortcuts",
+    "notation keys",
     "document jobs",
     // While a picture is converted its screen takes the window and the frame ends there, but for
     // the steps kept below.
     "converting screen",
-    // The account's answers and its screens, the audio QR export's tokens, the moderation windows
-    // and a sign-out asked for, then the start page with its dialogs, the account's settings
-    // window and the sign-in screen.
+    // The account's answers and its screens, the audio QR export's tokens, what reached the
+    // account since its answers were applied and the lists it holds handed on, the moderation
+    // windows and a sign-out asked for, then the start page with its dialogs, the account's
+    // settings window and the sign-in screen.
     "account",
     "account screens",
     "audio QR answers",
+    "account answers",
     "reports and blocks",
     "sign-out",
     "start page",
@@ -148,10 +154,10 @@ constexpr std::string_view kFrameSlots[] = {
     // Then the bar fixer's playback, and the flashes' upkeep, before the keys.
     "bar fixer's playback",
     "flashes",
-    // Every command asked for since the last one, whatever asked: the keys and the tool keys read
-    // before the frame, the View menu's rows clicked in the last frame, the bars' buttons,
-    // the presenter's requests, the start page's choices. Before the board and its windows are
-    // drawn, so that a page turned, a tool picked or a dialog opened shows in this frame.
+    // Every command asked for since the last one, whatever asked: the keys read before the frame
+    // (but those the prologue carried out), the View menu's rows clicked in the last frame, the
+    // bars' buttons, the presenter's requests, the start page's choices. Before the board and its
+    // windows are drawn, so that a page turned or a dialog opened shows in this frame.
     "commands",
     // After the keys: a lesson recap's replay, then the rehearsal timeline, which a replay found
     // or a key opened moves on in this frame.

@@ -36,6 +36,8 @@ class AccountCalls {
   virtual void invites_answered(std::size_t invited, const std::vector<std::pair<std::string, std::string>>& failures,
                                 std::optional<std::string> error) const = 0;
   virtual void take_sent_invites(std::vector<api::SentInvite> invites) const = 0;
+  // The workshops the user hosts, as the service last listed them.
+  virtual void take_workshops(std::vector<api::HostingWorkshop> workshops) const = 0;
   // A desktop notice of an invitation; a program without a notifier shows none.
   virtual void notify_invitation(const std::string& text) const = 0;
   // The player's instruments stored, their rail brought forward.

@@ -178,6 +178,14 @@ struct DrainResult {
   std::vector<FrameEvent> frame_events;
 };
 
+// The frame's second look at the channel, later in the frame than `drain`: the lists applied as
+// `drain` applies them, the room-share window's events handed over in arrival order, and how many
+// other events went back into the channel for the next frame's drain.
+struct LatePass {
+  std::vector<FrameEvent> frame_events;
+  std::size_t sent_back = 0;
+};
+
 // The running invitation stream: the token it was started with and its stop flag.
 struct InvitationWatch {
   std::string token;
@@ -248,6 +256,10 @@ class AuthController {
 
   // --- the frame's side ---
   DrainResult drain();
+  // What arrived since `drain`: the invitations, workshops and recent rooms applied, the
+  // room-share window's events handed over; every other event is sent back into the channel, in
+  // arrival order (one whose send fails is dropped).
+  LatePass take_late_events();
   // The frame's rules that depend on the time: a sign-in running for 300 s fails, and the resend
   // countdowns are rewritten.
   void tick();

@@ -136,6 +136,31 @@ DrainResult AuthController::drain() {
   return out;
 }
 
+LatePass AuthController::take_late_events() {
+  DrainResult applied;
+  std::vector<AuthEvent> aside;
+  while (true) {
+    auto received = events_rx_.try_recv();
+    if (!received) break;
+    AuthEvent ev = std::move(*received);
+    const bool taken_here = std::holds_alternative<event::InvitationsLoaded>(ev) ||
+                            std::holds_alternative<event::WorkshopsLoaded>(ev) ||
+                            std::holds_alternative<event::RecentRoomsLoaded>(ev) ||
+                            std::holds_alternative<event::InvitesSent>(ev) ||
+                            std::holds_alternative<event::RoomInvitationsLoaded>(ev) ||
+                            std::holds_alternative<event::RoomAccessFailed>(ev);
+    if (taken_here)
+      apply(std::move(ev), applied);
+    else
+      aside.push_back(std::move(ev));
+  }
+  LatePass out;
+  out.frame_events = std::move(applied.frame_events);
+  for (AuthEvent& ev : aside)
+    if (events_tx_.send(std::move(ev))) ++out.sent_back;
+  return out;
+}
+
 void AuthController::tick() {
   const Instant now = services_.now();
   if (const auto* s = std::get_if<state::SigningIn>(&state)) {

@@ -635,6 +635,7 @@ void DeskCalls::store_note_format(shared::note_name::NoteNameFormat format) {
   }
 }
 void DeskCalls::put_tool_in_hand(tools::ToolType tool) { deps_->put_tool_in_hand(tool); }
+void DeskCalls::keep_audition_selection() { deps_->keep_audition_selection(); }
 void DeskCalls::show_page(std::size_t page) { ask_board_page(deps_, page, frame::commands::PageMove::Turn); }
 void DeskCalls::toast(std::string text) { deps_->toast(std::move(text)); }
 

@@ -73,8 +73,10 @@ class Host {
   virtual bool may_edit_score() const = 0;
   // A message shown.
   virtual void toast(std::string text) const = 0;
-  // The tool in hand put down or changed.
+  // The tool in hand put down or changed, and the passage audition's selection kept to be brought
+  // back when the fixer finishes.
   virtual void put_tool_in_hand(tools::ToolType tool) const = 0;
+  virtual void keep_audition_selection() const = 0;
   // The other players: every one stopped before the fixer plays, a note of the passage
   // audition's instrument sounded, the passage audition retimed to a new speed, one bar of the
   // score's playback, and the stamp of the voice playing solo.
@@ -164,6 +166,7 @@ class DeskCalls final : public BarFixerCalls {
   void retime_audition() override;
   void store_note_format(shared::note_name::NoteNameFormat format) override;
   void put_tool_in_hand(tools::ToolType tool) override;
+  void keep_audition_selection() override;
   void show_page(std::size_t page) override;
   void toast(std::string text) override;
 

@@ -138,7 +138,7 @@ corrections::CardView card_view(BarFixerState& bf, const BarFixerCardInputs& in)
   } else if (s.in_hand) {
     sign_of(s.in_hand->glyph_type);
   }
-  if (v.pick_kind != 2 && !v.adding) {
+  if (!v.adding) {
     if (const auto midi = s.note_midi(host))
       v.note_name = shared::note_name::format_midi_pitch_in_key(*midi, solfege, true,
                                                                 shared::note_name::key_alterations(s.key()));
@@ -170,12 +170,14 @@ std::optional<std::pair<std::size_t, std::size_t>> staff_place(const sb::Pages& 
 }
 
 // The fixer put in hand from the page's menu, remembering whether to go back to the passage
-// audition; its bar's playback stops.
+// audition and that audition's selection; its bar's playback stops.
 void switch_to_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFixerCalls& calls) {
   if (in.tool == tools::ToolType::BarFixer) return;
   bf.return_to_audition = in.tool == tools::ToolType::PassageAudition;
   bar_fixer::note_tool(bf, tools::ToolType::BarFixer);
   calls.put_tool_in_hand(tools::ToolType::BarFixer);
+  // The audition's selection waits for the fixer to finish, and is heard again then.
+  if (bf.return_to_audition) calls.keep_audition_selection();
   bf.taken_up = true;
 }
 
@@ -210,10 +212,9 @@ void take_up_bar_fixer(BarFixerState& bf, const BarFixerDialogInputs& in, BarFix
 void draw_bar_fixer_card(BarFixerState& bf, const BarFixerCardInputs& in, BarFixerCalls& calls) {
   const corrections::CardView view = card_view(bf, in);
   const corrections::CardActions asked =
-      bf.card_body ? bf.card_body(view, &bf.card_buttons) : corrections::render_card(view, &bf.card_buttons);
-  // Written at once: the context bars.
-  if (asked.context_before) bf.session.context_before = *asked.context_before;
-  if (asked.context_after) bf.session.context_after = *asked.context_after;
+      bf.card_body ? bf.card_body(view, &bf.card_buttons)
+                   : corrections::render_card(view, &bf.card_buttons,
+                                              {&bf.session.context_before, &bf.session.context_after});
   if (asked.choose) calls.bar_fixer_choose(*asked.choose);
   if (asked.step) calls.bar_fixer_step(*asked.step);
   if (asked.set_length) (void)calls.bar_fixer_set_length(asked.set_length->first, asked.set_length->second);

@@ -139,6 +139,8 @@ class BarFixerCalls {
   virtual void store_note_format(shared::note_name::NoteNameFormat format) = 0;
   // The tool put in hand, a page shown (and made the current one), and a message shown.
   virtual void put_tool_in_hand(tools::ToolType tool) = 0;
+  // The passage audition's selection kept, to be brought back when the fixer finishes.
+  virtual void keep_audition_selection() = 0;
   virtual void show_page(std::size_t page) = 0;
   virtual void toast(std::string text) = 0;
 };

@@ -16,6 +16,28 @@
 
 namespace client::canvas {
 
+void paint_page(ImDrawList* area, const PageTexture& texture, const Rect& screen, const geometry::NormRect& crop,
+                int quarter_turns, theme::Color32 tint) {
+  const geometry::DocumentCrop turned{crop.left, crop.top, crop.right, crop.bottom,
+                                      static_cast<std::uint16_t>(90 * (quarter_turns & 3))};
+  PageQuad q = page_quad(screen, turned);
+  q.tint = tint;
+  const auto& v = q.vertices;
+  const auto at = [&](std::size_t i) { return ImVec2(v[i].pos.x, v[i].pos.y); };
+  const ImU32 colour = IM_COL32(q.tint.r, q.tint.g, q.tint.b, q.tint.a);
+  if (texture.placeholder) {
+    // A page still on its way is drawn from the glyph atlas's white texel rather than from its
+    // one-texel texture, so that a software OpenGL builds no pixel program for that texture.
+    const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
+    area->PrimReserve(6, 4);
+    area->PrimQuadUV(at(0), at(1), at(2), at(3), white, white, white, white, colour);
+    return;
+  }
+  const auto uv = [&](std::size_t i) { return ImVec2(v[i].uv.x, v[i].uv.y); };
+  area->AddImageQuad((ImTextureID)(std::intptr_t)texture.handle, at(0), at(1), at(2), at(3), uv(0), uv(1), uv(2), uv(3),
+                     colour);
+}
+
 namespace {
 
 void ask_scroll(BoardDrawState& state, const BoardDrawInput& in, std::size_t page) {
@@ -65,20 +87,15 @@ std::optional<paint::PageFold> draw_page_image(ImDrawList* dl, const PageTexture
                                                const geometry::DocumentCrop& crop, bool copy) {
   const float ppp = ImGui::GetIO().DisplayFramebufferScale.y;
   const Rect shown = pixel_aligned(r, ppp, tex.width, tex.height);
-  const PageQuad q = page_quad(shown, crop);
-  const auto& v = q.vertices;
+  const geometry::NormRect kept{crop.left, crop.top, crop.right, crop.bottom};
+  const int quarter_turns = geometry::Rotation::from_degrees(crop.rotation_degrees).quarter_turns;
   if (tex.placeholder) {
-    // A page still on its way is white: drawn from the glyph atlas's white texel rather than from
-    // its one-texel texture, so that a software OpenGL builds no pixel program for that texture.
-    const ImVec2 white = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
-    dl->PrimReserve(6, 4);
-    dl->PrimQuadUV(im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos), white, white, white, white, IM_COL32_WHITE);
+    paint_page(dl, tex, shown, kept, quarter_turns, theme::rgb(255, 255, 255));
     return std::nullopt;
   }
   const bool copied = texel_on_pixel(shown, ppp, tex.width, tex.height, crop);
   if (copied) dl->AddCallback(page_copy_callback(), copy ? nullptr : kPageCopyWithoutProgram);
-  dl->AddImageQuad((ImTextureID)(std::intptr_t)tex.handle, im(v[0].pos), im(v[1].pos), im(v[2].pos), im(v[3].pos),
-                   im(v[0].uv), im(v[1].uv), im(v[2].uv), im(v[3].uv));
+  paint_page(dl, tex, shown, kept, quarter_turns, theme::rgb(255, 255, 255));
   int command = dl->CmdBuffer.Size - 1;
   while (command >= 0 && dl->CmdBuffer[command].ElemCount == 0 && !dl->CmdBuffer[command].UserCallback) --command;
   if (copied) dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
@@ -250,8 +267,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   auto paint_band = [&](const Rect& band, std::size_t page, const geometry::NormRect& c) {
     if (std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), page) == drawn.visible_pages.end())
       drawn.visible_pages.push_back(page);
-    const geometry::DocumentCrop crop{c.left, c.top, c.right, c.bottom, in.crop.rotation_degrees};
-    draw_page_image(dl, load.textures[page], band, crop, in.copy_pages);
+    paint_page(dl, load.textures[page], band, c, turn.quarter_turns, theme::rgb(255, 255, 255));
   };
   // A band's leading crop is painted just before it.
   std::size_t next_lead = 0;

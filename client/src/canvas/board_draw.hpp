@@ -218,4 +218,11 @@ void reset_board_draw(BoardDrawState& state);
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in);
 
+// The crop of a page image painted into a screen rectangle as one textured quad (top-left,
+// top-right, bottom-right, bottom-left; triangles 0-1-2 and 0-2-3) in the tint: each corner takes
+// the texture point that the crop, turned by `quarter_turns` (0 to 3) with the view, brings there.
+// A page whose image has not come yet is painted in the tint alone.
+void paint_page(ImDrawList* area, const PageTexture& texture, const Rect& screen, const geometry::NormRect& crop,
+                int quarter_turns, theme::Color32 tint);
+
 }  // namespace client::canvas

@@ -59,7 +59,6 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   // stay dimmed until the next input.
   if (const auto left = motion_hold_left(gui))
     f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(std::ceil(*left * 1000)) + 1));
-  apply_notation_keys(s, d, f);
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
     draw_part_pill(d, f);
     run_timeline(s, d, f);
@@ -169,6 +168,8 @@ void hand_in_commands(ChromeState& s, const Deps& d, frame::Registry& slots) {
 
 void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("chrome", d.host.get());
+  // The notation toolbar's Escape and digits, read with the tool keys in the frame's prologue.
+  slots.fill("notation keys", [&s, d](platform::shell::Frame& f) { apply_notation_keys(s, d, f); });
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
   slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { render_notation_toolbar(s, d, f); });

@@ -451,7 +451,8 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
 }
 
 // The body for a bar.
-void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const theme::Tokens& tk) {
+void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const theme::Tokens& tk,
+                 ContextSwitches context) {
   const bool picked = v.pick_kind != 2;
   theme::eyebrow(fmt::format("Bar {}", v.bar_number.value_or(0)));
   ImGui::SameLine();
@@ -531,9 +532,13 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
   ImGui::EndDisabled();
   ImGui::Dummy({0, 8});
   theme::eyebrow("Hear it in context");
-  if (theme::toggle_chip("Prev Bar", v.context_before).clicked) out.context_before = !v.context_before;
+  const auto before = theme::toggle_chip("Prev Bar", v.context_before);
+  drawn.context_before = before.rect;
+  if (before.clicked && context.before) *context.before = !v.context_before;
   ImGui::SameLine();
-  if (theme::toggle_chip("Next Bar", v.context_after).clicked) out.context_after = !v.context_after;
+  const auto after = theme::toggle_chip("Next Bar", v.context_after);
+  drawn.context_after = after.rect;
+  if (after.clicked && context.after) *context.after = !v.context_after;
   ImGui::SameLine();
   const auto play = theme::secondary_compact(v.playing ? "Pause" : "Play");
   drawn.play = play.rect;
@@ -643,7 +648,7 @@ std::string fix_caption(const shared::score_patch::ScorePatch& p, bool solfege, 
   return g < std::size(kGlyphs) ? kGlyphs[g] : "Fix";
 }
 
-CardActions render_card(const CardView& v, CardLayout* layout) {
+CardActions render_card(const CardView& v, CardLayout* layout, ContextSwitches context) {
   CardActions out;
   CardLayout drawn;
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -713,7 +718,7 @@ CardActions render_card(const CardView& v, CardLayout* layout) {
     mode_chips(v, out, drawn);
     if (v.mode == 0) {
       if (v.bar_number) {
-        target_card(v, out, drawn, tk);
+        target_card(v, out, drawn, tk, context);
       } else {
         theme::eyebrow("Bar Fixer");
         theme::caption("Click a bar to inspect it.");

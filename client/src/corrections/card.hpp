@@ -87,8 +87,7 @@ struct CardActions {
   bool apply = false, pick_slur = false, flip_slur = false;
   std::optional<std::uint32_t> pick_value, pick_rest;
   bool toggle_dotted = false, play_note = false, confirm_note = false, unconfirm_note = false;
-  // Written at once by the card: the context bars and the pitch text.
-  std::optional<bool> context_before, context_after;
+  // The pitch field's text as typed this frame.
   std::optional<std::string> pitch_text;
   // The repair tools' requests: the Advanced row, the naming's scope, the sign's name, a font's
   // mark (none: back to Auto), the font row under the pointer, the picked row brought into view.
@@ -103,6 +102,7 @@ struct CardActions {
 struct CardLayout {
   theme::Rect window, close, previous, next, confirm, same_issue, original, changes, finish, apply, erase;
   theme::Rect play, play_note, speed, note_names, undo_system;
+  theme::Rect context_before, context_after;  // "Prev Bar", "Next Bar"
   std::vector<theme::Rect> modes;    // fix, what is this, fonts, lines
   std::vector<theme::Rect> signs;    // sharp, flat, natural, double sharp, double flat
   std::vector<theme::Rect> steps;    // up, down, up an octave, down an octave
@@ -125,7 +125,14 @@ std::string clock_text(float secs);
 std::string fix_caption(const shared::score_patch::ScorePatch& fix, bool solfege,
                         std::optional<std::uint8_t> from = std::nullopt);
 
-CardActions render_card(const CardView& view, CardLayout* layout = nullptr);
+// The session's two context switches ("Prev Bar", "Next Bar"), which the card turns itself; a
+// card drawn without them (a picture of it) turns nothing.
+struct ContextSwitches {
+  bool* before = nullptr;
+  bool* after = nullptr;
+};
+
+CardActions render_card(const CardView& view, CardLayout* layout = nullptr, ContextSwitches context = {});
 
 // The menu on a bar of the page.
 enum class BarMenuItem { FixThisBar, PlayBar, WhatIsThis, Lines };

@@ -583,8 +583,10 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
 }
 
 void poll_audio_qr(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
-  if (st.qr_export.channel && has_document(d)) {
-    Lend lend(st, d);
+  if (st.qr_export.channel) {
+    // The export waiting for its codes holds its pages, its marks and its file: it is written
+    // whatever the window shows now, with or without a score open.
+    Lend lend(st, d, false);
     // Only links on the service's own origin become codes.
     if (da::poll_audio_qr_export(st.qr_export, lend.session(), lend.world))
       f.request_repaint();

@@ -217,7 +217,11 @@ using Payload = std::variant<std::monostate, model::ToolType, EscapeTaken, std::
 struct Queued {
   Command command = Command::Escape;
   Payload payload;
-  friend bool operator==(const Queued&, const Queued&) = default;
+  // Asked by a key pressed for this frame (the keyboard's rows and the tool keys), which the frame
+  // carries out at the place the key's step has, not by what else asked the same command.
+  bool keyed = false;
+  // Two commands are the same whoever asked them.
+  friend bool operator==(const Queued& a, const Queued& b) { return a.command == b.command && a.payload == b.payload; }
 };
 
 // The frame's commands, in the order they were asked for.

@@ -180,6 +180,27 @@ void Registry::carry_out_queued(commands::Commands& queue, platform::shell::Fram
   if (!queue.queued.empty()) f.request_repaint();
 }
 
+void Registry::carry_out_keyed(commands::Commands& queue, platform::shell::Frame& f,
+                               std::span<const commands::Command> kinds) const {
+  std::vector<commands::Queued> now;
+  std::vector<commands::Queued>& queued = queue.queued;
+  for (auto it = queued.begin(); it != queued.end();) {
+    if (it->keyed && std::find(kinds.begin(), kinds.end(), it->command) != kinds.end()) {
+      now.push_back(std::move(*it));
+      it = queued.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const commands::Queued& q : now) {
+    if (const Handler* h = handler(q.command))
+      (*h)(q, f);
+    else if (const AtOnce* a = at_once(q.command))
+      (*a)(q);
+    f.request_repaint();
+  }
+}
+
 void Registry::keys(std::span<const commands::Row> rows) {
   for (const commands::Row& row : rows) {
     const auto by_id = [](const commands::Row& r, commands::Command c) { return r.command < c; };

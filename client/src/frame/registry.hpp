@@ -104,6 +104,11 @@ class Registry {
   // position on (a step that carries out at once what it was just asked).
   void carry_out_queued(commands::Commands& queue, platform::shell::Frame& f, bool board_laid,
                         std::size_t from = 0) const;
+  // The commands of `kinds` that keys asked for this frame, taken out of the queue (the others stay
+  // in order) and carried out now, in order, at the step that reads those keys; a frame is asked
+  // for after each.
+  void carry_out_keyed(commands::Commands& queue, platform::shell::Frame& f,
+                       std::span<const commands::Command> kinds) const;
 
   // Hands in the keyboard's rows of commands the feature carries out. Every row handed in is read
   // in the one order of the commands' ids, whoever handed it in and whenever; a command handed a

@@ -64,6 +64,15 @@ void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) 
   commands::Commands* const to = d->queue();
   if (!to) return;
   commands::Commands& queue = *to;
+  // What the keys ask is marked as theirs, so that the frame carries it out where the key's step
+  // has its place.
+  struct MarkKeyed {
+    commands::Commands& queue;
+    std::size_t from;
+    ~MarkKeyed() {
+      for (std::size_t i = from; i < queue.queued.size(); ++i) queue.queued[i].keyed = true;
+    }
+  } mark{queue, queue.queued.size()};
   const Gates gates = d->gates(imgui);
   // The notation toolbar reads every press of the frame, those the rows take among them.
   const std::vector<KeyEvent> frame_keys = keys;

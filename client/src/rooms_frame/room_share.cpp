@@ -169,14 +169,6 @@ start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInpu
   return view;
 }
 
-void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in) {
-  if (!in.controller) return;
-  const auth::AuthController& c = *in.controller;
-  if (c.workshops_answers == w.workshops_taken) return;
-  w.workshops_taken = c.workshops_answers;
-  start_page::adopt_workshops(w.form, c.hosting_workshops.value_or(std::vector<api::HostingWorkshop>{}));
-}
-
 void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& calls, commands::Commands& out,
                         platform::shell::Frame& f) {
   RoomShareWindow& w = *r.share;
@@ -209,7 +201,6 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   const std::optional<mode::Room>& room = in.room;
   start_page::RoomShareView view = window_view(r, in);
   const std::optional<std::string>& token = in.session_token;
-  take_workshops(w, in);
   view.can_invite = token.has_value() && (!room || room->hosted);
   if (room) view.sent_invites = w.room_invitations;
 

@@ -42,8 +42,6 @@ struct RoomShareWindow {
   start_page::RoomShareLayout layout;
   // The open room's invitations as the service last listed them.
   std::vector<api::SentInvite> room_invitations;
-  // The account's workshop answers already taken into the set-up form.
-  std::uint64_t workshops_taken = 0;
   // The QR codes' textures, in the board's texture store; each lives until the frame after the
   // last one that drew it. The store goes before this window when the program ends, so the
   // textures are then left to it.
@@ -81,8 +79,6 @@ void share_room_with_code(RoomsState& r, const HostingInputs& in, HostingCalls& 
 void keep_choices(RoomShareWindow& w, const ::client::rooms::share::action::Confirm& choices);
 // What the window shows this frame.
 start_page::RoomShareView window_view(const RoomsState& r, const ShareWindowInputs& in);
-// The account's answer about the workshops the user hosts taken into the set-up form, once each.
-void take_workshops(RoomShareWindow& w, const ShareWindowInputs& in);
 }  // namespace room_share
 
 }  // namespace client::rooms_frame

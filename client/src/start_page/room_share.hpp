@@ -98,10 +98,6 @@ struct RoomShareLayout {
   std::vector<std::string> texts;
 };
 
-// The answer of the hosted-workshops request: the list, or the sentence of its failure (the list
-// last received stays).
-void adopt_workshops(RoomShareState& state, const base::Result<std::vector<api::HostingWorkshop>>& answer);
-
 // The owner named in a report of the room: the known owner, never a placeholder.
 std::optional<std::string> report_owner(const RoomShareView& view);
 

@@ -103,13 +103,4 @@ void RoomShareState::set_workshops(std::vector<api::HostingWorkshop> list) {
   workshops = std::move(list);
 }
 
-void adopt_workshops(RoomShareState& state, const base::Result<std::vector<api::HostingWorkshop>>& answer) {
-  if (!answer) {
-    state.workshops_error = answer.error();
-    return;
-  }
-  state.workshops_error.reset();
-  state.set_workshops(*answer);
-}
-
 }  // namespace client::start_page
