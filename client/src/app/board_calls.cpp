@@ -486,6 +486,14 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   void viewfinder_moved(double now, float x, float y) const override {
     if (app_.bars) hands_free::of(app_).viewfinder().update(now, x, y);
   }
+  bool note_board_position(double now, std::optional<theme::Vec2> at) const override {
+    if (!app_.chrome) return false;
+    if (!at) {
+      app_.chrome->motion.last_position.reset();  // a board shown again starts without movement
+      return false;
+    }
+    return chrome::note_board_position(app_.chrome->motion, at->x, at->y, now);
+  }
   void settle_chrome() const override {
     if (app_.chrome) app_.chrome->motion.settle = 2;
   }

@@ -122,6 +122,10 @@ class CanvasCalls {
                                      float viewport_height, float content_height) const = 0;
   virtual bool hands_free_scrolling() const = 0;
   virtual void viewfinder_moved(double now_s, float x, float y) const = 0;
+  // Where the board stands this frame (the visible area's corner less the first page's), told the
+  // chrome, which dims while the board moves; true when it counted as a movement. None: the board
+  // shows no page.
+  virtual bool note_board_position(double now_s, std::optional<theme::Vec2> at) const = 0;
   // A bar shown or hidden moved the content under the pages: the chrome lets the board settle.
   virtual void settle_chrome() const = 0;
   // A follower's zoom fitted to the board's visible rectangle of this frame; the new zoom when the

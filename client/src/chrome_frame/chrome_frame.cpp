@@ -55,15 +55,8 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   middle_click_shows_notation_toolbar(s, d);
   begin_frame(s.registry);
   const double now = f.time();
-  // The board draws after the chrome: where its first page stood in the last frame tells its
-  // scroll offset (a counted movement asks for the frame that lets the fade end).
-  if (const auto& pages = d.board->drawn.page_rects; !pages.empty()) {
-    const theme::Vec2 at = canvas::board_position(d.board->canvas.viewport.value_or(theme::Rect{}).min, pages);
-    if (note_board_position(s.motion, at.x, at.y, now))
-      f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(kMotionHold * 1000)));
-  } else {
-    s.motion.last_position.reset();  // a board shown again starts without movement
-  }
+  // The board tells the chrome where it stands in its own step (board/board_step.cpp); the dim
+  // follows the movements it counted up to the last frame.
   set_scrolling(s.dim, s.motion, now);
   // The fade's frames come at a display's pace, not as fast as frames can be drawn: the frame that
   // shows a page turned to is then not followed at once by another that competes with showing it.
