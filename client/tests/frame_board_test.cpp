@@ -155,6 +155,33 @@ TEST_F(BoardFrameTest, ShortcutsTurnPagesSwitchSpreadsAndUndoMarks) {
   EXPECT_EQ(strokes_now(), 1u) << "Ctrl+Shift+Z redoes it";
 }
 
+// The chrome dims while the board moves: it learns where the board stands in the very frame the
+// pages are drawn there, not a frame later.
+TEST_F(BoardFrameTest, TheChromeLearnsWhereTheBoardStandsInTheFrameThatDrawsIt) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 12);
+  auto drawn_at = [&] {
+    return canvas::board_position(app->board->canvas.viewport.value_or(theme::Rect{}).min,
+                                  app->board->drawn.page_rects);
+  };
+  const theme::Vec2 before = drawn_at();
+  h.tap_key(sh::Key::PageDown);
+  bool moved = false;
+  for (int i = 0; i < 6; ++i) {
+    h.run_frame(*app);
+    const theme::Vec2 at = drawn_at();
+    const chrome::BoardMotion motion = chrome::board_motion(h.imgui());
+    ASSERT_TRUE(motion.last_position) << "frame " << i;
+    EXPECT_EQ(motion.last_position->x, at.x) << "frame " << i;
+    EXPECT_EQ(motion.last_position->y, at.y) << "frame " << i;
+    moved = moved || at.y != before.y;
+  }
+  EXPECT_TRUE(moved) << "Page Down scrolled the board";
+  EXPECT_TRUE(chrome::board_motion(h.imgui()).last_motion) << "the scroll counted as a movement";
+}
+
 TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

@@ -25,6 +25,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/history/history_config.hpp"
@@ -552,11 +553,6 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   if (b.drawn.document_changed && b.frame) b.frame->document_changed = true;
   if (b.drawn.key_scrolled) f.request_repaint();
   if (calls.hands_free_scrolling() || b.drawn.gliding) f.request_repaint();
-  // The presenter's viewfinder box brightens with the board's speed and fades once it rests.
-  if (!b.drawn.page_rects.empty()) {
-    const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
-    calls.viewfinder_moved(now_s, at.x, at.y);
-  }
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
   if (search && b.drawn.search_jumped) {
