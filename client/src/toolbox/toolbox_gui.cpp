@@ -185,11 +185,11 @@ PlayMenuResult show_score_play_menu(chrome::ChromeRegistry& reg, Vec2 at, AppThe
     theme::side_frame_shadow(frame);
     ImGui::Dummy(ImVec2(180, 0));
     theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
     bool doubtful = doubtful_bars;
     theme::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
     if (doubtful != doubtful_bars) out.doubtful_bars = doubtful;
-    ImGui::Dummy(ImVec2(0, 6));
+    theme::extra_gap(6);
     // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards, all centred on the
     // row's middle.
     const theme::Family serif = theme::serif_font(13.5f);
