@@ -68,14 +68,14 @@ OwnerEraseAnswer render_owner_erase(std::string_view title, bool& remember, Owne
   if (!inner) return answer;
   const theme::Tokens tk = theme::tokens();
   drawn.title = theme::label({std::string(title), 18, palette_entry(tk, kHeadlineText)}, *inner).rect;
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   theme::label({"They belong to other people in this room. Undo brings them back.", 13, palette_entry(tk, kBodyText)},
                  *inner);
-  ImGui::Dummy({0, 12});
+  theme::extra_gap(12);
   remember_row(remember, tk, *inner, drawn);
-  ImGui::Dummy({0, 14});
+  theme::extra_gap(14);
   theme::rule();
-  ImGui::Dummy({0, 10});
+  theme::extra_gap(10);
   // Two chips at least 96 by 34 points; "Erase" in red lettering.
   const OwnerEraseChips chips = owner_erase_chips(theme::active_theme());
   auto chip = [](std::string_view label, const theme::ChipStyle& style) {
