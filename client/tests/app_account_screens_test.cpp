@@ -5,6 +5,7 @@
 // app_account_share_window_test.cpp.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include <algorithm>
@@ -129,7 +130,7 @@ TEST(AppAccountScreens, TheSignInPanelsFollowTheStateAndTheirRules) {
   w.frames();
   // The window is centred, so places are measured from the link above the rule.
   const float google_at = a.sign_in_layout.google.min.y - a.sign_in_layout.flip_mode.max.y;
-  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.google.max.y, 8 + ImGui::GetStyle().ItemSpacing.y * 2);
+  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.google.max.y, 8 + ImGui::GetStyle().ItemSpacing.y);
   c.providers.google = false;
   w.frames();
   EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.flip_mode.max.y, google_at) << "no gap before it";
@@ -690,6 +691,53 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
 
 namespace client::app {
 namespace {
+
+// Where a screen leaves N points between two items, the toolkit's item spacing comes once and the
+// N points on top of it: the recovery form's 12 points between "Send Recovery Code" and "< Back to
+// Log In", and the user-name prompt's 4 points above its rule line and 12 below it.
+TEST(AppAccountScreens, ASpaceBetweenTwoItemsComesOnceOnTopOfTheItemSpacing) {
+  struct Case {
+    const char* screen;
+    std::function<std::pair<theme::Rect, theme::Rect>(AccountWindow&)> open;  // the item above, the item below
+    float between;  // what the screen draws between them besides the spaces and the spacings
+    int spaces;
+    float points;
+  };
+  const float rule_line = theme::measure_text(shared::signup_rules::kUsernameProblem, 12).y;
+  const std::vector<Case> cases = {
+      {"recovery form",
+       [](AccountWindow& w) {
+         open_screen(w);
+         AccountState& a = *w.app->account;
+         click(w, a.sign_in_layout.forgot);
+         w.frames();
+         return std::pair{a.sign_in_layout.send_recovery, a.sign_in_layout.back};
+       },
+       0, 1, 12},
+      {"user-name prompt",
+       [](AccountWindow& w) {
+         w.script_signed_in_service();
+         w.service.replace("GET", "/api/user/me",
+                           tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
+                                                            R"("username":"","needs_username":true})"));
+         w.sign_in();
+         AccountState& a = *w.app->account;
+         EXPECT_TRUE(w.frames_until([&] { return contains(a.screens_layout.texts, "Choose your name"); }));
+         w.frames();
+         return std::pair{a.screens_layout.username_field, a.screens_layout.username_save};
+       },
+       rule_line, 2, 4 + 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    AccountWindow w;
+    const auto [above, below] = c.open(w);
+    ASSERT_GT(above.height(), 0.0f);
+    ASSERT_GT(below.height(), 0.0f);
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    EXPECT_NEAR(below.min.y - above.max.y, c.between + c.points + float(c.spaces) * spacing, 0.5f);
+  }
+}
 
 // The user-name rule under the field: trimmed, "@" dropped and letters made small before it is
 // judged; a blank name is a neutral hint; the service's refusal shows until the name is edited.

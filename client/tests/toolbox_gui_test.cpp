@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
 
 #include "client/src/toolbox/toolbox_gui.hpp"
 #include "client/src/theme/controls.hpp"
@@ -188,6 +190,39 @@ TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   int edge = 0;
   for (const ImDrawVert& v : popup->DrawList->VtxBuffer) edge += v.col == outline;
   EXPECT_GT(edge, 0) << "the frame's outline, not the windows' border colour";
+}
+
+// Down the pop-up: the title, 4 points, the check box, 6 points, then the tempo row, each space on
+// top of the toolkit's item spacing, which comes once; the tempo keys are centred in their row.
+TEST(ToolboxGui, ThePlaybackMenusSpacesComeOnceOnTopOfTheItemSpacing) {
+  Strip s;
+  s.state.loaded_pdf_path = "/scores/a.pdf";
+  s.state.reading_playable = 1;
+  s.settle();
+  s.click("score_play_menu");
+  ASSERT_TRUE(s.state.playback_menu_open);
+  s.settle();
+  // The title's and the check box's own heights, as the toolkit lays them out.
+  float title = 0, box = 0;
+  s.h.frame([&] {
+    title = theme::label({"Playback", 15, theme::tokens().text_strong, theme::serif_font(15)}).rect.height();
+    bool ticked = false;
+    box = theme::fancy_checkbox(ticked, {"Play doubtful bars", 13.5f, theme::tokens().text, theme::serif_font(13.5f)})
+              .rect.height();
+  });
+  s.settle();
+  ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
+  ASSERT_TRUE(popup);
+  const auto up = chrome::rect_of(s.reg, "score_tempo_up");
+  ASSERT_TRUE(up);
+  const theme::Family serif = theme::serif_font(13.5f);
+  const float text = std::max(theme::measure_text("Tempo", 13.5f, serif).y,
+                              theme::measure_text(std::to_string(s.state.audition_bpm) + " BPM", 13.5f, serif).y);
+  const float row = std::max(20.0f, text);
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  // The content's 180-point width is held by an empty item above the title: one spacing.
+  const float row_top = popup->Pos.y + 10 + spacing + title + (spacing + 4) + box + (spacing + 6);
+  EXPECT_NEAR(up->min.y, row_top + (row - 20) / 2, 0.5f);
 }
 
 TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {

@@ -103,7 +103,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     // Everything between the title and the buttons scrolls once it is taller than the room the
     // buttons leave, so that they stay inside the window however small the screen; otherwise the
     // body is as tall as it was drawn the frame before, and the rule and buttons follow it.
-    constexpr float kFooter = 12 + 1 + 12 + 34;
+    const float kFooter = 1 + 12 + 34 + 2 * ImGui::GetStyle().ItemSpacing.y;
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID body_height = ImGui::GetID("merge_body_height");
     const float room = std::max(ImGui::GetContentRegionAvail().y - kFooter, 1.0f);
