@@ -57,6 +57,15 @@ void click(AccountWindow& w, const theme::Rect& r) {
   w.click(r);
 }
 
+// Signed in to an account that has no user name yet: the program asks for one.
+void sign_in_without_a_user_name(AccountWindow& w) {
+  w.script_signed_in_service();
+  w.service.replace("GET", "/api/user/me",
+                    tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
+                                                     R"("username":"","needs_username":true})"));
+  w.sign_in();
+}
+
 void open_screen(AccountWindow& w) {
   // (Apple offered, unlike the default, so that the answer is seen to have landed before a test
   // sets the providers itself)
@@ -475,11 +484,7 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
 // account is asked for a user name, whose prompt stays.
 TEST(AppAccountScreens, ANewInvitationsBannerShowsOverTheUserNamePrompt) {
   AccountWindow w;
-  w.script_signed_in_service();
-  w.service.replace("GET", "/api/user/me",
-                    tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
-                                                     R"("username":"","needs_username":true})"));
-  w.sign_in();
+  sign_in_without_a_user_name(w);
   AccountState& a = *w.app->account;
   ASSERT_TRUE(w.frames_until(
       [&] { return contains(a.screens_layout.texts, "Choose your name") && a.invitations_primed; }));
@@ -696,14 +701,17 @@ namespace {
 // N points on top of it: the recovery form's 12 points between "Send Recovery Code" and "< Back to
 // Log In", and the user-name prompt's 4 points above its rule line and 12 below it.
 TEST(AppAccountScreens, ASpaceBetweenTwoItemsComesOnceOnTopOfTheItemSpacing) {
+  // The item above, the item below, and what the screen draws between them besides the spaces.
+  struct Drawn {
+    theme::Rect above, below;
+    float between = 0;
+  };
   struct Case {
     const char* screen;
-    std::function<std::pair<theme::Rect, theme::Rect>(AccountWindow&)> open;  // the item above, the item below
-    float between;  // what the screen draws between them besides the spaces and the spacings
+    std::function<Drawn(AccountWindow&)> open;
     int spaces;
     float points;
   };
-  const float rule_line = theme::measure_text(shared::signup_rules::kUsernameProblem, 12).y;
   const std::vector<Case> cases = {
       {"recovery form",
        [](AccountWindow& w) {
@@ -711,31 +719,28 @@ TEST(AppAccountScreens, ASpaceBetweenTwoItemsComesOnceOnTopOfTheItemSpacing) {
          AccountState& a = *w.app->account;
          click(w, a.sign_in_layout.forgot);
          w.frames();
-         return std::pair{a.sign_in_layout.send_recovery, a.sign_in_layout.back};
+         return Drawn{a.sign_in_layout.send_recovery, a.sign_in_layout.back};
        },
-       0, 1, 12},
+       1, 12},
       {"user-name prompt",
        [](AccountWindow& w) {
-         w.script_signed_in_service();
-         w.service.replace("GET", "/api/user/me",
-                           tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
-                                                            R"("username":"","needs_username":true})"));
-         w.sign_in();
+         sign_in_without_a_user_name(w);
          AccountState& a = *w.app->account;
          EXPECT_TRUE(w.frames_until([&] { return contains(a.screens_layout.texts, "Choose your name"); }));
          w.frames();
-         return std::pair{a.screens_layout.username_field, a.screens_layout.username_save};
+         return Drawn{a.screens_layout.username_field, a.screens_layout.username_save,
+                      theme::measure_text(shared::signup_rules::kUsernameProblem, 12).y};
        },
-       rule_line, 2, 4 + 12},
+       2, 4 + 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen);
     AccountWindow w;
-    const auto [above, below] = c.open(w);
-    ASSERT_GT(above.height(), 0.0f);
-    ASSERT_GT(below.height(), 0.0f);
+    const Drawn d = c.open(w);
+    ASSERT_GT(d.above.height(), 0.0f);
+    ASSERT_GT(d.below.height(), 0.0f);
     const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    EXPECT_NEAR(below.min.y - above.max.y, c.between + c.points + float(c.spaces) * spacing, 0.5f);
+    EXPECT_NEAR(d.below.min.y - d.above.max.y, d.between + c.points + float(c.spaces) * spacing, 0.5f);
   }
 }
 

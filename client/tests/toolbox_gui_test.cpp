@@ -44,6 +44,14 @@ struct Strip {
   void settle() {
     for (int i = 0; i < 3; ++i) frame();
   }
+  // A playable score's playback menu, opened by its key and drawn again.
+  void open_playback_menu() {
+    state.loaded_pdf_path = "/scores/a.pdf";
+    state.reading_playable = 1;
+    settle();
+    click("score_play_menu");
+    settle();
+  }
   // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
   void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
     const auto r = chrome::rect_of(reg, name);
@@ -175,12 +183,8 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
 // pop-up's own list with its shadow.
 TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_playback_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   const theme::WindowFrame frame = theme::modal_frame_for(AppTheme::SonataGold);
   ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
   ASSERT_TRUE(popup);
@@ -196,12 +200,8 @@ TEST(ToolboxGui, ThePlaybackMenuStandsInTheModalFrame) {
 // top of the toolkit's item spacing, which comes once; the tempo keys are centred in their row.
 TEST(ToolboxGui, ThePlaybackMenusSpacesComeOnceOnTopOfTheItemSpacing) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_playback_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   // The title's and the check box's own heights, as the toolkit lays them out.
   float title = 0, box = 0;
   s.h.frame([&] {
@@ -227,12 +227,8 @@ TEST(ToolboxGui, ThePlaybackMenusSpacesComeOnceOnTopOfTheItemSpacing) {
 
 TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
   Strip s;
-  s.state.loaded_pdf_path = "/scores/a.pdf";
-  s.state.reading_playable = 1;
-  s.settle();
-  s.click("score_play_menu");
+  s.open_playback_menu();
   ASSERT_TRUE(s.state.playback_menu_open);
-  s.settle();
   // A click below the pop-up, on the board, closes it and changes nothing.
   std::vector<uint16_t> tempos;
   ToolboxCalls calls = unavailable_calls();
