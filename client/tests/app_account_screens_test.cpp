@@ -5,6 +5,7 @@
 // app_account_share_window_test.cpp.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include <algorithm>
@@ -54,6 +55,15 @@ bool starts_with_any(const std::vector<std::string>& texts, std::string_view pre
 void click(AccountWindow& w, const theme::Rect& r) {
   w.h.advance(std::chrono::seconds(1));
   w.click(r);
+}
+
+// Signed in to an account that has no user name yet: the program asks for one.
+void sign_in_without_a_user_name(AccountWindow& w) {
+  w.script_signed_in_service();
+  w.service.replace("GET", "/api/user/me",
+                    tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
+                                                     R"("username":"","needs_username":true})"));
+  w.sign_in();
 }
 
 void open_screen(AccountWindow& w) {
@@ -129,7 +139,7 @@ TEST(AppAccountScreens, TheSignInPanelsFollowTheStateAndTheirRules) {
   w.frames();
   // The window is centred, so places are measured from the link above the rule.
   const float google_at = a.sign_in_layout.google.min.y - a.sign_in_layout.flip_mode.max.y;
-  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.google.max.y, 8 + ImGui::GetStyle().ItemSpacing.y * 2);
+  EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.google.max.y, 8 + ImGui::GetStyle().ItemSpacing.y);
   c.providers.google = false;
   w.frames();
   EXPECT_FLOAT_EQ(a.sign_in_layout.apple.min.y - a.sign_in_layout.flip_mode.max.y, google_at) << "no gap before it";
@@ -474,11 +484,7 @@ TEST(AppAccountScreens, ANewInvitationShowsABannerThatAnswersIt) {
 // account is asked for a user name, whose prompt stays.
 TEST(AppAccountScreens, ANewInvitationsBannerShowsOverTheUserNamePrompt) {
   AccountWindow w;
-  w.script_signed_in_service();
-  w.service.replace("GET", "/api/user/me",
-                    tests::support::json_answer(200, R"({"authenticated":true,"email":"ann@example.com",)"
-                                                     R"("username":"","needs_username":true})"));
-  w.sign_in();
+  sign_in_without_a_user_name(w);
   AccountState& a = *w.app->account;
   ASSERT_TRUE(w.frames_until(
       [&] { return contains(a.screens_layout.texts, "Choose your name") && a.invitations_primed; }));
@@ -715,6 +721,53 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
 
 namespace client::app {
 namespace {
+
+// Where a screen leaves N points between two items, the toolkit's item spacing comes once and the
+// N points on top of it: the recovery form's 12 points between "Send Recovery Code" and "< Back to
+// Log In", and the user-name prompt's 4 points above its rule line and 12 below it.
+TEST(AppAccountScreens, ASpaceBetweenTwoItemsComesOnceOnTopOfTheItemSpacing) {
+  // The item above, the item below, and what the screen draws between them besides the spaces.
+  struct Drawn {
+    theme::Rect above, below;
+    float between = 0;
+  };
+  struct Case {
+    const char* screen;
+    std::function<Drawn(AccountWindow&)> open;
+    int spaces;
+    float points;
+  };
+  const std::vector<Case> cases = {
+      {"recovery form",
+       [](AccountWindow& w) {
+         open_screen(w);
+         AccountState& a = *w.app->account;
+         click(w, a.sign_in_layout.forgot);
+         w.frames();
+         return Drawn{a.sign_in_layout.send_recovery, a.sign_in_layout.back};
+       },
+       1, 12},
+      {"user-name prompt",
+       [](AccountWindow& w) {
+         sign_in_without_a_user_name(w);
+         AccountState& a = *w.app->account;
+         EXPECT_TRUE(w.frames_until([&] { return contains(a.screens_layout.texts, "Choose your name"); }));
+         w.frames();
+         return Drawn{a.screens_layout.username_field, a.screens_layout.username_save,
+                      theme::measure_text(shared::signup_rules::kUsernameProblem, 12).y};
+       },
+       2, 4 + 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    AccountWindow w;
+    const Drawn d = c.open(w);
+    ASSERT_GT(d.above.height(), 0.0f);
+    ASSERT_GT(d.below.height(), 0.0f);
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    EXPECT_NEAR(d.below.min.y - d.above.max.y, d.between + c.points + float(c.spaces) * spacing, 0.5f);
+  }
+}
 
 // The user-name rule under the field: trimmed, "@" dropped and letters made small before it is
 // judged; a blank name is a neutral hint; the service's refusal shows until the name is edited.

@@ -293,6 +293,21 @@ TEST_F(AppDocumentsTest, TheEraseQuestionsTitleBoxAndWindowAreAsDrawn) {
   EXPECT_FALSE(frame_testing::owner_erase_open(*app));
 }
 
+// Below the tick box's row the question leaves 14 points, its 1-point rule and 10 points before the
+// chips: each space on top of the toolkit's item spacing, which comes once.
+TEST_F(AppDocumentsTest, TheEraseQuestionsSpacesComeOnceOnTopOfTheItemSpacing) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  question_over_one_mark(h, *app);
+  const mr::OwnerEraseLayout& drawn = app->modals->erase_buttons;
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  ASSERT_GT(drawn.remember.height(), 0.0f);
+  EXPECT_NEAR(drawn.cancel.min.y - drawn.remember.max.y, 14 + 1 + 10 + 2 * spacing, 0.5f);
+  EXPECT_FLOAT_EQ(drawn.erase.min.y, drawn.cancel.min.y);
+}
+
 TEST_F(AppDocumentsTest, EscapeForgetsTheQueueAndMarksAlreadyGoneChangeNothing) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);

@@ -227,10 +227,10 @@ TEST(ChromeInApp, PreferencesSwitchHandsFreeAndCallTheSoundCheck) {
   EXPECT_FLOAT_EQ(label->max.y - label->min.y, 34);
   EXPECT_FLOAT_EQ(guitar->min.x, label->max.x + 8);
   EXPECT_FLOAT_EQ(guitar->min.y, label->min.y);
-  // One space of 8 points below the turn-ahead row, between the window's 4-point item spacing.
+  // 8 points below the turn-ahead row, on top of the window's 4-point item spacing.
   const auto turn_ahead = o.rect("preferences:turn_ahead");
   ASSERT_TRUE(turn_ahead);
-  EXPECT_FLOAT_EQ(label->min.y - turn_ahead->max.y, 4 + 8 + 4);
+  EXPECT_FLOAT_EQ(label->min.y - turn_ahead->max.y, 4 + 8);
   // While the stored choice is automatic, the chip shown selected is the guitar rail's instrument;
   // a click on it still stores that instrument as the fixed choice and saves. Once stored, the
   // same click writes nothing.

@@ -66,10 +66,10 @@ def main():
                 return 1
             # The fifth tab, "Page Turner Pedal", then its "Learn Pedal" button; each click is
             # waited for until what it shows is drawn.
-            if not click_and_wait(area, left + 90, top + 91 + 4 * 38):
+            if not click_and_wait(area, left + 90, top + 83 + 4 * 38):
                 print("[FAIL] the pedal's tab does not show its page")
                 return 1
-            if not click_and_wait(area, left + 236, top + 432):
+            if not click_and_wait(area, left + 236, top + 393):
                 print("[FAIL] Learn Pedal does not start listening")
                 return 1
             xdotool("key", "q")

@@ -86,6 +86,8 @@ TEST(MergeDialog, DrawnHeadless) {
   chrome::MergeDialogAnswer a;
   auto body = [&] { a = chrome::render_merge_modal(s); };
   h.frame(body);
+  // The body takes the height it was drawn at the frame before: the second frame places the buttons.
+  h.frame(body);
   EXPECT_FALSE(a.apply);
   EXPECT_FALSE(a.cancel);
   ImGuiWindow* w = ImGui::FindWindowByName("Add Pages");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "client/src/toolbox/toolbox_gui.hpp"
 #include "client/src/chrome/islands.hpp"

@@ -81,21 +81,21 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
     layout.texts.push_back(std::move(line));
   };
   text("Choose your name", 18, t.text_strong);
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   text("Teachers and other players use this name to find you and invite you to a room. It has to be yours alone.", 13,
        t.text_muted);
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   const theme::Response field = theme::sized_field("##username", state.typed_name, "your_name", 15, th::Family::Proportional,
                                              theme::style_fields, std::min(320.0f, wrap), 44, 12);
   layout.username_field = field.rect;
-  ImGui::Dummy({1, 4});
+  theme::extra_gap(4);
   if (const auto problem = username_problem(state.typed_name, server_error)) {
     text(*problem, 12, th::rgb(0xD6, 0x6A, 0x54));
     layout.username_problem_shown = true;
   } else {
     text(std::string(shared::signup_rules::kUsernameProblem), 12, t.text_muted);
   }
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   const bool allowed = !busy && !shared::signup_rules::username_problem(state.typed_name);
   layout.username_save_enabled = allowed;
   ImGui::BeginDisabled(!allowed);

@@ -50,7 +50,7 @@ constexpr std::string_view kSpamHint = "Don't see it? Check your spam or junk fo
 struct Screen {
   SignInLayout& layout;
 
-  void space(float n) { ImGui::Dummy({1, n}); }
+  void space(float n) { th::extra_gap(n); }
   // A line centred in the column.
   void text(std::string line, float size, th::Color32 color) {
     const float width = ImGui::GetContentRegionAvail().x;

@@ -105,7 +105,7 @@ void card(const char* id, const std::function<void()>& content) {
 void page_heading(Drawer& d, const char* title, const char* subtitle) {
   d.text(title, 15, th::tokens().text_strong);
   d.text(subtitle, 12, th::tokens().text_muted);
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
 }
 
 void identity_badge(const api::Identity& id, Drawer& d) {
@@ -147,7 +147,7 @@ void danger_zone(const SettingsInputs& in, SettingsState& s, Drawer& d) {
   }
   d.caption("This erases your account and everything on it, permanently. Rooms you own stay open for the people in "
             "them.");
-  ImGui::Dummy({1, 4});
+  theme::extra_gap(4);
   if (!s.deletion_method) {
     l.request_code_enabled = !in.busy;
     if (d.chip("Email me a code", l.request_code, !in.busy).clicked) d.action = sa::RequestDeletionCode{};
@@ -156,14 +156,14 @@ void danger_zone(const SettingsInputs& in, SettingsState& s, Drawer& d) {
   } else if (const auto* by_code = std::get_if<api::DeletionByCode>(&*s.deletion_method)) {
     d.text("We sent a six-digit code to " + by_code->email + ". Enter it here to continue.", 12, th::tokens().text);
     d.caption("Don't see it? Check your spam or junk folder.");
-    ImGui::Dummy({1, 4});
+    theme::extra_gap(4);
     d.field("##deletion_code", s.code, "000000");
-    ImGui::Dummy({1, 4});
+    theme::extra_gap(4);
     l.verify_code_enabled = !in.busy && rules::is_plausible_deletion_code(rules::normalize_verification_code(s.code));
     if (d.chip("Continue", l.verify_code, l.verify_code_enabled).clicked) d.action = sa::VerifyDeletionCode{};
     ImGui::SameLine(0, 12);
     keep();
-    ImGui::Dummy({1, 4});
+    theme::extra_gap(4);
     if (in.code_cooldown_secs > 0) {
       d.caption(fmt::format("Send it again in {}s", in.code_cooldown_secs));
     } else {
@@ -173,9 +173,9 @@ void danger_zone(const SettingsInputs& in, SettingsState& s, Drawer& d) {
   } else {
     const std::string email = in.identity->email;
     d.text("Type " + email + " to confirm", 12, th::tokens().text);
-    ImGui::Dummy({1, 4});
+    theme::extra_gap(4);
     d.field("##deletion_email", s.typed_email, "");
-    ImGui::Dummy({1, 4});
+    theme::extra_gap(4);
     const std::string typed = api::trim_unicode(s.typed_email), mine = api::trim_unicode(email);
     const bool same = !typed.empty() && !mine.empty() && typed.size() == mine.size() &&
                       std::equal(typed.begin(), typed.end(), mine.begin(), [](char a, char b) {
@@ -199,19 +199,19 @@ void account_page(const SettingsInputs& in, SettingsState& s, Drawer& d, float b
       if (d.link("Copy", d.layout.copy_email, true, 12).clicked) d.action = sa::CopyText{id.email};
     }
     d.text("@" + id.roster_name(), 13, t.text_muted);
-    ImGui::Dummy({1, 4});
+    theme::extra_gap(4);
     theme::Response link =
         d.link(fmt::format("Edit your public profile on {}", kWebAddress), d.layout.edit_profile, !in.busy);
     link.fancy_tooltip(fmt::format("An optional page at {}/@you that families can find on search engines. You edit it "
                                    "on the web.",
                                    kWebAddress));
     if (link.clicked) d.action = sa::EditProfile{};
-    ImGui::Dummy({1, 8});
+    theme::extra_gap(8);
     if (d.chip("Sign out", d.layout.sign_out).clicked) d.action = sa::SignOut{};
     ImGui::SameLine(0, 8);
     if (d.chip("Refresh", d.layout.refresh, !in.busy).clicked) d.action = sa::RefreshAccount{};
   });
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   theme::eyebrow("DANGER ZONE");
   card("##danger_zone", [&] { danger_zone(in, s, d); });
   if (s.scroll_to_deletion) {
@@ -295,18 +295,18 @@ std::optional<SettingsAction> render_settings(const SettingsInputs& in, Settings
     l.close = close.rect;
     if (close.clicked) d.action = sa::Close{};
   }
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   {
     const ImVec2 c = ImGui::GetCursorScreenPos();
     th::paint(ImGui::GetWindowDrawList(),
               th::LineShape{{c.x, c.y}, {c.x + ImGui::GetContentRegionAvail().x, c.y}, {1, t.border}});
     ImGui::Dummy({1, 1});
   }
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   ImGui::BeginGroup();
   ImGui::BeginChild("##settings_side", ImVec2(150, 0), false, ImGuiWindowFlags_NoBackground);
   identity_badge(*in.identity, d);
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
   theme::Response account = preferences::tab_button("Account", state.page == SettingsPage::Account);
   theme::Response appearance = preferences::tab_button("Appearance", state.page == SettingsPage::Appearance);
@@ -323,7 +323,7 @@ std::optional<SettingsAction> render_settings(const SettingsInputs& in, Settings
   ImGui::BeginGroup();
   if (in.notice) {
     d.text(*in.notice, 12, in.notice_is_error ? kNoticeError : kNoticeGood);
-    ImGui::Dummy({1, 8});
+    theme::extra_gap(8);
   }
   // The page's bottom limit lies at most 440 points below the top of the contents.
   const float limit = std::min(top + 440, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y - 12);
@@ -348,9 +348,9 @@ std::uint8_t render_delete_confirm(DeletionDialogsLayout* layout) {
   begin_dialog("delete_account_confirm", 380);
   theme::label({"Delete your account for good?", 18, t.text_strong});
   l.texts.emplace_back("Delete your account for good?");
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   theme::label({"This cannot be undone. Rooms you own stay open for the people in them.", 13, t.text_muted}, 332);
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   std::uint8_t answer = 2;
   theme::Response forever = theme::add(theme::chip("Delete forever", theme::ChipStyle{t.surface, t.danger, t.border, 14}));
   l.delete_forever = forever.rect;
@@ -375,11 +375,11 @@ bool render_deletion_summary(const std::vector<api::DeletionSummaryRow>& rows, D
     l.texts.push_back(std::move(s));
   };
   text("Your account has been deleted", 18, t.text_strong);
-  ImGui::Dummy({1, 4});
+  theme::extra_gap(4);
   text("Here is what happened to everything that belonged to it.", 13, t.text_muted);
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   theme::string_divider();
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(12, 4));
   if (ImGui::BeginTable("##deleted", 3, ImGuiTableFlags_SizingFixedFit)) {
     for (const char* head : {"WHAT", "HOW MANY", "RESULT"}) {
@@ -399,9 +399,9 @@ bool render_deletion_summary(const std::vector<api::DeletionSummaryRow>& rows, D
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   theme::string_divider();
-  ImGui::Dummy({1, 12});
+  theme::extra_gap(12);
   theme::Response close = theme::primary_large("Close");
   l.summary_close = close.rect;
   ImGui::End();

@@ -211,7 +211,7 @@ std::optional<uint8_t> sound_check_panel(ImGuiContext* gui, uint8_t instrument, 
   start_stop = false;
   const theme::Tokens tk = theme::tokens_for(th);
   const OverlayPalette p = overlay_palette(th);
-  ImGui::Dummy(ImVec2(1, 8));
+  theme::extra_gap(8);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
   note_rect(gui, "sound_check:label", preferences::chip_row_label("Sound Check").rect);
   for (uint8_t i = 0; i < 3; ++i) {

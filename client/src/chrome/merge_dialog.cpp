@@ -98,12 +98,12 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     text("Add Pages", 14, tk.text);
     ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);
     if (theme::icon_button_sized(theme::icon_close, tk.text, 34).clicked) answer.cancel = true;
-    ImGui::Dummy({0, 12});
+    theme::extra_gap(12);
 
     // Everything between the title and the buttons scrolls once it is taller than the room the
     // buttons leave, so that they stay inside the window however small the screen; otherwise the
     // body is as tall as it was drawn the frame before, and the rule and buttons follow it.
-    constexpr float kFooter = 12 + 1 + 12 + 34;
+    const float kFooter = 1 + 12 + 34 + 2 * ImGui::GetStyle().ItemSpacing.y;
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID body_height = ImGui::GetID("merge_body_height");
     const float room = std::max(ImGui::GetContentRegionAvail().y - kFooter, 1.0f);
@@ -121,13 +121,13 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
         ImGui::SameLine();
         text(fmt::format("\u00B7 {} pages", *state.source_page_count), 12, kCaption);
       }
-      ImGui::Dummy({0, 10});
+      theme::extra_gap(10);
     }
 
     // Preview strip.
     ImGui::BeginChild("merge_preview_strip", {0, sizes.strip_height}, false, ImGuiWindowFlags_HorizontalScrollbar);
     if (!state.previews) {
-      ImGui::Dummy({0, sizes.strip_height / 2 - 12});
+      theme::extra_gap(sizes.strip_height / 2 - 12);
       (void)theme::spinner(8, tk.text_muted);  // the previews are being made
     } else {
       // Within a tile the label comes exactly 4 points under the picture, clear of the strip's
@@ -146,7 +146,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
         theme::paint(ImGui::GetWindowDrawList(),
                      on ? theme::RectShape{tile, 4, theme::kTransparent, {2, kGold}}
                         : theme::RectShape{tile, 4, rgba(0, 0, 0, 160), {1, rgba(75, 75, 75, 18)}});
-        ImGui::Dummy({0, 4});
+        theme::extra_gap(4);
         text(fmt::format("Page {}", i + 1), 11, on ? kSelectedLabel : kCaption);
         ImGui::EndGroup();
       }
@@ -154,21 +154,21 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     }
     ImGui::EndChild();
 
-    ImGui::Dummy({0, 12});
+    theme::extra_gap(12);
     theme::modal_rule();
-    ImGui::Dummy({0, 12});
+    theme::extra_gap(12);
 
     // Where and which pages.
     ImGui::BeginGroup();
     text("WHERE", 10.5f, kCaption);
-    ImGui::Dummy({0, 6});
+    theme::extra_gap(6);
     if (radio("Add to top", !state.at_bottom, 14, &answer.top_radio)) state.at_bottom = false;
     if (radio("Add to bottom", state.at_bottom, 14, &answer.bottom_radio)) state.at_bottom = true;
     ImGui::EndGroup();
     ImGui::SameLine(0, 28);
     ImGui::BeginGroup();
     text("PAGES", 10.5f, kCaption);
-    ImGui::Dummy({0, 6});
+    theme::extra_gap(6);
     const float field_width = std::max(ImGui::GetContentRegionAvail().x - 320, 180.0f);
     theme::sized_field("merge_pages", state.selection, "", 13, theme::Family::Proportional, theme::style_fields,
                        field_width, 13 + 12, 8);
@@ -176,9 +176,9 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     if (sel.is_error())
       theme::paint(ImGui::GetWindowDrawList(),
                    theme::RectShape{last_rect(), theme::style_fields().rounding, theme::kTransparent, {1, kErrorRed}});
-    ImGui::Dummy({0, 5});
+    theme::extra_gap(5);
     text("all  \u00B7  3  \u00B7  1-14  \u00B7  1,3,5-7", 11, kCaption);
-    ImGui::Dummy({0, 3});
+    theme::extra_gap(3);
     // The frame's one parse, as the tiles and the outline read it: a keystroke shows in the next.
     text(sel.status(state.source_page_count.value_or(0)), 11.5f, sel.is_error() ? kErrorRed : tk.text);
     if (state.error) text(*state.error, 11.5f, kErrorRed);
@@ -186,12 +186,12 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
 
     if (!state.at_bottom) text("Existing markups move down with their pages.", 11.5f, kCaption);
     if (state.in_room) text("Everyone in the room will see the new pages.", 11.5f, kCaption);
-    ImGui::Dummy({0, 14});
+    theme::extra_gap(14);
     storage->SetFloat(body_height, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
     ImGui::PopStyleVar();
     ImGui::EndChild();
     theme::modal_rule();
-    ImGui::Dummy({0, 12});
+    theme::extra_gap(12);
 
     // Buttons.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {16, 7});

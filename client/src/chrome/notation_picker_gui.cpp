@@ -79,13 +79,13 @@ std::optional<NotationSymbol> show_notation_picker(ImGuiContext* gui, const Nota
   std::optional<NotationSymbol> toggled;
   const Tokens& tk = tokens_for(th);
   show_island(gui, "notation_toolbar_picker", Pivot::LeftTop, anchor, 1, th, [&] {
-    ImGui::Dummy(ImVec2(1, 4));
+    theme::extra_gap(4);
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
     theme::eyebrow("Add a notation");
     ImGui::SameLine(0, 8);
     theme::label({picker_count(items), text_styles().small, tk.text_muted});
-    ImGui::Dummy(ImVec2(1, 2));
+    theme::extra_gap(2);
     // 8 cells of 34 with 2 between, and the row's 4 points in front.
     const float width = 4 + 8 * 34 + 7 * 2 + 4;
     // As high as the groups, up to the limit.
@@ -93,11 +93,11 @@ std::optional<NotationSymbol> show_notation_picker(ImGuiContext* gui, const Nota
     float content = 4;
     for (const ns::NotationGroup group : picker_groups()) {
       const std::size_t rows = (ns::members(group).size() + 7) / 8;
-      content += 4 + spacing + measure_text("Ag", text_styles().small).y + spacing + static_cast<float>(rows) * (34 + spacing);
+      content += 4 + measure_text("Ag", text_styles().small).y + spacing + static_cast<float>(rows) * (34 + spacing);
     }
     ImGui::BeginChild("notation_toolbar_picker_groups", ImVec2(width, std::min(height_limit, content)));
     for (const ns::NotationGroup group : picker_groups()) {
-      ImGui::Dummy(ImVec2(1, 4));
+      theme::extra_gap(4);
       ImGui::Dummy(ImVec2(8, 1));
       ImGui::SameLine(0, 0);
       theme::label({std::string(ns::title(group)), text_styles().small, tk.text_muted});

@@ -201,11 +201,11 @@ std::optional<tools::ToolType> show_favorites_picker(ImGuiContext* gui, Vec2 anc
     // Like a hub's flyout, over the notation toolbar beside the rail, which would otherwise cover
     // the start of its rows.
     keep_over_the_islands();
-    ImGui::Dummy(ImVec2(1, 4));
+    theme::extra_gap(4);
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
     theme::eyebrow("Add a tool");
-    ImGui::Dummy(ImVec2(1, 2));
+    theme::extra_gap(2);
     // Room beside the rows for the scroll bar, when the list scrolls, so that it covers no row's mark.
     const float content = 32.0f * static_cast<float>(offered.size());
     const float bar = content > limit ? ImGui::GetStyle().ScrollbarSize : 0.0f;
@@ -227,11 +227,11 @@ std::optional<tools::ToolType> show_flyout(ImGuiContext* gui, const RailHub& hub
     // The card opens beside the rail over the islands next to it (the notation toolbar), which
     // would otherwise lie over the start of its rows.
     keep_over_the_islands();
-    ImGui::Dummy(ImVec2(1, 4));
+    theme::extra_gap(4);
     ImGui::Dummy(ImVec2(8, 1));
     ImGui::SameLine(0, 0);
     theme::eyebrow(hub.caption);
-    ImGui::Dummy(ImVec2(1, 2));
+    theme::extra_gap(2);
     for (auto name : hub.tools) {
       const tools::ToolType t = tool_of_name(name);
       const RailFace& f = rail_face(t);

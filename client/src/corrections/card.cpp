@@ -81,9 +81,9 @@ void mode_chips(const CardView& v, CardActions& out, CardLayout& drawn) {
   drawn.advanced = adv.rect;
   if (adv.clicked) out.advanced = !shown;
   if (shown) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     theme::eyebrow("Advanced");
-    ImGui::Dummy({0, 3});
+    theme::extra_gap(3);
     for (std::uint8_t i = 1; i < 4; ++i) {
       if (i > 1) ImGui::SameLine();
       ImGui::PushID(i);
@@ -93,7 +93,7 @@ void mode_chips(const CardView& v, CardActions& out, CardLayout& drawn) {
       if (r.clicked && v.mode != i) out.mode = i;
     }
   }
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, 6});
   ImGui::Separator();
   ImGui::PopStyleVar();
@@ -111,7 +111,7 @@ void what_is_this_card(const CardView& v, CardActions& out, CardLayout& drawn) {
   if (theme::fancy_checkbox(everywhere, {"Everywhere in this font", 12.5f, theme::tokens().text}).clicked)
     out.only_this_score = !everywhere;
   if (v.only_this_score) theme::caption("Unticked, only in this score.");
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   ImGui::BeginChild("sign_names", {0, 230}, false);
   const float right = ImGui::GetContentRegionAvail().x;
   float x = 0;
@@ -176,7 +176,7 @@ void font_row(const ScoreFont& f, const char* detail, bool selected, bool bring,
     ImGui::SetScrollHereY(0.5f);
     out.brought_into_view = true;
   }
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   ImGui::PopID();
 }
 
@@ -185,7 +185,7 @@ void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const th
   theme::eyebrow("Fonts in this score");
   wrapped("Auto lets the app decide, and says what it decided. Choose Music or Text only where it got a font "
                  "wrong. Your choice holds in every score using the font.");
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   ImGui::BeginChild("score_fonts", {0, 220}, false);
   bool others = false;
   for (const ScoreFont& f : v.fonts) {
@@ -199,11 +199,11 @@ void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const th
     font_row(f, detail, v.picked_font == f.name, v.bring_font_into_view, out, drawn, tk);
   }
   if (others) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     theme::eyebrow("Other fonts");
     wrapped("Titles, words and fonts not used on this page. Nothing to do here unless notes in one of them are "
                    "missed: then mark it Music.");
-    ImGui::Dummy({0, 2});
+    theme::extra_gap(2);
     for (const ScoreFont& f : v.fonts)
       if (!f.music && !f.mark) font_row(f, nullptr, v.picked_font == f.name, v.bring_font_into_view, out, drawn, tk);
   }
@@ -214,7 +214,7 @@ void fonts_card(const CardView& v, CardActions& out, CardLayout& drawn, const th
 void systems_card(CardActions& out, CardLayout& drawn) {
   wrapped("Where the app split one line of music in two, or ran two together, click the handle between them: "
                  "Join makes them one line, Split makes two.");
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   const auto undo = theme::secondary_compact("Undo last join or split");
   drawn.undo_system = undo.rect;
   if (undo.clicked) out.undo_lines = true;
@@ -353,7 +353,7 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
     lead = "A note: pick a sign for it, or change the note.";
   theme::label({lead, 12, tk.text_muted}, 296);
   if (picked || (v.adding && !v.adding_rest)) {
-    ImGui::Dummy({0, 8});
+    theme::extra_gap(8);
     theme::eyebrow("Sign");
     for (std::size_t i = 0; i < std::size(kSigns); ++i) {
       flow(i == 0, 40);
@@ -374,7 +374,7 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
     }
   };
   if (picked_note) {
-    ImGui::Dummy({0, 8});
+    theme::extra_gap(8);
     theme::eyebrow("Note");
     if (glyph_chip("Black head", "\uE0A4", 20, v.current_sign == 5).clicked) out.choose = packed(1, 5);
     ImGui::SameLine();
@@ -396,7 +396,7 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
       if ((use.clicked || field.submitted) && !trimmed_empty) out.pitch = text;
     }
     if (v.length_name) {
-      ImGui::Dummy({0, 4});
+      theme::extra_gap(4);
       const auto place = v.length_place;
       if (const auto length = length_dial(place ? std::optional<std::uint8_t>(place->first) : std::nullopt,
                                           place && place->second, "##fixer_length_dial"))
@@ -405,7 +405,7 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
         ImGui::SetTooltip("How long this note lasts. Pick a value round the ring; the middle dots it. The notes "
                           "after it in its voice move to match.");
     }
-    ImGui::Dummy({0, 8});
+    theme::extra_gap(8);
     theme::eyebrow("Fingering");
     for (std::uint8_t d = 1; d <= 5; ++d) {
       flow(d == 1, 40);
@@ -415,11 +415,11 @@ void fix_block(const CardView& v, CardActions& out, CardLayout& drawn, const the
       if (r.clicked) out.choose = packed(4, d);
     }
   } else if (v.adding) {
-    ImGui::Dummy({0, 8});
+    theme::extra_gap(8);
     theme::eyebrow("Note");
     step_chips();
   }
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   theme::eyebrow("Add a note");
   for (std::size_t i = 0; i < std::size(kValues); ++i) {
     flow(i == 0, 40);
@@ -475,7 +475,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
                   "you trust it.",
                   12, tk.text_muted},
                  296);
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   {
     constexpr const char* kCompare =
         "Compare this bar as printed with what is marked on it, by sight and by sound. The O key flips between them.";
@@ -492,7 +492,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     if (changes.clicked) out.set_original = false;
   }
   if (v.confirm_state == 1) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     auto r = theme::secondary_compact("Whole bar looks correct");
     r.compact_tooltip("It plays with every note we can place and stops being marked as unverified, for you only.");
     drawn.confirm = r.rect;
@@ -506,7 +506,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
       if (same.clicked) out.also_same_issue = !v.also_same_issue;
     }
   } else if (v.confirm_state == 3) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     theme::caption("You said this bar is correct.");
     if (v.confirmed_too) theme::label({*v.confirmed_too, 12, tk.text_muted}, 296);
     const auto r = theme::secondary_compact("Mark it in doubt again");
@@ -514,7 +514,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     if (r.clicked) out.unconfirm = true;
   }
   if (v.note_doubt == 2) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     theme::label({fmt::format("This note is not heard yet. We read it as {}: if that is right, say so and it plays.",
                               v.note_name.value_or("?")),
                   12, tk.text_muted},
@@ -523,14 +523,14 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     correct.compact_tooltip("It plays where it stands, for you only. The score itself does not change.");
     if (correct.clicked) out.confirm_note = true;
   } else if (v.note_doubt == 3) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     theme::caption("You said this note is correct, so it plays.");
     if (theme::secondary_compact("Leave it out again").clicked) out.unconfirm_note = true;
   }
   ImGui::BeginDisabled(v.original);
   fix_block(v, out, drawn, tk);
   ImGui::EndDisabled();
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   theme::eyebrow("Hear it in context");
   const auto before = theme::toggle_chip("Prev Bar", v.context_before);
   drawn.context_before = before.rect;
@@ -571,7 +571,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
   const auto names = theme::secondary_compact(v.solfege ? "Do Re Mi" : "ABCD");
   drawn.note_names = names.rect;
   if (names.clicked) out.toggle_note_names = true;
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   {
     const float width = 296, fraction = v.length_secs > 0 ? std::clamp(v.position_secs / v.length_secs, 0.0f, 1.0f) : 0;
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -582,7 +582,7 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
     ImGui::Dummy({width, 4});
   }
   theme::caption(time_caption(v.position_secs, v.length_secs));
-  ImGui::Dummy({0, 10});
+  theme::extra_gap(10);
   ImGui::BeginDisabled(!(v.in_hand && !v.original));
   const auto apply = theme::primary_small("Apply Fix");
   ImGui::EndDisabled();
@@ -593,11 +593,11 @@ void target_card(const CardView& v, CardActions& out, CardLayout& drawn, const t
   drawn.finish = done.rect;
   if (done.clicked) out.close = true;
   if (v.message) {
-    ImGui::Dummy({0, 6});
+    theme::extra_gap(6);
     theme::label({*v.message, 12, tk.danger}, 296);
   }
   if (!v.fixes.empty()) {
-    ImGui::Dummy({0, 8});
+    theme::extra_gap(8);
     theme::eyebrow("Fixed in this bar");
     for (std::size_t i = 0; i < v.fixes.size(); ++i) {
       const auto& fix = v.fixes[i];
@@ -723,7 +723,7 @@ CardActions render_card(const CardView& v, CardLayout* layout, ContextSwitches c
         theme::eyebrow("Bar Fixer");
         theme::caption("Click a bar to inspect it.");
       }
-      ImGui::Dummy({0, 4});
+      theme::extra_gap(4);
       auto prev = theme::secondary_compact("Previous problem");
       prev.compact_tooltip("Go back to the bar in doubt before this one, on any page. Shift+N does it too.");
       drawn.previous = prev.rect;

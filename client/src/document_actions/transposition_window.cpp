@@ -40,7 +40,7 @@ bool chip_button(const char* label, float width, bool enabled, bool on = false) 
   return clicked && enabled;
 }
 
-void space(float points) { ImGui::Dummy(ImVec2(1, points)); }
+void space(float points) { theme::extra_gap(points); }
 
 // Texts given no colour of their own take the toolkit's default text colour, the style's label
 // text (lighter than the palette's `text` in the dark theme).

@@ -373,24 +373,24 @@ ArchiveAnswer render(LibraryWindowState& w) {
   const theme::Response close = theme::icon_button_sized(theme::icon_close, tk.text_muted, 34);
   l.close = close.rect;
   if (close.clicked) answer.cancel = true;
-  ImGui::Dummy(ImVec2(1, 16));
+  theme::extra_gap(16);
   theme::rule();
-  ImGui::Dummy(ImVec2(1, 16));
+  theme::extra_gap(16);
   // Drawn as text, never as a format.
   const std::string summary = library::export_summary(p.scores, p.setlists);
   theme::label({summary, 13, tk.text}, kBody);
   l.texts.push_back(summary);
-  ImGui::Dummy(ImVec2(1, 16));
+  theme::extra_gap(16);
   l.include_annotations = theme::fancy_checkbox(p.include_annotations, {"Include annotations", 13, tk.text}).rect;
-  ImGui::Dummy(ImVec2(1, 4));
+  theme::extra_gap(4);
   for (const char* line : {"The markings saved with each score (its .zorv file). Without them the file holds the PDFs "
                            "only.",
                            "Rooms are not included: they live online, with your account."}) {
     theme::label({line, 12, note}, kBody);
     l.texts.emplace_back(line);
-    ImGui::Dummy(ImVec2(1, 12));
+    theme::extra_gap(12);
   }
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   const ClosingRow row = closing_row("Export", kBody);
   l.cancel = row.cancel.rect;
   if (row.cancel.clicked) answer.cancel = true;
@@ -447,14 +447,14 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
     if (icon.clicked) answer = *close;
   }
   one_line(bidi::bidi_reshape(base::utf8_lossy(d.path.filename().string())), 11, tk.text_muted);
-  ImGui::Dummy(ImVec2(1, 16));
+  theme::extra_gap(16);
   const bool inspecting = std::holds_alternative<tp::Inspecting>(d.phase);
   if (inspecting || std::holds_alternative<tp::Importing>(d.phase)) {
     theme::spinner(8, tk.text_muted);
     ImGui::SameLine(0, 10);
     text(inspecting ? "Reading the library\u2026" : "Importing into your library\u2026", 13, tk.text);
     if (inspecting) {
-      ImGui::Dummy(ImVec2(1, 16));
+      theme::extra_gap(16);
       const theme::Response cancel = theme::secondary_compact("Cancel");
       l.cancel = cancel.rect;
       if (cancel.clicked) answer = Out::Cancel;
@@ -468,16 +468,16 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
       count_badge(b);
       l.texts.push_back(b);
     }
-    ImGui::Dummy(ImVec2(1, 12));
+    theme::extra_gap(12);
     for (std::size_t i = 0; i < p.sample_titles.size() && i < 5; ++i) one_line(p.sample_titles[i], 12, tk.text);
     if (const std::string more = library::more_titles(p); !more.empty()) text(more, 12, note);
     for (const auto& warning : p.warnings) {
-      ImGui::Dummy(ImVec2(1, 4));
+      theme::extra_gap(4);
       text(warning, 12, note);
     }
-    ImGui::Dummy(ImVec2(1, 16));
+    theme::extra_gap(16);
     theme::rule();
-    ImGui::Dummy(ImVec2(1, 16));
+    theme::extra_gap(16);
     text(library::already_question(p.already_in_library), 13, tk.text);
     struct Choice {
       archives::ConflictPolicy policy;
@@ -488,15 +488,15 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
                    {archives::ConflictPolicy::TakeArchive,
                     "The archive's details, setlists and annotations replace yours.", &l.take_archive}};
     for (const auto& c : choices) {
-      ImGui::Dummy(ImVec2(1, 8));
+      theme::extra_gap(8);
       const std::string label(archives::policy_label(c.policy));
       if (theme::radio_button(label.c_str(), d.policy == c.policy)) d.policy = c.policy;
       *c.where = last_item();
       text(c.meaning, 12, note);
     }
-    ImGui::Dummy(ImVec2(1, 8));
+    theme::extra_gap(8);
     text("Nothing is deleted either way.", 12, note);
-    ImGui::Dummy(ImVec2(1, 24));
+    theme::extra_gap(24);
     const ClosingRow row = closing_row("Import", kBody, library::can_import(p));
     l.cancel = row.cancel.rect;
     if (row.cancel.clicked) answer = Out::Cancel;
@@ -504,7 +504,7 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
     if (row.go.clicked) answer = Out::Import;
   } else if (const auto* done = std::get_if<tp::Done>(&d.phase)) {
     text(library::tspak_import_modal::done_message(done->result), 14, tk.text_strong);
-    ImGui::Dummy(ImVec2(1, 16));
+    theme::extra_gap(16);
     const theme::Response view = theme::primary_sized("View in Library", {0, 0}, 13, 30, 14);
     l.confirm = view.rect;
     if (view.clicked) answer = Out::ViewInLibrary;
@@ -514,7 +514,7 @@ std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
     if (close.clicked) answer = Out::Close;
   } else if (const auto* failed = std::get_if<tp::Failed>(&d.phase)) {
     text(failed->text, 13, tk.text);
-    ImGui::Dummy(ImVec2(1, 16));
+    theme::extra_gap(16);
     const theme::Response close = theme::secondary_compact("Close");
     l.cancel = close.rect;
     if (close.clicked) answer = Out::Close;

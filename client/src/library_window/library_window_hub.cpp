@@ -151,7 +151,7 @@ void Hub::strip_text(std::string line) {
 // While a score is being chosen for a new room.
 void Hub::room_banner() {
   const theme::Tokens t = theme::tokens();
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   framed(t.accent_wash, t.accent, 10, {16, 8}, [&] {
     ImGui::Dummy({20, 20});
     theme::paint_icon(theme::icon_music_room, last_item(), t.accent);
@@ -175,7 +175,7 @@ bool Hub::danger_chip(const std::string& label, theme::Rect* where) {
 }
 void Hub::strip(const std::function<void()>& content) {
   const theme::Tokens t = theme::tokens();
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   framed(with_alpha(t.danger, 24), with_alpha(t.danger, 160), 6, {12, 8}, content);
 }
 

@@ -135,7 +135,7 @@ void Hub::rooms(const api::RoomLibrary* found, bool signed_in, const std::set<st
   ImGui::SameLine();
   theme::label({"Online", 11, theme::tokens().text_muted});
   ImGui::PopStyleVar();
-  ImGui::Dummy({0, 12});
+  theme::extra_gap(12);
   if (!found || !signed_in) {
     text("Sign in to see your rooms. They live on your account, so every device you sign in on shows the same ones.");
     return;

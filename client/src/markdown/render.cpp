@@ -220,7 +220,7 @@ void render(std::string_view text, float text_size) {
   const float body = text_size > 0 ? text_size : text_styles().body;
   for (const Block& block : parse(text)) {
     if (std::holds_alternative<Blank>(block)) {
-      ImGui::Dummy(ImVec2(0, 6));
+      theme::extra_gap(6);
       continue;
     }
     const bool rtl = block_direction(block);

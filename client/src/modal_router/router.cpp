@@ -96,7 +96,7 @@ void render_os_open_modal(std::optional<std::filesystem::path>& pending, const O
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 380);
     ImGui::TextUnformatted(open_file_question_text(open_file_display_name(*pending)).c_str());
     ImGui::PopTextWrapPos();
-    ImGui::Dummy(ImVec2(1, 12));
+    ::client::theme::extra_gap(12);
     if (::client::theme::button("Leave Room & Open")) answer = OpenFileAnswer::LeaveAndOpen;
     ImGui::SameLine();
     if (::client::theme::button("Stay in Room")) answer = OpenFileAnswer::StayInRoom;

@@ -309,7 +309,7 @@ void band_panel(da::ScoreMapEditor& e) {
     e.apply(sm::edit::RemoveSystem{p, s});
     return;
   }
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   theme::label({"Markings above every part", 13, tk.text_strong});
   for (std::uint32_t k = 0; k < sys.markings.size(); ++k) {
     const sm::Marking& m = sys.markings[k];
@@ -344,11 +344,11 @@ void side_panel(da::ScoreMapEditor& e) {
   NameDrafts& drafts = drafts_here().names[ImGui::GetID("score_map_name_drafts")];
   instrument_rows(e, drafts);
   std::erase_if(drafts, [&](const auto& kv) { return e.map.instrument(kv.first) == nullptr; });
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   if (chip_button("Add Instrument")) e.apply(sm::edit::AddInstrument{next_instrument_name(e.map), ""});
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   theme::rule();
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   if (e.selected)
     band_panel(e);
   else
@@ -502,9 +502,9 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   if (close.clicked) result = kClose;
   theme::label(
       {"Drag the lines to fit each instrument's staves. Click a band to change whose it is.", 12, tk.text_muted});
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   theme::rule();
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   ImGui::BeginGroup();
   page_preview(e, view);
   if (editor_chip("\u25c0", e.page != 0, false, 44).fancy_tooltip("Previous page").clicked) step_page(e, -1);
@@ -521,12 +521,12 @@ std::uint8_t render(da::ScoreMapEditor& e, const PageView& view) {
   ImGui::Dummy(ImVec2(320, 1));
   ImGui::EndGroup();
   if (e.error) {
-    ImGui::Dummy(ImVec2(1, 8));
+    theme::extra_gap(8);
     theme::label({*e.error, 12, tk.danger});
   }
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   theme::rule();
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   if (chip_button("Undo", !e.undo.empty())) undo(e);
   ImGui::SameLine();
   if (chip_button("Redo", !e.redo.empty())) redo(e);
@@ -564,7 +564,7 @@ void render_progress(std::optional<da::AnalysisJob>& job) {
   ImGui::SameLine();
   theme::count_badge_tinted("Experimental Feature", tk.accent)
       .fancy_tooltip("Split by Instrument is new. Check each part against the full score before you rely on it.");
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   {
     // A spinner: an arc turning with the clock.
     const ImVec2 p = ImGui::GetCursorScreenPos();
@@ -576,13 +576,13 @@ void render_progress(std::optional<da::AnalysisJob>& job) {
   }
   ImGui::SameLine();
   theme::label({job->label(), 13, tk.text});
-  ImGui::Dummy(ImVec2(1, 8));
+  theme::extra_gap(8);
   const std::uint32_t done = job->done->load(), total = job->total->load();
   ImGui::ProgressBar(total > 0 ? std::min(1.0f, static_cast<float>(done) / static_cast<float>(total)) : 0.0f,
                      ImVec2(340, 8), "");
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   theme::label({"Finding staves, systems and instrument names. Nothing on the score changes.", 11.5f, tk.text_muted});
-  ImGui::Dummy(ImVec2(1, 12));
+  theme::extra_gap(12);
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 80));
   const bool cancel = chip_button("Cancel");
   ImGui::Dummy(ImVec2(360, 1));

@@ -149,7 +149,7 @@ theme::ChipStyle secondary_chip() {
 bool clicked(const theme::Response& r) { return r.clicked || (r.hovered && ImGui::IsMouseClicked(0)); }
 bool primary(std::string_view label) { return clicked(theme::primary_sized(label, {0, 0}, 16, 44, 24)); }
 bool chip(std::string_view label) { return clicked(theme::add(theme::chip(label, secondary_chip()))); }
-void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+void gap(float h) { theme::extra_gap(h); }
 void body(std::string_view text, theme::Color32 c, float wrap) { theme::label({std::string(text), 13.5f, c}, wrap); }
 constexpr const char* kRoomNote =
     "Local PDF reading and annotations remain fully accessible; the update is only needed to join collaborative "

@@ -54,7 +54,7 @@ Palette palette() {
           t.surface_alt, t.accent,     t.accent_bright, t.border,     t.surface, t.text_strong};
 }
 
-void space(float n) { ImGui::Dummy(ImVec2(1, n)); }
+void space(float n) { theme::extra_gap(n); }
 
 theme::Response tab_button(std::string_view label, bool selected) {
   const Palette p = palette();

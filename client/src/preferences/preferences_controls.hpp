@@ -39,7 +39,7 @@ void note_control(std::string_view label, const theme::Response& r, bool on);
 // A choice chip, drawn selected or not; reports a click.
 theme::Response chip(std::string_view label, bool on);
 
-// An empty vertical gap of n points.
+// A vertical gap of n points between two items, on top of the usual spacing.
 void space(float n);
 // One tab row of the full width, 34 points tall; the caller changes the tab on a click.
 theme::Response tab_button(std::string_view label, bool selected);

@@ -37,7 +37,7 @@ ClaimAction render_claim_modal(ClaimModal& modal, ClaimLayout* layout) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460.0f);
     if (modal.notice) {
       theme::label(theme::StyledText{*modal.notice, 14, kNoticeGreen}, 460);
-      ImGui::Dummy({0, 8});
+      theme::extra_gap(8);
       theme::ChipStyle plain{t.surface, t.text, t.border, 15};
       if (theme::add(theme::skinned("Back to my score", plain)).clicked) out = ClaimAction::Close;
       if (layout) layout->primary = last_rect();
@@ -46,13 +46,13 @@ ClaimAction render_claim_modal(ClaimModal& modal, ClaimLayout* layout) {
                                "Enter an email to create your free student pass.",
                                14, t.text},
                 460);
-      ImGui::Dummy({0, 8});
+      theme::extra_gap(8);
       const float width = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
       theme::sized_field("##claim_email", modal.email, "Enter your email address", 15, th::Family::Proportional,
                       theme::style_fields, width, 44, 12);
       const bool enter = ImGui::IsItemActive() || ImGui::IsItemDeactivated();
       if (enter && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) && !modal.submitting) out = ClaimAction::Submit;
-      ImGui::Dummy({0, 8});
+      theme::extra_gap(8);
       auto primary = theme::primary_large(modal.submitting ? "Creating…" : "Get Free Student Pass");
       if (layout) layout->primary = last_rect();
       if (primary.clicked && !modal.submitting && out == ClaimAction::None) out = ClaimAction::Submit;

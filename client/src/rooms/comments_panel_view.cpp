@@ -52,7 +52,7 @@ void next_in_row(const std::string& label, float right_edge) {
   if (after + w <= right_edge) {
     ImGui::SameLine(0, 6);
   } else {
-    ImGui::Dummy({0, 2});
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y + 2);  // rows of the footer 2 apart
   }
 }
 
@@ -183,14 +183,14 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
   ImGui::SameLine(std::max(width - 34, 0.0f));
   if (theme::icon_button_sized(th::icon_close, t.text, 34).clicked) act(PanelAction::Kind::Close, "");
   if (layout) layout->close = last_rect();
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
 
   // Hide Read and the sort order.
   theme::fancy_checkbox(state.hide_read, {"Hide Read", 12, t.text});
   if (layout) layout->hide_read = last_rect();
   ImGui::SameLine(0, 8);
   draw_comment_sort_dropdown(state.sort, layout);
-  ImGui::Dummy({0, 16});
+  theme::extra_gap(16);
 
   if (view.cards.empty()) {
     theme::label({kNoComments, 13, kGrey}, width);
@@ -206,7 +206,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
     const bool mine = may_change(c, view.viewer);
     CardRects r;
     bool over_button = false;
-    ImGui::Dummy({0, 6});
+    theme::extra_gap(6);
     ImGui::PushID(("comment_card_body" + c.id).c_str());
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->ChannelsSplit(2);
@@ -228,7 +228,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
       ImGui::SameLine(std::max(inner - w, 0.0f));
       theme::label({when, 10, kGrey});
     }
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
 
     if (editing) {
       const std::string id = "panel_comment_edit" + c.id;
@@ -244,7 +244,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
         act(PanelAction::Kind::CancelEdit, c.id);
     } else {
       markdown::render(c.text, 13);
-      ImGui::Dummy({0, 4});
+      theme::extra_gap(4);
       const float right_edge = top.x + 8 + inner;
       if (small_button(read ? "Mark Unread" : "Mark Read", "read", &r.read, over_button)) act(PanelAction::Kind::ToggleRead, c.id);
       next_in_row("Go to page", right_edge);

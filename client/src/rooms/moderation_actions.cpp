@@ -249,7 +249,7 @@ void Moderation::blocked_people_section(const Account& account, BlockedListLayou
   namespace th = client::theme;
   ImGui::PushID("blocked_people");
   theme::eyebrow(kBlockedHeading);
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   // The preferences' hint: a 12-point muted line, wrapped.
   theme::label({std::string(kBlockedHint), 12, th::tokens().text_muted},
                  std::max(ImGui::GetContentRegionAvail().x, 120.0f));

@@ -181,7 +181,7 @@ void owned_rooms_picker(NewStudentForm& form, std::string& query, const std::vec
   theme::field_with_icon_bidi("##owned_rooms_search", query, theme::hint("Search your rooms by name, code, tag, or date…"),
                            th::icon_lens, width);
   if (layout) layout->search = rect();
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   std::vector<const history::HistoryItem*> shown;
   for (const auto* r : rooms)
     if (matches_room_query(*r, query, now)) shown.push_back(r);

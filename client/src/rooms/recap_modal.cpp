@@ -31,7 +31,7 @@ constexpr th::Color32 kError = th::rgb(214, 106, 84);
 
 using theme::last_rect;
 using ui_parts::tok;
-void space(float h) { ImGui::Dummy({0, h}); }
+void space(float h) { theme::extra_gap(h); }
 void field(const char* id, std::string& text, std::string_view hint) {
   theme::sized_field(id, text, hint, 15, th::Family::Proportional, theme::style_fields, 460, 44, 12);
 }

@@ -102,9 +102,9 @@ std::pair<bool, std::int64_t> student_strip(const std::vector<RosterStudent>& st
 
 void roster_card_stretched(RosterState& st, std::optional<RosterAction>& slot, float bottom_space, CardLayout* layout) {
   theme::title("Students & Roster", 17);
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   muted("Each student gets an instant join link: no account, no password.");
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   if (!st.students) {
     muted("Loading students…");
   } else if (st.students->empty()) {
@@ -114,10 +114,10 @@ void roster_card_stretched(RosterState& st, std::optional<RosterAction>& slot, f
     slot = OpenFolder{id};
   }
   if (st.status) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     muted(*st.status);
   }
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   const bool any = st.students && !st.students->empty();
   if (layout) layout->view_roster_shown = any;
   if (any) {

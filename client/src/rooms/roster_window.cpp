@@ -134,14 +134,14 @@ void folder_view(RosterState& st, std::optional<RosterAction>& act, RosterLayout
   std::int64_t n = 0;
   for (const auto& l : f.lessons) n += l.audio_pins_count;
   muted(voice_notes(n));
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   if (!f.lessons.empty()) {
     theme::eyebrow("Last marked score");
     theme::label(theme::StyledText{f.lessons.front().score_title, 13, tok().text});
   }
   if (theme::primary_sized(fmt::format("Resume Lesson with {}", f.student.student_name), {0, 0}, 12, 27, 12).clicked)
     act = JoinLesson{f.student.room_code};
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   theme::eyebrow("Lessons");
   if (f.lessons.empty()) muted("No lessons yet.");
   for (const auto& l : f.lessons) theme::label(theme::StyledText{lesson_line(l), 13, tok().text});
@@ -157,7 +157,7 @@ void student_row(RosterState& st, const RosterStudent& s, bool first, std::optio
     if (first && layout) layout->first_title = last_rect();
     theme::label(theme::StyledText{info_line(s), 11, tok().text_muted});
     if (theme::label(theme::StyledText{s.join_url, 11, tok().accent}).fancy_tooltip("Click to copy").clicked) act = CopyLink{s.join_url};
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     if (theme::secondary_compact("Copy Link").clicked) act = CopyLink{s.join_url};
     const bool shown = st.qr_for == s.join_url;
     const char* qr_label = shown ? "Hide QR" : "Show QR";
@@ -183,20 +183,20 @@ void add_form(RosterState& st, std::optional<RosterAction>& act, RosterLayout* l
   const float w = std::min(ImGui::GetContentRegionAvail().x, 420.0f);
   theme::eyebrow("Student Name");
   theme::sized_field("##student_name", st.form.student_name, "e.g. Leo", 15, th::Family::Proportional, theme::style_fields, w, 44, 12);
-  ImGui::Dummy({0, 4});
+  theme::extra_gap(4);
   theme::eyebrow("Lesson Tag / Notes");
   theme::sized_field("##student_note", st.form.note, "e.g. Piano, Thursday 4 PM", 15, th::Family::Proportional,
                   theme::style_fields, w, 44, 12);
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   theme::eyebrow("Assign Score / Room");
   if (owned) {
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     owned_rooms_picker(st.form, st.room_query, *owned, static_cast<std::uint64_t>(std::max<std::int64_t>(secs.count(), 0)));
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
   }
   theme::sized_field("##student_room", st.form.room_code, "Or enter custom room code", 15, th::Family::Proportional,
                   theme::style_fields, w, 44, 12);
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   if (theme::primary_sized("Create Link", {0, 0}, 16, 44, 24).clicked) act = CreateStudent{};
   if (layout) layout->create = last_rect();
   ImGui::SameLine();
@@ -210,7 +210,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
                std::optional<RosterAction>& act,
                RosterLayout* layout) {
   muted("Each student gets an instant join link: no account, no password.");
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   if (st.form.open) {
     add_form(st, act, layout, owned);
   } else {
@@ -218,10 +218,10 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
     if (layout) layout->add = last_rect();
   }
   if (st.status) {
-    ImGui::Dummy({0, 4});
+    theme::extra_gap(4);
     muted(*st.status);
   }
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   if (!st.students) {
     muted("Loading students…");
     return;
@@ -232,7 +232,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
   }
   theme::field_with_icon_bidi("##roster_filter", st.filter, theme::hint("Filter students by name, tag, or room…"), th::icon_lens,
                            std::min(ImGui::GetContentRegionAvail().x, 420.0f));
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   std::vector<const RosterStudent*> shown;
   for (const auto& s : *st.students)
     if (student_matches(s, st.filter, rooms)) shown.push_back(&s);
@@ -242,7 +242,7 @@ void list_view(RosterState& st, const std::vector<OwnedRoom>& rooms, const std::
   }
   for (std::size_t i = 0; i < shown.size() && i < 10; ++i) {
     student_row(st, *shown[i], i == 0, act, layout);
-    ImGui::Dummy({0, 8});
+    theme::extra_gap(8);
   }
   if (shown.size() > 10)
     theme::label(theme::StyledText{fmt::format("Showing {} of {} students", 10, shown.size()), 11, kFixedGrey});
@@ -278,7 +278,7 @@ std::optional<RosterAction> roster_window(RosterState& st, const std::vector<Own
     ImGui::SameLine();
     close = theme::icon_button_sized(th::icon_close, tok().text_muted, 22).fancy_tooltip("Close").clicked;
     if (layout) layout->close = last_rect();
-    ImGui::Dummy({0, 8});
+    theme::extra_gap(8);
     // The scroll area is as high as what it holds, up to its limit: the height measured in the
     // last frame, one more frame asked for when it changes.
     const float most = std::max(display.y - 160.0f, 240.0f);

@@ -66,7 +66,7 @@ std::optional<InvitationAnswer> render_invitations(const std::vector<api::Pendin
   std::optional<InvitationAnswer> answer;
   if (list.empty()) return answer;
   const th::Tokens& t = th::tokens();
-  ImGui::Dummy({1, 4});
+  theme::extra_gap(4);
   for (const api::PendingInvitation& inv : list) {
     ImGui::PushID(static_cast<int>(inv.id));
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -122,7 +122,7 @@ std::optional<InvitationAction> render_invitation_banner(const api::PendingInvit
   dl->PopClipRect();
   std::optional<InvitationAction> answer;
   theme::label({bidi::bidi_reshape(invitation_sentence(inv, true)), 14, t.text}, 320);
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   const theme::Response join = join_button();
   ImGui::SameLine(0, 12);
   const theme::Response dismiss = dismiss_button();

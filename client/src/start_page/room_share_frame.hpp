@@ -27,7 +27,7 @@ using theme::last_rect;
 
 inline const th::Tokens& tok() { return th::tokens_for(th::active_theme()); }
 
-inline void space(float h) { ImGui::Dummy({0, h}); }
+inline void space(float h) { th::extra_gap(h); }
 
 inline float text_width(std::string_view s, float size, th::Family family = th::Family::Proportional) {
   return th::measure_text(s, size, family).x;

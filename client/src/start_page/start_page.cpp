@@ -133,7 +133,7 @@ void hero(Frame& f, bool narrow, bool wide) {
   const std::string tagline = wide ? "Live collaborative score studio for musicians" : "Live collaborative score studio";
   theme::label({tagline, 13, t.text_muted});
   f.layout.texts.push_back(tagline);
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
   if (f.chip("Open File…", f.layout.open_file, {0, 34}, "Open a PDF from this computer"))
     set_action(f.action, act::OpenFile{});
   ImGui::SameLine(0, 8);
@@ -145,7 +145,7 @@ void hero(Frame& f, bool narrow, bool wide) {
     ImGui::SameLine(ImGui::GetContentRegionAvail().x - account_width(f.view.identity));
   } else {
     // A row of their own, the controls still ending at its right end.
-    ImGui::Dummy({0, 12});
+    theme::extra_gap(12);
     const float avail = ImGui::GetContentRegionAvail().x;
     const float advance = avail - std::min(account_width(f.view.identity), avail) - ImGui::GetStyle().ItemSpacing.x;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(advance, 0.0f));
@@ -270,7 +270,7 @@ std::optional<DashboardAction> render_start_page(const StartView& view, StartLay
     const bool wide = size_class == 2;
     ImGui::PushItemWidth(column);
     theme::entrance(0, [&] { theme::card("hero", [&] { hero(f, narrow, wide); }); });
-    ImGui::Dummy({0, 24});
+    theme::extra_gap(24);
     if (view.identity && wide) {
       // Wide: the invitations and the join card beside the recent people, ending on one line.
       split_row(

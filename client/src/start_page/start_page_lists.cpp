@@ -179,7 +179,7 @@ void rooms_list(Frame& f, const RoomsListView& v) {
     f.layout.tiles.push_back(std::move(tile));
     ImGui::PopID();
   }
-  ImGui::Dummy({0, 8});
+  theme::extra_gap(8);
 }
 
 void library_card(Frame& f) {

@@ -27,7 +27,7 @@ inline bool title_row(std::string_view title) {
   return theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked;
 }
 
-inline void gap(float h) { ImGui::Dummy(ImVec2(1, h)); }
+inline void gap(float h) { theme::extra_gap(h); }
 
 // The page dialogs' chip: the theme's chip in a neutral skin, its caption in the text colour
 // (Spruce has a wood-tinted fill and a darker outline of its own).

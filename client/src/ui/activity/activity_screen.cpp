@@ -141,11 +141,11 @@ bool room_row(const std::string& row_id, const std::string& title, const std::op
 void rooms_pane(const ActivityView& v, Slot& slot) {
   theme::card("activity_rooms", [&] {
     theme::eyebrow("Rooms in common");
-    ImGui::Dummy(ImVec2(0, 8));
+    theme::extra_gap(8);
     if (room_row("all", "All rooms", std::nullopt, std::nullopt, !v.selected_room, slot))
       slot.set_if_empty(action::SelectRoom{std::nullopt});
     for (const auto& r : v.rooms) {
-      ImGui::Dummy(ImVec2(0, 4));
+      theme::extra_gap(4);
       const bool selected = v.selected_room && equal_ascii_ci(*v.selected_room, r.code);
       if (room_row(r.code, r.title, fmt::format("{} · {}", r.code, room_count_text(r.comment_count)), r.code, selected,
                    slot))
@@ -177,7 +177,7 @@ void comment(const ActivityView& v, const af::FeedCommentItem& item, std::size_t
   ImGui::SameLine(0, 8);
   if (theme::icon_button_sized(t::icon_jump, k.accent, 24).fancy_tooltip("Open this comment in the score").clicked)
     slot.set(action::OpenComment{item.source, item.pos, item.page_index});
-  ImGui::Dummy(ImVec2(0, 4));
+  theme::extra_gap(4);
   if (expanded) {
     markdown::render(item.text);
     if (text_button("Show less", 12)) slot.set(action::ToggleExpanded{item.comment_id});
@@ -200,13 +200,13 @@ void room_group(const ActivityView& v, const af::RoomFeedGroup& g, Slot& slot) {
     const std::string badge = comment_count_text(g.items.size());
     same_line_right(width_of(text(badge, 11, k.accent_wash)) + 16, 8);
     theme::count_badge_tinted(badge, k.accent_wash);
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
     theme::string_divider();
     for (std::size_t i = 0; i < g.items.size(); ++i) {
       if (i > 0) {
-        ImGui::Dummy(ImVec2(0, 8));
+        theme::extra_gap(8);
         theme::rule();
-        ImGui::Dummy(ImVec2(0, 8));
+        theme::extra_gap(8);
       }
       comment(v, g.items[i], i, slot);
     }
@@ -216,14 +216,14 @@ void room_group(const ActivityView& v, const af::RoomFeedGroup& g, Slot& slot) {
 void empty_state() {
   const t::Tokens k = t::tokens();
   theme::card("activity_empty", [&] {
-    ImGui::Dummy(ImVec2(0, 16));
+    theme::extra_gap(16);
     // A small sound-hole rosette in the middle of its 72-point square.
     ImGui::Dummy(ImVec2(72, 72));
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
     theme::paint_here(t::rosette_for(t::active_theme(), {(a.x + b.x) / 2, (a.y + b.y) / 2}, 34, 0.28f));
-    ImGui::Dummy(ImVec2(0, 12));
+    theme::extra_gap(12);
     theme::label(text("Nothing here yet", 16, k.text_strong, true));
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
     theme::label(text("Comments you make in shared rooms and local scores will collect here.", 13, k.text_muted));
     ImGui::Dummy(ImVec2(0, 16));
   });
@@ -236,7 +236,7 @@ void comments_column(const ActivityView& v, int first_index, Slot& slot) {
       ImGui::SameLine(0, 8);
       if (text_button("Show all rooms", 14)) slot.set(action::SelectRoom{std::nullopt});
     });
-    ImGui::Dummy(ImVec2(0, 12));
+    theme::extra_gap(12);
   }
   if (v.groups.empty()) {
     theme::entrance(first_index, empty_state);
@@ -244,10 +244,10 @@ void comments_column(const ActivityView& v, int first_index, Slot& slot) {
   }
   for (std::size_t k = 0; k < v.groups.size(); ++k) {
     theme::entrance(first_index + static_cast<int>(k), [&] { room_group(v, v.groups[k], slot); });
-    ImGui::Dummy(ImVec2(0, 12));
+    theme::extra_gap(12);
   }
   if (v.has_more) {
-    ImGui::Dummy(ImVec2(0, 8));
+    theme::extra_gap(8);
     if (theme::add(theme::skinned("Load More Comments",
                           theme::ChipStyle{t::tokens().surface, t::tokens().text, t::tokens().border, 15}))
             .clicked)
@@ -267,9 +267,9 @@ std::string selected_room_label(const ActivityView& view) {
 std::optional<ActivityAction> render(ActivityView& view) {
   Slot slot;
   theme::entrance(0, [&] { header(view, slot); });
-  ImGui::Dummy(ImVec2(0, 16));
+  theme::extra_gap(16);
   theme::entrance(1, [&] { banner(view); });
-  ImGui::Dummy(ImVec2(0, 16));
+  theme::extra_gap(16);
   if (!view.rooms.empty() && view.width_class == 2) {
     const float w = ImGui::GetContentRegionAvail().x - 24;
     const float left = rooms_column_width(w + 24);
@@ -282,7 +282,7 @@ std::optional<ActivityAction> render(ActivityView& view) {
     ImGui::EndChild();
   } else if (!view.rooms.empty()) {
     theme::entrance(2, [&] { rooms_pane(view, slot); });
-    ImGui::Dummy(ImVec2(0, 16));
+    theme::extra_gap(16);
     comments_column(view, 3, slot);
   } else {
     comments_column(view, 2, slot);

@@ -108,14 +108,14 @@ uint8_t report_window(mod::ReportDialog& dialog) {
   ImGui::SameLine(kWidth - 28);
   if (theme::icon_button_sized(t::icon_close, c.muted, 28).clicked) outcome = 1;
   if (dialog.sent) {
-    ImGui::Dummy(ImVec2(0, 8));
+    theme::extra_gap(8);
     theme::label({"Thanks for telling us. We review every report.", 13, c.muted});
-    ImGui::Dummy(ImVec2(0, 16));
+    theme::extra_gap(16);
     if (theme::primary_sized("Done", {0, 0}, 12, 27, 12).clicked) outcome = 1;
   } else {
-    ImGui::Dummy(ImVec2(0, 12));
+    theme::extra_gap(12);
     theme::eyebrow("What's wrong?");
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
     for (uint8_t i = 0; i < 5; ++i) {
       const auto reason = static_cast<mod::ReportReason>(i);
       ImGui::PushStyleColor(ImGuiCol_Text, u32(c.body));
@@ -123,17 +123,17 @@ uint8_t report_window(mod::ReportDialog& dialog) {
         dialog.reason = reason;
       ImGui::PopStyleColor();
     }
-    ImGui::Dummy(ImVec2(0, 12));
+    theme::extra_gap(12);
     theme::eyebrow("Anything else? (optional)");
-    ImGui::Dummy(ImVec2(0, 4));
+    theme::extra_gap(4);
     theme::sized_field("##moderation_note", dialog.note, "", 13, t::Family::Proportional, theme::style_fields, kWidth,
                    3 * 13 * 1.4f + 16, 8, true);
     limit_note(dialog.note);
     if (dialog.error) {
-      ImGui::Dummy(ImVec2(0, 4));
+      theme::extra_gap(4);
       theme::label({*dialog.error, 12, c.danger});
     }
-    ImGui::Dummy(ImVec2(0, 16));
+    theme::extra_gap(16);
     const bool enabled = dialog.reason.has_value() && !dialog.sending;
     ImGui::BeginDisabled(!enabled);
     const bool send = theme::primary_sized(dialog.sending ? "Sending…" : "Send Report", {0, 0}, 12, 27, 12).clicked;
@@ -153,13 +153,13 @@ uint8_t block_question(std::string_view name) {
   uint8_t outcome = 2;
   begin_dialog("moderation_block_question");
   headline("Block " + std::string(name) + "?", c);
-  ImGui::Dummy(ImVec2(0, 8));
+  theme::extra_gap(8);
   theme::label({"You won't see " + std::string(name) +
                 "'s comments, text, voice notes or drawings, and they can't invite you to rooms. They aren't told. "
                 "You can unblock them in Preferences.",
             13, c.muted},
            kWidth);
-  ImGui::Dummy(ImVec2(0, 16));
+  theme::extra_gap(16);
   if (theme::add(theme::chip("Block", theme::ChipStyle{c.block_fill, c.danger, c.block_outline, 14})).clicked) outcome = 0;
   ImGui::SameLine(0, 4);
   if (frameless("Cancel", c)) outcome = 1;

@@ -200,19 +200,19 @@ WelcomeChoice render(WelcomeLayout* layout) {
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, o.e);
 
   WelcomeChoice choice;
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   {
     const std::string_view title = "What do you play?";
     const Vec2 ts = th::measure_text(title, 28, theme::serif_font(28));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (604 - ts.x) / 2);
     theme::label({std::string(title), 28, faded(heading, o.e), theme::serif_font(28)});
   }
-  ImGui::Dummy({1, 8});
+  theme::extra_gap(8);
   theme::label({"Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can change this "
              "any time in Preferences.",
              13.5f, faded(secondary, o.e)},
             604);
-  ImGui::Dummy({1, 16});
+  theme::extra_gap(16);
   if (layout) *layout = {};
   for (int i = 0; i < 4; ++i) {
     const auto [instrument, name] = kCards[static_cast<std::size_t>(i)];
@@ -252,7 +252,7 @@ WelcomeChoice render(WelcomeLayout* layout) {
     if (layout) layout->cards.push_back(r.rect);
     ImGui::PopID();
   }
-  ImGui::Dummy({1, 16});
+  theme::extra_gap(16);
   {
     const float row_y = ImGui::GetCursorPosY();
     const theme::StyledText skip{"Skip for now", 13, faded(secondary, o.e)};
