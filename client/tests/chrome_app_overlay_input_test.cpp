@@ -1,10 +1,12 @@
 // The floating bars over the board and the keys of the menus and fields, through the whole
 // application in the headless harness: a score opens with its first page below the bars; a
-// stroke started on the tip pill, even where it has no control, is the pill's, not the page's; Escape
+// stroke started on the tip pill where it has no control is drawn on the page beneath; Escape
 // closes an open menu and nothing else; Control+A typed in one burst selects the whole field.
 #include <gtest/gtest.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/theme/menu_state.hpp"
@@ -43,7 +45,7 @@ TEST(ChromeInApp, AScoreOpensWithItsFirstPageBelowTheBars) {
   EXPECT_GE(o.page_rect(0).min.y, std::max(settings->max.y, tip_now->max.y));
 }
 
-TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlDrawsNothing) {
+TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlIsDrawn) {
   OpenScore o("chrome_stroke_under_tip_");
   ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
@@ -74,16 +76,18 @@ TEST(ChromeInApp, AStrokeStartedOnTheTipPillWhereItHasNoControlDrawsNothing) {
   // The pill's top margin, above its text: no control of the pill lies there.
   const sh::Vec2 start{tip->center().x, tip->min.y + 2};
   stroke(start);
-  EXPECT_EQ(stroke_count(*o.app), before) << "an island takes the press on every part of it";
-  // A press on the pill's own key is the key's: the tip changes and nothing is drawn.
+  EXPECT_EQ(stroke_count(*o.app), before + 1) << "the press where the pill has no control is the page's";
+  // A press on the pill's own key is still the key's: the tip changes and nothing is drawn.
   ASSERT_TRUE(o.rect("tip_next"));
+  const uint32_t tip_before = o.app->bars->options->bar.tips.index;
   o.click("tip_next");
-  EXPECT_EQ(stroke_count(*o.app), before);
+  EXPECT_NE(o.app->bars->options->bar.tips.index, tip_before) << "the key turned the tip";
+  EXPECT_EQ(stroke_count(*o.app), before + 1);
   // The same stroke started on the page beside the pill is drawn.
   const sh::Vec2 beside{start.x, tip->max.y + 30};
   ASSERT_TRUE(o.page_rect(0).contains({beside.x, beside.y}));
   stroke(beside);
-  EXPECT_EQ(stroke_count(*o.app), before + 1);
+  EXPECT_EQ(stroke_count(*o.app), before + 2);
 }
 
 TEST(ChromeInApp, EscapeClosesAnOpenMenuAndLeavesTheToolInHand) {

@@ -414,9 +414,9 @@ TEST(ChromeInApp, TipPillShowsTheToolsTipAndCloses) {
   EXPECT_TRUE(o.rect("tip_pill"));
 }
 
-// The tip's text sits over the page, but the pill is an island: a stroke started on it is not the
-// page's, and a click that stays on it turns the tip and leaves no dot.
-TEST(ChromeApp, AStrokeStartedOnTheTipDrawsNothingAndAClickOnItTurnsTheTip) {
+// The tip's text sits over the page: a stroke started on it is drawn, and a click that stays on
+// it turns the tip and leaves no dot.
+TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
   OpenScore o("chrome_tip_stroke_");
   ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
@@ -434,18 +434,18 @@ TEST(ChromeApp, AStrokeStartedOnTheTipDrawsNothingAndAClickOnItTurnsTheTip) {
   EXPECT_EQ(strokes(), 0u) << "the click on the tip left no dot on the page";
 
   o.stroke_from(o.rect(options_bar::kTipTextRect).value_or(*text).center());
-  EXPECT_EQ(strokes(), 0u) << "the stroke that started on the pill is not the page's";
+  EXPECT_EQ(strokes(), 1u) << "the stroke that started on the pill is on the page";
 
-  // The bulb badge the same: a click on it is the pill's and leaves no dot, nor does a stroke
-  // started on it.
+  // The bulb badge the same: a click on it is the pill's and leaves no dot, a stroke started on
+  // it is drawn.
   const auto bulb = o.rect(options_bar::kTipBulbRect);
   ASSERT_TRUE(bulb) << "the pill notes its bulb";
   ASSERT_TRUE(o.page_rect(0).contains(bulb->center())) << "the bulb lies over the page";
   o.h.click({bulb->center().x, bulb->center().y});
   o.frames(4);
-  EXPECT_EQ(strokes(), 0u) << "the click on the bulb left no dot on the page";
+  EXPECT_EQ(strokes(), 1u) << "the click on the bulb left no dot on the page";
   o.stroke_from(bulb->center());
-  EXPECT_EQ(strokes(), 0u) << "the stroke that started on the bulb is not the page's";
+  EXPECT_EQ(strokes(), 2u) << "the stroke that started on the bulb is on the page";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/src/shell/harness.hpp"
 #include "platform/src/shell/layers.hpp"
+#include "platform/src/shell/pass_through.hpp"
 
 namespace platform::shell {
 namespace {
@@ -324,6 +325,48 @@ TEST(ShellHarness, CharactersTypedFasterThanFramesAllReachTheFieldInTheFrameThey
   }
   h.run_frame(app);
   EXPECT_EQ(std::string(buf), typed);
+}
+
+TEST(ShellHarness, APressOnTheEmptyPartOfAnOverlayReachesTheWindowBeneath) {
+  struct Case {
+    const char* name;
+    bool passes;  // the overlay lets the pointer through its empty parts
+    Vec2 at;      // where the click lands; (0, 0): on the overlay's button
+    int page, button;
+  } cases[] = {
+      {"empty part of a pass-through overlay", true, {70, 60}, 1, 0},
+      {"button of a pass-through overlay", true, {0, 0}, 0, 1},
+      {"empty part of an ordinary overlay", false, {70, 60}, 0, 0},
+      {"page beside the overlay", true, {300, 250}, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    ScriptedApp app;
+    int page = 0, button = 0;
+    app.draw = [&](Frame&) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 300));
+      ImGui::Begin("Board", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBringToFrontOnFocus);
+      ImGui::InvisibleButton("##page", ImVec2(380, 280));
+      if (ImGui::IsItemActivated()) ++page;
+      ImGui::End();
+      ImGui::SetNextWindowPos(ImVec2(50, 50));
+      ImGui::Begin("Pill", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+      if (c.passes) pass_pointer_through_empty_parts();
+      ImGui::Dummy(ImVec2(120, 20));
+      if (ImGui::Button("Another tip")) ++button;
+      ImGui::End();
+    };
+    for (int i = 0; i < 3; ++i) h.run_frame(app);
+    if (c.at == Vec2{0, 0})
+      ASSERT_TRUE(h.click_item("Another tip")) << c.name;
+    else
+      h.click(c.at);
+    h.run_frames_until_idle(app);
+    h.run_frame(app);
+    EXPECT_EQ(page, c.page) << c.name;
+    EXPECT_EQ(button, c.button) << c.name;
+  }
 }
 
 TEST(ShellHarness, RawInputHookFiltersBeforeTheGuiSeesEvents) {

@@ -395,11 +395,16 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   InstrumentTools& instruments = *app.board->tools->instruments;
   in.finders = &finders_of(instruments);
   in.audition = &audition;
-  // The chrome drew before the board in this frame: the page takes no hover and no press under
-  // any island it showed.
+  // The chrome drew before the board in this frame: the toolkit's memory holds this frame's
+  // places. The page takes no press under an island, but for the tip pill, which hands a stroke
+  // started on it to the page beneath wherever it has no key (its keys take their own presses).
   {
+    ImGuiContext* const drawn = ImGui::GetCurrentContext();
+    in.chrome_click_area = chrome::rect_of(drawn, options_bar::kTipClickArea);
     const ImVec2 m = ImGui::GetIO().MousePos;
-    in.under_island = chrome::covers(ImGui::GetCurrentContext(), {m.x, m.y});
+    const theme::Vec2 pointer{m.x, m.y};
+    const auto tip = chrome::rect_of(drawn, options_bar::kTipPill);
+    in.under_island = chrome::covers(drawn, pointer) && !(tip && tip->contains(pointer));
   }
   if (app.markup_menu && app.markup_menu->request) {
     const theme::Rect menu = app.markup_menu->layout.window;

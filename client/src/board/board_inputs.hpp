@@ -181,11 +181,14 @@ struct PageToolsInputs {
   // The hit tests of every kind of mark, those the instrument tools lay out among them (never
   // null).
   const tools::HitFinders* finders = nullptr;
+  // Where the chrome over the page takes clicks but lets drags through (the tip's text): a click
+  // that began there is not the page's.
+  std::optional<theme::Rect> chrome_click_area;
   // The open markup menu grown by the 2 points within which a click keeps it open (none while no
   // menu is shown).
   std::optional<theme::Rect> markup_menu_area;
-  // The pointer lies under a floating island of the chrome drawn in this frame: the page takes no
-  // hover and no new press there.
+  // The pointer lies under a floating island of the chrome drawn in this frame (but the tip
+  // pill): the page takes no hover and no new press there.
   bool under_island = false;
   // The score's playhead handle holds the pointer: its press and drag are not the page's.
   bool playhead_held = false;

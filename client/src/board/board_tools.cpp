@@ -380,6 +380,11 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
                                      pin.under_island);
+  if (pin.chrome_click_area && in.response.any_click() && in.response.press_origin &&
+      pin.chrome_click_area->contains({(*in.response.press_origin)[0], (*in.response.press_origin)[1]})) {
+    in.response.clicked = false;
+    in.response.fake_clicked = false;
+  }
   if ((in.response.dragged || in.response.primary_down) && !b.pointer_trail.empty())
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});

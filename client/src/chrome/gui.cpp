@@ -21,6 +21,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "platform/src/shell/layers.hpp"
+#include "platform/src/shell/pass_through.hpp"
 
 namespace client::chrome {
 
@@ -219,6 +220,8 @@ Rect bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 a
   ImGui::Begin(id.c_str(), nullptr, kIslandFlags);
   keep_under_windows();
   keep_on_screen(shift);
+  // Nothing of its own lies under the content: a press where it has no control goes to the page.
+  platform::shell::pass_pointer_through_empty_parts();
   platform::shell::fade_list(*ImGui::GetWindowDrawList(), std::clamp(fade, 0.0f, 1.0f));
   content();
   const Rect r = window_rect();

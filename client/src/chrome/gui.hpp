@@ -55,7 +55,8 @@ Rect island_at(ImGuiContext* gui, std::string_view name, Pivot pivot, const std:
 Rect island_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, const std::function<void()>& content,
                      float x, float y, float fade, AppTheme theme);
 // A frameless island: the content alone at the opacity `fade`, with no frame and no card; the
-// content's own rectangle is recorded as the island's; it takes the pointer like a card.
+// content's own rectangle is recorded as the island's. Where it laid out no control a press
+// passes to the page beneath.
 Rect bare_at_faded(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
                    const std::function<void()>& content);
 

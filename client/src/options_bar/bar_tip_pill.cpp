@@ -125,6 +125,8 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     if (ctx.gui) {
       chrome::note_rect(ctx.gui, kTipBulbRect, bulb.rect);
       chrome::note_rect(ctx.gui, kTipTextRect, tr.rect);
+      chrome::note_rect(ctx.gui, kTipClickArea,
+                        {bulb.rect.min, {tr.rect.max.x, std::max(bulb.rect.max.y, tr.rect.max.y)}});
     }
     if (tr.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     theme::draw_text(d, {tp.x, tp.y + (22 - ss.y) / 2}, shown, 12, c.secondary);

@@ -61,10 +61,13 @@ std::string shown_tip(const std::vector<std::string>& deck, uint32_t index);
 uint32_t next_tip_index(uint32_t index, std::size_t deck_length);
 
 // The names under which the pill notes, among the chrome's rectangles of the frame, itself, its
-// bulb's rectangle and its text's.
+// bulb's rectangle, its text's, and the area from the bulb to the end of the text: the page
+// leaves a click that began in that area to the pill, and takes a press there that goes on into a
+// stroke.
 inline constexpr std::string_view kTipPill = "tip_pill";
 inline constexpr std::string_view kTipBulbRect = "tip_bulb";
 inline constexpr std::string_view kTipTextRect = "tip_text";
+inline constexpr std::string_view kTipClickArea = "tip_click_area";
 
 // The pill's place: its top-left corner and the widest its text may be.
 struct TipPlacement {

@@ -8,8 +8,10 @@
 #include "platform/src/shell/item_sink.h"
 
 thread_local ImGuiContext* TessalineImGuiContext = nullptr;
+void (*TessalineItemWatcher)(ImGuiContext*, float, float, float, float) = nullptr;
 
 void ImGuiTestEngineHook_ItemAdd(ImGuiContext* ctx, const ImRect& bb, ImGuiID id) {
+  if (TessalineItemWatcher) TessalineItemWatcher(ctx, bb.Min.x, bb.Min.y, bb.Max.x, bb.Max.y);
   if (auto* sink = static_cast<TessalineItemSink*>(ctx->TestEngine)) {
     sink->add(sink, bb.Min.x, bb.Min.y, bb.Max.x, bb.Max.y, id);
   }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/src/shell/pass_through.hpp"
 
 namespace platform::shell {
 
@@ -57,7 +58,8 @@ ItemRecorder::ItemRecorder() {
 
 void record_items(ImGuiContext* imgui, ItemRecorder* recorder) {
   imgui->TestEngine = recorder ? &recorder->sink_ : nullptr;
-  imgui->TestEngineHookItems = recorder != nullptr;
+  // Windows that let the pointer through read the same hooks.
+  imgui->TestEngineHookItems = recorder != nullptr || passes_pointer_through(imgui);
 }
 
 }  // namespace platform::shell
