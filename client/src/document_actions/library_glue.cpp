@@ -42,7 +42,6 @@ std::optional<fs::path> take_queued_save(const DocumentWorld& world) {
   return world.library ? library_steps::take_queued(world.library->queued_save_path) : std::nullopt;
 }
 
-bool save_queued(const DocumentWorld& world) { return world.library && world.library->queued_save_path; }
 
 using namespace library_steps;
 

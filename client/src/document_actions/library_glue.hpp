@@ -112,8 +112,6 @@ struct LibraryRuntime {
 
 // The runtime's queued save path of a run without a window, taken; none without a runtime.
 std::optional<fs::path> take_queued_save(const DocumentWorld& world);
-// Whether a run without a window has a save path queued.
-bool save_queued(const DocumentWorld& world);
 
 // The library's key for the profile named by ZORV_PROFILE: the profile name when it is valid
 // text, none otherwise.
