@@ -7,6 +7,10 @@
 #include "client/tests/app_overlays_fixture.hpp"
 #include "client/tests/app_overlays_state_support.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <array>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -38,6 +42,7 @@
 #include "client/tests/app_rooms_start_support.hpp"
 #include "client/src/api/identity.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
+#include "client/tests/theme_harness.hpp"
 
 namespace client::app::documents_test {
 namespace {
@@ -223,6 +228,71 @@ TEST_F(AppOverlaysTest, ATextTypedWhereTheTextToolClickedIsStoredThere) {
     ASSERT_EQ(recoloured.size(), 1u);
     EXPECT_EQ(recoloured[0].text, "dolce assai!");
     EXPECT_EQ(recoloured[0].color, (model::Color{200, 0, 0, 255}));
+  }
+}
+
+// While the Mover's double click has a text open in place, the page paints that text only in its
+// editor: the stored words are not drawn under the field. Once the edit ends, by Escape or by
+// Enter, the mark is painted on the page again.
+TEST_F(AppOverlaysTest, ATextEditedInPlaceIsNotPaintedUnderItsEditor) {
+  const std::array<std::uint8_t, 4> ink{200, 20, 150, 255};
+  struct Ending {
+    const char* name;
+    sh::Key key;
+    const char* stored;
+  };
+  const Ending endings[] = {{"Escape", sh::Key::Escape, "andante"}, {"Enter", sh::Key::Enter, "andante assai"}};
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    sh::Harness h;
+    const ReleaseApp release{this};
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    set_username(*app, "ann");
+    app->tool_styles->text_color = ink;
+    set_current_tool(*app, tools::ToolType::Text);
+    click_at(h, *app, on_screen(*app, 0, 0.5f, 0.4f));
+    type_and_enter(h, *app, "andante");
+    const std::vector<model::TextData> placed = texts(*app);
+    ASSERT_EQ(placed.size(), 1u);
+    ASSERT_EQ(placed[0].color, ink);
+
+    // The mark's ink drawn on the page in the last frame, around its anchor; the editor's own
+    // field (in the same colour) is left out.
+    const sh::Vec2 at = on_screen(*app, 0, 0.5f, 0.4f);
+    const auto painted = [&] {
+      const ImGuiWindow* editor = ImGui::FindWindowByName("##text_input_area");
+      const ImDrawList* field = editor && editor->WasActive ? editor->DrawList : nullptr;
+      return theme::testing::vertices_in(theme::rgb(ink[0], ink[1], ink[2]), {at.x - 4, at.y - 4},
+                                         {at.x + 200, at.y + 60}, field);
+    };
+    set_current_tool(*app, tools::ToolType::Mover);
+    h.advance(std::chrono::seconds(1));
+    h.run_frames_until_idle(*app, 6);
+    const int shown = painted();
+    ASSERT_GT(shown, 0) << "the stored text is painted on the page";
+
+    click_at(h, *app, {at.x + 4, at.y + 4});
+    click_at(h, *app, {at.x + 4, at.y + 4});
+    h.run_frames_until_idle(*app, 6);
+    ASSERT_TRUE(ot::text_input(*app).open) << "the double click opens the text in place";
+    ASSERT_EQ(ot::text_input(*app).editing_id, std::optional<std::string>(placed[0].id));
+    EXPECT_EQ(painted(), 0) << "nothing of the stored text under its editor";
+    // The double click chose the word under it in the field: the words go after it.
+    h.tap_key(sh::Key::End);
+    h.run_frame(*app);
+    h.text(" assai");
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(ot::text_input(*app).buffer, "andante assai");
+    EXPECT_EQ(painted(), 0) << "nor while the words change";
+
+    h.tap_key(e.key);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_FALSE(ot::text_input(*app).open);
+    const std::vector<model::TextData> after = texts(*app);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].text, e.stored);
+    EXPECT_GE(painted(), shown) << "the mark is painted again once the edit ends";
   }
 }
 

@@ -11,14 +11,16 @@
 
 namespace client::theme::testing {
 
-// How many vertices of the last frame within the box from `min` to `max` carry the colour `c`.
-inline int vertices_in(Color32 c, ImVec2 min, ImVec2 max) {
+// How many vertices of the last frame within the box from `min` to `max` carry the colour `c`
+// (leaving out those of the draw list `apart`, when given).
+inline int vertices_in(Color32 c, ImVec2 min, ImVec2 max, const ImDrawList* apart = nullptr) {
   const ImU32 want = to_toolkit(c);
   int n = 0;
   const ImDrawData* data = ImGui::GetDrawData();
   for (int l = 0; l < data->CmdListsCount; ++l)
-    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
-      if (v.col == want && v.pos.x >= min.x && v.pos.y >= min.y && v.pos.x < max.x && v.pos.y < max.y) ++n;
+    if (data->CmdLists[l] != apart)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == want && v.pos.x >= min.x && v.pos.y >= min.y && v.pos.x < max.x && v.pos.y < max.y) ++n;
   return n;
 }
 

@@ -148,6 +148,10 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) host.mark_changed();
   };
   ov::editors::page_overlays(steps, o.page_area(page_index).dragged);
+  // The text open in place is painted by its editor alone: its stored words under the field would
+  // show the old text through the one being typed. Read after the pass, so an edit that ended in
+  // it (committed, cancelled) paints its mark again in this same frame.
+  if (o.text.open && o.text.page == page_index && o.text.editing_id) m.drawing.editing_text_id = o.text.editing_id;
 }
 
 }  // namespace client::overlays::page_step
