@@ -130,5 +130,25 @@ TEST(CanvasOverlaysDiagramEditor, ADragStartsAtTheCellUnderThePointerWhenItBegin
   }
 }
 
+// The editor's state is its diagram, the stored id it re-edits, its page, the cell a drag began on
+// and whether it has been shown; whether a press has begun its drag is the toolkit's to remember,
+// so a press that began its drag on the open/mute row leaves the next press free to draw a barre.
+TEST(CanvasOverlaysDiagramEditor, TheStateHoldsTheDiagramAndTheDragCellAndThePressIsRememberedByTheToolkit) {
+  Fixture f;
+  auto& [diagram, editing_id, page, drag_start, shown] = f.e;
+  EXPECT_TRUE(diagram.dots.empty());
+  EXPECT_FALSE(diagram.barre.has_value());
+  EXPECT_FALSE(editing_id.has_value());
+  EXPECT_EQ(page, 0u);
+  EXPECT_FALSE(drag_start.has_value());
+  EXPECT_FALSE(shown);
+  f.frame();
+  f.drag(f.origin() + Vec2{0, -25}, f.origin() + Vec2{0, -15}, f.origin() + Vec2{80, 45});
+  EXPECT_FALSE(f.e.diagram.barre.has_value()) << "a drag begun on the open/mute row draws no barre";
+  EXPECT_FALSE(f.e.drag_start.has_value());
+  f.drag(f.origin() + Vec2{0, 45}, f.origin() + Vec2{8, 45}, f.origin() + Vec2{80, 45});
+  EXPECT_EQ(f.e.diagram.barre, (model::Triple{2, 1, 5})) << "the next press begins its own drag";
+}
+
 }  // namespace
 }  // namespace client::canvas::overlays

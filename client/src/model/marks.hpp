@@ -148,7 +148,6 @@ struct FretboardEditor {
   std::optional<std::string> editing_id;  // the stored diagram being re-edited
   std::uint16_t page = 0;
   std::optional<std::pair<std::uint8_t, std::uint8_t>> drag_start;  // (fret row, string)
-  bool drag_begun = false;  // the press under way has begun its drag (with or without a start cell)
   bool shown = false;
 
   // Sets the barre across the dragged strings of a row, or takes the same barre away again.

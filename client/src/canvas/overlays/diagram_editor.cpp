@@ -66,13 +66,18 @@ bool chord_editor_body(model::FretboardEditor& e, const Rect& r, float scale, co
   const Vec2 p{io.MousePos.x, io.MousePos.y};
   const auto cell = [&] { return grid.nearest_cell ? grid.nearest_cell(p, origin, scale) : editors::Cell{}; };
   // A drag starts in the frame the press has moved past the toolkit's threshold, at the cell under
-  // the pointer then.
-  if (ImGui::IsItemActive() && ImGui::IsMouseDragging(0) && !e.drag_start && !e.drag_begun) {
-    e.drag_begun = true;
+  // the pointer then, once per press. This toolkit does not say which frame a drag begins in, so
+  // whether the press under way has begun its drag is kept in the toolkit's own memory of this
+  // widget, not in the editor's state.
+  const bool active = ImGui::IsItemActive();
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID begun_key = ImGui::GetID("##chord_editor_drag_begun");
+  if (active && ImGui::IsMouseDragging(0) && !e.drag_start && !memory->GetBool(begun_key, false)) {
+    memory->SetBool(begun_key, true);
     const editors::Cell c = cell();
     if (c.kind == editors::Cell::Kind::Fret) e.drag_start = std::pair{c.fret, static_cast<std::uint8_t>(c.string)};
   }
-  if (!ImGui::IsItemActive()) e.drag_begun = false;
+  if (!active) memory->SetBool(begun_key, false);
   if (ImGui::IsItemDeactivated() && dragged && e.drag_start) {
     const auto [fret, string] = *e.drag_start;
     e.drag_start.reset();
