@@ -681,6 +681,40 @@ TEST_F(AppDocumentsTest, ThePreviewShowsPlaceholdersThatThePagesReplaceAsTheyCom
   }
 }
 
+// A source whose pages are of more than one size: its sizes come twice (a guess from the first
+// page, then every page's), and the second keeps the pictures already shown: every tile ends with
+// its own page's picture, the first one's included.
+TEST_F(AppDocumentsTest, APreviewOfPagesOfDifferentSizesKeepsEveryPicture) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  canvas::RecordingTextureStore& store = recorded_textures(*app);
+  const std::size_t from = store.uploads.size();
+  auto blank = [](std::uint32_t n, float w, float hgt) {
+    return std::get<std::vector<std::uint8_t>>(
+        pdf::generate_blank_pdf(pdf::BlankPdfSpec{n, w, hgt, pdf::PageColor{128, 128, 128}}));
+  };
+  const std::vector<std::uint32_t> all{0, 1, 2};
+  const auto bytes = std::get<std::vector<std::uint8_t>>(pdf::merge_pdf(blank(1, 300, 400), blank(3, 200, 100), all, true));
+  const fs::path source = docs / "mixed.pdf";
+  history::testing::spit(source, std::string(bytes.begin(), bytes.end()));
+  ASSERT_TRUE(open_add_pages(h, *app, source));
+  ASSERT_TRUE(run_until(h, *app, [&] { return previews_done(*app); }));
+  const std::vector<std::uint64_t> shown = *app->adding_pages->merge->previews;
+  ASSERT_EQ(shown.size(), 4u);
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    std::uint64_t picture = 0;
+    for (std::size_t u = from; u < store.uploads.size(); ++u)
+      if (store.uploads[u].name == fmt::format("merge_preview_{}", i)) picture = store.uploads[u].handle;
+    ASSERT_NE(picture, 0u) << i;
+    EXPECT_EQ(shown[i], picture) << i;
+    EXPECT_EQ(std::find(store.released.begin(), store.released.end(), picture), store.released.end()) << i;
+  }
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+}
+
 TEST_F(AppDocumentsTest, AddPagesDialogAnswersRealClicksAndEscapeAndShowsThePagesOfTheChosenFile) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "imgui.h"
@@ -210,6 +211,12 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
     EXPECT_LE(gap, 14 + ImGui::GetStyle().ItemSpacing.y + 4);
     EXPECT_GT(a.add_button.min.y, rules.y1);
     EXPECT_LT(a.add_button.min.y, rules.y1 + 12 + 2 * ImGui::GetStyle().ItemSpacing.y + 1);
+    // Where the body fits, it has no scroll bar: only the preview strip scrolls.
+    const ImGuiWindow* body = nullptr;
+    for (ImGuiWindow* c : GImGui->Windows)
+      if (c->ParentWindow == win && std::string_view(c->Name).find("merge_body") != std::string_view::npos) body = c;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->ScrollMax.y, 0) << body->ContentSize.y << " in " << body->Size.y;
 
     // While the previews are being made: a spinner, and no pictures.
     s.previews.reset();

@@ -758,6 +758,34 @@ TEST(ThemeControls, CheckboxTogglesAndTickDrawsInTwoStrokes) {
   EXPECT_FALSE(flag);
 }
 
+// The checkbox's label is drawn in the theme's text colour unless it brings a colour of its own:
+// given as a plain string, or as styled text that sets none, it is still seen.
+TEST(ThemeControls, CheckboxLabelFallsBackToTheThemeTextColour) {
+  const Color32 own = rgb(200, 30, 30);
+  struct Case {
+    const char* what;
+    std::function<Response(bool&)> draw;
+    Color32 ink;
+  } cases[] = {
+      {"plain string", [](bool& f) { return fancy_checkbox(f, std::string("Hide Read")); }, Color32{}},
+      {"styled, no colour", [](bool& f) { return fancy_checkbox(f, StyledText{"Hide Read", 13}); }, Color32{}},
+      {"styled, own colour", [&](bool& f) { return fancy_checkbox(f, StyledText{"Hide Read", 13, own}); }, own},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    bool flag = false;
+    Response r;
+    auto body = [&] { r = c.draw(flag); };
+    h.frame(body);
+    const Color32 ink = c.ink == Color32{} ? tokens().text : c.ink;
+    const ImVec2 lo{r.rect.min.x + 26, r.rect.min.y}, hi{r.rect.max.x, r.rect.max.y};
+    EXPECT_GT(r.rect.width(), 26);
+    EXPECT_GT(testing::vertices_in(ink, lo, hi), 0);
+    EXPECT_EQ(testing::vertices_in(Color32{}, lo, hi), 0);
+  }
+}
+
 // A one-line text cut to its room: the full text always comes back, the cut one ends in "…", and
 // its region takes clicks only when asked to.
 TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {

@@ -143,7 +143,9 @@ void close_merge_modal(PagesState& p, const Deps& d) {
 
 // What the preview's worker sent since the last frame: the page sizes give the source's page
 // count and one white placeholder tile a page; each page's picture then takes its placeholder's
-// place as it comes. When the source cannot be read the dialog says why and its strip stays empty.
+// place as it comes. The sizes may come again once every page's is read (the first were a guess
+// from the first page): the pictures already shown stay, and only a page count that changed adds
+// or drops tiles. When the source cannot be read the dialog says why and its strip stays empty.
 void take_previews(PagesState& p, const Deps& d) {
   if (!p.merge) return;
   while (p.previews) {
@@ -155,10 +157,14 @@ void take_previews(PagesState& p, const Deps& d) {
     }
     pdf::PdfLoadMessage& m = *got;
     if (auto* sizes = std::get_if<pdf::PageSizes>(&m)) {
-      p.merge->source_page_count = static_cast<std::uint32_t>(sizes->sizes.size());
-      drop_preview_textures(p, d);
+      const std::size_t n = sizes->sizes.size();
+      p.merge->source_page_count = static_cast<std::uint32_t>(n);
+      while (p.preview_textures.size() > n) {
+        d.board->textures->release(p.preview_textures.back());
+        p.preview_textures.pop_back();
+      }
       const pdf::RgbaImage white{1, 1, {255, 255, 255, 255}};
-      for (std::size_t i = 0; i < sizes->sizes.size(); ++i)
+      for (std::size_t i = p.preview_textures.size(); i < n; ++i)
         p.preview_textures.push_back(d.board->textures->upload(fmt::format("merge_preview_{}_ph", i), white, true));
       p.merge->previews = p.preview_textures;
     } else if (auto* page = std::get_if<pdf::PageImage>(&m)) {

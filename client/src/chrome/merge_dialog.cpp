@@ -187,7 +187,9 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     if (!state.at_bottom) text("Existing markups move down with their pages.", 11.5f, kCaption);
     if (state.in_room) text("Everyone in the room will see the new pages.", 11.5f, kCaption);
     theme::extra_gap(14);
-    storage->SetFloat(body_height, ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y);
+    // The body's whole height, its last gap included: a height short of it by even a point would
+    // give the body a scroll bar of its own where everything fits.
+    storage->SetFloat(body_height, ImGui::GetCursorPosY());
     ImGui::PopStyleVar();
     ImGui::EndChild();
     theme::modal_rule();

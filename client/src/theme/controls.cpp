@@ -467,6 +467,7 @@ Response fancy_checkbox(bool& flag, const StyledText& lab) {
   float avail = ImGui::GetContentRegionAvail().x;
   StyledText lt = lab;
   if (lt.size <= 0) lt.size = 13;
+  if (lt.color == theme::Color32{}) lt.color = t.text;
   theme::Vec2 ts = lt.text.empty() ? theme::Vec2{0, 0} : text_size(lt, std::max(avail - 26, 1.0f));
   theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
   Response r =
@@ -485,6 +486,10 @@ Response fancy_checkbox(bool& flag, const StyledText& lab) {
     if (!lt.text.empty()) text_at({box.max.x + 8, r.rect.center().y - ts.y / 2}, lt, std::max(avail - 26, 1.0f));
   }
   return r;
+}
+
+Response fancy_checkbox(bool& flag, std::string_view label) {
+  return fancy_checkbox(flag, StyledText{std::string(label), 13, theme::tokens().text});
 }
 
 Response icon_button_sized(theme::IconPainter icon, theme::Color32 ink, float size) {

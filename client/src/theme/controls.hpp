@@ -80,7 +80,10 @@ theme::Vec2 tooltip_position(theme::Rect anchor, theme::Vec2 size, theme::Vec2 d
 theme::Vec2 pointer_tooltip_position(theme::Vec2 pointer, theme::Vec2 size, theme::Vec2 display);
 void hover_card(std::string_view title, std::string_view shortcut, std::string_view body);
 void fancy_tooltip_at_pointer(std::string_view id, std::string_view title, std::string_view body);
+// A label that sets no colour of its own is drawn in the theme's text colour; a plain one is 13-point
+// proportional text in that colour.
 Response fancy_checkbox(bool& flag, const StyledText& label);
+Response fancy_checkbox(bool& flag, std::string_view label);
 Response icon_button_sized(theme::IconPainter icon, theme::Color32 ink, float size);
 
 // A turning arc of this radius (the toolkit has no spinner); asks for no frames itself.
