@@ -28,8 +28,8 @@ bool score_export_taken_up(const PdfViewerApp& app) {
   return app.modals->musicxml_dialog->has_value() ||
          (!toasts.empty() && toasts.back() == "The score is still being read.");
 }
-bool comments_panel_open(const PdfViewerApp& app) { return app.modals->comments_panel; }
-bool crop_open(const PdfViewerApp& app) { return app.modals->crop.has_value(); }
+bool comments_panel_open(const PdfViewerApp& app) { return app.modals->comments_panel_open; }
+bool crop_open(const PdfViewerApp& app) { return app.modals->crop_modal.has_value(); }
 bool step_drawn(const PdfViewerApp& app, modal_router::Step step) {
   const auto& d = app.modals->drawn;
   return std::find(d.begin(), d.end(), step) != d.end();

@@ -427,7 +427,7 @@ TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
   app->commands->push(Command::ToggleSearch);  // a menu's row
   app->chrome->current_tool = tools::ToolType::None;
   const bool search_before = app->modals->windows.search.open;
-  const bool panel_before = app->modals->comments_panel;
+  const bool panel_before = app->modals->comments_panel_open;
   platform::shell::FrameRequests requests;
   auto signal = std::make_shared<platform::shell::RepaintSignal>([] { return platform::shell::Clock::now(); }, [] {});
   theme::testing::Harness h(theme::AppTheme::Spruce);
@@ -442,10 +442,10 @@ TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
   };
   run("search shortcut");
   EXPECT_NE(app->modals->windows.search.open, search_before) << "Ctrl+F, once";
-  EXPECT_EQ(app->modals->comments_panel, panel_before);
+  EXPECT_EQ(app->modals->comments_panel_open, panel_before);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::None);
   run("global shortcuts");
-  EXPECT_NE(app->modals->comments_panel, panel_before);
+  EXPECT_NE(app->modals->comments_panel_open, panel_before);
   EXPECT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
   const std::vector<std::pair<Command, bool>> left = {{Command::ZoomIn, true}, {Command::ToggleSearch, false}};
   EXPECT_EQ(queued(), left) << "for the commands step";

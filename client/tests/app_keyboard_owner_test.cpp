@@ -95,15 +95,15 @@ void open_account_settings(PdfViewerApp& a) {
 // so that a new dialog is put through the key families below when it joins.
 const OwnedWindow kOwnedWindows[] = {
     {"Crop and rotate", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::OpenCrop); }, true},
-    {"Export PDF", Modality::Modal, [](PdfViewerApp& a) { a.modals->pdf_export.emplace(); }, true},
+    {"Export PDF", Modality::Modal, [](PdfViewerApp& a) { a.modals->export_dialog.emplace(); }, true},
     {"Export score", Modality::Modal, [](PdfViewerApp& a) { a.modals->musicxml_dialog->emplace(); }, true},
     {"Update", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_update_window = true; }, true},
     {"About", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, true},
     {"Add Pages", Modality::Modal, [](PdfViewerApp& a) { a.adding_pages->merge.emplace(); }, true},
     {"Insert blank page", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::InsertBlankPage); },
      true},
-    {"Part map", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.editor.emplace(); }, true},
-    {"Score map job", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.job.emplace(); }, false},
+    {"Part map", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.score_map_editor.emplace(); }, true},
+    {"Score map job", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.score_map_job.emplace(); }, false},
     {"End of lesson", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap_prompt = true; }, true},
     {"Lesson recap", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap.emplace(); }, true},
     {"Student pass claim", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->claim.emplace(); }, true},
@@ -137,7 +137,7 @@ const OwnedWindow kOwnedWindows[] = {
     {"Export library", Modality::Modal, [](PdfViewerApp& a) { a.library->runtime.export_prompt.emplace(); }, true},
     // An archive that cannot be read closes its dialog in the frame that finds it.
     {"Import library", Modality::Modal, [](PdfViewerApp& a) { a.library->tspak.emplace(); }, false},
-    {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel = true; }, true},
+    {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel_open = true; }, true},
     {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
     {"Bar fixer menu", Modality::Modeless, nullptr, false},
     {"Search bar", Modality::Modeless, [](PdfViewerApp& a) { a.modals->windows.search.open = true; }, true},
@@ -208,8 +208,8 @@ std::ostream& operator<<(std::ostream& o, const Acted& a) {
 
 Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   Acted a;
-  const bool crop_before = app.modals->crop.has_value();
-  const bool comments_before = app.modals->comments_panel;
+  const bool crop_before = app.modals->crop_modal.has_value();
+  const bool comments_before = app.modals->comments_panel_open;
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(app, 3);
   a.deleted = stroke_ids(app).empty();
@@ -228,8 +228,8 @@ Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   ctrl_shift.shift = true;
   h.tap_key(sh::Key::M, ctrl_shift);
   h.run_frames_until_idle(app, 3);
-  a.crop_asked = !crop_before && app.modals->crop.has_value();
-  a.comments = app.modals->comments_panel != comments_before;
+  a.crop_asked = !crop_before && app.modals->crop_modal.has_value();
+  a.comments = app.modals->comments_panel_open != comments_before;
   return a;
 }
 
@@ -333,7 +333,7 @@ TEST_F(AppDocumentsTest, TwoPressesOfOneChordInOneInputActOnce) {
   ctrl_alt.alt = true;
   const Case cases[] = {
       {"next page", sh::Key::ArrowRight, ctrl(), [](const PdfViewerApp& a) { return int(current_page(a)); }},
-      {"comments panel", sh::Key::M, ctrl(), [](const PdfViewerApp& a) { return int(a.modals->comments_panel); }},
+      {"comments panel", sh::Key::M, ctrl(), [](const PdfViewerApp& a) { return int(a.modals->comments_panel_open); }},
       {"page view", sh::Key::Num2, ctrl_alt, [](const PdfViewerApp& a) { return int(a.board->page_view.own_page_view_mode); }},
       // In tenths of a zoom step (x 1.2).
       {"zoom in", sh::Key::Equals, ctrl(),

@@ -85,9 +85,9 @@ TEST(AppMenusDeps, EachViewTheMenusReadComesFromTheApplication) {
        [](PdfViewerApp& x, const D& d) {
          return d->local_name() == "Menu Tester" && d->local_name() == x.local_participant_name();
        }},
-      {"comments panel shown", [](PdfViewerApp& x) { x.modals->comments_panel = true; },
+      {"comments panel shown", [](PdfViewerApp& x) { x.modals->comments_panel_open = true; },
        [](PdfViewerApp&, const D& d) { return d->comments_panel_shown(); }},
-      {"comments panel hidden", [](PdfViewerApp& x) { x.modals->comments_panel = false; },
+      {"comments panel hidden", [](PdfViewerApp& x) { x.modals->comments_panel_open = false; },
        [](PdfViewerApp&, const D& d) { return !d->comments_panel_shown(); }},
       {"reading: the stand's reading",
        [&o](PdfViewerApp& x) {

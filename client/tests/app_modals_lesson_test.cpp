@@ -207,7 +207,7 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   ASSERT_TRUE(run_until_pages(h, *app));
   store_comment(*app, model::CommentData{"c1", "Ada", 1, {0.5f, 0.5f}, "Breathe here", {255, 0, 0, 255}, {}});
 
-  app->modals->comments_panel = true;
+  app->modals->comments_panel_open = true;
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   ASSERT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
             app->modals->drawn.end());
@@ -227,20 +227,20 @@ TEST_F(AppDocumentsTest, TheCommentsPanelSitsAtTheTopRightListsTheCommentsAndHid
   ASSERT_GT(close.width(), 0.0f);
   h.click({close.center().x, close.center().y});
   h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(app->modals->comments_panel);
+  EXPECT_FALSE(app->modals->comments_panel_open);
 
   // Full screen hides the panel and keeps its switch.
-  app->modals->comments_panel = true;
+  app->modals->comments_panel_open = true;
   h.tap_key(sh::Key::F11);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_EQ(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
             app->modals->drawn.end());
-  EXPECT_TRUE(app->modals->comments_panel);
+  EXPECT_TRUE(app->modals->comments_panel_open);
   h.tap_key(sh::Key::F11);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   EXPECT_NE(std::find(app->modals->drawn.begin(), app->modals->drawn.end(), modal_router::Step::CommentsPanel),
             app->modals->drawn.end());
-  app->modals->comments_panel = false;
+  app->modals->comments_panel_open = false;
   // The board's scroll lives in the toolkit context the tests share: leave it at the first page.
   request_scroll(*app, 0);
   h.run_frames_until_idle(*app, 6);

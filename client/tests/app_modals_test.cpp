@@ -168,24 +168,24 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
       {"About", commands::Command::About, false, [](const ModalsState& m) { return m.windows.show_about_window; },
        true},
       {"the comments panel", commands::Command::ToggleComments, false,
-       [](const ModalsState& m) { return m.comments_panel; }, true},
+       [](const ModalsState& m) { return m.comments_panel_open; }, true},
       {"the search bar", commands::Command::ToggleSearch, false,
        [](const ModalsState& m) { return m.windows.search.open; }, true},
       {"the search bar on the dashboard", commands::Command::ToggleSearch, true,
        [](const ModalsState& m) { return m.windows.search.open; }, true},
       {"Edit > Search on the dashboard", commands::Command::OpenSearch, true,
        [](const ModalsState& m) { return m.windows.search.open; }, true},
-      {"the crop dialog", commands::Command::OpenCrop, false, [](const ModalsState& m) { return m.crop.has_value(); },
-       true},
+      {"the crop dialog", commands::Command::OpenCrop, false,
+       [](const ModalsState& m) { return m.crop_modal.has_value(); }, true},
   };
   const AppMode document = app->mode;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     ModalsState& m = *app->modals;
     m.windows.show_about_window = false;
-    m.comments_panel = false;
+    m.comments_panel_open = false;
     m.windows.search.open = false;
-    m.crop.reset();
+    m.crop_modal.reset();
     app->mode = row.dashboard ? AppMode(mode::Dashboard{}) : document;
     ASSERT_FALSE(row.shown(m));
     app->commands->push(row.command);
@@ -196,9 +196,9 @@ TEST_F(AppDocumentsTest, TheDialogsOwnCommandsSwitchTheirWindows) {
   }
   app->mode = document;
   app->modals->windows.show_about_window = false;
-  app->modals->comments_panel = false;
+  app->modals->comments_panel_open = false;
   app->modals->windows.search.open = false;
-  app->modals->crop.reset();
+  app->modals->crop_modal.reset();
   h.run_frames_until_idle(*app, 4);
 }
 
@@ -213,7 +213,7 @@ TEST_F(AppDocumentsTest, TheCommentsPanelIsFramedByTheThemesModalFrame) {
   // The toolkit sizes a window to its content in the frame it first appears in, and places it in
   // the next.
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  ASSERT_TRUE(app->modals->comments_panel);
+  ASSERT_TRUE(app->modals->comments_panel_open);
   {
     const ImGuiWindow* window = ImGui::FindWindowByName("Comments Panel");
     ASSERT_NE(window, nullptr);
@@ -225,7 +225,7 @@ TEST_F(AppDocumentsTest, TheCommentsPanelIsFramedByTheThemesModalFrame) {
     EXPECT_FLOAT_EQ(window->Pos.x + window->Size.x, ImGui::GetIO().DisplaySize.x - 20);
     EXPECT_FLOAT_EQ(window->Pos.y, 50);
   }
-  app->modals->comments_panel = false;
+  app->modals->comments_panel_open = false;
   h.run_frames_until_idle(*app, 4);
 }
 
@@ -323,7 +323,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsCancelStillSetsTheTapeFlag) {
     row.action = chrome::MenuAction::ExportPdf;
     app->menus->picked = row;
     h.run_frame(*app);
-    ASSERT_TRUE(app->modals->pdf_export.has_value());
+    ASSERT_TRUE(app->modals->export_dialog.has_value());
     h.run_frame(*app);
     if (tick) {
       ASSERT_TRUE(click_in(h, "export_dialog", "Include masking tape"));
@@ -331,7 +331,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsCancelStillSetsTheTapeFlag) {
     }
     ASSERT_TRUE(click_in(h, "export_dialog", "Cancel"));
     h.run_frames_until_idle(*app, 4);
-    EXPECT_FALSE(app->modals->pdf_export.has_value());
+    EXPECT_FALSE(app->modals->export_dialog.has_value());
     EXPECT_EQ(app->documents->export_state.include_masking_tape, tick);
   }
 }
@@ -357,9 +357,9 @@ TEST_F(AppDocumentsTest, AnExportRefusedAsStillPreparingKeepsTheTapeBoxsAnswer) 
     row.action = chrome::MenuAction::ExportPdf;
     app->menus->picked = row;
     h.run_frame(*app);
-    ASSERT_TRUE(app->modals->pdf_export.has_value());
-    EXPECT_EQ(app->modals->pdf_export->audio_section, 1);
-    EXPECT_TRUE(app->modals->pdf_export->include_qr);
+    ASSERT_TRUE(app->modals->export_dialog.has_value());
+    EXPECT_EQ(app->modals->export_dialog->audio_section, 1);
+    EXPECT_TRUE(app->modals->export_dialog->include_qr);
     h.run_frame(*app);
     if (tick) {
       ASSERT_TRUE(click_in(h, "export_dialog", "Include masking tape"));
@@ -368,7 +368,7 @@ TEST_F(AppDocumentsTest, AnExportRefusedAsStillPreparingKeepsTheTapeBoxsAnswer) 
     const std::size_t told = board_toasts(*app).size();
     ASSERT_TRUE(click_in(h, "export_dialog", "Export"));
     h.run_frames_until_idle(*app, 4);
-    EXPECT_FALSE(app->modals->pdf_export.has_value());
+    EXPECT_FALSE(app->modals->export_dialog.has_value());
     ASSERT_EQ(board_toasts(*app).size(), told + 1);
     EXPECT_EQ(board_toasts(*app).back(), "Still preparing the last export.");
     EXPECT_EQ(app->documents->export_state.include_masking_tape, tick);
@@ -425,8 +425,8 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     row.action = chrome::MenuAction::ExportPdf;
     app->menus->picked = row;
     h.run_frame(*app);
-    ASSERT_TRUE(app->modals->pdf_export.has_value()) << "a score with tape asks first";
-    EXPECT_EQ(app->modals->pdf_export->tape_count, 1u);
+    ASSERT_TRUE(app->modals->export_dialog.has_value()) << "a score with tape asks first";
+    EXPECT_EQ(app->modals->export_dialog->tape_count, 1u);
     EXPECT_FALSE(fs::exists(target));
     h.run_frame(*app);
     if (c.tick_tape) {
@@ -435,7 +435,7 @@ TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChose
     }
     ASSERT_TRUE(click_in(h, "export_dialog", "Export"));
     h.run_frames_until_idle(*app, 4);
-    EXPECT_FALSE(app->modals->pdf_export.has_value());
+    EXPECT_FALSE(app->modals->export_dialog.has_value());
     ASSERT_TRUE(fs::exists(target));
     EXPECT_EQ(board_toasts(*app).size(), toasts_before) << "a plain export shows no toast";
 
@@ -506,7 +506,7 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
 
   h.tap_key(sh::Key::M, ctrl(true));  // the crop dialog
   h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(app->modals->crop.has_value());
+  ASSERT_TRUE(app->modals->crop_modal.has_value());
   app->modals->windows.show_update_window = true;
   app->modals->windows.show_about_window = true;
   h.run_frame(*app);
@@ -518,7 +518,7 @@ TEST_F(AppDocumentsTest, DialogsOpenTogetherDrawInOrderHoldTheBoardAndEscapeClos
   h.run_frames_until_idle(*app, 12);
   EXPECT_EQ(current_page(*app), 0u);
 
-  app->modals->crop.reset();
+  app->modals->crop_modal.reset();
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 4);
   EXPECT_FALSE(app->modals->windows.show_about_window);
@@ -568,15 +568,15 @@ TEST_F(AppDocumentsTest, TheCropDialogDimsTheBoardOnceAndGoesWhereTheScoreIsNotT
     app->mode = document;
     h.tap_key(sh::Key::M, ctrl(true));
     h.run_frames_until_idle(*app, 4);
-    ASSERT_TRUE(m.crop.has_value());
+    ASSERT_TRUE(m.crop_modal.has_value());
     EXPECT_EQ(shield_vertices("crop_modal_shield"), once) << "one coat of black at alpha 160";
     const std::size_t told = board_toasts(*app).size();
     app->mode = row.mode;
     h.run_frame(*app);
-    EXPECT_EQ(m.crop.has_value(), row.stays);
+    EXPECT_EQ(m.crop_modal.has_value(), row.stays);
     EXPECT_EQ(shield_vertices("crop_modal_shield") > 0, row.stays) << "nothing drawn once it went";
     EXPECT_EQ(board_toasts(*app).size(), told) << "without a word";
-    m.crop.reset();
+    m.crop_modal.reset();
   }
   app->mode = document;
   h.run_frames_until_idle(*app, 4);
@@ -644,8 +644,8 @@ TEST_F(AppDocumentsTest, TheCropDialogStandsStillFromFrameToFrame) {
     h.run_frames_until_idle(*app, 4);
     h.tap_key(sh::Key::M, ctrl(true));
     h.run_frame(*app);
-    ASSERT_TRUE(m.crop.has_value());
-    if (row.turn == 90) ui::crop_modal::rotate_right(*m.crop);
+    ASSERT_TRUE(m.crop_modal.has_value());
+    if (row.turn == 90) ui::crop_modal::rotate_right(*m.crop_modal);
     for (int i = 0; i < 4; ++i) h.run_frame(*app);
     std::vector<theme::Rect> seen;
     for (int i = 0; i < 12; ++i) {
@@ -661,7 +661,7 @@ TEST_F(AppDocumentsTest, TheCropDialogStandsStillFromFrameToFrame) {
     }
     EXPECT_LE(seen[0].max.y, row.screen.y) << "the buttons stay on the screen";
     EXPECT_GE(seen[0].min.y, 0.0f);
-    m.crop.reset();
+    m.crop_modal.reset();
     h.run_frames_until_idle(*app, 4);
   }
   h.resize({800, 600});
@@ -679,12 +679,13 @@ TEST_F(AppDocumentsTest, TheCropDialogStartsOnTheDetectedContentOrTheStoredCrop)
   const auto kept_bounds = bounds;
   bounds.assign(app->board->pages.sizes.size(), geometry::NormRect{0.1f, 0.05f, 0.8f, 0.9f});
   const auto opened = [&] {
-    app->modals->crop.reset();
+    app->modals->crop_modal.reset();
     h.tap_key(sh::Key::M, ctrl(true));
     h.run_frames_until_idle(*app, 4);
-    EXPECT_TRUE(app->modals->crop.has_value());
-    const ui::crop_modal::CropModalState s = app->modals->crop ? *app->modals->crop : ui::crop_modal::CropModalState{};
-    app->modals->crop.reset();
+    EXPECT_TRUE(app->modals->crop_modal.has_value());
+    const ui::crop_modal::CropModalState s =
+        app->modals->crop_modal ? *app->modals->crop_modal : ui::crop_modal::CropModalState{};
+    app->modals->crop_modal.reset();
     h.run_frames_until_idle(*app, 4);
     return s;
   };
@@ -722,7 +723,7 @@ TEST_F(AppDocumentsTest, TheStudentPassClaimIsDrawnBetweenTheDocumentsDialogsAnd
   ASSERT_TRUE(run_until_pages(h, *app));
   h.tap_key(sh::Key::M, ctrl(true));  // the crop dialog
   h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(app->modals->crop.has_value());
+  ASSERT_TRUE(app->modals->crop_modal.has_value());
   app->rooms->students->claim = ::client::rooms::ClaimModal{};
   app->rooms->students->recap_prompt = true;
   h.run_frame(*app);
@@ -737,7 +738,7 @@ TEST_F(AppDocumentsTest, TheStudentPassClaimIsDrawnBetweenTheDocumentsDialogsAnd
   EXPECT_LT(claim, lesson);
   app->rooms->students->claim.reset();
   app->rooms->students->recap_prompt = false;
-  app->modals->crop.reset();
+  app->modals->crop_modal.reset();
   h.run_frames_until_idle(*app, 4);
 }
 
@@ -772,7 +773,7 @@ TEST(ModalsRecords, TheWindowsTheDialogsAreHandedAndTheirOwnAreWhatTheRouterSees
        [](ModalsState& m, modals::ModalsInputs&, std::optional<std::string>&) { m.windows.show_about_window = true; },
        [](const mr::OpenDialogs& d) { return d.about; }},
       {"the comments panel",
-       [](ModalsState& m, modals::ModalsInputs&, std::optional<std::string>&) { m.comments_panel = true; },
+       [](ModalsState& m, modals::ModalsInputs&, std::optional<std::string>&) { m.comments_panel_open = true; },
        [](const mr::OpenDialogs& d) { return d.comments_panel; }},
   };
   for (const Row& row : rows) {

@@ -57,8 +57,8 @@ void Window::click(const theme::Rect& r) {
 
 void Window::set_update_status(const modal_router::UpdateStatus& status) { app->modals->windows.update_status = status; }
 bool Window::update_window_shown() const { return app->modals->windows.show_update_window; }
-void Window::show_comments_panel(bool open) { app->modals->comments_panel = open; }
-bool Window::comments_panel_shown() const { return app->modals->comments_panel; }
+void Window::show_comments_panel(bool open) { app->modals->comments_panel_open = open; }
+bool Window::comments_panel_shown() const { return app->modals->comments_panel_open; }
 
 bool Window::open(const std::filesystem::path& pdf) { return static_cast<bool>(app->open_file_path(pdf)); }
 void Window::start_join(const std::string& code) { app->start_join(code); }

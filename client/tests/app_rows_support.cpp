@@ -52,7 +52,7 @@ void queue_owner_erase(PdfViewerApp& app, const std::vector<std::string>& stroke
 }
 bool owner_erase_open(const PdfViewerApp& app) { return app.board->tools->owner_erase.owner_erase_prompt; }
 std::string owner_erase_title(const PdfViewerApp& app) { return app.board->tools->owner_erase.title(); }
-bool owner_erase_ticked(const PdfViewerApp& app) { return app.board->tools->owner_erase.ticked; }
+bool owner_erase_ticked(const PdfViewerApp& app) { return app.board->tools->owner_erase.owner_erase_remember; }
 bool owner_erase_queue_empty(const PdfViewerApp& app) { return app.board->tools->owner_erase.pending_owner_erase.empty(); }
 std::optional<std::string> selected_id(const PdfViewerApp& app) {
   if (!app.board->tools->selection) return std::nullopt;

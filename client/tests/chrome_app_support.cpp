@@ -40,7 +40,8 @@ OpenScore::OpenScore(const std::string& name) : score(name) {
   app = static_cast<app::PdfViewerApp*>(holder.get());
   // No camera device is opened from a test: hands-free page turning runs on a camera that never
   // delivers a frame.
-  app::hands_free::of(*app).set_camera_factory([](hands_free::GestureHub) { return hands_free::CameraHandle{}; });
+  app::hands_free::of(*app).set_camera_factory(
+      [](::client::hands_free::GestureHub) { return ::client::hands_free::CameraHandle{}; });
   // The chrome's cases lay their controls beside pages at 100%: the history remembers the score
   // at that zoom, which wins over the window's width.
   history::track_item_with_name(*app->history, score.pdf.string(), history::ItemType::LocalPdf, 1.0f, std::nullopt,

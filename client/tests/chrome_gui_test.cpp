@@ -266,7 +266,7 @@ TEST(ChromeGui, TheHandsFreePillIsPaddedAsAButton) {
     for (int i = 0; i < 2; ++i)
       h.frame([&] {
         ImGui::SetCursorScreenPos({100, 100});
-        show_hands_free_pill(c.paused);
+        hands_free::pill(c.paused);
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         pill = {{a.x, a.y}, {b.x, b.y}};
       });

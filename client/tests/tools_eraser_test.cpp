@@ -118,7 +118,7 @@ TEST(Eraser, HostSweepErasesOwnQueuesOthersOnceAndAsksOnce) {
     auto txn = f.doc.transact_mut();
     f.doc.get_map("strokes_map")->remove(*txn, "b");
   }
-  f.queue.ticked = true;
+  f.queue.owner_erase_remember = true;
   int muted = 0;
   const auto sent_before = f.sent.size();
   EXPECT_EQ(confirm_owner_erase(f.queue, f.target, [&] { ++muted; }), 2u);
@@ -159,7 +159,7 @@ TEST(Eraser, CancelErasesNothingAndDoesNotMute) {
   f.strokes({{"a", "bo"}});
   f.at(0.1f, ctx(Role::Host));
   end_erase_press(f.queue);
-  f.queue.ticked = true;
+  f.queue.owner_erase_remember = true;
   cancel_owner_erase(f.queue);
   EXPECT_TRUE(has(f.doc, "strokes_map", "a"));
   EXPECT_TRUE(f.queue.pending_owner_erase.empty());

@@ -228,8 +228,8 @@ mr::OpenDialogs others_open(const PdfViewerApp& app) {
     d.blank = app.adding_pages->blank_dialog.has_value();
   }
   if (app.ticks) {
-    d.score_map_job = app.ticks->score_map.job.has_value();
-    d.score_map_editor = app.ticks->score_map.editor.has_value();
+    d.score_map_job = app.ticks->score_map.score_map_job.has_value();
+    d.score_map_editor = app.ticks->score_map.score_map_editor.has_value();
   }
   if (app.rooms && app.rooms->students) {
     d.student_claim = app.rooms->students->claim.has_value();
@@ -421,14 +421,14 @@ void open_crop(PdfViewerApp& app) {
   const auto dialog = app::documents::open_crop(app);
   if (!dialog) return;
   const geometry::NormRect& r = dialog->rect;
-  app.modals->crop = ui::crop_modal::CropModalState{dialog->detected, static_cast<uint32_t>(dialog->page),
+  app.modals->crop_modal = ui::crop_modal::CropModalState{dialog->detected, static_cast<uint32_t>(dialog->page),
                                             geometry::DocumentCrop{r.left, r.top, r.right, r.bottom, dialog->rotation}};
 }
 
 void export_pdf(PdfViewerApp& app) {
   app::documents::export_pdf(app);
   const auto& asked = app.documents->export_state.dialog;
-  if (asked) app.modals->pdf_export = ui::export_dialog::open_pdf_export(asked->audio_notes, asked->masking_tapes);
+  if (asked) app.modals->export_dialog = ui::export_dialog::open_pdf_export(asked->audio_notes, asked->masking_tapes);
 }
 
 Deps deps(PdfViewerApp& app) { return {std::make_shared<AppModals>(app), app.commands.get()}; }
@@ -558,7 +558,7 @@ bool update_pending_shows_window(PdfViewerApp& app) {
   return pending;
 }
 
-bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel; }
+bool comments_panel_shown(const PdfViewerApp& app) { return app.modals && app.modals->comments_panel_open; }
 
 }  // namespace client::modals
 namespace client::app {

@@ -250,8 +250,10 @@ void show_flash(std::string_view text, bool positive, double age, Vec2 screen, A
 // The pedal's page badge, its bottom-right corner 20 px left of and 64 px above the window's,
 // with a chevron pointing the way the page went and "Page N" (N counts from 1).
 void show_pedal_badge(std::size_t page, bool forward, float opacity, Vec2 screen);
+namespace hands_free {
 // The hands-free pill at the layout cursor (the options bar places it); true when clicked.
-bool show_hands_free_pill(bool paused);
+bool pill(bool paused);
+}  // namespace hands_free
 // The compact hands-free toggle at the screen's top-right corner in full-screen reading; true when
 // clicked.
 bool show_hands_free_toggle(ImGuiContext* gui, bool paused, Vec2 screen);

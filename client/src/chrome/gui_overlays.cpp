@@ -144,7 +144,8 @@ void show_pedal_badge(std::size_t page, bool forward, float opacity, Vec2 screen
   ImGui::PopStyleVar(5);
 }
 
-bool show_hands_free_pill(bool paused) {
+namespace hands_free {
+bool pill(bool paused) {
   const HandsFreeColors& c = kHandsFreeColors;
   const std::string mark = paused ? "\u25CB " : "\u26AB ";
   // The label after its status mark, drawn in its own colour.
@@ -175,6 +176,7 @@ bool show_hands_free_pill(bool paused) {
   resp.fancy_tooltip(hands_free_pill_tooltip(paused));
   return clicked;
 }
+}  // namespace hands_free
 
 bool show_hands_free_toggle(ImGuiContext* gui, bool paused, Vec2 screen) {
   const HandsFreeColors& c = kHandsFreeColors;

@@ -27,13 +27,13 @@ namespace mr = modal_router;
 
 modal_router::OpenDialogs open_dialogs(const ModalsState& m, const ModalsInputs& in) {
   mr::OpenDialogs d = in.others;
-  d.crop = m.crop.has_value();
-  d.pdf_export = m.pdf_export.has_value();
+  d.crop = m.crop_modal.has_value();
+  d.pdf_export = m.export_dialog.has_value();
   d.musicxml_export = score_export_open(m);
   d.pending_os_open = in.pending_os_open && in.pending_os_open->has_value();
   d.update = m.windows.show_update_window;
   d.about = m.windows.show_about_window;
-  d.comments_panel = m.comments_panel;
+  d.comments_panel = m.comments_panel_open;
   d.fullscreen = m.fullscreen;
   d.bar_fixer_menu = bar_fixer_menu_open(m);
   d.verdict_card = m.verdicts.verdict_card.has_value();
@@ -92,26 +92,26 @@ void draw_crop(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls)
   // The crop is the score's owner's: on the start page, or in a room this user does not host,
   // the dialog goes without a word (the mode may change under it: a join link, a room reopened).
   if (in.mode == mr::ModeKind::Dashboard || (in.mode == mr::ModeKind::Room && !in.room_host)) {
-    m.crop.reset();
+    m.crop_modal.reset();
     return;
   }
   ui::crop_modal::CropPageInfo info;
   const auto& sizes = in.page_sizes;
   info.page_count = static_cast<uint32_t>(sizes.size());
-  const std::size_t page = mr::crop_page(m.crop->page, sizes.size());
+  const std::size_t page = mr::crop_page(m.crop_modal->page, sizes.size());
   if (page < sizes.size()) info.page_size = theme::Vec2{sizes[page].width, sizes[page].height};
   if (page < sizes.size()) info.texture = calls.page_texture(page);
-  const auto choice = ui::crop_modal::render(*m.crop, info, theme::active_theme());
+  const auto choice = ui::crop_modal::render(*m.crop_modal, info, theme::active_theme());
   if (!choice) return;
   if (const auto* apply = std::get_if<ui::crop_modal::Apply>(&*choice)) calls.apply_crop(apply->crop);
-  m.crop.reset();
+  m.crop_modal.reset();
 }
 
 void draw_pdf_export(ModalsState& m, const ModalsInputs& in, const ModalsCalls& calls, commands::Commands& out) {
-  const auto choice = ui::export_dialog::render(*m.pdf_export);
+  const auto choice = ui::export_dialog::render(*m.export_dialog);
   if (!choice) return;
-  const ui::export_dialog::PdfExportDialogState asked = *m.pdf_export;
-  m.pdf_export.reset();
+  const ui::export_dialog::PdfExportDialogState asked = *m.export_dialog;
+  m.export_dialog.reset();
   const mr::PdfExportDecision next = mr::decide_pdf_export(*choice, ui::export_dialog::prints_tape(asked), asked.tape_count,
                                                            in.no_file_dialogs, in.qr_export_pending);
   switch (next.next) {
@@ -166,10 +166,10 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
     m.drawn.push_back(step);
     switch (step) {
       case mr::Step::Crop:
-        if (m.crop) draw_crop(m, in, calls);
+        if (m.crop_modal) draw_crop(m, in, calls);
         break;
       case mr::Step::PdfExport:
-        if (m.pdf_export) draw_pdf_export(m, in, calls, out);
+        if (m.export_dialog) draw_pdf_export(m, in, calls, out);
         break;
       case mr::Step::VerdictCard: draw_verdict_card(m, in, calls); break;
       case mr::Step::CommentsPanel: draw_comments_panel(m, calls, out, f.fullscreen()); break;
@@ -239,12 +239,12 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   using frame::Modality;
   // The dialogs that must be answered or closed take the keyboard while open; the panels and cards
   // beside the board leave the board its keys.
-  slots.window("Crop and rotate", Modality::Modal, [&m] { return m.crop.has_value(); });
-  slots.window("Export PDF", Modality::Modal, [&m] { return m.pdf_export.has_value(); });
+  slots.window("Crop and rotate", Modality::Modal, [&m] { return m.crop_modal.has_value(); });
+  slots.window("Export PDF", Modality::Modal, [&m] { return m.export_dialog.has_value(); });
   slots.window("Export score", Modality::Modal, [&m] { return score_export_open(m); });
   slots.window("Update", Modality::Modal, [&m] { return m.windows.show_update_window; });
   slots.window("About", Modality::Modal, [&m] { return m.windows.show_about_window; });
-  slots.window("Comments panel", Modality::Modeless, [&m] { return m.comments_panel; });
+  slots.window("Comments panel", Modality::Modeless, [&m] { return m.comments_panel_open; });
   slots.window("Verdict card", Modality::Modeless, [&m] { return m.verdicts.verdict_card.has_value(); });
   slots.window("Bar fixer menu", Modality::Modeless, [&m] { return bar_fixer_menu_open(m); });
   slots.window("Search bar", Modality::Modeless, [&m] { return m.windows.search.open; });
@@ -256,7 +256,7 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.handle(c::Command::OpenSearch,
                [&m](const c::Queued&, platform::shell::Frame&) { m.windows.search.open = true; });
   slots.handle(c::Command::ToggleComments,
-               [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel = !m.comments_panel; });
+               [&m](const c::Queued&, platform::shell::Frame&) { m.comments_panel_open = !m.comments_panel_open; });
   slots.handle(c::Command::About,
                [&m](const c::Queued&, platform::shell::Frame&) { m.windows.show_about_window = true; });
   slots.handle(c::Command::OpenCrop, [deps](const c::Queued&, platform::shell::Frame&) { deps->open_crop(); });

@@ -23,13 +23,13 @@ void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const
   if (!q.owner_erase_prompt) {
     if (q.pending_owner_erase.empty() || ImGui::IsAnyMouseDown()) return;
     q.owner_erase_prompt = true;
-    q.ticked = false;
+    q.owner_erase_remember = false;
   }
   if (frame::escape_for("Erase others' marks")) {
     tools::cancel_owner_erase(q);
     return;
   }
-  const mr::OwnerEraseAnswer answer = mr::render_owner_erase(q.title(), q.ticked, &m.erase_buttons);
+  const mr::OwnerEraseAnswer answer = mr::render_owner_erase(q.title(), q.owner_erase_remember, &m.erase_buttons);
   if (answer == mr::OwnerEraseAnswer::None) return;
   if (answer == mr::OwnerEraseAnswer::Cancel) {
     tools::cancel_owner_erase(q);
@@ -38,9 +38,9 @@ void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const
   // Only a ticked box in a room touches the settings; the save runs whether or not the room was
   // listed already.
   (void)mr::mute_erase_question(*in.muted_rooms, in.room_code ? mr::ModeKind::Room : mr::ModeKind::LocalDocument,
-                                in.room_code.value_or(""), q.ticked);
-  if (q.ticked && in.room_code) calls.save_settings();
-  q.ticked = false;  // the muting is done above, with the settings
+                                in.room_code.value_or(""), q.owner_erase_remember);
+  if (q.owner_erase_remember && in.room_code) calls.save_settings();
+  q.owner_erase_remember = false;  // the muting is done above, with the settings
   if (!in.doc || !in.written) {
     tools::cancel_owner_erase(q);
     return;

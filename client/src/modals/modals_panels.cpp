@@ -36,7 +36,7 @@ void draw_comments_panel(ModalsState& m, const ModalsCalls& calls, commands::Com
   calls.comments_body(width, open);
   ImGui::End();
   theme::pop_side_frame();
-  m.comments_panel = open;
+  m.comments_panel_open = open;
 }
 
 // The verdict card of an auditioned bar, beside the point it was opened from, over the windows.

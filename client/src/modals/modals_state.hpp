@@ -123,8 +123,8 @@ struct ModalsState {
 
   // The search bar, the pending open question and the update and About windows.
   modal_router::RouterWindows windows;
-  std::optional<ui::crop_modal::CropModalState> crop;
-  std::optional<ui::export_dialog::PdfExportDialogState> pdf_export;
+  std::optional<ui::crop_modal::CropModalState> crop_modal;
+  std::optional<ui::export_dialog::PdfExportDialogState> export_dialog;
   // The score export dialog: its export session and request, and the dialog's own copy of them.
   // Always there (made with the dialogs' state); empty while the dialog is closed.
   OwnedState<std::optional<document_actions::MusicXmlDialog>> musicxml_dialog;
@@ -137,7 +137,7 @@ struct ModalsState {
   // document to the next).
   AuditionVerdicts verdicts;
   // The comments panel's switch (Ctrl+M).
-  bool comments_panel = false;
+  bool comments_panel_open = false;
   bool fullscreen = false;  // as the window was at the start of this frame
   // The bytes the search workers share, and the document they were taken from.
   modal_router::PdfBytes search_pdf;

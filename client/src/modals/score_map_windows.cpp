@@ -13,29 +13,29 @@ namespace da = document_actions;
 namespace ui = modal_router::score_map_ui;
 
 void draw_score_map_windows(da::ScoreMapState& m, const ScoreMapInputs& in) {
-  if (m.job) {
-    ui::render_progress(m.job);
+  if (m.score_map_job) {
+    ui::render_progress(m.score_map_job);
     return;
   }
-  if (!m.editor) return;
+  if (!m.score_map_editor) return;
   in.with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
     if (s.mode == da::Mode::Dashboard || (s.mode == da::Mode::Room && !s.is_host)) {
-      m.editor.reset();
+      m.score_map_editor.reset();
       return;
     }
     ui::PageView view;
     view.stored_map = m.map.has_value();
-    in.page_view(m.editor->page, view);
-    switch (ui::render(*m.editor, view)) {
-      case ui::kClose: m.editor.reset(); break;
+    in.page_view(m.score_map_editor->page, view);
+    switch (ui::render(*m.score_map_editor, view)) {
+      case ui::kClose: m.score_map_editor.reset(); break;
       case ui::kSave: {
-        std::optional<shared::score_map::ScoreMap> map = std::move(m.editor->map);
-        m.editor.reset();
+        std::optional<shared::score_map::ScoreMap> map = std::move(m.score_map_editor->map);
+        m.score_map_editor.reset();
         if (da::write_score_map(m, s, map)) da::toast(s, "Part map saved. Pick a part from the Part pill.");
         break;
       }
       case ui::kRemove:
-        m.editor.reset();
+        m.score_map_editor.reset();
         da::write_score_map(m, s, std::nullopt);
         break;
       default: break;

@@ -144,7 +144,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   if (gate.tip_pill) draw_tip_pill(ctx, state, services);
   if (gate.hands_free_pill) {
     island(ctx.gui, "hands_free_pill", Pivot::RightTop, {ctx.board.max.x - 12, ctx.board.min.y + 12}, 1, [&] {
-      if (chrome::show_hands_free_pill(services.hands_free_paused())) {
+      if (chrome::hands_free::pill(services.hands_free_paused())) {
         services.toggle_hands_free_pause();
         theme::request_repaint();
       }

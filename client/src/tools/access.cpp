@@ -155,7 +155,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
 void end_erase_press(OwnerErase& queue) {
   if (!queue.pending_owner_erase.empty() && !queue.owner_erase_prompt) {
     queue.owner_erase_prompt = true;
-    queue.ticked = false;
+    queue.owner_erase_remember = false;
   }
 }
 
@@ -163,7 +163,7 @@ std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::fu
   auto pending = std::move(queue.pending_owner_erase);
   queue.pending_owner_erase.clear();
   queue.owner_erase_prompt = false;
-  if (queue.ticked && mute_room) mute_room();
+  if (queue.owner_erase_remember && mute_room) mute_room();
   std::size_t removed = 0;
   bool comment = false;
   {

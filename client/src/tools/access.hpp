@@ -60,7 +60,7 @@ bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const Se
 struct OwnerErase {
   std::vector<std::pair<SelectedItem, std::string>> pending_owner_erase;
   bool owner_erase_prompt = false;
-  bool ticked = false;  // "Don't show this again in this room"
+  bool owner_erase_remember = false;  // "Don't show this again in this room"
   std::set<std::string> queued_ids() const;
   // The title of the question over the queue.
   std::string title() const;
