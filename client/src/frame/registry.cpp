@@ -171,11 +171,7 @@ void Registry::carry_out_queued(commands::Commands& queue, platform::shell::Fram
   queued.erase(queued.begin() + static_cast<std::ptrdiff_t>(from), queued.end());
   for (const commands::Queued& q : now) {
     if (commands::needs_board(q.command) && !board_laid) continue;
-    if (const Handler* h = handler(q.command))
-      (*h)(q, f);
-    else if (const AtOnce* a = at_once(q.command))
-      (*a)(q);
-    f.request_repaint();
+    run(q, f);
   }
   if (!queue.queued.empty()) f.request_repaint();
 }
@@ -192,13 +188,15 @@ void Registry::carry_out_keyed(commands::Commands& queue, platform::shell::Frame
       ++it;
     }
   }
-  for (const commands::Queued& q : now) {
-    if (const Handler* h = handler(q.command))
-      (*h)(q, f);
-    else if (const AtOnce* a = at_once(q.command))
-      (*a)(q);
-    f.request_repaint();
-  }
+  for (const commands::Queued& q : now) run(q, f);
+}
+
+void Registry::run(const commands::Queued& q, platform::shell::Frame& f) const {
+  if (const Handler* h = handler(q.command))
+    (*h)(q, f);
+  else if (const AtOnce* a = at_once(q.command))
+    (*a)(q);
+  f.request_repaint();
 }
 
 void Registry::keys(std::span<const commands::Row> rows) {

@@ -150,6 +150,8 @@ class Registry {
   void bound(std::string_view feature, bool bound);
 
  private:
+  // Carries out one queued command through its handler, else its at-once form, and asks a frame.
+  void run(const commands::Queued& q, platform::shell::Frame& f) const;
   struct Slot {
     std::string name;
     Step step;
