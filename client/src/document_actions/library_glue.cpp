@@ -42,7 +42,6 @@ std::optional<fs::path> take_queued_save(const DocumentWorld& world) {
   return world.library ? library_steps::take_queued(world.library->queued_save_path) : std::nullopt;
 }
 
-
 using namespace library_steps;
 
 namespace {

@@ -1,6 +1,5 @@
 #include "client/src/document_actions/save.hpp"
 
-#include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/save_steps.hpp"
 
 #include <fmt/format.h>
