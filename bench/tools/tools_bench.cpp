@@ -13,7 +13,7 @@
 
 #include <fmt/format.h>
 
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/mover.hpp"
@@ -21,6 +21,7 @@
 namespace {
 
 namespace tt = client::tools;
+namespace hit = client::canvas::hit_test;
 namespace crdt = platform::crdt;
 using Clock = std::chrono::steady_clock;
 
@@ -116,16 +117,16 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
   crdt::Doc doc;
   fill(doc);
-  tt::MarkCache cache(doc);
+  hit::MarkCache cache(doc);
   const tt::MarkFilter all = [](std::string_view, std::string_view) { return true; };
   std::vector<tt::HitPoint> points;
   for (int i = 0; i < 200; ++i)
     points.push_back(tt::HitPoint{(i % 20) / 20.0f + 0.01f, (i / 20) / 10.0f + 0.03f, 900, 1200, 1.5f});
   std::size_t sink = 0;
-  auto pass = [&](tt::MarkCache* c) {
+  auto pass = [&](hit::MarkCache* c) {
     auto txn = doc.transact();
     const auto t0 = Clock::now();
-    for (const auto& p : points) sink += tt::hit_test_where(7, doc, *txn, all, p, {}, c).has_value();
+    for (const auto& p : points) sink += hit::hit_test_where(7, doc, *txn, all, p, {}, c).has_value();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / points.size();
   };
   pass(&cache);  // warm the cache once

@@ -673,7 +673,7 @@ TEST_F(AppDocumentsTest, ThePreviewShowsPlaceholdersThatThePagesReplaceAsTheyCom
       EXPECT_EQ(shown[i], picture[i]) << i;
       EXPECT_NE(std::find(store.released.begin(), store.released.end(), placeholder[i]), store.released.end()) << i;
     }
-    EXPECT_EQ(chrome::merge_selection(*app->adding_pages->merge).status(c.pages),
+    EXPECT_EQ(pdf::page_ops::merge_selection(*app->adding_pages->merge).status(c.pages),
               fmt::format("{} of {} pages selected", c.pages, c.pages));
     h.tap_key(sh::Key::Escape);
     h.run_frames_until_idle(*app, 6);

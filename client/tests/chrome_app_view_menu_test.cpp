@@ -23,6 +23,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/tests/chord_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -327,6 +328,14 @@ TEST(ChromeInApp, MiddleClickOnThePageBringsTheNotationToolbarBack) {
   EXPECT_TRUE(o.rect("notation_toolbar")) << "its release ends a click";
   o.click("notation_toolbar:close");
   ASSERT_FALSE(o.rect("notation_toolbar"));
+  // While a modal window (Preferences) owns the pointer, the click on the page is the window's.
+  o.app->ticks->preferences_open = true;
+  o.frames(2);
+  o.h.click(o.on_page(0.5f, 0.5f), sh::MouseButton::Middle);
+  o.frames(3);
+  EXPECT_FALSE(o.app->history->config.show_notation_toolbar) << "under Preferences";
+  o.app->ticks->preferences_open = false;
+  o.frames(2);
   o.h.click(o.on_page(0.5f, 0.5f), sh::MouseButton::Middle);
   o.frames(3);
   EXPECT_TRUE(o.app->history->config.show_notation_toolbar);

@@ -1,4 +1,4 @@
-#include "client/src/chrome/merge_dialog.hpp"
+#include "client/src/pdf/page_ops.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +23,21 @@ namespace {
 TEST(MergeDialog, SizesFollowTheWindow) {
   struct Case {
     theme::Vec2 screen;
-    chrome::MergeDialogSizes want;
+    page_ops::MergeDialogSizes want;
   } cases[] = {
       {{1440, 900}, {{880, 660}, 320, {0.77f * 286, 286}}},
       {{800, 600}, {{680, 470}, 220, {0.77f * 186, 186}}},
       {{300, 200}, {{360, 300}, 80, {0.77f * 46, 46}}},
   };
   for (const auto& c : cases) {
-    const auto got = chrome::merge_dialog_sizes(c.screen);
+    const auto got = page_ops::merge_dialog_sizes(c.screen);
     EXPECT_EQ(got.dialog, c.want.dialog) << c.screen.x;
     EXPECT_FLOAT_EQ(got.strip_height, c.want.strip_height) << c.screen.x;
     EXPECT_FLOAT_EQ(got.thumbnail.x, c.want.thumbnail.x) << c.screen.x;
     EXPECT_FLOAT_EQ(got.thumbnail.y, c.want.thumbnail.y) << c.screen.x;
   }
-  EXPECT_NEAR(chrome::merge_dialog_sizes({1440, 900}).thumbnail.x, 220.22, 0.005);
-  EXPECT_NEAR(chrome::merge_dialog_sizes({800, 600}).thumbnail.x, 143.22, 0.005);
+  EXPECT_NEAR(page_ops::merge_dialog_sizes({1440, 900}).thumbnail.x, 220.22, 0.005);
+  EXPECT_NEAR(page_ops::merge_dialog_sizes({800, 600}).thumbnail.x, 143.22, 0.005);
 }
 
 TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
@@ -53,11 +53,11 @@ TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
       {"3-1", {false, false, false, false}, "", false},
   };
   for (const auto& c : cases) {
-    chrome::MergeDialogState s;
+    page_ops::MergeDialogState s;
     s.selection = c.text;
     s.source_page_count = 4;
     s.has_source_bytes = true;
-    const auto sel = chrome::merge_selection(s);
+    const auto sel = page_ops::merge_selection(s);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(sel.selected(i), c.selected[i]) << c.text << " " << i;
     if (!c.status.empty()) {
       EXPECT_EQ(sel.status(4), c.status) << c.text;
@@ -69,8 +69,8 @@ TEST(MergeDialog, SelectionDecidesTilesCountAndButton) {
 }
 
 // The dialog over a four-page source whose bytes and previews are in.
-chrome::MergeDialogState four_page_source() {
-  chrome::MergeDialogState s;
+page_ops::MergeDialogState four_page_source() {
+  page_ops::MergeDialogState s;
   s.source_path = "/scores/Etudes.pdf";
   s.source_page_count = 4;
   s.previews = std::vector<uint64_t>{1, 1, 1, 1};
@@ -83,9 +83,9 @@ chrome::MergeDialogState four_page_source() {
 TEST(MergeDialog, DrawnHeadless) {
   theme::testing::Harness h;
   ImGui::GetIO().DisplaySize = {1440, 900};
-  chrome::MergeDialogState s = four_page_source();
-  chrome::MergeDialogAnswer a;
-  auto body = [&] { a = chrome::render_merge_modal(s); };
+  page_ops::MergeDialogState s = four_page_source();
+  page_ops::MergeDialogAnswer a;
+  auto body = [&] { a = page_ops::render_merge_modal(s); };
   h.frame(body);
   // The body takes the height it was drawn at the frame before: the second frame places the buttons.
   h.frame(body);
@@ -97,9 +97,9 @@ TEST(MergeDialog, DrawnHeadless) {
   EXPECT_EQ(w->Size.y, 660);
   ASSERT_GT(a.add_button.width(), 0);
 
-  chrome::MergeDialogAnswer clicked;
+  page_ops::MergeDialogAnswer clicked;
   h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
-    auto r = chrome::render_merge_modal(s);
+    auto r = page_ops::render_merge_modal(s);
     clicked.apply = clicked.apply || r.apply;
     clicked.cancel = clicked.cancel || r.cancel;
   });
@@ -111,7 +111,7 @@ TEST(MergeDialog, DrawnHeadless) {
   h.frame(body);
   clicked = {};
   h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
-    auto r = chrome::render_merge_modal(s);
+    auto r = page_ops::render_merge_modal(s);
     clicked.apply = clicked.apply || r.apply;
   });
   EXPECT_FALSE(clicked.apply);
@@ -120,7 +120,7 @@ TEST(MergeDialog, DrawnHeadless) {
   h.frame(body);
   clicked = {};
   h.click({a.cancel_button.center().x, a.cancel_button.center().y}, [&] {
-    auto r = chrome::render_merge_modal(s);
+    auto r = page_ops::render_merge_modal(s);
     clicked.apply = clicked.apply || r.apply;
     clicked.cancel = clicked.cancel || r.cancel;
   });
@@ -167,11 +167,11 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
     SCOPED_TRACE(screen.x);
     theme::testing::Harness h;
     ImGui::GetIO().DisplaySize = screen;
-    chrome::MergeDialogState s = four_page_source();
+    page_ops::MergeDialogState s = four_page_source();
     s.previews = std::vector<uint64_t>{7, 7, 7, 7};
-    chrome::MergeDialogAnswer a;
-    for (int i = 0; i < 3; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
-    const auto sizes = chrome::merge_dialog_sizes({screen.x, screen.y});
+    page_ops::MergeDialogAnswer a;
+    for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
+    const auto sizes = page_ops::merge_dialog_sizes({screen.x, screen.y});
 
     Box thumb;  // the first tile's picture
     const auto pictures = vertices([&](const ImDrawVert&, ImTextureID t) { return t == picture; });
@@ -220,7 +220,7 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
 
     // While the previews are being made: a spinner, and no pictures.
     s.previews.reset();
-    for (int i = 0; i < 2; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+    for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
     EXPECT_TRUE(vertices([&](const ImDrawVert&, ImTextureID t) { return t == picture; }).empty());
     EXPECT_GT(theme::testing::vertices_in(tk.text_muted, {0, 0}, screen), 20);
   }
@@ -228,10 +228,10 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
   // On a small screen the body scrolls and the buttons stay inside the window.
   theme::testing::Harness h;
   ImGui::GetIO().DisplaySize = {800, 600};
-  chrome::MergeDialogState s = four_page_source();
+  page_ops::MergeDialogState s = four_page_source();
   s.in_room = true;
-  chrome::MergeDialogAnswer a;
-  for (int i = 0; i < 3; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+  page_ops::MergeDialogAnswer a;
+  for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
   const ImGuiWindow* w = ImGui::FindWindowByName("Add Pages");
   ASSERT_NE(w, nullptr);
   EXPECT_LE(a.cancel_button.max.y, w->Pos.y + w->Size.y);
@@ -245,10 +245,10 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
 TEST(MergeDialog, AnUnchosenTileIsCoveredAndEdgedInItsStoredColoursAChosenOneGoldEdged) {
   theme::testing::Harness h;
   ImGui::GetIO().DisplaySize = {1440, 900};
-  chrome::MergeDialogState s = four_page_source();
+  page_ops::MergeDialogState s = four_page_source();
   s.previews = std::vector<uint64_t>{7, 7, 7, 7};
   s.selection = "2";
-  for (int i = 0; i < 3; ++i) h.frame([&] { (void)chrome::render_merge_modal(s); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)page_ops::render_merge_modal(s); });
   const ImTextureID picture = reinterpret_cast<ImTextureID>(7);
   std::vector<ImVec2> corners;
   const ImDrawData* data = ImGui::GetDrawData();
@@ -311,10 +311,10 @@ TEST(MergeDialog, AnUnchosenTileIsCoveredAndEdgedInItsStoredColoursAChosenOneGol
 TEST(MergeDialog, AWrongSelectionOutlinesTheFieldInRedAndTheButtonsStandSixteenAndEightApart) {
   theme::testing::Harness h;
   ImGui::GetIO().DisplaySize = {1440, 900};
-  chrome::MergeDialogState s = four_page_source();
+  page_ops::MergeDialogState s = four_page_source();
   s.selection = "0";
-  chrome::MergeDialogAnswer a;
-  for (int i = 0; i < 3; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+  page_ops::MergeDialogAnswer a;
+  for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
   EXPECT_FLOAT_EQ(a.cancel_button.min.x - a.add_button.max.x, 16 + 8);
 
   // The red outline is the topmost red; the status line in red comes under the hint, well below.
@@ -352,7 +352,7 @@ TEST(MergeDialog, AWrongSelectionOutlinesTheFieldInRedAndTheButtonsStandSixteenA
 TEST(MergeDialog, EverythingInAFrameReadsTheSameParse) {
   theme::testing::Harness h;
   ImGui::GetIO().DisplaySize = {1440, 900};
-  chrome::MergeDialogState s = four_page_source();
+  page_ops::MergeDialogState s = four_page_source();
   const ImU32 red = theme::to_toolkit(theme::rgb(226, 110, 90));
   const auto reds = [&] {
     std::vector<ImVec2> out;
@@ -362,7 +362,7 @@ TEST(MergeDialog, EverythingInAFrameReadsTheSameParse) {
         if (v.col == red) out.push_back(v.pos);
     return out;
   };
-  auto body = [&] { chrome::render_merge_modal(s); };
+  auto body = [&] { page_ops::render_merge_modal(s); };
   // Where the field is: the top of its red outline while the text is wrong.
   s.selection = "0";
   for (int i = 0; i < 3; ++i) h.frame(body);
@@ -408,9 +408,9 @@ TEST(MergeDialog, CancelLabelReadsOnEveryTheme) {
     SCOPED_TRACE(std::string(theme::app_theme_name(c.theme)));
     theme::testing::Harness h(c.theme);
     ImGui::GetIO().DisplaySize = {1440, 900};
-    chrome::MergeDialogState s = four_page_source();
-    chrome::MergeDialogAnswer a;
-    for (int i = 0; i < 2; ++i) h.frame([&] { a = chrome::render_merge_modal(s); });
+    page_ops::MergeDialogState s = four_page_source();
+    page_ops::MergeDialogAnswer a;
+    for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
     ASSERT_GT(a.cancel_button.width(), 0);
     const ImVec2 min{a.cancel_button.min.x, a.cancel_button.min.y}, max{a.cancel_button.max.x, a.cancel_button.max.y};
     EXPECT_GT(theme::testing::vertices_in(c.label, min, max), 20) << "the label's glyphs";

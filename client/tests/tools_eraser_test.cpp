@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/room_line_support.hpp"
@@ -32,10 +33,10 @@ struct Fixture {
   std::vector<std::vector<uint8_t>> sent;
   std::vector<std::string> forgotten;
   int comment_refreshes = 0;
+  canvas::hit_test::Searcher hits;
   EraseTarget target{doc,
                      state,
-                     nullptr,
-                     nullptr,
+                     &hits,
                      [this](const SelectedItem& s) { forgotten.push_back(s.id); },
                      [this] { ++comment_refreshes; },
                      [this] { sync::send_whole_document(room.link, doc, "ROOM01"); }};

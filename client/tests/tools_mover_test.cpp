@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/mover.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
@@ -208,7 +209,8 @@ TEST(Mover, EraserPressThroughThePageHandlerAsksOncePerPress) {
   put(h.doc, "strokes_map", tools_test::stroke("y", "bo", {{0.3f, 0.5f}}));
   put(h.doc, "strokes_map", tools_test::stroke("mine", "ana", {{0.2f, 0.5f}}));
   OwnerErase queue;
-  EraseTarget erase{h.doc, h.state};
+  const canvas::hit_test::Searcher hits;
+  EraseTarget erase{h.doc, h.state, &hits};
   auto frame = [&](PageResponse r) {
     PageToolInput in;
     in.page_rect = {0, 0, 1000, 1000};

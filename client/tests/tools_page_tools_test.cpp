@@ -4,7 +4,8 @@
 #include <cmath>
 #include <functional>
 
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -27,6 +28,8 @@ struct Board {
   PlaceTarget place{doc, state};
   VoiceTarget voice{doc, state};
   PageToolsTarget target{ink, pins, place, voice, &changed};
+  // The search across kinds as the board hands it in: the basic kinds.
+  canvas::hit_test::Searcher hits;
   PageTools tools;
   frame::FrameCtx frame;
   int barre_dials = 0, barre_closes = 0;
@@ -38,6 +41,7 @@ struct Board {
     ink.selection = pins.selection = &selection;
     ink.doc_changed = voice.doc_changed = &changed;
     pins.frame = &frame;
+    target.hits = &hits;
     tools.actions.barre_drag_done = [this](const auto& span) { span ? ++barre_dials : ++barre_closes; };
   }
   PageToolInput input(uint16_t page = 0) const {
@@ -45,6 +49,7 @@ struct Board {
     in.page_rect = {0, 0, 1000, 1000};
     in.visible_rect = in.page_rect;
     in.page = page;
+    in.hits = &hits;
     return in;
   }
   // The comment the frame asked to open, opened in its editor as the frame's epilogue does.
@@ -308,8 +313,10 @@ TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
       finders.piano_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
         return std::optional<SelectedItem>(SelectedItem{SelKind::PianoGuide, "g"});
       };
+    const canvas::hit_test::Searcher with_finders(&finders);
     auto in = b.input();
-    in.finders = &finders;
+    in.hits = &with_finders;
+    b.target.hits = &with_finders;
     in.response.double_clicked = true;
     in.response.interact_pos = Vec2{405, 405};
     page_basic_tools(ToolType::Mover, in, b.tools, b.target);

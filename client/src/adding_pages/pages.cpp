@@ -235,7 +235,7 @@ void draw_merge(PagesState& p, const Deps& d) {
   take_previews(p, d);
   // The room's note follows the mode: a room joined or left while the dialog is open shows it.
   p.merge->in_room = std::holds_alternative<mode::Room>(*d.mode);
-  const chrome::MergeDialogAnswer answer = chrome::render_merge_modal(*p.merge);
+  const pdf::page_ops::MergeDialogAnswer answer = pdf::page_ops::render_merge_modal(*p.merge);
   p.merge_add_button = answer.add_button;
   p.merge_cancel_button = answer.cancel_button;
   if (answer.cancel) {
@@ -295,7 +295,7 @@ void open_merge_source(PagesState& p, const Deps& d, const fs::path& path, pdf::
   }
   // A source picked while the dialog is open takes its place, and its preview starts afresh.
   drop_previews(p, d);
-  chrome::MergeDialogState state;
+  pdf::page_ops::MergeDialogState state;
   state.source_path = path.string();
   state.has_source_bytes = true;
   state.at_bottom = p.merge ? p.merge->at_bottom : p.merge_at_bottom;
@@ -330,7 +330,7 @@ void open_new_blank_score(PagesState& p, const Deps& d) {
 
 void apply_merge(PagesState& p, const Deps& d) {
   if (!p.merge) return;
-  const chrome::MergeSelection selection = chrome::merge_selection(*p.merge);
+  const pdf::page_ops::MergeSelection selection = pdf::page_ops::merge_selection(*p.merge);
   if (const auto* wrong = std::get_if<canvas::SelectionError>(&selection.result)) {
     p.merge->error = wrong->text();
     return;

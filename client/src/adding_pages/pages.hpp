@@ -20,7 +20,7 @@
 #include "client/src/ui/crop_modal.hpp"
 #include "client/src/ui/blank_modal.hpp"
 #include "client/src/chrome/blank_actions.hpp"
-#include "client/src/chrome/merge_dialog.hpp"
+#include "client/src/pdf/page_ops.hpp"
 #include "client/src/pdf/loader.hpp"
 
 namespace client::documents {
@@ -37,7 +37,7 @@ namespace client::adding_pages {
 
 struct PagesState {
   // The Add Pages dialog while it is open, and the source's pages as a PDF.
-  std::optional<chrome::MergeDialogState> merge;
+  std::optional<pdf::page_ops::MergeDialogState> merge;
   std::vector<std::uint8_t> merge_source;
   // The receiving end of the source's page pictures, streamed from a worker while the dialog is
   // open (dropping it stops the worker), and one texture per source page: a white placeholder

@@ -123,7 +123,6 @@ app::OwnerEraseInputs owner_erase_inputs(PdfViewerApp& app) {
     ::client::board::BoardTools& t = *app.board->tools;
     in.question = &t.owner_erase;
     in.written = t.written.get();
-    in.hits = t.hits.get();
   }
   if (app.annotations) in.doc = app.annotations->doc.get();
   if (const auto* room = std::get_if<app::mode::Room>(&app.mode)) in.room_code = room->code;

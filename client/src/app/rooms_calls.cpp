@@ -78,7 +78,7 @@ CommentsInputs comments_inputs(PdfViewerApp& app) {
   if (const auto* r = room_of(app.mode)) in.room_code = r->code;
   in.viewer = comment_viewer(app);
   in.account = moderation_account(app);
-  in.dialog_has_keys = app.keyboard.modal_window;
+  in.dialog_has_keys = app.board && app.board->frame && app.board->frame->modal_open;
   in.history = app.history.get();
   return in;
 }

@@ -97,6 +97,9 @@ struct BoardInputs {
   bool presenter_viewport_pending = false;
   // The room's messages wait to be taken: the frame's end asks for the next frame, which drains them.
   bool room_messages_waiting = false;
+  // A modal window owns the keyboard and the pointer this frame, as the frame worked it out once
+  // before its keys were read; the frame's context carries it to the steps after the prologue.
+  bool modal_open = false;
 
   // Who else wants the keyboard, Space and Backspace this frame, as the pedal sees it.
   canvas::pedal::KeyGate pedal_gate;

@@ -252,10 +252,11 @@ void notice_room_change(BoardState& b, const BoardInputs& in, Out&, platform::sh
   }
 }
 
-void frame_prologue(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {
+void frame_prologue(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame&) {
   // A screen that takes the whole window (a picture being converted) ends the frame before this
   // step: in a frame that runs it the board is drawn.
   b.frame = FrameCtx{};
+  b.frame->modal_open = in.modal_open;
 }
 
 void frame_epilogue(BoardState& b, const BoardInputs& in, const Host& host, Out& out, platform::shell::Frame& f) {

@@ -224,7 +224,7 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
   if (tool != tools::ToolType::MaskingTape && tools::tape_down_at(access, doc, in.page, p)) return std::nullopt;
   auto txn = doc.transact();
   if (!txn) return std::nullopt;
-  auto hit = tools::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
+  auto hit = canvas::hit_test::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
   if (!hit || !canvas::picks_up(tools::tool_name(tool), pickup_item(doc, *txn, *hit))) return std::nullopt;
   return hit;
 }
@@ -376,7 +376,10 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
   in.tools_locked = pin.tools_locked;
-  in.finders = pin.finders;
+  // The page's searches read every record afresh; the Eraser's, over and over in one drag, keeps
+  // what it decoded.
+  const canvas::hit_test::Searcher hits(pin.finders);
+  in.hits = &hits;
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
                                      pin.under_island);
@@ -424,12 +427,12 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     voice.doc_changed = &room_changed;
     voice.last_placed = &t.page.last_voice_mark;
     tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
-    target.finders = pin.finders;
+    target.hits = &hits;
     target.audition = pin.audition;
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
     calls.arm_blocks(t.page.blocks);
-    auto pickable = picks_up_here(doc, in, tool, access, *target.finders);
+    auto pickable = picks_up_here(doc, in, tool, access, *pin.finders);
     if (!pickable && tool == tools::ToolType::Staff)
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
     in.over_own_kind = pickable.has_value();
@@ -458,7 +461,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
 
     if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying) {
       if (!t.hits || t.hits_doc != &doc) {
-        t.hits = std::make_unique<tools::MarkCache>(doc);
+        t.hits = std::make_unique<canvas::hit_test::MarkCache>(doc);
         t.hits_doc = &doc;
       }
       tools::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
@@ -480,8 +483,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       // What the Eraser acts on besides the document: the other modules' memories of an erased
       // mark, the room's comment list, and the room, which has every erasure at once.
       tools::EraseTarget erase{doc, *t.written};
-      erase.finders = target.finders;
-      erase.cache = t.hits.get();
+      const canvas::hit_test::Searcher erase_hits(pin.finders, t.hits.get());
+      erase.hits = &erase_hits;
       erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
       erase.comments_changed = [&calls] { calls.comments_changed(); };
       erase.room_update = [&calls] { calls.erasure_to_room(); };

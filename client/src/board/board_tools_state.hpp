@@ -6,7 +6,7 @@
 
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/page_response_gui.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -37,7 +37,7 @@ struct BoardTools {
   tools::PageGestureMemory gestures;
   tools::OwnerErase owner_erase;
   // The eraser's decoded records, for the document they were read from.
-  std::unique_ptr<tools::MarkCache> hits;
+  std::unique_ptr<canvas::hit_test::MarkCache> hits;
   const platform::crdt::Doc* hits_doc = nullptr;
   std::optional<tools::SelectedItem> selection;
   // The tools keep a state beside the document as they write; the document is what is shown,

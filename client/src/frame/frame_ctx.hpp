@@ -1,7 +1,7 @@
 #pragma once
 // What the steps of one board frame hand to its epilogue: the comment requests the canvas, the
-// comment window and the comments panel raise while they are drawn, and whether the annotation
-// document changed. The epilogue takes each request out, in one fixed order, after every window
+// comment window and the comments panel raise while they are drawn, whether a modal window has
+// the keyboard in this frame, and whether the annotation document changed. The epilogue takes each request out, in one fixed order, after every window
 // of the frame has been drawn; nothing of it outlives the frame.
 #include <cstdint>
 #include <optional>
@@ -36,6 +36,10 @@ struct FrameCtx {
   // at what; the kind is read only with a target.
   std::uint8_t moderation_kind = 0;
   std::optional<ModerationTarget> moderation_target;
+  // A modal window (Preferences among them) owns the keyboard and the pointer this frame: the
+  // board's shortcuts and the tool keys are skipped, and what beside the board reads Escape or a
+  // click on the page leaves it to the window.
+  bool modal_open = false;
   // Set by whatever changed the annotation document this frame; the epilogue sends it to the room.
   bool document_changed = false;
 };

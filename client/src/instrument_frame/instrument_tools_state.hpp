@@ -26,7 +26,7 @@
 #include "client/src/tools/notation.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/tools/staff.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 #include "client/src/tools/page_input.hpp"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/mover.hpp"
 
 namespace client::instrument_tools {

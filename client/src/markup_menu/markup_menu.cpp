@@ -6,7 +6,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/theme/base_controls.hpp"
 #include "client/src/theme/controls.hpp"
 
@@ -31,7 +31,7 @@ std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_
                              r.height(), zoom};
     auto txn = doc.transact();
     if (!txn) return std::nullopt;
-    return tools::hit_test_where(static_cast<std::uint16_t>(page), doc, *txn, tools::move_filter(access), at, finders);
+    return canvas::hit_test::hit_test_where(static_cast<std::uint16_t>(page), doc, *txn, tools::move_filter(access), at, finders);
   }
   return std::nullopt;
 }

@@ -12,7 +12,7 @@
 #include "client/src/frame/registry.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"

@@ -46,7 +46,6 @@ void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const
     return;
   }
   tools::EraseTarget target{*in.doc, *in.written};
-  target.cache = in.hits;
   target.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
   target.comments_changed = [&calls] { calls.comments_changed(); };
   target.room_update = [&calls] { calls.marks_changed(); };

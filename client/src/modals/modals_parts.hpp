@@ -40,7 +40,6 @@ namespace client::tools {
 using model::ToolType;
 struct OwnerErase;
 struct SelectedItem;
-class MarkCache;
 }  // namespace client::tools
 namespace client::rooms {
 class StudentController;
@@ -102,14 +101,12 @@ struct RecapCalls {
 };
 
 // What the erase question reads and writes of the board and the settings: the eraser's marks
-// waiting for it, the annotation document they are in (none without one), its sidecar and the
-// marks' hit cache, the room's code while in a room, and the settings' list of rooms where the
+// waiting for it, the annotation document they are in (none without one), its sidecar, // the room's code while in a room, and the settings' list of rooms where the
 // question is no longer asked.
 struct OwnerEraseInputs {
   tools::OwnerErase* question = nullptr;
   platform::crdt::Doc* doc = nullptr;
   sidecar::SidecarState* written = nullptr;
-  tools::MarkCache* hits = nullptr;
   std::optional<std::string> room_code;
   std::vector<std::string>* muted_rooms = nullptr;
 };

@@ -16,7 +16,7 @@
 #include "client/src/modal_router/audio_windows.hpp"
 #include "client/src/practice/audio_echo.hpp"
 #include "client/src/practice/audio_step_state.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/ink.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_codec.hpp"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 
 namespace client::toolbox {
 

@@ -130,10 +130,10 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   if (queue.owner_erase_prompt || ctx.filter.cutoff_ms) return EraseOutcome::Nothing;
   if (tape_down_at(ctx, t.doc, page, at)) return EraseOutcome::Nothing;
   const MarkFilter filter = erase_filter(ctx, queue.queued_ids());
+  if (!t.hits) return EraseOutcome::Nothing;
   auto txn = t.doc.transact_mut();
   if (!txn) return EraseOutcome::Nothing;
-  static const HitFinders none;
-  const auto hit = hit_test_where(page, t.doc, *txn, filter, at, t.finders ? *t.finders : none, t.cache);
+  const auto hit = t.hits->where(page, t.doc, *txn, filter, at);
   if (!hit) return EraseOutcome::Nothing;
   const std::string author = markup_author(t.doc, *txn, *hit).value_or(std::string());
   switch (erase_decision(ctx, author)) {

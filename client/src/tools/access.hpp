@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "client/src/sidecar/sidecar_types.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "shared/src/markup_access/markup_access.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -71,8 +71,8 @@ struct OwnerErase {
 struct EraseTarget {
   crdt::Doc& doc;
   sidecar::SidecarState& state;
-  const HitFinders* finders = nullptr;
-  MarkCache* cache = nullptr;
+  // The search of the marks under the eraser (none: nothing is erased at a point).
+  const HitSearch* hits = nullptr;
   // Drops every reference to an erased mark (the selection, the text being edited, the options
   // row's target, the magic pen's mark).
   std::function<void(const SelectedItem&)> forget_erased;

@@ -11,7 +11,7 @@
 
 namespace client::tools {
 
-struct HitFinders;
+class HitSearch;
 
 struct PageResponse {
   bool hovered = false;
@@ -57,9 +57,9 @@ struct PageToolInput {
   bool shift = false;
   double now_s = 0;  // the toolkit's clock
   bool tools_locked = false;  // the rehearsal timeline is open: no new marks, no editors
-  // The hit tests of the marks their own tools lay out (instrument marks, chord symbols, staff
-  // bars, rulers), so that every search of this page finds those too; none: the basic kinds only.
-  const HitFinders* finders = nullptr;
+  // The search of the marks under the pointer, with the finders of the marks their own tools lay
+  // out (instrument marks, chord symbols, staff bars, rulers); none: nothing is found.
+  const HitSearch* hits = nullptr;
 
   // A screen point as page fractions of the view frame.
   Vec2 normalise(Vec2 screen) const {

@@ -38,11 +38,11 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
       const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
       if (tools.actions.ruler_beam_click && tools.actions.ruler_beam_click(in.page, uv, W, H)) flag();
       bool on_ruler = false;
-      if (t.finders && t.finders->ruler_part) {
+      if (t.hits) {
         auto txn = t.pins.doc.transact();
         if (txn) {
-          const auto hit = hit_test_where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
-                                          HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale}, *t.finders);
+          const auto hit = t.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
+                                         HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
           on_ruler = hit && (hit->kind == SelKind::MetricRuler || hit->kind == SelKind::MetricRulerStart ||
                              hit->kind == SelKind::MetricRulerEnd);
         }
@@ -76,11 +76,9 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
       std::optional<std::string> author;
       {
         auto txn = t.pins.doc.transact();
-        if (txn) {
-          static const HitFinders basic;
-          hit = hit_test_where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
-                               HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale},
-                               t.finders ? *t.finders : basic);
+        if (txn && t.hits) {
+          hit = t.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
+                              HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
           if (hit) author = markup_author(t.pins.doc, *txn, *hit);
         }
       }

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "client/src/tools/audition_input.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/ink.hpp"
 #include "client/src/tools/pins.hpp"
 #include "client/src/tools/placement.hpp"
@@ -62,9 +62,10 @@ struct PageToolsTarget {
   VoiceTarget& voice;
   bool* doc_changed = nullptr;
   AuditionOps* audition = nullptr;  // none: not available
-  // The finders of the marks that their own tools lay out (instrument marks, chord symbols, staff
-  // bars), so that a click selects those too; none: only the basic kinds are found.
-  const HitFinders* finders = nullptr;
+  // The search of the marks under a click, with the finders of the marks that their own tools lay
+  // out (instrument marks, chord symbols, staff bars), so that a click selects those too; none:
+  // a click finds nothing.
+  const HitSearch* hits = nullptr;
 };
 
 void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, PageToolsTarget& target);

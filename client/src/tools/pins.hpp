@@ -12,7 +12,7 @@
 #include "base/src/result.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/mark_edits.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/placement.hpp"

@@ -14,10 +14,18 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/view_frame.hpp"
 
-namespace client::tools {
+namespace client::canvas::hit_test {
+
+using tools::SelKind;
+using tools::StampCandidate;
+using tools::Vec2;
+using shared::markup_metrics::segment_distance;
+using shared::markup_metrics::text_hit;
+using shared::markup_metrics::voice_hit;
+namespace view_frame = tools::view_frame;
 
 namespace hit_search {
 
@@ -213,4 +221,4 @@ class Search {
 
 }  // namespace hit_search
 
-}  // namespace client::tools
+}  // namespace client::canvas::hit_test

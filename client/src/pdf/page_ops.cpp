@@ -1,4 +1,4 @@
-#include "client/src/chrome/merge_dialog.hpp"
+#include "client/src/pdf/page_ops.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,7 +18,7 @@
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
 
-namespace client::chrome {
+namespace client::pdf::page_ops {
 
 namespace {
 
@@ -65,7 +65,7 @@ bool MergeSelection::selected(std::size_t page) const {
 }
 
 std::string MergeSelection::status(uint32_t page_count) const {
-  if (const auto* e = std::get_if<canvas::SelectionError>(&result)) return e->text();
+  if (const auto* e = std::get_if<SelectionError>(&result)) return e->text();
   return fmt::format("{} of {} pages selected", std::get<std::vector<std::size_t>>(result).size(), page_count);
 }
 
@@ -75,7 +75,7 @@ bool MergeSelection::can_add(bool has_source_bytes) const {
 }
 
 MergeSelection merge_selection(const MergeDialogState& state) {
-  return MergeSelection{canvas::parse_page_selection(state.selection, state.source_page_count.value_or(0))};
+  return MergeSelection{shared::page_selection::parse_page_selection(state.selection, state.source_page_count.value_or(0))};
 }
 
 MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
@@ -221,4 +221,4 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   return answer;
 }
 
-}  // namespace client::chrome
+}  // namespace client::pdf::page_ops

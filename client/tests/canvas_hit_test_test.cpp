@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/tests/tools_test_support.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
@@ -8,6 +8,8 @@
 namespace client::tools {
 namespace {
 
+using canvas::hit_test::hit_test_where;
+using canvas::hit_test::MarkCache;
 using tools_test::put;
 using tools_test::stroke;
 

@@ -1,12 +1,12 @@
-#include "client/src/tools/hit_test.hpp"
+#include "client/src/canvas/hit_test.hpp"
 
 #include <optional>
 
-#include "client/src/tools/hit_search.hpp"
+#include "client/src/canvas/hit_search.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
 
-namespace client::tools {
+namespace client::canvas::hit_test {
 
 MarkCache::MarkCache(crdt::Doc& doc) : impl_(std::make_unique<Impl>()) {
   impl_->doc = &doc;
@@ -22,6 +22,8 @@ MarkCache::~MarkCache() {
 void MarkCache::document_gone() { impl_->doc = nullptr; }
 
 uint64_t MarkCache::decoded_entries() const { return impl_->decoded; }
+
+using tools::markup_author;
 
 namespace hit_search {
 
@@ -101,11 +103,16 @@ std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, 
   return Search(page, doc, txn, filter, at, finders, cache, nullptr).run();
 }
 
-std::optional<SelectedItem> hit_on_page(const PageToolInput& in, const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                        const MarkFilter& filter, Vec2 uv) {
+std::optional<SelectedItem> Searcher::where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                            const MarkFilter& filter, const HitPoint& at) const {
   static const HitFinders basic;
-  return hit_test_where(in.page, doc, txn, filter, HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale},
-                        in.finders ? *in.finders : basic);
+  return hit_test_where(page, doc, txn, filter, at, finders_ ? *finders_ : basic, cache_);
 }
 
-}  // namespace client::tools
+std::optional<SelectedItem> Searcher::where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
+                                            const MarkFilter& filter, const HitPoint& at) const {
+  static const HitFinders basic;
+  return hit_test_where(page, doc, txn, filter, at, finders_ ? *finders_ : basic, cache_);
+}
+
+}  // namespace client::canvas::hit_test

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "client/src/tools/hit_search.hpp"
+#include "client/src/canvas/hit_search.hpp"
 #include "shared/src/ink_geometry/ink_geometry.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 
-namespace client::tools::hit_search {
+namespace client::canvas::hit_test::hit_search {
 
 // A stamp is hit inside its glyph's measured ink box, so that a narrow glyph (a staccato dot, the
 // "i" of a fingering) is not taken by a press well beside its ink.
@@ -59,4 +59,4 @@ std::optional<SelectedItem> Search::stamps() {
   return shared::ink_geometry::nearest(P_, std::move(at));
 }
 
-}  // namespace client::tools::hit_search
+}  // namespace client::canvas::hit_test::hit_search

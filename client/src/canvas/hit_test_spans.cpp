@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "client/src/tools/hit_search.hpp"
+#include "client/src/canvas/hit_search.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
-namespace client::tools::hit_search {
+namespace client::canvas::hit_test::hit_search {
 
 std::optional<SelectedItem> Search::tapes() {
   using shared::masking_tape::MaskingTapeData;
@@ -94,4 +94,4 @@ std::optional<SelectedItem> Search::ligados() {
   return hit;
 }
 
-}  // namespace client::tools::hit_search
+}  // namespace client::canvas::hit_test::hit_search

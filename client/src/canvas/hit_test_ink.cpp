@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "client/src/tools/hit_search.hpp"
+#include "client/src/canvas/hit_search.hpp"
 
-namespace client::tools::hit_search {
+namespace client::canvas::hit_test::hit_search {
 
 std::optional<SelectedItem> Search::voices() {
   std::optional<SelectedItem> hit;
@@ -53,4 +53,4 @@ std::optional<SelectedItem> Search::strokes() {
   return hit;
 }
 
-}  // namespace client::tools::hit_search
+}  // namespace client::canvas::hit_test::hit_search

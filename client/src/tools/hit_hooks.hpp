@@ -1,11 +1,10 @@
 #pragma once
-// Which mark of the room document lies under the pointer on a page. Every kind is searched in a
-// fixed order (tapes on top, strokes last), the caller's filter decides who may touch what, and
-// the answer is a selection naming the kind, the record and the grabbed handle.
+// What the search of the marks under the pointer is given and hands out, for the tools below the
+// canvas that ask it: the caller's filter, the pointer's place, the finders of the kinds whose
+// geometry lives with their own tools, and the search itself as a hook.
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,42 +57,22 @@ struct HitFinders {
   RulerPart ruler_part;
 };
 
-// Decoded records of the document's maps, kept from call to call. Each committed transaction
-// marks the entries it touched, so an entry is decoded again only after it changed (or the view
-// turn changed); a hit test inside a write transaction also re-reads what that transaction has
-// changed so far. Goes before its document does, or is told that its document is gone; one
-// thread.
-class MarkCache {
+// The search of the marks under the pointer across every kind, which lives with the canvas above
+// the tools. The tools that pick marks up (the pins, the page tools, the eraser) are handed it by
+// whoever builds their input; without one they find nothing.
+class HitSearch {
  public:
-  explicit MarkCache(crdt::Doc& doc);
-  ~MarkCache();
-  MarkCache(const MarkCache&) = delete;
-  MarkCache& operator=(const MarkCache&) = delete;
-
-  // How many map entries have been decoded so far (to see the cache at work).
-  uint64_t decoded_entries() const;
-  // The document is gone already (freed with what watched it): the cache no longer unsubscribes
-  // from it when it goes, and must not be used again.
-  void document_gone();
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
-
- private:
-  std::unique_ptr<Impl> impl_;
+  virtual ~HitSearch() = default;
+  // The first mark under the pointer that the filter accepts, or nothing; only reads the document.
+  virtual std::optional<SelectedItem> where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
+                                            const MarkFilter& filter, const HitPoint& at) const = 0;
+  // The same inside a write transaction, which also sees what that transaction changed so far.
+  virtual std::optional<SelectedItem> where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
+                                            const MarkFilter& filter, const HitPoint& at) const = 0;
 };
 
-// The first mark under the pointer that the filter accepts, or nothing. Only reads the document.
-// Without a cache every record is decoded afresh.
-std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
-                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders = {},
-                                           MarkCache* cache = nullptr);
-std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders = {},
-                                           MarkCache* cache = nullptr);
-
-// The first mark the filter accepts under `uv` (page fractions) on the page of `in`, searched with
-// the finders `in` carries.
+// The first mark the filter accepts under `uv` (page fractions) on the page of `in`, searched
+// with the search `in` carries (nothing without one).
 std::optional<SelectedItem> hit_on_page(const PageToolInput& in, const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                         const MarkFilter& filter, Vec2 uv);
 

@@ -9,10 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/canvas/page_view.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/page_selection/page_selection.hpp"
 
-namespace client::chrome {
+namespace client::pdf::page_ops {
+
+using shared::page_selection::SelectionError;
 
 struct MergeDialogState {
   std::optional<std::string> source_path;
@@ -37,11 +39,11 @@ MergeDialogSizes merge_dialog_sizes(theme::Vec2 screen);
 
 // The selection parsed against the source's pages, and what the dialog shows of it.
 struct MergeSelection {
-  std::variant<std::vector<std::size_t>, canvas::SelectionError> result;
+  std::variant<std::vector<std::size_t>, SelectionError> result;
   bool selected(std::size_t page) const;
   // The line under the hint: the error's sentence, or "{} of {} pages selected".
   std::string status(uint32_t page_count) const;
-  bool is_error() const { return std::holds_alternative<canvas::SelectionError>(result); }
+  bool is_error() const { return std::holds_alternative<SelectionError>(result); }
   bool can_add(bool has_source_bytes) const;
 };
 MergeSelection merge_selection(const MergeDialogState& state);
@@ -56,4 +58,4 @@ struct MergeDialogAnswer {
 
 MergeDialogAnswer render_merge_modal(MergeDialogState& state);
 
-}  // namespace client::chrome
+}  // namespace client::pdf::page_ops
