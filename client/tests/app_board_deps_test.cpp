@@ -340,10 +340,10 @@ TEST(AppBoardDeps, TheCommandsThatMoveTheBoardAreCarriedOutByTheBoardAtOnce) {
   EXPECT_FLOAT_EQ(b.canvas.pending_scroll_x, -120) << "and across, in points";
 
   command_step::asking(*app, *app->commands, [](cmd::Commands& out) {
-    out.push(cmd::Command::SetFollowZoom, cmd::ZoomAt{1.75f, sh::Clock::now()});
+    out.push(cmd::Command::SetFollowZoom, cmd::ZoomTo{1.75f});
   });
   EXPECT_FLOAT_EQ(app->document->zoom_factor, 1.75f);
-  EXPECT_TRUE(b.pages.zoom_timers.due().has_value()) << "the re-render waits for the zoom to rest";
+  EXPECT_FALSE(b.pages.zoom_timers.due().has_value()) << "a follower's fit is no change of the user's";
   EXPECT_TRUE(app->commands->queued.empty());
 }
 

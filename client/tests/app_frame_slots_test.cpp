@@ -182,10 +182,13 @@ TEST(AppFrameSlots, EveryCommandHasOneHandlerAndEveryKeyboardCommandItsRow) {
     const bool at_once = app->frame_slots.at_once(c) != nullptr;
     EXPECT_NE(step, at_once) << "command " << i;
   }
-  // The keyboard's commands come first among the ids, up to the zoom keys.
-  for (int i = 0; i <= static_cast<int>(Command::ResetZoom); ++i)
+  // The keyboard's commands come first among the ids, up to the View menu's zoom entries, whose
+  // keys no row reads (the zoom input reads them itself).
+  for (int i = 0; i < static_cast<int>(Command::ZoomIn); ++i)
     EXPECT_NE(frame::commands::row_of(app->frame_slots.key_rows(), static_cast<Command>(i)), nullptr) << "command " << i;
-  EXPECT_EQ(app->frame_slots.key_rows().size(), static_cast<std::size_t>(Command::ResetZoom) + 1);
+  for (const Command zoom : {Command::ZoomIn, Command::ZoomOut, Command::ResetZoom})
+    EXPECT_EQ(frame::commands::row_of(app->frame_slots.key_rows(), zoom), nullptr);
+  EXPECT_EQ(app->frame_slots.key_rows().size(), static_cast<std::size_t>(Command::ZoomIn));
 }
 
 // What applying the room's messages is handed: each view is the application's own state.
@@ -238,8 +241,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
         frame::commands::Command::SetFollowZoom, frame::commands::Command::ArmZoomSpanWrite,
         frame::commands::Command::CancelZoomSpanWrite, frame::commands::Command::ShowToast},
        {frame::commands::Command::NextPage, frame::commands::Command::PreviousPage,
-        frame::commands::Command::TogglePageView, frame::commands::Command::ZoomIn, frame::commands::Command::ZoomOut,
-        frame::commands::Command::ResetZoom}},
+        frame::commands::Command::TogglePageView}},
       {"window", [&](frame::Registry& r) { window::install(*app->window, window::deps(*app), r); }, {"title", "bring to front"}},
       {"room edits",
        [&](frame::Registry& r) { sync::install(*app->room, app::room_network_calls::room_edits_deps(*app), r); },

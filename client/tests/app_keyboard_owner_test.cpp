@@ -373,6 +373,48 @@ TEST_F(AppDocumentsTest, CtrlSSavesFromATextField) {
   EXPECT_EQ(app->modals->windows.search.query, "");
 }
 
+// The zoom's keys are the zoom's whoever has the keyboard: on the board, from the search bar's
+// query field and under a dialog, each press zooms, and no widget drawn after the zoom reads the
+// press (its held time is no longer the toolkit's "pressed this frame"); the field gets no text.
+TEST_F(AppDocumentsTest, TheZoomKeysZoomWhoeverHasTheKeyboardAndNoWidgetSeesThem) {
+  struct Owner {
+    const char* name;
+    void (*hold)(PdfViewerApp&);
+    bool (*holds)(const PdfViewerApp&);
+  };
+  const Owner owners[] = {
+      {"the board", [](PdfViewerApp&) {}, [](const PdfViewerApp& a) { return a.keyboard.board(); }},
+      {"the search bar's field", [](PdfViewerApp& a) { a.modals->windows.search.open = true; },
+       [](const PdfViewerApp& a) { return a.modals->windows.search.field_had_focus && a.keyboard.text_field; }},
+      {"the About dialog", [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; },
+       [](const PdfViewerApp& a) { return a.keyboard.modal_window; }},
+      {"the preferences window", open_preferences_window,
+       [](const PdfViewerApp& a) { return a.keyboard.modal_window; }},
+  };
+  sh::Harness& h = shared_harness();
+  for (const Owner& o : owners) {
+    SCOPED_TRACE(o.name);
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    o.hold(*app);
+    for (int i = 0; i < 4; ++i) h.run_frame(*app);
+    ASSERT_TRUE(o.holds(*app));
+    for (const auto& [key, factor] : {std::pair{sh::Key::Equals, 1.2f}, std::pair{sh::Key::Minus, 0.8f}}) {
+      const float before = app->document->zoom_factor;
+      h.key(key, true, ctrl());
+      h.run_frame(*app);
+      EXPECT_FLOAT_EQ(app->document->zoom_factor, before * factor) << sh::key_name(key);
+      EXPECT_NE(h.imgui()->IO.KeysDownDuration[static_cast<int>(key)], 0.0f)
+          << sh::key_name(key) << ": taken from the widgets";
+      h.key(key, false, ctrl());
+      h.run_frames_until_idle(*app, 4);
+      EXPECT_FLOAT_EQ(app->document->zoom_factor, before * factor) << sh::key_name(key) << ": once";
+    }
+    EXPECT_EQ(app->modals->windows.search.query, "");
+  }
+  holder.reset();
+}
+
 // Ctrl+O opens the system's file dialog beside the frames: until it answers, the keys typed while
 // it comes up are not the board's; once it is cancelled, they are again.
 TEST_F(AppDocumentsTest, KeysTypedWhileTheFileDialogOpensChangeNoTool) {

@@ -166,9 +166,8 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
     commands::Commands out;
     room::follow_zoom(*o, in, out, bf.frame);
     ASSERT_EQ(out.queued.size(), 1u);
-    const auto* z = std::get_if<commands::ZoomAt>(&out.queued[0].payload);
+    const auto* z = std::get_if<commands::ZoomTo>(&out.queued[0].payload);
     ASSERT_NE(z, nullptr);
-    EXPECT_EQ(z->at, bf.now);
     EXPECT_GT(z->zoom, in.zoom) << "a quarter of the page in view is a closer zoom than the whole page's";
   }
   {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include <unistd.h>
@@ -22,6 +23,11 @@
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf/loader.hpp"
+#include "client/src/rooms/roster_api.hpp"
+#include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
+#include "client/src/canvas/page_load.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -98,7 +104,25 @@ struct FollowerWindow {
   }
   overlays::OverlaysState& o() { return overlays::state(*app); }
   std::optional<float> stored_span() {
-    return canvas::read_viewer_zoom_span(*app->annotations->doc, app->local_user());
+    return canvas::read_viewer_zoom_span(*app->annotations->doc, app->local_participant_name());
+  }
+  // Puts `v` into the room's metadata under the follower span key of `name`.
+  void store_raw(const std::string& name, platform::crdt::Value v) {
+    auto meta = app->annotations->doc->get_or_insert_map("room_metadata");
+    auto txn = app->annotations->doc->transact_mut();
+    meta.insert(*txn, "viewer_zoom_span:" + name, std::move(v));
+  }
+  const platform::crdt::Value* raw(const std::string& name) {
+    auto txn = app->annotations->doc->transact();
+    auto meta = app->annotations->doc->get_map("room_metadata");
+    return meta ? meta->get(*txn, "viewer_zoom_span:" + name) : nullptr;
+  }
+  // Following ends and begins again, so that the follower's span is read back from the room.
+  void follow_again() {
+    app->rooms->presenter.follow.following = false;
+    frames(2);
+    app->rooms->presenter.follow.following = true;
+    frames(2);
   }
 };
 
@@ -197,6 +221,112 @@ TEST(AppZoomBadge, FollowingThatBeginsReadsTheFollowersOwnSpanFromTheRoom) {
   w.app->rooms->presenter.follow.following = false;
   w.frames(2);
   EXPECT_FALSE(w.o().followed_zoom_span) << "forgotten when following ends";
+}
+
+// The follower's span is kept under the name this client takes part in the room with (here a
+// guest's student name), not the settings' user name; a span an earlier build kept under the
+// settings' name is still read while none is kept under the room name.
+TEST(AppZoomBadge, TheFollowersSpanIsKeptUnderTheNameItTakesPartInTheRoomWith) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  w.app->history->config.username = "ada";
+  w.app->rooms->students->guest = ::client::rooms::GuestJoin{"Mia", "ZOOM01", "", "", "teacher"};
+  ASSERT_EQ(w.app->local_participant_name(), "Mia");
+  ASSERT_EQ(w.app->local_user(), "ada");
+  w.store_raw("ada", 0.4);
+  w.follow_teacher();
+  ASSERT_TRUE(w.o().followed_zoom_span) << "the earlier build's entry";
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.4f);
+  w.store_raw("Mia", 0.7);
+  w.follow_again();
+  ASSERT_TRUE(w.o().followed_zoom_span);
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.7f) << "the room name's entry first";
+
+  // A zoom of the user's is written under the room name half a second later.
+  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
+  ASSERT_TRUE(key);
+  w.h.click({key->center().x, key->center().y});
+  w.frames(3);
+  w.h.advance(std::chrono::milliseconds(600));
+  w.frames(2);
+  const platform::crdt::Value* mia = w.raw("Mia");
+  ASSERT_TRUE(mia);
+  ASSERT_EQ(mia->kind(), platform::crdt::Value::Kind::Float);
+  ASSERT_TRUE(w.o().followed_zoom_span);
+  EXPECT_FLOAT_EQ(static_cast<float>(mia->as_float()), *w.o().followed_zoom_span);
+  EXPECT_NE(mia->as_float(), 0.7) << "the new span";
+  const platform::crdt::Value* ada = w.raw("ada");
+  ASSERT_TRUE(ada);
+  EXPECT_EQ(ada->as_float(), 0.4) << "nothing written under the settings' name";
+}
+
+// What following reads back of the room's metadata: a number above 2^-150 that is finite as a
+// 32-bit float (an integer too, as a peer writes a whole number); anything else gives no span of
+// the follower's own.
+TEST(AppZoomBadge, OnlyAPositiveNumberFiniteAsAFloatIsTakenAsTheFollowersSpan) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  w.follow_teacher();
+  struct Case {
+    const char* what;
+    platform::crdt::Value stored;
+    std::optional<float> taken;
+  };
+  const Case cases[] = {
+      {"a share", platform::crdt::Value(0.6), 0.6f},
+      {"a whole number", platform::crdt::Value(2), 2.0f},
+      {"the smallest float", platform::crdt::Value(std::ldexp(1.0, -149)), std::ldexp(1.0f, -149)},
+      {"the largest float", platform::crdt::Value(double(std::numeric_limits<float>::max())),
+       std::numeric_limits<float>::max()},
+      {"0", platform::crdt::Value(0.0), std::nullopt},
+      {"2^-150", platform::crdt::Value(std::ldexp(1.0, -150)), std::nullopt},
+      {"a negative number", platform::crdt::Value(-0.5), std::nullopt},
+      {"a negative whole number", platform::crdt::Value(-1), std::nullopt},
+      {"beyond a float", platform::crdt::Value(1e39), std::nullopt},
+      {"infinity", platform::crdt::Value(std::numeric_limits<double>::infinity()), std::nullopt},
+      {"not a number", platform::crdt::Value(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+      {"a text", platform::crdt::Value("0.5"), std::nullopt},
+      {"true", platform::crdt::Value(true), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.store_raw(w.app->local_participant_name(), c.stored);
+    w.follow_again();
+    EXPECT_EQ(w.o().followed_zoom_span, c.taken);
+  }
+}
+
+// The follower's fit is no zoom of the user's: it changes the zoom without stamping a change, so
+// the pages are not rendered again for it and nothing is written to the room; a zoom of the
+// user's afterwards is stamped as ever.
+TEST(AppZoomBadge, TheFollowersFitStartsNoRerender) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  w.follow_teacher();
+  w.h.advance(std::chrono::milliseconds(600));
+  w.frames(2);
+  const float scale = w.app->board->pages.scale;
+  const pdf::PageWants* job = w.app->board->pages.wants.get();
+  const float before = w.app->document->zoom_factor;
+  w.o().room_view.presenter_viewport = vs::PendingFraming{0, {0.5f, 0.5f}, theme::Vec2{0.5f, 0.4f}};
+  w.frames(3);
+  const float board = w.app->board->canvas.viewport->width();
+  const float page = w.app->board->pages.sizes.at(0).width;
+  ASSERT_NEAR(w.app->document->zoom_factor, board / (0.5f * page), 1e-3f) << "the presenter's share";
+  ASSERT_GT(std::abs(w.app->document->zoom_factor - before), 0.01f);
+  EXPECT_FALSE(w.app->board->pages.zoom_timers.due()) << "no change stamped";
+  w.h.advance(std::chrono::milliseconds(600));
+  w.frames(3);
+  EXPECT_EQ(w.app->board->pages.wants.get(), job) << "no re-render";
+  EXPECT_FLOAT_EQ(w.app->board->pages.scale, scale);
+  EXPECT_FALSE(w.o().followed_zoom_span) << "the fit is not the follower's own span";
+  EXPECT_FALSE(w.stored_span());
+
+  const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
+  ASSERT_TRUE(key);
+  w.h.click({key->center().x, key->center().y});
+  w.frames(2);
+  EXPECT_TRUE(w.app->board->pages.zoom_timers.due()) << "the user's zoom is stamped";
 }
 
 TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {

@@ -25,7 +25,7 @@ TEST(CanvasZoom, KeyStepsAreClamped) {
 
 TEST(CanvasZoom, GestureAndCommandWheel) {
   auto zoom_after = [](float zoom, float gesture, bool command, float scroll) {
-    return read_zoom_input(zoom, ZoomInput{gesture, command, scroll}).zoom;
+    return read_zoom_input(zoom, ZoomInput{.gesture_factor = gesture, .command_held = command, .scroll_y = scroll}).zoom;
   };
   EXPECT_EQ(zoom_after(1.0f, 1.0f, true, 0.05f), std::nullopt);  // too small a wheel step
   EXPECT_FLOAT_EQ(*zoom_after(1.0f, 1.0f, true, -3), 0.9f);
@@ -34,6 +34,36 @@ TEST(CanvasZoom, GestureAndCommandWheel) {
   EXPECT_FLOAT_EQ(*zoom_after(2.0f, 1.5f, true, 2), 3.0f);     // a pinch wins over the wheel
   EXPECT_FLOAT_EQ(*zoom_after(2.0f, 0.0f, true, 2), 2.2f);     // a factor ≤ 0 is ignored
   EXPECT_FLOAT_EQ(*zoom_after(4.0f, 2.0f, false, 0), 5.0f);
+}
+
+// The keys first, in their order, then a pinch or the wheel, on one zoom clamped once.
+TEST(CanvasZoom, KeysThenPinchOrWheelClampedOnce) {
+  struct Case {
+    const char* what;
+    float zoom;
+    ZoomInput in;
+    std::optional<float> want;
+  };
+  const Case cases[] = {
+      {"in", 1.0f, {.key_in = true}, 1.2f},
+      {"in at 4.5: 5.4 clamped", 4.5f, {.key_in = true}, 5.0f},
+      {"out at 0.3: 0.24 clamped", 0.3f, {.key_out = true}, 0.25f},
+      {"reset", 3.0f, {.key_reset = true}, 1.0f},
+      {"in and out", 1.0f, {.key_in = true, .key_out = true}, 1.2f * 0.8f},
+      {"in, then reset", 2.0f, {.key_in = true, .key_reset = true}, 1.0f},
+      {"in at 4.5 with the wheel down: clamped after both", 4.5f,
+       {.key_in = true, .command_held = true, .scroll_y = -3}, 4.5f * 1.2f * 0.9f},
+      {"reset with a pinch", 3.0f, {.key_reset = true, .gesture_factor = 1.5f}, 1.5f},
+      {"nothing", 3.0f, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<float> got = read_zoom_input(c.zoom, c.in).zoom;
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_FLOAT_EQ(*got, *c.want);
+    }
+  }
 }
 
 TEST(CanvasZoom, ClampAndRoomState) {
@@ -68,7 +98,7 @@ TEST(CanvasZoom, SpanWriteAndRerenderEachFireOnceTheyRest) {
   EXPECT_EQ(timers.tick(t0), ZoomTick{});
   timers.zoom_changed(t0);
   timers.span_changed(t0);
-  timers.zoom_changed(t0 + 300ms);  // a follower's fit changed the zoom again
+  timers.zoom_changed(t0 + 300ms);  // the user zoomed again
   EXPECT_EQ(timers.due(), t0 + 500ms);  // the span write comes first
   EXPECT_EQ(timers.tick(t0 + 600ms), (ZoomTick{true, false}));
   EXPECT_EQ(timers.due(), t0 + 800ms);

@@ -1106,23 +1106,68 @@ TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {
   EXPECT_EQ(b.crash_reports[1], "Worker died at ada's desk") << "text without paths stays as it is";
 }
 
-TEST_F(BoardFrameTest, ZoomKeysStayWithinTheLimits) {
+// The zoom's keys and their steps through the window: Ctrl with "=" (or "+", the shifted "=")
+// × 1.2, with "-" × 0.8, with "0" back to 1, each clamped to 0.25..5; a key without Ctrl, or with
+// Alt instead, is no zoom.
+TEST_F(BoardFrameTest, ZoomKeysStepTheZoomWithinTheLimits) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
+  sh::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  sh::Modifiers ctrl_shift = ctrl;
+  ctrl_shift.shift = true;
+  sh::Modifiers alt;
+  alt.alt = true;
+  struct Case {
+    float from;
+    sh::Key key;
+    sh::Modifiers mods;
+    float to;
+  };
+  for (const Case c : {Case{1.0f, sh::Key::Equals, ctrl, 1.2f}, Case{1.0f, sh::Key::Equals, ctrl_shift, 1.2f},
+                       Case{1.0f, sh::Key::Minus, ctrl, 0.8f}, Case{2.0f, sh::Key::Num0, ctrl, 1.0f},
+                       Case{4.5f, sh::Key::Equals, ctrl, 5.0f}, Case{0.3f, sh::Key::Minus, ctrl, 0.25f},
+                       Case{2.0f, sh::Key::Minus, {}, 2.0f}, Case{2.0f, sh::Key::Num0, alt, 2.0f}}) {
+    app->document->zoom_factor = c.from;
+    h.tap_key(c.key, c.mods);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FLOAT_EQ(app->document->zoom_factor, c.to)
+        << c.from << " with " << sh::key_name(c.key) << (c.mods.shift ? " shifted" : "");
+  }
+}
+
+// A key and a Ctrl-wheel turn in one frame are one change: the key's step, then the wheel's, on
+// one zoom clamped once, stamped once. At 4.5 Ctrl+"=" and the wheel down give 4.5 × 1.2 × 0.9,
+// not the limit 5 × 0.9; "0" with the wheel up gives 1.1.
+TEST_F(BoardFrameTest, AZoomKeyAndTheWheelInOneFrameAreOneChangeClampedOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
   sh::Modifiers ctrl;
   ctrl.ctrl = true;
   ctrl.command = true;
   struct Case {
     float from;
     sh::Key key;
+    float wheel;
     float to;
   };
-  for (const Case c : {Case{4.5f, sh::Key::Equals, 5.0f}, Case{0.3f, sh::Key::Minus, 0.25f},
-                       Case{2.0f, sh::Key::Num0, 1.0f}, Case{1.0f, sh::Key::Minus, 0.8f}}) {
+  for (const Case c : {Case{4.5f, sh::Key::Equals, -3.0f, 4.5f * 1.2f * 0.9f}, Case{2.0f, sh::Key::Num0, 3.0f, 1.1f},
+                       Case{0.3f, sh::Key::Minus, 3.0f, 0.3f * 0.8f * 1.1f}}) {
+    SCOPED_TRACE(::testing::Message() << c.from << " with " << sh::key_name(c.key));
     app->document->zoom_factor = c.from;
-    h.tap_key(c.key, ctrl);
+    h.advance(600ms);
     h.run_frames_until_idle(*app, 4);
-    EXPECT_FLOAT_EQ(app->document->zoom_factor, c.to) << c.from << " with " << sh::key_name(c.key);
+    ASSERT_FALSE(app->board->pages.zoom_timers.due().has_value());
+    h.key(c.key, true, ctrl);
+    h.scroll({0, c.wheel}, ctrl);
+    h.run_frame(*app);
+    EXPECT_NEAR(app->document->zoom_factor, c.to, 1e-5f);
+    ASSERT_TRUE(app->board->pages.zoom_timers.due().has_value()) << "stamped";
+    h.key(c.key, false, ctrl);
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_NEAR(app->document->zoom_factor, c.to, 1e-5f) << "and nothing more once the keys are up";
   }
 }
 

@@ -97,11 +97,11 @@ TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
       {"preferences", press(Key::Comma), {}, Command::OpenPreferences},
       {"hands-free pause", press(Key::A, true, true), {}, Command::ToggleHandsFreePause},
       {"a bare letter is a tool key", press(Key::Z, false), {}, std::nullopt},
-      {"zoom in", press(Key::Equals), {}, Command::ZoomIn},
-      {"zoom in by the plus sign", press(Key::Equals, true, true), {}, Command::ZoomIn},
-      {"zoom out", press(Key::Minus), {}, Command::ZoomOut},
-      {"reset the zoom", press(Key::Num0), {}, Command::ResetZoom},
-      {"a bare minus is no zoom", press(Key::Minus, false), {}, std::nullopt},
+      // The zoom's keys are no row's: they stay for the zoom input, which reads them itself.
+      {"zoom in stays for the zoom", press(Key::Equals), {}, std::nullopt},
+      {"the plus sign stays for the zoom", press(Key::Equals, true, true), {}, std::nullopt},
+      {"zoom out stays for the zoom", press(Key::Minus), {}, std::nullopt},
+      {"reset stays for the zoom", press(Key::Num0), {}, std::nullopt},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -148,7 +148,6 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
       {"comments panel under a dialog", press(Key::M), modal, {Command::ToggleComments}, 0},
       {"quit under a dialog", press(Key::Q), modal, {Command::Quit}, 0},
       {"preferences under a dialog", press(Key::Comma), modal, {}, 0},
-      {"zoom under a dialog", press(Key::Equals), modal, {Command::ZoomIn}, 0},
       // The board's rows are not read at all under a dialog: the press stays.
       {"save under a dialog", press(Key::S), modal, {}, 1},
       {"escape under a dialog", press(Key::Escape, false), modal, {}, 1},
@@ -163,7 +162,7 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
 }
 
 // The board's rows do not look at the keyboard focus: with a text field holding the keyboard,
-// undo, redo, the page keys, saving, the page view and the zoom are still the board's, and their
+// undo, redo, the page keys, saving and the page view are still the board's, and their
 // presses are taken before the field could see them.
 TEST(KeyCommands, TextEntryLeavesTheBoardsRowsTheirKeys) {
   KeyGate typing;
@@ -177,7 +176,6 @@ TEST(KeyCommands, TextEntryLeavesTheBoardsRowsTheirKeys) {
       {press(Key::S), Command::Save},
       {press(Key::S, true, true), Command::SaveAs},
       {press(Key::Num2, true, false, true), Command::TogglePageView},
-      {press(Key::Minus), Command::ZoomOut},
   };
   for (const auto& [key, command] : rows) {
     SCOPED_TRACE(platform::shell::key_name(key.key));
@@ -188,7 +186,8 @@ TEST(KeyCommands, TextEntryLeavesTheBoardsRowsTheirKeys) {
 }
 
 // The rows are tested in their order, not in the order of the presses, each once: the second of
-// two presses of one chord stays in the input, as do releases and the keys no row reads.
+// two presses of one chord stays in the input, as do releases and the keys no row reads (a tool
+// key, the zoom's).
 TEST(KeyCommands, EachRowIsTestedOnceInItsOrderAndReleasesStay) {
   KeyEvent release = press(Key::Z);
   release.pressed = false;
@@ -197,10 +196,11 @@ TEST(KeyCommands, EachRowIsTestedOnceInItsOrderAndReleasesStay) {
                                 press(Key::Equals),     press(Key::M, true, true)};
   Commands out;
   read_keys(keys, {}, app_key_rows(), out);
-  EXPECT_EQ(names(out), (std::vector<Command>{Command::OpenCrop, Command::NextPage, Command::Undo, Command::ZoomIn}));
-  ASSERT_EQ(keys.size(), 2u) << "the release and the tool key stay for later readers";
+  EXPECT_EQ(names(out), (std::vector<Command>{Command::OpenCrop, Command::NextPage, Command::Undo}));
+  ASSERT_EQ(keys.size(), 3u) << "the release, the tool key and the zoom key stay for later readers";
   EXPECT_FALSE(keys[0].pressed);
   EXPECT_EQ(keys[1].key, Key::P);
+  EXPECT_EQ(keys[2].key, Key::Equals);
 }
 
 TEST(KeyCommands, TwoPressesOfOneChordInOneInputFireOnce) {
@@ -222,7 +222,6 @@ TEST(KeyCommands, TwoPressesOfOneChordInOneInputFireOnce) {
        Command::ToggleTimeline, 1},
       {"save as: the second press is the file dialog's", press(Key::S, true, true), {}, Command::SaveAs, 0},
       {"comments panel under a dialog", press(Key::M), modal, Command::ToggleComments, 1},
-      {"zoom in", press(Key::Equals), {}, Command::ZoomIn, 1},
       {"escape is never consumed", press(Key::Escape, false), {}, Command::Escape, 2},
   };
   for (const Case& c : cases) {
@@ -321,9 +320,6 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
     const char* shown;
   };
   const ViewCase keyed[] = {
-      {"zoom in", press(Key::Equals), ViewAction::ZoomIn, Command::ZoomIn, "Ctrl++"},
-      {"zoom out", press(Key::Minus), ViewAction::ZoomOut, Command::ZoomOut, "Ctrl+-"},
-      {"reset the zoom", press(Key::Num0), ViewAction::ResetZoom, Command::ResetZoom, "Ctrl+0"},
       {"crop", press(Key::M, true, true), ViewAction::CropAndRotate, Command::OpenCrop, "Ctrl+Shift+M"},
       {"comments panel", press(Key::M), ViewAction::CommentsPanel, Command::ToggleComments, "Ctrl+M"},
       {"full screen", press(Key::F11, false), ViewAction::Fullscreen, Command::ToggleFullScreen, "F11"},
@@ -335,6 +331,24 @@ TEST(KeyCommands, AKeyAndItsMenuRowQueueTheSameCommand) {
     const std::optional<Queued> q = command_of(c.action);
     ASSERT_TRUE(q);
     EXPECT_EQ(q->command, c.command);
+#ifndef __APPLE__
+    EXPECT_EQ(menu_label(app_key_rows(), c.action), c.shown);
+#endif
+  }
+  // The zoom entries show the zoom's keys, which no row reads (the zoom input does), and queue the
+  // zoom's commands, which the board carries out.
+  const ViewCase zoom[] = {
+      {"zoom in", press(Key::Equals), ViewAction::ZoomIn, Command::ZoomIn, "Ctrl++"},
+      {"zoom out", press(Key::Minus), ViewAction::ZoomOut, Command::ZoomOut, "Ctrl+-"},
+      {"reset the zoom", press(Key::Num0), ViewAction::ResetZoom, Command::ResetZoom, "Ctrl+0"},
+  };
+  for (const ViewCase& c : zoom) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.key, {}), (std::pair<std::vector<Command>, std::size_t>{{}, 1u}));
+    const std::optional<Queued> q = command_of(c.action);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->command, c.command);
+    EXPECT_EQ(row_of(app_key_rows(), c.command), nullptr);
 #ifndef __APPLE__
     EXPECT_EQ(menu_label(app_key_rows(), c.action), c.shown);
 #endif
@@ -395,8 +409,6 @@ TEST(KeyCommands, ToolTipsShowTheKeysOfTheirCommands) {
       {Command::OpenPreferences, "Ctrl+,"},
       {Command::NextPage, "Ctrl+Right"},
       {Command::TogglePageView, "Ctrl+Alt+2"},
-      {Command::ResetZoom, "Ctrl+0"},
-      {Command::ZoomIn, "Ctrl++"},
       {Command::ToggleFullScreen, "F11"},
       {Command::SaveAs, "Ctrl+Shift+S"},
       {Command::ExportPdf, ""},  // no keys

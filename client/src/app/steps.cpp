@@ -163,6 +163,8 @@ constexpr std::string_view kFrameSlots[] = {
     // or a key opened moves on in this frame.
     "recap replay",
     "rehearsal timeline",
+    // The zoom's keys (read here, by no row, under a dialog and in a text field too), the pinch
+    // and Command with the wheel, then the span write and the re-render once the zoom rests.
     "zoom",
     "page loader",
     "score reading",

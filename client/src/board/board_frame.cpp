@@ -57,19 +57,17 @@ using commands::Command;
 using ShellKey = platform::shell::Key;
 namespace gates = ::client::frame::commands::gates;
 
-// The page keys, the page view's and the zoom's. The page keys do not look at the keyboard focus:
-// they run before any window is laid out, so a text field never sees them.
+// The page keys and the page view's. The page keys do not look at the keyboard focus: they run
+// before any window is laid out, so a text field never sees them. (The zoom's keys are no rows:
+// the zoom input reads them itself.)
 constexpr commands::Row kKeys[] = {
     {Command::NextPage, {commands::cmd(ShellKey::ArrowRight)}, 1, TESSALINE_COMMAND_KEY "+Right"},
     {Command::PreviousPage, {commands::cmd(ShellKey::ArrowLeft)}, 1, TESSALINE_COMMAND_KEY "+Left"},
     {Command::TogglePageView, {commands::cmd(ShellKey::Num2, commands::kAlt)}, 1, TESSALINE_COMMAND_KEY "+Alt+2"},
-    // The zoom keys are read under a dialog and in a text field too.
-    {Command::ZoomIn, {commands::cmd(ShellKey::Equals)}, 1, TESSALINE_COMMAND_KEY "++", nullptr, true},
-    {Command::ZoomOut, {commands::cmd(ShellKey::Minus)}, 1, TESSALINE_COMMAND_KEY "+-", nullptr, true},
-    {Command::ResetZoom, {commands::cmd(ShellKey::Num0)}, 1, TESSALINE_COMMAND_KEY "+0", nullptr, true},
 };
 
-// The commands the board carries out in the commands step.
+// The commands the board carries out in the commands step (the View menu's zoom entries among
+// them).
 void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.keys(kKeys);
   for (Command c : {Command::NextPage, Command::PreviousPage})
@@ -173,12 +171,13 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
       b.canvas.pending_scroll_x += by->across;
     }
   });
-  // A follower takes the presenter's zoom without the re-render's delay being a change of its own.
-  slots.handle_at_once(commands::Command::SetFollowZoom, [&b, deps](const commands::Queued& q) {
-    const auto* z = std::get_if<commands::ZoomAt>(&q.payload);
+  // A follower's fit is no change of the user's: it stamps no zoom change, so it starts no
+  // re-render (the pages keep their images, stretched, until the user zooms) and is not written
+  // to the room as the follower's own span.
+  slots.handle_at_once(commands::Command::SetFollowZoom, [deps](const commands::Queued& q) {
+    const auto* z = std::get_if<commands::ZoomTo>(&q.payload);
     if (!z) return;
     if (canvas::DocumentState* document = deps->inputs().document) document->zoom_factor = z->zoom;
-    b.pages.zoom_timers.zoom_changed(z->at);
   });
   slots.handle_at_once(commands::Command::ArmZoomSpanWrite, [&b](const commands::Queued& q) {
     if (const auto* t = std::get_if<commands::At>(&q.payload)) b.pages.zoom_timers.span_changed(t->at);

@@ -39,6 +39,7 @@
 #include "client/src/theme/wood.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/view_turn.hpp"
+#include "platform/src/shell/imgui_input.hpp"
 #include "shared/src/score_map/layout.hpp"
 
 namespace client::board {
@@ -364,16 +365,41 @@ void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, fl
   f.request_repaint();
 }
 
+namespace {
+
+// The zoom keys of this frame's presses, each read once, in the keys' order, on its first press
+// (held down, its repeats count too): the press is taken out of the frame's keys and from the
+// toolkit's widgets, so that no later step, widget or text field sees it. Under a dialog and in a
+// text field too.
+void take_zoom_keys(BoardState& b, platform::shell::Frame& f, canvas::ZoomInput& into) {
+  for (const commands::ZoomKey& key : commands::kZoomKeys) {
+    const auto it = std::find_if(b.keys.begin(), b.keys.end(), [&](const platform::shell::KeyEvent& k) {
+      return k.pressed && commands::chord_matches(key.chord, k);
+    });
+    if (it == b.keys.end()) continue;
+    platform::shell::take_key_press(f.imgui(), it->key);
+    b.keys.erase(it);
+    switch (key.command) {
+      case commands::Command::ZoomIn: into.key_in = true; break;
+      case commands::Command::ZoomOut: into.key_out = true; break;
+      default: into.key_reset = true; break;
+    }
+  }
+}
+
+}  // namespace
+
 void capture_zoom_input(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) {
     b.scroll_y = 0;
     return;
   }
   const canvas::DocumentState& document = *in.document;
-  canvas::ZoomInput wheel;
-  wheel.command_held = b.command_held;
-  wheel.scroll_y = b.scroll_y;
-  const canvas::ZoomInputResult r = canvas::read_zoom_input(document.zoom_factor, wheel);
+  canvas::ZoomInput input;
+  take_zoom_keys(b, f, input);
+  input.command_held = b.command_held;
+  input.scroll_y = b.scroll_y;
+  const canvas::ZoomInputResult r = canvas::read_zoom_input(document.zoom_factor, input);
   b.scroll_y = 0;
   if (r.zoom) zoom_to(b, in, f, *r.zoom);
   const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());

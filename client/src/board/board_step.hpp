@@ -90,6 +90,10 @@ class Host;
 void frame_epilogue(BoardState& b, const BoardInputs& in, const Host& host, Out& out, platform::shell::Frame& f);
 void end_of_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 void drain_pages(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+// The zoom's own step, every frame before the board: the zoom keys (taken from the frame's keys
+// and the toolkit's widgets), then a pinch or Command with the wheel change the zoom, clamped once
+// and stamped as one change; half a second after the newest change the follower's span is
+// written to the room, then the pages are rendered again at the new zoom.
 void capture_zoom_input(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 // Whether this frame draws the board at all (the board's frame runs and there are pages or a
 // document on its way); only then are the canvas's own inputs gathered.
@@ -157,8 +161,8 @@ struct Deps {
 // "canvas", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
 // carries out at once the commands that move the board: ScrollToPage (the one road to a page from
 // outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite, and
-// ShowToast. In the commands step it carries out the page keys, the page view, the zoom keys and
-// DeleteSelection, and hands in their keys.
+// ShowToast. In the commands step it carries out the page keys, the page view, the View menu's
+// zoom entries and DeleteSelection, and hands in the keys of the page keys and the page view.
 void install(BoardState& b, const Deps& deps, frame::Registry& slots);
 }  // namespace client::board
 

@@ -25,7 +25,10 @@ float stepped_zoom(float zoom, ZoomStep step) {
 ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in) {
   ZoomInputResult out;
   float z = zoom;
-  bool changed = false;
+  if (in.key_in) z *= kZoomInFactor;
+  if (in.key_out) z *= kZoomOutFactor;
+  if (in.key_reset) z = 1.0f;
+  bool changed = in.key_in || in.key_out || in.key_reset;
   if (in.gesture_factor != 1.0f && in.gesture_factor > 0 && std::isfinite(in.gesture_factor)) {
     z *= in.gesture_factor;
     changed = true;

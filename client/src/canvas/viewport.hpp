@@ -38,8 +38,12 @@ float clamp_zoom(float zoom);
 enum class ZoomStep : std::uint8_t { In, Out, Reset };
 float stepped_zoom(float zoom, ZoomStep step);
 
-// The pointer's zoom input of one frame.
+// The zoom input of one frame: the zoom keys, the pinch and Control with the wheel.
 struct ZoomInput {
+  // The zoom keys pressed in this frame: Command with "+" (or "="), with "-", with "0".
+  bool key_in = false;
+  bool key_out = false;
+  bool key_reset = false;
   // The toolkit's pinch factor for this frame (1 when there is none).
   float gesture_factor = 1.0f;
   // Control or Command held.
@@ -52,7 +56,8 @@ struct ZoomInputResult {
   std::optional<float> zoom;  // the new zoom, clamped, when the input changed it
 };
 
-// A pinch multiplies by its factor; otherwise Command with the wheel steps by 1.1 or 0.9.
+// In this order: the keys (in × 1.2, out × 0.8, reset to 1), then a pinch multiplies by its
+// factor, or, without one, Command with the wheel steps by 1.1 or 0.9; the result is clamped once.
 ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in);
 
 // The zoom that makes the first page's displayed width take 80 % of the screen width.
@@ -83,7 +88,7 @@ struct ZoomTick {
 };
 class ZoomTimers {
  public:
-  // A zoom the user made, or one the follower's fit made: both are rendered again once they rest.
+  // A zoom the user made (a follower's fit is none): rendered again once it rests.
   void zoom_changed(platform::shell::Instant now) { rerender_.arm(now); }
   void span_changed(platform::shell::Instant now) { span_write_.arm(now); }
   // Leaving a room drops a span write that has not happened.
@@ -140,8 +145,8 @@ struct FollowFit {
   bool drop_viewport = false;  // the viewport names a page past the end
 };
 
-// The follower's own span wins over the presenter's; the fitted zoom is not a user change (it is
-// not written to the room), but the pages are re-rendered once it rests.
+// The follower's own span wins over the presenter's; the fitted zoom is not a user change: it is
+// not written to the room, and the pages are not rendered again for it.
 FollowFit follow_fit(const FollowFitInput& in, const PageSizes& pages);
 
 // The viewer zoom span after a user zoom while following: the followed page's span at the new

@@ -93,7 +93,10 @@ std::string_view menu_label(std::span<const Row> rows, ViewAction action) {
     command = C::ToggleTransposition;
   else if (const std::optional<Queued> q = command_of(action))
     command = q->command;
-  const Row* r = command ? row_of(rows, *command) : nullptr;
+  if (!command) return {};
+  // The zoom's keys are no rows: the board's zoom input reads them itself.
+  if (const std::string_view zoom = frame::commands::zoom_key_label(*command); !zoom.empty()) return zoom;
+  const Row* r = row_of(rows, *command);
   return r ? r->label : std::string_view{};
 }
 

@@ -40,6 +40,12 @@ const Row* row_of(std::span<const Row> rows, Command c) {
   return nullptr;
 }
 
+std::string_view zoom_key_label(Command c) {
+  for (const ZoomKey& k : kZoomKeys)
+    if (k.command == c) return k.label;
+  return {};
+}
+
 bool chord_matches(const Chord& c, const KeyEvent& k) {
   if (k.key != c.key) return false;
   if (c.mods & kAnyMods) return true;

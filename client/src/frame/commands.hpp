@@ -57,6 +57,7 @@ enum class Command : std::uint8_t {
   ImportForscore,
   OpenPreferences,
   ToggleHandsFreePause,
+  // The View menu's zoom entries (the zoom's keys are read by the zoom input itself, no row).
   ZoomIn,
   ZoomOut,
   ResetZoom,
@@ -137,7 +138,7 @@ enum class Command : std::uint8_t {
   NextSetlistStop,      // a step forward found no page after the last: a setlist playing goes on
   // What the overlays' room part asks of the rest of the application; carried out as soon as its
   // call returns, in the frame that asked.
-  SetFollowZoom,        // payload: the zoom a follower's fit took, and when
+  SetFollowZoom,        // payload: the zoom a follower's fit took
   ArmZoomSpanWrite,     // payload: when the follower's own span of the page changed
   CancelZoomSpanWrite,  // the follower's own span waits to be written no longer
   KeepPresenterView,    // payload: the presenter's latest framing, for the follow state
@@ -194,11 +195,11 @@ struct StartAnswer {
   friend bool operator==(const StartAnswer&, const StartAnswer&) = default;
 };
 
-// A zoom taken at a moment (its re-render waits for the zoom to rest from then), and a moment.
-struct ZoomAt {
+// A zoom to show (a follower's fit: no change of the user's, so the pages are not rendered again
+// for it), and a moment.
+struct ZoomTo {
   float zoom = 1.0f;
-  platform::shell::Instant at;
-  friend bool operator==(const ZoomAt&, const ZoomAt&) = default;
+  friend bool operator==(const ZoomTo&, const ZoomTo&) = default;
 };
 struct At {
   platform::shell::Instant at;
@@ -211,7 +212,7 @@ struct ScrollBy {
 };
 
 using Payload = std::variant<std::monostate, model::ToolType, EscapeTaken, std::uint8_t, model::FingeringClick, Text,
-                             LibraryOpen, PageScroll, RoomInfoEdit, StartAnswer, ZoomAt, At,
+                             LibraryOpen, PageScroll, RoomInfoEdit, StartAnswer, ZoomTo, At,
                              shared::room_messages::ViewportUpdate, ScrollBy>;
 
 struct Queued {
@@ -299,6 +300,22 @@ struct Row {
 constexpr Chord cmd(platform::shell::Key k, std::uint8_t extra = 0) {
   return {k, static_cast<std::uint8_t>(kCommand | extra)};
 }
+
+// The zoom's keys. No row reads them: the board's zoom input reads and takes them itself each
+// frame, under a dialog and in a text field too, in this order (Command with "+" is Command with
+// the "=" key, shifted or not). The View menu shows them beside its entries of the same steps.
+struct ZoomKey {
+  Command command;  // the View menu's command of the same step
+  Chord chord;
+  std::string_view label;
+};
+inline constexpr ZoomKey kZoomKeys[] = {
+    {Command::ZoomIn, cmd(platform::shell::Key::Equals), TESSALINE_COMMAND_KEY "++"},
+    {Command::ZoomOut, cmd(platform::shell::Key::Minus), TESSALINE_COMMAND_KEY "+-"},
+    {Command::ResetZoom, cmd(platform::shell::Key::Num0), TESSALINE_COMMAND_KEY "+0"},
+};
+// The zoom key of a command as the menus show it ("Ctrl++"); empty for any other command.
+std::string_view zoom_key_label(Command c);
 
 // The conditions the features' rows are read under.
 namespace gates {

@@ -3,12 +3,12 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cfloat>
 
 #include "client/src/chrome/chords.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/shell_chords.hpp"
 #include "client/src/theme/menu_state.hpp"
+#include "platform/src/shell/imgui_input.hpp"
 
 namespace client::keyboard {
 
@@ -36,26 +36,17 @@ void take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand, 
 namespace {
 
 // The presses the rows took (in `before`, gone from `after`, which keeps its order) are not seen
-// by the text field holding the keyboard: the field reads a key as pressed when its held time is
-// zero, which the frame's start makes of a key that was up (a held time below zero); that time is
-// set just past zero instead, so the key counts as held since before (and is not pressed again
-// while it stays down).
+// by the text field holding the keyboard.
 void hide_from_the_field(ImGuiContext* imgui, const std::vector<KeyEvent>& before, const std::vector<KeyEvent>& after) {
   if (!imgui || before.size() == after.size()) return;
-  ImGuiContext* const current = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(imgui);
-  ImGuiIO& io = ImGui::GetIO();
   std::size_t kept = 0;
   for (const KeyEvent& k : before) {
     if (kept < after.size() && after[kept].key == k.key && after[kept].pressed == k.pressed) {
       ++kept;
       continue;
     }
-    const auto index = static_cast<std::size_t>(k.key);
-    if (k.pressed && index < IM_ARRAYSIZE(io.KeysDownDuration) && io.KeysDownDuration[index] <= 0.0f)
-      io.KeysDownDuration[index] = FLT_MIN;
+    if (k.pressed) platform::shell::take_key_press(imgui, k.key);
   }
-  ImGui::SetCurrentContext(current);
 }
 
 }  // namespace

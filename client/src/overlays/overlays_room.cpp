@@ -76,16 +76,16 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::Presen
 
 // A follower's zoom: its own span is read from the room when following starts and dropped when it
 // ends; while the presenter's framing waits, the zoom shows the follower's own span of the page
-// width, or the presenter's when the follower never zoomed. A zoom the fit changes is rendered
-// again once it rests, like one the user made.
+// width, or the presenter's when the follower never zoomed. The fit is no zoom of the user's: it
+// starts no re-render.
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
   const bool following = in.in_room() && in.follow_flag;
   if (following && !o.was_following && in.doc) {
-    // Kept under the settings' user name; a span an earlier build kept under the room name still
-    // counts until this client stores one.
-    o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.local_user);
+    // Kept under the name this client takes part in the room with; a span an earlier build kept
+    // under the settings' user name, where the two differ, still counts until one is stored here.
+    o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
     if (!o.followed_zoom_span && in.me != in.local_user)
-      o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
+      o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.local_user);
   }
   if (!following && o.was_following) {
     o.followed_zoom_span.reset();
@@ -110,9 +110,8 @@ void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Comma
   fit_in.board_width = in.viewport->width();
   fit_in.zoom = in.zoom;
   const canvas::FollowFit fit = canvas::follow_fit(fit_in, in.sizes());
-  // A fit that differs only by rounding leaves the zoom (and its pages) as they are.
-  if (fit.zoom && std::abs(*fit.zoom - fit_in.zoom) > 1e-4f * fit_in.zoom) {
-    out.push(Command::SetFollowZoom, commands::ZoomAt{*fit.zoom, f.now()});
+  if (fit.zoom) {
+    out.push(Command::SetFollowZoom, commands::ZoomTo{*fit.zoom});
     f.request_repaint();
   }
   if (fit.drop_viewport) o.room_view.presenter_viewport.reset();
@@ -134,7 +133,7 @@ void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, comma
 bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in) {
   if (!o.followed_zoom_span || !in.in_room() || !in.doc || !in.session) return false;
   platform::crdt::Doc& doc = *in.doc;
-  if (!canvas::store_viewer_zoom_span(doc, in.local_user, *o.followed_zoom_span)) return false;
+  if (!canvas::store_viewer_zoom_span(doc, in.me, *o.followed_zoom_span)) return false;
   // Without a connection the write stays in the document and goes out with the next resync.
   if (!sync::broadcast_crdt_update(*in.session->link, doc, *in.room_code))
     in.session->link->last_sv = doc.clocks();

@@ -47,10 +47,11 @@ struct PresenterFacts {
 struct OverlaysRoomInputs {
   // The room's code; none outside a room.
   std::optional<std::string> room_code;
-  // This participant's name in the room.
+  // This participant's name in the room; this client keeps its follower zoom span in the room
+  // under it.
   std::string me;
   // The local user of marks, whom the view filter of "only my marks" or "only others'" compares
-  // a flash's sender with; this client also keeps its follower zoom span in the room under it.
+  // a flash's sender with.
   std::string local_user;
   PresenterFacts presenter;
   // The follow state's own flag, read also outside the room's presence (it is set before the room

@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 
 #include <bitset>
+#include <cfloat>
+#include <cstddef>
 
 namespace platform::shell {
 
@@ -155,6 +157,17 @@ bool text_field_has_keys() {
 }
 
 bool key_down(Key key) { return ImGui::IsKeyDown(static_cast<int>(key)); }
+
+void take_key_press(ImGuiContext* imgui, Key key) {
+  if (!imgui) return;
+  ImGuiContext* const current = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  const auto index = static_cast<std::size_t>(key);
+  if (index < IM_ARRAYSIZE(io.KeysDownDuration) && io.KeysDownDuration[index] <= 0.0f)
+    io.KeysDownDuration[index] = FLT_MIN;
+  ImGui::SetCurrentContext(current);
+}
 
 bool key_pressed(Key key, bool repeat) { return ImGui::IsKeyPressed(static_cast<int>(key), repeat); }
 

@@ -8,6 +8,7 @@
 #include "platform/src/shell/input.hpp"
 
 struct ImGuiIO;
+struct ImGuiContext;
 
 namespace platform::shell {
 
@@ -42,6 +43,12 @@ bool apply_events(ImGuiIO& io, InputState& state, std::deque<Event>& queue, std:
 
 // Whether a text field of the current context asked for the keyboard in the frame just ended.
 bool text_field_has_keys();
+
+// Takes this frame's press of `key` from the widgets of `imgui`, before the frame begins or
+// inside it: a widget reads a key as pressed when its held time is zero, which the frame's start
+// makes of a key that was up; the time is set just past zero instead, so the key counts as held
+// since before (and is not pressed again while it stays down). Nothing without a context.
+void take_key_press(ImGuiContext* imgui, Key key);
 
 // Convenience for application code: the state of one of our keys in the current GUI context.
 bool key_down(Key key);
