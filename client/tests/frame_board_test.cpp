@@ -97,6 +97,35 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
   EXPECT_EQ(fs::last_write_time(docs / "score.zorv"), written);
 }
 
+// A sidecar that cannot be written is told on the standard error at every periodic save, the toast
+// once, and the next save after the folder is back writes it.
+TEST_F(BoardFrameTest, AnAutosaveThatCannotWriteSaysSoAndTriesAgain) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const fs::path away = docs / "away";
+  app->document->path = away / "score.pdf";  // a folder that is not there (yet)
+  sidecar::sync_to_doc(stroke_on(0, "pending"), *app->annotations->doc);
+  app->board->toasts.clear();
+  ::testing::internal::CaptureStderr();
+  frame_testing::run_periodic_save(h, *app);
+  frame_testing::run_periodic_save(h, *app);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string line = std::string(document_actions::autosave::kFailureLine) + "No such file or directory\n";
+  std::size_t lines = 0;
+  for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << err;
+  EXPECT_EQ(std::count(app->board->toasts.begin(), app->board->toasts.end(),
+                       std::string(document_actions::autosave::kFailureToast)),
+            1);
+  EXPECT_FALSE(app->board->autosave.saved_marks_digest == document_actions::autosave::marks_digest(*app->annotations->doc));
+  fs::create_directories(away);
+  frame_testing::run_periodic_save(h, *app);
+  EXPECT_TRUE(fs::exists(away / "score.zorv"));
+  EXPECT_FALSE(fs::exists(away / "score.zorv.part"));
+  EXPECT_EQ(app->board->autosave.saved_marks_digest, document_actions::autosave::marks_digest(*app->annotations->doc));
+}
+
 // The close's save writes the sidecar before the window goes.
 TEST_F(BoardFrameTest, ClosingTheWindowWritesTheSidecarFirst) {
   sh::Harness& h = shared_harness();
