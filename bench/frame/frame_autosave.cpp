@@ -58,11 +58,8 @@ void autosave_figure(int runs, const fs::path& dir) {
 }
 
 // The save that does write: a document of 12,000 strokes gains one stroke before each save, so each
-// autosave encodes, writes and renames the whole sidecar (with a 1 MB PDF inside). Two ways, in
-// turn within each run: waited for on the calling thread (as leaving a document does), and
-// handed to a thread of its own (as the window's periodic save does for a local score), whose
-// time is what the calling thread spends before it goes on; its write is waited for outside the
-// timing, before the next save.
+// autosave encodes, writes and renames the whole sidecar (with a 1 MB PDF inside) on the calling
+// thread, as the window's periodic save and leaving a document do.
 void changed_autosave_figure(int runs, const fs::path& dir) {
   namespace as = client::document_actions::autosave;
   platform::crdt::Doc doc(12);
@@ -85,29 +82,21 @@ void changed_autosave_figure(int runs, const fs::path& dir) {
     one.strokes[st.id] = st;
     client::sidecar::sync_to_doc(one, doc);
   };
-  bench::Paired waited, handed;
+  bench::Paired waited;
   std::size_t sink = 0;
   for (int r = 0; r < runs; ++r) {
     add_one();
     auto t = bench::Clock::now();
     if (as::autosave_annotations(state, in, kQuiet) != as::AutosaveResult::Written) std::abort();
     const double sync_ms = bench::ms_since(t);
-    add_one();
-    t = bench::Clock::now();
-    if (as::autosave_annotations_soon(state, in, kQuiet) != as::AutosaveResult::Handed) std::abort();
-    const double handed_ms = bench::ms_since(t);
-    if (!as::take_written(state, kQuiet, /*wait=*/true) || state.handed) std::abort();
     t = bench::Clock::now();
     sink += doc.encode_state_as_update_v1().size();
     const double ref = bench::ms_since(t);
     waited.add(sync_ms, ref);
-    handed.add(handed_ms, ref);
   }
-  std::printf("autosave, one stroke added to 12000, waited for: %s ms; handed to its thread: %s ms on the caller; "
-              "encoding the update alone: %s ms; ratios %s and %s (%d runs)%s\n",
-              bench::show(bench::spread(waited.ours), 3).c_str(), bench::show(bench::spread(handed.ours), 3).c_str(),
-              bench::show(bench::spread(waited.ref), 3).c_str(), bench::show(waited.ratio(), 3).c_str(),
-              bench::show(handed.ratio(), 3).c_str(), runs, sink ? "" : " ");
+  std::printf("autosave, one stroke added to 12000: %s ms; encoding the update alone: %s ms; ratio %s (%d runs)%s\n",
+              bench::show(bench::spread(waited.ours), 3).c_str(), bench::show(bench::spread(waited.ref), 3).c_str(),
+              bench::show(waited.ratio(), 3).c_str(), runs, sink ? "" : " ");
 }
 
 }  // namespace frame_bench

@@ -183,11 +183,6 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
        [&f](PdfViewerApp&, const board::Deps& d) { return d->canvas_inputs(f).clearance.tool_settings_shown; }},
       {"canvas: the options bar hidden", [](PdfViewerApp& x) { x.history->config.show_tool_settings = false; },
        [&f](PdfViewerApp&, const board::Deps& d) { return !d->canvas_inputs(f).clearance.tool_settings_shown; }},
-      {"autosave: a failed write's toast is the board's", [](PdfViewerApp& x) { x.board->toasts.clear(); },
-       [](PdfViewerApp& x, const board::Deps& d) {
-         d->autosave_outlets().toast("Could not save.");
-         return !x.board->toasts.empty() && x.board->toasts.back() == "Could not save.";
-       }},
       {"the application's command queue", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const board::Deps& d) { return &d->queue() == x.commands.get(); }},
       {"the page view's switch is the board's and is saved in the settings", [](PdfViewerApp& x) { x.mode = mode::Dashboard{}; },

@@ -32,15 +32,9 @@ bool all_pages_arrived(const PdfViewerApp& app) {
   return load.channel == nullptr;
 }
 
-bool run_periodic_save(sh::Harness& h, PdfViewerApp& app) {
+void run_periodic_save(sh::Harness& h, PdfViewerApp& app) {
   h.advance(std::chrono::seconds(31));
   h.run_frame(app);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (app.board->autosave.handed && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    h.run_frame(app);
-  }
-  return !app.board->autosave.handed;
 }
 
 bool run_until_pages(sh::Harness& h, PdfViewerApp& app) {

@@ -32,9 +32,8 @@ bool all_pages_arrived(const PdfViewerApp& app);
 // their rectangles stay where the pages are.
 bool run_until_pages(sh::Harness& h, PdfViewerApp& app);
 
-// The window's periodic save runs (the fake clock moved past its 30 s), and frames run until the
-// sidecar write it handed to its thread has been told; false when it is not told within 30 s.
-bool run_periodic_save(sh::Harness& h, PdfViewerApp& app);
+// The window's periodic save runs: the fake clock moves past its 30 s and one frame runs.
+void run_periodic_save(sh::Harness& h, PdfViewerApp& app);
 
 // The point at (u, v) of a drawn page, in fractions of its width and height.
 sh::Vec2 on_page(const PdfViewerApp& app, std::size_t page, float u, float v);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -234,127 +233,6 @@ TEST_F(AutosaveTest, APdfThatCanNoLongerBeReadLeavesTheSidecarAsItWas) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines.front().find("the PDF could not be read back from its file"), std::string::npos) << lines.front();
   EXPECT_EQ(test_slurp(zorv()), before);
-}
-
-// The periodic save's write on a thread of its own: the sidecar it leaves is byte for byte the one
-// the waited-for save writes, the state learns of it once it is told, and a failure is told as a
-// waited-for one is.
-TEST_F(AutosaveTest, AWriteOnItsOwnThreadLeavesTheSidecarTheWaitedOneWrites) {
-  for (int i = 0; i < 40; ++i) add_stroke(doc, "s" + std::to_string(i));
-  ASSERT_EQ(run(), AutosaveResult::Written);
-  const std::string waited = test_slurp(zorv());
-  fs::remove(zorv());
-  state = AutosaveState{};
-  noted.clear();
-
-  ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
-  ASSERT_TRUE(state.handed.has_value());
-  EXPECT_FALSE(state.saved_marks_digest.has_value()) << "nothing is known saved before the write is told";
-  ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
-  EXPECT_FALSE(state.handed.has_value());
-  EXPECT_EQ(state.saved_marks_digest, marks_digest(doc));
-  EXPECT_EQ(noted, std::vector<fs::path>{zorv()});
-  EXPECT_EQ(test_slurp(zorv()), waited);
-  EXPECT_EQ(leftovers(), 0u);
-  EXPECT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Unchanged);
-  EXPECT_FALSE(take_written(state, outlets(), /*wait=*/true)) << "an unchanged document hands nothing";
-}
-
-// After a save the window's thread encodes only what the document gained (and its deletions); the
-// write's thread rebuilds the whole from the update saved last. Strokes added, a stroke erased and
-// all of them erased each reach the sidecar as the waited save writes them; a document no write
-// touched since is unchanged without any encoding, and one that wrote nothing new hands a write
-// that finds it unchanged and writes nothing.
-TEST_F(AutosaveTest, AHandedWriteOfWhatWasGainedLeavesTheSidecarTheWaitedOneWrites) {
-  for (int i = 0; i < 30; ++i) add_stroke(doc, "s" + std::to_string(i));
-  ASSERT_EQ(run(), AutosaveResult::Written);
-  const auto strokes_in = [&](const fs::path& file) {
-    std::vector<std::string> ids;
-    auto loaded = sidecar::load_sidecar(file);
-    EXPECT_TRUE(loaded) << loaded.error();
-    if (loaded)
-      for (const auto& [id, stroke] : loaded->strokes) ids.push_back(id);
-    return ids;
-  };
-  const std::vector<std::function<void()>> changes = {
-      [&] {
-        add_stroke(doc, "later-1");
-        add_stroke(doc, "later-2");
-      },
-      [&] {
-        auto map = doc.get_or_insert_map("strokes_map");
-        auto txn = doc.transact_mut();
-        ASSERT_TRUE(txn);
-        ASSERT_TRUE(map.remove(*txn, "s7"));
-        txn->commit();
-      },
-      [&] { erase_all_strokes(doc); },
-  };
-  for (std::size_t c = 0; c < changes.size(); ++c) {
-    SCOPED_TRACE(c);
-    changes[c]();
-    ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
-    ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
-    const std::vector<std::string> handed = strokes_in(zorv());
-    // The waited save from a state that knows nothing writes the document whole.
-    AutosaveState fresh;
-    const fs::path elsewhere = dir / "waited" / "score.pdf";
-    fs::create_directories(elsewhere.parent_path());
-    AutosaveInput in = input();
-    in.path = elsewhere;
-    ASSERT_EQ(autosave_annotations(fresh, in, outlets()), AutosaveResult::Written);
-    EXPECT_EQ(handed, strokes_in(dir / "waited" / "score.zorv"));
-    EXPECT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Unchanged);
-    EXPECT_FALSE(state.handed.has_value());
-  }
-  EXPECT_TRUE(strokes_in(zorv()).empty());
-  // A write transaction that changed nothing: the thread finds the same document and writes nothing.
-  const auto written = fs::last_write_time(zorv());
-  noted.clear();
-  {
-    auto txn = doc.transact_mut();
-    ASSERT_TRUE(txn);
-    txn->commit();
-  }
-  ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
-  ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
-  EXPECT_TRUE(noted.empty());
-  EXPECT_EQ(fs::last_write_time(zorv()), written);
-}
-
-TEST_F(AutosaveTest, AWaitedSaveAfterAHandedOneLeavesTheNewestMarks) {
-  add_stroke(doc, "first");
-  ASSERT_EQ(autosave_annotations_soon(state, input(), outlets()), AutosaveResult::Handed);
-  add_stroke(doc, "second");
-  // Leaving the document waits for the handed write, then writes what the document holds now.
-  EXPECT_EQ(run(), AutosaveResult::Written);
-  EXPECT_FALSE(state.handed.has_value());
-  EXPECT_EQ(noted, (std::vector<fs::path>{zorv(), zorv()}));
-  auto loaded = sidecar::load_sidecar(zorv());
-  ASSERT_TRUE(loaded) << loaded.error();
-  EXPECT_EQ(loaded->strokes.count("first"), 1u);
-  EXPECT_EQ(loaded->strokes.count("second"), 1u);
-  EXPECT_EQ(state.saved_marks_digest, marks_digest(doc));
-}
-
-TEST_F(AutosaveTest, AHandedWriteThatFailsIsToldAsAWaitedOneIs) {
-  AutosaveInput in = input();
-  in.path = dir / "missing" / "score.pdf";
-  add_stroke(doc, "s1");
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    ASSERT_EQ(autosave_annotations_soon(state, in, outlets()), AutosaveResult::Handed) << attempt;
-    ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true)) << attempt;
-  }
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].rfind(std::string(kFailureLine), 0), 0u) << lines[0];
-  EXPECT_EQ(toasts.size(), 1u);
-  EXPECT_FALSE(state.failure.empty());
-  EXPECT_FALSE(state.saved_marks_digest.has_value()) << "a failed write is tried again";
-  fs::create_directory(dir / "missing");
-  ASSERT_EQ(autosave_annotations_soon(state, in, outlets()), AutosaveResult::Handed);
-  ASSERT_TRUE(take_written(state, outlets(), /*wait=*/true));
-  EXPECT_TRUE(state.failure.empty());
-  EXPECT_TRUE(fs::exists(dir / "missing" / "score.zorv"));
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneEras
     EXPECT_EQ(stored.begin()->second.page_index, 1);
 
     // The autosave writes what is left beside the PDF.
-    ASSERT_TRUE(frame_testing::run_periodic_save(h, *app));
+    frame_testing::run_periodic_save(h, *app);
     ASSERT_TRUE(fs::exists(docs / "score.zorv"));
     holder.reset();
   }

@@ -78,8 +78,8 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
     h.run_frame(*app);  // the save slot ran: nothing marked, no file
     EXPECT_FALSE(fs::exists(docs / "score.zorv"));
     sidecar::sync_to_doc(stroke_on(1, "kept"), *app->annotations->doc);
-    // The periodic save hands the write to a thread of its own; a later frame tells it.
-    ASSERT_TRUE(frame_testing::run_periodic_save(h, *app));
+    // The periodic save writes the sidecar within the frame whose save slot runs it.
+    frame_testing::run_periodic_save(h, *app);
     ASSERT_TRUE(fs::exists(docs / "score.zorv"));
     EXPECT_EQ(app->board->autosave.saved_marks_digest,
               document_actions::autosave::marks_digest(*app->annotations->doc));
@@ -97,15 +97,42 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
   EXPECT_EQ(fs::last_write_time(docs / "score.zorv"), written);
 }
 
-// The close's save hands the sidecar to its thread like every periodic one; the window goes only
-// once it is on disk and told.
-TEST_F(BoardFrameTest, ClosingTheWindowWaitsForTheSidecarItsLastSaveHanded) {
+// A sidecar that cannot be written is told on the standard error at every periodic save, the toast
+// once, and the next save after the folder is back writes it.
+TEST_F(BoardFrameTest, AnAutosaveThatCannotWriteSaysSoAndTriesAgain) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const fs::path away = docs / "away";
+  app->document->path = away / "score.pdf";  // a folder that is not there (yet)
+  sidecar::sync_to_doc(stroke_on(0, "pending"), *app->annotations->doc);
+  app->board->toasts.clear();
+  ::testing::internal::CaptureStderr();
+  frame_testing::run_periodic_save(h, *app);
+  frame_testing::run_periodic_save(h, *app);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string line = std::string(document_actions::autosave::kFailureLine) + "No such file or directory\n";
+  std::size_t lines = 0;
+  for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++lines;
+  EXPECT_EQ(lines, 2u) << err;
+  EXPECT_EQ(std::count(app->board->toasts.begin(), app->board->toasts.end(),
+                       std::string(document_actions::autosave::kFailureToast)),
+            1);
+  EXPECT_FALSE(app->board->autosave.saved_marks_digest == document_actions::autosave::marks_digest(*app->annotations->doc));
+  fs::create_directories(away);
+  frame_testing::run_periodic_save(h, *app);
+  EXPECT_TRUE(fs::exists(away / "score.zorv"));
+  EXPECT_FALSE(fs::exists(away / "score.zorv.part"));
+  EXPECT_EQ(app->board->autosave.saved_marks_digest, document_actions::autosave::marks_digest(*app->annotations->doc));
+}
+
+// The close's save writes the sidecar before the window goes.
+TEST_F(BoardFrameTest, ClosingTheWindowWritesTheSidecarFirst) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   for (int i = 0; i < 200; ++i) sidecar::sync_to_doc(stroke_on(i % 3, "closing-" + std::to_string(i)), *app->annotations->doc);
   h.close(*app);
-  EXPECT_FALSE(app->board->autosave.handed.has_value());
   EXPECT_EQ(app->board->autosave.saved_marks_digest, document_actions::autosave::marks_digest(*app->annotations->doc));
   auto saved = sidecar::load_sidecar(docs / "score.zorv");
   ASSERT_TRUE(saved) << saved.error();

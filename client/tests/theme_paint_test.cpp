@@ -120,6 +120,111 @@ TEST(ThemeWood, GrainLimitsAndDeterminism) {
   EXPECT_EQ(std::get<LineShape>(g[0]).a, (Vec2{2, 1}));
 }
 
+// One grain worked out by hand: a 64 × 40 rectangle (inset to 60 × 36, scale 1, square corners).
+// Lines fall at 7, 11, 20.56, 26.69, 38.37, 46.62 and 51.43; only the gaps after lines 2 and 3 get
+// a band; two rays. Every number below comes from the grain's rules, not from running it.
+TEST(ThemeWood, AGrainWorkedOutByHand) {
+  const Shapes g = vertical_grain({{0, 0}, {64, 40}}, {1.0f, false, false, false}, 0, 0);
+  ASSERT_EQ(g.size(), 2u + 2 * 7 + 2 * 2);  // bands, halo and line per grain line, rays with highlights
+  struct PathCase {
+    const char* what;
+    std::size_t at;
+    float x_first, y_first, y_last, width;
+    Color32 color;
+  };
+  const PathCase paths[] = {
+      // centre 23.62, width 0.8 × 6.12, band colour at alpha round(5 + 6 × 0.80968) = 10
+      {"band between lines 2 and 3", 0, 24.1951f, 4.94984f, 35.05016f, 4.89969f, rgba(7, 5, 3, 10)},
+      // centre 32.53, alpha round(5 + 6 × 0.37952) = 7
+      {"band between lines 3 and 4", 1, 0, 0, 0, 9.34953f, rgba(5, 4, 2, 7)},
+      // line 0: width 0.7 + 1.3 × 0.31 = 1.103; A = 11 + 10 × 0.67 = 17.7: halo round(A / 4) = 4, line 18
+      {"halo of line 0", 2, 0, 0, 0, 3 * 1.103f, rgba(2, 2, 1, 4)},
+      {"line 0", 3, 0, 0, 0, 1.103f, rgba(11, 7, 3, 18)},
+  };
+  for (const PathCase& c : paths) {
+    const auto* p = std::get_if<PathShape>(&g[c.at]);
+    ASSERT_NE(p, nullptr) << c.what;
+    ASSERT_EQ(p->points.size(), 15u) << c.what;
+    EXPECT_FALSE(p->closed) << c.what;
+    EXPECT_EQ(p->fill, kTransparent) << c.what;
+    EXPECT_NEAR(p->stroke.width, c.width, 1e-4) << c.what;
+    EXPECT_EQ(p->stroke.color, c.color) << c.what;
+    if (c.y_last > 0) {
+      EXPECT_NEAR(p->points.front().x, c.x_first, 1e-3) << c.what;
+      EXPECT_NEAR(p->points.front().y, c.y_first, 1e-3) << c.what;
+      EXPECT_NEAR(p->points.back().y, c.y_last, 1e-3) << c.what;
+    }
+  }
+  // Line 0's middle point: y = 20, x = 7 + 1.6 sin(18 / 58) + 0.4 sin(18 / 21).
+  EXPECT_NEAR(std::get<PathShape>(g[3]).points[7].x, 7.79101f, 1e-3);
+  EXPECT_NEAR(std::get<PathShape>(g[3]).points[7].y, 20.0f, 1e-3);
+  struct LineCase {
+    const char* what;
+    std::size_t at;
+    Vec2 a, b;
+    Stroke stroke;
+  };
+  // Rays at y = 2.5 + 35 × (k + 0.5) / 2; ray 0 is 26.6 long from 12 + 0.13 × 13.4; the highlight
+  // 2 in from each end and 1.2 above.
+  const LineCase lines[] = {
+      {"ray 0", 16, {13.742f, 11.25f}, {40.342f, 11.25f}, {2.2f, rgba(6, 4, 2, 9)}},
+      {"highlight 0", 17, {15.742f, 10.05f}, {38.342f, 10.05f}, {0.6f, rgba(110, 110, 110, 110)}},
+      {"ray 1", 18, {33.99716f, 28.75f}, {49.13818f, 28.75f}, {2.2f, rgba(6, 4, 2, 9)}},
+  };
+  for (const LineCase& c : lines) {
+    const auto* l = std::get_if<LineShape>(&g[c.at]);
+    ASSERT_NE(l, nullptr) << c.what;
+    EXPECT_NEAR(l->a.x, c.a.x, 1e-3) << c.what;
+    EXPECT_NEAR(l->a.y, c.a.y, 1e-3) << c.what;
+    EXPECT_NEAR(l->b.x, c.b.x, 1e-3) << c.what;
+    EXPECT_NEAR(l->b.y, c.b.y, 1e-3) << c.what;
+    EXPECT_NEAR(l->stroke.width, c.stroke.width, 1e-5) << c.what;
+    EXPECT_EQ(l->stroke.color, c.stroke.color) << c.what;
+  }
+
+  // Dark wood at strength 3 with the bevel at full hover: line 0 at A = 53.1 (halo 13), no
+  // highlights, and the bevel's three outlines at (22 + 10) × 3, (8 + 4) × 3 and 4 × 3.
+  const Shapes d = vertical_grain({{0, 0}, {64, 40}}, {3.0f, false, true, true}, 0, 1);
+  ASSERT_EQ(d.size(), 2u + 2 * 7 + 2 + 3);
+  EXPECT_EQ(std::get<PathShape>(d[2]).stroke.color, rgba(4, 2, 0, 13));
+  EXPECT_EQ(std::get<PathShape>(d[3]).stroke.color, rgba(15, 8, 2, 53));
+  EXPECT_EQ(std::get<LineShape>(d[16]).stroke.color, rgba(8, 5, 1, 27));  // dark ray at 27
+  const RectShape bevels[] = {
+      {{{2.75f, 2.75f}, {61.25f, 37.25f}}, 0, kTransparent, {1.5f, rgba(56, 34, 11, 96)}},
+      {{{5, 5}, {59, 35}}, 0, kTransparent, {3, rgba(21, 13, 4, 36)}},
+      {{{8.5f, 8.5f}, {55.5f, 31.5f}}, 0, kTransparent, {4, rgba(7, 4, 1, 12)}},
+  };
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(std::get<RectShape>(d[d.size() - 3 + i]), bevels[i]) << "bevel " << i;
+}
+
+// The lines a wooden key gets over its grain, for a key at rest and a pressed one (80 × 30,
+// corners 6: the lines run from 6 to 74).
+TEST(ThemeWood, AKeysLinesByItsFill) {
+  struct Case {
+    Color32 fill;
+    std::vector<LineShape> lines;
+  };
+  const Case cases[] = {
+      {rgb(234, 219, 192),
+       {{{6, 1.5f}, {74, 1.5f}, {1, rgba(150, 150, 150, 150)}},
+        {{6, 28.5f}, {74, 28.5f}, {1.2f, rgba(30, 18, 5, 70)}},
+        {{6, 30.75f}, {74, 30.75f}, {1, rgba(13, 8, 3, 40)}}}},
+      {rgb(222, 204, 172),
+       {{{6, 2}, {74, 2}, {2, rgba(39, 23, 7, 90)}}, {{6, 28.5f}, {74, 28.5f}, {1, rgba(90, 90, 90, 90)}}}},
+  };
+  for (const Case& c : cases) {
+    const RectShape key{{{0, 0}, {80, 30}}, 6, c.fill, {1, rgb(200, 182, 154)}};
+    const auto wood = wood_key_shapes(key);
+    ASSERT_TRUE(wood.has_value());
+    EXPECT_EQ(std::get<RectShape>(wood->front()), key) << "the key itself comes first";
+    const Shapes grain = grain_shapes(vertical_grain({{0, 0}, {30, 80}}, {2.2f, true, false, false}, 6, 0));
+    ASSERT_EQ(wood->size(), 1 + grain.size() + c.lines.size());
+    EXPECT_TRUE(std::equal(grain.begin(), grain.end(), wood->begin() + 1)) << "then the transposed grain";
+    for (std::size_t i = 0; i < c.lines.size(); ++i)
+      EXPECT_EQ(std::get<LineShape>((*wood)[1 + grain.size() + i]), c.lines[i]) << "line " << i;
+  }
+}
+
 TEST(ThemeWood, KeysSheetsAndPlaques) {
   RectShape key{{{0, 0}, {80, 30}}, 6, rgb(234, 219, 192), {1, rgb(200, 182, 154)}};
   EXPECT_TRUE(wood_key_shapes(key).has_value());

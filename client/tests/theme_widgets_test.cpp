@@ -1931,6 +1931,37 @@ TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
   EXPECT_EQ(c, rgb(148, 85, 23)) << "looking changes nothing";
 }
 
+// The header row begins at the popup's margin (6) and is the interactive height (22) high; the
+// rule follows it after one item spacing (6): at 34 below the popup's top, and nowhere lower.
+TEST(ThemeColourPicker, TheHeaderStartsAtThePopupsMargin) {
+  Harness h;
+  Color32 c = rgb(148, 85, 23);
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
+  };
+  h.frame(body);
+  h.click({53, 49}, body);
+  h.frame(body);
+  const ImGuiWindow* popup = ImGui::FindWindowByName("##colour_popup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FLOAT_EQ(popup->Pos.y, 58) << "below the swatch";
+  // The rule's vertices carry its colour's stored bytes.
+  const auto rule_vertices = [&](float from, float to) {
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == IM_COL32(90, 73, 18, 40) && v.pos.y >= popup->Pos.y + from && v.pos.y < popup->Pos.y + to &&
+            v.pos.x >= popup->Pos.x && v.pos.x < popup->Pos.x + popup->Size.x)
+          ++n;
+    return n;
+  };
+  EXPECT_GT(rule_vertices(33.5f, 35.5f), 0);
+  EXPECT_EQ(rule_vertices(0, 33.5f), 0);
+  EXPECT_EQ(rule_vertices(35.5f, popup->Size.y), 0);
+}
+
 // One frame by hand after a first one, so that the wood pass can run between the widgets and the
 // render; a window at the top left is begun (end it, then run the pass and render).
 void begin_frame_by_hand(Harness& h) {

@@ -339,9 +339,6 @@ class PdfViewerApp : public platform::shell::App {
   // Whether this user sees a mark of this id by this author: not by a blocked author, not a
   // private comment of someone else, not left out by the View menu's filters (app/board_calls.cpp).
   bool shows_markup(std::string_view id, std::string_view author) const;
-  // The same for the window's periodic save, which does not wait for the disk: the sidecar is
-  // written on a thread of its own, and what came of it is told at the end of a later frame.
-  void autosave_annotations_soon();
   // Back to the dashboard from a local document: its marks are saved first, then the document,
   // its pages and the autosave's memory of it go (app/documents_calls.cpp).
   void return_to_dashboard();

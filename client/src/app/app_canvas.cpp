@@ -34,7 +34,7 @@ void PdfViewerApp::reopen_first_history_item() {
 }
 
 void PdfViewerApp::save(platform::shell::Storage&) {
-  autosave_annotations_soon();
+  autosave_annotations();
   // The window's periodic save runs between two frames: the settings it touches (the item's last
   // use and zoom) are written once, before it returns.
   bool asked = false;
@@ -52,8 +52,6 @@ void PdfViewerApp::save(platform::shell::Storage&) {
 }
 
 void PdfViewerApp::on_exit() {
-  // The close's save handed the sidecar to its thread: it is waited for and told before the window
-  // goes (and anything newer written).
   if (board && annotations) autosave_annotations();
   // A quit signal asks nobody: marks the save could not write are kept aside for the next start.
   if (board && annotations) documents::keep_unsaved_marks(*this);

@@ -138,11 +138,6 @@ void PdfViewerApp::autosave_annotations() {
   document_actions::autosave::autosave_annotations(board->autosave, autosave_input(*this), AppAutosaveOutlets(*this));
 }
 
-void PdfViewerApp::autosave_annotations_soon() {
-  document_actions::autosave::autosave_annotations_soon(board->autosave, autosave_input(*this),
-                                                        AppAutosaveOutlets(*this));
-}
-
 std::array<float, 4> PdfViewerApp::clear_color() const {
   return {9.0f / 255.0f, 9.0f / 255.0f, 9.0f / 255.0f, 180.0f / 255.0f};
 }
@@ -576,7 +571,7 @@ namespace {
 class AppBoard final : public board::Host {
  public:
   explicit AppBoard(PdfViewerApp& app)
-      : app_(app), calls_(app), canvas_(app), autosave_(app), menu_(markup_menu_calls::deps(app)) {}
+      : app_(app), calls_(app), canvas_(app), menu_(markup_menu_calls::deps(app)) {}
   BoardInputs inputs() const override { return board_calls::inputs(app_, calls_); }
   std::string me() const override { return app_.local_participant_name(); }
   std::string user() const override { return app_.local_user(); }
@@ -593,7 +588,6 @@ class AppBoard final : public board::Host {
   CanvasInputs canvas_inputs(platform::shell::Frame& f) const override {
     return board_calls::canvas_inputs(app_, canvas_, f);
   }
-  const document_actions::autosave::AutosaveOutlets& autosave_outlets() const override { return autosave_; }
   void toggle_page_view() const override { (void)app_.toggle_page_view_mode(); }
   bool step_page(bool forward) const override { return app_.step_page(forward); }
   bool delete_selection() const override { return delete_picked_or_selected(app_); }
@@ -629,7 +623,6 @@ class AppBoard final : public board::Host {
   PdfViewerApp& app_;
   const AppBoardCalls calls_;
   const AppCanvas canvas_;
-  const AppAutosaveOutlets autosave_;
   const ::client::markup_menu::Deps menu_;
 };
 

@@ -146,14 +146,6 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.fill("end of frame", [&b, deps](platform::shell::Frame& f) {
     const BoardInputs in = deps->inputs();
     asking(deps, [&](Out& out) { end_of_frame(b, in, out, f); });
-    // A sidecar written on its own thread is told once it has ended: the library's note of it,
-    // or the failure's toast.
-    if (b.autosave.handed) {
-      if (document_actions::autosave::take_written(b.autosave, deps->autosave_outlets(), /*wait=*/false))
-        f.request_repaint();
-      else
-        f.request_repaint_after(std::chrono::milliseconds(100));
-    }
   });
   fill(b, deps, slots, "woodwork", paint_woodwork);
   fill(b, deps, slots, "full glyph set", take_full_fonts);

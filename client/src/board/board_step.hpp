@@ -125,9 +125,6 @@ class Host {
   virtual canvas::pedal::KeyGate pedal_gate(platform::shell::Frame& f) const = 0;
   // What the central canvas reads besides, for a frame that draws the board.
   virtual CanvasInputs canvas_inputs(platform::shell::Frame& f) const = 0;
-  // Where a sidecar written on its own thread is told once it has ended (the library's note of
-  // it, or the failure's toast).
-  virtual const document_actions::autosave::AutosaveOutlets& autosave_outlets() const = 0;
   // The page view switched between one page and spreads (saved when the user's own mode changed),
   // and the mark picked or selected deleted (a staff's note first; true when the marks changed):
   // the tools that carry them out sit above the board.

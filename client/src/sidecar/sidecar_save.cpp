@@ -60,7 +60,10 @@ base::Result<void> save_to_disk(SidecarState& state, const std::filesystem::path
         if (!buf.failure().empty()) return base::err(buf.failure());
         return r;
       },
-      base::AtomicWriteOptions{".part", true, system_error});
+      // The rename is the whole guarantee: the file is not flushed to stable storage first (an
+      // autosave comes again within half a minute, and a flush of a sidecar that carries its
+      // whole PDF would hold the window up for as long as the disk takes).
+      base::AtomicWriteOptions{".part", /*sync_each=*/false, system_error});
 }
 
 }  // namespace client::sidecar

@@ -345,7 +345,9 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     // The frame is the base style's popup frame; what is inside takes the picker's own style.
     draw_popup_frame({theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)}, 10);
     style_color_picker_popup();
-    ImGui::Dummy(ImVec2(210, 0));
+    // At least 210 wide: the content's extent grows without an item, whose spacing would push the
+    // header down from the popup's margin.
+    w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, w->DC.CursorPos.x + 210);
     render_color_picker_popup_header(color);
     // The picker edits the unmultiplied colour; ours is stored premultiplied.
     float a = color.a / 255.0f;
