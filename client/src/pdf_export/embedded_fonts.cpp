@@ -394,6 +394,8 @@ class EmbeddedFallback final : public EmbeddedFaces {
     }
   }
 
+  bool loaded(pdf_export::Face which) const override { return named_[static_cast<std::size_t>(which)] >= 0; }
+
   // Embeds the other faces the pages use, in the order they are listed. 0 on success.
   int embed_used() override {
     for (auto& f : faces_)
