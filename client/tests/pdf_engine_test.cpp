@@ -16,6 +16,7 @@
 #include "client/src/geometry/geometry.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/open_keeping.hpp"
+#include "client/src/pdf_search/pdf_search.hpp"
 #include "pdf_test_support.hpp"
 #include "tests/support/eventually.hpp"
 
@@ -317,6 +318,30 @@ TEST(PdfEngine, OneInstanceAtATimeAcrossThreads) {
   other.join();
   EXPECT_TRUE(bound.load());
   EXPECT_FALSE(engine_lock_held());
+}
+
+// A bind that fails reaches the user behind the prefix of the job that asked for it: opening a
+// score is a load, the search has its own.
+TEST(PdfEngine, EachCallerWordsAFailedBindWithItsOwnPrefix) {
+  auto held = bind_pdfium();
+  ASSERT_TRUE(held);
+  auto refused = bind_pdfium();  // this thread holds an instance: every bind on it fails
+  ASSERT_FALSE(refused);
+  const auto pdf = read_file(fixture("etude.pdf"));
+  struct Case {
+    const char* job;
+    base::Result<void> result;
+    std::string prefix;
+  };
+  auto searched = client::pdf_search::perform_search(pdf, "score");
+  const Case cases[] = {
+      {"opening a score", check_opens(pdf), "Pdfium Error: "},
+      {"the search", searched ? base::Result<void>() : base::err(searched.error()), "Failed to bind to pdfium: "},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.result) << c.job;
+    EXPECT_EQ(c.result.error(), c.prefix + refused.error()) << c.job;
+  }
 }
 
 TEST(PdfEngine, SkipSwitchAcceptsOnlyValidText) {

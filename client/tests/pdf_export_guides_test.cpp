@@ -78,6 +78,50 @@ TEST(GuideExport, SignRuns) {
 // "B♭7" centred on its point: the letter and the digit in Helvetica, the sign in the music face,
 // each run as wide and as high as its ink, placed left to right from the centre less half their
 // total width, each baseline half its run's height below the centre.
+// A face the page says did not load is never asked for, though the document could set the text
+// in it: its labels fall back to their Helvetica texts.
+TEST(GuideExport, APageSetsTextOnlyInTheFacesItSaysLoaded) {
+  FakeMusicFace faces(true);  // the music face writes "TslF9", the text face "TslF8"
+  struct Case {
+    const char* what;
+    bool music_ok, text_ok;
+    void (*write)(PageContent&, const InkPage&);
+    const char* expected;
+    const char* absent;
+  };
+  const auto violin = +[](PageContent& out, const InkPage& page) { violin_stamps(out, page); };
+  const auto guide_text = +[](PageContent& out, const InkPage& page) {
+    GuideLayout layout;
+    layout.texts.push_back({"B\u266D7", {300, 100}, 20});
+    guide_layout(out, page, layout, {0, 0, 0, 255});
+  };
+  const Case cases[] = {
+      {"bowed-string stamps, music face loaded", true, true, violin, "/TslF9 ", "(,) Tj"},
+      {"bowed-string stamps, music face missing", false, true, violin, "(,) Tj", "/TslF9 "},
+      {"bowed-string stamps, text face missing", true, false, violin, "(Fr.) Tj", "/TslF8 "},
+      {"barre label, text face loaded", true, true, barres, "/TslF8 ", "(1/2 ) Tj"},
+      {"barre label, text face missing", true, false, barres, "(1/2 ) Tj", "/TslF8 "},
+      {"guide text, music face loaded", true, true, guide_text, "<0041> Tj", "(?) Tj"},
+      {"guide text, music face missing", false, true, guide_text, "(?) Tj", "/TslF9 "},
+  };
+  for (const Case& c : cases) {
+    sidecar::SidecarState s;
+    vs::ViolinStampData retake, frog;
+    retake.symbol = vs::ViolinSymbol::Retake;
+    frog.symbol = vs::ViolinSymbol::Frog;
+    frog.pos = {0.5f, 0.5f};
+    s.violin_stamps["r"] = retake;
+    s.violin_stamps["f"] = frog;
+    s.barres["b"] = model::BarreData{"b", "", 0, {0.2f, 0.5f}, {0.4f, 0.5f}, "\u00BD", {0, 0, 0, 255}, 2};
+    PageContent out;
+    out.set_fallback(&faces);
+    c.write(out, ink_page(s, 600, 800, 1, 0, c.music_ok, true, c.text_ok));
+    const std::string& ops = out.operators();
+    EXPECT_NE(ops.find(c.expected), std::string::npos) << c.what << "\n" << ops;
+    EXPECT_EQ(ops.find(c.absent), std::string::npos) << c.what << "\n" << ops;
+  }
+}
+
 TEST(GuideExport, GuideTextRunsAreCentredTogether) {
   sidecar::SidecarState s;
   GuideLayout layout;
@@ -85,7 +129,7 @@ TEST(GuideExport, GuideTextRunsAreCentredTogether) {
   FakeMusicFace face;
   PageContent out;
   out.set_fallback(&face);
-  guide_layout(out, InkPage{s, 600, 800, 1, 0}, layout, {0, 0, 0, 255});
+  guide_layout(out, ink_page(s, 600, 800, 1, 0), layout, {0, 0, 0, 255});
   const float letter = 0.5f * 20, sign = 0.4f * 20;  // the ink widths
   const float total = letter + sign + letter;
   const float x0 = 300 - total / 2, y = 700;
@@ -108,7 +152,7 @@ TEST(GuideExport, AFallbackRunIsMeasuredInItsOwnFace) {
   layout.texts.push_back({"C\u03947", {300, 100}, 20});
   PageContent out;
   out.set_fallback(&face);
-  guide_layout(out, InkPage{s, 600, 800, 1, 0}, layout, {0, 0, 0, 255});
+  guide_layout(out, ink_page(s, 600, 800, 1, 0), layout, {0, 0, 0, 255});
   const float w = 1.4f * 20, h = 0.7f * 20;
   EXPECT_NE(out.operators().find(xy(300 - w / 2, 700 - h / 2) + " Td\n<00440045> Tj"), std::string::npos)
       << out.operators();
@@ -128,7 +172,7 @@ TEST(GuideExport, ViolinLabelsAreCentredByTheirInk) {
     FakeMusicFace face(true);
     PageContent out;
     out.set_fallback(&face);
-    violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+    violin_stamps(out, ink_page(s, 600, 800, 1, 0));
     EXPECT_NE(out.operators().find(xy(ax - 0.7f * size / 2, ay - 0.6f * size / 2) + " Td\n<0042> Tj"),
               std::string::npos)
         << out.operators();
@@ -137,7 +181,7 @@ TEST(GuideExport, ViolinLabelsAreCentredByTheirInk) {
     FakeMusicFace helvetica_only;
     PageContent out;
     out.set_fallback(&helvetica_only);
-    violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+    violin_stamps(out, ink_page(s, 600, 800, 1, 0));
     const float w = (0.6f * 3 - 0.1f) * size, h = 0.7f * size;
     EXPECT_NE(out.operators().find(xy(ax - w / 2, ay - h / 2) + " Td\n(Fr.) Tj"), std::string::npos)
         << out.operators();
@@ -152,7 +196,7 @@ TEST(GuideExport, DashesBandsAndDots) {
   layout.strokes.push_back({{{0, 0}, {20, 0}}, 0.5f, true});
   layout.strokes.push_back({{{100, 0}, {105, 0}, {105, 5}}, 0.5f, true});
   PageContent out;
-  guide_layout(out, InkPage{s, 600, 800, 1, 0}, layout, {0, 0, 0, 255});
+  guide_layout(out, ink_page(s, 600, 800, 1, 0), layout, {0, 0, 0, 255});
   const auto& ops = out.operators();
   EXPECT_EQ(count(ops, " m\n"), 3u + 2u) << ops;
   for (float x : {0.f, 7.f, 14.f}) EXPECT_NE(ops.find(xy(x, 800) + " m"), std::string::npos) << x << "\n" << ops;
@@ -166,7 +210,7 @@ TEST(GuideExport, DashesBandsAndDots) {
   dot.dots.push_back({{200, 100}, 10});
   dot.bands.push_back({0, 0, 40, 20, {255, 0, 0, 128}});
   PageContent half;
-  guide_layout(half, InkPage{s, 600, 800, 2, 0}, dot, {0, 0, 255, 255});
+  guide_layout(half, ink_page(s, 600, 800, 2, 0), dot, {0, 0, 255, 255});
   EXPECT_EQ(count(half.operators(), " l\n"), 24u + 3u);
   EXPECT_NE(half.operators().find(xy(105, 750) + " m"), std::string::npos) << half.operators();
   EXPECT_NE(half.operators().find(xy(20, 790) + " l"), std::string::npos) << half.operators();
@@ -183,7 +227,7 @@ TEST(GuideExport, ViolinCirclesAreTracedInShapeUnits) {
   s.violin_stamps["v"].size = 20;
   s.violin_stamps["v"].pos = {0.5f, 0.5f};  // A = (300, 400); radius 0.5 s = 10
   PageContent out;
-  violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+  violin_stamps(out, ink_page(s, 600, 800, 1, 0));
   const auto& ops = out.operators();
   const auto first = ops.find(xy(310, 400) + " m"), top = ops.find(xy(300, 390) + " l"),
              bottom = ops.find(xy(300, 410) + " l");
@@ -212,7 +256,7 @@ TEST(GuideExport, ViolinStampShapesAndHelveticaLabels) {
     s.violin_stamps["v"].symbol = c.symbol;
     s.violin_stamps["v"].size = 20;
     PageContent out;
-    violin_stamps(out, InkPage{s, 600, 800, 1, 0});
+    violin_stamps(out, ink_page(s, 600, 800, 1, 0));
     const auto& ops = out.operators();
     EXPECT_EQ(count(ops, " m\n"), c.paths) << c.shown << "\n" << ops;
     if (c.shown.empty()) {
@@ -241,8 +285,8 @@ TEST(GuideExport, StaffBarsInIdOrderAtTheirOwnSize) {
   s.staff_bars["b"] = b;
   s.staff_bars["a1"] = a1;
   PageContent one, two;
-  staff_bars(one, InkPage{s, 600, 800, 1, 0});
-  staff_bars(two, InkPage{s, 600, 800, 2, 0});
+  staff_bars(one, ink_page(s, 600, 800, 1, 0));
+  staff_bars(two, ink_page(s, 600, 800, 2, 0));
   EXPECT_EQ(one.operators(), two.operators());
   const auto& ops = one.operators();
   EXPECT_LT(ops.find("1 0 0 RG"), ops.find("0 0 1 RG")) << ops;

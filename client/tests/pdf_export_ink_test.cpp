@@ -85,7 +85,7 @@ class ArrowFallback final : public TextFallback {
 std::string write(const sidecar::SidecarState& s, float scale = 1, uint16_t page = 0, TextFallback* faces = nullptr) {
   PageContent out;
   if (faces) out.set_fallback(faces);
-  write_ink(out, InkPage{s, 600, 800, effective_ink_scale(scale), page});
+  write_ink(out, ink_page(s, 600, 800, effective_ink_scale(scale), page));
   return out.operators();
 }
 
@@ -161,7 +161,7 @@ TEST(InkExport, StrokesDotsAndScale) {
   s.strokes["other page"] = model::StrokeData{"o", "", 1, {{0, 0}, {1, 1}}, {0, 0, 0, 255}, 3};
   s.strokes["empty"] = model::StrokeData{"e", "", 0, {}, {0, 0, 0, 255}, 3};
   PageContent out;
-  write_ink(out, InkPage{s, 600, 800, 2, 0});
+  write_ink(out, ink_page(s, 600, 800, 2, 0));
   const auto ops = parse(out.operators());
   EXPECT_EQ(numbers_of(ops, "w"), (std::vector<std::vector<float>>{{1.5f}}));
   EXPECT_EQ(numbers_of(ops, "l"), (std::vector<std::vector<float>>{{300, 400}, {600, 0}}));

@@ -98,7 +98,7 @@ TEST(StampExport, LabelsAreCentredByTheirInk) {
   s.notation_stamps["f"] = at(0.5f, 0.5f, ns::NotationStampData{"f", "", 0, {}, ns::NotationSymbol::Ritardando});
   s.notation_stamps["h"] = at(0.5f, 0.5f, ns::NotationStampData{"h", "", 0, {}, ns::NotationSymbol::DynamicMF});
   s.notation_stamps["f"].size = s.notation_stamps["h"].size = 20;
-  const InkPage page{s, 600, 800, 1, 0};  // every anchor at (300, 400)
+  const InkPage page = ink_page(s, 600, 800, 1, 0);  // every anchor at (300, 400)
   KnownInk ink;
   PageContent out;
   out.set_fallback(&ink);
@@ -301,7 +301,7 @@ TEST(StampExport, HelveticaTextsWhenTheFacesAreMissing) {
     sidecar::SidecarState s;
     c.add(s);
     PageContent out;
-    write_stamps(out, InkPage{s, 600, 800, 1, 0});
+    write_stamps(out, ink_page(s, 600, 800, 1, 0));
     const auto& ops = out.operators();
     EXPECT_NE(ops.find(fmt::format("/TslHelv {} Tf", c.size)), std::string::npos) << c.shown << "\n" << ops;
     EXPECT_NE(ops.find(c.shown + " Tj"), std::string::npos) << c.shown << "\n" << ops;
@@ -310,7 +310,7 @@ TEST(StampExport, HelveticaTextsWhenTheFacesAreMissing) {
   sidecar::SidecarState s;
   s.string_stamps["a"] = model::StringStampData{"a", "", 0, {0.5f, 0.5f}, model::StringNumber::S2};
   PageContent circle;
-  string_stamps(circle, InkPage{s, 600, 800, 2, 0});
+  string_stamps(circle, ink_page(s, 600, 800, 2, 0));
   const auto& ops = circle.operators();
   size_t lines = 0;
   for (size_t p = ops.find(" l\n"); p != std::string::npos; p = ops.find(" l\n", p + 1)) ++lines;
@@ -349,7 +349,7 @@ TEST(StampExport, FretboardDiagramsDrawGridDotsAndLabels) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "1"), 0);  // the hidden dot's finger
 
   PageContent content;
-  fretboard_diagrams(content, InkPage{s, 600, 800, 1, 0});
+  fretboard_diagrams(content, ink_page(s, 600, 800, 1, 0));
   // Starting at fret 5: no nut (no 0.07 × 200 = 14 wide line), six strings and six fret lines.
   EXPECT_EQ(content.operators().find("14 w"), std::string::npos);
   size_t moves = 0;

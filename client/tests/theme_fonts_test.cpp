@@ -111,7 +111,7 @@ TEST(ThemeFonts, FamiliesFallBackInOrder) {
   EXPECT_LT(pos(f.proportional, "NotoSansHebrew"), pos(f.proportional, "NotoMusic"));
   // The toolkit's own faces first, the technical signs among them, then the scripts' faces.
   EXPECT_EQ(f.proportional,
-            (std::vector<std::string>{"UbuntuLight", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2", "Vazirmatn",
+            (std::vector<std::string>{"Ubuntu-Light", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2", "Vazirmatn",
                                       "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "system:x.ttc#0"}));
   EXPECT_EQ(f.proportional.back(), "system:x.ttc#0");
   EXPECT_EQ(f.monospace.back(), "system:x.ttc#0");
@@ -153,7 +153,7 @@ TEST(ThemeFonts, CompiledInFacesAreTheNotedReleases) {
 
 TEST(ThemeFonts, InstalledFamiliesCoverScriptsMusicAndEmoji) {
   for (const char* name : {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "Bravura", "EBGaramond",
-                           "UbuntuLight", "Hack", "NotoColorEmoji", "NotoSansSymbols2"})
+                           "Ubuntu-Light", "Hack", "NotoColorEmoji", "NotoSansSymbols2"})
     EXPECT_FALSE(compiled_font(name).empty()) << name;
   testing::Harness h(AppTheme::SonataGold, {800, 600}, true);
   const FontSet* fs = current_fonts();
@@ -481,7 +481,7 @@ float line_in_em(std::string_view face_name) {
 // outlines say. (Drawn at the raster size of their family, so that only rasterising rounds.)
 TEST(ThemeFonts, EveryFaceOfAFamilyDrawsAtTheFamilysEm) {
   testing::Harness h;
-  const float text_em = 18.0f / line_in_em("UbuntuLight");  // the body family is 18 lines high
+  const float text_em = 18.0f / line_in_em("Ubuntu-Light");  // the body family is 18 lines high
   struct Case {
     char32_t c;
     Family family;
@@ -490,7 +490,7 @@ TEST(ThemeFonts, EveryFaceOfAFamilyDrawsAtTheFamilysEm) {
     float em;
   };
   const Case cases[] = {
-      {U'H', Family::Proportional, 18, "UbuntuLight", text_em},
+      {U'H', Family::Proportional, 18, "Ubuntu-Light", text_em},
       {0x266E, Family::Proportional, 18, "NotoMusic", text_em},   // natural
       {0x266F, Family::Proportional, 18, "NotoMusic", text_em},   // sharp
       {0x266D, Family::Proportional, 18, "NotoMusic", text_em},   // flat
@@ -540,7 +540,7 @@ DrawnGlyph drawn(ImFontAtlas& atlas, const ImFont* font, ImWchar c) {
 // The atlas builder opens a face once for all the sizes and families that use it; each size
 // draws exactly as it does in an atlas of its own.
 TEST(ThemeFonts, AFaceSharedBySizesDrawsEachSizeAsAlone) {
-  const auto ubuntu = compiled_font("UbuntuLight");
+  const auto ubuntu = compiled_font("Ubuntu-Light");
   const auto garamond = compiled_font("EBGaramond");
   ASSERT_FALSE(ubuntu.empty());
   ASSERT_FALSE(garamond.empty());

@@ -1125,7 +1125,8 @@ base::Result<void> check_opens(const base::SharedBytes& bytes) {
 
 base::Result<std::unique_ptr<PdfDocument>> check_opens_document(const base::SharedBytes& bytes) {
   auto engine = bind_pdfium();
-  if (!engine) return base::err(std::string(kBindErrorPrefix) + engine.error());
+  // The check is the first step of loading the score, and words a failed bind as the load does.
+  if (!engine) return base::err(std::string(kLoadErrorPrefix) + engine.error());
   auto doc = open_document_keeping(**engine, bytes);
   if (!doc) {
     base::diag_err("pdf", "the document did not open: " + doc.error());

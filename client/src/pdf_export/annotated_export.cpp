@@ -409,7 +409,9 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     content.reserve(marks_on(marks[i]) * 320 + 3);  // and the Q put in front of the marks
     content.set_fallback(&fallback);
     const PageFrame& frame = frames[i];
-    const InkPage ink{marks[i], frame.width, frame.height, scale, static_cast<uint16_t>(p)};
+    const InkPage ink = ink_page(marks[i], frame.width, frame.height, scale, static_cast<uint16_t>(p),
+                                 fallback.loaded(Face::Music), fallback.loaded(Face::Bravura),
+                                 fallback.loaded(Face::Text));
     write_ink(content, ink);
     write_stamps(content, ink);
     guides(content, ink);

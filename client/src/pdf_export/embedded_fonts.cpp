@@ -236,13 +236,13 @@ class EmbeddedFallback final : public EmbeddedFaces {
  public:
   EmbeddedFallback(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {
     for (const char* name :
-         {"UbuntuLight", "UbuntuLightExt", "NotoSansHebrew", "Vazirmatn", "NotoSansArabic", "EBGaramond"}) {
+         {"Ubuntu-Light", "UbuntuLightExt", "NotoSansHebrew", "Vazirmatn", "NotoSansArabic", "EBGaramond"}) {
       auto bytes = theme::compiled_font(name);
       if (!bytes.empty()) faces_.push_back(Face{bytes, 0});
     }
     for (const auto& f : theme::system_fallbacks()) faces_.push_back(Face{f.bytes, f.index});
     // The faces labels ask for by name: the music faces come after every text face.
-    named_[2] = theme::compiled_font("UbuntuLight").empty() ? -1 : 0;
+    named_[2] = theme::compiled_font("Ubuntu-Light").empty() ? -1 : 0;
     for (auto [slot, name] : {std::pair<int, const char*>{0, "NotoMusic"}, {1, "Bravura"}}) {
       auto bytes = theme::compiled_font(name);
       named_[static_cast<std::size_t>(slot)] = bytes.empty() ? -1 : static_cast<int>(faces_.size());
@@ -393,6 +393,8 @@ class EmbeddedFallback final : public EmbeddedFaces {
       }
     }
   }
+
+  bool loaded(pdf_export::Face which) const override { return named_[static_cast<std::size_t>(which)] >= 0; }
 
   // Embeds the other faces the pages use, in the order they are listed. 0 on success.
   int embed_used() override {

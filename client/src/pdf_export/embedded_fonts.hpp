@@ -23,6 +23,8 @@ class EmbeddedFaces : public TextFallback {
   virtual int embed_used() = 0;
   // The embedded face of a resource name the shaping gave ("TslF<n>"); null before it is embedded.
   virtual pdf_obj* object_of(const std::string& resource) const = 0;
+  // Whether one of the three named faces loaded into the document.
+  virtual bool loaded(Face face) const = 0;
 };
 
 // One face of a font file (a plain TrueType or OpenType file, one of a collection, or a WOFF or

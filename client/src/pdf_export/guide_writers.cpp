@@ -102,7 +102,7 @@ void violin_stamps(PageContent& out, const InkPage& page) {
     if (label.empty()) continue;
     const float size = vs::font_factor(r.symbol) * s;
     // Centred on A by the label's own ink, as the text object's bounds give it.
-    if (!out.face_label(violin_face(r.symbol), label, size, a, r.color, Centring::Width))
+    if (!face_label(out, page, violin_face(r.symbol), label, size, a, r.color, Centring::Width))
       out.helvetica_label(vs::ascii_fallback(r.symbol), size, a, r.color, Centring::Width);
   }
 }
@@ -195,7 +195,7 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
     float total = 0;
     for (auto& t : sign_runs(label.text)) {
       Run r{t, std::nullopt, 0, 0};
-      if (is_sign_at(t, 0)) r.face = out.shape_in(Face::Music, t);
+      if (is_sign_at(t, 0)) r.face = shape_in(out, page, Face::Music, t);
       // Each run measured by its ink, as its text object's bounds give it (in the face it is set
       // in); 0 when it has none.
       std::optional<std::array<float, 4>> ink = r.face ? std::optional(r.face->ink) : out.text_ink(t);

@@ -48,6 +48,47 @@ void dot(PageContent& out, Xy c, float r, const Rgba& color) {
 
 float effective_ink_scale(float ink_scale) { return ink_scale > 0.1f ? ink_scale : 1.0f; }
 
+bool InkPage::loaded(Face face) const {
+  switch (face) {
+    case Face::Music: return music_font_ok;
+    case Face::Bravura: return bravura_ok;
+    case Face::Text: return text_font_ok;
+  }
+  return false;
+}
+
+FontHandle InkPage::font(Face face) const {
+  switch (face) {
+    case Face::Music: return music_font;
+    case Face::Bravura: return bravura_font;
+    case Face::Text: return text_font;
+  }
+  return face;
+}
+
+InkPage ink_page(const sidecar::SidecarState& sidecar, float width, float height, float ink_scale, uint16_t page,
+                 bool music_font_ok, bool bravura_ok, bool text_font_ok) {
+  return InkPage{.music_font_ok = music_font_ok,
+                 .bravura_ok = bravura_ok,
+                 .text_font_ok = text_font_ok,
+                 .sidecar = sidecar,
+                 .width = width,
+                 .height = height,
+                 .ink_scale = ink_scale,
+                 .pdf_page = page,
+                 .page_index = page};
+}
+
+std::optional<FaceText> shape_in(PageContent& out, const InkPage& page, Face face, std::string_view utf8) {
+  if (!page.loaded(face)) return std::nullopt;
+  return out.shape_in(page.font(face), utf8);
+}
+
+bool face_label(PageContent& out, const InkPage& page, Face face, std::string_view utf8, float size, Xy anchor,
+                const Rgba& color, Centring centring) {
+  return page.loaded(face) && out.face_label(page.font(face), utf8, size, anchor, color, centring);
+}
+
 std::string barre_label_ascii_fallback(std::string_view label) {
   std::string s(label);
   for (const auto& [from, to] :
@@ -115,7 +156,7 @@ void barres(PageContent& out, const InkPage& page) {
     // In the embedded text face as stored (its fractions included), else in Helvetica with the
     // fractions spelled out.
     const float size = 16 / page.ink_scale;
-    const std::optional<FaceText> shaped = out.shape_in(Face::Text, b.label);
+    const std::optional<FaceText> shaped = shape_in(out, page, Face::Text, b.label);
     const std::string label = shaped ? b.label : barre_label_ascii_fallback(b.label);
     // Its width and height from its ink; 16 each when that cannot be measured.
     const auto ink = ink_size(out, shaped, label, size);
@@ -201,7 +242,7 @@ void metric_rulers(PageContent& out, const InkPage& page) {
       const Rgba color = ruler_tone(t.tone, r.color);
       const Xy a = pdf(t.pos);
       // Music characters only in the music face; words in the embedded text face, else Helvetica.
-      std::optional<FaceText> shaped = out.shape_in(t.symbols ? Face::Music : Face::Text, t.text);
+      std::optional<FaceText> shaped = shape_in(out, page, t.symbols ? Face::Music : Face::Text, t.text);
       if (!shaped && t.symbols) continue;
       const auto ink = ink_size(out, shaped, t.text, t.size);
       const float w = ink ? ink->first : t.size, h = ink ? ink->second : t.size;
@@ -213,7 +254,7 @@ void metric_rulers(PageContent& out, const InkPage& page) {
         out.text(t.text, t.size, origin, color);
     }
     for (const auto& g : layout.glyphs) {
-      const std::optional<FaceText> shaped = out.shape_in(Face::Bravura, g.text);
+      const std::optional<FaceText> shaped = shape_in(out, page, Face::Bravura, g.text);
       if (!shaped) continue;
       const auto ink = ink_size(out, shaped, g.text, g.size);
       const float w = ink ? ink->first : g.size, h = ink ? ink->second : g.size;

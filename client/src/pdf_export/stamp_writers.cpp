@@ -111,7 +111,7 @@ void accidental_stamps(PageContent& out, const InkPage& page) {
     static constexpr std::string_view kSigns[] = {"\u266F", "\u266D", "\u266E"};
     static constexpr std::string_view kPlain[] = {"#", "b", "n"};
     const auto k = static_cast<std::size_t>(r.accidental);
-    if (!out.face_label(Face::Music, kSigns[k], s, a, r.color, Centring::Width))
+    if (!face_label(out, page, Face::Music, kSigns[k], s, a, r.color, Centring::Width))
       out.helvetica_label(kPlain[k], s, a, r.color, Centring::Width);
   });
 }
@@ -126,11 +126,11 @@ void notation_stamps(PageContent& out, const InkPage& page) {
     // than losing the stamp from the printed page.
     switch (ns::font(r.symbol)) {
       case ns::SymbolFont::Plain:
-        if (!out.face_label(Face::Music, ns::glyph(r.symbol), size, a, r.color, Centring::Box))
+        if (!face_label(out, page, Face::Music, ns::glyph(r.symbol), size, a, r.color, Centring::Box))
           out.helvetica_label(ns::ascii_text(r.symbol), size, a, r.color, Centring::Box);
         break;
       case ns::SymbolFont::Music:
-        if (!out.face_label(Face::Bravura, ns::glyph(r.symbol), size, a, r.color, Centring::Box))
+        if (!face_label(out, page, Face::Bravura, ns::glyph(r.symbol), size, a, r.color, Centring::Box))
           out.helvetica_label(ns::ascii_text(r.symbol), size, a, r.color, Centring::Box);
         break;
       case ns::SymbolFont::Italic: out.italic_label(ns::glyph(r.symbol), size, a, r.color, Centring::Box); break;
@@ -159,7 +159,7 @@ void piano_stamps(PageContent& out, const InkPage& page) {
         break;
       default: break;
     }
-    if (!out.face_label(face, r.label(), size, a, r.color, Centring::Width))
+    if (!face_label(out, page, face, r.label(), size, a, r.color, Centring::Width))
       out.helvetica_label(plain, size, a, r.color, Centring::Width);
   });
 }

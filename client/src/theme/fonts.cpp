@@ -51,7 +51,7 @@ std::span<const uint8_t> compiled_font(std::string_view name) {
   TESSALINE_FONT("NotoMusic", font_noto_music)
   TESSALINE_FONT("Bravura", font_bravura)
   TESSALINE_FONT("EBGaramond", font_eb_garamond)
-  TESSALINE_FONT("UbuntuLight", font_ubuntu_light_latin)
+  TESSALINE_FONT("Ubuntu-Light", font_ubuntu_light_latin)
   TESSALINE_FONT("UbuntuLightExt", font_ubuntu_light_latin_ext)
   TESSALINE_FONT("UbuntuLightItalic", font_ubuntu_light_italic_latin)
   TESSALINE_FONT("Hack", font_hack_regular)
@@ -66,8 +66,8 @@ FamilyLists font_families(const std::vector<FontData>& system_faces) {
   const std::vector<std::string> scripts = {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic"};
   // The toolkit's own faces: text, emoji, and the single-colour technical signs (the media keys'
   // "⏸ ⏹ ⏺") its emoji faces carry.
-  f.proportional = {"UbuntuLight", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2"};
-  f.monospace = {"Hack", "UbuntuLight", "NotoColorEmoji", "NotoSansSymbols2"};
+  f.proportional = {"Ubuntu-Light", "UbuntuLightExt", "NotoColorEmoji", "NotoSansSymbols2"};
+  f.monospace = {"Hack", "Ubuntu-Light", "NotoColorEmoji", "NotoSansSymbols2"};
   f.smufl = {"Bravura", "NotoMusic"};
   for (auto* fam : {&f.proportional, &f.monospace}) {
     fam->insert(fam->end(), scripts.begin(), scripts.end());
@@ -484,15 +484,15 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   };
 
   const unsigned light = ImGuiFreeTypeBuilderFlags_LightHinting;
-  set.proportional = build_family("UbuntuLight", "UbuntuLightExt", 18.0f, true, true);
+  set.proportional = build_family("Ubuntu-Light", "UbuntuLightExt", 18.0f, true, true);
   // Most chrome text is 10 to 15 pixels. Drawn from the 18-pixel glyphs, shrunk on the GPU, thin
   // stems fall between the texels that are sampled and fade out ("d" reads as "c"); that text is
   // drawn from glyphs rasterised at 13 pixels, fully hinted, so that stems are whole pixels that
   // a little shrinking or growing cannot lose.
-  set.proportional_small = build_family("UbuntuLight", "UbuntuLightExt", kSmallTextPx, true, true, 0);
-  set.proportional_large = build_family("UbuntuLight", "UbuntuLightExt", 32.0f, false, false);
+  set.proportional_small = build_family("Ubuntu-Light", "UbuntuLightExt", kSmallTextPx, true, true, 0);
+  set.proportional_large = build_family("Ubuntu-Light", "UbuntuLightExt", 32.0f, false, false);
   set.monospace = build_family("Hack", "", 16.0f, false, false);
-  set.serif = build_family("EBGaramond", "UbuntuLight", 18.0f, false, true);
+  set.serif = build_family("EBGaramond", "Ubuntu-Light", 18.0f, false, true);
   // The words among the notation marks (cresc., rit., a tempo): the text face's own italic, in
   // the whole set only (the first frame draws no such word; until the whole set is up they are
   // drawn upright). Those words are a fixed few in Latin letters, so the family is that face

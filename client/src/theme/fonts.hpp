@@ -20,7 +20,7 @@ struct ImGuiContext;
 namespace client::theme {
 
 // A compiled-in face by its font data name ("Vazirmatn", "NotoSansArabic", "NotoSansHebrew",
-// "NotoMusic", "Bravura", "EBGaramond", "UbuntuLight", "Hack", "NotoColorEmoji"); empty when the
+// "NotoMusic", "Bravura", "EBGaramond", "Ubuntu-Light", "Hack", "NotoColorEmoji"); empty when the
 // build lacks it.
 std::span<const uint8_t> compiled_font(std::string_view name);
 
