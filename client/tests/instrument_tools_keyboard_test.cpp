@@ -6,6 +6,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/view_frame.hpp"
 #include "client/tests/tools_test_support.hpp"
 
 namespace it = client::instrument_tools;
@@ -156,11 +157,71 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   }
   {
     auto txn = f.doc.transact_mut();
-    it::piano_keyboard::move_in(f.doc, *txn, f.state, id, 2.0f, -2.0f);
+    it::piano_keyboard::move_in(f.doc, *txn, f.state.piano_keyboards, id, 2.0f, -2.0f);
   }
   const auto moved = *it::stored_piano_keyboard(f.t, id);
   EXPECT_FLOAT_EQ(moved.pos[0], 1.0f);
   EXPECT_FLOAT_EQ(moved.pos[1], 0.0f);
+}
+
+// A diagram is read from a document value only when the value is a byte buffer that decodes.
+TEST(KeyboardDiagrams, DecodeTakesOnlyBytesThatDecode) {
+  pk::PianoKeyboardData d = pk::PianoKeyboardData::from_preset(
+      "keyboard-1", "ana", 2, {0.25f, 0.5f}, pk::KeyboardPreset::Octave, 3, pk::KeyLabels::Pitches,
+      pk::KeyboardHand::Left, 1.25f, {1, 2, 3, 255});
+  const std::vector<uint8_t> good = tl::view_frame::encode(d);
+  const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  struct Case {
+    const char* what;
+    platform::crdt::Value value;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"the record's bytes", platform::crdt::Value::bytes(good), true},
+      {"bytes cut short", platform::crdt::Value::bytes(cut), false},
+      {"no bytes", platform::crdt::Value::bytes({}), false},
+      {"a text", platform::crdt::Value("keyboard-1"), false},
+      {"a number", platform::crdt::Value(int64_t{7}), false},
+      {"null", platform::crdt::Value::null(), false},
+  };
+  for (const Case& c : cases) {
+    const auto got = it::piano_keyboard::decode(c.value);
+    EXPECT_EQ(got.has_value(), c.decodes) << c.what;
+    if (got) {
+      EXPECT_EQ(*got, d) << c.what;
+    }
+  }
+}
+
+// Opening the editor again drops the open one uncommitted and starts a fresh control state, with
+// the diagram's look armed.
+TEST(KeyboardDiagrams, EditingReplacesTheOpenEditor) {
+  Fixture f;
+  const auto first = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.1f, 0.1f}, {0, 0}, 600, 800);
+  const auto second = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.6f, 0.6f}, {0, 0}, 600, 800);
+  auto look = *it::stored_piano_keyboard(f.t, second);
+  look.octaves = 3;
+  look.labels = pk::KeyLabels::Pitches;
+  look.hand = pk::KeyboardHand::Left;
+  look.scale = 0.75f;
+  look.color = {9, 8, 7, 255};
+  it::write_piano_keyboard(f.t, look);
+  it::edit_piano_keyboard(f.t, f.tool, first);
+  ASSERT_TRUE(f.tool.editor);
+  const auto before = *it::stored_piano_keyboard(f.t, first);
+  f.tool.editor->working.keys.clear();
+  f.tool.editor->shown = true;
+  it::edit_piano_keyboard(f.t, f.tool, second);
+  ASSERT_TRUE(f.tool.editor);
+  EXPECT_EQ(f.tool.editor->id, second);
+  EXPECT_FALSE(f.tool.editor->shown);
+  EXPECT_EQ(f.tool.editor->working, look);
+  EXPECT_EQ(*it::stored_piano_keyboard(f.t, first), before);  // the dropped editor wrote nothing
+  EXPECT_EQ(f.tool.armed.octaves, 3);
+  EXPECT_EQ(f.tool.armed.labels, pk::KeyLabels::Pitches);
+  EXPECT_EQ(f.tool.armed.hand, pk::KeyboardHand::Left);
+  EXPECT_FLOAT_EQ(f.tool.armed.scale, 0.75f);
+  EXPECT_EQ(f.tool.armed.color, (std::array<uint8_t, 4>{9, 8, 7, 255}));
 }
 
 // Writing or removing a diagram while the document is borrowed by another transaction is the

@@ -9,6 +9,7 @@
 #include "base/src/text_space.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/sync/moderation.hpp"
+#include "shared/src/markup_access/markup_access.hpp"
 
 namespace client::activity_feed {
 
@@ -43,7 +44,6 @@ std::vector<FeedCommentItem> ActivityFeedManager::load_local_comments(const std:
                                                                       const SidecarReader& read) {
   std::vector<FeedCommentItem> out;
   if (!read) return out;
-  const bool named = !base::trim_unicode_space(username).empty();
   for (const HistoryItem& item : items) {
     if (item.item_type != ItemType::LocalPdf) continue;
     auto sidecar = read(sidecar_path_for(item.id));
@@ -53,7 +53,8 @@ std::vector<FeedCommentItem> ActivityFeedManager::load_local_comments(const std:
     if (title.empty() || !base::utf8_valid(title)) title = item.id;
     for (const auto& c : sidecar->comments) {
       const bool is_private = sidecar->private_comments.count(c.id) > 0;
-      if (is_private && !(named && c.author == username)) continue;  // another user's private comment
+      // Another user's private comment stays out of the feed.
+      if (shared::markup_access::hidden_private(is_private, c.author, username)) continue;
       out.push_back(item_of(source::Local{item.id, title}, c, static_cast<int64_t>(item.last_accessed) * 1000));
     }
   }

@@ -51,7 +51,6 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
     if (keyboard) {
       instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
       adopt_keyboard_arming(d);
-      it.keyboard_panel_shown = false;
       return it.dials.keyboard.editor.has_value();
     }
     if (fingerboard) {
@@ -159,7 +158,7 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) 
   const std::optional<instrument_inspectors::Vec2> click = canvas::overlays::click_of_any_button();
   // Escape finishes it too, as "Done" does, whoever holds the keyboard.
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  if (instrument_inspectors::closes(it.keyboard_panel_shown, window, click, escape)) finish = true;
+  if (instrument_inspectors::closes(keyboard.editor->shown, window, click, escape)) finish = true;
   // The next frame comes at once, so what a tap changed shows without waiting for input.
   mark_repaint(d);
   if (finish) commit_keyboard(d);
@@ -186,8 +185,6 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame&) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (!d->doc()) return;
   auto& keyboard = it.dials.keyboard;
-  // However the editor opens (a double click, the options row), its first frame ignores clicks.
-  if (!keyboard.editor) it.keyboard_panel_shown = false;
   const std::size_t pages = d->board()->drawn.page_rects.size();
   if (keyboard.editor && keyboard.editor->working.page_index >= pages) commit_keyboard(d);
   if (it.fingerboard_panel && it.fingerboard.editor && it.fingerboard_panel->page_index >= pages) commit_fingerboard(d);

@@ -1,6 +1,8 @@
 #include "client/src/instrument_tools/keyboard_tool.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/src/uuid.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -11,13 +13,27 @@ namespace client::instrument_tools {
 
 namespace crdt = platform::crdt;
 
-std::optional<pk::PianoKeyboardData> stored_piano_keyboard(const StampTarget& t, std::string_view id) {
-  auto txn = t.doc.transact();
-  return tools::read_record<pk::PianoKeyboardData>(t.doc, *txn, tools::kinds::keyboard.map, id);
+std::optional<pk::PianoKeyboardData> piano_keyboard::decode(const crdt::Value& value) {
+  if (!value.is_bytes()) return std::nullopt;
+  auto d = tools::view_frame::decode<pk::PianoKeyboardData>(value.as_bytes());
+  if (!d) return std::nullopt;
+  return std::move(*d);
 }
 
-void write_piano_keyboard(StampTarget& t, const pk::PianoKeyboardData& d) {
-  const auto clean = d.sanitized();
+std::optional<pk::PianoKeyboardData> stored_piano_keyboard(const StampTarget& t, std::string_view id) {
+  auto txn = t.doc.transact();
+  if (!txn) {
+    std::fprintf(stderr, "a keyboard diagram was read while the annotation document was borrowed\n");
+    std::abort();
+  }
+  const auto map = t.doc.get_map(tools::kinds::keyboard.map);
+  if (!map) return std::nullopt;
+  const crdt::Value* v = map->get(*txn, id);
+  return v ? piano_keyboard::decode(*v) : std::nullopt;
+}
+
+void write_piano_keyboard(StampTarget& t, pk::PianoKeyboardData d) {
+  const auto clean = std::move(d).sanitized();
   t.undo_boundary();
   {
     auto txn = open_write(t, "a keyboard diagram");
@@ -56,7 +72,7 @@ void edit_piano_keyboard(StampTarget& t, KeyboardTool& tool, std::string_view id
   tool.armed.hand = d->hand;
   tool.armed.scale = d->scale;
   tool.armed.color = d->color;
-  tool.editor = PianoKeyboardEditor{std::string(id), *d};
+  tool.editor = PianoKeyboardEditor{std::string(id), *d, false};
 }
 
 bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
@@ -136,8 +152,7 @@ std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const
   const float W = w / z, H = h / z;
   for (const auto& key : map->keys(txn)) {
     const crdt::Value* v = map->get(txn, key);
-    if (!v || !v->is_bytes()) continue;
-    auto d = tools::view_frame::decode<pk::PianoKeyboardData>(v->as_bytes());
+    const auto d = v ? piano_keyboard::decode(*v) : std::nullopt;
     if (!d || d->page_index != page) continue;
     if (pk::hit(*d, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z))
       return tools::SelectedItem{tools::SelKind::PianoKeyboard, d->id};
@@ -145,12 +160,16 @@ std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const
   return std::nullopt;
 }
 
-void piano_keyboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+void piano_keyboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::ById<pk::PianoKeyboardData>& keyboards,
                              std::string_view id, float dx, float dy) {
-  auto d = tools::read_record<pk::PianoKeyboardData>(doc, txn, tools::kinds::keyboard.map, id);
+  const auto map = doc.get_map(tools::kinds::keyboard.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  auto d = v ? decode(*v) : std::nullopt;
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
-  tools::write_record(txn, state, tools::kinds::keyboard, std::string(id), *d);
+  auto entries = txn.get_or_insert_map(tools::kinds::keyboard.map);
+  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*d)));
+  keyboards.insert_or_assign(std::string(id), tools::view_frame::store(*d));
 }
 
 }  // namespace client::instrument_tools

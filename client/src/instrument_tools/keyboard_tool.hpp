@@ -25,9 +25,13 @@ struct KeyboardArmed {
   std::array<uint8_t, 4> color = {0, 0, 0, 255};
 };
 
+// The editor open on one diagram: its id, the working copy the user changes, and the editor
+// control's state (whether its panel has been shown for a frame, so that the click that opened it
+// does not close it).
 struct PianoKeyboardEditor {
   std::string id;
   pk::PianoKeyboardData working;
+  bool shown = false;
 };
 
 struct KeyboardTool {
@@ -39,7 +43,7 @@ struct KeyboardTool {
 
 std::optional<pk::PianoKeyboardData> stored_piano_keyboard(const StampTarget& t, std::string_view id);
 // Sanitised and written as an undo step of its own.
-void write_piano_keyboard(StampTarget& t, const pk::PianoKeyboardData& d);
+void write_piano_keyboard(StampTarget& t, pk::PianoKeyboardData d);
 // A pick arms its preset and saves the armed values; a diagram of the armed values is placed
 // (kept on the page w × h at zoom 1) and selected.
 std::string place_keyboard_from_dial(StampTarget& t, KeyboardTool& tool, uint16_t page, Vec2 pos, Vec2 d, float w,
@@ -62,8 +66,13 @@ void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s);
 std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                                      uint16_t page, Vec2 pos, float w, float h, float zoom);
 namespace piano_keyboard {
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-             std::string_view id, float dx, float dy);
+// A diagram from a document value: a byte buffer in the view-frame record encoding; any other
+// value, or bytes that do not decode, give none.
+std::optional<pk::PianoKeyboardData> decode(const platform::crdt::Value& value);
+// The diagram moved by (dx, dy) page fractions, its corner kept within 0..1, written in the
+// caller's transaction and copied into the sidecar's diagrams (in the unturned page frame).
+void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
+             sidecar::ById<pk::PianoKeyboardData>& keyboards, std::string_view id, float dx, float dy);
 }  // namespace piano_keyboard
 
 }  // namespace client::instrument_tools
