@@ -138,8 +138,6 @@ std::optional<std::array<int, 2>> MarksCache::picture_size(Vec2 size, float pixe
   return std::array<int, 2>{int(w), int(h)};
 }
 
-int picture_margin() { return kPictureMargin; }
-
 Vec2 picture_corner(Vec2 phase, float pixels_per_point) {
   return {-(float(kPictureMargin) + phase.x) / pixels_per_point, -(float(kPictureMargin) + phase.y) / pixels_per_point};
 }

@@ -221,8 +221,6 @@ class MarksCache {
 // The top-left corner of a run's picture in the frame the run is painted in, for the fraction of
 // a pixel of the run's move into the window.
 Vec2 picture_corner(Vec2 phase, float pixels_per_point);
-// The pixels a picture reaches past each edge of its page.
-int picture_margin();
 
 // The run that paints a record map (a ruler's rhythms and beams, kept in maps of their own, belong
 // to the rulers' run).
