@@ -255,11 +255,6 @@ struct CountedPictures : MarksPictures {
   }
   void release(std::uintptr_t picture) override { EXPECT_EQ(alive.erase(picture), 1u); }
   int largest() const override { return 8192; }
-  std::uintptr_t make_multiplier(int w, int h) override { return make(w, h); }
-  void multiply(std::uintptr_t picture, const highlighter_layer::Mesh&, float) override {
-    EXPECT_TRUE(alive.count(picture));
-  }
-  DrawCallback multiply_callback() const override { return nullptr; }
 };
 
 TEST_F(MarksCacheTest, PicturesAreKeptForThePagesDrawnLastAndReleasedWithThem) {

@@ -5,7 +5,8 @@
 // highlighter ink (multiplying the page, and as see-through shapes), barres, ligados and texts,
 // after new marks arrive, after a mark is moved and one erased, after a zoom step and a scroll; and the triangles the left half hands the renderer
 // must stay as many whether the page holds a hundred marks or two thousand: a rectangle a kind of
-// mark, the highlighter's ink one picture that multiplies the page.
+// mark. The highlighter's ink is not pictured: it is the page's one mesh, multiplying the page
+// (or its see-through shapes), built anew every frame.
 //
 // Run without a display it starts itself again under xvfb-run.
 #include <imgui.h>
@@ -28,6 +29,7 @@
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/marks.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/tools/view_turn.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/gl.hpp"
@@ -141,8 +143,10 @@ struct ScreenApp : shell::App {
   int frame_in_stage = 0;
   Readback read;
   std::function<void(const Stage&, const Readback&)> compare;
-  // The vertices the left page's marks added to the frame's draw list, and their GPU pass's.
+  // The vertices the left page's marks other than the highlighter's added to the frame's draw
+  // list, and the highlighter ink's (its mesh, or its see-through shapes).
   std::size_t left_vertices = 0;
+  std::size_t highlighter_vertices = 0;
 
   ScreenApp() { cache.use_pictures(client::canvas::make_gl_marks_pictures()); }
 
@@ -207,8 +211,8 @@ struct ScreenApp : shell::App {
     paint::PagePaint p = paint::paint_page_markups(input(x, pictured));
     p.framebuffer_scale = ImGui::GetIO().DisplayFramebufferScale.y;
     // The highlighter's pass keeps its mesh by page: the two halves show one page twice.
-    if (auto* cb = std::get_if<client::highlighter_layer::MultiplyCallback>(&p.highlighter); cb && !pictured)
-      cb->page_key = 1;
+    if (auto* cb = std::get_if<client::highlighter_layer::CallbackShape>(&p.highlighter); cb && !pictured)
+      cb->callback.page_key = 1;
     const int before = dl->VtxBuffer.Size;
     // As the board does: folded only while the search lays nothing between.
     paint::draw_page_paint(dl, p, pictured && fold && !lit ? &*fold : nullptr);
@@ -216,8 +220,18 @@ struct ScreenApp : shell::App {
       folded = p.page && p.page->folded_texture && fold &&
                dl->CmdBuffer[fold->command].TextureId == ImTextureID(p.page->folded_texture);
       left_vertices = std::size_t(dl->VtxBuffer.Size - before);
-      if (const auto* cb = std::get_if<client::highlighter_layer::MultiplyCallback>(&p.highlighter))
-        left_vertices += cb->mesh.vertices.size();
+      highlighter_vertices = 0;
+      if (const auto* cb = std::get_if<client::highlighter_layer::CallbackShape>(&p.highlighter))
+        highlighter_vertices = cb->callback.mesh.vertices.size();
+      if (const auto* shapes = std::get_if<client::theme::Shapes>(&p.highlighter)) {
+        ImDrawList alone(dl->_Data);
+        alone._ResetForNewFrame();
+        alone.PushClipRectFullScreen();
+        alone.PushTextureID(dl->_CmdHeader.TextureId);
+        client::theme::paint(&alone, *shapes);
+        highlighter_vertices = std::size_t(alone.VtxBuffer.Size);
+        left_vertices -= highlighter_vertices;
+      }
     }
     dl->PopClipRect();
   }
@@ -287,6 +301,7 @@ int run_inside(const fs::path& dir) {
   options.vsync = false;
   ScreenApp* app = nullptr;
   std::vector<std::size_t> vertices;  // at each stage
+  std::vector<std::size_t> highlighter;  // the highlighter ink's vertices at each stage
   std::vector<std::uint64_t> drawn;   // pictures drawn into, at each stage
   std::vector<bool> folded;           // the left page laid as one texture, at each stage
   std::vector<std::uint64_t> composed, areas;  // pixels of the image composed again, and their areas
@@ -301,6 +316,7 @@ int run_inside(const fs::path& dir) {
     a.compare = [&, dir](const Stage& s, const Readback& r) {
       compare_halves(s, r, dir, index++);
       vertices.push_back(a.left_vertices);
+      highlighter.push_back(a.highlighter_vertices);
       drawn.push_back(a.cache.counts.pictures_drawn);
       folded.push_back(a.folded);
       composed.push_back(a.cache.counts.pixels_composed);
@@ -371,8 +387,9 @@ int run_inside(const fs::path& dir) {
     check(vertices[0] > 0 && vertices[0] == vertices[1],
           "the pictured page hands the renderer as many vertices at 2,000 strokes as at 100");
     check(drawn[1] > drawn[0] && drawn[3] > drawn[2], "new marks are drawn into the pictures");
-    // Pen ink, texts, barres, ligados and the highlighter's multiplying picture: a rectangle each.
-    std::printf("       vertices handed over with highlighter ink, texts, barres and ligados: %zu\n", vertices[2]);
+    // Pen ink, texts, barres and ligados: a rectangle each; the highlighter's ink its own mesh.
+    std::printf("       vertices handed over with highlighter ink, texts, barres and ligados: %zu, and the ink's %zu\n",
+                vertices[2], highlighter[2]);
     // Each mark's own pixels are composed again with the image, not the band between them.
     const std::uint64_t page_pixels = image_pixels;
     std::printf("       two marks far apart: %llu pixels composed again in %llu areas, of the image's %llu\n",
@@ -381,9 +398,10 @@ int run_inside(const fs::path& dir) {
     check(folded[15] && areas[15] - areas[14] >= 2 && composed[15] > composed[14] &&
               (composed[15] - composed[14]) * 4 <= page_pixels,
           "marks arriving far apart compose their own areas again, a small part of the page");
-    check(vertices[2] <= 5 * 4 && vertices[9] <= 5 * 4,
-          "every kind of mark, the highlighter's too (multiplying or see-through), reaches the renderer as one "
-          "rectangle");
+    check(vertices[2] <= 4 * 4 && vertices[9] <= 4 * 4,
+          "every kind of mark but the highlighter's reaches the renderer as one rectangle");
+    check(highlighter[0] == 0 && highlighter[2] > 0 && highlighter[9] > 0 && highlighter[10] == 0,
+          "the highlighter's ink, multiplying or see-through, is drawn from its records every frame");
   }
   return test_support::screen_failures() == 0 ? 0 : 1;
 }

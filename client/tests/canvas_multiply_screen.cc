@@ -1,7 +1,8 @@
 // The highlighter's multiply pass in a real window under a virtual X screen: a page with a black
-// note and a grey bar under three strokes (two of one yellow crossing, one blue), read back from
-// the framebuffer. Ink over paper takes the ink's colour, over black stays black, two strokes of
-// one colour are no darker than one, two colours multiply; and the whole composite matches
+// note and a grey bar under five strokes (two of one yellow crossing, one blue, two of a
+// half-transparent yellow crossing), read back from the framebuffer. Ink over paper takes the
+// ink's colour, over black stays black, two strokes of one colour are no darker than one, two
+// colours multiply; and the whole composite matches
 // ImageMagick's Multiply of the page alone and the ink alone. A window whose creator never built
 // the multiply pass shows no multiplied ink: the pass is built at start-up, not on first use.
 //
@@ -39,13 +40,16 @@ using Read = test_support::ReadFrame;
 
 constexpr float kPageW = 300, kPageH = 240;
 
-// The three strokes over a page whose corner is at x0.
+// The five strokes over a page whose corner is at x0.
 std::vector<HighlighterEntry> strokes(float x0) {
   const client::canvas::paint::RecordColor yellow = {255, 230, 0, 255}, blue = {120, 200, 255, 255};
+  const client::canvas::paint::RecordColor half_yellow = {255, 230, 0, 128};
   return {
       {{{x0 + 20, 80}, {x0 + 280, 80}}, yellow, 24},
       {{{x0 + 120, 20}, {x0 + 120, 220}}, yellow, 24},
       {{{x0 + 20, 170}, {x0 + 280, 170}}, blue, 24},
+      {{{x0 + 140, 125}, {x0 + 190, 125}}, half_yellow, 12},
+      {{{x0 + 165, 100}, {x0 + 165, 150}}, half_yellow, 12},
   };
 }
 
@@ -54,34 +58,6 @@ client::canvas::paint::PagePaint ink_paint(float x0, std::uint32_t key) {
   p.highlighter = client::highlighter_layer::shape(strokes(x0), {}, {{x0, 0}, {x0 + kPageW, kPageH}}, false, key, 1);
   return p;
 }
-
-// The page's settled ink as the application keeps it: multiplied into a picture of the page (a
-// texture with a stencil of its own) rather than into the window. Two crossing strokes of one
-// half-transparent yellow, read back from the picture.
-constexpr int kPictureW = 120, kPictureH = 100;
-struct PictureInk : shell::PaintCallback {
-  std::vector<unsigned char>* out;
-  explicit PictureInk(std::vector<unsigned char>* o) : out(o) {}
-  void paint(shell::GpuResources&, const shell::PaintInfo&) override {
-    const client::canvas::paint::RecordColor half_yellow = {255, 230, 0, 128};
-    const std::vector<HighlighterEntry> ink = {{{{10, 50}, {110, 50}}, half_yellow, 24},
-                                               {{{60, 0}, {60, 100}}, half_yellow, 24}};
-    auto pictures = client::canvas::make_gl_marks_pictures();
-    const std::uintptr_t picture = pictures->make_multiplier(kPictureW, kPictureH);
-    if (!picture) return;
-    pictures->multiply(picture, client::highlighter_layer::mesh(ink, {}, 1), 1);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, GLuint(picture));
-    out->assign(std::size_t(kPictureW) * kPictureH * 4, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out->data());
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    pictures->release(picture);
-  }
-};
-
-std::vector<unsigned char> g_picture_ink;
 
 struct ScreenApp : shell::App {
   Readback* page_only;
@@ -105,7 +81,6 @@ struct ScreenApp : shell::App {
     dl->PopClipRect();
     if (frames >= 3) {
       shell::add_paint_callback(dl, {0, 0, 0, 0}, std::make_shared<Read>(final_frame));
-      shell::add_paint_callback(dl, {0, 0, 0, 0}, std::make_shared<PictureInk>(&g_picture_ink));
       frame.close_window();
     } else {
       frame.request_repaint();
@@ -177,16 +152,11 @@ int run_inside(const fs::path& dir) {
   check(near(f.at(120, 170), 120, 180, 0), "yellow over blue multiplies the two (" + rgb(f.at(120, 170)) + ")");
   check(near(f.at(250, 130), 255, 255, 255, 0), "paper outside the ink is untouched");
 
-  // The settled ink's picture: the crossing no darker than one stroke of the same colour.
-  check(g_picture_ink.size() == std::size_t(kPictureW) * kPictureH * 4, "the ink's picture was read back");
-  if (g_picture_ink.size() == std::size_t(kPictureW) * kPictureH * 4) {
-    const auto px = [](int x, int y) { return &g_picture_ink[(std::size_t(y) * kPictureW + x) * 4]; };
-    const unsigned char* one = px(20, 50);
-    check(near(one, 255, 242, 127), "half-transparent yellow in the picture is blended into white (" + rgb(one) + ")");
-    check(near(px(60, 50), one[0], one[1], one[2], 1),
-          "two strokes of one colour crossing in the picture are no darker than one (" + rgb(px(60, 50)) + ")");
-    check(near(px(110, 90), 255, 255, 255, 0), "the picture is white where no ink lies");
-  }
+  // Half-transparent yellow: its alpha blended into white, and no darker where two strokes cross.
+  const unsigned char* half = f.at(150, 125);
+  check(near(half, 255, 242, 127), "half-transparent yellow over paper is blended into white (" + rgb(half) + ")");
+  check(near(f.at(165, 125), half[0], half[1], half[2], 1),
+        "two half-transparent strokes of one colour crossing are no darker than one (" + rgb(f.at(165, 125)) + ")");
 
   // The composite against ImageMagick's Multiply of the page alone and the ink alone.
   write_ppm(dir / "page.ppm", page_only, 0);

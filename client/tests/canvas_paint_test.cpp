@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -6,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "client/src/highlighter_layer/highlighter_layer.hpp"
+#include "client/src/highlighter_layer/multiply_gl.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "client/src/canvas/paint/ink_layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/bidi/bidi.hpp"
@@ -554,28 +558,96 @@ TEST(CanvasHighlighter, RecordShapes) {
   EXPECT_FALSE(stroke_shape({{}, {0, 0, 0, 255}, 3}, theme::kBlack));
 }
 
-TEST(CanvasHighlighter, OneGroupPerColour) {
-  const HighlighterStroke a{{{0, 0}, {50, 0}}, {255, 230, 0, 255}, 10};
-  const HighlighterStroke b{{{25, -20}, {25, 20}}, {255, 230, 0, 255}, 10};
-  const HighlighterStroke c{{{0, 10}, {50, 10}}, {120, 200, 255, 255}, 10};
-  const Mesh same = mesh({a, b}, {}, 2);
-  ASSERT_EQ(same.groups.size(), 1u);
-  EXPECT_EQ(same.groups[0].index_count, same.indices.size());
-  const Mesh two = mesh({a, c, b}, {}, 2);
-  ASSERT_EQ(two.groups.size(), 2u);
-  EXPECT_EQ(two.groups[0].index_count, same.groups[0].index_count);  // a and b together
-  for (auto idx : two.indices) ASSERT_LT(idx, two.vertices.size());
-  // Inner triangles are opaque; the feathered edge fades to transparent.
-  bool faded = false;
-  for (const auto& v : two.vertices) faded = faded || (v.color >> 24) == 0;
-  EXPECT_TRUE(faded);
+// The page's mesh holds its records one after another, strokes first and voice marks after, each
+// record's triangles over its own vertices in its multiply colour (the alpha blended into white,
+// then opaque inside and transparent at the feathered edge): the meshes of the records alone, put
+// end to end.
+TEST(CanvasHighlighter, TheMeshIsTheRecordsInTurnStrokesFirstInTheirMultiplyColours) {
+  const HighlighterStroke a{{{0, 0}, {50, 0}}, {255, 230, 0, 128}, 10};
+  const HighlighterStroke b{{{25, -20}, {25, 20}}, {120, 200, 255, 255}, 10};
+  const HighlighterStroke c{{{0, 10}, {50, 10}}, {255, 230, 0, 128}, 10};
+  const VoiceMark v{{{5, 30}, {45, 30}}, {200, 40, 90, 90}, 4};
+  const VoiceMark dot{{{60, 60}}, {200, 40, 90, 90}, 4};
+  const Mesh m = mesh({a, b, c}, {v, dot}, 2);
+  std::vector<Mesh> alone = {mesh({a}, {}, 2), mesh({b}, {}, 2), mesh({c}, {}, 2), mesh({}, {v}, 2), mesh({}, {dot}, 2)};
+  const std::array<std::array<std::uint8_t, 4>, 5> colours = {a.color, b.color, c.color, v.color, dot.color};
+  Mesh joined;
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    const Mesh& one = alone[k];
+    ASSERT_FALSE(one.empty()) << k;
+    const auto rgb = shared::markup_metrics::multiply_paint_rgb(colours[k]);
+    bool opaque = false, faded = false;
+    for (const MeshVertex& vx : one.vertices) {
+      EXPECT_EQ(vx.color & 0xFFFFFFu, std::uint32_t(rgb[0]) | std::uint32_t(rgb[1]) << 8 | std::uint32_t(rgb[2]) << 16)
+          << "record " << k;
+      opaque = opaque || vx.color >> 24 == 255;
+      faded = faded || vx.color >> 24 == 0;
+    }
+    EXPECT_TRUE(opaque && faded) << "record " << k << ": opaque inside, feathered at the edge";
+    const auto base = std::uint32_t(joined.vertices.size());
+    joined.vertices.insert(joined.vertices.end(), one.vertices.begin(), one.vertices.end());
+    for (std::uint32_t i : one.indices) joined.indices.push_back(base + i);
+  }
+  EXPECT_EQ(m.vertices, joined.vertices);
+  EXPECT_EQ(m.indices, joined.indices);
 
   EXPECT_TRUE(std::holds_alternative<std::monostate>(shape({}, {}, {}, false, 0, 1)));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(shape({{{}, {0, 0, 0, 255}, 4}}, {}, {}, false, 0, 1)));
-  EXPECT_TRUE(std::holds_alternative<MultiplyCallback>(shape({a}, {}, {}, false, 3, 1)));
-  const auto plain = shape({a}, {c}, {}, true, 3, 1);
+  const theme::Rect page{{10, 20}, {300, 400}};
+  const auto callback = shape({a}, {v}, page, false, 3, 2);
+  ASSERT_TRUE(std::holds_alternative<CallbackShape>(callback));
+  const CallbackShape& cb = std::get<CallbackShape>(callback);
+  EXPECT_EQ(cb.rect.min, page.min);
+  EXPECT_EQ(cb.rect.max, page.max);
+  EXPECT_EQ(cb.callback.page_key, 3u);
+  EXPECT_EQ(cb.callback.mesh.indices, mesh({a}, {v}, 2).indices);
+  const auto plain = shape({a}, {v}, {}, true, 3, 1);
   ASSERT_TRUE(std::holds_alternative<theme::Shapes>(plain));
-  EXPECT_EQ(std::get<theme::Shapes>(plain).size(), 2u);
+  const theme::Shapes& shapes = std::get<theme::Shapes>(plain);
+  ASSERT_EQ(shapes.size(), 2u);
+  // See-through, in the records' own colours: the stroke first, then the voice mark.
+  EXPECT_EQ(std::get<theme::PathShape>(shapes[0]).stroke.width, 10);
+  EXPECT_EQ(std::get<theme::PathShape>(shapes[0]).stroke.color, theme::from_unmultiplied(255, 230, 0, 128));
+  EXPECT_EQ(std::get<theme::PathShape>(shapes[1]).stroke.width, 8);
+  EXPECT_EQ(std::get<theme::PathShape>(shapes[1]).stroke.color, theme::from_unmultiplied(200, 40, 90, 90));
+}
+
+// The pass covers the pixels one colour at a time, each colour's opaque triangles before its
+// feathered ones, so that a stencil can let each colour cover a pixel once: every triangle of the
+// mesh once, grouped by colour in the order the colours first appear.
+TEST(CanvasHighlighter, TheCoverOrderTakesEachColourInTurnItsOpaqueTrianglesFirst) {
+  const HighlighterStroke a{{{0, 0}, {50, 0}}, {255, 230, 0, 255}, 10};
+  const HighlighterStroke b{{{0, 10}, {50, 10}}, {120, 200, 255, 255}, 10};
+  const HighlighterStroke c{{{25, -20}, {25, 20}}, {255, 230, 0, 255}, 10};
+  const Mesh m = mesh({a, b, c}, {}, 2);
+  const CoverOrder order = cover_order(m);
+  ASSERT_EQ(order.runs.size(), 2u);
+  const auto triangles = [](std::vector<std::uint32_t> idx) {
+    std::vector<std::array<std::uint32_t, 3>> t;
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) t.push_back({idx[i], idx[i + 1], idx[i + 2]});
+    std::sort(t.begin(), t.end());
+    return t;
+  };
+  EXPECT_EQ(triangles(order.indices), triangles(m.indices)) << "every triangle once";
+  EXPECT_EQ(order.runs[0], (ColourRun{0, std::uint32_t(mesh({a}, {}, 2).indices.size() * 2)})) << "a and c";
+  EXPECT_EQ(order.runs[1].first_index, order.runs[0].index_count);
+  EXPECT_EQ(order.runs[1].index_count, mesh({b}, {}, 2).indices.size());
+  for (const ColourRun& run : order.runs) {
+    const std::uint32_t rgb = m.vertices[order.indices[run.first_index]].color & 0xFFFFFFu;
+    bool feathered_seen = false;
+    for (std::uint32_t i = run.first_index; i < run.first_index + run.index_count; i += 3) {
+      bool opaque = true;
+      for (std::uint32_t k = 0; k < 3; ++k) {
+        const std::uint32_t colour = m.vertices[order.indices[i + k]].color;
+        EXPECT_EQ(colour & 0xFFFFFFu, rgb);
+        opaque = opaque && colour >> 24 == 255;
+      }
+      if (!opaque) feathered_seen = true;
+      EXPECT_FALSE(opaque && feathered_seen) << "an opaque triangle after a feathered one";
+    }
+    EXPECT_TRUE(feathered_seen);
+  }
+  EXPECT_TRUE(cover_order(Mesh{}).runs.empty());
 }
 
 }  // namespace

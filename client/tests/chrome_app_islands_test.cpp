@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -203,6 +204,44 @@ TEST(ChromeIslandsInApp, TheRailIsDrawnAfterTheBarsAndThePillsBeforeItKnowItsPla
     ASSERT_TRUE(rail && settings && tip) << "step " << step;
     EXPECT_FLOAT_EQ(settings->min.x, rail->max.x + 6) << "step " << step;
     EXPECT_FLOAT_EQ(tip->min.x, rail->max.x + 6) << "step " << step;
+  }
+}
+
+// The settings pill stands 12 points in from the board's left edge and 12 below its top (the
+// board: the window below the toolbox strip) wherever the rail leaves that place free; a low
+// window that stretches the rail docked at the left edge up into the pill's band would hide the
+// start of the row under the rail (and under the metronome key set beside it), and the pill
+// stands 6 points right of them instead.
+TEST(ChromeIslandsInApp, TheSettingsPillStandsAtTheBoardsTopLeftClearOfTheRail) {
+  struct Case {
+    const char* what;
+    sh::Vec2 window;
+    bool rail_in_band;
+  };
+  for (const Case& c : {Case{"a window the rail stands low in", {1280, 800}, false},
+                        Case{"a low window", {1280, 400}, true}}) {
+    SCOPED_TRACE(c.what);
+    OpenScore o("chrome_settings_pill_");
+    o.app->rails->shown = {false, false, false, false, false};  // the main rail
+    o.h.resize(c.window);
+    ASSERT_TRUE(o.wait_for_pages());
+    o.h.tap_key(sh::Key::P);
+    o.frames(4);
+    const auto settings = o.rect("settings_pill"), rail = o.rect("tool_rail");
+    ASSERT_TRUE(settings && rail);
+    EXPECT_FLOAT_EQ(settings->min.y, options_bar::kStripHeight + 12);
+    EXPECT_FLOAT_EQ(rail->min.x, 12) << "the rail docked at the board's left edge";
+    if (!c.rail_in_band) {
+      EXPECT_GT(rail->min.y, settings->max.y) << "the rail starts below the pill";
+      EXPECT_FLOAT_EQ(settings->min.x, 12);
+    } else {
+      EXPECT_LT(rail->min.y, settings->max.y) << "the rail reaches up into the pill's band";
+      // And the metronome key, set beside such a rail at its top.
+      const auto key = o.rect("metronome_key");
+      ASSERT_TRUE(key);
+      EXPECT_LT(key->min.y, settings->max.y);
+      EXPECT_FLOAT_EQ(settings->min.x, std::max(rail->max.x, key->max.x) + 6);
+    }
   }
 }
 

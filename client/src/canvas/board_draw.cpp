@@ -172,7 +172,6 @@ void board_page_body(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput
   if (page_paint.rhythm_anchor) drawn.rhythm_anchor = page_paint.rhythm_anchor;
   drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
   if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();
-  if (page_paint.ink_shapes) drawn.highlighter_shapes += page_paint.ink_shapes->size();
   paint::draw_page_paint(dl, page_paint, fold);
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }

@@ -13,7 +13,6 @@
 #include <vector>
 #include <memory>
 
-#include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "platform/src/shell/gl.hpp"
@@ -24,18 +23,10 @@ namespace client::canvas {
 
 namespace {
 
-// The next image laid over the frame multiplied: the frame's colour times the image's.
-void lay_multiplied(const ImDrawList*, const ImDrawCmd*) {
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-}
-
 class GlMarksPictures : public paint::MarksPictures {
  public:
   ~GlMarksPictures() override {
     if (source_) glDeleteFramebuffers(1, &source_);
-    for (auto& [texture, stencil] : stencils_) glDeleteRenderbuffers(1, &stencil);
     for (auto& [texture, framebuffer] : framebuffers_) {
       const GLuint t = GLuint(texture);
       glDeleteFramebuffers(1, &framebuffer);
@@ -109,10 +100,6 @@ class GlMarksPictures : public paint::MarksPictures {
   }
 
   void release(std::uintptr_t picture) override {
-    if (const auto stencil = stencils_.find(picture); stencil != stencils_.end()) {
-      glDeleteRenderbuffers(1, &stencil->second);
-      stencils_.erase(stencil);
-    }
     const auto it = framebuffers_.find(picture);
     if (it == framebuffers_.end()) return;
     const GLuint texture = GLuint(picture);
@@ -124,59 +111,6 @@ class GlMarksPictures : public paint::MarksPictures {
   }
 
   void finish() override { glFinish(); }
-
-  std::uintptr_t make_multiplier(int w, int h) override {
-    const std::uintptr_t picture = make(w, h);
-    if (!picture) return 0;
-    // A stencil of its own, that keeps each pixel to one cover a colour.
-    GLint previous_framebuffer = 0, previous_renderbuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer);
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous_renderbuffer);
-    GLuint stencil = 0;
-    glGenRenderbuffers(1, &stencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, stencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffers_[picture]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous_framebuffer));
-    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous_renderbuffer));
-    stencils_[picture] = stencil;
-    if (!complete) {
-      release(picture);
-      broken_ = true;
-      return 0;
-    }
-    return picture;
-  }
-
-  void multiply(std::uintptr_t picture, const highlighter_layer::Mesh& mesh, float pixels_per_point) override {
-    const auto it = framebuffers_.find(picture);
-    if (it == framebuffers_.end()) return;
-    const auto [w, h] = sizes_[picture];
-    GLint previous_framebuffer = 0, viewport[4];
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous_framebuffer);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    glBindFramebuffer(GL_FRAMEBUFFER, it->second);
-    glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
-    GLfloat clear_color[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_color);
-    glClearColor(1, 1, 1, 1);  // multiplies by one where no ink lies
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clear_color[0], clear_color[1], clear_color[2], clear_color[3]);
-    highlighter_layer::multiply_mesh(resources_, mesh, {float(w) / pixels_per_point, float(h) / pixels_per_point});
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous_framebuffer));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
-    if (blend) glEnable(GL_BLEND);
-    else glDisable(GL_BLEND);
-    platform::shell::note_texture_pixels_changed(ImTextureID(picture));
-  }
-
-  DrawCallback multiply_callback() const override { return lay_multiplied; }
 
   std::uintptr_t compose(std::uintptr_t into, std::uintptr_t page, int w, int h, const std::vector<Laid>& laid,
                          const std::vector<paint::PixelArea>& regions) override {
@@ -277,8 +211,6 @@ class GlMarksPictures : public paint::MarksPictures {
  private:
   std::map<std::uintptr_t, GLuint> framebuffers_;
   std::map<std::uintptr_t, std::pair<int, int>> sizes_;
-  std::map<std::uintptr_t, GLuint> stencils_;
-  platform::shell::GpuResources resources_;  // the highlighter's program
   bool broken_ = false;
   mutable int largest_ = 0;
   std::uintptr_t scratch_ = 0;  // where a composition is laid, in the rows of a picture

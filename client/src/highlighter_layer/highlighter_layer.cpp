@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "client/src/tools/ink.hpp"
 #include "client/src/tools/markup_metrics.hpp"
@@ -43,10 +42,6 @@ std::optional<theme::Shape> record_shape(const HighlighterStroke& e, theme::Colo
 
 theme::Color32 unmultiplied(std::array<std::uint8_t, 4> c) { return theme::Color32{c[0], c[1], c[2], c[3]}; }
 
-std::uint32_t pack(std::array<std::uint8_t, 4> c) {
-  return std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16 | std::uint32_t(c[3]) << 24;
-}
-
 }  // namespace
 
 std::optional<theme::Shape> stroke_shape(const HighlighterStroke& s, theme::Color32 color) {
@@ -58,9 +53,11 @@ std::optional<theme::Shape> voice_shape(const VoiceMark& v, theme::Color32 color
 }
 
 Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices, float pixels_per_point) {
+  // The toolkit's tessellator with anti-aliased lines and fills: edges feathered over one pixel,
+  // curves flattened to within 0.1 points; nothing clipped.
   ImDrawListSharedData shared;
   shared.InitialFlags = ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedFill;
-  shared.CurveTessellationTol = 1.25f;
+  shared.CurveTessellationTol = 0.1f;
   shared.SetCircleTessellationMaxError(0.30f);
   ImDrawList dl(&shared);
   dl._ResetForNewFrame();
@@ -68,25 +65,12 @@ Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<Voice
   dl._FringeScale = pixels_per_point > 0 ? 1.0f / pixels_per_point : 1.0f;
   dl.PushClipRect({-1e7f, -1e7f}, {1e7f, 1e7f});
 
-  // Records grouped by colour, in the order each colour first appears.
-  struct Group {
-    std::vector<std::uint32_t> inner, edge;
-  };
-  std::vector<std::pair<std::uint32_t, Group>> groups;
-  auto group_of = [&](std::uint32_t c) -> Group& {
-    for (auto& [key, g] : groups)
-      if (key == c) return g;
-    return groups.emplace_back(c, Group{}).second;
-  };
-  Mesh out;
   auto add = [&](const HighlighterStroke& e, bool voice) {
     // The colour's alpha blended into white: what the ink multiplies the page by (made opaque).
     const auto rgb = shared::markup_metrics::multiply_paint_rgb(e.color);
     const ImU32 col = IM_COL32(rgb[0], rgb[1], rgb[2], 255);
     const auto s = voice ? voice_shape(e, theme::kBlack) : stroke_shape(e, theme::kBlack);
     if (!s) return;
-    const auto vtx_before = dl.VtxBuffer.Size;
-    const auto idx_before = dl.IdxBuffer.Size;
     if (const auto* c = std::get_if<theme::CircleShape>(&*s)) {
       dl.AddCircleFilled({c->center.x, c->center.y}, c->radius, col);
     } else if (const auto* p = std::get_if<theme::PathShape>(&*s)) {
@@ -95,33 +79,16 @@ Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<Voice
       for (Vec2 q : p->points) pts.push_back({q.x, q.y});
       dl.AddPolyline(pts.data(), int(pts.size()), col, ImDrawFlags_None, p->stroke.width);
     }
-    const auto base = std::uint32_t(out.vertices.size());
-    for (int i = vtx_before; i < dl.VtxBuffer.Size; ++i) {
-      const ImDrawVert& v = dl.VtxBuffer[i];
-      out.vertices.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}, v.col});
-    }
-    Group& g = group_of(pack(rgb));
-    for (int i = idx_before; i + 2 < dl.IdxBuffer.Size; i += 3) {
-      bool opaque = true;
-      std::uint32_t tri[3];
-      for (int k = 0; k < 3; ++k) {
-        const auto local = std::uint32_t(dl.IdxBuffer[i + k]) - std::uint32_t(vtx_before);
-        tri[k] = base + local;
-        opaque = opaque && (dl.VtxBuffer[int(dl.IdxBuffer[i + k])].col >> IM_COL32_A_SHIFT) == 255;
-      }
-      auto& dest = opaque ? g.inner : g.edge;
-      dest.insert(dest.end(), tri, tri + 3);
-    }
   };
   for (const auto& s : strokes) add(s, false);
   for (const auto& v : voices) add(v, true);
-  for (auto& [key, g] : groups) {
-    ColorGroup cg{std::uint32_t(out.indices.size()), std::uint32_t(g.inner.size() + g.edge.size())};
-    out.indices.insert(out.indices.end(), g.inner.begin(), g.inner.end());
-    out.indices.insert(out.indices.end(), g.edge.begin(), g.edge.end());
-    if (cg.index_count) out.groups.push_back(cg);
-  }
-  if (out.indices.empty()) out.vertices.clear();
+  // The draw list's indices (32-bit) count from its first vertex: the page's mesh as it is.
+  static_assert(sizeof(ImDrawIdx) == sizeof(std::uint32_t));
+  Mesh out;
+  if (dl.IdxBuffer.Size == 0) return out;
+  out.vertices.reserve(std::size_t(dl.VtxBuffer.Size));
+  for (const ImDrawVert& v : dl.VtxBuffer) out.vertices.push_back({{v.pos.x, v.pos.y}, {v.uv.x, v.uv.y}, v.col});
+  out.indices.assign(dl.IdxBuffer.begin(), dl.IdxBuffer.end());
   return out;
 }
 
@@ -142,7 +109,7 @@ PageShape shape(const std::vector<HighlighterStroke>& strokes, const std::vector
   }
   Mesh m = mesh(strokes, voices, pixels_per_point);
   if (m.empty()) return std::monostate{};
-  return MultiplyCallback{std::move(m), page_key, rect};
+  return CallbackShape{rect, MultiplyCallback(std::move(m), page_key)};
 }
 
 }  // namespace client::highlighter_layer

@@ -1,16 +1,16 @@
 #pragma once
 // Highlighter ink as felt marker on paper: the strokes of one page become one mesh of opaque
-// colours drawn with a multiply blend, so printed notes under the ink stay dark. Two strokes of
-// one colour over each other are no darker than one: each pixel is covered once per colour (a
-// stencil pass per colour), while different colours still multiply. Without a GPU render state
-// the page painter asks for plain translucent shapes instead.
+// colours drawn with a multiply blend, so printed notes under the ink stay dark. Without a GPU
+// render state the page painter asks for plain translucent shapes instead.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "client/src/theme/shapes.hpp"
+#include "platform/src/shell/paint_callback.hpp"
 
 namespace client::highlighter_layer {
 
@@ -39,30 +39,35 @@ struct MeshVertex {
   std::uint32_t color = 0;  // bytes red, green, blue, alpha in memory order
   bool operator==(const MeshVertex&) const = default;
 };
-// One colour's triangles: the index range, inner triangles first and the feathered edges after.
-struct ColorGroup {
-  std::uint32_t first_index = 0;
-  std::uint32_t index_count = 0;
-  bool operator==(const ColorGroup&) const = default;
-};
 struct Mesh {
   std::vector<MeshVertex> vertices;
   std::vector<std::uint32_t> indices;
-  std::vector<ColorGroup> groups;
   bool empty() const { return vertices.empty() && indices.empty(); }
 };
 
-// Strokes first, then voice marks, tessellated by the toolkit with 1-pixel feathering; records of
-// the same multiply colour share one group.
+// Strokes first, then voice marks, tessellated one after another by the toolkit (edges feathered
+// by one pixel), each in its multiply colour made opaque.
 Mesh mesh(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices, float pixels_per_point);
 
-struct MultiplyCallback {
+// The paint callback of one page: its mesh and the page's key, which names the GPU buffers the
+// page keeps from frame to frame. `prepare` uploads the mesh, `paint` multiplies it into the
+// frame (multiply_gl.cpp).
+struct MultiplyCallback final : platform::shell::PaintCallback {
   Mesh mesh;
   std::uint32_t page_key = 0;
-  theme::Rect rect;
+  MultiplyCallback() = default;
+  MultiplyCallback(Mesh m, std::uint32_t key) : mesh(std::move(m)), page_key(key) {}
+  void prepare(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) override;
+  void paint(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) override;
 };
 
-using PageShape = std::variant<std::monostate, theme::Shapes, MultiplyCallback>;
+// A paint callback over a rectangle of the screen.
+struct CallbackShape {
+  theme::Rect rect;
+  MultiplyCallback callback;
+};
+
+using PageShape = std::variant<std::monostate, theme::Shapes, CallbackShape>;
 
 PageShape shape(const std::vector<HighlighterStroke>& strokes, const std::vector<VoiceMark>& voices,
                 const theme::Rect& rect, bool plain, std::uint32_t page_key, float pixels_per_point);

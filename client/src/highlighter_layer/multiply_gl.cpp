@@ -1,5 +1,8 @@
 #include "client/src/highlighter_layer/multiply_gl.hpp"
 
+#include <map>
+#include <memory>
+
 #include "platform/src/shell/gl.hpp"
 
 namespace client::highlighter_layer {
@@ -11,6 +14,7 @@ struct PageBuffers {
   std::size_t vertex_capacity = 0;
   std::size_t index_capacity = 0;
   GLsizei index_count = 0;
+  std::vector<ColourRun> runs;  // of the last prepared mesh
 };
 
 struct MultiplyResources {
@@ -75,7 +79,7 @@ void upload(GLuint buffer, GLenum target, std::size_t& capacity, const void* dat
 }
 
 // Whether the framebuffer drawn into has stencil bits: the window's own names its stencil
-// GL_STENCIL, a framebuffer object (a page's picture) its stencil attachment.
+// GL_STENCIL, a framebuffer object its stencil attachment.
 bool has_stencil() {
   // An error left by earlier calls would read as this query's.
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
@@ -100,7 +104,8 @@ bool srgb_target() {
   return encoding == GL_SRGB && glIsEnabled(GL_FRAMEBUFFER_SRGB);
 }
 
-// The vertex layout of a mesh in the buffers bound to the vertex array bound.
+// The vertex layout of a mesh (20 bytes: position, texture coordinate, colour bytes) in the
+// buffers bound to the vertex array bound.
 void point_attributes() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
@@ -113,37 +118,41 @@ void point_attributes() {
                         reinterpret_cast<void*>(offsetof(MeshVertex, color)));
 }
 
-// The mesh's colour groups drawn multiplied into the framebuffer bound, with the program used and
-// the vertex array bound; each pixel covered once a group when the framebuffer has a stencil.
-void draw_groups(const Mesh& mesh) {
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-  const bool stencil = has_stencil();
-  if (stencil) {
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);  // within the scissor: this page's area only
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-  }
-  int id = 0;
-  for (const ColorGroup& g : mesh.groups) {
-    if (stencil) {
-      if (++id > 255) {
-        glClear(GL_STENCIL_BUFFER_BIT);
-        id = 1;
-      }
-      glStencilFunc(GL_NOTEQUAL, id, 0xFF);
-    }
-    glDrawElements(GL_TRIANGLES, GLsizei(g.index_count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(std::uintptr_t(g.first_index) * sizeof(std::uint32_t)));
-  }
-  if (stencil) glDisable(GL_STENCIL_TEST);
-}
-
-
 }  // namespace
+
+static_assert(sizeof(MeshVertex) == 20);
+
+CoverOrder cover_order(const Mesh& mesh) {
+  struct Colour {
+    std::uint32_t rgb;
+    std::vector<std::uint32_t> inner, edge;
+  };
+  std::vector<Colour> colours;
+  const auto n = mesh.vertices.size();
+  for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const std::uint32_t* tri = &mesh.indices[i];
+    if (tri[0] >= n || tri[1] >= n || tri[2] >= n) continue;
+    // A feathered corner keeps its colour and loses its alpha: the colour names the record's ink.
+    const std::uint32_t rgb = mesh.vertices[tri[0]].color & 0x00FFFFFFu;
+    bool opaque = true;
+    for (int k = 0; k < 3; ++k) opaque = opaque && (mesh.vertices[tri[k]].color >> 24) == 255;
+    Colour* c = nullptr;
+    for (Colour& seen : colours)
+      if (seen.rgb == rgb) c = &seen;
+    if (!c) c = &colours.emplace_back(Colour{rgb, {}, {}});
+    auto& dest = opaque ? c->inner : c->edge;
+    dest.insert(dest.end(), tri, tri + 3);
+  }
+  CoverOrder out;
+  out.indices.reserve(mesh.indices.size());
+  for (const Colour& c : colours) {
+    const ColourRun run{std::uint32_t(out.indices.size()), std::uint32_t(c.inner.size() + c.edge.size())};
+    out.indices.insert(out.indices.end(), c.inner.begin(), c.inner.end());
+    out.indices.insert(out.indices.end(), c.edge.begin(), c.edge.end());
+    out.runs.push_back(run);
+  }
+  return out;
+}
 
 std::size_t grown_capacity(std::size_t capacity, std::size_t need) {
   std::size_t c = capacity < 1024 ? 1024 : capacity;
@@ -170,70 +179,71 @@ void install(platform::shell::GpuResources& resources) {
   resources.put(std::move(r));
 }
 
-void MultiplyPaint::prepare(platform::shell::GpuResources& resources, const platform::shell::PaintInfo&) {
-  // Built at start-up with the window; without it the page shows its plain shapes only.
+void MultiplyCallback::prepare(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) {
+  // Built at start-up with the window; without it the page shows nothing of this pass.
   auto* r = resources.get<MultiplyResources>();
   if (!r) return;
-  auto [it, fresh] = r->pages.try_emplace(data_.page_key);
+  // The locals: the screen's size in points, which the vertex stage maps to clip space.
+  GLint program = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  glUseProgram(r->program);
+  glUniform2f(r->screen, info.screen_size_points.x, info.screen_size_points.y);
+  glUseProgram(GLuint(program));
+  auto [it, fresh] = r->pages.try_emplace(page_key);
   PageBuffers& b = it->second;
+  GLint array = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &array);
   if (fresh) {
     glGenVertexArrays(1, &b.vao);
     glGenBuffers(1, &b.vertices);
     glGenBuffers(1, &b.indices);
+    b.vertex_capacity = b.index_capacity = 0;
   }
-  const auto& m = data_.mesh;
+  CoverOrder order = cover_order(mesh);
   glBindVertexArray(b.vao);
-  upload(b.vertices, GL_ARRAY_BUFFER, b.vertex_capacity, m.vertices.data(), m.vertices.size() * sizeof(MeshVertex));
-  upload(b.indices, GL_ELEMENT_ARRAY_BUFFER, b.index_capacity, m.indices.data(),
-         m.indices.size() * sizeof(std::uint32_t));
+  upload(b.vertices, GL_ARRAY_BUFFER, b.vertex_capacity, mesh.vertices.data(), mesh.vertices.size() * sizeof(MeshVertex));
+  upload(b.indices, GL_ELEMENT_ARRAY_BUFFER, b.index_capacity, order.indices.data(),
+         order.indices.size() * sizeof(std::uint32_t));
   point_attributes();
-  glBindVertexArray(0);
-  b.index_count = GLsizei(m.indices.size());
+  glBindVertexArray(GLuint(array));
+  b.index_count = GLsizei(order.indices.size());
+  b.runs = std::move(order.runs);
 }
 
-
-void MultiplyPaint::paint(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) {
+void MultiplyCallback::paint(platform::shell::GpuResources& resources, const platform::shell::PaintInfo&) {
   auto* r = resources.get<MultiplyResources>();
   if (!r) return;
-  auto it = r->pages.find(data_.page_key);
+  auto it = r->pages.find(page_key);
   if (it == r->pages.end() || it->second.index_count == 0) return;
   const PageBuffers& b = it->second;
   glUseProgram(r->program);
-  glUniform2f(r->screen, info.screen_size_points.x, info.screen_size_points.y);
   glUniform1i(r->linear, srgb_target() ? 1 : 0);
   glBindVertexArray(b.vao);
-  draw_groups(data_.mesh);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_FUNC_ADD);
+  glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+  const bool stencil = has_stencil();
+  if (!stencil) {
+    glDrawElements(GL_TRIANGLES, b.index_count, GL_UNSIGNED_INT, nullptr);
+  } else {
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);  // within the scissor: this page's area only
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    int id = 0;
+    for (const ColourRun& run : b.runs) {
+      if (++id > 255) {
+        glClear(GL_STENCIL_BUFFER_BIT);
+        id = 1;
+      }
+      glStencilFunc(GL_NOTEQUAL, id, 0xFF);
+      glDrawElements(GL_TRIANGLES, GLsizei(run.index_count), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(std::uintptr_t(run.first_index) * sizeof(std::uint32_t)));
+    }
+    glDisable(GL_STENCIL_TEST);
+  }
   glBindVertexArray(0);
-}
-
-void multiply_mesh(platform::shell::GpuResources& resources, const Mesh& mesh, Vec2 size) {
-  install(resources);
-  auto* r = resources.get<MultiplyResources>();
-  if (!r || mesh.empty()) return;
-  GLint program = 0, array = 0, array_buffer = 0;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &array);
-  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array_buffer);
-  GLuint vao = 0, buffers[2] = {0, 0};
-  glGenVertexArrays(1, &vao);
-  glGenBuffers(2, buffers);
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
-               GL_STREAM_DRAW);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
-               GL_STREAM_DRAW);
-  point_attributes();
-  glUseProgram(r->program);
-  glUniform2f(r->screen, size.x, size.y);
-  glUniform1i(r->linear, 0);
-  draw_groups(mesh);
-  glBindVertexArray(GLuint(array));
-  glDeleteVertexArrays(1, &vao);
-  glDeleteBuffers(2, buffers);
-  glBindBuffer(GL_ARRAY_BUFFER, GLuint(array_buffer));
-  glUseProgram(GLuint(program));
 }
 
 }  // namespace client::highlighter_layer

@@ -1,10 +1,12 @@
 #pragma once
-// The highlighter's GPU pass: one mesh and one draw per colour on a page, blended as
-// page × ink. Within one colour a stencil keeps every pixel to a single cover, so overlapping
-// strokes of one colour are no darker than one; different colours still multiply.
+// The highlighter's GPU pass: a page's mesh multiplied into the frame (page × ink), from buffers
+// the page keeps across frames. Two strokes of one colour over each other are no darker than one:
+// the pass draws the page's triangles one colour at a time, each colour's opaque triangles before
+// its feathered edges, and a stencil lets each colour cover a pixel once; different colours still
+// multiply.
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <vector>
 
 #include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "platform/src/shell/paint_callback.hpp"
@@ -14,24 +16,25 @@ namespace client::highlighter_layer {
 // The program and the per-page buffers, kept among the window's GPU resources.
 struct MultiplyResources;
 
-// Builds the program once; later calls do nothing.
+// Builds the program once, when the window is created; later calls do nothing.
 void install(platform::shell::GpuResources& resources);
 
 // The next power of two at or above the need, never below 1024 bytes.
 std::size_t grown_capacity(std::size_t capacity, std::size_t need);
 
-// Draws a mesh multiplied into the framebuffer bound (with a stencil, each pixel is covered once a
-// colour), its points in a frame of `size` points from the framebuffer's top-left corner.
-void multiply_mesh(platform::shell::GpuResources& resources, const Mesh& mesh, Vec2 size);
-
-class MultiplyPaint : public platform::shell::PaintCallback {
- public:
-  explicit MultiplyPaint(MultiplyCallback data) : data_(std::move(data)) {}
-  void prepare(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) override;
-  void paint(platform::shell::GpuResources& resources, const platform::shell::PaintInfo& info) override;
-
- private:
-  MultiplyCallback data_;
+// One colour's share of the order the pass draws a mesh in.
+struct ColourRun {
+  std::uint32_t first_index = 0;
+  std::uint32_t index_count = 0;
+  bool operator==(const ColourRun&) const = default;
 };
+// The mesh's triangles in the order the pass covers pixels: by colour (in the order each colour
+// first appears), and within a colour the triangles whose corners are all opaque before the
+// feathered ones. `indices` holds every triangle of the mesh once; `runs` says which are whose.
+struct CoverOrder {
+  std::vector<std::uint32_t> indices;
+  std::vector<ColourRun> runs;
+};
+CoverOrder cover_order(const Mesh& mesh);
 
 }  // namespace client::highlighter_layer

@@ -98,6 +98,8 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
     island(ctx.gui, "settings_pill", Pivot::LeftTop, {left, ctx.board.min.y + 12}, ctx.scroll_dim,
            [&] {
              ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 4));
+             // Sliders drawn without a width of their own take 110 points.
+             ImGui::PushItemWidth(110);
              // The row sits 3 points below the card's padding and 4 in from its sides; the item
              // spacing belongs between controls, not at the row's edges.
              ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3);
@@ -138,6 +140,7 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
              ImGui::Unindent(4);
              ImGui::SetCursorScreenPos(row_end);
              ImGui::Dummy(ImVec2(4, 3));
+             ImGui::PopItemWidth();
              ImGui::PopStyleVar();
            });
   }

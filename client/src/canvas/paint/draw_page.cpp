@@ -229,53 +229,6 @@ void replay(ImDrawList* dl, const CachedRun& run, Vec2 origin, MarksCache::Count
 
 }  // namespace
 
-// The page's settled highlighter ink: drawn afresh into its picture when it changed, then the
-// picture laid over the page multiplied.
-void lay_ink(ImDrawList* dl, const PagePaint& p) {
-  CachedPage& page = *p.ink_page;
-  MarksPictures* pictures = p.cache ? p.cache->pictures() : nullptr;
-  if (!pictures) return;
-  RunPicture& ink = page.ink;
-  if (p.ink_shapes) {
-    if (p.ink_shapes->empty()) {
-      if (ink.texture) pictures->release(ink.texture);
-      ink.texture = 0;
-    } else {
-      if (!ink.texture) ink.texture = pictures->make(ink.w, ink.h);
-      else pictures->clear(ink.texture);
-      if (ink.texture) {
-        // In batches, as a run's shapes are (the shapes are in the window's frame).
-        ImDrawList scratch(dl->_Data);
-        for (std::size_t from = 0; from < p.ink_shapes->size();) {
-          begin_scratch(dl, scratch);
-          while (from < p.ink_shapes->size() && scratch.VtxBuffer.Size < kBatchVertices)
-            theme::paint(&scratch, (*p.ink_shapes)[from++]);
-          pictures->draw(ink.texture, scratch, ink.corner, p.framebuffer_scale);
-        }
-        ++p.cache->counts.pictures_drawn;
-      }
-    }
-  }
-  if (p.ink_mesh) {
-    if (p.ink_mesh->empty()) {
-      // No settled ink: no picture is kept.
-      if (ink.texture) pictures->release(ink.texture);
-      ink.texture = 0;
-    } else {
-      if (!ink.texture) ink.texture = pictures->make_multiplier(ink.w, ink.h);
-      if (ink.texture) pictures->multiply(ink.texture, *p.ink_mesh, p.framebuffer_scale);
-      ++p.cache->counts.pictures_drawn;
-    }
-  }
-  if (!ink.texture) return;
-  const ImVec2 a(p.ink_at.x, p.ink_at.y);
-  const ImVec2 b(a.x + float(ink.w) / p.framebuffer_scale, a.y + float(ink.h) / p.framebuffer_scale);
-  dl->AddCallback(page.ink_plain ? platform::shell::premultiplied_colors_callback() : pictures->multiply_callback(),
-                  nullptr);
-  dl->AddImage(ImTextureID(ink.texture), a, b, ImVec2(0, 1), ImVec2(1, 0));
-  dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
-}
-
 // Whether the run's picture is laid at all (it holds shapes).
 static bool shows(const CachedRun& run) {
   const RunPicture& pic = run.picture;
@@ -363,19 +316,17 @@ static std::size_t fold_runs(ImDrawList* dl, const PagePaint& p, const PageFold&
 void draw_page_paint(ImDrawList* dl, const PagePaint& p, const PageFold* fold) {
   const std::size_t at = std::min(p.highlighter_at, p.shapes.size());
   for (std::size_t i = 0; i < at; ++i) theme::paint(dl, p.shapes[i]);
-  if (p.ink_page) lay_ink(dl, p);
   if (const auto* plain = std::get_if<theme::Shapes>(&p.highlighter)) {
     theme::paint(dl, *plain);
-  } else if (const auto* cb = std::get_if<highlighter_layer::MultiplyCallback>(&p.highlighter)) {
+  } else if (const auto* cb = std::get_if<highlighter_layer::CallbackShape>(&p.highlighter)) {
     const theme::Rect& r = cb->rect;
     platform::shell::add_paint_callback(dl, {r.min.x, r.min.y, r.max.x, r.max.y},
-                                        std::make_shared<highlighter_layer::MultiplyPaint>(*cb));
+                                        std::make_shared<highlighter_layer::MultiplyCallback>(cb->callback));
   }
   std::size_t next = 0;
   // Folded only while nothing is laid between the image and the runs: no shapes before them, no
-  // highlighter ink, settled or being drawn.
-  const bool between = at > 0 || (p.ink_page && p.ink_page->ink.texture) ||
-                       !std::holds_alternative<std::monostate>(p.highlighter);
+  // highlighter ink.
+  const bool between = at > 0 || !std::holds_alternative<std::monostate>(p.highlighter);
   if (fold && !between) next = fold_runs(dl, p, *fold);
   else if (p.page && p.cache) p.cache->drop_folded(*p.page);
   auto cached_before = [&](std::size_t i) {

@@ -138,8 +138,6 @@ std::optional<std::array<int, 2>> MarksCache::picture_size(Vec2 size, float pixe
   return std::array<int, 2>{int(w), int(h)};
 }
 
-int picture_margin() { return kPictureMargin; }
-
 Vec2 picture_corner(Vec2 phase, float pixels_per_point) {
   return {-(float(kPictureMargin) + phase.x) / pixels_per_point, -(float(kPictureMargin) + phase.y) / pixels_per_point};
 }
@@ -152,9 +150,6 @@ void MarksCache::drop_picture(CachedRun& run) {
 
 void MarksCache::drop_pictures(CachedPage& page) {
   for (CachedRun& run : page.runs) drop_picture(run);
-  if (page.ink.texture && pictures_) pictures_->release(page.ink.texture);
-  page.ink = {};
-  page.ink_stale = true;
   drop_folded(page);
 }
 
@@ -274,11 +269,6 @@ CachedPage& MarksCache::page(std::uint16_t index, const CachedPageKey& key) {
     std::sort(recent.begin(), recent.end(), [](const CachedPage* a, const CachedPage* b) { return a->last_used > b->last_used; });
     for (std::size_t k = kPicturedPages; k < recent.size(); ++k) {
       drop_folded(*recent[k]);
-      if (recent[k]->ink.texture) {
-        pictures_->release(recent[k]->ink.texture);
-        recent[k]->ink = {};
-        recent[k]->ink_stale = true;
-      }
       for (CachedRun& run : recent[k]->runs) {
         if (!run.pictured && !run.picture.texture) continue;
         drop_picture(run);

@@ -27,7 +27,6 @@
 #include "platform/src/crdt/doc.hpp"
 
 struct ImDrawList;
-struct ImDrawCmd;
 
 namespace client::canvas::paint {
 
@@ -86,17 +85,6 @@ class MarksPictures {
   virtual void finish() {}
   // The widest and tallest picture that may be made, in pixels.
   virtual int largest() const = 0;
-
-  // Highlighter ink multiplies the page under it: its picture starts white, and the ink of every
-  // colour is drawn into it multiplied (each pixel covered once a colour), so that laying it over
-  // the page multiplied gives what drawing the ink there gives.
-  virtual std::uintptr_t make_multiplier(int w, int h) = 0;
-  // Draws the ink into the picture afresh; the mesh's points in points from its top-left corner.
-  virtual void multiply(std::uintptr_t picture, const highlighter_layer::Mesh& mesh, float pixels_per_point) = 0;
-  // The draw callback after which the next image is laid over the frame multiplied (until the
-  // render state is reset).
-  using DrawCallback = void (*)(const ImDrawList*, const ImDrawCmd*);
-  virtual DrawCallback multiply_callback() const = 0;
 
   // A picture laid in a composition: the part of it its shapes reached (`x0`..`x1`, `y0`..`y1`,
   // from its top-left corner), with its corner `at_x`, `at_y` pixels from the page's.
@@ -171,14 +159,6 @@ struct CachedPage {
   CachedPageKey key;
   std::uint64_t last_used = 0;
   std::array<CachedRun, kRecordRuns> runs;
-  // The settled highlighter ink of the runs as one picture multiplying the page (`corner`: its
-  // top-left corner in the window when drawn, `origin`: the page's corner then), drawn afresh
-  // when the ink changed, as many entries as it holds.
-  RunPicture ink;
-  Vec2 ink_origin;
-  bool ink_stale = true;
-  bool ink_plain = false;  // see-through shapes over nothing, not a picture that multiplies
-  std::size_t ink_entries = 0;
   // The page's image and the pictures of the runs laid first on it, composed into one texture laid
   // in place of the image, while nothing is drawn between the two; `folded`: what it was composed
   // of (see draw_page_paint).
@@ -241,8 +221,6 @@ class MarksCache {
 // The top-left corner of a run's picture in the frame the run is painted in, for the fraction of
 // a pixel of the run's move into the window.
 Vec2 picture_corner(Vec2 phase, float pixels_per_point);
-// The pixels a picture reaches past each edge of its page.
-int picture_margin();
 
 // The run that paints a record map (a ruler's rhythms and beams, kept in maps of their own, belong
 // to the rulers' run).

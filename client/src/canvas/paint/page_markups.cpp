@@ -129,59 +129,6 @@ CachedPageKey page_key(const MarkupInput& in, const crdt::ReadTxn& txn) {
   return key;
 }
 
-// The page's settled highlighter ink: its picture laid where the page lies now, and drawn afresh
-// (the mesh of every entry of the cached runs, from the picture's corner) when the ink changed or
-// the page moved by a part of a pixel since it was drawn.
-void settle_ink(const MarkupInput& in, CachedPage& page, PagePaint& result) {
-  const float ppp = in.framebuffer_scale;
-  const Vec2 origin = in.placement.page_rect.min;
-  std::size_t entries = 0;
-  for (const PagePaint::CachedAt& c : result.cached)
-    entries += c.run->highlighter.strokes.size() + c.run->highlighter.voices.size();
-  const Vec2 moved_by{(origin.x - page.ink_origin.x) * ppp, (origin.y - page.ink_origin.y) * ppp};
-  const bool whole = moved_by.x == std::round(moved_by.x) && moved_by.y == std::round(moved_by.y);
-  if (entries != page.ink_entries || !whole || page.ink_plain != in.plain_highlighter) page.ink_stale = true;
-  result.ink_page = &page;
-  if (!page.ink_stale) {
-    result.ink_at = page.ink.corner + (origin - page.ink_origin);
-    return;
-  }
-  HighlighterLists ink;
-  for (const PagePaint::CachedAt& c : result.cached) {
-    for (const HighlighterEntry& e : c.run->highlighter.strokes) ink.strokes.push_back(moved(e, c.origin));
-    for (const HighlighterEntry& e : c.run->highlighter.voices) ink.voices.push_back(moved(e, c.origin));
-  }
-  const auto size = in.cache->picture_size(page.key.size, ppp);
-  // The picture's corner on a pixel of the window, its margin of pixels before the page's.
-  const float margin = float(picture_margin());
-  const Vec2 corner{(std::floor(origin.x * ppp) - margin) / ppp, (std::floor(origin.y * ppp) - margin) / ppp};
-  if (page.ink.texture &&
-      (page.ink.w != (*size)[0] || page.ink.h != (*size)[1] || page.ink_plain != in.plain_highlighter)) {
-    // Made again at the page's new size when drawn.
-    in.cache->pictures()->release(page.ink.texture);
-    page.ink.texture = 0;
-  }
-  page.ink.w = (*size)[0];
-  page.ink.h = (*size)[1];
-  page.ink.corner = corner;
-  page.ink_origin = origin;
-  page.ink_entries = entries;
-  page.ink_stale = false;
-  page.ink_plain = in.plain_highlighter;
-  result.ink_at = corner;
-  if (in.plain_highlighter) {
-    // See-through shapes, drawn into the picture as the other marks are.
-    auto plain = highlighter_layer::shape(ink.strokes, ink.voices, in.placement.page_rect, true,
-                                          in.placement.page_index, in.pixels_per_point);
-    result.ink_shapes.emplace();
-    if (auto* shapes = std::get_if<theme::Shapes>(&plain)) *result.ink_shapes = std::move(*shapes);
-    return;
-  }
-  highlighter_layer::Mesh mesh = highlighter_layer::mesh(ink.strokes, ink.voices, in.pixels_per_point);
-  for (highlighter_layer::MeshVertex& v : mesh.vertices) v.pos = v.pos - corner;
-  result.ink_mesh = std::move(mesh);
-}
-
 // A guide being dragged out: a copy of the tool's record without id or author, on this page, from
 // the press to the end its placement rule gives, laid out and painted as the stored one will be
 // (no selection marks). No end yet: no preview.
@@ -215,9 +162,6 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   result.cache = nullptr;
   result.page = nullptr;
   result.framebuffer_scale = in.framebuffer_scale;
-  result.ink_page = nullptr;
-  result.ink_mesh.reset();
-  result.ink_shapes.reset();
   HighlighterLists lists;
   LayerOut out{result.shapes, lists};
   const MarksInProgress& d = in.drawing;
@@ -240,20 +184,12 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   // where the page lies when drawn.
   CachedPage* cached = nullptr;
   Vec2 key_size;
-  // The settled highlighter ink drawn into a picture of the page rather than into every frame.
-  bool ink_pictured = false;
   const Vec2 origin = in.placement.page_rect.min;
   const Vec2 fraction{origin.x - std::floor(origin.x), origin.y - std::floor(origin.y)};
   if (txn && in.cache) {
     in.cache->follow(*in.doc, *txn);
     cached = &in.cache->page(in.placement.page_index, page_key(in, *txn));
     key_size = cached->key.size;
-    ink_pictured = in.cache->picture_size(key_size, in.framebuffer_scale).has_value();
-    if (!ink_pictured && cached->ink.texture) {
-      in.cache->pictures()->release(cached->ink.texture);
-      cached->ink = {};
-      cached->ink_stale = true;
-    }
     result.cache = in.cache;
     result.page = cached;
   }
@@ -319,7 +255,6 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
       markup_records::paint_records(pass, layer, run_out);
       run.valid = true;
       ++in.cache->counts.runs_repainted;
-      cached->ink_stale = true;
     } else if (!run.added.empty()) {
       pass.only = &run.added;
       markup_records::paint_records(pass, layer, run_out);
@@ -331,10 +266,8 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     result.unreadable += run.unreadable;
     result.cached_shapes += run.shapes;
     const Vec2 by = origin - run.corner;
-    if (!ink_pictured) {
-      for (const HighlighterEntry& e : run.highlighter.strokes) lists.strokes.push_back(moved(e, by));
-      for (const HighlighterEntry& e : run.highlighter.voices) lists.voices.push_back(moved(e, by));
-    }
+    for (const HighlighterEntry& e : run.highlighter.strokes) lists.strokes.push_back(moved(e, by));
+    for (const HighlighterEntry& e : run.highlighter.voices) lists.voices.push_back(moved(e, by));
     result.cached.push_back({result.shapes.size(), &run, by});
   };
 
@@ -355,7 +288,6 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
   for (int layer = 29; layer <= 30; ++layer) run_hook(layer);
   if (d.stroke) paint_stroke_in_progress(frame, *d.stroke, out);
   if (d.voice) paint_voice_in_progress(frame, *d.voice, d.voice_style, out);
-  if (ink_pictured) settle_ink(in, *cached, result);
   result.highlighter = highlighter_layer::shape(lists.strokes, lists.voices, in.placement.page_rect,
                                                 in.plain_highlighter, in.placement.page_index, in.pixels_per_point);
   if (d.barre_drag) paint_barre_drag(frame, *d.barre_drag, d.barre_style, out);

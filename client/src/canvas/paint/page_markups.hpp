@@ -147,14 +147,6 @@ struct PagePaint {
   MarksCache* cache = nullptr;
   CachedPage* page = nullptr;  // the page's cached runs, with a cache
   float framebuffer_scale = 1;  // of the window the cached runs' pictures are laid in
-  // With pictures, the settled highlighter ink is not in `highlighter` (which holds the ink being
-  // drawn): the page's ink picture is laid at `ink_at` in the highlighter's slot, drawn first from
-  // `ink_mesh` (multiplying) or `ink_shapes` (plain) when the ink changed.
-  CachedPage* ink_page = nullptr;
-  Vec2 ink_at;
-  std::optional<highlighter_layer::Mesh> ink_mesh;
-  // The same as see-through shapes, where the highlighter is drawn plain (in the window's frame).
-  std::optional<theme::Shapes> ink_shapes;
 };
 
 PagePaint paint_page_markups(const MarkupInput& in);

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/src/canvas/paint/marks_cache.hpp"
+#include "client/src/highlighter_layer/highlighter_layer.hpp"
+#include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/mark_kinds.hpp"
+#include "client/src/tools/record_io.hpp"
+#include "client/tests/chrome_app_support.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
+
+namespace client::chrome {
+namespace {
+
+using namespace app_testing;
+
+// Pictures of the window's GPU that hold nothing: the board keeps its settled marks in them, as
+// it does in a window with a GPU, and multiplies its highlighter ink.
+struct BlankPictures : canvas::paint::MarksPictures {
+  std::uintptr_t next = 1;
+  std::uintptr_t make(int w, int h) override { return w > 0 && h > 0 ? next++ : 0; }
+  void clear(std::uintptr_t) override {}
+  void draw(std::uintptr_t, ImDrawList&, canvas::paint::Vec2, float) override {}
+  void release(std::uintptr_t) override {}
+  int largest() const override { return 8192; }
+};
+
+std::uint32_t rgb_of(const model::Color& c) {
+  const auto m = shared::markup_metrics::multiply_paint_rgb(c);
+  return std::uint32_t(m[0]) | std::uint32_t(m[1]) << 8 | std::uint32_t(m[2]) << 16;
+}
+
+// Every highlighter stroke and voice highlight of the page, stored ones as well as new, reaches
+// the board's frame as one paint callback: one mesh, the strokes' records one after another and
+// the voice highlights' after them, each in its multiply colour, its triangles in the records'
+// order (two colours taking turns are not gathered by colour).
+TEST(HighlighterInApp, APagesInkIsOneMeshInOneCallbackStrokesThenVoiceMarksInTheirOrder) {
+  OpenScore o("highlighter_mesh_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.app->board->canvas.marks->use_pictures(std::make_shared<BlankPictures>());
+  const model::Color yellow = {255, 230, 0, 128}, blue = {120, 200, 255, 200}, rose = {200, 40, 90, 90};
+  {
+    auto txn = o.app->annotations->doc->transact_mut();
+    sidecar::SidecarState scratch;
+    // As the file brings them: a voice highlight, then strokes of two colours taking turns.
+    model::VoiceHighlightData v;
+    v.id = "v1";
+    v.points = {{0.2f, 0.7f}, {0.6f, 0.7f}};
+    v.size = 10;
+    v.color = rose;
+    tools::write_record(*txn, scratch, tools::kinds::voice, v.id, v);
+    const model::Color colours[] = {yellow, blue, yellow};
+    for (int k = 0; k < 3; ++k) {
+      model::StrokeData s;
+      s.id = "s" + std::to_string(k + 1);
+      s.points = {{0.2f, 0.3f + 0.1f * float(k)}, {0.6f, 0.3f + 0.1f * float(k)}};
+      s.color = colours[k];
+      s.thickness = 12;
+      tools::write_record(*txn, scratch, tools::kinds::stroke, s.id, s);
+    }
+    txn->commit();
+  }
+  o.frames(3);
+  const sh::FrameResult r = o.h.run_frame(*o.app);
+  std::vector<const highlighter_layer::MultiplyCallback*> ink;
+  for (const auto& cb : r.paint_callbacks)
+    if (const auto* m = dynamic_cast<const highlighter_layer::MultiplyCallback*>(cb.get())) ink.push_back(m);
+  ASSERT_EQ(ink.size(), 1u) << "one callback for the page";
+  const highlighter_layer::Mesh& mesh = ink[0]->mesh;
+  EXPECT_EQ(ink[0]->page_key, 0u);
+  ASSERT_FALSE(mesh.vertices.empty());
+
+  // The vertices in blocks of one colour, a block a record.
+  std::vector<std::uint32_t> blocks;
+  std::vector<std::size_t> block_of(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const std::uint32_t rgb = mesh.vertices[i].color & 0xFFFFFFu;
+    if (blocks.empty() || blocks.back() != rgb) blocks.push_back(rgb);
+    block_of[i] = blocks.size() - 1;
+  }
+  EXPECT_EQ(blocks, (std::vector<std::uint32_t>{rgb_of(yellow), rgb_of(blue), rgb_of(yellow), rgb_of(rose)}))
+      << "the strokes in turn, then the voice highlight";
+  // Opaque inside: the alpha went into the colour.
+  std::size_t opaque = 0;
+  for (const auto& v : mesh.vertices) opaque += v.color >> 24 == 255 ? 1 : 0;
+  EXPECT_GT(opaque, 0u);
+  // Each triangle within one record, the triangles in the records' order.
+  ASSERT_EQ(mesh.indices.size() % 3, 0u);
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+    const std::size_t b = block_of[mesh.indices[i]];
+    EXPECT_EQ(block_of[mesh.indices[i + 1]], b);
+    EXPECT_EQ(block_of[mesh.indices[i + 2]], b);
+    EXPECT_GE(b, last) << "triangle " << i / 3 << " goes back to an earlier record";
+    last = b;
+  }
+  EXPECT_EQ(last, blocks.size() - 1);
+}
+
+}  // namespace
+}  // namespace client::chrome
