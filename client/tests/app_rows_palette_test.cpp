@@ -125,6 +125,30 @@ TEST_F(AppRowsPaletteTest, TheNotationRowsHintFollowsTheHeldAndTheArmedMark) {
   EXPECT_TRUE(hint_shown(palette));
 }
 
+// The rehearsal timeline open at the present moment locks nothing: a recent symbol of the
+// notation row is held and released as with the timeline closed.
+TEST_F(AppRowsPaletteTest, ARecentSymbolIsHeldWhileTheTimelineShowsThePresent) {
+  namespace ns = shared::notation_stamp;
+  pick(ToolType::NotationStamp);
+  h.run_frames_until_idle(*app, 4);
+  app->toggle_rehearsal_timeline();
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->chrome->timeline_open);
+  ASSERT_FALSE(app->chrome->timeline_past) << "no mark is dated yet: the timeline shows the present";
+  const auto click_island = [&](const std::string& name) {
+    const auto r = island_rect(*app, name);
+    ASSERT_TRUE(r) << name;
+    h.move_pointer({r->center().x, r->center().y});
+    h.run_frame(*app);
+    h.click({r->center().x, r->center().y});
+    h.run_frames_until_idle(*app, 6);
+  };
+  click_island("notation_tool:recent:Sharp");
+  EXPECT_EQ(armed_notation_symbol(*app), static_cast<std::uint8_t>(ns::NotationSymbol::Sharp));
+  click_island("notation_tool:recent:Sharp");
+  EXPECT_EQ(armed_notation_symbol(*app), 255) << "a second click releases it";
+}
+
 TEST_F(AppRowsPaletteTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) {
   namespace ns = shared::notation_stamp;
   pick(ToolType::NotationStamp);
