@@ -139,16 +139,21 @@ TEST_F(AppRowsPaletteTest, ARecentSymbolArmedFromTheRowIsStampedByTheNextClick) 
   clear_selection(*app);
   h.run_frame(*app);
   {
-    // While the rehearsal timeline is open a pick arms nothing.
+    // The rehearsal timeline open at the present moment (no past moment shown) locks no pick: a
+    // click holds the symbol and a second click releases it.
     app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
+    ASSERT_TRUE(app->chrome->timeline_open);
+    ASSERT_FALSE(app->chrome->timeline_past);
     const auto open_cell = island_rect(*app, "notation_tool:recent:Fermata");
     ASSERT_TRUE(open_cell);
-    h.move_pointer({open_cell->center().x, open_cell->center().y});
-    h.run_frame(*app);
-    h.click({open_cell->center().x, open_cell->center().y});
-    h.run_frames_until_idle(*app, 6);
-    EXPECT_EQ(armed_notation_symbol(*app), 255) << "nothing armed while the timeline is open";
+    for (const std::uint8_t held : {static_cast<std::uint8_t>(ns::NotationSymbol::Fermata), std::uint8_t{255}}) {
+      h.move_pointer({open_cell->center().x, open_cell->center().y});
+      h.run_frame(*app);
+      h.click({open_cell->center().x, open_cell->center().y});
+      h.run_frames_until_idle(*app, 6);
+      EXPECT_EQ(armed_notation_symbol(*app), held) << "the timeline at the present locks nothing";
+    }
     app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "client/src/account/account.hpp"
+#include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -177,6 +179,41 @@ TEST_F(AppTest, ARailShownPutsDownAnInstrumentToolItNoLongerOffers) {
     app->chrome->current_tool = c.tool;
     ASSERT_TRUE(app->set_secondary_toolbar(c.rail, true));
     EXPECT_EQ(app->chrome->current_tool, c.after);
+  }
+}
+
+// A profile that leads with a rail stores the five rail switches in the settings and saves them,
+// even when the rails on screen already show its rail; a profile without one leaves them alone.
+TEST_F(AppTest, AnInstrumentProfileStoresItsRailSwitches) {
+  using shared::instrument_profile::Instrument;
+  struct Case {
+    const char* name;
+    shared::instrument_profile::InstrumentProfile profile;
+    std::array<bool, 5> stored;  // guitar, music, violin, piano, favourites
+  };
+  const Case cases[] = {
+      {"piano", {Instrument::Piano}, {false, false, false, true, false}},
+      {"guitar", {Instrument::Guitar}, {true, false, false, false, false}},
+      {"violin", {Instrument::Strings}, {false, false, true, false, false}},
+      {"voice only: no rail of its own", {Instrument::Voice}, {false, true, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = PdfViewerApp::new_sandboxed();
+    history::HistoryConfig& config = app->history->config;
+    // The settings say music and favourites; the rails on screen already show the profile's rail.
+    config.show_guitar_toolbar = config.show_violin_toolbar = config.show_piano_toolbar = false;
+    config.show_music_toolbar = config.show_favorites_toolbar = true;
+    app->rails->shown = {false, false, false, false, false};
+    if (c.profile.count(Instrument::Voice) == 0) app->rails->shown = c.stored;
+    account::set_instrument_profile(*app, c.profile);
+    const history::HistoryConfig saved = history::HistoryManager::at(app->history->path).config;
+    for (const history::HistoryConfig* h : std::array<const history::HistoryConfig*, 2>{&config, &saved}) {
+      EXPECT_EQ((std::array<bool, 5>{h->show_guitar_toolbar, h->show_music_toolbar, h->show_violin_toolbar,
+                                     h->show_piano_toolbar, h->show_favorites_toolbar}),
+                c.stored);
+      EXPECT_EQ(h->instrument_profile, c.profile);
+    }
   }
 }
 

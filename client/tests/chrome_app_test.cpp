@@ -10,6 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/app/practice_calls.hpp"
+#include "client/src/bars/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/board_draw.hpp"
@@ -22,6 +23,8 @@
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/menus/menus.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/options_bar/tips.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/start_page/start_page.hpp"
@@ -1031,6 +1034,10 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
   EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Staccato,Accent");
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
   EXPECT_FALSE(o.app->chrome->notation.armed_now());
+  // The pen comes back as the tool last used: the give-back is no change of tool of its own.
+  const options_bar::ToolChangeRecord& change = o.app->bars->options->bar.tool_change;
+  EXPECT_EQ(change.previous, tools::ToolType::Pen);
+  EXPECT_EQ(change.before_last_change, std::optional<tools::ToolType>(tools::ToolType::Pen));
   EXPECT_EQ(history::HistoryManager::at(o.app->history->path).config.notation_toolbar_items.value_or(""),
             "Natural,Staccato,Accent")
       << "saved";

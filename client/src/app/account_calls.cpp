@@ -131,9 +131,8 @@ void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile:
   history::HistoryConfig& c = app.history->config;
   ui::RailState& rails = *app.rails;
   document_actions::RailSwitches sw{rails.shown[0], rails.shown[1], rails.shown[2], rails.shown[3], rails.shown[4]};
-  const document_actions::RailSwitches before = sw;
-  document_actions::set_instrument_profile(sw, app.chrome->current_tool, profile);
-  if (sw != before) {
+  // A profile that leads with a rail stores the five rail switches, whatever they were before.
+  if (document_actions::set_instrument_profile(sw, app.chrome->current_tool, profile)) {
     rails.shown = {sw.guitar, sw.music, sw.violin, sw.piano, sw.favorites};
     ui::write_secondary_rails(rails, c);
   }

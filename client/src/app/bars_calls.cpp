@@ -331,7 +331,6 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   d.commands = app.commands.get();
   d.current_tool = &app.chrome->current_tool;
   d.timeline_past = &app.chrome->timeline_past;
-  d.timeline_open = &app.chrome->timeline_open;
   d.rail_rect = &app.chrome->rail_rect;
   d.metronome_key_place = &app.chrome->metronome_key_place;
   d.notation = &app.chrome->notation;

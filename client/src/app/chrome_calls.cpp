@@ -28,6 +28,8 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/options_bar/tips.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 
 namespace client::chrome {
@@ -75,6 +77,9 @@ class AppChrome final : public chrome_frame::Host {
   void trigger_open_room_window(const std::string&) const override { app::room_share::trigger_open_room_window(app_); }
   void drop_selection_and_palette() const override {
     if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);
+  }
+  void restore_tool(tools::ToolType tool) const override {
+    if (app_.bars && app_.bars->options) options_bar::restore_tool(app_.bars->options->bar.tool_change, tool);
   }
   void show_place(std::uint16_t page, float x, float y) const override {
     ::client::overlays::jump_to_comment(app_, page, x, y);

@@ -188,11 +188,10 @@ struct Deps {
   board::BoardState* board = nullptr;
   std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
   frame::commands::Commands* commands = nullptr;
-  // The chrome's: the tool in hand, the timeline showing a past moment, the timeline open, the
-  // rail's rectangle of the last frame, and the notation toolbar.
+  // The chrome's: the tool in hand, the timeline showing a past moment, the rail's rectangle of
+  // the last frame, and the notation toolbar.
   tools::ToolType* current_tool = nullptr;
   const bool* timeline_past = nullptr;
-  const bool* timeline_open = nullptr;
   const std::optional<chrome::Rect>* rail_rect = nullptr;
   const std::optional<chrome::Rect>* metronome_key_place = nullptr;
   chrome::NotationToolbarState* notation = nullptr;

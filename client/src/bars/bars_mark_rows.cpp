@@ -26,8 +26,8 @@ void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol 
   BoardTools& tools = board_tools(d);
   std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(d);
   const bool read_only = d->room_read_only();
-  // The row arms nothing while the rehearsal timeline is open (disarming stays allowed).
-  const bool locked = (d.timeline_past && *d.timeline_past) || (d.timeline_open && *d.timeline_open);
+  // Nothing is held while the rehearsal timeline shows a past moment (releasing stays allowed).
+  const bool locked = d.timeline_past && *d.timeline_past;
   if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, locked))
     board::drop_selection_and_palette(tools);
   tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;

@@ -310,7 +310,12 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
     shown.values.clef = given->clef;
     shown.values.time = given->time;
     shown.values.color = given->color;
-    shown.playing = c.staff.playing == *selected_bar && c.staff.player && !c.staff.player->is_finished();
+  }
+  // The Play key reads Stop while the bar sounds: a player without a sound device is first moved
+  // on by the clock, so that a bar that has ended shows Play again.
+  if (selected_bar && c.staff.playing == *selected_bar && c.staff.player) {
+    c.staff.player->advance_synthetic();
+    shown.playing = !c.staff.player->is_finished();
   }
   const auto note = tools::staff::staff_note(c);
   if (note) {
@@ -325,9 +330,6 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
       if (n.head) shown.values.accidental = e.heads[*n.head].accidental;
     }
     if (ctx.tool == tools::ToolType::Staff) in.card = note_card_view(p, bar);
-  } else if (c.staff.pick) {
-    // A note that is no longer there is let go.
-    c.staff.pick.reset();
   }
   // "Custom…" starts from the time the row shows: the given bar's, else the armed one.
   in.shown_time = shown.values.time;
@@ -340,6 +342,9 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
       bars);
   it.staff_time_open = field.open;
   it.staff_time_text = field.text;
+  // Where the note card would stand (the staff tool in hand, the time field closed), a picked
+  // note that is no longer there is let go.
+  if (!note && c.staff.pick && ctx.tool == tools::ToolType::Staff && !field.open) c.staff.pick.reset();
   if (out.outcome.head_deselected && c.staff.pick) c.staff.pick->kind = tools::staff::PickKind::Event;
   if (out.outcome.note_entry) c.staff.note_entry = true;
   // Every pick is written and saved, even one that leaves the armed state as it was.

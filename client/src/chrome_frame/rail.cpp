@@ -135,10 +135,15 @@ void render_notation_picker(ChromeState& s, const Deps& d, const NotationToolbar
   CurrentTool tool = current_tool_name(s);
   const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, toolbar.min.y);
   if (const auto toggled = show_notation_picker(ImGui::GetCurrentContext(), items, {toolbar.max.x + 6, toolbar.min.y}, limit, th)) {
-    if (items.contains(*toggled))
-      document_actions::remove_notation_item(history, n, tool, *toggled);
-    else
+    const bool kept = n.armed_now() && n.armed == *toggled;
+    if (items.contains(*toggled)) {
+      if (document_actions::remove_notation_item(history, n, tool, *toggled) && kept) {
+        set_current_tool(s, tool);
+        d->restore_tool(s.current_tool);
+      }
+    } else {
       document_actions::add_notation_item(history, *toggled);
+    }
     set_current_tool(s, tool);
   }
   const auto picker = rect_of(ImGui::GetCurrentContext(), "notation_toolbar_picker");

@@ -92,10 +92,11 @@ bool pick_notation_tool_symbol(std::optional<NotationSymbol>& held, NotationSymb
   return true;
 }
 
-void set_instrument_profile(RailSwitches& rails, ToolType& current,
+bool set_instrument_profile(RailSwitches& rails, ToolType& current,
                             const shared::instrument_profile::InstrumentProfile& profile) {
   const auto lead = shared::instrument_profile::primary_toolbar(profile);
-  if (!lead || (*lead != Instrument::Piano && *lead != Instrument::Guitar && *lead != Instrument::Strings)) return;
+  if (!lead || (*lead != Instrument::Piano && *lead != Instrument::Guitar && *lead != Instrument::Strings))
+    return false;
   rails = RailSwitches{};
   switch (*lead) {
     case Instrument::Piano:
@@ -111,6 +112,7 @@ void set_instrument_profile(RailSwitches& rails, ToolType& current,
       if (piano(current)) current = ToolType::None;
       break;
   }
+  return true;
 }
 
 bool rail_leads_with_instrument(const RailSwitches& rails, const shared::instrument_profile::InstrumentProfile& profile,

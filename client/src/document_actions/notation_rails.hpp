@@ -38,8 +38,9 @@ struct RailSwitches {
   bool operator==(const RailSwitches&) const = default;
 };
 // The profile's leading rail opened (the others and the favourites closed); a current tool of a
-// family that rail does not show is put down. The switches are the settings' too.
-void set_instrument_profile(RailSwitches& rails, tools::ToolType& current,
+// family that rail does not show is put down. True when the profile leads with a rail (piano,
+// guitar or violin): the switches are then the settings' too.
+bool set_instrument_profile(RailSwitches& rails, tools::ToolType& current,
                             const shared::instrument_profile::InstrumentProfile& profile);
 bool rail_leads_with_instrument(const RailSwitches& rails, const shared::instrument_profile::InstrumentProfile& profile,
                                 bool full_screen, bool rail_has_hubs);

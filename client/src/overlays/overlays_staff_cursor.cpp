@@ -68,7 +68,7 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
                                               full.height(), placement.scale);
     using K = sb::StaffPartKind;
     if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest)) {
-      bar = tools::read_record<sb::StaffBarData>(doc, *txn, tools::kinds::staff.map, hit->first);
+      bar = tools::staff::stored_staff(doc, *txn, hit->first);
       part = hit->second;
     }
   }

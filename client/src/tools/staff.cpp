@@ -58,7 +58,12 @@ void write_staff(StaffContext& c, const sb::StaffBarData& bar) {
 
 std::optional<sb::StaffBarData> stored_staff(const StaffContext& c, std::string_view id) {
   auto txn = c.doc.transact();
-  return read_staff_record(c.doc, *txn, id);
+  if (!txn) std::abort();
+  return stored_staff(c.doc, *txn, id);
+}
+
+std::optional<sb::StaffBarData> stored_staff(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view id) {
+  return read_staff_record(doc, txn, id);
 }
 
 bool update_staff(StaffContext& c, std::string_view id, const sb::StaffEdit& edit) {

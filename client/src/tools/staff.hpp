@@ -88,6 +88,10 @@ std::string place_staff(StaffContext& c, std::uint16_t page, std::optional<sb::V
 void focus_staff(StaffContext& c, std::string_view id);
 void write_staff(StaffContext& c, const sb::StaffBarData& bar);
 std::optional<sb::StaffBarData> stored_staff(const StaffContext& c, std::string_view id);
+// The same read inside a transaction the caller holds (the canvas's pointer glyph, which has just
+// asked `staff_at` in it).
+std::optional<sb::StaffBarData> stored_staff(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
+                                             std::string_view id);
 bool update_staff(StaffContext& c, std::string_view id, const sb::StaffEdit& edit);
 bool set_staff_time(StaffContext& c, std::optional<sb::TimeSig> time);
 std::optional<std::pair<StaffPick, sb::StaffBarData>> staff_note(const StaffContext& c);
