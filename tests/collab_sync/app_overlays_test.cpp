@@ -177,11 +177,11 @@ TEST(AppOverlaysRoom, TheFollowerZoomsToThePresentersSpanUntilItChoosesItsOwn) {
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return bo.app->rooms->presenter.follow.following; }));
   auto zoom = [](const Participant& p) { return p.app->document->zoom_factor; };
 
-  // Both boards are as wide, so the presenter's span gives the follower the presenter's zoom, and
-  // the fitted pages are rendered again once the zoom rests.
+  // Both boards are as wide, so the presenter's span gives the follower the presenter's zoom; the
+  // fit is no zoom of the follower's own, so it starts no re-render.
   ann.app->document->zoom_factor = 2.0f;
   ASSERT_TRUE(frames_until({&ann, &bo}, [&] { return std::abs(zoom(bo) - 2.0f) < 0.01f; })) << zoom(bo);
-  EXPECT_TRUE(bo.app->board->pages.zoom_timers.due()) << "the re-render waits for the zoom to rest";
+  EXPECT_FALSE(bo.app->board->pages.zoom_timers.due()) << "the fit stamps no zoom change";
   EXPECT_FLOAT_EQ(zoom(ann), 2.0f) << "a follower never changes the presenter's zoom";
 
   // The follower zooms out itself: its span is written to the room under its name.
