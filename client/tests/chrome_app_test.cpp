@@ -1017,6 +1017,7 @@ TEST(ChromeInApp, EscapeClosesTheFavouritesPickerFromATextField) {
   OpenScore o("chrome_fav_escape_");
   o.app->rails->shown = {false, false, false, false, true};
   o.app->history->config.favorite_tools = {"pen"};
+  *o.app->favorites = app::favorites::FavoritesState::from_config(o.app->history->config);
   o.app->modals->windows.search.open = true;
   o.frames(4);
   o.app->favorites->picker_open = true;
@@ -1117,6 +1118,7 @@ TEST(ChromeInApp, PickerRowsThatCannotBeTakenTakeNoPress) {
   config.notation_toolbar_items = "Staccato,Natural,Sharp,Flat,Fermata,Tenuto,Marcato,Trill";
   o.app->rails->shown = {false, false, false, false, true};
   config.favorite_tools = {"pen", "text"};
+  *o.app->favorites = app::favorites::FavoritesState::from_config(config);
   ASSERT_TRUE(o.wait_for_pages()) << "the toolbars are placed beside the pages before a control is pressed";
   auto no_item_held = [&] {
     ImGui::SetCurrentContext(o.h.imgui());
