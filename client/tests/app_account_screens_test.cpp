@@ -22,6 +22,7 @@
 #include "shared/src/signup_rules/signup_rules.hpp"
 #include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/favorites.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/history/history.hpp"
@@ -561,31 +562,91 @@ TEST(AppAccountScreens, ARoomArchivedFromItsCardIsArchivedOnTheAccount) {
   })) << "archived here as well";
 }
 
-// The favourite tools follow the account: a newer copy on the service is taken at sign-in, and a
-// list changed here afterwards is sent up with its time.
+// The favourite tools follow the account: a newer copy on the service is taken at sign-in (the
+// list the rail is handed with it), and a list changed here afterwards is sent up once, with its
+// time.
 TEST(AppAccountScreens, TheFavouriteToolsAreKeptInStepWithTheAccount) {
   AccountWindow w;
   w.script_signed_in_service();
   w.service.answer_json("GET", "/api/user/favorite-tools", 200,
-                        R"({"tools":["pen","eraser"],"changed_at_ms":1700000000000})");
+                        R"({"tools":["pen","eraser","pen"],"changed_at_ms":1700000000000})");
   w.service.answer_json("PUT", "/api/user/favorite-tools", 200,
                         R"({"tools":["text","pen"],"changed_at_ms":1800000000000})");
+  app::favorites::FavoritesState& f = *w.app->favorites;
+  EXPECT_EQ(f.ids.ids, shared::favorites::default_favorites()) << "a fresh installation's rail";
+  const auto puts = [&] { return w.service.requests_to("PUT", "/api/user/favorite-tools"); };
+  w.frames(6);
+  EXPECT_TRUE(w.service.requests_to("GET", "/api/user/favorite-tools").empty()) << "nothing fetched signed out";
   w.sign_in();
   history::HistoryConfig& c = w.app->history->config;
   ASSERT_TRUE(w.frames_until([&] { return c.favorite_tools == std::vector<std::string>{"pen", "eraser"}; }));
+  EXPECT_EQ(f.ids.ids, (std::vector<std::string>{"pen", "eraser"})) << "the rail's list, each id once";
   EXPECT_EQ(c.favorite_tools_changed_at_ms, 1700000000000);
   EXPECT_FALSE(c.favorite_tools_dirty);
-  EXPECT_TRUE(w.service.requests_to("PUT", "/api/user/favorite-tools").empty()) << "nothing owed yet";
-  // The rail's change of the list, as it keeps it in the settings.
-  c.favorite_tools = {"text", "pen"};
-  c.favorite_tools_changed_at_ms = 1800000000000;
-  c.favorite_tools_dirty = true;
-  ASSERT_TRUE(w.frames_until([&] { return !w.service.requests_to("PUT", "/api/user/favorite-tools").empty(); }));
-  const auto sent = w.service.requests_to("PUT", "/api/user/favorite-tools")[0];
+  EXPECT_EQ(c.favorite_tools_account, std::optional<std::string>("ann@example.com"));
+  w.frames(10);
+  EXPECT_TRUE(puts().empty()) << "nothing owed yet";
+  // The rail's edit of the list it was handed, then its report of the change.
+  ASSERT_TRUE(f.ids.remove("eraser") && f.ids.add("text") && f.ids.move_item(1, 0));
+  app::favorites::favorites_changed(f, *w.app->history, 1800000000000);
+  EXPECT_EQ(c.favorite_tools, (std::vector<std::string>{"text", "pen"}));
+  EXPECT_TRUE(c.favorite_tools_dirty);
+  ASSERT_TRUE(w.frames_until([&] { return !puts().empty(); }));
+  const auto sent = puts()[0];
   EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
   EXPECT_EQ(json_field(sent.body, "tools"), R"(["text","pen"])");
   EXPECT_EQ(json_field(sent.body, "changed_at_ms"), "1800000000000");
   ASSERT_TRUE(w.frames_until([&] { return !c.favorite_tools_dirty; })) << "the saved copy is no longer owed";
+  w.frames(20);
+  EXPECT_EQ(puts().size(), 1u) << "uploaded once";
+  EXPECT_EQ(w.service.requests_to("GET", "/api/user/favorite-tools").size(), 1u);
+}
+
+// A failed fetch is not tried again in its session, and nothing is uploaded in that session: the
+// list here may be another account's. The change stays owed and goes up in the next session, once
+// that session's copy is read; a failed upload waits 30 s.
+TEST(AppAccountScreens, AFailedFavouritesFetchUploadsNothingInItsSession) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/user/favorite-tools", 503, R"({"error":"down"})");
+  w.service.answer_json("PUT", "/api/user/favorite-tools", 503, R"({"error":"down"})");
+  const auto gets = [&] { return w.service.requests_to("GET", "/api/user/favorite-tools").size(); };
+  const auto puts = [&] { return w.service.requests_to("PUT", "/api/user/favorite-tools").size(); };
+  app::favorites::FavoritesState& f = *w.app->favorites;
+  history::HistoryConfig& c = w.app->history->config;
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return gets() == 1 && !f.pending; }));
+  ASSERT_TRUE(f.ids.add("chords"));
+  app::favorites::favorites_changed(f, *w.app->history, 1800000000000);
+  w.frames(30);
+  EXPECT_EQ(gets(), 1u) << "not fetched again in the session";
+  EXPECT_EQ(puts(), 0u) << "nothing goes up over an unread copy";
+  EXPECT_TRUE(c.favorite_tools_dirty) << "the change stays owed";
+  EXPECT_FALSE(c.favorite_tools_account) << "never reconciled";
+
+  // A new session reads the copy and sends the change; its failure waits 30 s before a retry.
+  app::account::request_sign_out(*w.app);
+  ASSERT_TRUE(w.frames_until([&] { return !account::signed_in(*w.app); }));
+  w.service.replace("POST", "/api/auth/email/login", tests::support::json_answer(200, R"({"session_id":"sess-3"})"));
+  w.service.replace("GET", "/api/user/favorite-tools",
+                    tests::support::json_answer(200, R"({"tools":["pen"],"changed_at_ms":1700000000000})"));
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return puts() == 1 && !f.pending; }));
+  EXPECT_EQ(gets(), 2u);
+  EXPECT_EQ(w.service.requests_to("PUT", "/api/user/favorite-tools")[0].header("Authorization"), "Bearer sess-3");
+  ASSERT_TRUE(f.retry_at);
+  w.frames(20);
+  EXPECT_EQ(puts(), 1u) << "no retry within 30 s";
+  // Half a minute on, the change still owed goes up again.
+  w.service.replace("PUT", "/api/user/favorite-tools",
+                    tests::support::json_answer(200, w.service.requests_to("PUT", "/api/user/favorite-tools")[0].body));
+  const auto later = *f.retry_at;
+  app::favorites::poll(f, *w.app->history, *w.app->account->auth, *w.app->services.workers, later);
+  ASSERT_TRUE(w.frames_until([&] { return puts() == 2 && !c.favorite_tools_dirty; }));
+  EXPECT_EQ(json_field(w.service.requests_to("PUT", "/api/user/favorite-tools")[1].body, "tools"),
+            R"(["magic_pen","pen","highlighter","eraser","bar_fixer","text","comment","audio","mover","chords"])")
+      << "the defaults shown, with the tool added";
+  EXPECT_EQ(c.favorite_tools_account, std::optional<std::string>("ann@example.com"));
 }
 
 // The service's copy is fetched once per session, a session being its token: signing out and in

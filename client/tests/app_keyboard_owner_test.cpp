@@ -17,6 +17,7 @@
 #include "client/src/adding_pages/pages.hpp"
 #include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/favorites.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/board/board_state.hpp"
@@ -549,9 +550,9 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
        [](sh::Harness&, PdfViewerApp& a) {
          a.rails->shown = {};
          a.rails->shown[4] = true;  // the favourites' rail
-         a.chrome->favorites.picker_open = true;
+         a.favorites->picker_open = true;
        },
-       [](sh::Harness&, PdfViewerApp& a) { return a.chrome->favorites.picker_open; }},
+       [](sh::Harness&, PdfViewerApp& a) { return a.favorites->picker_open; }},
       {"the notation toolbar's picker",
        [](sh::Harness&, PdfViewerApp& a) {
          a.chrome->notation.shown = true;

@@ -10,6 +10,7 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/app/account_calls.hpp"
+#include "client/src/app/favorites.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -176,6 +177,7 @@ TEST_F(AppTest, ARailShownPutsDownAnInstrumentToolItNoLongerOffers) {
     SCOPED_TRACE(c.name);
     auto app = PdfViewerApp::new_sandboxed();
     app->history->config.favorite_tools = c.favourites;
+    *app->favorites = app::favorites::FavoritesState::from_config(app->history->config);
     app->chrome->current_tool = c.tool;
     ASSERT_TRUE(app->set_secondary_toolbar(c.rail, true));
     EXPECT_EQ(app->chrome->current_tool, c.after);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/favorites.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
@@ -409,11 +410,80 @@ TEST(ChromeInApp, AFreshFavouritesRailShowsTheDefaults) {
   app.rails->shown = {false, false, false, false, true};
   app.history->config.favorite_tools.clear();
   app.history->config.favorite_tools_changed_at_ms = 0;
+  *app.favorites = app::favorites::FavoritesState::from_config(app.history->config);
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   for (const char* tool : {"MagicPen", "Pen", "Highlighter", "Eraser", "BarFixer", "Text", "Comment", "Audio", "Mover"})
     EXPECT_TRUE(rect_of(ImGui::GetCurrentContext(), std::string("favorites:tool:") + tool)) << tool;
   EXPECT_FALSE(rect_of(ImGui::GetCurrentContext(), "favorites:tool:Chords"));
   EXPECT_TRUE(app.history->config.favorite_tools.empty()) << "showing the defaults stores nothing";
+}
+
+// The rail draws the list the application keeps: a copy the sync takes from the service shows in
+// the next frame, and the settings alone, changed behind the application's back, do not.
+TEST(ChromeInApp, TheFavouritesRailFollowsTheListTheApplicationKeeps) {
+  OpenScore o("chrome_fav_follow_");
+  app::PdfViewerApp& app = *o.app;
+  app.rails->shown = {false, false, false, false, true};
+  o.frames(3);
+  ASSERT_TRUE(o.rect("favorites:tool:Eraser"));
+  ASSERT_FALSE(o.rect("favorites:tool:Chords"));
+  app::favorites::adopt_favorites(*app.favorites, *app.history, "ann@example.com",
+                                  {{"chords", "chords", "pen", "from_another_client"}, 1700000000000});
+  o.frames(2);
+  EXPECT_TRUE(o.rect("favorites:tool:Chords"));
+  EXPECT_TRUE(o.rect("favorites:tool:Pen"));
+  EXPECT_FALSE(o.rect("favorites:tool:Eraser"));
+  EXPECT_EQ(app.history->config.favorite_tools, (std::vector<std::string>{"chords", "pen", "from_another_client"}));
+  app.history->config.favorite_tools = {"text"};
+  o.frames(2);
+  EXPECT_TRUE(o.rect("favorites:tool:Chords")) << "the list is not read again from the settings each frame";
+  EXPECT_FALSE(o.rect("favorites:tool:Text"));
+  // Restoring the toolbars from the settings reads the list again.
+  history::HistoryConfig& c = app.history->config;
+  c.show_guitar_toolbar = c.show_music_toolbar = c.show_violin_toolbar = c.show_piano_toolbar = false;
+  c.show_favorites_toolbar = true;
+  app.restore_toolbars_from_config();
+  o.frames(2);
+  EXPECT_TRUE(o.rect("favorites:tool:Text"));
+  EXPECT_FALSE(o.rect("favorites:tool:Chords"));
+}
+
+// The application's copy as the settings give it at start and at a restore of the toolbars.
+TEST(ChromeInApp, TheFavouritesComeFromTheSettings) {
+  history::HistoryConfig c;
+  c.show_favorites_toolbar = true;
+  c.favorite_tools_dirty = true;
+  for (int i = 0; i < 70; ++i) c.favorite_tools.push_back(i == 3 ? "pen" : "id" + std::to_string(i % 66));
+  c.favorite_tools.insert(c.favorite_tools.begin(), "pen");
+  c.favorite_tools_changed_at_ms = 9;
+  const auto f = app::favorites::FavoritesState::from_config(c);
+  ASSERT_EQ(f.ids.ids.size(), 64u) << "each id once, at most 64";
+  EXPECT_EQ(f.ids.ids[0], "pen");
+  EXPECT_EQ(f.ids.ids[1], "id0");
+  EXPECT_EQ(std::count(f.ids.ids.begin(), f.ids.ids.end(), "pen"), 1);
+  EXPECT_TRUE(f.show_toolbar);
+  EXPECT_TRUE(f.dirty);
+  EXPECT_FALSE(f.pending || f.fetched_for || f.retry_at || f.arranging || f.picker_open);
+  history::HistoryConfig fresh;
+  EXPECT_EQ(app::favorites::FavoritesState::from_config(fresh).ids.ids, shared::favorites::default_favorites());
+  fresh.favorite_tools_changed_at_ms = 1;
+  EXPECT_TRUE(app::favorites::FavoritesState::from_config(fresh).ids.ids.empty()) << "emptied by the user";
+}
+
+// Two changes within one millisecond, or with the clock set back, still stamp growing times.
+TEST(ChromeInApp, FavouriteChangesStampGrowingTimes) {
+  auto app = app::PdfViewerApp::new_sandboxed();
+  app::favorites::FavoritesState& f = *app->favorites;
+  const history::HistoryConfig& c = app->history->config;
+  std::vector<std::int64_t> stamps;
+  for (const std::int64_t now : {1000, 1000, 1000, 5000, -7}) {
+    ASSERT_TRUE(f.ids.add("id" + std::to_string(stamps.size())));
+    app::favorites::favorites_changed(f, *app->history, now);
+    stamps.push_back(c.favorite_tools_changed_at_ms);
+  }
+  EXPECT_EQ(stamps, (std::vector<std::int64_t>{1000, 1001, 1002, 5000, 5001}));
+  EXPECT_TRUE(c.favorite_tools_dirty && f.dirty);
+  EXPECT_EQ(c.favorite_tools, f.ids.ids);
 }
 
 TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
@@ -430,6 +500,7 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   // stamped later than the one before, so the account keeps the newest.
   const std::int64_t ahead = 4'000'000'000'000;
   app.history->config.favorite_tools_changed_at_ms = ahead;
+  *app.favorites = app::favorites::FavoritesState::from_config(app.history->config);
   for (int i = 0; i < 3; ++i) h.run_frame(app);
   auto rect = [&](std::string_view name) { return rect_of(ImGui::GetCurrentContext(), name); };
   ASSERT_TRUE(rect("favorites:tool:Pen"));
@@ -445,22 +516,22 @@ TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {
   click("favorites:tool:Chords");
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::Chords);
   click("favorites:add");
-  EXPECT_TRUE(app.chrome->favorites.picker_open);
+  EXPECT_TRUE(app.favorites->picker_open);
   h.run_frame(app);
   click("favorites:pick:Text");
   EXPECT_EQ(app.history->config.favorite_tools,
             (std::vector<std::string>{"pen", "from_another_client", "chords", "text"}));
   EXPECT_TRUE(app.history->config.favorite_tools_dirty);
   EXPECT_EQ(app.history->config.favorite_tools_changed_at_ms, ahead + 1);
-  EXPECT_TRUE(app.chrome->favorites.picker_open);  // a pick leaves it open
+  EXPECT_TRUE(app.favorites->picker_open);  // a pick leaves it open
   // Any pointer button pressed away from the picker and the add key closes it.
   h.move_pointer({900, 700});
   h.press(sh::MouseButton::Middle);
   h.release(sh::MouseButton::Middle);
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  EXPECT_FALSE(app.chrome->favorites.picker_open);
+  EXPECT_FALSE(app.favorites->picker_open);
   click("favorites:arrange");
-  EXPECT_TRUE(app.chrome->favorites.arranging);
+  EXPECT_TRUE(app.favorites->arranging);
   h.run_frame(app);
   // In arrange mode a favourite under the pointer offers the grab hand: it is dragged, not clicked.
   const auto chords = rect("favorites:tool:Chords");
@@ -503,10 +574,11 @@ TEST(ChromeInApp, FavoritesDraggedInArrangeModeTakeTheTargetsPlace) {
   app::PdfViewerApp& app = *o.app;
   app.rails->shown = {false, false, false, false, true};
   app.history->config.favorite_tools = {"pen", "chords", "text"};
+  *app.favorites = app::favorites::FavoritesState::from_config(app.history->config);
   o.frames(3);
   auto rect = [&](std::string_view name) { return o.rect(name); };
   o.click("favorites:arrange");
-  ASSERT_TRUE(app.chrome->favorites.arranging);
+  ASSERT_TRUE(app.favorites->arranging);
   // What the windows (not the pointer's layer) paint inside a box.
   auto painted_in = [&](float x0, float y0, float x1, float y1) {
     int n = 0;
@@ -922,21 +994,22 @@ TEST(ChromeInApp, EmptyFavouritesShowTheirHint) {
   OpenScore o("chrome_fav_hint_");
   o.app->rails->shown = {false, false, false, false, true};
   o.app->history->config.favorite_tools = {"from_another_client"};
+  *o.app->favorites = app::favorites::FavoritesState::from_config(o.app->history->config);
   o.frames(4);
   const auto hint = o.rect("favorites_hint"), add = o.rect("favorites:add"), rail = o.rect("tool_rail");
   ASSERT_TRUE(hint && add && rail);
   EXPECT_NEAR(hint->min.x, rail->max.x + 6, 0.5f);
   EXPECT_NEAR(hint->min.y, add->min.y - 4, 0.5f);
   o.click("favorites:add");
-  EXPECT_TRUE(o.app->chrome->favorites.picker_open);
+  EXPECT_TRUE(o.app->favorites->picker_open);
   EXPECT_FALSE(o.rect("favorites_hint"));
   ASSERT_TRUE(o.rect("favorites_picker"));
   o.h.tap_key(sh::Key::Escape);
   o.frames(2);
-  EXPECT_FALSE(o.app->chrome->favorites.picker_open);
+  EXPECT_FALSE(o.app->favorites->picker_open);
   o.frames(1);
   EXPECT_TRUE(o.rect("favorites_hint"));
-  o.app->history->config.favorite_tools = {"pen"};
+  ASSERT_TRUE(o.app->favorites->ids.add("pen"));
   o.frames(2);
   EXPECT_FALSE(o.rect("favorites_hint")) << "only while no favourite is shown";
 }
@@ -947,15 +1020,16 @@ TEST(ChromeInApp, EscapeClosesTheFavouritesPickerFromATextField) {
   OpenScore o("chrome_fav_escape_");
   o.app->rails->shown = {false, false, false, false, true};
   o.app->history->config.favorite_tools = {"pen"};
+  *o.app->favorites = app::favorites::FavoritesState::from_config(o.app->history->config);
   o.app->modals->windows.search.open = true;
   o.frames(4);
-  o.app->chrome->favorites.picker_open = true;
+  o.app->favorites->picker_open = true;
   o.frames(2);
   ASSERT_TRUE(o.app->modals->windows.search.field_had_focus) << "the query field has the keyboard";
   ASSERT_TRUE(o.rect("favorites_picker"));
   o.h.tap_key(sh::Key::Escape);
   o.frames(2);
-  EXPECT_FALSE(o.app->chrome->favorites.picker_open);
+  EXPECT_FALSE(o.app->favorites->picker_open);
 }
 
 // The favourites picker offers every tool of the id table, violin and piano tools included, in
@@ -968,7 +1042,7 @@ TEST(ChromeInApp, TheFavouritesPickerOffersEveryKnownToolInTheIdTablesOrder) {
   for (const bool experimental : {false, true}) {
     SCOPED_TRACE(experimental ? "experimental audition on" : "experimental audition off");
     o.app->history->config.enable_experimental_audition = experimental;
-    o.app->chrome->favorites.picker_open = true;
+    o.app->favorites->picker_open = true;
     o.frames(3);
     ASSERT_TRUE(o.rect("favorites_picker"));
     float last_y = -1;
@@ -1051,6 +1125,7 @@ TEST(ChromeInApp, PickerRowsThatCannotBeTakenTakeNoPress) {
   config.notation_toolbar_items = "Staccato,Natural,Sharp,Flat,Fermata,Tenuto,Marcato,Trill";
   o.app->rails->shown = {false, false, false, false, true};
   config.favorite_tools = {"pen", "text"};
+  *o.app->favorites = app::favorites::FavoritesState::from_config(config);
   ASSERT_TRUE(o.wait_for_pages()) << "the toolbars are placed beside the pages before a control is pressed";
   auto no_item_held = [&] {
     ImGui::SetCurrentContext(o.h.imgui());
@@ -1082,7 +1157,7 @@ TEST(ChromeInApp, PickerRowsThatCannotBeTakenTakeNoPress) {
   o.click("notation_toolbar:close");
 
   o.click("favorites:add");
-  ASSERT_TRUE(o.app->chrome->favorites.picker_open);
+  ASSERT_TRUE(o.app->favorites->picker_open);
   o.frames(1);
   EXPECT_FALSE(press_on("favorites:pick:Text")) << "a tool already pinned";
   EXPECT_EQ(config.favorite_tools, (std::vector<std::string>{"pen", "text"}));

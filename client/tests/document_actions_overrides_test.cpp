@@ -57,23 +57,23 @@ TEST(OverridesPoll, FetchThenUploadAndFailuresWaitThirtySeconds) {
   OverridesSync o;
   const auto t0 = Clock::now();
   keep_overrides(s, "", kSet, 5);  // signed out: never sent
-  EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "", t0), FavoritesRequest::None);
+  EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "", t0), SyncRequest::None);
   keep_overrides(s, "ana@x.org", kSet, 5);
-  ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0), FavoritesRequest::Fetch);
-  take_overrides_reply(o, s, OverridesReply{FavoritesReply::Kind::Failed, {}, "ana@x.org", false}, t0);
+  ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0), SyncRequest::Fetch);
+  take_overrides_reply(o, s, OverridesReply{SyncReplyKind::Failed, {}, "ana@x.org", false}, t0);
   EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(29)),
-            FavoritesRequest::None);
+            SyncRequest::None);
   ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(30)),
-            FavoritesRequest::Fetch);
-  take_overrides_reply(o, s, OverridesReply{FavoritesReply::Kind::Fetched, {nullptr, 0}, "ana@x.org", false}, t0);
+            SyncRequest::Fetch);
+  take_overrides_reply(o, s, OverridesReply{SyncReplyKind::Fetched, {nullptr, 0}, "ana@x.org", false}, t0);
   ASSERT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(31)),
-            FavoritesRequest::Upload);
+            SyncRequest::Upload);
   take_overrides_reply(
-      o, s, OverridesReply{FavoritesReply::Kind::Saved, {base::json::parse_value_or_throw(kSet), 5}, "ana@x.org", true},
+      o, s, OverridesReply{SyncReplyKind::Saved, {base::json::parse_value_or_throw(kSet), 5}, "ana@x.org", true},
       t0);
   EXPECT_FALSE(local_overrides_of(s, "ana@x.org").dirty);
   EXPECT_EQ(next_overrides_request(o, s, std::string("tok"), "ana@x.org", t0 + std::chrono::seconds(32)),
-            FavoritesRequest::None);
+            SyncRequest::None);
   // A newer copy in the answer is taken.
   finish_overrides_save(s, "ana@x.org", RemoteOverridesCopy{base::json::parse_value_or_throw(R"({"fonts":{"Opus":"music"}})"), 99});
   EXPECT_EQ(s.score_overrides.at("ana@x.org"), R"({"fonts":{"Opus":"music"}})");

@@ -40,87 +40,11 @@ TEST(FavoritesPlan, Table) {
   for (const auto& c : cases) EXPECT_EQ(plan_sync(c.local, "Ana@X.org", c.remote), c.want) << c.what;
 }
 
-TEST(FavoritesChangeTimes, GrowWithinOneMillisecond) {
-  FavoritesSync f;
-  favorites_changed(f, {"pen"}, 1000);
-  favorites_changed(f, {"pen", "text"}, 1000);
-  favorites_changed(f, {"text"}, 1000);
-  EXPECT_EQ(f.local.changed_at_ms, 1002);
-  favorites_changed(f, {"text"}, 5000);
-  EXPECT_EQ(f.local.changed_at_ms, 5000);
-  favorites_changed(f, {"text"}, -7);  // a clock before 1970
-  EXPECT_EQ(f.local.changed_at_ms, 5001);
-  EXPECT_TRUE(f.local.dirty);
-  EXPECT_EQ(next_change_time(0, -1), 1);
-}
-
-TEST(FavoritesPoll, FetchesOncePerSessionAndUploadsWhatIsOwed) {
-  FavoritesSync f;
-  const auto t0 = Clock::now();
-  EXPECT_EQ(next_request(f, std::nullopt, t0), FavoritesRequest::None);
-  favorites_changed(f, {"pen"}, 100);
-  // Nothing goes up before the service's copy of this session has been read.
-  ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Fetch);
-  EXPECT_EQ(next_request(f, "tok1", t0), FavoritesRequest::None);
-  take_reply(f, FavoritesReply{FavoritesReply::Kind::Fetched, {{"staff"}, 50}, "Ana@x.org", false}, t0);
-  EXPECT_EQ(*f.local.account, "ana@x.org");
-  ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Upload);
-  take_reply(f, FavoritesReply{FavoritesReply::Kind::Saved, {{"pen"}, 100}, "ana@x.org", false}, t0);
-  EXPECT_FALSE(f.local.dirty);
-  EXPECT_EQ(next_request(f, "tok1", t0), FavoritesRequest::None);
-  // A new sign-in fetches again.
-  EXPECT_EQ(next_request(f, "tok2", t0), FavoritesRequest::Fetch);
-}
-
-TEST(FavoritesPoll, AFailedFetchIsNotTriedAgainInItsSessionAndAFailedUploadWaits) {
-  FavoritesSync f;
-  favorites_changed(f, {"pen"}, 100);
-  const auto t0 = Clock::now();
-  ASSERT_EQ(next_request(f, "tok", t0), FavoritesRequest::Fetch);
-  take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", false}, t0);
-  EXPECT_EQ(f.fetched_for, "tok") << "the session counts as fetched";
-  EXPECT_TRUE(f.local.dirty) << "the change stays owed";
-  for (const int s : {0, 30, 600})
-    EXPECT_EQ(next_request(f, "tok", t0 + std::chrono::seconds(s)), FavoritesRequest::None) << s << " s later";
-  // The next session fetches at once, and its owed change goes up once the copy is read.
-  ASSERT_EQ(next_request(f, "tok2", t0), FavoritesRequest::Fetch);
-  take_reply(f, FavoritesReply{FavoritesReply::Kind::Fetched, {{}, 0}, "ana@x.org", false}, t0);
-  // A failed upload waits its 30 s, and stays owed.
-  const auto t1 = t0 + std::chrono::seconds(31);
-  ASSERT_EQ(next_request(f, "tok2", t1), FavoritesRequest::Upload);
-  take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", true}, t1);
-  EXPECT_EQ(next_request(f, "tok2", t1 + std::chrono::seconds(10)), FavoritesRequest::None);
-  EXPECT_EQ(next_request(f, "tok2", t1 + std::chrono::seconds(30)), FavoritesRequest::Upload);
-}
-
-// The wait after a failure holds the session it failed in: a new session fetches at once.
-TEST(FavoritesPoll, ANewSessionFetchesAtOnceWhateverTheLastOnesWait) {
-  const auto t0 = Clock::now();
-  {
-    FavoritesSync f;
-    favorites_changed(f, {"pen"}, 100);
-    ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Fetch);
-    take_reply(f, FavoritesReply{FavoritesReply::Kind::Fetched, {{}, 0}, "ana@x.org", false}, t0);
-    ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Upload);
-    take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", true}, t0);
-    EXPECT_EQ(next_request(f, "tok1", t0 + std::chrono::seconds(1)), FavoritesRequest::None) << "the upload waits";
-    EXPECT_EQ(next_request(f, "tok2", t0 + std::chrono::seconds(1)), FavoritesRequest::Fetch) << "after a failed upload";
-  }
-  {
-    FavoritesSync f;
-    ASSERT_EQ(next_request(f, "tok1", t0), FavoritesRequest::Fetch);
-    take_reply(f, FavoritesReply{FavoritesReply::Kind::Failed, {}, "", false}, t0);
-    EXPECT_EQ(next_request(f, "tok1", t0 + std::chrono::seconds(31)), FavoritesRequest::None) << "no refetch";
-    EXPECT_EQ(next_request(f, "tok2", t0 + std::chrono::seconds(1)), FavoritesRequest::Fetch) << "after a failed fetch";
-  }
-}
-
-TEST(FavoritesAdopt, TakesTheServicesListWithoutRepeats) {
-  FavoritesSync f;
-  adopt_favorites(f, "ana@x.org", RemoteFavoritesCopy{{"pen", "pen", "tablature_from_another_device"}, 77});
-  EXPECT_EQ(f.local.ids, (std::vector<std::string>{"pen", "tablature_from_another_device"}));
-  EXPECT_EQ(f.local.changed_at_ms, 77);
-  EXPECT_FALSE(f.local.dirty);
+TEST(FavoritesChangeTimes, GrowWhateverTheClockDoes) {
+  struct Case {
+    std::int64_t previous, now, want;
+  } cases[] = {{1000, 1000, 1001}, {1001, 1000, 1002}, {1002, 5000, 5000}, {5000, -7, 5001}, {0, -1, 1}};
+  for (const auto& c : cases) EXPECT_EQ(next_change_time(c.previous, c.now), c.want) << c.previous << " " << c.now;
 }
 
 // The key against Python's hash of the same framed bytes: with PYTHONHASHSEED=0 Python hashes

@@ -79,40 +79,6 @@ bool has_token(const AccountState& a) {
   return a.auth->signed_in() && id && !id->token.empty();
 }
 
-// The favourite tools of the settings and the account's copy on the service: fetched once per
-// session, the newer kept, a change made here uploaded; what the sync decides is the settings'.
-void sync_favorites(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
-  document_actions::FavoritesSync& f = a.favorites;
-  history::HistoryConfig& c = settings.config;
-  // A change of the list since the last frame is owed to the service.
-  if (c.favorite_tools_dirty &&
-      (c.favorite_tools != f.local.ids || c.favorite_tools_changed_at_ms != f.local.changed_at_ms))
-    f.dirty = true;
-  f.local = {c.favorite_tools, c.favorite_tools_account, c.favorite_tools_changed_at_ms, c.favorite_tools_dirty};
-  const std::uint64_t saves = f.saves;
-  const auto now = std::chrono::steady_clock::now();
-  if (a.favorites_reply) {
-    if (auto reply = a.favorites_reply->try_recv()) {
-      document_actions::take_reply(f, *reply, now);
-      a.favorites_reply.reset();
-    }
-  }
-  const api::Identity* id = a.auth->identity();
-  const std::optional<std::string> token = has_token(a) ? std::optional<std::string>(id->token) : std::nullopt;
-  const document_actions::FavoritesRequest kind = document_actions::next_request(f, token, now);
-  if (kind != document_actions::FavoritesRequest::None && id) {
-    const api::Client client = a.auth->api_client();
-    a.favorites_reply = document_actions::start_favorites_request(workers, client.transport(), client.base_url(),
-                                                                  *token, id->email, kind, f.local);
-  }
-  if (f.saves == saves) return;
-  c.favorite_tools = f.local.ids;
-  c.favorite_tools_account = f.local.account;
-  c.favorite_tools_changed_at_ms = f.local.changed_at_ms;
-  c.favorite_tools_dirty = f.local.dirty;
-  settings.save();
-}
-
 // The symbol overrides of the settings, one set per account, and the account's copy on the
 // service: fetched once a session (again 30 s after a failure), a changed set uploaded.
 void sync_overrides(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
@@ -128,9 +94,9 @@ void sync_overrides(AccountState& a, history::HistoryManager& settings, base::Wo
   const api::Identity* id = a.auth->identity();
   const std::optional<std::string> token = has_token(a) ? std::optional<std::string>(id->token) : std::nullopt;
   const std::string account = id ? id->email : std::string();
-  const document_actions::FavoritesRequest kind =
+  const document_actions::SyncRequest kind =
       document_actions::next_overrides_request(a.overrides, s, token, account, now);
-  if (kind != document_actions::FavoritesRequest::None) {
+  if (kind != document_actions::SyncRequest::None) {
     const api::Client client = a.auth->api_client();
     a.overrides_reply =
         document_actions::start_overrides_request(workers, client.transport(), client.base_url(), *token, account,
@@ -166,7 +132,6 @@ void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id
 
 void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
   if (a.offline || !a.started) return;
-  sync_favorites(a, settings, workers);
   sync_overrides(a, settings, workers);
 }
 

@@ -21,7 +21,6 @@
 #include "client/src/api/deletion.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/history/history_item.hpp"
-#include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/overrides_sync.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/start_page/invitation_cards.hpp"
@@ -155,11 +154,8 @@ struct AccountState {
   // The summary of a deleted account: shown until closed, then the user is signed out.
   std::optional<std::vector<api::DeletionSummaryRow>> deletion_summary;
   AccountScreensLayout screens_layout;
-  // The favourite tools kept in step with the account's copy on the service, and the answer of
+  // The symbol overrides kept in step with the account's copy on the service, and the answer of
   // the request on its way.
-  document_actions::FavoritesSync favorites;
-  std::optional<base::Receiver<document_actions::FavoritesReply>> favorites_reply;
-  // The same for the symbol overrides.
   document_actions::OverridesSync overrides;
   std::optional<base::Receiver<document_actions::OverridesReply>> overrides_reply;
 
@@ -231,8 +227,8 @@ void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Command
 void open_sign_in(AccountState& a);
 // Declines an invitation, or accepts it and queues the join of the room the service names.
 void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id, bool accept);
-// The favourite tools and the symbol overrides of the settings kept in step with the account's
-// copies on the service, their requests run on `workers`.
+// The symbol overrides of the settings kept in step with the account's copy on the service,
+// their requests run on `workers` (the favourite tools keep their own sync, in the application).
 void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers);
 
 // What the account's steps ask of the others; every call is implemented by the application.

@@ -132,6 +132,9 @@ struct TicksState;
 
 namespace client::app {
 
+namespace favorites {
+struct FavoritesState;
+}
 namespace instrument_calls {
 struct Views;
 }
@@ -257,6 +260,9 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<commands::Commands> commands;
   // The account, its sign-in screen and settings window (client/src/account/account.hpp).
   StatePtr<AccountState> account;
+  // The favourite tools the rail shows and edits, and their sync with the account
+  // (client/src/app/favorites.hpp).
+  StatePtr<favorites::FavoritesState> favorites;
   // The menu over a mark that a secondary click opened (client/src/markup_menu/markup_menu.hpp).
   StatePtr<MarkupMenuState> markup_menu;
   // The Add Pages and blank-page dialogs (client/src/adding_pages/pages.hpp).

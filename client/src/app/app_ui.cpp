@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/favorites.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -31,7 +32,10 @@ bool still_offered(ToolType tool, const std::array<bool, 5>& shown, const std::v
 
 }  // namespace
 
-void PdfViewerApp::restore_toolbars_from_config() { ui::read_toolbars(*rails, history->config); }
+void PdfViewerApp::restore_toolbars_from_config() {
+  ui::read_toolbars(*rails, history->config);
+  *favorites = favorites::FavoritesState::from_config(history->config);
+}
 
 void PdfViewerApp::restore_rails_for_window() { ui::read_bars(*rails, history->config); }
 
@@ -39,10 +43,7 @@ base::Result<void> PdfViewerApp::set_secondary_toolbar(std::size_t index, bool s
   if (!ui::show_secondary_rail(*rails, index, shown))
     return base::err(fmt::format("There is no tool rail number {}.", index));
   // A violin or piano tool whose rail went and that is no favourite shown is put down.
-  if (chrome && !still_offered(chrome->current_tool, rails->shown,
-                                          shared::favorites::stored_favorites(history->config.favorite_tools,
-                                                                              history->config.favorite_tools_changed_at_ms)
-                                              .ids))
+  if (chrome && !still_offered(chrome->current_tool, rails->shown, favorites->ids.ids))
     chrome->current_tool = ToolType::None;
   ui::write_secondary_rails(*rails, history->config);
   return history->try_save();

@@ -24,6 +24,7 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/app/favorites.hpp"
 #include "client/src/auth/controller.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -90,6 +91,9 @@ class AppChrome final : public chrome_frame::Host {
            (app_.overlays && app_.overlays->chord_editor);
   }
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
+  void favorites_changed() const override {
+    if (app_.history) app::favorites::favorites_changed(*app_.favorites, *app_.history);
+  }
 
  private:
   app::PdfViewerApp& app_;
@@ -105,7 +109,9 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
           .hands_free = &app.bars->toolbox.hands_free,
           .listener = &app.bars->toolbox.hub,
           .room = app.room.get(),
-          .favorites = app.account ? &app.account->favorites : nullptr,
+          .favorites = {.ids = &app.favorites->ids,
+                        .arranging = &app.favorites->arranging,
+                        .picker_open = &app.favorites->picker_open},
           .timeline = &app.ticks->timeline,
           .score_map = &app.ticks->score_map,
           .host = std::make_shared<AppChrome>(app)};

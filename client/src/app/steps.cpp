@@ -44,6 +44,7 @@
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/src/app/account_calls.hpp"
+#include "client/src/app/favorites.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/api/identity.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -219,6 +220,7 @@ constexpr std::string_view kFrameSlots[] = {
     "viewport report",
     "speed trap",
     // After the moderation windows: the account's favourite tools and symbol overrides.
+    "favorites sync",
     "account sync",
     "frame epilogue",
     "dialogs opened since",
@@ -239,12 +241,22 @@ constexpr std::string_view kKeptAfterAnEarlyEnd[] = {
     "ruler audio", "metronome", "hands-free", "ticks", "end of frame", "test driver", "full glyph set",
 };
 
+// The favourite tools' poll, while the account's service is in use (not offline, its stored
+// session looked at).
+void favorites_sync(PdfViewerApp& app, platform::shell::Frame&, AppServices& services) {
+  if (!app.favorites || !app.history || !app.account || !app.account->auth || !services.workers) return;
+  if (app.account->offline || !app.account->started) return;
+  favorites::poll(*app.favorites, *app.history, *app.account->auth, *services.workers,
+                  std::chrono::steady_clock::now());
+}
+
 // The steps that still read the whole application object, each bound to it in its slot.
 struct AppStep {
   std::string_view slot;
   void (*run)(PdfViewerApp& app, platform::shell::Frame& frame, AppServices& services);
 };
 constexpr AppStep kAppSteps[] = {
+    {"favorites sync", favorites_sync},
     {"test driver", test_driver::tick},
 };
 
@@ -594,6 +606,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       menus(std::make_unique<MenusState>()),
       commands(std::make_unique<commands::Commands>()),
       account(std::make_unique<AccountState>()),
+      favorites(std::make_unique<favorites::FavoritesState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(adding_pages::make_state()),
       audio_takes(std::make_unique<practice::audio_takes::AudioTakesState>()),
@@ -617,6 +630,7 @@ PdfViewerApp::~PdfViewerApp() {
 
 void PdfViewerApp::seed_from_settings() {
   const history::HistoryConfig& config = history->config;
+  *favorites = favorites::FavoritesState::from_config(config);
   seed_annotations();
   *tool_styles = tools::seed_tool_styles(config);
   magic_pen_tools = tools::magic_pen::tools_from_ids(config.magic_pen_tools);

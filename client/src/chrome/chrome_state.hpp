@@ -57,7 +57,6 @@ struct ChromeState {
   std::optional<Rect> metronome_key_place;  // the metronome key's place this frame, before it is drawn
   HubMemory remembered;  // each instrument hub's last used tool, under its caption
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
-  FavoritesState favorites;
   NotationToolbarState notation;
   NotationKeys notation_keys;  // the toolbar's keys of this frame, carried out by the frame step
   NotationRowMemory notation_row;

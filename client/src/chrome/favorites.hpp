@@ -21,11 +21,6 @@ using shared::favorites::FavoriteTools;
 using shared::favorites::KnownTool;
 using shared::favorites::kMaxFavorites;
 
-struct FavoritesState {
-  bool arranging = false;
-  bool picker_open = false;
-};
-
 // One frame of arrange mode: a removal wins over a move released in the same frame. True when
 // the list changed (the caller then stamps and saves it).
 bool apply_arrange(FavoriteTools& list, const KnownTool& known, const std::optional<std::string>& remove,

@@ -145,7 +145,7 @@ void rail_favorites(RailDraw& d, float size) {
   const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
   const std::vector<std::string> visible = d.in.favorites->visible(known);
   const std::vector<tools::ToolType> shown = tools::favorite_ids::tool_for_id(std::span<const std::string>(visible));
-  const bool arranging = d.in.favorites_state.arranging && !visible.empty();
+  const bool arranging = d.in.favorites_arranging && !visible.empty();
   for (std::size_t i = 0; i < visible.size() && i < shown.size(); ++i) {
     const tools::ToolType t = shown[i];
     const std::string tname(tools::tool_name(t));
@@ -203,7 +203,7 @@ void rail_favorites(RailDraw& d, float size) {
     }
     if (favorites_rail::remove_badge(d.gui, k.rect, t, !dragged)) d.out.favorites.remove = visible[i];
   }
-  const FavoritesAddKey add = favorites_rail::add_key(d.gui, size, d.in.favorites_state.picker_open, visible.empty(), d.th);
+  const FavoritesAddKey add = favorites_rail::add_key(d.gui, size, d.in.favorites_picker_open, visible.empty(), d.th);
   d.out.favorites.toggle_picker = add.clicked;
   d.out.favorites.pulsing = add.pulsing;
   const bool arrange_on = arrange_enabled(visible.size(), arranging);

@@ -29,9 +29,11 @@ struct RailInput {
   std::optional<std::size_t> open_flyout;
   const RailPositions* positions = nullptr;
   std::optional<Vec2> last_size;
-  // The favourites rail: the stored list and its flags, when that rail is selected.
+  // The favourites rail: the list and the rail's two flags (arrange mode, the open picker), when
+  // that rail is selected.
   const FavoriteTools* favorites = nullptr;
-  FavoritesState favorites_state;
+  bool favorites_arranging = false;
+  bool favorites_picker_open = false;
   // The keys of undo and redo as their tool tips show them.
   std::string undo_keys, redo_keys;
 };

@@ -48,7 +48,6 @@ namespace client::sync {
 struct RoomSession;
 }
 namespace client::document_actions {
-struct FavoritesSync;
 struct RehearsalTimeline;
 struct ScoreMapState;
 }  // namespace client::document_actions
@@ -101,10 +100,20 @@ class Host {
   virtual void show_place(std::uint16_t page, float x, float y) const = 0;
   // The timeline's bar closed it.
   virtual void close_timeline() const = 0;
+  // The rail changed the favourites' list (added, removed, moved): stored with a later change
+  // time, owed to the account, saved.
+  virtual void favorites_changed() const = 0;
   // Whether a window over the board takes this frame's Escape for itself (a dial, an inspector,
   // the palette, the chord editor), and the open comment's card closed.
   virtual bool window_takes_escape() const = 0;
   virtual void close_comment_window() const = 0;
+};
+
+// The favourite tools as the application keeps them, for the rail.
+struct FavoritesView {
+  FavoriteTools* ids = nullptr;
+  bool* arranging = nullptr;
+  bool* picker_open = nullptr;
 };
 
 // What the chrome's frame reads and changes of the others, bound once when it is installed: the
@@ -124,8 +133,9 @@ struct Deps {
   // The room's connection: whether its markups are still arriving (and when they came, which
   // the pill forgets once it has faded) and whether it is up.
   const sync::RoomSession* room = nullptr;
-  // The favourites as the account syncs them.
-  document_actions::FavoritesSync* favorites = nullptr;
+  // The favourite tools as the application keeps them: the list the rail shows and edits, and
+  // the rail's two flags (arrange mode, the open picker).
+  FavoritesView favorites;
   // The rehearsal timeline (kept fresh by the board's ticks) and the score map's parts.
   document_actions::RehearsalTimeline* timeline = nullptr;
   const document_actions::ScoreMapState* score_map = nullptr;

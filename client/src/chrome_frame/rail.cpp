@@ -14,7 +14,6 @@
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/rail_gui.hpp"
-#include "client/src/document_actions/favorites_sync.hpp"
 #include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
@@ -40,57 +39,57 @@ std::optional<uint8_t> selected_rail(const Deps& d) {
   return std::nullopt;
 }
 
-// A change of the favourites list: stamped with a time later than the last (whatever the clock
-// does), marked for upload to the account and saved.
-void favorites_changed(const Deps& d, const FavoriteTools& list) {
-  history::HistoryConfig& config = d->history()->config;
-  document_actions::FavoritesSync unsynced;
-  document_actions::FavoritesSync& f = d.favorites ? *d.favorites : unsynced;
-  f.local = {config.favorite_tools, config.favorite_tools_account, config.favorite_tools_changed_at_ms,
-             config.favorite_tools_dirty};
-  const std::int64_t now_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  document_actions::favorites_changed(f, list.ids, now_ms);
-  config.favorite_tools = f.local.ids;
-  config.favorite_tools_changed_at_ms = f.local.changed_at_ms;
-  config.favorite_tools_dirty = f.local.dirty;
-  d->history()->save();
-}
+// The favourites the application keeps, or none (a frame without them shows an empty rail and
+// keeps no change).
+struct Favorites {
+  FavoriteTools none;
+  bool no_flag = false, no_picker = false;
+  FavoriteTools& list;
+  bool& arranging;
+  bool& picker_open;
+  explicit Favorites(const Deps& d)
+      : list(d.favorites.ids ? *d.favorites.ids : none),
+        arranging(d.favorites.arranging ? *d.favorites.arranging : no_flag),
+        picker_open(d.favorites.picker_open ? *d.favorites.picker_open : no_picker) {}
+  void changed(const Deps& d) const {
+    if (d.favorites.ids) d->favorites_changed();
+  }
+};
 
-void render_favorites_overlays(ChromeState& s, const Deps& d, FavoriteTools& list, const RailOutput& out, AppTheme th) {
+void render_favorites_overlays(const Deps& d, Favorites& fav, const RailOutput& out, AppTheme th) {
+  FavoriteTools& list = fav.list;
   const bool shown = d.rails && d.rails->shown[4];
   if (!shown) {
-    s.favorites.picker_open = false;
+    fav.picker_open = false;
     return;
   }
   const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
-  if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) favorites_changed(d, list);
-  if (out.favorites.toggle_arranging) s.favorites.arranging = !s.favorites.arranging;
-  if (list.visible(known).empty()) s.favorites.arranging = false;
-  if (out.favorites.toggle_picker) s.favorites.picker_open = !s.favorites.picker_open;
+  if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) fav.changed(d);
+  if (out.favorites.toggle_arranging) fav.arranging = !fav.arranging;
+  if (list.visible(known).empty()) fav.arranging = false;
+  if (out.favorites.toggle_picker) fav.picker_open = !fav.picker_open;
   const auto add = rect_of(ImGui::GetCurrentContext(), "favorites:add");
   if (!add) {
-    s.favorites.picker_open = false;
+    fav.picker_open = false;
     return;
   }
   const auto rail = rect_of(ImGui::GetCurrentContext(), "tool_rail");
   const Vec2 anchor{rail ? rail->max.x + 6 : add->max.x + 6, rail ? rail->min.y : add->min.y};
-  if (!s.favorites.picker_open) {
+  if (!fav.picker_open) {
     if (list.visible(known).empty()) show_favorites_hint(ImGui::GetCurrentContext(), {anchor.x, add->min.y - 4}, th);
     return;
   }
   const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
   if (auto t = show_favorites_picker(ImGui::GetCurrentContext(), anchor, limit,
                                      favorites_offered(list, d->history()->config.enable_experimental_audition), th))
-    if (const auto id = tools::tool_id(*t); id && list.add(*id)) favorites_changed(d, list);
+    if (const auto id = tools::tool_id(*t); id && list.add(*id)) fav.changed(d);
   const auto picker = rect_of(ImGui::GetCurrentContext(), "favorites_picker");
   const ImVec2 m = ImGui::GetIO().MousePos;
   bool pressed = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !add->contains({m.x, m.y});
   const bool escape = escape_pressed();
-  s.favorites.picker_open = picker_stays_open(true, outside, escape);
+  fav.picker_open = picker_stays_open(true, outside, escape);
 }
 
 // Annotating is locked while the rehearsal timeline shows a past moment.
@@ -370,9 +369,8 @@ void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     }
     return;
   }
-  FavoriteTools favorites =
-      shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
-  r.in.favorites = &favorites;
+  const Favorites favorites(d);
+  r.in.favorites = &favorites.list;
   const RailLayout laid = lay_out_tool_rail(r.in);
   if (!laid.rail) return;
   s.rail_rect = laid.rail;
@@ -399,7 +397,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
 
   if (frame.reduced) {
     set_open_flyout(s, std::nullopt);
-    s.favorites.picker_open = false;
+    if (d.favorites.picker_open) *d.favorites.picker_open = false;
     s.notation.picker_open = false;
     draw_reduced_companions(s, d, in.rail, in.in_room, in.free_area, f.fullscreen(), f.time(), th);
     return;
@@ -409,13 +407,14 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   in.remembered = s.remembered;
   in.erase_fix_remembered = s.erase_fix_remembered;
   in.open_flyout = open_flyout(s);
-  FavoriteTools favorites = shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
-  in.favorites = &favorites;
-  in.favorites_state = s.favorites;
+  Favorites favorites(d);
+  in.favorites = &favorites.list;
+  in.favorites_arranging = favorites.arranging;
+  in.favorites_picker_open = favorites.picker_open;
   const RailOutput out = show_tool_rail(ImGui::GetCurrentContext(), in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
-  render_favorites_overlays(s, d, favorites, out, th);
+  render_favorites_overlays(d, favorites, out, th);
   s.rail_size = out.rail.max - out.rail.min;
   s.rail_rect = out.rail;
   // The rows drawn before the rail show a tool picked on it in the next frame: it comes at once.

@@ -78,51 +78,51 @@ void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const Override
                           std::chrono::steady_clock::time_point now) {
   o.in_flight = false;
   switch (reply.kind) {
-    case FavoritesReply::Kind::Fetched: apply_remote_overrides(s, reply.account, reply.remote); break;
-    case FavoritesReply::Kind::Saved: finish_overrides_save(s, reply.account, reply.remote); break;
-    case FavoritesReply::Kind::Failed:
+    case SyncReplyKind::Fetched: apply_remote_overrides(s, reply.account, reply.remote); break;
+    case SyncReplyKind::Saved: finish_overrides_save(s, reply.account, reply.remote); break;
+    case SyncReplyKind::Failed:
       o.retry_at = now + std::chrono::seconds(30);
       if (!reply.upload) o.fetched_for.reset();
       break;
   }
 }
 
-FavoritesRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
+SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
                                         const std::optional<std::string>& token, const std::string& account,
                                         std::chrono::steady_clock::time_point now) {
-  if (o.in_flight) return FavoritesRequest::None;
-  if (o.retry_at && now < *o.retry_at) return FavoritesRequest::None;
-  if (!token || account.empty()) return FavoritesRequest::None;
+  if (o.in_flight) return SyncRequest::None;
+  if (o.retry_at && now < *o.retry_at) return SyncRequest::None;
+  if (!token || account.empty()) return SyncRequest::None;
   if (o.fetched_for != token) {
     o.fetched_for = token;
     o.retry_at.reset();
     o.in_flight = true;
-    return FavoritesRequest::Fetch;
+    return SyncRequest::Fetch;
   }
   if (local_overrides_of(s, account).dirty) {
     o.retry_at.reset();
     o.in_flight = true;
-    return FavoritesRequest::Upload;
+    return SyncRequest::Upload;
   }
-  return FavoritesRequest::None;
+  return SyncRequest::None;
 }
 
 base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
                                                        std::shared_ptr<const client::api::HttpTransport> transport,
                                                        std::string base_url, std::string token, std::string account,
-                                                       FavoritesRequest kind, LocalOverrides local) {
+                                                       SyncRequest kind, LocalOverrides local) {
   auto [tx, rx] = base::slot_channel<OverridesReply>();
   owner.spawn([tx = std::move(tx), transport = std::move(transport), base_url = std::move(base_url),
                token = std::move(token), account = std::move(account), kind, local = std::move(local)]() mutable {
     OverridesReply reply;
     reply.account = account;
-    reply.upload = kind == FavoritesRequest::Upload;
+    reply.upload = kind == SyncRequest::Upload;
     const std::optional<nlohmann::json> body =
         reply.upload ? std::optional<nlohmann::json>(shared::override_sync::body(local)) : std::nullopt;
     auto answer = client::api::score_overrides::call(std::move(transport), base_url, token,
                                                      reply.upload ? "PUT" : "GET", body);
     if (answer) {
-      reply.kind = reply.upload ? FavoritesReply::Kind::Saved : FavoritesReply::Kind::Fetched;
+      reply.kind = reply.upload ? SyncReplyKind::Saved : SyncReplyKind::Fetched;
       reply.remote = RemoteOverridesCopy{answer->overrides, answer->changed_at_ms};
     }
     (void)tx.send(std::move(reply));

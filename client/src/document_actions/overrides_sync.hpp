@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "client/src/api/service_data.hpp"
+#include "base/src/channel.hpp"
+#include "base/src/workers.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
 #include "shared/src/override_sync/override_sync.hpp"
 #include "shared/src/override_sync/override_sync_mark.hpp"
@@ -43,7 +45,7 @@ struct OverridesSync {
   bool in_flight = false;
 };
 struct OverridesReply {
-  FavoritesReply::Kind kind = FavoritesReply::Kind::Failed;
+  SyncReplyKind kind = SyncReplyKind::Failed;
   RemoteOverridesCopy remote;
   std::string account;
   bool upload = false;
@@ -55,9 +57,9 @@ void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const Override
 base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
                                                        std::shared_ptr<const client::api::HttpTransport> transport,
                                                        std::string base_url, std::string token, std::string account,
-                                                       FavoritesRequest kind, LocalOverrides local);
+                                                       SyncRequest kind, LocalOverrides local);
 // What the poll starts this frame; only while signed in with an e-mail.
-FavoritesRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
+SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
                                         const std::optional<std::string>& token, const std::string& account,
                                         std::chrono::steady_clock::time_point now);
 

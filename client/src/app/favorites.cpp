@@ -1,0 +1,162 @@
+#include "client/src/app/favorites.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/src/workers.hpp"
+#include "client/src/api/service_data.hpp"
+#include "client/src/auth/controller.hpp"
+#include "client/src/document_actions/favorites_sync.hpp"
+#include "client/src/history/history.hpp"
+
+namespace client::app::favorites {
+
+namespace {
+
+using shared::favorites::lowercase;
+constexpr auto kRetry = std::chrono::seconds(30);
+
+std::int64_t unix_ms_now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// One request on the service for the session's token, on a worker of its own; its one answer
+// arrives on the returned channel. A reply that cannot be read counts as a failure.
+base::Receiver<FavoritesReply> start_request(base::Workers& workers, const auth::AuthController& auth,
+                                             std::string token, std::string account, bool upload,
+                                             LocalFavorites local) {
+  const api::Client client = auth.api_client();
+  auto [tx, rx] = base::slot_channel<FavoritesReply>();
+  workers.spawn([tx = std::move(tx), transport = client.transport(), base_url = client.base_url(),
+                 token = std::move(token), account = std::move(account), upload,
+                 local = std::move(local)]() mutable {
+    FavoritesReply reply;
+    reply.account = account;
+    reply.upload = upload;
+    auto answer = upload ? api::favorites::save(std::move(transport), base_url, token, local.ids, local.changed_at_ms)
+                         : api::favorites::call(std::move(transport), base_url, token, "GET", std::nullopt);
+    if (answer) {
+      reply.kind = upload ? FavoritesReply::Kind::Saved : FavoritesReply::Kind::Fetched;
+      reply.remote = RemoteFavorites{answer->tools, answer->changed_at_ms};
+    }
+    (void)tx.send(std::move(reply));
+  });
+  return std::move(rx);
+}
+
+void take_reply(FavoritesState& f, history::HistoryManager& settings, const FavoritesReply& reply, Instant now) {
+  history::HistoryConfig& c = settings.config;
+  switch (reply.kind) {
+    case FavoritesReply::Kind::Fetched: apply_remote_favorites(f, settings, reply.account, reply.remote); break;
+    case FavoritesReply::Kind::Saved:
+      if (reply.remote.changed_at_ms == c.favorite_tools_changed_at_ms && reply.remote.tools == c.favorite_tools) {
+        c.favorite_tools_dirty = false;
+        c.favorite_tools_account = lowercase(reply.account);
+        settings.save();
+      } else if (reply.remote.changed_at_ms > c.favorite_tools_changed_at_ms) {
+        adopt_favorites(f, settings, lowercase(reply.account), reply.remote);
+      }
+      // Otherwise a later change made here stays owed.
+      break;
+    case FavoritesReply::Kind::Failed:
+      if (reply.upload) {
+        f.dirty = true;
+        f.retry_at = now + kRetry;
+      } else {
+        f.fetch_failed = true;
+      }
+      break;
+  }
+}
+
+}  // namespace
+
+FavoritesState FavoritesState::from_config(const history::HistoryConfig& config) {
+  FavoritesState f;
+  f.ids = shared::favorites::stored_favorites(config.favorite_tools, config.favorite_tools_changed_at_ms);
+  f.show_toolbar = config.show_favorites_toolbar;
+  f.dirty = config.favorite_tools_dirty;
+  return f;
+}
+
+void favorites_changed(FavoritesState& f, history::HistoryManager& settings, std::int64_t now_ms) {
+  history::HistoryConfig& c = settings.config;
+  c.favorite_tools = f.ids.ids;
+  c.favorite_tools_changed_at_ms = document_actions::next_change_time(c.favorite_tools_changed_at_ms, now_ms);
+  c.favorite_tools_dirty = true;
+  settings.save();
+  f.dirty = true;
+}
+
+void favorites_changed(FavoritesState& f, history::HistoryManager& settings) {
+  favorites_changed(f, settings, unix_ms_now());
+}
+
+LocalFavorites local_favorites(const history::HistoryConfig& c) {
+  std::optional<std::string> account;
+  if (c.favorite_tools_account) account = lowercase(*c.favorite_tools_account);
+  return {c.favorite_tools, std::move(account), c.favorite_tools_changed_at_ms, c.favorite_tools_dirty};
+}
+
+void adopt_favorites(FavoritesState& f, history::HistoryManager& settings, const std::string& account,
+                     const RemoteFavorites& remote) {
+  f.ids = shared::favorites::stored_favorites(remote.tools, remote.changed_at_ms);
+  history::HistoryConfig& c = settings.config;
+  c.favorite_tools = f.ids.ids;
+  c.favorite_tools_changed_at_ms = remote.changed_at_ms;
+  c.favorite_tools_dirty = false;
+  c.favorite_tools_account = account;
+  settings.save();
+  f.dirty = false;
+}
+
+SyncPlan apply_remote_favorites(FavoritesState& f, history::HistoryManager& settings, const std::string& account_in,
+                                const RemoteFavorites& remote) {
+  const std::string account = lowercase(account_in);
+  const SyncPlan plan = shared::favorites::plan_sync(local_favorites(settings.config), account, remote);
+  history::HistoryConfig& c = settings.config;
+  switch (plan) {
+    case SyncPlan::Adopt: adopt_favorites(f, settings, account, remote); break;
+    case SyncPlan::Upload:
+      c.favorite_tools_account = account;
+      settings.save();
+      f.dirty = true;
+      break;
+    case SyncPlan::Nothing:
+      c.favorite_tools_account = account;
+      c.favorite_tools_dirty = false;
+      settings.save();
+      f.dirty = false;
+      break;
+  }
+  return plan;
+}
+
+void poll(FavoritesState& f, history::HistoryManager& settings, const auth::AuthController& auth,
+          base::Workers& workers, Instant now) {
+  if (f.pending) {
+    auto reply = f.pending->try_recv();
+    if (!reply.has_value() && !reply.is_disconnected()) return;
+    f.pending.reset();
+    // A worker that ended without answering failed its request.
+    take_reply(f, settings, reply.has_value() ? std::move(reply).value() : FavoritesReply{}, now);
+  }
+  const api::Identity* id = auth.identity();
+  if (!auth.signed_in() || !id || id->token.empty()) return;
+  const std::string& token = id->token;
+  if (f.fetched_for == token) {
+    if (f.fetch_failed || !f.dirty || (f.retry_at && now < *f.retry_at)) return;
+    f.retry_at.reset();
+    f.dirty = false;
+    f.pending = start_request(workers, auth, token, lowercase(id->email), true, local_favorites(settings.config));
+    return;
+  }
+  // A new session fetches at once. The wait after a failed upload is kept: the change owed waits
+  // for it in any session.
+  f.fetched_for = token;
+  f.fetch_failed = false;
+  f.pending = start_request(workers, auth, token, lowercase(id->email), false, {});
+}
+
+}  // namespace client::app::favorites
