@@ -5,6 +5,7 @@
 #include <stb/stb_image.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -49,6 +50,34 @@ TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
   EXPECT_LE(h, 512);
   // No page, no picture.
   EXPECT_FALSE(instrument_steps::audition_verdict::render_bar_crop(pdf, 40, bar));
+}
+
+// The switch that keeps the page engine away from the search and the thumbnails keeps it from the
+// bar's picture too: set to any text (the empty one included) there is no picture, and a value
+// that is not text counts as not set.
+TEST(AuditionVerdictPicture, TheEngineSwitchLeavesThePictureOut) {
+  const std::string bytes = history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) /
+                                                    "score_reader/tests/fixtures/lilypond-tune.pdf");
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<std::uint8_t> pdf(bytes.begin(), bytes.end());
+  au::UnreadableBar bar;
+  bar.x0 = 0.2f;
+  bar.x1 = 0.5f;
+  bar.staff_top = 0.1f;
+  bar.staff_bottom = 0.15f;
+  struct Case {
+    const char* value;  // nullptr: not set
+    bool picture;
+  };
+  for (const Case c : {Case{nullptr, true}, Case{"", false}, Case{"1", false}, Case{"\xFF", true}}) {
+    if (c.value)
+      ::setenv("SKIP_PDFIUM", c.value, 1);
+    else
+      ::unsetenv("SKIP_PDFIUM");
+    const bool made = instrument_steps::audition_verdict::render_bar_crop(pdf, 0, bar).has_value();
+    ::unsetenv("SKIP_PDFIUM");
+    EXPECT_EQ(made, c.picture) << (c.value ? c.value : "(not set)");
+  }
 }
 
 }  // namespace
