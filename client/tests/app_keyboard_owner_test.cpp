@@ -236,12 +236,12 @@ Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
 
 // Every window that stays open over frames × every family of keys: behind a modal window no key
 // of the board acts (P picks no pen, Delete leaves the selected mark, the arrows and Page Down do
-// not move the board, Ctrl+Shift+M opens no crop but, left untaken, toggles the comments panel as
-// Ctrl+M does); beside a modeless one, and with nothing open, each acts.
+// not move the board, Ctrl+Shift+M opens no crop and, taken all the same, does not toggle the
+// comments panel as Ctrl+M would); beside a modeless one, and with nothing open, each acts.
 TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   sh::Harness& h = shared_harness();
   const Acted all{true, true, true, true, true, false};
-  const Acted none{.comments = true};
+  const Acted none{};
   const Acted chords_only{.crop_asked = true};
   struct Case {
     const char* name;

@@ -39,6 +39,36 @@ TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
   EXPECT_EQ(out[0], "Successfully saved annotations to: \"" + (t / "Song.zorv").string() + "\"");
 }
 
+// The success line quotes the target with its quotes and backslashes escaped, so that a name
+// holding them still reads back as one path.
+TEST(DocumentSave, TheSavedLineQuotesThePathEscaped) {
+  const struct {
+    const char* stem;
+    const char* shown;
+  } cases[] = {
+      {"Song", "Song"},
+      {"The \"Blue\" Etude", "The \\\"Blue\\\" Etude"},
+      {"back\\slash", "back\\\\slash"},
+      {"tab\there", "tab\\there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    Scratch t;
+    const fs::path pdf = t / (std::string(c.stem) + ".pdf");
+    write_bytes(pdf, etude());
+    DocumentSession s;
+    DocumentWorld w;
+    std::vector<std::string> out;
+    w.out_line = [&](const std::string& l) { out.push_back(l); };
+    open_marked(s, w, pdf);
+    out.clear();
+    ASSERT_TRUE(save_annotations_action(s, w, false));
+    ASSERT_TRUE(fs::exists(t / (std::string(c.stem) + ".zorv")));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "Successfully saved annotations to: \"" + t.dir.string() + "/" + c.shown + ".zorv\"");
+  }
+}
+
 TEST(DocumentSave, AFailedSaveIsALineOnTheErrorOutputAndTheOldFileStays) {
   Scratch t;
   write_bytes(t / "Song.pdf", etude());

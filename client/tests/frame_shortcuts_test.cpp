@@ -119,8 +119,8 @@ TEST(KeyCommands, EachRowFiresOnlyUnderItsCondition) {
 
 // Some rows take their press even when they may not act, so that no later row (nor the tool keys)
 // sees it. Every row of the board's keys whose condition is shut takes its press too, except those
-// a text field keeps. The crop's Ctrl+Shift+M under a dialog is left to the comments panel's row,
-// which toggles the panel.
+// a text field keeps. The crop's Ctrl+Shift+M under a dialog is taken too: the comments panel's
+// row, which a shifted press would match, does not toggle the panel.
 TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
   KeyGate modal;
   modal.modal_open = true;
@@ -135,7 +135,7 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
   };
   const Case cases[] = {
       {"open a file under a dialog", press(Key::O), modal, {}, 0},
-      {"crop under a dialog", press(Key::M, true, true), modal, {Command::ToggleComments}, 0},
+      {"crop under a dialog", press(Key::M, true, true), modal, {}, 0},
       {"hands-free pause under a dialog", press(Key::A, true, true), modal, {}, 0},
       {"transposition without a reading", press(Key::T), {}, {}, 0},
       {"share on the dashboard", press(Key::H, true, true), {}, {}, 0},

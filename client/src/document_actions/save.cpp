@@ -20,7 +20,22 @@ namespace client::document_actions {
 
 namespace {
 
-std::string quoted(const fs::path& p) { return fmt::format("\"{}\"", base::utf8_lossy(p.string())); }
+// A path as a diagnostic line shows it: between double quotes, with the quote, the backslash and
+// the line-breaking and tab characters escaped, so that the line reads back as the one path.
+std::string quoted(const fs::path& p) {
+  std::string out = "\"";
+  for (char c : base::utf8_lossy(p.string())) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out + "\"";
+}
 
 std::string proposed_sidecar_name(const DocumentSession& s) {
   if (!s.current_pdf_path) return "document.zorv";

@@ -222,12 +222,12 @@ using platform::shell::Key;
 namespace keys = frame::commands;
 
 // The dialogs' keys: search and the comments panel under a dialog too, the crop not over one.
-// Under a dialog the crop's press is left to the comments panel's row, which a press holding
-// Shift matches too: there the same press toggles the panel.
+// Under a dialog the crop's press opens nothing but is still taken: the comments panel's row,
+// which a press holding Shift would match too, never sees it.
 constexpr keys::Row kKeys[] = {
     {keys::Command::ToggleSearch, {keys::cmd(Key::F)}, 1, TESSALINE_COMMAND_KEY "+F", nullptr, true},
     {keys::Command::OpenCrop, {keys::cmd(Key::M, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+M",
-     keys::gates::not_modal, true, false},
+     keys::gates::not_modal, true, true},
     {keys::Command::ToggleComments, {keys::cmd(Key::M)}, 1, TESSALINE_COMMAND_KEY "+M", nullptr, true},
 };
 
