@@ -819,18 +819,18 @@ TEST_F(AppDocumentsTest, TheEpilogueCarriesOutTheFramesCommentRequestsInTheirOrd
     bool c1_kept, changed;
   };
   const Case cases[] = {
-      {"an open alone", [](board::FrameCtx& c) { c.open_comment = frame::OpenCommentRequest{"c2", "Slower"}; },
+      {"an open alone", [](board::FrameCtx& c) { c.open_comment = frame::OpenCommentRequest{.id = "c2", .text = "Slower"}; },
        std::nullopt, "c2", true, false},
       {"a focus and an open", [](board::FrameCtx& c) {
          c.comment_focus = "c1";
-         c.open_comment = frame::OpenCommentRequest{"c2", "Slower"};
+         c.open_comment = frame::OpenCommentRequest{.id = "c2", .text = "Slower"};
        }, std::nullopt, "c2", true, false},
       {"a focus and a delete", [](board::FrameCtx& c) {
          c.comment_focus = "c2";
          c.comment_to_delete = "c1";
        }, std::nullopt, std::nullopt, false, true},
       {"one comment opened and deleted", [](board::FrameCtx& c) {
-         c.open_comment = frame::OpenCommentRequest{"c1", "Breathe here"};
+         c.open_comment = frame::OpenCommentRequest{.id = "c1", .text = "Breathe here"};
          c.comment_to_delete = "c1";
        }, std::nullopt, std::nullopt, false, true},
       {"a focus alone", [](board::FrameCtx& c) { c.comment_focus = "c1"; }, "c1", std::nullopt, true, false},

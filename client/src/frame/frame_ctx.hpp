@@ -9,9 +9,14 @@
 
 namespace client::frame {
 
-// A comment the user asked to open in its editor: its id and the text the editor starts from.
+// A comment the user asked to open in its editor: what kind of mark it is (a word, so that the
+// request can name other kinds of opened marks), its id, its author and the text the editor starts
+// from.
+inline constexpr std::uint64_t kOpenedComment = 0;
 struct OpenCommentRequest {
+  std::uint64_t kind = kOpenedComment;
   std::string id;
+  std::string author;
   std::string text;
   bool operator==(const OpenCommentRequest&) const = default;
 };

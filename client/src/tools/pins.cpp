@@ -110,7 +110,9 @@ void open_comment(PinState& pins, PinTarget& t, const frame::OpenCommentRequest&
 namespace {
 // A click that opens a comment in its editor asks for it; the frame's epilogue opens it.
 void ask_to_open(PinTarget& t, const model::CommentData& c) {
-  if (t.frame) t.frame->open_comment = frame::OpenCommentRequest{c.id, c.text};
+  if (t.frame)
+    t.frame->open_comment =
+        frame::OpenCommentRequest{.kind = frame::kOpenedComment, .id = c.id, .author = c.author, .text = c.text};
 }
 }  // namespace
 
