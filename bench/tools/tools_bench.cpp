@@ -1,9 +1,9 @@
-// A 40-page score with 5,000 marks (strokes, stamps, texts, comments, barres) spread over its
-// pages and 20 audio pins of 1 MB each. Each run hit-tests 200 points of one page: ours with the
-// per-entry decode cache (warm), the reference the same search over the same document decoding
-// every record on every call. The two alternate run by run; medians per call with the lowest and
-// highest run are printed. Then a 120-frame Mover drag of one 1 MB pin, and how much the encoded
-// document state grew. Usage: tessaline_bench_tools [runs]
+// What a pointer move of the Eraser costs where nothing lies under it (tape test, then every
+// kind searched to the end, every record of the score decoded), against the 16.7 ms of a frame:
+// a page of 400 marks in a score of 2,000, a page of 125 in a score of 5,000 (strokes, stamps,
+// texts, comments, barres spread over the pages), and that score with 20 audio pins of 1 MB.
+// Medians per move with the lowest and highest run. Then a 120-frame Mover drag of one 1 MB pin,
+// and how much the encoded document state grew. Usage: tessaline_bench_tools [runs]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +15,7 @@
 
 #include "client/src/canvas/hit_test.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/access.hpp"
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/mover.hpp"
 
@@ -31,15 +32,15 @@ void put(crdt::TransactionMut& txn, std::string_view map, const R& r) {
   m.insert(txn, r.id, crdt::Value::bytes(tt::view_frame::encode(r)));
 }
 
-void fill(crdt::Doc& doc) {
+void fill(crdt::Doc& doc, int marks, int pages, int pins) {
   auto txn = doc.transact_mut();
   uint32_t seed = 7;
   auto rnd = [&] {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
   };
-  for (int i = 0; i < 5000; ++i) {
-    const auto page = static_cast<uint16_t>(i % 40);
+  for (int i = 0; i < marks; ++i) {
+    const auto page = static_cast<uint16_t>(i % pages);
     const std::string id = fmt::format("mark-{}", i);
     switch (i % 5) {
       case 0: {
@@ -92,7 +93,7 @@ void fill(crdt::Doc& doc) {
       }
     }
   }
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < pins; ++i) {
     client::model::AudioData a;
     a.id = fmt::format("pin-{}", i);
     a.author = "ana";
@@ -111,36 +112,48 @@ Stats stats(std::vector<double> v) {
   return {v[v.size() / 2], v.front(), v.back()};
 }
 
+// Eraser pointer moves over one page at points where nothing lies, so that the document stays as
+// it was from run to run.
+void eraser_moves(const char* what, int marks, int pages, int pins, int runs) {
+  crdt::Doc doc;
+  fill(doc, marks, pages, pins);
+  const auto page = static_cast<uint16_t>(std::min(7, pages - 1));
+  client::sidecar::SidecarState state;
+  tt::AccessContext ctx;
+  ctx.local_user = "ana";
+  const tt::MarkFilter all = [](std::string_view, std::string_view) { return true; };
+  std::vector<tt::HitPoint> misses;
+  for (int i = 0; i < 4000 && misses.size() < 200; ++i) {
+    const tt::HitPoint p{(i * 37 % 63) / 63.0f + 0.004f, (i * 53 % 64) / 64.0f + 0.002f, 900, 1200, 1.5f};
+    auto txn = doc.transact();
+    if (!hit::hit_test_where(page, doc, *txn, all, p)) misses.push_back(p);
+  }
+  const hit::Searcher search;
+  tt::OwnerErase queue;
+  std::size_t erased = 0;
+  std::vector<double> moves;
+  for (int r = 0; r < runs; ++r) {
+    tt::EraseTarget t{doc, state};
+    t.hits = &search;
+    const auto t0 = Clock::now();
+    for (const auto& p : misses) erased += tt::erase_at(ctx, queue, t, page, p) != tt::EraseOutcome::Nothing;
+    moves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / misses.size());
+  }
+  const auto m = stats(moves);
+  fmt::print("Eraser pointer move, {}: {} runs x {} moves (erased {})\n", what, runs, misses.size(), erased);
+  fmt::print("  median {:.4f} ms/move [{:.4f} - {:.4f}], {:.1f}% of a 16.7 ms frame\n", m.median, m.low, m.high,
+             100.0 * m.median / 16.7);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 11;
+  eraser_moves("page 5 of 5 with 400 marks, 2,000 in the score", 2000, 5, 0, runs);
+  eraser_moves("page 7 of 40 with 125 marks, 5,000 in the score", 5000, 40, 0, runs);
+  eraser_moves("page 7 of 40 with 125 marks, 5,000 in the score + 20 audio pins of 1 MB", 5000, 40, 20, runs);
   crdt::Doc doc;
-  fill(doc);
-  hit::MarkCache cache(doc);
-  const tt::MarkFilter all = [](std::string_view, std::string_view) { return true; };
-  std::vector<tt::HitPoint> points;
-  for (int i = 0; i < 200; ++i)
-    points.push_back(tt::HitPoint{(i % 20) / 20.0f + 0.01f, (i / 20) / 10.0f + 0.03f, 900, 1200, 1.5f});
-  std::size_t sink = 0;
-  auto pass = [&](hit::MarkCache* c) {
-    auto txn = doc.transact();
-    const auto t0 = Clock::now();
-    for (const auto& p : points) sink += hit::hit_test_where(7, doc, *txn, all, p, {}, c).has_value();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / points.size();
-  };
-  pass(&cache);  // warm the cache once
-  std::vector<double> ours, reference;
-  for (int r = 0; r < runs; ++r) {
-    ours.push_back(pass(&cache));
-    reference.push_back(pass(nullptr));
-  }
-  const auto o = stats(ours), f = stats(reference);
-  fmt::print("hit_test_where, page 7 of 40, 5,000 marks + 20 audio pins of 1 MB, {} runs x {} calls\n", runs,
-             points.size());
-  fmt::print("  cached:          median {:.4f} ms/call [{:.4f} - {:.4f}]\n", o.median, o.low, o.high);
-  fmt::print("  decode afresh:   median {:.4f} ms/call [{:.4f} - {:.4f}]\n", f.median, f.low, f.high);
-  fmt::print("  ratio (afresh / cached): {:.1f}x   (hits {})\n", f.median / o.median, sink);
+  fill(doc, 5000, 40, 20);
 
   // 120 drag frames of one 1 MB pin with the Mover.
   client::sidecar::SidecarState state;

@@ -293,6 +293,57 @@ TEST_F(AppInstrumentLayersTest, AGuestsPeekLetsTheirEraserThroughTheTape) {
   app->history->config.username = name_before;
 }
 
+// Where lifted tapes lie over a stroke, the Eraser held down takes the topmost mark under it frame
+// by frame: the tapes from the last painted to the first (by when they were laid, whatever order
+// they were written to the document in), then the stroke.
+TEST_F(AppInstrumentLayersTest, TheEraserTakesTheTopmostTapeFirstThenWhatLiesUnderIt) {
+  namespace mt = shared::masking_tape;
+  auto& doc = *app->annotations->doc;
+  const std::string me = app->history->config.username;
+  auto tape = [&](const char* id, std::int64_t created) {
+    mt::MaskingTapeData t;
+    t.id = id;
+    t.author = me;
+    t.start = {0.2f, 0.3f};
+    t.end = {0.6f, 0.4f};
+    t.created_at = created;
+    auto txn = doc.transact_mut();
+    txn->get_or_insert_map("masks_map").insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode(t)));
+    mt::MaskStateData lifted;
+    lifted.state = mt::MaskState::Lifted;
+    txn->get_or_insert_map("mask_states_map")
+        .insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode_mask_state(lifted)));
+  };
+  tape("middle", 200);
+  tape("top", 300);
+  tape("bottom", 100);
+  {
+    model::StrokeData s;
+    s.id = "ink";
+    s.author = me;
+    s.points = {{0.38f, 0.35f}, {0.42f, 0.35f}};
+    auto txn = doc.transact_mut();
+    txn->get_or_insert_map("strokes_map").insert(*txn, s.id, platform::crdt::Value::bytes(tools::view_frame::encode(s)));
+  }
+  auto strokes = [&] { return sidecar::from_doc(doc).strokes.size(); };
+  pick(ToolType::Eraser);
+  struct Left {
+    std::vector<std::string> tapes;
+    std::size_t strokes;
+  };
+  const Left after[] = {{{"bottom", "middle"}, 1}, {{"bottom"}, 1}, {{}, 1}, {{}, 0}};
+  h.move_pointer(on_page(*app, 0, 0.4f, 0.35f));
+  h.run_frame(*app);
+  h.press();
+  for (const Left& want : after) {
+    h.run_frame(*app);
+    EXPECT_EQ(stored_ids(*app, Stored::Masks), want.tapes);
+    EXPECT_EQ(strokes(), want.strokes);
+  }
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+}
+
 // A guest's tap finds only the tapes the guest sees: a blocked author's tape, which the guest's
 // page does not draw, is not lifted.
 TEST_F(AppInstrumentLayersTest, AGuestsTapPassesOverATapeTheGuestDoesNotSee) {

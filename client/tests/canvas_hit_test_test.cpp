@@ -9,7 +9,6 @@ namespace client::tools {
 namespace {
 
 using canvas::hit_test::hit_test_where;
-using canvas::hit_test::MarkCache;
 using tools_test::put;
 using tools_test::stroke;
 
@@ -18,10 +17,9 @@ const MarkFilter kAll = [](std::string_view, std::string_view) { return true; };
 // A 1000 × 1000 point page at zoom 1: a page fraction of 0.001 is one screen point.
 HitPoint at(float x, float y, float scale = 1) { return HitPoint{x, y, 1000, 1000, scale}; }
 
-std::optional<SelectedItem> hit(const crdt::Doc& doc, HitPoint p, const MarkFilter& f = kAll, uint16_t page = 0,
-                                MarkCache* cache = nullptr) {
+std::optional<SelectedItem> hit(const crdt::Doc& doc, HitPoint p, const MarkFilter& f = kAll, uint16_t page = 0) {
   auto txn = doc.transact();
-  return hit_test_where(page, doc, *txn, f, p, {}, cache);
+  return hit_test_where(page, doc, *txn, f, p);
 }
 
 shared::masking_tape::MaskingTapeData tape(std::string id, std::array<float, 2> a, std::array<float, 2> b,
@@ -183,22 +181,14 @@ TEST(HitTest, TurnedViewFindsMarksWhereTheyAreShown) {
   EXPECT_FALSE(hit(doc, at(0.2f, 0.3f)));
 }
 
-TEST(HitTest, CacheDecodesEachEntryOncePerChange) {
+// Nothing is kept from one call to the next: each answer follows the document as it is then, a
+// peer's update and the caller's own uncommitted writes included, in the view turn of the moment.
+TEST(HitTest, EachCallReadsTheDocumentAsItIsNow) {
   crdt::Doc doc;
   for (int i = 0; i < 50; ++i) put(doc, "strokes_map", stroke("s" + std::to_string(i), "ana", {{0.01f * i, 0.5f}}));
-  MarkCache cache(doc);
-  const auto first = hit(doc, at(0.1f, 0.5f), kAll, 0, &cache);
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->id, "s10");
-  const uint64_t after_first = cache.decoded_entries();
-  EXPECT_GE(after_first, 50u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(hit(doc, at(0.1f, 0.5f), kAll, 0, &cache)->id, "s10");
-  EXPECT_EQ(cache.decoded_entries(), after_first);
-  // One entry changes: only it is read again, and the answer follows it.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(hit(doc, at(0.1f, 0.5f))->id, "s10");
   put(doc, "strokes_map", stroke("s10", "ana", {{0.9f, 0.9f}}));
-  EXPECT_FALSE(hit(doc, at(0.1f, 0.5f), kAll, 0, &cache));
-  EXPECT_EQ(cache.decoded_entries(), after_first + 1);
-  // A peer's update reaches it too.
+  EXPECT_FALSE(hit(doc, at(0.1f, 0.5f))) << "a changed record is read again";
   crdt::Doc peer;
   ASSERT_TRUE(peer.apply_update_v1(doc.encode_state_as_update_v1()));
   {
@@ -206,54 +196,41 @@ TEST(HitTest, CacheDecodesEachEntryOncePerChange) {
     peer.get_map("strokes_map")->remove(*txn, "s11");
   }
   ASSERT_TRUE(doc.apply_update_v1(peer.encode_state_as_update_v1(doc.state_vector())));
-  EXPECT_FALSE(hit(doc, at(0.11f, 0.5f), kAll, 0, &cache));
-  // Inside a write transaction its own uncommitted changes are seen.
+  EXPECT_FALSE(hit(doc, at(0.11f, 0.5f))) << "a peer's removal is seen";
   {
     auto txn = doc.transact_mut();
     auto map = txn->get_or_insert_map("strokes_map");
     map.insert(*txn, "fresh", crdt::Value::bytes(view_frame::encode(stroke("fresh", "ana", {{0.3f, 0.7f}}))));
-    EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.3f, 0.7f), {}, &cache)->id, "fresh");
+    EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.3f, 0.7f))->id, "fresh") << "an uncommitted write is seen";
   }
-  EXPECT_EQ(hit(doc, at(0.3f, 0.7f), kAll, 0, &cache)->id, "fresh");
-  // A new turn reads everything again in the new frame.
+  EXPECT_EQ(hit(doc, at(0.3f, 0.7f))->id, "fresh");
   view_frame::TurnScope turn(geometry::Rotation{2});
-  EXPECT_EQ(hit(doc, at(0.7f, 0.3f), kAll, 0, &cache)->id, "fresh");
+  EXPECT_EQ(hit(doc, at(0.7f, 0.3f))->id, "fresh") << "a new turn is read in its own frame";
+  EXPECT_FALSE(hit(doc, at(0.3f, 0.7f)));
 }
 
 // Of two overlapping marks of one kind the map's own order (the order their keys were first made)
-// decides, with or without the decoded-record cache, also after marks are added, removed and set again.
-TEST(HitTest, TheCacheFindsOverlappingMarksInTheMapsOrder) {
+// decides, also after marks are added, removed and set again.
+TEST(HitTest, OverlappingMarksAreFoundInTheMapsOrder) {
   crdt::Doc doc;
   put(doc, "strokes_map", stroke("b", "ana", {{0.5f, 0.5f}}));
   put(doc, "strokes_map", stroke("a", "ana", {{0.5f, 0.5f}}));
-  MarkCache cache(doc);
-  const auto both = [&](const char* step, const std::string& expected) {
+  const auto found = [&](const char* step, const std::string& expected) {
     SCOPED_TRACE(step);
-    const auto plain = hit(doc, at(0.5f, 0.5f));
-    ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->id, expected) << "without the cache";
-    const auto cached = hit(doc, at(0.5f, 0.5f), kAll, 0, &cache);
-    ASSERT_TRUE(cached);
-    EXPECT_EQ(cached->id, expected) << "with the cache";
+    const auto h = hit(doc, at(0.5f, 0.5f));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->id, expected);
   };
-  both("made b, then a", "b");
+  found("made b, then a", "b");
   put(doc, "strokes_map", stroke("0", "ana", {{0.5f, 0.5f}}));
-  both("a later key that sorts first", "b");
+  found("a later key that sorts first", "b");
   {
     auto txn = doc.transact_mut();
     ASSERT_TRUE(doc.get_map("strokes_map")->remove(*txn, "b"));
   }
-  both("b removed", "a");
+  found("b removed", "a");
   put(doc, "strokes_map", stroke("b", "ana", {{0.5f, 0.5f}}));
-  both("b set again keeps its first place", "b");
-  MarkCache fresh(doc);
-  {
-    auto txn = doc.transact_mut();
-    ASSERT_TRUE(doc.get_map("strokes_map")->remove(*txn, "b"));
-  }
-  EXPECT_EQ(hit(doc, at(0.5f, 0.5f), kAll, 0, &fresh)->id, "a");
-  put(doc, "strokes_map", stroke("b", "ana", {{0.5f, 0.5f}}));
-  EXPECT_EQ(hit(doc, at(0.5f, 0.5f), kAll, 0, &fresh)->id, "b") << "a key set again that the cache never saw";
+  found("b set again keeps its first place", "b");
 }
 
 TEST(HitTest, FinderCandidatesGoThroughTheFilter) {

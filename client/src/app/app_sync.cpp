@@ -53,8 +53,6 @@ platform::crdt::UndoManager PdfViewerApp::create_undo_mgr(platform::crdt::Doc& d
 }
 
 void PdfViewerApp::seed_annotations() {
-  // What watches the document being replaced goes first.
-  if (board) release_document(*board);
   sync::seed_annotations(*annotations, &PdfViewerApp::create_undo_mgr);
 }
 

@@ -127,10 +127,6 @@ void report_crash(BoardState& board, std::string text, std::string user);
 
 // The tool in hand starts afresh, as for a newly opened score.
 void reset_tools(BoardState& board);
-// Lets go of what the tools keep of the annotation document (the eraser's decoded marks, which
-// watch its changes). Called before the document is replaced, since what watches a document must
-// go before it does; or, with `gone`, once a command has replaced it, when it is freed already.
-void release_document(BoardState& board, bool gone = false);
 
 }  // namespace client::board
 
@@ -139,7 +135,6 @@ namespace client::app {
 using ::client::board::BoardState;
 using ::client::board::FrameCtx;
 using ::client::board::glide_to_page;
-using ::client::board::release_document;
 using ::client::board::report_crash;
 using ::client::board::reset_tools;
 using ::client::board::step_page;

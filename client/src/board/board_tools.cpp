@@ -10,6 +10,7 @@
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -87,12 +88,6 @@ void turn_to_page(BoardState& board, std::size_t page) {
   scroll_to_page(board, page);
 }
 
-void release_document(BoardState& board, bool gone) {
-  if (!board.tools) return;
-  if (gone && board.tools->hits) board.tools->hits->document_gone();
-  board.tools->hits.reset();
-  board.tools->hits_doc = nullptr;
-}
 
 namespace {
 
@@ -376,8 +371,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.shift = ImGui::GetIO().KeyShift;
   in.now_s = ImGui::GetTime();
   in.tools_locked = pin.tools_locked;
-  // The page's searches read every record afresh; the Eraser's, over and over in one drag, keeps
-  // what it decoded.
+  // Every search of the page, the Eraser's too, reads every record afresh.
   const canvas::hit_test::Searcher hits(pin.finders);
   in.hits = &hits;
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
@@ -460,10 +454,6 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     }
 
     if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying) {
-      if (!t.hits || t.hits_doc != &doc) {
-        t.hits = std::make_unique<canvas::hit_test::MarkCache>(doc);
-        t.hits_doc = &doc;
-      }
       tools::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
                                access};
       mover.selection = &t.selection;
@@ -483,8 +473,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       // What the Eraser acts on besides the document: the other modules' memories of an erased
       // mark, the room's comment list, and the room, which has every erasure at once.
       tools::EraseTarget erase{doc, *t.written};
-      const canvas::hit_test::Searcher erase_hits(pin.finders, t.hits.get());
-      erase.hits = &erase_hits;
+      erase.hits = &hits;
       erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
       erase.comments_changed = [&calls] { calls.comments_changed(); };
       erase.room_update = [&calls] { calls.erasure_to_room(); };

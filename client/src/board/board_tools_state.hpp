@@ -1,12 +1,11 @@
 #pragma once
 // What the board's tools keep between frames: the page tools and their gestures, the eraser's
-// records, the selection, the state written beside the document, and the instrument tools.
+// question, the selection, the state written beside the document, and the instrument tools.
 #include <memory>
 #include <optional>
 
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/tools/access.hpp"
-#include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/page_response_gui.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -36,9 +35,6 @@ struct BoardTools {
   tools::PageTools page;
   tools::PageGestureMemory gestures;
   tools::OwnerErase owner_erase;
-  // The eraser's decoded records, for the document they were read from.
-  std::unique_ptr<canvas::hit_test::MarkCache> hits;
-  const platform::crdt::Doc* hits_doc = nullptr;
   std::optional<tools::SelectedItem> selection;
   // The tools keep a state beside the document as they write; the document is what is shown,
   // saved and shared (sidecar_state.hpp). Never empty.

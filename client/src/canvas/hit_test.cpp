@@ -8,21 +8,6 @@
 
 namespace client::canvas::hit_test {
 
-MarkCache::MarkCache(crdt::Doc& doc) : impl_(std::make_unique<Impl>()) {
-  impl_->doc = &doc;
-  Impl* impl = impl_.get();
-  impl_->subscription = doc.observe_after_transaction(
-      [impl](const crdt::ChangeSummary& summary, const std::optional<std::string>&) { impl->changed(summary); });
-}
-
-MarkCache::~MarkCache() {
-  if (impl_->doc) impl_->doc->unobserve(impl_->subscription);
-}
-
-void MarkCache::document_gone() { impl_->doc = nullptr; }
-
-uint64_t MarkCache::decoded_entries() const { return impl_->decoded; }
-
 using tools::markup_author;
 
 namespace hit_search {
@@ -90,29 +75,21 @@ std::optional<SelectedItem> Search::audios() { return pins<model::AudioData>("au
 
 using hit_search::Search;
 
-std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
-                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders,
-                                           MarkCache* cache) {
-  const crdt::ChangeSummary pending = txn.changes();
-  return Search(page, doc, txn, filter, at, finders, cache, &pending).run();
-}
-
 std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders,
-                                           MarkCache* cache) {
-  return Search(page, doc, txn, filter, at, finders, cache, nullptr).run();
+                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders) {
+  return Search(page, doc, txn, filter, at, finders).run();
 }
 
 std::optional<SelectedItem> Searcher::where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                             const MarkFilter& filter, const HitPoint& at) const {
   static const HitFinders basic;
-  return hit_test_where(page, doc, txn, filter, at, finders_ ? *finders_ : basic, cache_);
+  return hit_test_where(page, doc, txn, filter, at, finders_ ? *finders_ : basic);
 }
 
 std::optional<SelectedItem> Searcher::where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
                                             const MarkFilter& filter, const HitPoint& at) const {
   static const HitFinders basic;
-  return hit_test_where(page, doc, txn, filter, at, finders_ ? *finders_ : basic, cache_);
+  return hit_test_where(page, doc, txn, filter, at, finders_ ? *finders_ : basic);
 }
 
 }  // namespace client::canvas::hit_test

@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "client/src/canvas/hit_search.hpp"
+#include "client/src/tools/placement.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::canvas::hit_test::hit_search {
 
 std::optional<SelectedItem> Search::tapes() {
-  using shared::masking_tape::MaskingTapeData;
-  std::vector<MaskingTapeData> page_tapes;
-  each<MaskingTapeData>("masks_map", [&](const std::string& id, const MaskingTapeData& t) {
-    page_tapes.push_back(t);
-    page_tapes.back().id = id;
-    return false;
-  });
-  shared::masking_tape::paint_order(page_tapes);
+  const std::vector<shared::masking_tape::MaskingTapeData> page_tapes = tools::tapes_on_page(doc_, txn_, page_);
   for (auto it = page_tapes.rbegin(); it != page_tapes.rend(); ++it) {
     if (!filter_(it->id, it->author)) continue;
     const auto part = shared::masking_tape::hit_part(*it, {at_.x, at_.y}, PW_, PH_, 25.0f / at_.scale);

@@ -115,9 +115,6 @@ void begin_pages(DocumentsState& st, const Deps& d, bool keep_undo) {
 class Lend {
  public:
   Lend(DocumentsState& st, const Deps& d, bool read_records = true) : st_(st), d_(d), s_(st.session) {
-    // Which document is lent, to know on its return whether the command replaced it.
-    lent_ = d.doc->get();
-    lent_client_ = lent_ ? lent_->client_id() : 0;
     s_.doc = std::move(*d.doc);
     s_.undo = std::move(*d.undo);
     s_.pdf_bytes = std::move(d.document->pdf_bytes);
@@ -175,10 +172,6 @@ class Lend {
     // A command that leaves no document behind (closing) still leaves the application one to
     // draw on.
     if (!s_.doc) s_.fresh_document();
-    // A command that replaced the document (opening, closing) freed the one lent: what the tools
-    // kept of it goes without touching it. (A new document at the old address has its own id.)
-    if (d_.board && (s_.doc.get() != lent_ || s_.doc->client_id() != lent_client_))
-      release_document(*d_.board, true);
     *d_.doc = std::move(s_.doc);
     *d_.undo = std::move(s_.undo);
     d_.document->pdf_bytes = std::move(s_.pdf_bytes);
@@ -214,8 +207,6 @@ class Lend {
   const Deps& d_;
   da::DocumentSession& s_;
   std::uint64_t loads_before_ = 0;
-  const platform::crdt::Doc* lent_ = nullptr;
-  std::uint64_t lent_client_ = 0;
 };
 
 fs::path normalised(const fs::path& given) {

@@ -54,11 +54,6 @@ Map TransactionMut::get_or_insert_map(std::string_view name) {
   return Map(s_->shared_from_this(), s_->root_type(name));
 }
 
-ChangeSummary TransactionMut::changes() const {
-  if (!s_ || !s_->txn.open) return {};
-  return s_->summary();
-}
-
 ChangeSummary TransactionMut::commit() {
   if (!s_ || !s_->txn.open) return {};
   return s_->commit();

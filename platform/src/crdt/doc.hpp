@@ -144,8 +144,6 @@ class TransactionMut : public ReadTxn {
   //   everything that waits, so it is refused on arrival instead.
   base::Result<void> apply_update_v1(std::span<const uint8_t> update);
   Map get_or_insert_map(std::string_view name);
-  // The changes so far (maps and keys touched).
-  ChangeSummary changes() const;
   // Ends the transaction: merges and garbage-collects, records undo steps, and returns what
   // changed. Idempotent: a second call returns an empty summary.
   ChangeSummary commit();
