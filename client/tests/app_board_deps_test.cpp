@@ -247,11 +247,16 @@ TEST(AppBoardDeps, ThePageViewMembersDecideAndSaveTheUsersOwnLayout) {
       {"toggle from one page", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::TwoPage},
       {"toggle from spreads", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::Single},
   };
+  // A cover flag not stored by its menu stays out of the settings: a choice of layout stores the
+  // layout alone.
+  app->board->page_view.cover_page = !app->history->config.two_page_cover_page;
+  const bool stored_cover = app->history->config.two_page_cover_page;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     EXPECT_EQ(row.call(*app), row.changed);
     EXPECT_EQ(app->board->page_view.own_page_view_mode, row.after);
     EXPECT_EQ(app->history->config.page_view_mode, row.after);
+    EXPECT_EQ(app->history->config.two_page_cover_page, stored_cover);
   }
   app->mode = mode::Room{.code = "VIEW02"};
   app->board->page_view.following_presenter = true;

@@ -135,7 +135,8 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          ::client::chrome_frame::install(chrome, with ? chrome::deps(a) : ::client::chrome_frame::Deps{}, r);
        },
        {},
-       {"notation keys", "chrome", "tool rail", "notation toolbar", "board overlays", "metronome bar"}},
+       {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
+        "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {
          ::client::bars::install(*bars, with ? bars_calls::deps(a) : ::client::bars::Deps{}, r);

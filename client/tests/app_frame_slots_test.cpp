@@ -114,8 +114,8 @@ TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
   EXPECT_EQ(at("ruler audio") + 1, at("bottom bar"));
 }
 
-// What floats over the board, in its order: the dialogs, the toolbox and its rows, the metronome
-// bar, the room's toasts, the rail, the notation toolbar, the board's overlays (banners, toast,
+// What floats over the board, in its order: the dialogs, the toolbox and its rows, the part pill
+// and the rehearsal timeline, the metronome bar, the room's toasts, the rail, the notation toolbar, the board's overlays (banners, toast,
 // markup pill, the page turners'), the pedal's flash, the setlist pill, the preferences, the
 // audio windows, the search bar and the transposition; the magic pen and the board after all of
 // them.
@@ -124,7 +124,8 @@ TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view order[] = {"adding pages",  "dialogs",          "room-share window", "chrome",
                                     "toolbox strip", "options bar",      "ruler audio",       "bottom bar",
-                                    "metronome bar", "arrival toast",    "tool rail",         "notation toolbar",
+                                    "part pill and timeline", "metronome bar", "arrival toast", "tool rail",
+                                    "notation toolbar",
                                     "board overlays", "pedal badge",     "setlist pill",      "preferences",
                                     "audio windows", "search window",    "transposition",     "magic pen",
                                     "canvas"};
@@ -348,7 +349,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::OpenPreferences}},
       {"chrome",
        [&](frame::Registry& r) { chrome_frame::install(*app->chrome, chrome::deps(*app), r); },
-       {"notation keys", "chrome", "tool rail", "notation toolbar", "board overlays", "metronome bar"},
+       {"notation keys", "chrome", "part pill and timeline", "tool rail", "notation toolbar", "board overlays",
+        "metronome bar"},
        {frame::commands::Command::ChooseTool, frame::commands::Command::Escape, frame::commands::Command::Redo,
         frame::commands::Command::Undo, frame::commands::Command::ToggleFullScreen, frame::commands::Command::OpenStory},
        {},
@@ -468,7 +470,8 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "commands",          "recap replay",
       "rehearsal timeline", "zoom",             "page loader",      "adding pages",    "dialogs",
       "room-share window", "chrome",            "toolbox strip",    "options bar",     "ruler audio",
-      "bottom bar",        "metronome bar",     "arrival toast",    "tool rail",       "notation toolbar",
+      "bottom bar",        "part pill and timeline", "metronome bar", "arrival toast", "tool rail",
+      "notation toolbar",
       "board overlays",    "pedal badge",       "setlist pill",     "preferences",     "audio windows",
       "search window",     "transposition",     "magic pen",        "canvas",          "mark arrivals",
       "metronome glow",    "instrument tools",  "audio from the board", "frame epilogue", "end of frame",
@@ -487,6 +490,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       {"score playback", "bar fixer's playback"}, {"bar fixer's playback", "flashes"}, {"flashes", "commands"},
       {"commands", "recap replay"},           {"recap replay", "rehearsal timeline"}, {"rehearsal timeline", "zoom"},
       {"preferences", "audio windows"},       {"audio windows", "search window"},
+      {"bottom bar", "part pill and timeline"}, {"part pill and timeline", "metronome bar"},
       {"audio QR answers", "account answers"}, {"account answers", "reports and blocks"},
   };
   for (const auto& [before, after] : adjacent) EXPECT_EQ(at(before) + 1, at(after)) << after << " right after " << before;

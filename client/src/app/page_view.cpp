@@ -20,11 +20,10 @@ canvas::page_view::RoomView room_of(const PdfViewerApp& app) {
                           app.annotations ? app.annotations->doc.get() : nullptr);
 }
 
-// The user's own mode, with the cover flag beside it, written into the settings and saved.
+// The user's own mode written into the settings and saved (the cover flag is the View menu's to
+// store, when it changes it).
 void save_own_mode(PdfViewerApp& app) {
-  history::HistoryConfig& config = app.history->config;
-  config.page_view_mode = app.board->page_view.own_page_view_mode;
-  config.two_page_cover_page = app.board->page_view.cover_page;
+  app.history->config.page_view_mode = app.board->page_view.own_page_view_mode;
   app.history->save();
 }
 

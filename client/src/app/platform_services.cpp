@@ -1,6 +1,5 @@
 #include "client/src/app/platform_services.hpp"
 
-#include <fmt/format.h>
 
 #include <chrono>
 #include <cstdio>
@@ -32,8 +31,8 @@ void start_activation_thread(std::shared_ptr<platform::os::Activation> activatio
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       activation->activate();
     });
-  } catch (const std::system_error& e) {
-    throw std::runtime_error(fmt::format("failed to spawn thread: {}", e.what()));
+  } catch (const std::system_error&) {
+    throw std::runtime_error("failed to spawn thread");
   }
   thread.detach();
 }

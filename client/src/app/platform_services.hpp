@@ -25,7 +25,7 @@ std::thread start_thread(std::function<void()> job);
 
 // Brings the application to the front 300 ms from now, on a thread that nobody waits for (it
 // ends on its own; a window closed sooner does not wait for it). A thread that cannot be started
-// is fatal: std::runtime_error "failed to spawn thread: " and the system's reason.
+// is fatal: std::runtime_error "failed to spawn thread".
 void start_activation_thread(std::shared_ptr<platform::os::Activation> activation,
                              const ThreadStart& start = start_thread);
 // The launch's step before the event loop: starts that thread when the system wants it (none

@@ -185,6 +185,8 @@ constexpr std::string_view kFrameSlots[] = {
     // The ruler's click track, between the options bar and the bottom bar.
     "ruler audio",
     "bottom bar",
+    // The part pill and the rehearsal timeline, over the area the rows leave.
+    "part pill and timeline",
     // Below the settings and tip pills the options bar drew in this frame.
     "metronome bar",
     // A mark's arrival toast, hung over the board as the last frame laid it out, so that its

@@ -59,14 +59,22 @@ void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   // stay dimmed until the next input.
   if (const auto left = motion_hold_left(gui))
     f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(std::ceil(*left * 1000)) + 1));
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    draw_part_pill(d, f);
-    run_timeline(s, d, f);
-  }
   // The rail is drawn later in the frame, after the metronome bar and the toasts; the options
   // bar, drawn before it, places its pills beside the rail and the metronome key, so their places
   // in this frame are worked out now.
   lay_out_rail(s, d, f);
+}
+
+// Over the board, once the toolbox and its rows are laid out: the part pill, then the rehearsal
+// timeline's bar and banner, whose lock the rails and the notation toolbar drawn after them obey.
+void pill_and_timeline_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  if (std::holds_alternative<model::mode::Dashboard>(*d.mode) || !d->history()) return;
+  draw_part_pill(d, f);
+  const bool was_past = s.timeline_past;
+  run_timeline(s, d, f);
+  // The rows drawn before the timeline read its lock as the last frame left it: a lock taken or
+  // let go here shows in them in the next frame, asked for at once.
+  if (s.timeline_past != was_past) f.request_repaint();
 }
 
 // The tool rail with its companions, its favourites and its flyout.
@@ -171,6 +179,7 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   // The notation toolbar's Escape and digits, read with the tool keys in the frame's prologue.
   slots.fill("notation keys", [&s, d](platform::shell::Frame& f) { apply_notation_keys(s, d, f); });
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
+  slots.fill("part pill and timeline", [&s, d](platform::shell::Frame& f) { pill_and_timeline_step(s, d, f); });
   slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
   slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { render_notation_toolbar(s, d, f); });
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
