@@ -4,6 +4,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/view_frame.hpp"
 
 namespace it = client::instrument_tools;
 namespace tl = client::tools;
@@ -110,6 +111,55 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   const auto d = *it::stored_violin_fingerboard(f.t, id);
   EXPECT_FLOAT_EQ(d.pos[0], 1.0f);
   EXPECT_FLOAT_EQ(d.pos[1], 0.0f);
+}
+
+// A diagram reads only from a byte buffer holding one: any other value, or bytes that do not read,
+// is no diagram to every reader (found, read back, moved), and the entry stays as it was.
+TEST(FingerboardDiagrams, OnlyABufferHoldingADiagramDecodes) {
+  Fixture f;
+  const auto id = f.stored();
+  auto good = it::stored_violin_fingerboard(f.t, id);
+  ASSERT_TRUE(good);
+  const auto bytes = tl::view_frame::encode(*good);
+  ASSERT_GT(bytes.size(), 8u);
+  const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 8);
+  struct Case {
+    const char* what;
+    platform::crdt::Value value;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"the diagram's bytes", platform::crdt::Value::bytes(bytes), true},
+      {"a text", platform::crdt::Value(std::string_view("fb1")), false},
+      {"a number", platform::crdt::Value(int64_t{7}), false},
+      {"cut bytes", platform::crdt::Value::bytes(cut), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto d = it::violin_fingerboard::decode(c.value);
+    EXPECT_EQ(d.has_value(), c.reads);
+    if (d) {
+      EXPECT_TRUE(*d == *good);
+    }
+    {
+      auto txn = f.doc.transact_mut();
+      txn->get_or_insert_map("violin_fingerboards_map").insert(*txn, id, c.value);
+    }
+    EXPECT_EQ(it::stored_violin_fingerboard(f.t, id).has_value(), c.reads);
+    {
+      auto txn = f.doc.transact();
+      EXPECT_EQ(it::violin_fingerboard_at(f.doc, *txn, 0, {0.21f, 0.31f}, 500, 800, 1).has_value(), c.reads);
+    }
+    {
+      auto txn = f.doc.transact_mut();
+      it::violin_fingerboard::move_in(f.doc, *txn, f.state, id, 0.1f, 0.1f);
+      const auto* after = txn->get_or_insert_map("violin_fingerboards_map").get(*txn, id);
+      ASSERT_TRUE(after);
+      if (!c.reads) {
+        EXPECT_TRUE(*after == c.value) << "an entry that is no diagram is left untouched";
+      }
+    }
+  }
 }
 
 // A write the document refuses (a read still open on it) ends the program rather than report a

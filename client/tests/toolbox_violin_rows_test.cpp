@@ -48,6 +48,26 @@ TEST(ToolboxViolinRows, PitchStepsStopAtTheEdgesYetReportAChange) {
   }
 }
 
+// The stopped note's name reads in the theme's own ink; with no theme set, in Sonata Gold's.
+TEST(ToolboxViolinRows, PitchNameInkPerTheme) {
+  struct Case {
+    std::optional<theme::AppTheme> theme;
+    theme::Color32 ink;
+  };
+  const Case cases[] = {
+      {theme::AppTheme::DarkRosewood, theme::rgb(0xf5, 0xe1, 0xb4)},
+      {theme::AppTheme::IvoryWhite, theme::rgb(0x12, 0x12, 0x14)},
+      {theme::AppTheme::SonataGold, theme::rgb(0x1c, 0x15, 0x0d)},
+      {theme::AppTheme::Spruce, theme::rgb(0x1c, 0x15, 0x0d)},
+      {theme::AppTheme::Nocturn, theme::rgb(0x0e, 0x1a, 0x2a)},
+      {std::nullopt, theme::rgb(0x1c, 0x15, 0x0d)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.theme ? static_cast<int>(*c.theme) : -1);
+    EXPECT_EQ(pitch_name_colour(c.theme), c.ink);
+  }
+}
+
 TEST(ToolboxViolinRows, ArtificialShowsTheNoteControlsInTheSameFrame) {
   Frames f;
   HarmonicCopy armed;

@@ -28,13 +28,24 @@ T& opened(base::Result<T>& txn, const char* what, std::string_view id) {
 
 }  // namespace
 
-std::optional<vf::ViolinFingerboardData> stored_violin_fingerboard(const StampTarget& t, std::string_view id) {
-  auto txn = t.doc.transact();
-  return tools::read_record<vf::ViolinFingerboardData>(t.doc, opened(txn, "read", id), tools::kinds::fingerboard.map,
-                                                        id);
+std::optional<vf::ViolinFingerboardData> violin_fingerboard::decode(const crdt::Value& value) {
+  if (!value.is_bytes()) return std::nullopt;
+  auto d = tools::view_frame::decode<vf::ViolinFingerboardData>(value.as_bytes());
+  if (!d) return std::nullopt;
+  return std::move(*d);
 }
 
-void write_violin_fingerboard(StampTarget& t, const vf::ViolinFingerboardData& d) {
+std::optional<vf::ViolinFingerboardData> stored_violin_fingerboard(const StampTarget& t, std::string_view id) {
+  auto txn = t.doc.transact();
+  const crdt::ReadTxn& read = opened(txn, "read", id);
+  const auto map = t.doc.get_map(tools::kinds::fingerboard.map);
+  if (!map) return std::nullopt;
+  const crdt::Value* v = map->get(read, id);
+  if (!v) return std::nullopt;
+  return violin_fingerboard::decode(*v);
+}
+
+void write_violin_fingerboard(StampTarget& t, vf::ViolinFingerboardData d) {
   const auto clean = d.sanitized();
   t.undo_boundary();
   {
@@ -94,8 +105,8 @@ std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::Doc& doc, c
   const float W = w / z, H = h / z;
   for (const auto& key : map->keys(txn)) {
     const crdt::Value* v = map->get(txn, key);
-    if (!v || !v->is_bytes()) continue;
-    auto d = tools::view_frame::decode<vf::ViolinFingerboardData>(v->as_bytes());
+    if (!v) continue;
+    const auto d = violin_fingerboard::decode(*v);
     if (!d || d->page_index != page) continue;
     if (vf::hit(*d, W, H, pos[0] * W, pos[1] * H, 1.0f / z))
       return tools::SelectedItem{tools::SelKind::ViolinFingerboard, d->id};
@@ -105,7 +116,11 @@ std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::Doc& doc, c
 
 void violin_fingerboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
                                  std::string_view id, float dx, float dy) {
-  auto d = tools::read_record<vf::ViolinFingerboardData>(doc, txn, tools::kinds::fingerboard.map, id);
+  const auto map = doc.get_map(tools::kinds::fingerboard.map);
+  if (!map) return;
+  const crdt::Value* v = map->get(txn, id);
+  if (!v) return;
+  auto d = violin_fingerboard::decode(*v);
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
   tools::write_record(txn, state, tools::kinds::fingerboard, std::string(id), *d);

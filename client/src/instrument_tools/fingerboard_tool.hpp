@@ -31,7 +31,7 @@ struct FingerboardTool {
 
 std::optional<vf::ViolinFingerboardData> stored_violin_fingerboard(const StampTarget& t, std::string_view id);
 // Sanitised and written as an undo step of its own.
-void write_violin_fingerboard(StampTarget& t, const vf::ViolinFingerboardData& d);
+void write_violin_fingerboard(StampTarget& t, vf::ViolinFingerboardData d);
 void edit_violin_fingerboard(StampTarget& t, FingerboardTool& tool, std::string_view id);
 bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool);
 // The scale, colour and instrument the tool holds become the armed ones the next diagram takes.
@@ -41,6 +41,9 @@ std::optional<tools::SelectedItem> violin_fingerboard_at(const platform::crdt::D
                                                          const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                          float w, float h, float zoom);
 namespace violin_fingerboard {
+// A diagram from a document value in the view frame: none for a value that is not a byte buffer
+// or whose bytes do not read as a diagram.
+std::optional<vf::ViolinFingerboardData> decode(const platform::crdt::Value& value);
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
              std::string_view id, float dx, float dy);
 }  // namespace violin_fingerboard
