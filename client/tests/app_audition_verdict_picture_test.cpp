@@ -19,16 +19,26 @@ namespace {
 namespace fs = std::filesystem;
 namespace au = notation_tools::audition;
 
-TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
+std::vector<std::uint8_t> tune_pdf() {
   const std::string bytes = history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) /
                                                     "score_reader/tests/fixtures/lilypond-tune.pdf");
-  ASSERT_FALSE(bytes.empty());
-  const std::vector<std::uint8_t> pdf(bytes.begin(), bytes.end());
+  return {bytes.begin(), bytes.end()};
+}
+
+// A bar in doubt on the first staff of the page.
+au::UnreadableBar a_bar() {
   au::UnreadableBar bar;
   bar.x0 = 0.2f;
   bar.x1 = 0.5f;
   bar.staff_top = 0.1f;
   bar.staff_bottom = 0.15f;
+  return bar;
+}
+
+TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
+  const std::vector<std::uint8_t> pdf = tune_pdf();
+  ASSERT_FALSE(pdf.empty());
+  au::UnreadableBar bar = a_bar();
   const auto png = instrument_steps::audition_verdict::render_bar_crop(pdf, 0, bar);
   ASSERT_TRUE(png);
   int w = 0, h = 0, n = 0;
@@ -56,15 +66,9 @@ TEST(AuditionVerdictPicture, TheBarIsCutFromThePageWithItsMargins) {
 // bar's picture too: set to any text (the empty one included) there is no picture, and a value
 // that is not text counts as not set.
 TEST(AuditionVerdictPicture, TheEngineSwitchLeavesThePictureOut) {
-  const std::string bytes = history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) /
-                                                    "score_reader/tests/fixtures/lilypond-tune.pdf");
-  ASSERT_FALSE(bytes.empty());
-  const std::vector<std::uint8_t> pdf(bytes.begin(), bytes.end());
-  au::UnreadableBar bar;
-  bar.x0 = 0.2f;
-  bar.x1 = 0.5f;
-  bar.staff_top = 0.1f;
-  bar.staff_bottom = 0.15f;
+  const std::vector<std::uint8_t> pdf = tune_pdf();
+  ASSERT_FALSE(pdf.empty());
+  const au::UnreadableBar bar = a_bar();
   struct Case {
     const char* value;  // nullptr: not set
     bool picture;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <thread>
 
+#include "base/src/json.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -20,22 +21,9 @@ namespace client::document_actions {
 
 namespace {
 
-// A path as a diagnostic line shows it: between double quotes, with the quote, the backslash and
-// the line-breaking and tab characters escaped, so that the line reads back as the one path.
-std::string quoted(const fs::path& p) {
-  std::string out = "\"";
-  for (char c : base::utf8_lossy(p.string())) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out.push_back(c);
-    }
-  }
-  return out + "\"";
-}
+// A path as a diagnostic line shows it: quoted, with quotes, backslashes and control characters
+// escaped, so that the line reads back as the one path.
+std::string quoted(const fs::path& p) { return base::json::debug_string(base::utf8_lossy(p.string())); }
 
 std::string proposed_sidecar_name(const DocumentSession& s) {
   if (!s.current_pdf_path) return "document.zorv";
