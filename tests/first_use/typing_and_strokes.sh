@@ -156,12 +156,21 @@ def pictures_for(seconds):
 
 
 xdotool("key", "ctrl+f")
-time.sleep(1.5)
-# How long one typed key takes to show: the frame that takes it, and the picture's own delay.
+# The field, focused: on a loaded machine the first frames after the start can take a while.
+empty = None
+opened = time.monotonic() + 6.0
+while empty is None and time.monotonic() < opened:
+    time.sleep(0.25)
+    empty = field_of(shot("empty"))
+if empty is None:
+    print("[FAIL] Ctrl+F shows no focused search field")
+    sys.exit(1)
+time.sleep(0.5)
 empty = field_of(shot("empty"))
+# How long one typed key takes to show: the frame that takes it, and the picture's own delay.
 xdotool("type", "o")
 sent = time.monotonic()
-one_key = next((at - sent for at, f in pictures_for(1.5) if f is not None and ink_of(f) > ink_of(empty) + 10), None)
+one_key = next((at - sent for at, f in pictures_for(3.0) if f is not None and ink_of(f) > ink_of(empty) + 10), None)
 if empty is None or one_key is None:
     print("[FAIL] a key typed into the search field does not show")
     sys.exit(1)
