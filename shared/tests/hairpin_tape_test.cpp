@@ -231,9 +231,20 @@ TEST(MaskingTape, StatesTapsAndLabels) {
   EXPECT_EQ((tape::MaskStateData{MaskState::Down, 0, 30000}).sanitized().flash_ms, 0u);
   EXPECT_EQ((tape::MaskStateData{MaskState::Open, 0, 30000}).sanitized().flash_ms, 30000u);
   EXPECT_EQ((tape::MaskStateData{MaskState::Open, 0, 2000}).sanitized().flash_ms, 2000u);
-  EXPECT_EQ(tape::tap_action(2000, 1).flash_ms, 2000u);
-  EXPECT_FALSE(tape::tap_action(2000, 2).flash_ms.has_value());
-  EXPECT_FALSE(tape::tap_action(std::nullopt, 0).flash_ms.has_value());
+  // A tap flashes the tape by its own length unless the tapper is a room guest (standing 2) or
+  // the tape has no legal length; otherwise it does nothing of its own.
+  struct Tap {
+    std::optional<uint32_t> flash_ms;
+    uint8_t standing;
+    tape::TapAction want;
+  };
+  const Tap taps[] = {
+      {2000, 1, tape::tap_actions::Flash{2000}}, {1000, 0, tape::tap_actions::Flash{1000}},
+      {3000, 1, tape::tap_actions::Flash{3000}}, {2000, 2, tape::tap_actions::Nothing{}},
+      {std::nullopt, 0, tape::tap_actions::Nothing{}}, {1500, 0, tape::tap_actions::Nothing{}},
+  };
+  for (const auto& t : taps)
+    EXPECT_EQ(tape::tap_action(t.flash_ms, t.standing), t.want) << t.flash_ms.value_or(0) << " " << int(t.standing);
   EXPECT_EQ(tape::flash_label(0), "Off");
   EXPECT_EQ(tape::flash_label(3000), "3s");
   tape::HoldToPeek hold{1000};

@@ -157,7 +157,8 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   // Outside a room 0, the room's host 1, a guest 2: a guest's tap never flashes.
   const std::uint8_t standing = !c.in_room ? 0 : c.is_host ? 1 : 2;
   const auto action = mt::tap_action(tape->flash_ms, standing);
-  if (action.flash_ms) return flash_masking_tape(c, id, *action.flash_ms) ? TapOutcome::Flashed : TapOutcome::Nothing;
+  if (const auto* flash = std::get_if<mt::tap_actions::Flash>(&action))
+    return flash_masking_tape(c, id, flash->length_ms) ? TapOutcome::Flashed : TapOutcome::Nothing;
   mt::MaskStateData s;
   {
     auto txn = c.doc.transact();

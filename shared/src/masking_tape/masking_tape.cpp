@@ -237,8 +237,8 @@ Cover cover(const MaskStateData& s, std::optional<std::pair<std::uint64_t, std::
 }
 
 TapAction tap_action(std::optional<std::uint32_t> flash_ms, std::uint8_t standing) {
-  if (flash_ms && legal_flash(*flash_ms) && standing != 2) return TapAction{flash_ms};
-  return TapAction{};
+  if (flash_ms && legal_flash(*flash_ms) && standing != 2) return tap_actions::Flash{*flash_ms};
+  return tap_actions::Nothing{};
 }
 
 float HoldToPeek::progress(std::uint64_t now) const {

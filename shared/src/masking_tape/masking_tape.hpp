@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/src/fields.hpp"
@@ -133,11 +134,18 @@ struct Cover {
 Cover cover(const MaskStateData& s, std::optional<std::pair<std::uint64_t, std::uint32_t>> flash,
             std::pair<bool, std::uint64_t> unveil);
 
-// What a tap on a tape does. Nothing for a user of standing 2 means that nothing shared changes.
-struct TapAction {
-  std::optional<std::uint32_t> flash_ms;  // absent: Nothing
-  bool operator==(const TapAction&) const = default;
+// What a tap on a tape does: nothing of its own (the tool then turns the tape between covered
+// and see-through), or the tape's flash of that many milliseconds.
+namespace tap_actions {
+struct Nothing {
+  bool operator==(const Nothing&) const = default;
 };
+struct Flash {
+  std::uint32_t length_ms = 0;
+  bool operator==(const Flash&) const = default;
+};
+}  // namespace tap_actions
+using TapAction = std::variant<tap_actions::Nothing, tap_actions::Flash>;
 TapAction tap_action(std::optional<std::uint32_t> flash_ms, std::uint8_t standing);
 
 struct HoldToPeek {
