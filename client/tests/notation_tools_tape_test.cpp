@@ -92,21 +92,21 @@ TEST(MaskingTape, StateTable) {
     bool changed;
   };
   const Row rows[] = {
-      {{MaskState::Down, 0, 0}, Flash1000, {MaskState::Down, 1, 1000}, true},
-      {{MaskState::Open, 4, 0}, Flash1000, {MaskState::Down, 5, 1000}, true},
-      {{MaskState::Down, 0, 0}, Flash1500, {MaskState::Down, 0, 0}, false},
-      {{MaskState::Down, 2, 0}, Tap, {MaskState::Lifted, 2, 0}, true},
-      {{MaskState::Lifted, 2, 0}, Tap, {MaskState::Down, 2, 0}, true},
+      {{MaskState::Covered, 0, 0}, Flash1000, {MaskState::Covered, 1, 1000}, true},
+      {{MaskState::Lifted, 4, 0}, Flash1000, {MaskState::Covered, 5, 1000}, true},
+      {{MaskState::Covered, 0, 0}, Flash1500, {MaskState::Covered, 0, 0}, false},
+      {{MaskState::Covered, 2, 0}, Tap, {MaskState::Peeking, 2, 0}, true},
+      {{MaskState::Peeking, 2, 0}, Tap, {MaskState::Covered, 2, 0}, true},
       // A covered tape keeps no unveiling length: it reads back as none.
-      {{MaskState::Open, 3, 30000}, Tap, {MaskState::Down, 3, 0}, true},
-      {{MaskState::Open, 3, 30000}, MaskAll, {MaskState::Down, 3, 0}, true},
-      {{MaskState::Down, 3, 0}, MaskAll, {MaskState::Down, 3, 0}, false},
-      {{MaskState::Down, 3, 0}, PeekAll, {MaskState::Open, 4, 30000}, true},
-      {{MaskState::Lifted, 3, 0}, PeekAll, {MaskState::Open, 4, 30000}, true},
-      {{MaskState::Open, 3, 30000}, PeekAll, {MaskState::Open, 3, 30000}, false},
-      {{MaskState::Open, 3, 30000}, PeekAllInstant, {MaskState::Open, 4, 0}, true},
-      {{MaskState::Open, 3, 0}, PeekAllInstant, {MaskState::Open, 3, 0}, false},
-      {{MaskState::Lifted, 1, 0}, PeekAllInstant, {MaskState::Open, 2, 0}, true},
+      {{MaskState::Lifted, 3, 30000}, Tap, {MaskState::Covered, 3, 0}, true},
+      {{MaskState::Lifted, 3, 30000}, MaskAll, {MaskState::Covered, 3, 0}, true},
+      {{MaskState::Covered, 3, 0}, MaskAll, {MaskState::Covered, 3, 0}, false},
+      {{MaskState::Covered, 3, 0}, PeekAll, {MaskState::Lifted, 4, 30000}, true},
+      {{MaskState::Peeking, 3, 0}, PeekAll, {MaskState::Lifted, 4, 30000}, true},
+      {{MaskState::Lifted, 3, 30000}, PeekAll, {MaskState::Lifted, 3, 30000}, false},
+      {{MaskState::Lifted, 3, 30000}, PeekAllInstant, {MaskState::Lifted, 4, 0}, true},
+      {{MaskState::Lifted, 3, 0}, PeekAllInstant, {MaskState::Lifted, 3, 0}, false},
+      {{MaskState::Peeking, 1, 0}, PeekAllInstant, {MaskState::Lifted, 2, 0}, true},
   };
   for (const auto& row : rows) {
     Client a;
@@ -131,7 +131,7 @@ TEST(MaskingTape, LiveStateBytesAgainstPythonStruct) {
   const auto py = test_support::run_tool(
       {"python3", "-c", "import struct,sys; sys.stdout.write(struct.pack('<III', 2, 7, 30000).hex())"});
   ASSERT_TRUE(py.ok()) << py.err;
-  const auto ours = client::tools::view_frame::encode_mask_state({MaskState::Open, 7, 30000});
+  const auto ours = client::tools::view_frame::encode_mask_state({MaskState::Lifted, 7, 30000});
   std::string hex;
   for (auto b : ours) hex += fmt::format("{:02x}", b);
   EXPECT_EQ(hex, py.out);
@@ -143,7 +143,7 @@ TEST(MaskingTape, LiveStateBytesAgainstPythonStruct) {
   Client a;
   const auto id = a.place();
   a.set_raw(id, crdt::Value::bytes(bytes));
-  EXPECT_EQ(a.state_of(id), (mt::MaskStateData{MaskState::Open, 7, 30000}));
+  EXPECT_EQ(a.state_of(id), (mt::MaskStateData{MaskState::Lifted, 7, 30000}));
   a.set_raw(id, crdt::Value::bytes(std::span(bytes).first(11)));
   EXPECT_EQ(a.state_of(id), mt::MaskStateData{});
   a.set_raw(id, crdt::Value("covered"));
@@ -154,7 +154,7 @@ TEST(MaskingTape, LiveStateBytesAgainstPythonStruct) {
   for (std::size_t i = 0; i + 1 < odd.out.size(); i += 2)
     odd_bytes.push_back(static_cast<std::uint8_t>(std::stoi(odd.out.substr(i, 2), nullptr, 16)));
   a.set_raw(id, crdt::Value::bytes(odd_bytes));
-  EXPECT_EQ(a.state_of(id), (mt::MaskStateData{MaskState::Down, 3, 0}));
+  EXPECT_EQ(a.state_of(id), (mt::MaskStateData{MaskState::Covered, 3, 0}));
 }
 
 TEST(MaskingTape, RoomFlashReachesTheGuestOnceAndNotALateJoiner) {
@@ -174,7 +174,7 @@ TEST(MaskingTape, RoomFlashReachesTheGuestOnceAndNotALateJoiner) {
   // The guest's tap does not flash the tape (its flash length is the host's) but toggles it
   // between covered and see-through for the whole room.
   EXPECT_EQ(nt::tap_masking_tape(guest.c, id), nt::TapOutcome::Toggled);
-  EXPECT_EQ(guest.state_of(id), (mt::MaskStateData{MaskState::Lifted, 0, 0}));
+  EXPECT_EQ(guest.state_of(id), (mt::MaskStateData{MaskState::Peeking, 0, 0}));
   EXPECT_FALSE(eraser_stopped_at(guest, {0.2f, 0.15f}));
   sync(guest, host);
   EXPECT_FALSE(eraser_stopped_at(host, {0.2f, 0.15f})) << "the room sees the tape see-through";
@@ -256,7 +256,7 @@ TEST(MaskingTape, YjsPeerReadsAndSendsFlashes) {
   sync(host, guest);
   EXPECT_EQ(tape_cover(guest, id, 100), (mt::Cover{1.0f, 0.0f}));
   ASSERT_TRUE(guest.doc.apply_update_v1(unhex(lines[1])));
-  EXPECT_EQ(guest.state_of(id), (mt::MaskStateData{MaskState::Down, 2, 1000}));
+  EXPECT_EQ(guest.state_of(id), (mt::MaskStateData{MaskState::Covered, 2, 1000}));
   EXPECT_EQ(tape_cover(guest, id, 200), (mt::Cover{0.0f, 0.0f}));
   EXPECT_EQ(tape_cover(guest, id, 1450), (mt::Cover{1.0f, 0.0f}));
 }

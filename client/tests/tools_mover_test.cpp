@@ -114,7 +114,7 @@ TEST(Mover, CoveredTapeMovesOnlyWithItsTool) {
   EXPECT_TRUE(h.step(10, 0, ToolType::MaskingTape));
   // Lifted: the Mover may take it.
   shared::masking_tape::MaskStateData lifted;
-  lifted.state = shared::masking_tape::MaskState::Lifted;
+  lifted.state = shared::masking_tape::MaskState::Peeking;
   tools_test::put_raw(h.doc, "mask_states_map", "t",
                       crdt::Value::bytes(std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_TRUE(h.step(10, 0));

@@ -200,7 +200,7 @@ TEST(MaskingTape, EveryLookPaintsItsOwnColours) {
 TEST(MaskingTape, FlashTimelines) {
   using tape::MaskState;
   tape::FlashTracker tr;
-  const tape::MaskStateData down{MaskState::Down, 0, 0};
+  const tape::MaskStateData down{MaskState::Covered, 0, 0};
   const auto flashed = down.flashed(2000);
   EXPECT_TRUE(tr.start("t", flashed, 10000));
   auto at = [&](uint64_t now) { return tape::cover(flashed, tr.flash("t", now), tr.unveil("t", now)); };
@@ -209,7 +209,7 @@ TEST(MaskingTape, FlashTimelines) {
   EXPECT_FALSE(tr.flash("t", 12250).has_value());
   EXPECT_FALSE(tr.is_animating(12250));
   // The slow unveiling.
-  const tape::MaskStateData open{MaskState::Open, 1, 30000};
+  const tape::MaskStateData open{MaskState::Lifted, 1, 30000};
   EXPECT_TRUE(tr.start("u", open, 0));
   auto mid = tape::cover(open, tr.flash("u", 15000), tr.unveil("u", 15000));
   EXPECT_EQ(mid.opacity, 1.0f);
@@ -218,19 +218,19 @@ TEST(MaskingTape, FlashTimelines) {
   EXPECT_EQ(end.opacity, 0.0f);
   EXPECT_FALSE(tr.is_animating(30000));
   // First sight replays nothing; a new sequence number starts the flash.
-  EXPECT_FALSE(tr.observe("v", {MaskState::Down, 7, 0}, 0));
-  EXPECT_TRUE(tr.observe("v", {MaskState::Down, 8, 1000}, 5));
-  EXPECT_FALSE(tr.observe("v", {MaskState::Down, 8, 1000}, 6));
+  EXPECT_FALSE(tr.observe("v", {MaskState::Covered, 7, 0}, 0));
+  EXPECT_TRUE(tr.observe("v", {MaskState::Covered, 8, 1000}, 5));
+  EXPECT_FALSE(tr.observe("v", {MaskState::Covered, 8, 1000}, 6));
 }
 
 TEST(MaskingTape, StatesTapsAndLabels) {
   using tape::MaskState;
-  const tape::MaskStateData lifted{MaskState::Lifted, 4, 0};
+  const tape::MaskStateData lifted{MaskState::Peeking, 4, 0};
   EXPECT_TRUE(lifted.flashed(1500) == lifted);
-  EXPECT_TRUE(lifted.flashed(3000) == (tape::MaskStateData{MaskState::Down, 5, 3000}));
-  EXPECT_EQ((tape::MaskStateData{MaskState::Down, 0, 30000}).sanitized().flash_ms, 0u);
-  EXPECT_EQ((tape::MaskStateData{MaskState::Open, 0, 30000}).sanitized().flash_ms, 30000u);
-  EXPECT_EQ((tape::MaskStateData{MaskState::Open, 0, 2000}).sanitized().flash_ms, 2000u);
+  EXPECT_TRUE(lifted.flashed(3000) == (tape::MaskStateData{MaskState::Covered, 5, 3000}));
+  EXPECT_EQ((tape::MaskStateData{MaskState::Covered, 0, 30000}).sanitized().flash_ms, 0u);
+  EXPECT_EQ((tape::MaskStateData{MaskState::Lifted, 0, 30000}).sanitized().flash_ms, 30000u);
+  EXPECT_EQ((tape::MaskStateData{MaskState::Lifted, 0, 2000}).sanitized().flash_ms, 2000u);
   EXPECT_EQ(tape::tap_action(2000, 1).flash_ms, 2000u);
   EXPECT_FALSE(tape::tap_action(2000, 2).flash_ms.has_value());
   EXPECT_FALSE(tape::tap_action(std::nullopt, 0).flash_ms.has_value());

@@ -130,7 +130,7 @@ bool mask_all_masks(TapeContext& c) {
   return set_all_masks(
       c,
       [](mt::MaskStateData s) {
-        s.state = mt::MaskState::Down;
+        s.state = mt::MaskState::Covered;
         return s;
       },
       false);
@@ -141,11 +141,11 @@ bool peek_all_masks(TapeContext& c, bool instant) {
       c,
       [instant](mt::MaskStateData s) {
         if (!instant) {
-          if (s.state == mt::MaskState::Open) return s;
-          return mt::MaskStateData{mt::MaskState::Open, s.flash_seq + 1, mt::kUnveilMs};
+          if (s.state == mt::MaskState::Lifted) return s;
+          return mt::MaskStateData{mt::MaskState::Lifted, s.flash_seq + 1, mt::kUnveilMs};
         }
-        if (s.state == mt::MaskState::Open && s.flash_ms != mt::kUnveilMs) return s;
-        return mt::MaskStateData{mt::MaskState::Open, s.flash_seq + 1, 0};
+        if (s.state == mt::MaskState::Lifted && s.flash_ms != mt::kUnveilMs) return s;
+        return mt::MaskStateData{mt::MaskState::Lifted, s.flash_seq + 1, 0};
       },
       true);
 }
@@ -157,14 +157,20 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   // Outside a room 0, the room's host 1, a guest 2: a guest's tap never flashes.
   const std::uint8_t standing = !c.in_room ? 0 : c.is_host ? 1 : 2;
   const auto action = mt::tap_action(tape->flash_ms, standing);
-  if (action.flash_ms) return flash_masking_tape(c, id, *action.flash_ms) ? TapOutcome::Flashed : TapOutcome::Nothing;
+  if (action.flash_ms) {
+    const bool flashed = c.flash ? c.flash(id, *action.flash_ms) : flash_masking_tape(c, id, *action.flash_ms);
+    return flashed ? TapOutcome::Flashed : TapOutcome::Nothing;
+  }
   mt::MaskStateData s;
   {
     auto txn = c.doc.transact();
     s = read_state(c.doc, *txn, id);
   }
-  s.state = s.state == mt::MaskState::Down ? mt::MaskState::Lifted : mt::MaskState::Down;
-  write_mask_state(c, id, s);
+  s.state = s.state == mt::MaskState::Covered ? mt::MaskState::Peeking : mt::MaskState::Covered;
+  if (c.write_state)
+    c.write_state(id, s);
+  else
+    write_mask_state(c, id, s);
   return TapOutcome::Toggled;
 }
 

@@ -123,7 +123,7 @@ bool tape_covers(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_vie
   const auto states = doc.get_map("mask_states_map");
   const crdt::Value* v = states ? states->get(txn, id) : nullptr;
   const auto s = v && v->is_bytes() ? view_frame::decode_mask_state(v->as_bytes()) : std::nullopt;
-  return !s || s->state == shared::masking_tape::MaskState::Down;
+  return !s || s->state == shared::masking_tape::MaskState::Covered;
 }
 
 EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& t, uint16_t page, const HitPoint& at) {

@@ -140,9 +140,9 @@ std::vector<TapePrimitive> layout(TapeStyle look, std::array<float, 4> rect, boo
 
 float opacity(MaskState s) {
   switch (s) {
-    case MaskState::Down: return 1.0f;
-    case MaskState::Lifted: return 0.25f;
-    case MaskState::Open: return 0.0f;
+    case MaskState::Covered: return 1.0f;
+    case MaskState::Peeking: return 0.25f;
+    case MaskState::Lifted: return 0.0f;
   }
   return 1.0f;
 }
@@ -155,20 +155,20 @@ std::string flash_label(std::uint32_t ms) {
 
 MaskStateData MaskStateData::sanitized() const {
   MaskStateData out = *this;
-  if (state == MaskState::Open && flash_ms == kUnveilMs) return out;
+  if (state == MaskState::Lifted && flash_ms == kUnveilMs) return out;
   out.flash_ms = clamp_flash_ms(flash_ms);
   return out;
 }
 
 MaskStateData MaskStateData::flashed(std::uint32_t length) const {
   if (!legal_flash(length)) return *this;
-  return MaskStateData{MaskState::Down, flash_seq + 1u, length};
+  return MaskStateData{MaskState::Covered, flash_seq + 1u, length};
 }
 
 bool FlashTracker::start(const std::string& id, const MaskStateData& s, std::uint64_t now) {
   seen_[id] = s.flash_seq;
   std::uint32_t length = 0;
-  if (s.state == MaskState::Open && s.flash_ms == kUnveilMs)
+  if (s.state == MaskState::Lifted && s.flash_ms == kUnveilMs)
     length = kUnveilMs;
   else if (legal_flash(s.flash_ms))
     length = s.flash_ms;
@@ -225,7 +225,7 @@ bool FlashTracker::is_animating(std::uint64_t now) {
 
 Cover cover(const MaskStateData& s, std::optional<std::pair<std::uint64_t, std::uint32_t>> flash,
             std::pair<bool, std::uint64_t> unveil) {
-  if (s.state == MaskState::Open && unveil.first && unveil.second < kUnveilMs)
+  if (s.state == MaskState::Lifted && unveil.first && unveil.second < kUnveilMs)
     return {1.0f, std::min(static_cast<float>(unveil.second) / static_cast<float>(kUnveilMs), 1.0f)};
   const float base = opacity(s.state);
   if (flash) {

@@ -80,8 +80,8 @@ std::vector<TapePrimitive> layout(TapeStyle look, std::array<float, 4> rect, boo
 
 // ---- live states ----
 
-enum class MaskState { Down, Lifted, Open };
-TESSALINE_ENUM(MaskState, Down, Lifted, Open)
+enum class MaskState { Covered, Peeking, Lifted };
+TESSALINE_ENUM(MaskState, Covered, Peeking, Lifted)
 float opacity(MaskState s);  // 1, 0.25, 0
 
 inline constexpr std::uint32_t kUnveilMs = 30000;
@@ -93,14 +93,14 @@ std::uint32_t clamp_flash_ms(std::uint32_t ms);
 std::string flash_label(std::uint32_t ms);
 
 struct MaskStateData {
-  MaskState state = MaskState::Down;
+  MaskState state = MaskState::Covered;
   std::uint32_t flash_seq = 0;
   std::uint32_t flash_ms = 0;
   TESSALINE_RECORD(MaskStateData, state, flash_seq, flash_ms)
   bool operator==(const MaskStateData&) const = default;
 
   MaskStateData sanitized() const;
-  // Down with the next sequence number and the length; an illegal length changes nothing.
+  // Covered with the next sequence number and the length; an illegal length changes nothing.
   MaskStateData flashed(std::uint32_t length) const;
 };
 
