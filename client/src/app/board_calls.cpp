@@ -350,6 +350,10 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const override {
     audio_takes::arm_page_tools(app_, page, ink, pins);
   }
+  bool tape_down_at(std::uint16_t page, std::array<float, 2> at, float screen_width, float screen_height,
+                    float zoom) const override {
+    return app_.tape_down_at(page, at, screen_width, screen_height, zoom);
+  }
   void arm_actions(tools::RubberBandActions& actions) const override {
     instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);
     // The tapes through the application's own operations.
@@ -361,6 +365,7 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
     actions.tap_masking_tape = [&app = app_](const std::string& id) {
       if (!app.annotations || !app.annotations->doc) return false;
       notation_tools::TapeContext c = instrument_steps::tape_context(app::instrument_calls::deps(app));
+      c.find = [&app](std::string_view tape) { return app.masking_tape(tape); };
       c.flash = [&app](std::string_view tape, std::uint32_t ms) { return app.flash_masking_tape(tape, ms); };
       c.write_state = [&app](std::string_view tape, const shared::masking_tape::MaskStateData& s) {
         app.write_mask_state(tape, s);

@@ -152,7 +152,7 @@ bool peek_all_masks(TapeContext& c, bool instant) {
 
 TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   if (c.timeline_locked) return TapOutcome::Nothing;
-  const auto tape = masking_tape(c, id);
+  const auto tape = c.find ? c.find(id) : masking_tape(c, id);
   if (!tape) return TapOutcome::Nothing;
   // Outside a room 0, the room's host 1, a guest 2: a guest's tap never flashes.
   const std::uint8_t standing = !c.in_room ? 0 : c.is_host ? 1 : 2;
