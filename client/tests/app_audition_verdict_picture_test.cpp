@@ -17,7 +17,7 @@ namespace client::app {
 namespace {
 
 namespace fs = std::filesystem;
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 
 std::vector<std::uint8_t> tune_pdf() {
   const std::string bytes = history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) /

@@ -13,7 +13,7 @@
 
 namespace client::app::documents_test {
 
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 
 base::Result<api::HttpResponse> FakeReaderService::send(const api::HttpRequest& r, const api::HttpOptions&) const {
   char name[16] = {};

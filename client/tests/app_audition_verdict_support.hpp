@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/src/api/http.hpp"
-#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 #include "client/tests/app_audition_report_support.hpp"
 #include "client/tests/app_documents_support.hpp"
 
@@ -44,7 +44,7 @@ class AuditionVerdictTest : public AppDocumentsTest {
   // outright; the verdicts sent to the fake service; the passage audition the tool.
   PdfViewerApp* open(sh::Harness& h);
   // The word shown at a bar of the passage.
-  static std::optional<notation_tools::audition::RowsNote>& note(PdfViewerApp& app);
+  static std::optional<::client::tools::audition::RowsNote>& note(PdfViewerApp& app);
   // Frames until every send has been collected.
   static bool settle(sh::Harness& h, PdfViewerApp& app);
   // A thumb clicked at (120, 300).

@@ -22,7 +22,7 @@ namespace client::app::documents_test {
 namespace {
 
 namespace mr = modal_router;
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 namespace bv = shared::bar_verdict;
 
 }  // namespace

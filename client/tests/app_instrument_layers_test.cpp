@@ -25,6 +25,7 @@
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/comment_data.hpp"
 #include "client/tests/app_audio_takes_support.hpp"
@@ -309,10 +310,10 @@ TEST_F(AppInstrumentLayersTest, TheEraserTakesTheTopmostTapeFirstThenWhatLiesUnd
     t.created_at = created;
     auto txn = doc.transact_mut();
     txn->get_or_insert_map("masks_map").insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode(t)));
-    mt::MaskStateData lifted;
-    lifted.state = mt::MaskState::Lifted;
+    mt::MaskStateData peeking;
+    peeking.state = mt::MaskState::Lifted;
     txn->get_or_insert_map("mask_states_map")
-        .insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode_mask_state(lifted)));
+        .insert(*txn, id, platform::crdt::Value::bytes(tools::view_frame::encode_mask_state(peeking)));
   };
   tape("middle", 200);
   tape("top", 300);
@@ -416,7 +417,7 @@ TEST_F(AppInstrumentLayersTest, ATapesFlashWaitsForTheTimelineLockToOpen) {
   EXPECT_TRUE(overlays::flash_tape(*app, id, 2000));
   const auto bytes = shared_mask_state(*app, id);
   ASSERT_TRUE(bytes.has_value());
-  // Covered (0), flash_seq 1, flash_ms 2000: three little-endian u32 values.
+  // Down (0), flash_seq 1, flash_ms 2000: three little-endian u32 values.
   const std::vector<std::uint8_t> flashed = {0, 0, 0, 0, 1, 0, 0, 0, 0xD0, 0x07, 0, 0};
   EXPECT_EQ(*bytes, flashed);
 }
@@ -442,6 +443,69 @@ TEST_F(AppInstrumentLayersTest, ATapesFlashAndPeekAllStartWhereTheTapesArePainte
   ASSERT_TRUE(notation_tools::peek_all_masks(c, false));
   EXPECT_TRUE(painted.unveil(id, now).first) << "the unveiling too";
   EXPECT_EQ(painted.unveil(id, now).second, 0u);
+}
+
+// The application's tape operations, one after another on one tape, each with the live state it
+// leaves ("mask_states_map": state, flash count, flash length) and whether it reports a change; a
+// room guest changes nothing, and a tape that is not covered lets the point under it through.
+TEST_F(AppInstrumentLayersTest, TheApplicationsTapeOperationsFollowTheLiveStateRules) {
+  namespace mt = shared::masking_tape;
+  using S = mt::MaskState;
+  constexpr float W = 600, H = 800;
+  app->tool_styles->mask_flash_ms = 0;
+  ASSERT_FALSE(app->has_masking_tapes());
+  ASSERT_TRUE(app->place_masking_tape(0, std::array{0.6f, 0.4f}, {0.2f, 0.3f}, W, H));
+  ASSERT_TRUE(app->has_masking_tapes());
+  const auto tapes = stored_ids(*app, Stored::Masks);
+  ASSERT_EQ(tapes.size(), 1u);
+  const std::string id = tapes.front();
+  const auto tape = app->masking_tape(id);
+  ASSERT_TRUE(tape.has_value());
+  EXPECT_FALSE(tape->flash_ms.has_value()) << "a tape placed with the flash off is stored without one";
+  EXPECT_EQ(tape->author, app->local_user());
+  const std::array<float, 2> inside{(tape->start[0] + tape->end[0]) / 2, (tape->start[1] + tape->end[1]) / 2};
+  ASSERT_TRUE(app->masking_tape_at(0, inside, W, H).has_value());
+  EXPECT_FALSE(app->masking_tape_at(0, {0.9f, 0.9f}, W, H).has_value());
+  EXPECT_TRUE(app->tape_down_at(0, inside, W * 2, H * 2, 2)) << "a tape never written covers";
+
+  const auto live = [&] {
+    const auto bytes = shared_mask_state(*app, id);
+    const auto s = bytes ? tools::view_frame::decode_mask_state(*bytes) : std::nullopt;
+    return s.value_or(mt::MaskStateData{});
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> act;
+    bool changed;
+    mt::MaskStateData after;
+  };
+  const Step steps[] = {
+      {"a flash of 1500 ms", [&] { return app->flash_masking_tape(id, 1500); }, false, {S::Down, 0, 0}},
+      {"a flash of 2 s", [&] { return app->flash_masking_tape(id, 2000); }, true, {S::Down, 1, 2000}},
+      {"Peek All", [&] { return app->peek_all_masks(false); }, true, {S::Open, 2, 30000}},
+      {"Peek All again", [&] { return app->peek_all_masks(false); }, false, {S::Open, 2, 30000}},
+      {"Peek All at once", [&] { return app->peek_all_masks(true); }, true, {S::Open, 3, 0}},
+      {"Peek All at once again", [&] { return app->peek_all_masks(true); }, false, {S::Open, 3, 0}},
+      {"Mask All", [&] { return app->mask_all_masks(); }, true, {S::Down, 3, 0}},
+      {"Mask All again", [&] { return app->mask_all_masks(); }, false, {S::Down, 3, 0}},
+      {"Peek All after Mask All", [&] { return app->peek_all_masks(false); }, true, {S::Open, 4, 30000}},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.act(), step.changed) << step.what;
+    EXPECT_EQ(live(), step.after) << step.what;
+  }
+  EXPECT_FALSE(app->tape_down_at(0, inside, W, H, 1)) << "a lifted tape lets the point through";
+  app->write_mask_state(id, {S::Lifted, 4, 0});
+  EXPECT_EQ(live(), (mt::MaskStateData{S::Lifted, 4, 0}));
+  EXPECT_FALSE(app->tape_down_at(0, inside, W, H, 1)) << "nor does a see-through one";
+  EXPECT_EQ(app->mask_cover(id, 0).opacity, 0.25f);
+
+  app->mode = mode::Room{"ROOM42", std::nullopt, false};
+  EXPECT_FALSE(app->flash_masking_tape(id, 2000));
+  EXPECT_FALSE(app->mask_all_masks());
+  EXPECT_FALSE(app->peek_all_masks(true));
+  EXPECT_EQ(live(), (mt::MaskStateData{S::Lifted, 4, 0})) << "a guest writes nothing";
+  EXPECT_TRUE(app->place_masking_tape(0, std::nullopt, {0.5f, 0.7f}, W, H)) << "a guest still places tapes";
 }
 
 // A flash a peer starts is first seen by the frame that paints the tape: that frame already asks

@@ -937,7 +937,6 @@ TEST_F(AppDocumentsTest, TheTranspositionCountsTheBarsInDoubtThroughTheBarFixer)
   h.run_frame(*app);
   const auto key = shared::bar_fixer::confirmed_key(read_pages(*app), "ann@example.com", "f00d", 0, 1);
   ASSERT_TRUE(key);
-  const auto d = ticks::transposition_deps(*app);
   struct Row {
     const char* name;
     std::optional<std::set<std::size_t>> pages;
@@ -955,10 +954,48 @@ TEST_F(AppDocumentsTest, TheTranspositionCountsTheBarsInDoubtThroughTheBarFixer)
     SCOPED_TRACE(r.name);
     app->history->config.audition_confirmed_bars.clear();
     if (r.confirmed) app->history->config.audition_confirmed_bars = {*key};
-    const auto doubts = d->doubtful_bars(r.pages);
+    app->ticks->transposition.pages.pages = r.pages;
+    const auto doubts = app->transposition_doubts();
     EXPECT_EQ(doubts.bars, r.bars);
     EXPECT_EQ(doubts.total, r.total);
     EXPECT_TRUE(bar_fixer(*app).session.read.pages) << "the count is the fixer's session's";
+  }
+}
+
+// The transposition's page choice and export name through the application: a page text that
+// cannot be read keeps the choice and leaves its message; the stem names the title, the key moved
+// to (its semitones while no key is known) and the pages chosen; concert pitch draws no page.
+TEST_F(AppDocumentsTest, TheTranspositionsPagesAndFileStemThroughTheApplication) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  put_reading_with_notes(*app);
+  h.run_frame(*app);
+  app->refresh_transposition();
+  auto& t = app->ticks->transposition;
+  EXPECT_EQ(app->transposed_page(0), nullptr) << "concert pitch is the printed page";
+  struct Row {
+    const char* text;
+    std::int8_t semitones;
+    const char* title;
+    std::optional<std::string> error;
+    std::string stem;
+  };
+  const Row rows[] = {
+      {"", 0, "Sonata", std::nullopt, "Sonata"},
+      {"", 2, "  ", std::nullopt, "Score (+2)"},
+      {"1", 0, "Sonata", std::nullopt, "Sonata (page 1)"},
+      {"1", -3, "Sonata", std::nullopt, "Sonata (-3, page 1)"},
+      {"0", -3, "Sonata", "Pages are numbered from 1.", "Sonata (-3, page 1)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    app->set_transposition_pages(r.text);
+    t.interval.semitones = r.semitones;
+    EXPECT_EQ(t.pages_text, r.text);
+    EXPECT_EQ(t.pages_error, r.error);
+    EXPECT_EQ(app->transposition_file_stem(r.title), r.stem);
   }
 }
 
@@ -982,7 +1019,7 @@ TEST_F(AppDocumentsTest, TheFixerOpenedFromTheTranspositionWindowIsMarkedAndForg
     std::uint64_t bar;
   };
   const Row rows[] = {
-      {"the first doubtful bar", [&] { d->fix_first_doubtful_bar(std::nullopt); }, 2},
+      {"the first doubtful bar", [&] { app->fix_first_doubtful_bar(); }, 2},
       {"a bar left as printed: the third on the staff", [&] { d->fix_bar(0, 0, 3); }, 3},
   };
   for (const Row& r : rows) {

@@ -252,6 +252,7 @@ class NoPageCalls final : public overlays::OverlaysPageCalls {
   std::vector<std::array<float, 4>> fingering_masks(std::uint16_t) const override { return {}; }
   std::optional<std::string> playing_tape() const override { return std::nullopt; }
   bool has_hidden_notes(const shared::masking_tape::MaskingTapeData&) const override { return false; }
+  shared::masking_tape::Cover mask_cover(std::string_view, std::uint64_t) const override { return {}; }
   void write_comment(const model::CommentData&, bool, const canvas::overlays::CommentContext::Sign&) const override {}
   bool edit_comment(const std::string&, std::string_view, bool,
                     const canvas::overlays::CommentContext::Sign&) const override {

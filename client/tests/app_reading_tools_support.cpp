@@ -39,7 +39,7 @@ std::optional<float> audition_player_sound_end(const PdfViewerApp& app) {
 }
 bool tape_has_player(const PdfViewerApp& app) { return audition(app).tape_player != nullptr; }
 
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 
 namespace {
 
@@ -69,7 +69,7 @@ shared::audition_room::AuditionAudience& audition_audience(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->audience;
 }
 
-std::optional<notation_tools::audition::RowsNote>& verdict_note(PdfViewerApp& app) {
+std::optional<::client::tools::audition::RowsNote>& verdict_note(PdfViewerApp& app) {
   return app.board->tools->instruments->audition_passage->verdict_note;
 }
 

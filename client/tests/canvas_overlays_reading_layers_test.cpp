@@ -209,9 +209,9 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersTagsAndDialAreSizedByTheirLaidOutText
   BarFixerPage fixer;
   fixer.accent = theme::rgb(0x94, 0x55, 0x17);
   fixer.doubts = {FixerDoubt{{0.5f, 0.2f, 0.7f, 0.25f}, 7, "does_not_fill", false}};
-  fixer.dial = notation_tools::audition::DialRecord{"C4 E4", 0.3f, 0.5f, 0.45f, 0.55f, 0, 0};
+  fixer.dial = ::client::tools::audition::DialRecord{"C4 E4", 0.3f, 0.5f, 0.45f, 0.55f, 0, 0};
   fixer.measure = [](const std::string& text, float size) {
-    return notation_tools::audition::Vec2{text == "C4 E4" ? 31.0f : 57.0f, size + 1};
+    return ::client::tools::audition::Vec2{text == "C4 E4" ? 31.0f : 57.0f, size + 1};
   };
   OneLayer one(paint::PagePlacement{0, {{0, 0}, {400, 600}}, {{0, 0}, {400, 600}}, 1});
   paint_bar_fixer(one.ctx, fixer, nullptr);
@@ -232,7 +232,7 @@ TEST(CanvasOverlaysPageLayers, TheBarFixersTagsAndDialAreSizedByTheirLaidOutText
 // Score playback and the audition over a page: each of layers 42 to 45 paints only its own
 // record, the doubtful bars only of this page, and the playhead's rectangle is noted.
 TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
-  namespace au = notation_tools::audition;
+  namespace au = ::client::tools::audition;
   crdt::Doc doc;
   const au::DialRecord dial{"C4 E4", 0.5f, 0.4f, 0.35f, 0.45f, 0, 0};
   const au::NotePreview preview{"G4", 10.0, 1.0, 0.25f, 0.5f};
@@ -332,7 +332,7 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
   pp.selection->label = std::string("Bars 1\u20134");
   pp.selection->display_mode = 1;
   pp.selection->show_unverified = true;
-  notation_tools::audition::UnreadableBar bar;
+  ::client::tools::audition::UnreadableBar bar;
   bar.reason = "does_not_fill";
   bar.bar = 12;
   bar.x0 = 0.25f, bar.x1 = 0.5f, bar.staff_top = 0.2f, bar.staff_bottom = 0.3f;
@@ -342,12 +342,12 @@ TEST(CanvasOverlaysPageLayers, ThePassagesUnverifiedBarUnderThePointerGivesItsTo
     pp.selection->unreadable[0].fixed = fixed;
     pp.selection->unreadable[0].staff_top = top;
     pp.selection->unreadable[0].staff_bottom = bottom;
-    std::optional<notation_tools::audition::Tooltip> tip;
+    std::optional<::client::tools::audition::Tooltip> tip;
     pp.unverified_tip = &tip;
     paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
     in.hooks[46] = [&](paint::LayerContext& ctx) {
-      const notation_tools::audition::Measure measure = [](const std::string& text, float size) {
-        return notation_tools::audition::Vec2{0.55f * size * static_cast<float>(text.size()), size};
+      const ::client::tools::audition::Measure measure = [](const std::string& text, float size) {
+        return ::client::tools::audition::Vec2{0.55f * size * static_cast<float>(text.size()), size};
       };
       (void)paint_audition(ctx, pp, measure);
     };

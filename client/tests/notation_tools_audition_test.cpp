@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/tools/audition_painters.hpp"
 
-namespace au = client::notation_tools::audition;
+namespace au = client::tools::audition;
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST(AuditionPainters, PlayBadgeAndSelectionLabel) {
 
 }  // namespace
 
-#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 
 namespace {
 

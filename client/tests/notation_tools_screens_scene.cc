@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "client/src/notation_tools/audition_painters.hpp"
-#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/src/tools/audition_painters.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 #include "client/src/theme/draw.hpp"
 
 namespace notation_tools_screens {
 
-namespace au = client::notation_tools::audition;
+namespace au = client::tools::audition;
 
 namespace {
 

@@ -149,7 +149,7 @@ void put_reading(PdfViewerApp& app) {
 
 // The played passage over the first bar, with its bar 2 doubtful on two staves.
 void put_doubtful_passage(PdfViewerApp& app) {
-  namespace nau = client::notation_tools::audition;
+  namespace nau = client::tools::audition;
   shared::audition::AuditionPassage p;
   p.page = 0;
   p.rect = {0.1f, 0.05f, 0.95f, 0.3f};

@@ -36,6 +36,21 @@ struct ToolStyles;
 struct HitPoint;
 struct PeerPrivateFilter;
 }
+namespace shared::score_transpose {
+struct TransposedPage;
+}  // namespace shared::score_transpose
+namespace score_reader::musicxml {
+enum class ExportFormat;
+}  // namespace score_reader::musicxml
+namespace client::document_actions {
+struct TranspositionFixes;
+struct TranspositionDoubts;
+}  // namespace client::document_actions
+namespace shared::masking_tape {
+struct MaskingTapeData;
+struct MaskStateData;
+struct Cover;
+}  // namespace shared::masking_tape
 namespace client::history {
 class HistoryManager;
 }
@@ -430,6 +445,52 @@ class PdfViewerApp : public platform::shell::App {
                            const std::optional<std::string>& selected);
   void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                const std::optional<std::string>& selected);
+
+  // The masking tapes (app/masking_tape_calls.cpp), kept in the document's "masks_map" with their
+  // live state shared by a room in "mask_states_map". Points are page-normalised; `width` and
+  // `height` the page's size at zoom 1 unless said otherwise. The tape `id` (none when absent or
+  // unreadable), and whether the document holds any tape.
+  std::optional<shared::masking_tape::MaskingTapeData> masking_tape(std::string_view id) const;
+  bool has_masking_tapes() const;
+  // What the tape is painted with at `now_ms` (the application clock): its opacity and how far its
+  // unveiling has gone; the flash tracker sees the live state first.
+  shared::masking_tape::Cover mask_cover(std::string_view id, std::uint64_t now_ms);
+  // Whether a covering tape this user sees lies under the point (the on-screen page size and the
+  // zoom); and the topmost tape this user sees under it.
+  bool tape_down_at(std::uint16_t page, std::array<float, 2> point, float screen_width, float screen_height,
+                    float zoom) const;
+  std::optional<shared::masking_tape::MaskingTapeData> masking_tape_at(std::uint16_t page, std::array<float, 2> point,
+                                                                       float width, float height) const;
+  // A new tape with the armed shape, style and flash from `start` to `end` (a click: none); false
+  // while the rehearsal timeline locks editing.
+  bool place_masking_tape(std::uint16_t page, std::optional<std::array<float, 2>> end, std::array<float, 2> start,
+                          float width, float height);
+  void write_masking_tape(shared::masking_tape::MaskingTapeData tape);
+  // Writes a tape's live state; it checks no lock and no room rights (its callers do).
+  void write_mask_state(std::string_view id, const shared::masking_tape::MaskStateData& state);
+  // The tape opened for `length_ms` (1000, 2000 or 3000) and covered again; every tape covered; every
+  // tape uncovered, over 30 seconds or at once. Each true when it changed a live state; never by a
+  // room guest nor while the timeline locks editing.
+  bool flash_masking_tape(std::string_view id, std::uint32_t length_ms);
+  bool mask_all_masks();
+  bool peek_all_masks(bool instant);
+
+  // The score shown in another key (app/transposition_calls.cpp): the state kept in step with the
+  // PDF, its reading and the corrections; a page in the chosen key (none at concert pitch, outside
+  // the chosen pages or before the reading); the corrections the fixed score is built from; the
+  // bars in doubt on the chosen pages and how many bars they hold; the bar fixer opened on the
+  // first doubtful bar, or on the first bar left as printed; the typed page choice; an export's
+  // file-name stem; and the two exports, whose outcome the window shows.
+  void refresh_transposition();
+  std::shared_ptr<const shared::score_transpose::TransposedPage> transposed_page(std::size_t page);
+  document_actions::TranspositionFixes transposition_fixes();
+  document_actions::TranspositionDoubts transposition_doubts();
+  void fix_first_doubtful_bar();
+  void fix_first_bar_left_as_printed();
+  void set_transposition_pages(std::string_view text);
+  std::string transposition_file_stem(std::string_view title);
+  void export_transposed_pdf_action();
+  void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format);
 
   // Edits of whole marks. The selected mark deleted when this user may move it, or the staff
   // tool's picked note on its bar; true when one went, sent to the room at once

@@ -224,6 +224,14 @@ class AppBars final : public ::client::bars::Host {
   instrument_tools::StampTarget stamp_target() const override { return instrument_steps::stamp_target(tools_); }
   notation_tools::RulerContext ruler_context() const override { return instrument_steps::ruler_context(tools_); }
   notation_tools::TapeContext tape_context() const override { return instrument_steps::tape_context(tools_); }
+  std::optional<shared::masking_tape::MaskingTapeData> masking_tape(std::string_view id) const override {
+    return app_.masking_tape(id);
+  }
+  void write_masking_tape(const shared::masking_tape::MaskingTapeData& tape) const override {
+    app_.write_masking_tape(tape);
+  }
+  bool mask_all_masks() const override { return app_.mask_all_masks(); }
+  bool peek_all_masks(bool instant) const override { return app_.peek_all_masks(instant); }
   tools::staff::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
   notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
   bool toggle_ruler_playback() const override { return instrument_steps::toggle_ruler_playback(tools_); }

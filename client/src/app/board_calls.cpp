@@ -60,6 +60,7 @@
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
+#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/tools/staff.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/frame/state_free.hpp"
@@ -349,8 +350,28 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const override {
     audio_takes::arm_page_tools(app_, page, ink, pins);
   }
+  bool tape_down_at(std::uint16_t page, std::array<float, 2> at, float screen_width, float screen_height,
+                    float zoom) const override {
+    return app_.tape_down_at(page, at, screen_width, screen_height, zoom);
+  }
   void arm_actions(tools::RubberBandActions& actions) const override {
     instrument_steps::arm_page_actions(app::instrument_calls::deps(app_), actions);
+    // The tapes through the application's own operations.
+    actions.masking_tape_at = [&app = app_](std::uint16_t page, tools::Vec2 at, float w, float h) {
+      return app.masking_tape_at(page, at, w, h);
+    };
+    actions.place_masking_tape = [&app = app_](std::uint16_t page, std::optional<model::Point> end, model::Point start,
+                                               float w, float h) { return app.place_masking_tape(page, end, start, w, h); };
+    actions.tap_masking_tape = [&app = app_](const std::string& id) {
+      if (!app.annotations || !app.annotations->doc) return false;
+      notation_tools::TapeContext c = instrument_steps::tape_context(app::instrument_calls::deps(app));
+      c.find = [&app](std::string_view tape) { return app.masking_tape(tape); };
+      c.flash = [&app](std::string_view tape, std::uint32_t ms) { return app.flash_masking_tape(tape, ms); };
+      c.write_state = [&app](std::string_view tape, const shared::masking_tape::MaskStateData& s) {
+        app.write_mask_state(tape, s);
+      };
+      return notation_tools::tap_masking_tape(c, id) != notation_tools::TapOutcome::Nothing;
+    };
   }
   void arm_blocks(tools::InstrumentBlocks& blocks) const override {
     instrument_steps::arm_page_blocks(app::instrument_calls::deps(app_), blocks);

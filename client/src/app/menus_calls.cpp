@@ -19,7 +19,6 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/options_bar/tips.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 
 namespace client::app {
@@ -62,11 +61,8 @@ class AppMenus final : public ::client::menus::Host {
   void restore_tool(tools::ToolType tool) const override {
     if (app_.bars && app_.bars->options) options_bar::restore_tool(app_.bars->options->bar.tool_change, tool);
   }
-  bool all_masks(bool peek) const override {
-    if (!app_.annotations->doc) return false;
-    notation_tools::TapeContext c = instrument_steps::tape_context(instrument_calls::deps(app_));
-    return peek ? notation_tools::peek_all_masks(c, false) : notation_tools::mask_all_masks(c);
-  }
+  bool all_masks(bool peek) const override { return peek ? app_.peek_all_masks(false) : app_.mask_all_masks(); }
+  bool has_masking_tapes() const override { return app_.has_masking_tapes(); }
 
  private:
   PdfViewerApp& app_;

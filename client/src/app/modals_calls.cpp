@@ -499,7 +499,7 @@ std::optional<canvas::overlays::BarFixerPage> bar_fixer_page(PdfViewerApp& app, 
   if (out)
     out->measure = [](const std::string& text, float size) {
       const theme::Vec2 v = theme::measure_text(text, size);
-      return notation_tools::audition::Vec2{v.x, v.y};
+      return ::client::tools::audition::Vec2{v.x, v.y};
     };
   return out;
 }

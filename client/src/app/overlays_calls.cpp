@@ -339,6 +339,9 @@ class AppPageCalls final : public OverlaysPageCalls {
     if (!app_.board->tools) return std::nullopt;
     return instrument_steps::instrument_audition::playing_tape(app::instrument_calls::deps(app_));
   }
+  shared::masking_tape::Cover mask_cover(std::string_view id, std::uint64_t now_ms) const override {
+    return app_.mask_cover(id, now_ms);
+  }
   bool has_hidden_notes(const shared::masking_tape::MaskingTapeData& t) const override {
     const auto reading = modals::score_reading(app_);
     return reading && !notation_tools::hidden_notes_under(reading.get(), t, 1).empty();
@@ -372,6 +375,10 @@ class AppPageToolsCalls final : public OverlaysPageToolsCalls {
   explicit AppPageToolsCalls(PdfViewerApp& app) : app_(app) {}
   void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const override {
     app_.open_fretboard_editor(page, at);
+  }
+  bool tape_down_at(std::uint16_t page, std::array<float, 2> at, float screen_width, float screen_height,
+                    float zoom) const override {
+    return app_.tape_down_at(page, at, screen_width, screen_height, zoom);
   }
 
  private:
@@ -423,10 +430,7 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
 }
 
 bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
-  if (!app.annotations->doc) return false;
-  if (!page_step::flash_tape(state(app), instrument_steps::tape_context(app::instrument_calls::deps(app)), id,
-                             length_ms))
-    return false;
+  if (!app.flash_masking_tape(id, length_ms)) return false;
   parts::mark_changed(app);
   return true;
 }

@@ -29,7 +29,7 @@ ps::AuditionMarks audition_marks(PdfViewerApp& app, std::uint16_t page) {
   if (!app.board || !app.board->tools) return marks;
   if (const auto d = instrument_steps::audition_room::audition_remote_dial(app::instrument_calls::deps(app));
       d && d->page == page)
-    marks.remote_dial = notation_tools::audition::DialRecord{d->names,       d->geometry[0], d->geometry[1],
+    marks.remote_dial = ::client::tools::audition::DialRecord{d->names,       d->geometry[0], d->geometry[1],
                                                              d->geometry[2], d->geometry[3], d->band[0],
                                                              d->band[1]};
   const instrument_frame::PassageAudition& a = instrument_steps::instrument_audition::audition_state(app::instrument_calls::deps(app));
@@ -37,7 +37,7 @@ ps::AuditionMarks audition_marks(PdfViewerApp& app, std::uint16_t page) {
     const double age = std::chrono::duration<double>(app.services.clock() - a.tap->since).count();
     const double now = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
     if (age < a.tap->hold)
-      marks.tapped = notation_tools::audition::NotePreview{a.tap->name, now - age, a.tap->hold, a.tap->x, a.tap->y};
+      marks.tapped = ::client::tools::audition::NotePreview{a.tap->name, now - age, a.tap->hold, a.tap->x, a.tap->y};
   }
   return marks;
 }

@@ -15,6 +15,8 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -24,6 +26,7 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/transposition/transposition.hpp"
+#include "score_reader/src/musicxml/export_format.hpp"
 
 namespace client::app::ticks {
 
@@ -86,27 +89,28 @@ class AppTransposition final : public tr::Host {
   std::string reading_hash() const override { return modals::reading_hash(app_); }
   const reading::PartialReading* pages_so_far() const override { return hidden_bars::partial_reading(app_); }
   void want_page(std::size_t page) const override { hidden_bars::want_page(app_, page); }
-  da::TranspositionFixes transposition_fixes() const override {
-    da::TranspositionFixes fixes;
-    fixes.patches = *bar_fixer::bar_fix_patches(app_);
-    fixes.word = bar_fixer::confirmed_word(app_);
-    return fixes;
-  }
+  da::TranspositionFixes transposition_fixes() const override { return app_.transposition_fixes(); }
   void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const override {
     if (!bar_fixer::open_fixer_on(app_, page, staff, nth)) return;
     bar_fixer::BarFixerState& bf = bar_fixer::state(app_);
     bar_fixer::opened_from_transposition(bf);
     bar_fixer::bring_bar_into_view(app_, *bf.session.target);
   }
-  void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const override {
-    (void)bar_fixer::open_on_first_problem(app_, pages);
+  void refresh_transposition() const override { app_.refresh_transposition(); }
+  std::shared_ptr<const da::TransposedPage> transposed_page(std::size_t page) const override {
+    return app_.transposed_page(page);
   }
-  da::TranspositionDoubts doubtful_bars(const std::optional<std::set<std::size_t>>& pages) const override {
-    const auto [bars, total] = bar_fixer::bars_in_doubt_on(app_, pages);
-    da::TranspositionDoubts out;
-    for (const std::size_t n : bars) out.bars.push_back(static_cast<std::uint32_t>(n));
-    out.total = total;
-    return out;
+  da::TranspositionDoubts transposition_doubts() const override { return app_.transposition_doubts(); }
+  void fix_first_doubtful_bar() const override { app_.fix_first_doubtful_bar(); }
+  void fix_first_bar_left_as_printed() const override { app_.fix_first_bar_left_as_printed(); }
+  void set_transposition_pages(std::string_view text) const override { app_.set_transposition_pages(text); }
+  std::string transposition_file_stem(std::string_view title) const override {
+    return app_.transposition_file_stem(title);
+  }
+  void export_transposed_pdf_action() const override { app_.export_transposed_pdf_action(); }
+  void export_transposed_musicxml_action(bool compressed) const override {
+    app_.export_transposed_musicxml_action(compressed ? score_reader::musicxml::ExportFormat::Mxl
+                                                      : score_reader::musicxml::ExportFormat::MusicXml);
   }
   void with_session(const tr::SessionCall& call) const override { documents::with_session(app_, call); }
 

@@ -195,7 +195,7 @@ std::optional<ov::BarFixerPage> bar_fixer_page(BarFixerState& bf, const BarFixer
       const auto& k = frames[i];
       if (t < k.t_secs || t >= k.end_secs) continue;
       if (bf.playing->trail[i].page == page)
-        out.dial = notation_tools::audition::DialRecord{fmt::format("{}", fmt::join(k.names, " ")), k.x, k.y, k.y_top, k.y_bottom, k.band_top, k.band_bottom};
+        out.dial = ::client::tools::audition::DialRecord{fmt::format("{}", fmt::join(k.names, " ")), k.x, k.y, k.y_top, k.y_bottom, k.band_top, k.band_bottom};
       break;
     }
   }

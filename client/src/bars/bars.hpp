@@ -101,6 +101,12 @@ class Host {
   virtual instrument_tools::StampTarget stamp_target() const = 0;
   virtual notation_tools::RulerContext ruler_context() const = 0;
   virtual notation_tools::TapeContext tape_context() const = 0;
+  // The application's tape operations the tape row edits through: a stored tape, a tape
+  // rewritten, and every tape covered or uncovered (true when a tape changed).
+  virtual std::optional<shared::masking_tape::MaskingTapeData> masking_tape(std::string_view id) const = 0;
+  virtual void write_masking_tape(const shared::masking_tape::MaskingTapeData& tape) const = 0;
+  virtual bool mask_all_masks() const = 0;
+  virtual bool peek_all_masks(bool instant) const = 0;
   virtual tools::staff::StaffContext staff_context() const = 0;
   virtual notation_tools::ChordContext chord_context() const = 0;
   virtual bool toggle_ruler_playback() const = 0;

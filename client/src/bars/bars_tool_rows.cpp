@@ -78,9 +78,9 @@ void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::Ba
   // last.
   std::optional<shared::masking_tape::MaskingTapeData> in_hand;
   if (selected)
-    in_hand = notation_tools::masking_tape(c, *selected);
+    in_hand = d->masking_tape(*selected);
   else if (c.last_placed && *c.last_placed)
-    in_hand = notation_tools::masking_tape(c, **c.last_placed);
+    in_hand = d->masking_tape(**c.last_placed);
   if (selected && in_hand) {
     shown.style = in_hand->style;
     shown.flash_ms = in_hand->flash_ms.value_or(0);
@@ -112,7 +112,7 @@ void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::Ba
   if (r.controls.changed) {
     const bool wrote = toolbox::apply_tape_controls(
         armed, shown, *d->history(), in_hand, mark_guard(d),
-        [&c](const shared::masking_tape::MaskingTapeData& t) { notation_tools::write_masking_tape(c, t); });
+        [&d](const shared::masking_tape::MaskingTapeData& t) { d->write_masking_tape(t); });
     if (wrote) ctx.document_changed = true;
     s.mask_shape = armed.shape;
     s.mask_style = armed.style;
@@ -120,8 +120,8 @@ void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::Ba
   }
   // An uncover request goes first; a Mask All click of the same frame is then left.
   if (r.controls.uncover) {
-    if (notation_tools::peek_all_masks(c, *r.controls.uncover)) ctx.document_changed = true;
-  } else if (r.controls.mask_all && notation_tools::mask_all_masks(c)) {
+    if (d->peek_all_masks(*r.controls.uncover)) ctx.document_changed = true;
+  } else if (r.controls.mask_all && d->mask_all_masks()) {
     ctx.document_changed = true;
   }
 }

@@ -214,6 +214,10 @@ class PageToolsCalls {
   // The recording's pins and ink, and the rubber band's actions, armed for this page.
   virtual void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const = 0;
   virtual void arm_actions(tools::RubberBandActions& actions) const = 0;
+  // Whether a covering tape this user sees lies under a page point (0..1; the page on screen and
+  // the zoom): the Mover and the Eraser do not reach through it.
+  virtual bool tape_down_at(std::uint16_t page, std::array<float, 2> at, float screen_width, float screen_height,
+                            float zoom) const = 0;
   // The page tools' blocks that belong to the tools above them (the diagram editors, the guides).
   virtual void arm_blocks(tools::InstrumentBlocks& blocks) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).

@@ -206,7 +206,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
 // lasts): the marks this user may move, not through a covering tape (the tape tool excepted).
 std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc, const tools::PageToolInput& in,
                                                  tools::ToolType tool, const tools::AccessContext& access,
-                                                 const tools::HitFinders& finders) {
+                                                 const tools::HitFinders& finders, const PageToolsCalls& calls) {
   const tools::PageResponse& r = in.response;
   if (tool == tools::ToolType::None || (!r.hovered && !r.any_click() && !r.dragged)) return std::nullopt;
   // A tool that takes up no mark looks for none under the pointer: that search reads every mark
@@ -216,7 +216,7 @@ std::optional<tools::SelectedItem> picks_up_here(const platform::crdt::Doc& doc,
   if (!at || !in.page_rect.contains(*at)) return std::nullopt;
   const tools::Vec2 uv = in.normalise(*at);
   const tools::HitPoint p{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale};
-  if (tool != tools::ToolType::MaskingTape && tools::tape_down_at(access, doc, in.page, p)) return std::nullopt;
+  if (tool != tools::ToolType::MaskingTape && calls.tape_down_at(in.page, uv, p.W, p.H, p.scale)) return std::nullopt;
   auto txn = doc.transact();
   if (!txn) return std::nullopt;
   auto hit = canvas::hit_test::hit_test_where(in.page, doc, *txn, tools::move_filter(access), p, finders);
@@ -426,7 +426,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
     calls.arm_blocks(t.page.blocks);
-    auto pickable = picks_up_here(doc, in, tool, access, *pin.finders);
+    auto pickable = picks_up_here(doc, in, tool, access, *pin.finders, calls);
     if (!pickable && tool == tools::ToolType::Staff)
       pickable = focused_staff_clicked(doc, in, t.instruments->staff.focused);
     in.over_own_kind = pickable.has_value();
@@ -477,6 +477,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       erase.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
       erase.comments_changed = [&calls] { calls.comments_changed(); };
       erase.room_update = [&calls] { calls.erasure_to_room(); };
+      erase.tape_down = [&calls](std::uint16_t page, const tools::HitPoint& at) {
+        return calls.tape_down_at(page, {at.x, at.y}, at.W, at.H, at.scale);
+      };
       tools::page_mover(tool, in, mover, &t.owner_erase, &erase);
       // What is being dragged is held in the closed hand.
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);

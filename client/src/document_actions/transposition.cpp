@@ -113,6 +113,12 @@ std::string transposition_file_stem(Transposition& t, TransposeEngine& engine, s
   return export_stem(title, key_part, t.pages);
 }
 
+namespace {
+std::string stem_of(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in, std::string_view title) {
+  return in.file_stem ? in.file_stem(title) : transposition_file_stem(t, engine, title);
+}
+}  // namespace
+
 std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeEngine& engine,
                                                     const TranspositionInputs& in, const DocumentWorld& world,
                                                     const fs::path& path) {
@@ -133,7 +139,7 @@ std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeE
 void export_transposed_pdf_action(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in,
                                   DocumentSession& s, DocumentWorld& world) {
   if (s.sandboxed || !world.dialogs) return;
-  const std::string name = transposition_file_stem(t, engine, title_of(s)) + ".pdf";
+  const std::string name = stem_of(t, engine, in, title_of(s)) + ".pdf";
   auto path = world.dialogs->save_file("", "PDF", {"pdf"}, name);
   if (!path) return;
   auto error = export_transposed_pdf_to(t, engine, in, world, *path);
@@ -153,7 +159,7 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
     t.status = "The score is still being read.";
     return;
   }
-  const std::string stem = transposition_file_stem(t, engine, title_of(s));
+  const std::string stem = stem_of(t, engine, in, title_of(s));
   auto made = engine.transposed_musicxml(*in.reading, *t.fixed, t.interval, t.pages, compressed, stem);
   if (auto* error = std::get_if<std::string>(&made)) {
     t.status = *error;

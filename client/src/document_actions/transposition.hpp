@@ -130,6 +130,8 @@ struct TranspositionInputs {
   TranspositionFixes fixes;
   // The bars in doubt on the chosen pages, as the bar fixer counts them; none counted without it.
   std::function<TranspositionDoubts(const PageSelection&)> doubts;
+  // An export's file-name stem for a title; unset, `transposition_file_stem` here.
+  std::function<std::string(std::string_view title)> file_stem;
 };
 // The identities of the corrections, in the order refresh compares them.
 std::vector<std::string> correction_identities(const TranspositionFixes& fixes);

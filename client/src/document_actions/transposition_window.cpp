@@ -268,7 +268,12 @@ void apply_transposition_choices(Transposition& t, const TranspositionView& view
                                  const TranspositionWindowActions& actions) {
   const bool flats_at_start = t.interval.flats;
   if (c.picked_key && view.printed_key) t.interval = interval_between(*view.printed_key, *c.picked_key);
-  if (c.pages_changed) set_transposition_pages(t, c.pages_text);
+  if (c.pages_changed) {
+    if (actions.set_pages)
+      actions.set_pages(c.pages_text);
+    else
+      set_transposition_pages(t, c.pages_text);
+  }
   if (c.back_to_original) t.interval = {};
   if (c.step != 0) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(t.interval.semitones + c.step));
   if (c.instrument) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(*c.instrument));

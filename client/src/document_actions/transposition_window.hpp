@@ -5,6 +5,7 @@
 // after it in a fixed order.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,8 @@ struct TranspositionWindowActions {
   std::function<void(bool compressed)> export_musicxml;
   std::function<void()> fix_first_doubtful_bar;
   std::function<void()> fix_first_bar_left_as_printed;
+  // The typed page choice stored and read; unset, here.
+  std::function<void(std::string_view text)> set_pages;
 };
 
 // The choices applied in their order: picked key, pages, back to original, step, instrument,

@@ -13,7 +13,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/audition/passage.hpp"
-#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 
 namespace client::instrument_frame {
 
@@ -35,7 +35,7 @@ struct PassageAudition {
   std::unique_ptr<audio::ScorePlayer> tape_player;
   // A word at a bar after a verdict was sent without its card ("Thanks — noted"); it goes with a
   // new selection, the end of the audition or another document.
-  std::optional<notation_tools::audition::RowsNote> verdict_note;
+  std::optional<::client::tools::audition::RowsNote> verdict_note;
   // Who hears this user's audition in a room; the host's audition as played here, and what this
   // participant keeps of the host's states with its own mute.
   shared::audition_room::AuditionAudience audience = shared::audition_room::AuditionAudience::JustMe;

@@ -17,8 +17,8 @@
 #include "client/src/api/http.hpp"
 #include "client/src/modal_router/router.hpp"
 #include "client/src/modal_router/verdict_card.hpp"
-#include "client/src/notation_tools/audition_painters.hpp"
-#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/src/tools/audition_painters.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 #include "shared/src/bar_verdict/report.hpp"
 #include "client/src/modals/modals_verdicts.hpp"
 #include "score_reader/src/notation/page.hpp"
@@ -54,7 +54,7 @@ class Host {
   // The selected passage (none without one) and the word at one of its bars after a verdict
   // (none while the board has no tools).
   virtual const shared::audition::AuditionPassage* passage() const = 0;
-  virtual std::optional<notation_tools::audition::RowsNote>* note() const = 0;
+  virtual std::optional<::client::tools::audition::RowsNote>* note() const = 0;
   // A frame asked for.
   virtual void repaint() const = 0;
 };
@@ -87,19 +87,19 @@ bool tick(AuditionVerdicts& v, const Deps& d);
 // a thread the channel is closed and the send is collected as not sent (audition_verdict_report.cpp,
 // so that the job's moves and frees are compiled with the worker's side).
 void spawn_report(const Deps& d, shared::bar_verdict::BarVerdictReport&& report,
-                  std::optional<notation_tools::audition::UnreadableBar>&& picture_bar,
+                  std::optional<::client::tools::audition::UnreadableBar>&& picture_bar,
                   std::optional<std::vector<std::uint8_t>>&& pdf, std::string base, std::optional<std::string> token,
                   std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>>&& tx);
 // The worker: the picture when asked for (`bar` and `pdf` both there), then the report posted to
 // `base` with the session token if any; its one answer sent back on `tx`.
-void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<notation_tools::audition::UnreadableBar> bar,
+void send_report(shared::bar_verdict::BarVerdictReport report, std::optional<::client::tools::audition::UnreadableBar> bar,
                  std::optional<std::vector<std::uint8_t>> pdf, std::string base, std::optional<std::string> token,
                  std::shared_ptr<const api::HttpTransport> transport, base::Sender<base::Result<void>> tx);
 
 // The passage audition as the verdicts see it (audition_verdict_passage.cpp): the page of the selected passage, one of its
 // doubtful bars, and the word shown at a bar after a verdict (set only while there is a passage).
 std::optional<std::uint16_t> passage_page(const Deps& d);
-std::optional<notation_tools::audition::UnreadableBar> passage_bar(const Deps& d, std::uint32_t staff,
+std::optional<::client::tools::audition::UnreadableBar> passage_bar(const Deps& d, std::uint32_t staff,
                                                                    std::uint32_t bar);
 void set_note(const Deps& d, std::uint32_t staff, std::uint32_t bar, std::string text);
 void forget_note(const Deps& d);
@@ -108,7 +108,7 @@ void forget_note(const Deps& d);
 // of at most 204800 bytes; none when the engine is skipped or fails, or the bar is too narrow
 // to shrink under that size. Runs on the worker.
 std::optional<std::vector<std::uint8_t>> render_bar_crop(std::span<const std::uint8_t> pdf, std::uint32_t page,
-                                                         const notation_tools::audition::UnreadableBar& bar);
+                                                         const ::client::tools::audition::UnreadableBar& bar);
 // The report of the passage's bar as the application has it (none without a passage).
 std::optional<shared::bar_verdict::ReportPassage> report_passage(const Deps& d);
 

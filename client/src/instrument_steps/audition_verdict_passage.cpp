@@ -7,7 +7,7 @@
 namespace client::instrument_steps::audition_verdict {
 
 namespace bv = shared::bar_verdict;
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 
 std::optional<std::uint16_t> passage_page(const Deps& d) {
   const shared::audition::AuditionPassage* p = d->passage();

@@ -20,7 +20,7 @@
 namespace client::instrument_steps::audition_verdict {
 
 namespace bv = shared::bar_verdict;
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 
 namespace {
 

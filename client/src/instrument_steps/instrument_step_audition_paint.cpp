@@ -23,7 +23,7 @@
 
 namespace client::instrument_steps::instrument_audition {
 
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 
 namespace {
 

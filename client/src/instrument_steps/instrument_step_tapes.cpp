@@ -103,15 +103,6 @@ void arm_page_actions(const Deps& d, tools::RubberBandActions& actions) {
     notation_tools::RulerContext c = ruler_context(d);
     return notation_tools::toggle_metric_ruler_beam_at(c, page, at, w, h);
   };
-  actions.place_masking_tape = [d](uint16_t page, std::optional<model::Point> end, model::Point start, float w,
-                                      float h) {
-    notation_tools::TapeContext c = tape_context(d);
-    return notation_tools::place_masking_tape(c, page, end, start, w, h);
-  };
-  actions.tap_masking_tape = [d](const std::string& id) {
-    notation_tools::TapeContext c = tape_context(d);
-    return notation_tools::tap_masking_tape(c, id) != notation_tools::TapOutcome::Nothing;
-  };
   actions.tape_badge_press = [d](const std::string& id) {
     if (instrument_audition::tape_notes(d, id).empty()) return false;
     instrument_audition::toggle_tape_playback(d, id);

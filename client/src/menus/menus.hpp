@@ -106,8 +106,10 @@ class Host {
   virtual void open_room_window() const = 0;
   // The transposition window opened afresh, over a refreshed reading.
   virtual void reopen_transposition() const = 0;
-  // Peek All or Mask All over the document's masking tapes; true when a tape changed.
+  // Peek All or Mask All over the document's masking tapes; true when a tape changed. Whether the
+  // document holds a tape (the two entries are shown only then).
   virtual bool all_masks(bool peek) const = 0;
+  virtual bool has_masking_tapes() const = 0;
   // The page layout chosen, or switched between one page and spreads, by the application's own
   // calls; true when the user's own mode changed (it is then saved).
   virtual bool choose_page_view_mode(shared::page_view::PageViewMode mode) const = 0;

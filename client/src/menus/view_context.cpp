@@ -18,7 +18,6 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/menus/menus.hpp"
-#include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/ui/rails.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
@@ -140,8 +139,7 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   v.highlight_bar = c.highlight_bar;
   v.transposition_available = d->notation_read();
   if (d.transposition) v.semitones = d.transposition->interval.semitones;
-  const platform::crdt::Doc* doc = annotations(d);
-  v.has_masking_tapes = doc && notation_tools::has_masking_tapes(*doc);
+  v.has_masking_tapes = d->has_masking_tapes();
   v.voice_solo = c.voice_solo;
   return v;
 }

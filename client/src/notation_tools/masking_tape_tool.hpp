@@ -47,6 +47,11 @@ struct TapeContext {
   std::function<std::uint64_t()> clock_ms;  // the application clock (monotonic)
   std::function<std::int64_t()> unix_ms;    // unset: the system clock
   std::function<std::string()> new_id;      // unset: a time-ordered UUID
+  // A tap's tape looked up, its flash and its live state written through the application's
+  // operations; unset, here.
+  std::function<std::optional<mt::MaskingTapeData>(std::string_view id)> find;
+  std::function<bool(std::string_view id, std::uint32_t length_ms)> flash;
+  std::function<void(std::string_view id, const mt::MaskStateData& s)> write_state;
 
   // Whether this user may change what the room shares of the tapes.
   bool may_share() const { return !in_room || is_host; }

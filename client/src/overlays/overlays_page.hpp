@@ -29,9 +29,7 @@ struct Commands;
 }
 namespace shared::masking_tape {
 struct MaskingTapeData;
-}
-namespace client::notation_tools {
-struct TapeContext;
+struct Cover;
 }
 
 namespace client::overlays {
@@ -69,6 +67,8 @@ class OverlaysPageCalls {
   // lie under a tape.
   virtual std::optional<std::string> playing_tape() const = 0;
   virtual bool has_hidden_notes(const shared::masking_tape::MaskingTapeData& tape) const = 0;
+  // What a tape is painted with at `now_ms` (the overlays' clock): the application's cover.
+  virtual shared::masking_tape::Cover mask_cover(std::string_view id, std::uint64_t now_ms) const = 0;
   // The comments, through the rooms' entry points, which keep a room's private ones off its
   // document: a new one written (in the page's own frame), an edit, and one looked up among those
   // the viewer may see.
@@ -99,12 +99,6 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
 // pointer at `hover` (page-normalised), the one playing, and whether notes lie under a tape.
 void tape_layer(OverlaysState& o, const platform::crdt::Doc* doc, const PageCalls& calls,
                 const canvas::paint::MarkupSeams* seams, std::optional<theme::Vec2> hover);
-
-// Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
-// tracker, the one the tapes are painted by, in the document and state the tape tool's context
-// names; true when the document changed.
-bool flash_tape(OverlaysState& o, const notation_tools::TapeContext& shared_context, const std::string& id,
-                std::uint32_t length_ms);
 
 // What the comment composer and editor in place write through (overlays_comment_inputs.cpp).
 canvas::overlays::CommentContext comment_context(const OverlaysPageInputs& in, const PageCalls& calls,

@@ -59,9 +59,8 @@ void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& f
       !t.selection && !o.chord_editor && !o.chord_close_press && !o.pen.dial_press) {
     const platform::crdt::Doc& doc = *facts.doc;
     const tools::Vec2 uv = in.normalise(*press);
-    const tools::HitPoint at{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale};
     bool over_own_kind = false;
-    if (!tools::tape_down_at(facts.access, doc, in.page, at)) {
+    if (!calls.tape_down_at(in.page, uv, in.page_rect.w, in.page_rect.h, in.scale)) {
       if (auto txn = doc.transact()) {
         const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(facts.access), uv);
         over_own_kind = hit && hit->kind == tools::SelKind::FretboardDiagram;

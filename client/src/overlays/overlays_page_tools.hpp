@@ -40,6 +40,10 @@ class OverlaysPageToolsCalls {
   virtual ~OverlaysPageToolsCalls() = default;
   // The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1).
   virtual void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) const = 0;
+  // Whether a covering tape this user sees lies under a page point (0..1; the page on screen and
+  // the zoom).
+  virtual bool tape_down_at(std::uint16_t page, std::array<float, 2> at, float screen_width, float screen_height,
+                            float zoom) const = 0;
 };
 
 namespace page_tools {

@@ -488,13 +488,13 @@ void install_layer(ScorePlay& s, const Deps& d) {
     pb.accent = theme::tokens_for(h ? history::chosen_theme(*h) : theme::AppTheme{}).accent;
     pb.now_s = ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
     if (s.run && s.run->playback.play_doubtful) {
-      std::vector<notation_tools::audition::DoubtfulBar> bars;
+      std::vector<::client::tools::audition::DoubtfulBar> bars;
       for (const auto& b : s.run->playback.doubtful)
         if (b.page == page) bars.push_back({static_cast<std::uint32_t>(b.page), {b.x0, b.top, b.x1, b.bottom}});
       pb.doubtful = std::move(bars);
     }
     if (const auto point = score_playback_point(s); point && point->page == page)
-      pb.playhead = notation_tools::audition::Playhead{point->names,  point->x,        point->y,
+      pb.playhead = ::client::tools::audition::Playhead{point->names,  point->x,        point->y,
                                                         point->y_top,  point->y_bottom, point->band_top,
                                                         point->band_bottom};
     return pb;

@@ -111,8 +111,8 @@ struct ScorePlay {
 // What the audition shows on a page beside the playback: the room host's dial, and the note
 // last tapped (here or by the host) during its hold.
 struct AuditionMarks {
-  std::optional<notation_tools::audition::DialRecord> remote_dial;
-  std::optional<notation_tools::audition::NotePreview> tapped;
+  std::optional<::client::tools::audition::DialRecord> remote_dial;
+  std::optional<::client::tools::audition::NotePreview> tapped;
 };
 
 // What score playback reads of the others through small calls.

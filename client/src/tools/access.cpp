@@ -128,7 +128,7 @@ bool tape_covers(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_vie
 
 EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& t, uint16_t page, const HitPoint& at) {
   if (queue.owner_erase_prompt || ctx.filter.cutoff_ms) return EraseOutcome::Nothing;
-  if (tape_down_at(ctx, t.doc, page, at)) return EraseOutcome::Nothing;
+  if (t.tape_down ? t.tape_down(page, at) : tape_down_at(ctx, t.doc, page, at)) return EraseOutcome::Nothing;
   const MarkFilter filter = erase_filter(ctx, queue.queued_ids());
   if (!t.hits) return EraseOutcome::Nothing;
   auto txn = t.doc.transact_mut();

@@ -81,6 +81,9 @@ struct EraseTarget {
   // Sends the erasure to the room at once; the question's answer sends it once, when at least one
   // mark was removed.
   std::function<void()> room_update;
+  // Whether a covering tape this user sees lies under a point; unset, the document's tapes are
+  // read here with the access rules.
+  std::function<bool(std::uint16_t page, const HitPoint& at)> tape_down;
 };
 
 // Whether a covered tape that the user can see lies under the point (page fractions of the view)

@@ -164,7 +164,8 @@ bool page_tape_tap(ToolType tool, const PageToolInput& in, bool free_click, bool
   if (!press) return false;
   const Vec2 uv = in.normalise(*press);
   const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
-  const std::optional<mt::MaskingTapeData> hit = masking_tape_at(t.doc, in.page, uv, W, H, view);
+  const std::optional<mt::MaskingTapeData> hit =
+      actions.masking_tape_at ? actions.masking_tape_at(in.page, uv, W, H) : masking_tape_at(t.doc, in.page, uv, W, H, view);
   if (!hit) {
     if (tool == ToolType::MaskingTape && free_click && actions.place_masking_tape)
       return actions.place_masking_tape(in.page, std::nullopt, uv, W, H);

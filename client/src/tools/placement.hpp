@@ -76,6 +76,10 @@ struct RubberBandActions {
   std::function<bool(const std::string& tape_id)> tape_badge_press;
   // A tap on a tape: its flash or its covered ⇄ see-through toggle; true when it wrote.
   std::function<bool(const std::string& tape_id)> tap_masking_tape;
+  // The topmost tape this user sees under a point (page size at zoom 1); unset, the document's
+  // tapes are read here through the view filter.
+  std::function<std::optional<shared::masking_tape::MaskingTapeData>(uint16_t page, Vec2 at, float W, float H)>
+      masking_tape_at;
 };
 
 struct RubberBands {

@@ -34,7 +34,8 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   in.reading = t.reading;
   in.fixes = d->transposition_fixes();
   in.corrections = da::correction_identities(in.fixes);
-  in.doubts = [d](const da::PageSelection& pages) { return d->doubtful_bars(pages.pages); };
+  in.doubts = [d](const da::PageSelection&) { return d->transposition_doubts(); };
+  in.file_stem = [d](std::string_view title) { return d->transposition_file_stem(title); };
   return in;
 }
 
@@ -115,7 +116,6 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
 // score again.
 void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
   if (!t.transpose_engine || !t.transposition.fixed) return;
-  const da::TranspositionInputs in = inputs(t, d);
   const auto fixed_pages = t.transpose_engine->fixed_pages(*t.transposition.fixed);
   if (!fixed_pages) return;
   const auto& pages = *fixed_pages;
@@ -125,7 +125,7 @@ void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
   };
   std::optional<Found> first;
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    const auto drawn = da::transposed_page(t.transposition, *t.transpose_engine, in, p);
+    const auto drawn = d->transposed_page(p);
     if (!drawn) continue;
     std::vector<std::size_t> on_staff(pages[p].staves.size(), 0);
     for (std::size_t m = 0; m < pages[p].measures.size(); ++m) {
@@ -166,6 +166,18 @@ void export_transposition(TranspositionState& t, const Deps& d, std::optional<bo
 
 }  // namespace
 
+void refresh(TranspositionState& t, const Deps& d) {
+  if (t.transpose_engine) da::refresh_transposition(t.transposition, *t.transpose_engine, inputs(t, d));
+}
+
+std::shared_ptr<const da::TransposedPage> page_in_key(TranspositionState& t, const Deps& d, std::size_t page) {
+  if (!t.transpose_engine) return nullptr;
+  return da::transposed_page(t.transposition, *t.transpose_engine, inputs(t, d), page);
+}
+
+void export_pdf(TranspositionState& t, const Deps& d) { export_transposition(t, d, std::nullopt); }
+void export_musicxml(TranspositionState& t, const Deps& d, bool compressed) { export_transposition(t, d, compressed); }
+
 bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far) {
   if (t.reading && t.reading->any_bar_read) return true;
   // While the score is read, the music of a bar read so far is enough: the transposition then
@@ -185,7 +197,7 @@ void toggle(TranspositionState& t, const Deps& d) {
     t.transposition.open = false;
     return;
   }
-  da::refresh_transposition(t.transposition, *t.transpose_engine, inputs(t, d));
+  d->refresh_transposition();
   t.transposition.open = true;
   t.transposition.pages_text.clear();
   t.transposition.pages = {};
@@ -198,7 +210,7 @@ void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupIn
   if (d->bar_fixer_in_hand()) return;
   in.hooks[kTransposedNotationLayer] = [&t, d](canvas::paint::LayerContext& ctx) {
     const std::size_t index = ctx.frame.placement.page_index;
-    const auto page = da::transposed_page(t.transposition, *t.transpose_engine, inputs(t, d), index);
+    const auto page = d->transposed_page(index);
     if (!page) {
       // A page shown beyond the pages read so far: the reading hands it back once it has read it.
       if (t.reading && !t.reading->complete && index >= t.reading->pages->size()) d->want_page(index);
@@ -228,9 +240,8 @@ void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f
     }
     return;
   }
-  const da::TranspositionInputs in = inputs(t, d);
-  da::refresh_transposition(t.transposition, *t.transpose_engine, in);
-  render_transposition_window(t, d, f, in);
+  d->refresh_transposition();
+  render_transposition_window(t, d, f, inputs(t, d));
 }
 
 void render_transposition_window(TranspositionState& t, const Deps& d, platform::shell::Frame& f,
@@ -240,11 +251,12 @@ void render_transposition_window(TranspositionState& t, const Deps& d, platform:
   if (view.counting) f.request_repaint();
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
-  actions.export_pdf = [&t, &d] { export_transposition(t, d, std::nullopt); };
-  actions.export_musicxml = [&t, &d](bool compressed) { export_transposition(t, d, compressed); };
+  actions.export_pdf = [&d] { d->export_transposed_pdf_action(); };
+  actions.export_musicxml = [&d](bool compressed) { d->export_transposed_musicxml_action(compressed); };
   // The fixes open the bar fixer on a bar of the chosen pages.
-  actions.fix_first_doubtful_bar = [&] { d->fix_first_doubtful_bar(t.transposition.pages.pages); };
-  actions.fix_first_bar_left_as_printed = [&] { fix_first_bar_left_as_printed(t, d); };
+  actions.fix_first_doubtful_bar = [&d] { d->fix_first_doubtful_bar(); };
+  actions.fix_first_bar_left_as_printed = [&d] { d->fix_first_bar_left_as_printed(); };
+  actions.set_pages = [&d](std::string_view text) { d->set_transposition_pages(text); };
   const auto interval = t.transposition.interval;
   const auto pages_text = t.transposition.pages_text;
   da::apply_transposition_choices(t.transposition, view, choices, actions);

@@ -4,6 +4,7 @@
 // window that sets it up and exports it, and the page layer that draws it.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <memory>
 #include <optional>
 #include <set>
@@ -66,12 +67,19 @@ class Host {
   virtual void want_page(std::size_t page) const = 0;
   // The corrections stored today: the document's score patches and the bar fixer's confirmations.
   virtual document_actions::TranspositionFixes transposition_fixes() const = 0;
-  // The bar fixer opened from the window on a bar, brought into view; on the first doubtful bar of
-  // some pages; and the bars in doubt on some pages as the fixer counts them.
+  // The bar fixer opened from the window on a bar, brought into view.
   virtual void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const = 0;
-  virtual void fix_first_doubtful_bar(const std::optional<std::set<std::size_t>>& pages) const = 0;
-  virtual document_actions::TranspositionDoubts doubtful_bars(
-      const std::optional<std::set<std::size_t>>& pages) const = 0;
+  // The application's transposition operations, which the window, the page layer and the
+  // shortcut carry out through: each runs this module's own over the application's state.
+  virtual void refresh_transposition() const = 0;
+  virtual std::shared_ptr<const document_actions::TransposedPage> transposed_page(std::size_t page) const = 0;
+  virtual document_actions::TranspositionDoubts transposition_doubts() const = 0;
+  virtual void fix_first_doubtful_bar() const = 0;
+  virtual void fix_first_bar_left_as_printed() const = 0;
+  virtual void set_transposition_pages(std::string_view text) const = 0;
+  virtual std::string transposition_file_stem(std::string_view title) const = 0;
+  virtual void export_transposed_pdf_action() const = 0;
+  virtual void export_transposed_musicxml_action(bool compressed) const = 0;
   // Runs an export on the open document, lent to the session.
   virtual void with_session(const SessionCall& call) const = 0;
 };
@@ -89,6 +97,13 @@ bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool ba
 // The view switched (its shortcut): off when on; else refreshed, switched on with every page
 // chosen.
 void toggle(TranspositionState& t, const Deps& d);
+// The state brought in step with the PDF, the reading and the corrections; a page in the chosen key.
+void refresh(TranspositionState& t, const Deps& d);
+std::shared_ptr<const document_actions::TransposedPage> page_in_key(TranspositionState& t, const Deps& d,
+                                                                    std::size_t page);
+// The exports: the PDF, and the MusicXML (compressed or not), each through its save dialog.
+void export_pdf(TranspositionState& t, const Deps& d);
+void export_musicxml(TranspositionState& t, const Deps& d, bool compressed);
 // The bar fixer opened on the first bar, by number, that the transposition left as printed: a bar
 // whose left edge starts one of its page's tinted rectangles, which covers the bar's staff.
 void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "client/src/canvas/overlays/page_layers.hpp"
-#include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/tools/audition_painters.hpp"
 #include "shared/src/audio_tracker/highlight.hpp"
 
 namespace client::canvas::overlays {
@@ -18,13 +18,13 @@ std::array<float, 4> view_rect(const std::array<float, 4>& r, geometry::Rotation
 }
 
 void paint_bar_fixer_dial(paint::LayerContext& ctx, const BarFixerPage& fixer);
-notation_tools::audition::Measure measure_or_estimate(const notation_tools::audition::Measure& m);
+::client::tools::audition::Measure measure_or_estimate(const ::client::tools::audition::Measure& m);
 
 }  // namespace
 
 void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
                      const std::function<void(const Rect&)>& band_drawn) {
-  namespace au = notation_tools::audition;
+  namespace au = ::client::tools::audition;
   const Rect page = ctx.frame.placement.page_rect;
   const auto screen = [&](const std::array<float, 4>& b) {
     const auto v = view_rect(b, ctx.turn);
@@ -105,7 +105,7 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
 
 namespace {
 
-namespace au = notation_tools::audition;
+namespace au = ::client::tools::audition;
 
 au::Rgba rgba(Color32 c) { return {c.r, c.g, c.b, c.a}; }
 au::Rect au_rect(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }

@@ -58,7 +58,8 @@ void paint_audios(paint::LayerContext& ctx, const PageLayers& l) {
 
 std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint16_t page,
                                       shared::masking_tape::FlashTracker& tracker, std::uint64_t now,
-                                      const paint::MarkupSeams& seams) {
+                                      const paint::MarkupSeams& seams,
+                                      const std::function<shared::masking_tape::Cover(std::string_view id)>& cover) {
   namespace mt = shared::masking_tape;
   std::vector<TapeOnPage> out;
   auto txn = doc.transact();
@@ -66,7 +67,7 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
   std::vector<mt::MaskingTapeData> tapes = tools::tapes_on_page(doc, *txn, page);
   std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !seams.shows_markup(t.id, t.author); });
   for (mt::MaskingTapeData& t : tapes) {
-    const mt::Cover c = notation_tools::mask_cover(doc, *txn, tracker, t.id, now);
+    const mt::Cover c = cover ? cover(t.id) : notation_tools::mask_cover(doc, *txn, tracker, t.id, now);
     TapeOnPage on;
     on.selected = seams.is_selected("masks_map", t.id);
     on.tape = std::move(t);

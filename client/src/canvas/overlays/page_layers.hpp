@@ -16,7 +16,7 @@
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/model/comment_data.hpp"
-#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 
@@ -77,7 +77,7 @@ struct BarFixerPage {
   std::vector<shared::score_patch::ScorePatch> tried;
   bool music_font = false;
   // The fixer's playback on this page, pulsing with the toolkit's clock.
-  std::optional<notation_tools::audition::DialRecord> dial;
+  std::optional<::client::tools::audition::DialRecord> dial;
   double now_s = 0;
   // The repair tools: the signs the reader could not name (red, the one being named outlined),
   // the boxes of the font picked or hovered (green), and the handles between staves labelled
@@ -93,7 +93,7 @@ struct BarFixerPage {
   Color32 red{}, green{};
   // How the tags of the bars in doubt and the dial's label are laid out in the toolkit's font
   // (an estimate from the font's average advance without one).
-  notation_tools::audition::Measure measure;
+  ::client::tools::audition::Measure measure;
 };
 
 // The stored fixes of one page (layers 2 and 3): drawn over the printed music in black, and a dot
@@ -125,10 +125,10 @@ std::vector<std::array<float, 2>> bar_fix_marks(const std::vector<shared::score_
 // the bars in doubt (while score playback exists and "Play doubtful bars" is on) and the
 // playhead. Each is painted in the theme's accent colour.
 struct PlaybackPage {
-  std::optional<notation_tools::audition::DialRecord> remote_dial;
-  std::optional<notation_tools::audition::NotePreview> note_preview;
-  std::optional<std::vector<notation_tools::audition::DoubtfulBar>> doubtful;
-  std::optional<notation_tools::audition::Playhead> playhead;
+  std::optional<::client::tools::audition::DialRecord> remote_dial;
+  std::optional<::client::tools::audition::NotePreview> note_preview;
+  std::optional<std::vector<::client::tools::audition::DoubtfulBar>> doubtful;
+  std::optional<::client::tools::audition::Playhead> playhead;
   double now_s = 0;  // the toolkit's clock: the dial's pulse and the preview's fade
   Color32 accent{};
 };
@@ -143,34 +143,34 @@ struct PassageSelection {
   int display_mode = 2;          // the passage's display mode (2 while there is no reading)
   bool playing = false;          // its player is present and not paused
   bool show_unverified = false;  // in display mode 1, the settings show unverified bars
-  std::vector<notation_tools::audition::UnreadableBar> unreadable;
+  std::vector<::client::tools::audition::UnreadableBar> unreadable;
   // In display mode 1: whether the settings show a bar's verdict (unset: none is shown).
-  std::function<bool(const notation_tools::audition::UnreadableBar&)> verdict_shown;
-  notation_tools::audition::RowRules rules;
-  notation_tools::audition::VerdictLookup verdict;
-  std::optional<notation_tools::audition::RowsNote> note;
-  std::optional<notation_tools::audition::InspectedBar> inspected;
+  std::function<bool(const ::client::tools::audition::UnreadableBar&)> verdict_shown;
+  ::client::tools::audition::RowRules rules;
+  ::client::tools::audition::VerdictLookup verdict;
+  std::optional<::client::tools::audition::RowsNote> note;
+  std::optional<::client::tools::audition::InspectedBar> inspected;
   bool picture = false;  // the rows show the bar's picture
 };
 struct PassagePage {
   std::optional<std::array<float, 4>> drag;  // being dragged out, both ends on this page
   std::optional<PassageSelection> selection;
-  std::optional<notation_tools::audition::DialRecord> local_dial;
+  std::optional<::client::tools::audition::DialRecord> local_dial;
   std::optional<Vec2> pointer;  // on screen
   double now_s = 0;
   // The texts' sizes in the serif face (the verdict card's body and the note); none: `measure`.
-  notation_tools::audition::Measure serif_measure;
+  ::client::tools::audition::Measure serif_measure;
   Color32 accent{};
   // Where the tooltip of the unverified bar under the pointer goes, for the caller to show at
   // the pointer (none: not asked).
-  std::optional<notation_tools::audition::Tooltip>* unverified_tip = nullptr;
+  std::optional<::client::tools::audition::Tooltip>* unverified_tip = nullptr;
 };
 struct PassagePainted {
-  std::vector<notation_tools::audition::ShownThumb> thumbs;
-  std::vector<notation_tools::audition::ShownFix> fixes;
+  std::vector<::client::tools::audition::ShownThumb> thumbs;
+  std::vector<::client::tools::audition::ShownFix> fixes;
   bool rows_cleared = false;  // no verdict rows this frame: the thumbnails go
   // The row button under the pointer: its tooltip, and whether it shows the pointing hand.
-  std::optional<notation_tools::audition::Tooltip> tooltip;
+  std::optional<::client::tools::audition::Tooltip> tooltip;
   bool pointing_hand = false;
 };
 
@@ -245,17 +245,19 @@ struct PageLayers {
   // The listening follower (none: layer 48 empty).
   std::function<std::optional<ListenerPage>(std::uint16_t page)> listener;
   // Text sizes for the audition's labels; unset: the proportional font's average advance.
-  notation_tools::audition::Measure measure;
+  ::client::tools::audition::Measure measure;
   std::span<const sync::markup_flash::ActiveBeacon> beacons;
   bool dark_rosewood = false;
 };
 
 // The page's tapes as layer 40 paints them: the records of "masks_map" on the page in painting
 // order (view frame), those the view filter hides dropped, each with its cover from its shared
-// state ("mask_states_map") through this participant's flash tracker at `now`.
+// state ("mask_states_map") through this participant's flash tracker at `now`; `cover`, when set,
+// gives a tape's cover instead (the application's, over the same tracker).
 std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint16_t page,
                                       shared::masking_tape::FlashTracker& tracker, std::uint64_t now,
-                                      const paint::MarkupSeams& seams);
+                                      const paint::MarkupSeams& seams,
+                                      const std::function<shared::masking_tape::Cover(std::string_view id)>& cover = {});
 
 // The bar fixer's layer: each bar in doubt washed and tagged, and the session's bar outlined in
 // the accent colour when the page holds no bar in doubt or the session shows its bar as printed.
@@ -265,9 +267,9 @@ void paint_bar_fixer(paint::LayerContext& ctx, const BarFixerPage& fixer,
 // Layers 42 to 45 (`layer` names which), layer 46 and layer 48 of one page. Layer 45 returns the
 // playhead's rectangle when it drew one.
 std::optional<Rect> paint_playback(paint::LayerContext& ctx, int layer, const PlaybackPage& playback,
-                                   const notation_tools::audition::Measure& measure);
+                                   const ::client::tools::audition::Measure& measure);
 PassagePainted paint_audition(paint::LayerContext& ctx, const PassagePage& passage,
-                              const notation_tools::audition::Measure& measure);
+                              const ::client::tools::audition::Measure& measure);
 void paint_listener(paint::LayerContext& ctx, const ListenerPage& listener);
 
 // Fills the hooks of layers 29, 30, 40 and 42 to 52 of one page; a layer without its input is

@@ -1,4 +1,4 @@
-#include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/tools/audition_painters.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "client/src/theme/icons.hpp"
 
-namespace client::notation_tools::audition {
+namespace client::tools::audition {
 
 namespace {
 
@@ -259,4 +259,4 @@ theme::Shapes to_theme(const Shapes& shapes) {
   return out;
 }
 
-}  // namespace client::notation_tools::audition
+}  // namespace client::tools::audition

@@ -14,7 +14,7 @@
 #include "shared/src/audition/unreadable_bar.hpp"
 #include "shared/src/bar_verdict/report.hpp"
 
-namespace client::notation_tools::audition {
+namespace client::tools::audition {
 
 using Vec2 = std::array<float, 2>;
 using Rgba = std::array<std::uint8_t, 4>;  // premultiplied
@@ -102,4 +102,4 @@ void paint_selection_label_at(Shapes& out, const Measure& m, Rect s, int kind, b
 // anchored at their top-left corner). The bar fixer's icon is left to the caller.
 theme::Shapes to_theme(const Shapes& shapes);
 
-}  // namespace client::notation_tools::audition
+}  // namespace client::tools::audition

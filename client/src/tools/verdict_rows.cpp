@@ -1,10 +1,10 @@
-#include "client/src/notation_tools/verdict_rows.hpp"
+#include "client/src/tools/verdict_rows.hpp"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-namespace client::notation_tools::audition {
+namespace client::tools::audition {
 
 namespace {
 
@@ -132,4 +132,4 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
   return out;
 }
 
-}  // namespace client::notation_tools::audition
+}  // namespace client::tools::audition

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "client/src/notation_tools/audition_painters.hpp"
+#include "client/src/tools/audition_painters.hpp"
 
-namespace client::notation_tools::audition {
+namespace client::tools::audition {
 
 enum class Verdict { Up, Down };
 
@@ -70,4 +70,4 @@ RowsPaint paint_verdict_rows(const Measure& m, std::uint32_t page_index, const s
 std::string fix_it_help(const UnreadableBar& bar);
 std::string inspector_heading(const UnreadableBar& bar);
 
-}  // namespace client::notation_tools::audition
+}  // namespace client::tools::audition
