@@ -279,6 +279,50 @@ TEST_F(AppMagicPenTest, ALigadoOrBarrePickedOnTheDialRunsFromTheHoldPointToTheRe
   }
 }
 
+// The pen follows the pointer only while it is on the page: a press held still whose pointer
+// wanders a few points off the page's edge onto the board beside it opens no dial until it is
+// back on the page, and a slur picked on the dial whose release lies off the page ends at its
+// hold point (as a bare click there would).
+TEST_F(AppMagicPenTest, ThePenFollowsThePointerOnlyOnThePage) {
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"ligado"});
+  ASSERT_TRUE(app);
+  const sh::Vec2 edge = on_screen(*app, 0, 1.0f, 0.5f);
+  const sh::Vec2 inside{edge.x - 3, edge.y}, beside{edge.x + 4, edge.y};
+  ImGui::SetCurrentContext(h.imgui());
+  ASSERT_LT(beside.x + 40, ImGui::GetIO().DisplaySize.x) << "the board shows background right of the page";
+  auto dial_open = [&] {
+    return std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase);
+  };
+  h.move_pointer(inside);
+  h.run_frame(*app);
+  h.press();
+  h.run_frame(*app);
+  h.move_pointer(beside);  // 7 points: the hold still stands
+  for (int i = 0; i < 60; ++i) h.run_frame(*app);
+  EXPECT_FALSE(dial_open()) << "held 1 s beside the page";
+  h.move_pointer(inside);
+  for (int i = 0; i < 3 && !dial_open(); ++i) h.run_frame(*app);
+  ASSERT_TRUE(dial_open()) << "back on the page, the hold that is due opens the dial";
+  h.run_frame(*app);
+  h.move_pointer(slot_point(*app, 0, 1));
+  h.run_frame(*app);
+  h.release();
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(current_tool(*app), tools::ToolType::Ligado);
+  h.advance(std::chrono::seconds(1));
+  drag_in_frames(h, *app, on_screen(*app, 0, 0.5f, 0.5f), {beside.x, beside.y + 20}, 4);
+  h.run_frame(*app);
+  h.run_frame(*app);
+  const auto ligados = instrument_testing::stored_ligados(*app);
+  ASSERT_EQ(ligados.size(), 1u);
+  const model::LigadoData& l = ligados.begin()->second;
+  // Collapsed to the hold point, the release places the slur a bare click makes there: level,
+  // 0.2 of the page to the right (at most to 0.95), not towards the pointer off the page.
+  EXPECT_FLOAT_EQ(l.end[1], l.start[1]) << "the preview collapsed to the hold point off the page";
+  EXPECT_NEAR(l.end[0], std::min(l.start[0] + 0.2f, 0.95f), 1e-5);
+}
+
 // The pen's options row edits the dial's tools in the window: the Dial Tools panel stays open over
 // frames, a tool unticked there leaves the stored list and the next dial, and the last tool stays.
 // In a room the stroke the pen has begun is drawn live into the document; the hold that opens the

@@ -155,12 +155,13 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     ASSERT_GT(scale, 0.1f);
     EXPECT_NEAR(d2 - scale * 2 * 0.5f, 2.5f, 1e-3);
   }
-  // While the timeline shows a past moment the ring still shows the nib in hand and hides the
-  // pointer; the badge stands beside it while the setting is on.
+  // While the timeline shows a past moment nothing is written: no ring, the system pointer stays
+  // unless the badge names the tool (the setting on), which then hides it.
   app->ticks->timeline.scrubber.cutoff = 1;
-  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_None, false},
+  for (const Case& c : {Case{tools::ToolType::Pen, false, ImGuiMouseCursor_Arrow, false},
                         Case{tools::ToolType::Pen, true, ImGuiMouseCursor_None, true},
-                        Case{tools::ToolType::Highlighter, false, ImGuiMouseCursor_None, false}}) {
+                        Case{tools::ToolType::Highlighter, false, ImGuiMouseCursor_Arrow, false},
+                        Case{tools::ToolType::MagicPen, false, ImGuiMouseCursor_Arrow, false}}) {
     SCOPED_TRACE(testing::Message() << "timeline " << c.setting);
     app->chrome->current_tool = c.tool;
     app->history->config.tool_cursor = c.setting;

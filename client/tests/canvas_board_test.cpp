@@ -209,13 +209,6 @@ TEST(CanvasBoardScroll, TopClearance) {
       {{false, false, true, true, false}, 0},   {{false, false, false, false, false}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(top_clearance(c.in), c.want);
-  // The open metronome bar below the pills: the first page starts 8 points below its bottom.
-  const Case with_metronome[] = {
-      {{false, false, true, false, true, 139.5f}, 148}, {{false, false, false, false, false, 50}, 58},
-      {{false, false, true, false, true, 60}, 102},      {{false, false, true, true, true, 139.5f}, 0},
-      {{true, false, true, false, true, 139.5f}, 0},
-  };
-  for (const auto& c : with_metronome) EXPECT_EQ(top_clearance(c.in), c.want) << c.in.metronome_bar_bottom;
   // Opening the tip bar under the tool settings bar: 68 → 102, the offset grows by 34.
   EXPECT_EQ(clearance_shift(68.0f, 102, 200, 3000, 800), 234.0f);
   EXPECT_EQ(clearance_shift(std::nullopt, 68, 0, 3000, 800), 68.0f);

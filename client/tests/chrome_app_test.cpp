@@ -216,14 +216,13 @@ TEST(ChromeInApp, MetronomeKeyOpensTheBarAndSpaceStartsAndStops) {
   EXPECT_EQ(app::practice_calls::metronome(app).mode(), audio::MetronomeMode::Stopped);
 }
 
-// The board lays out after the chrome in each frame, in the room the chrome leaves in that frame:
-// the metronome bar opened by its key keeps the first page below it in the frame of the click,
-// and closed again it gives the room back in that frame too, not one frame late.
-TEST(ChromeInApp, TheBoardTakesTheRoomTheChromeLeavesInTheFrameOfTheChange) {
+// The board lays out after the chrome in each frame, under the toolbox strip: the metronome bar
+// opened or closed by its key floats over the board and leaves the room above the pages to the
+// tool settings and tip bars, in the frame of the change as in every other.
+TEST(ChromeInApp, TheMetronomeBarLeavesTheRoomAboveThePagesAsItWas) {
   OpenScore o("chrome_board_after_");
   o.app->headless_audio = true;
   ASSERT_TRUE(o.wait_for_pages());
-  // Neither the tool settings nor the tip bar keep room above the pages: the bar's alone counts.
   history::HistoryConfig& config = o.app->history->config;
   config.show_tool_settings = false;
   if (::client::menus::tip_bar_open_here(config, o.app->rails.get()))
@@ -231,7 +230,7 @@ TEST(ChromeInApp, TheBoardTakesTheRoomTheChromeLeavesInTheFrameOfTheChange) {
   o.frames(4);
   const canvas::BoardDrawState& board = o.app->board->canvas;
   ASSERT_TRUE(board.clearance && board.viewport);
-  const float without_bar = *board.clearance;
+  EXPECT_FLOAT_EQ(*board.clearance, 0) << "neither bar keeps room above the pages";
   const Rect viewport = *board.viewport;
   for (const bool opens : {true, false}) {
     SCOPED_TRACE(opens ? "the bar opens" : "the bar closes");
@@ -241,21 +240,13 @@ TEST(ChromeInApp, TheBoardTakesTheRoomTheChromeLeavesInTheFrameOfTheChange) {
     o.h.run_frames_until_idle(*o.app, 6);
     // The key is drawn after the bar: the bar opens or closes in the next frame.
     o.frames(1);
-    // What this frame's chrome drew and what this frame's board laid out.
     const auto bar = o.rect("metronome_bar");
     ASSERT_EQ(bar.has_value(), opens);
     ASSERT_TRUE(board.clearance && board.viewport);
     EXPECT_FLOAT_EQ(board.viewport->min.y, viewport.min.y) << "the board starts under the strip";
     EXPECT_FLOAT_EQ(board.viewport->max.y, viewport.max.y);
-    if (opens) {
-      const float below_bar = std::ceil(bar->max.y - board.viewport->min.y + 8);
-      ASSERT_GT(below_bar, without_bar) << "the bar reaches lower than the bars' own room";
-      EXPECT_FLOAT_EQ(*board.clearance, below_bar) << "the pages start 8 points below the bar drawn in this frame";
-      EXPECT_FLOAT_EQ(board.tops_clearance, below_bar);
-    } else {
-      EXPECT_FLOAT_EQ(*board.clearance, without_bar) << "the room is given back in the frame the bar closes";
-      EXPECT_FLOAT_EQ(board.tops_clearance, without_bar);
-    }
+    EXPECT_FLOAT_EQ(*board.clearance, 0);
+    EXPECT_FLOAT_EQ(board.tops_clearance, 0);
   }
 }
 

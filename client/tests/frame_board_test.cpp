@@ -231,23 +231,26 @@ TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
 }
 
-// The metronome bar hangs under the pills at the board's top: the first page, scrolled to its
-// top, starts below it, so the title a score prints there is not hidden.
-TEST_F(BoardFrameTest, TheFirstPagesTopStartsBelowTheOpenMetronomeBar) {
+// The clearance above the first page is kept for the pills alone: opening the metronome bar
+// under them leaves the first page where it stood.
+TEST_F(BoardFrameTest, TheOpenMetronomeBarLeavesTheFirstPageWhereItStood) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   app->headless_audio = true;
   ASSERT_TRUE(run_until_pages(h, *app));
   h.run_frame(*app);
   h.tap_key(sh::Key::P);  // the pen's settings and its tip above the bar
-  app::practice_calls::metronome(*app).bar_open = true;
   h.run_frames_until_idle(*app, 6);
-  const auto bar = chrome::rect_of(ImGui::GetCurrentContext(), "metronome_bar");
-  ASSERT_TRUE(bar) << "the metronome bar is shown";
   scroll_to_page(*app->board, 0);
   h.run_frames_until_idle(*app, 6);
   ASSERT_FALSE(app->board->drawn.page_rects.empty());
-  EXPECT_GE(app->board->drawn.page_rects[0].min.y, bar->max.y) << "the page's top is clear of the bar";
+  const float before = app->board->drawn.page_rects[0].min.y;
+  app::practice_calls::metronome(*app).bar_open = true;
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(chrome::rect_of(ImGui::GetCurrentContext(), "metronome_bar")) << "the metronome bar is shown";
+  scroll_to_page(*app->board, 0);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(app->board->drawn.page_rects[0].min.y, before);
 }
 
 // While the metronome plays, the board's edges flash on its beats and go dark between them.

@@ -35,6 +35,7 @@
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
 #include "client/src/library_window/library_window_state.hpp"
@@ -260,6 +261,12 @@ TEST_F(BoardFrameTest, ThePlaceholderStandsInUntilTheFirstPagesArrive) {
   const sh::FrameResult first = h.run_frame(*app);
   EXPECT_TRUE(app->board->drawn.placeholder);
   EXPECT_TRUE(app->board->drawn.page_rects.empty());
+  // With no page laid out the chrome is given the visible area's corner as the board's position.
+  ASSERT_TRUE(app->board->canvas.viewport.has_value());
+  const std::optional<theme::Vec2> noted = chrome::board_motion(h.imgui()).last_position;
+  ASSERT_TRUE(noted.has_value());
+  EXPECT_FLOAT_EQ(noted->x, app->board->canvas.viewport->min.x);
+  EXPECT_FLOAT_EQ(noted->y, app->board->canvas.viewport->min.y);
   const auto vertices = frame_testing::board_vertices(h);
   ASSERT_TRUE(vertices.has_value());
   EXPECT_FALSE(vertices->empty()) << "the spinner and the label are drawn";
@@ -402,6 +409,7 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
     bool framing_waits;
     bool scroll_asked;
     canvas::PageViewMode laid_out;
+    bool scroll_pending = false;
   } rows[] = {
       {"two pages, a framing waiting", canvas::PageViewMode::TwoPage, true, false, canvas::PageViewMode::TwoPage},
       {"back to one page, a framing waiting", canvas::PageViewMode::Single, true, false, canvas::PageViewMode::Single},
@@ -411,9 +419,13 @@ TEST_F(BoardFrameTest, AViewModeChangeScrollsToTheCurrentPageUnlessAPresentersFr
       {"book", canvas::PageViewMode::Book, false, true, canvas::PageViewMode::Single},
       {"book again", canvas::PageViewMode::Book, false, false, canvas::PageViewMode::Single},
       {"one page from book", canvas::PageViewMode::Single, false, true, canvas::PageViewMode::Single},
+      // A scroll to another page asked already gives way: the current page is kept in view.
+      {"two pages, a scroll to another page already asked", canvas::PageViewMode::TwoPage, false, true,
+       canvas::PageViewMode::TwoPage, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    if (row.scroll_pending) board::scroll_to_page(b, b.canvas.current_page + 1);
     const std::uint64_t asked = b.page_scrolls_asked;
     b.page_view.own_page_view_mode = row.mode;
     // The framing waits through the frames the change takes.

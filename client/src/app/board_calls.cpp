@@ -523,7 +523,7 @@ class AppCanvas final : public ::client::board::CanvasCalls {
 
 // What the central canvas reads besides, for a frame that draws the board; `calls` are the
 // canvas's calls into the others, which live as long as the board's host.
-CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls& calls, platform::shell::Frame& f) {
+CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls& calls, platform::shell::Frame&) {
   CanvasInputs in;
   in.access = access_of(app);
   in.shows = app.view_filter();
@@ -533,10 +533,6 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;
   in.clearance.tip_bar_open = app.history && ::client::menus::tip_bar_open_here(app.history->config, app.rails.get());
-  // The chrome drew before the board in this frame: its registry holds where the bar ends now.
-  if (app.chrome && !f.fullscreen())
-    if (const auto bar = chrome::rect_of(ImGui::GetCurrentContext(), "metronome_bar"))
-      in.clearance.metronome_bar_bottom = bar->max.y - (ImGui::GetMainViewport()->WorkPos.y + options_bar::kStripHeight);
   in.keyboard_taken = !app.keyboard.board();
   in.calls = &calls;
   in.score_map = &app.ticks->score_map;

@@ -186,9 +186,8 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
   const canvas::page_view::Effective shown = canvas::page_view::effective_view(b.page_view, room_view_of(b, in));
   const canvas::BoardView decided{shown.mode, shown.cover};
   if (auto scroll = canvas::view_change_scroll_request(b.decided_view, decided, b.canvas.current_page,
-                                                       in.presenter_viewport_pending);
-      scroll && b.pages.page_count() > 0)
-    scroll_to_page(b, *scroll, true);
+                                                       in.presenter_viewport_pending))
+    scroll_to_page(b, *scroll);
   b.decided_view = decided;
   b.view = canvas::BoardView{
       shown.mode == canvas::PageViewMode::TwoPage ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single,
@@ -596,9 +595,10 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     calls.settle_chrome();
     f.request_repaint();
   }
-  // The chrome follows the board's scroll offset: its islands dim while the board moves.
-  if (!b.drawn.page_rects.empty()) {
-    const theme::Vec2 at = canvas::board_position(b.canvas.viewport.value_or(theme::Rect{}).min, b.drawn.page_rects);
+  // The chrome follows the board's scroll offset: its islands dim while the board moves. With no
+  // page laid out the position is the visible area's corner.
+  if (b.canvas.viewport) {
+    const theme::Vec2 at = canvas::board_position(b.canvas.viewport->min, b.drawn.page_rects);
     chrome::note_board_position(f.imgui(), at.x, at.y);
   }
 }

@@ -210,13 +210,8 @@ std::size_t dwell_page(std::size_t page, const BoardView& view) {
 
 float top_clearance(const ClearanceInput& in) {
   if (in.read_only || in.scrubbing_timeline || in.full_screen) return 0;
-  float clearance = 0;
-  if (in.tool_settings_shown) clearance = in.tip_bar_open ? 102 : 68;
-  else if (in.tip_bar_open) clearance = 68;
-  // The metronome bar hangs below the pills: the first page's top (where a score prints its
-  // title) starts below it too.
-  if (in.metronome_bar_bottom > 0) clearance = std::max(clearance, std::ceil(in.metronome_bar_bottom + 8));
-  return clearance;
+  if (in.tool_settings_shown) return in.tip_bar_open ? 102 : 68;
+  return in.tip_bar_open ? 68 : 0;
 }
 
 float ViewfinderPad::update(float pad) {

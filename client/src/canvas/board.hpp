@@ -154,8 +154,6 @@ struct ClearanceInput {
   bool tool_settings_shown = false;
   bool full_screen = false;
   bool tip_bar_open = false;
-  // How far below the board's top the open metronome bar ends (0: no bar shown).
-  float metronome_bar_bottom = 0;
 };
 
 // The presenter's pad above and below the pages, which makes room for the viewfinder box. Small

@@ -58,9 +58,10 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   std::optional<float> ring;
   const bool pen_idle = std::holds_alternative<mp::Idle>(o.pen.phase) && !o.pen.dial_press && !o.pen_page.consumed.set;
   // The ring shows the nib in hand over whatever pointer shape the frame chose (but the hands
-  // above): it hides that shape, and the face then stands at the ring.
-  const bool ink = tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
-                   (tool == tools::ToolType::MagicPen && pen_idle);
+  // above): it hides that shape, and the face then stands at the ring. A board that writes
+  // nothing shows no nib.
+  const bool ink = writable && (tool == tools::ToolType::Pen || tool == tools::ToolType::Highlighter ||
+                                (tool == tools::ToolType::MagicPen && pen_idle));
   if (ink) {
     const bool highlighter = tool == tools::ToolType::Highlighter;
     const auto& c = highlighter ? styles.highlighter_color : styles.pen_color;

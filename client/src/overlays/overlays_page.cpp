@@ -82,12 +82,13 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   o.layers.fingering_masks = [calls](std::uint16_t p) { return calls->fingering_masks(p); };
   ov::install_page_layers(m, o.layers);
 
+  // The page as shown: the crop's part of the whole page.
+  const geometry::NormRect c = in.crop;
+  const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
+                   {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
   // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
   // is under way, nor a reveal of this page, which would move the board from under it).
   if (!in.scroll_requested && in.revealed_page != page_index) {
-    const geometry::NormRect c = in.crop;
-    const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
-                     {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
     const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;
     if (auto d = vs::follow_scroll(o.room_view, page_index, shown, visible); d && visible.height() > 0) {
       out.push(commands::Command::ScrollBoardBy, commands::ScrollBy{d->y / visible.height(), d->x});
@@ -97,7 +98,11 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   }
 
   if (!in.pen.doc) return;
-  pen::pen_page(o, in.pen, host, t, m.placement);
+  // In the part view a band is the piece of its page that is shown.
+  const Rect pen_area = in.bands_area ? Rect{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
+                                             {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}}
+                                      : shown;
+  pen::pen_page(o, in.pen, host, t, m.placement, pen_area);
   take_tool_requests(o, t.page.pins, page_index);
   platform::crdt::Doc& doc = *in.pen.doc;
   const std::string& me = in.pen.me;

@@ -108,12 +108,12 @@ void pen_frame(OverlaysFrameState& o, mp::PenHost& host, frame::KeyboardOwner ke
 // The magic pen's step on one page: the hold, the tool dial, the stamp ring and the hand-over of
 // a ligado or barre picked on the dial.
 void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost& host, BoardTools& t,
-              const canvas::paint::PagePlacement& placement) {
+              const canvas::paint::PagePlacement& placement, const Rect& page) {
   const std::uint16_t page_index = placement.page_index;
   const Rect full = placement.page_rect;
   const Rect visible = placement.visible;
   const PointerFrame& ptr = o.pointer;
-  if (ptr.primary_pressed && ptr.pos && visible.contains(*ptr.pos) && full.contains(*ptr.pos))
+  if (ptr.primary_pressed && ptr.pos && visible.contains(*ptr.pos) && page.contains(*ptr.pos))
     o.press_page = page_index;
 
   ov::MagicPenPageInput in;
@@ -144,7 +144,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   in.barre_dial_open = o.barre_dial.has_value();
   in.page = page_index;
   in.full_page = full;
-  in.page_rect = visible;
+  in.page_rect = page;
   in.board = facts.viewport.value_or(visible);
   in.pointer = ptr.pos;
   in.any_down = ptr.any_down;

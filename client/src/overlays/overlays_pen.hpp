@@ -71,8 +71,10 @@ void pen_frame(OverlaysFrameState& o, tools::magic_pen::PenHost& host, frame::Ke
 // On one page: the hold, the tool dial, the stamp ring and the hand-over of a ligado or barre
 // picked on the dial. The hand-over's preview goes into the board's tools' drag bands; the host
 // tells the board's frame when the document changed.
+// `page` is the page's rectangle as shown (the crop of the whole page; a band's piece of it in the
+// part view): the hold and the shape preview follow the pointer only while it lies on it.
 void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenHost& host,
-              BoardTools& t, const canvas::paint::PagePlacement& placement);
+              BoardTools& t, const canvas::paint::PagePlacement& placement, const theme::Rect& page);
 
 // The pen's reach into the instrument tools (overlays_pen_stamps.cpp): a fingering stamp picked on
 // its ring placed in the armed style where the inputs say (the new id; empty for a tool that is no
