@@ -8,6 +8,7 @@
 
 #include "bench/frame/frame_figures.hpp"
 #include "bench/support/measure.hpp"
+#include "client/src/app/autosave.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -39,6 +40,7 @@ void autosave_figure(int runs, const fs::path& dir) {
   in.path = dir / "bench.pdf";
   in.pdf_bytes = &bytes;
   in.doc = &doc;
+  in.marks = client::app::autosave::marks_tests();
   client::document_actions::autosave::autosave_annotations(state, in, kQuiet);  // the first save writes the sidecar
   bench::Paired p;
   std::size_t sink = 0;
@@ -71,6 +73,7 @@ void changed_autosave_figure(int runs, const fs::path& dir) {
   in.path = dir / "changed.pdf";
   in.pdf_bytes = &bytes;
   in.doc = &doc;
+  in.marks = client::app::autosave::marks_tests();
   as::autosave_annotations(state, in, kQuiet);
   int added = 0;
   auto add_one = [&] {

@@ -55,25 +55,27 @@ namespace {
 // File dialogs whose next save dialog answers with one path; every other dialog is cancelled.
 class SaveDialogAnswer final : public document_actions::Dialogs {
  public:
-  explicit SaveDialogAnswer(std::filesystem::path answer) : answer_(std::move(answer)) {}
+  SaveDialogAnswer(std::filesystem::path answer, int* asked) : answer_(std::move(answer)), asked_(asked) {}
   std::optional<std::filesystem::path> open_file(const std::string&, const std::string&,
                                                  const std::vector<std::string>&) override {
     return std::nullopt;
   }
   std::optional<std::filesystem::path> save_file(const std::string&, const std::string&,
                                                  const std::vector<std::string>&, const std::string&) override {
+    if (asked_) ++*asked_;
     return std::exchange(answer_, std::nullopt);
   }
   std::optional<std::filesystem::path> pick_folder(const std::string&) override { return std::nullopt; }
 
  private:
   std::optional<std::filesystem::path> answer_;
+  int* asked_ = nullptr;
 };
 
 }  // namespace
 
-void answer_save_dialog(PdfViewerApp& app, const std::filesystem::path& path) {
-  app.documents->dialogs = std::make_unique<SaveDialogAnswer>(path);
+void answer_save_dialog(PdfViewerApp& app, const std::filesystem::path& path, int* asked) {
+  app.documents->dialogs = std::make_unique<SaveDialogAnswer>(path, asked);
 }
 
 canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app) {

@@ -64,8 +64,9 @@ void clear_toasts(PdfViewerApp& app);
 void queue_import(PdfViewerApp& app, const std::filesystem::path& path);
 void queue_save(PdfViewerApp& app, const std::filesystem::path& path);
 // Gives the application file dialogs whose next save dialog is answered with `path` (a Save As,
-// Save without a path or a PDF export of a windowless run asks for nothing otherwise).
-void answer_save_dialog(PdfViewerApp& app, const std::filesystem::path& path);
+// Save without a path or a PDF export of a windowless run asks for nothing otherwise); `asked`,
+// when given, counts the save dialogs opened.
+void answer_save_dialog(PdfViewerApp& app, const std::filesystem::path& path, int* asked = nullptr);
 // The board's textures, which record what was uploaded and released.
 canvas::RecordingTextureStore& recorded_textures(PdfViewerApp& app);
 // The page the board shows, and the page it is asked to scroll to.

@@ -33,6 +33,8 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
+#include "client/src/app/autosave.hpp"
+#include "client/src/document_actions/autosave.hpp"
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -126,6 +128,36 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   h.tap_key(sh::Key::Z, ctrl());
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(strokes_in(*app), 2u);
+}
+
+// A save writes nothing of its own into the document's history: the first Ctrl+Z after it takes
+// back the last mark drawn, even when the save came long after the mark (a step of its own). The
+// saved file holds the mark once, and the save changes nothing the autosave would write again.
+TEST_F(AppDocumentsTest, CtrlZAfterASaveTakesBackTheLastMark) {
+  sh::Harness& h = shared_harness();
+  fs::remove(docs / "score.zorv");
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frame(*app);
+  std::uint64_t now = 1'000'000;
+  app->annotations->undo->set_clock([&now] { return now; });
+  draw_line(h, *app, 0.4f);
+  ASSERT_EQ(strokes_in(*app), 1u);
+  now += 60'000;
+  const std::size_t steps = app->annotations->undo->undo_stack_len();
+  h.tap_key(sh::Key::S, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  auto written = sidecar::load_sidecar(docs / "score.zorv");
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(written->strokes.size(), 1u);
+  EXPECT_EQ(app->annotations->undo->undo_stack_len(), steps);
+  EXPECT_EQ(app->board->autosave.saved_marks_digest,
+            app::autosave::marks_digest(*app->annotations->doc));
+  now += 60'000;
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(strokes_in(*app), 0u);
 }
 
 // Closing keeps the closed score's path as the current one while nothing of it stays in memory:
@@ -830,6 +862,30 @@ TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   for (int x : {80, 135, 190}) EXPECT_GT(changed_near(x, 160), 0) << "the stroke crosses x = " << x;
   EXPECT_EQ(changed_near(135, 300), 0) << "the page is unchanged away from it";
   EXPECT_EQ(changed_near(20, 160), 0) << "the stroke starts at 0.2 of the width";
+}
+
+// Without the PDF's bytes in memory (the dashboard), Export to PDF still starts over: the tape
+// flag is cleared and the save dialog opens; only then does the export stop, writing nothing.
+TEST_F(AppDocumentsTest, ExportWithoutThePdfsBytesOpensTheDialogAndWritesNothing) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+  ASSERT_FALSE(app->document->pdf_bytes.has_value());
+  h.run_frame(*app);
+  const fs::path target = docs / "nothing.pdf";
+  int asked = 0;
+  answer_save_dialog(*app, target, &asked);
+  app->documents->export_state.include_masking_tape = true;
+  const std::size_t toasts_before = board_toasts(*app).size();
+  chrome::MenuRow row;
+  row.action = chrome::MenuAction::ExportPdf;
+  app->menus->picked = row;
+  h.run_frame(*app);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(app->documents->export_state.include_masking_tape);
+  EXPECT_FALSE(app->modals->export_dialog.has_value());
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(board_toasts(*app).size(), toasts_before);
 }
 
 // A save or an export whose file cannot be written (a folder stands at its name) says so on the

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/src/utf8.hpp"
+#include "client/src/app/autosave.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -31,6 +32,7 @@ TEST(DocumentOpen, ASidecarWithoutItsPdfIsRewrittenWithIt) {
   write_sidecar(t / "Etude.zorv", old);
   DocumentSession s;
   DocumentWorld w;
+  w.marks = client::app::autosave::marks_tests();
   ASSERT_EQ(open_file_path(s, w, t / "Etude.pdf"), OpenOutcome::Opened);
   EXPECT_EQ(s.mode, Mode::LocalDocument);
   auto again = client::sidecar::decode_sidecar(read_bytes(t / "Etude.zorv"));
@@ -242,6 +244,7 @@ TEST(DocumentOpen, ReceivedMarksForOneOfYourPdfsJoinItsOwnSidecar) {
                                                                                        : "another score is open");
     DocumentSession s;
     DocumentWorld w;
+    w.marks = client::app::autosave::marks_tests();
     if (before != Before::Other) {
       ASSERT_EQ(open_file_path(s, w, mine), OpenOutcome::Opened);
     }

@@ -2,6 +2,7 @@
 // document_actions_export_test.cpp.
 #include <gtest/gtest.h>
 
+#include "client/src/app/autosave.hpp"
 #include "client/src/document_actions/open.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -37,6 +38,31 @@ TEST(DocumentSave, SaveWritesTheSidecarThatDecodesEqual) {
   EXPECT_EQ(saved, std::vector<fs::path>{t / "Song.zorv"});
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0], "Successfully saved annotations to: \"" + (t / "Song.zorv").string() + "\"");
+}
+
+// The marks as records are written into the document before the file is written from them: a
+// mark the records hold and the document lacks reaches both, and a mark both hold is one record.
+TEST(DocumentSave, TheRecordsGoIntoTheDocumentAndEachMarkIntoTheFileOnce) {
+  Scratch t;
+  write_bytes(t / "Song.pdf", etude());
+  DocumentSession s;
+  DocumentWorld w;
+  open_marked(s, w, t / "Song.pdf");
+  const auto stroke = with_stroke("only-in-the-records").strokes.at("only-in-the-records");
+  s.sidecar->strokes.emplace(stroke.id, stroke);
+  ASSERT_TRUE(client::sidecar::from_doc(*s.doc).strokes.empty());
+  ASSERT_TRUE(save_annotations_action(s, w, false));
+  auto back = client::sidecar::decode_sidecar(read_bytes(t / "Song.zorv"));
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(back->strokes.size(), 1u);
+  EXPECT_TRUE(back->strokes.contains("only-in-the-records"));
+  EXPECT_EQ(back->audios.size(), 3u);
+  EXPECT_EQ(back->masks.size(), 1u);
+  // The document now holds what the file holds, apart from the PDF and its path.
+  auto held = client::sidecar::from_doc(*s.doc);
+  held.pdf_path = back->pdf_path;
+  held.embedded_pdf = back->embedded_pdf;
+  EXPECT_EQ(held, *back);
 }
 
 // The success line quotes the target with its quotes and backslashes escaped, so that a name
@@ -115,7 +141,9 @@ TEST(DocumentClose, EmptiesTheDocumentAndForgetsTheRoom) {
   write_bytes(t / "Song.pdf", etude());
   DocumentSession s;
   DocumentWorld w;
+  w.marks = client::app::autosave::marks_tests();
   open_marked(s, w, t / "Song.pdf");
+  ASSERT_TRUE(s.saved_digest);
   s.mode = Mode::Room;
   s.room_code = "ABCD";
   s.is_host = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/src/file_bytes.hpp"
+#include "client/src/app/autosave.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -78,17 +79,17 @@ TEST(MarksDigest, MatchesPythonsBytesHashOverLengthAndUpdate) {
     if (!reference) {
       GTEST_SKIP() << "python3 3.11 or later is needed for the reference";
     }
-    EXPECT_EQ(marks_digest(*doc), *reference) << update.size() << " update bytes";
+    EXPECT_EQ(app::autosave::marks_digest(*doc), *reference) << update.size() << " update bytes";
   }
-  EXPECT_NE(marks_digest(empty), marks_digest(marked));
+  EXPECT_NE(app::autosave::marks_digest(empty), app::autosave::marks_digest(marked));
 }
 
 TEST(MarksDigest, IsUnmarkedOnlyForTheEmptyEncoding) {
-  EXPECT_TRUE(is_unmarked(sidecar::SidecarState{}));
-  EXPECT_FALSE(is_unmarked(one_stroke("a")));
+  EXPECT_TRUE(app::autosave::is_unmarked(sidecar::SidecarState{}));
+  EXPECT_FALSE(app::autosave::is_unmarked(one_stroke("a")));
   sidecar::SidecarState cropped;
   cropped.document_crop = geometry::DocumentCrop{0.1f, 0, 1, 1, 0};
-  EXPECT_FALSE(is_unmarked(cropped));
+  EXPECT_FALSE(app::autosave::is_unmarked(cropped));
 }
 
 class AutosaveTest : public ::testing::Test {
@@ -101,6 +102,7 @@ class AutosaveTest : public ::testing::Test {
     in.path = pdf_path();
     in.pdf_bytes = &bytes;
     in.doc = &doc;
+    in.marks = app::autosave::marks_tests();
     return in;
   }
   // Each outlet records what it is told.

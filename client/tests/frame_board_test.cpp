@@ -18,6 +18,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
+#include "client/src/app/autosave.hpp"
 #include "client/src/document_actions/autosave.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -82,7 +83,7 @@ TEST_F(BoardFrameTest, AStrokeSurvivesTheAutosaveAndReopening) {
     frame_testing::run_periodic_save(h, *app);
     ASSERT_TRUE(fs::exists(docs / "score.zorv"));
     EXPECT_EQ(app->board->autosave.saved_marks_digest,
-              document_actions::autosave::marks_digest(*app->annotations->doc));
+              app::autosave::marks_digest(*app->annotations->doc));
     holder.reset();
   }
   sh::Harness& h = shared_harness();
@@ -118,12 +119,12 @@ TEST_F(BoardFrameTest, AnAutosaveThatCannotWriteSaysSoAndTriesAgain) {
   EXPECT_EQ(std::count(app->board->toasts.begin(), app->board->toasts.end(),
                        std::string(document_actions::autosave::kFailureToast)),
             1);
-  EXPECT_FALSE(app->board->autosave.saved_marks_digest == document_actions::autosave::marks_digest(*app->annotations->doc));
+  EXPECT_FALSE(app->board->autosave.saved_marks_digest == app::autosave::marks_digest(*app->annotations->doc));
   fs::create_directories(away);
   frame_testing::run_periodic_save(h, *app);
   EXPECT_TRUE(fs::exists(away / "score.zorv"));
   EXPECT_FALSE(fs::exists(away / "score.zorv.part"));
-  EXPECT_EQ(app->board->autosave.saved_marks_digest, document_actions::autosave::marks_digest(*app->annotations->doc));
+  EXPECT_EQ(app->board->autosave.saved_marks_digest, app::autosave::marks_digest(*app->annotations->doc));
 }
 
 // The close's save writes the sidecar before the window goes.
@@ -133,7 +134,7 @@ TEST_F(BoardFrameTest, ClosingTheWindowWritesTheSidecarFirst) {
   ASSERT_TRUE(run_until_pages(h, *app));
   for (int i = 0; i < 200; ++i) sidecar::sync_to_doc(stroke_on(i % 3, "closing-" + std::to_string(i)), *app->annotations->doc);
   h.close(*app);
-  EXPECT_EQ(app->board->autosave.saved_marks_digest, document_actions::autosave::marks_digest(*app->annotations->doc));
+  EXPECT_EQ(app->board->autosave.saved_marks_digest, app::autosave::marks_digest(*app->annotations->doc));
   auto saved = sidecar::load_sidecar(docs / "score.zorv");
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_EQ(saved->strokes.size(), 200u);

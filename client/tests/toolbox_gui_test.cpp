@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "client/src/toolbox/toolbox_gui.hpp"
 #include "client/src/chrome/islands.hpp"
+#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -56,12 +59,9 @@ struct Strip {
     click("score_play_menu");
     settle();
   }
-  // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
-  void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
-    const auto r = chrome::rect_of(gui, name);
-    ASSERT_TRUE(r) << name;
-    frames.clear();
-    h.click(centre(*r), [&] {
+  // One frame whose report is applied to the strip's state.
+  std::function<void()> applied(ToolboxCalls calls = unavailable_calls()) {
+    return [this, calls] {
       chrome::begin_frame(gui);
       StripInput in;
       in.state = &state;
@@ -71,7 +71,14 @@ struct Strip {
       last = show_toolbox_content(gui, in, area, AppTheme::SonataGold);
       frames.push_back(last);
       apply_strip_report(state, last.strip, hands_free, hub, calls, 1.0);
-    });
+    };
+  }
+  // Clicks the centre of a recorded rectangle and applies every report of the click's frames.
+  void click(std::string_view name, ToolboxCalls calls = unavailable_calls()) {
+    const auto r = chrome::rect_of(gui, name);
+    ASSERT_TRUE(r) << name;
+    frames.clear();
+    h.click(centre(*r), applied(calls));
   }
 };
 
@@ -322,6 +329,70 @@ TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
   s.settle();
   s.click("acoustic_ear");
   EXPECT_TRUE(s.hub.paused());  // the struck red ear takes no click
+}
+
+// The zoom field is 20 points high, centred on the strip's middle line, its text centred in it;
+// a double click types the percentage, kept within 20..500 (the zoom then within the keys' range),
+// and a drag moves it 5 per point.
+TEST(ToolboxGui, TheZoomFieldIsTwentyPointsHighAndTakesTypedAndDraggedPercentages) {
+  struct Case {
+    const char* typed;
+    float zoom;
+  } cases[] = {{"900", 5.0f}, {"15", 0.25f}, {"133", 1.33f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Strip s;
+    s.state.zoom = 1.0f;
+    s.settle();
+    const auto field = chrome::rect_of(s.gui, "strip_zoom");
+    ASSERT_TRUE(field);
+    EXPECT_FLOAT_EQ(field->height(), 20);
+    EXPECT_FLOAT_EQ(field->center().y, s.area.center().y);
+    s.h.click(centre(*field), s.applied());
+    s.h.click(centre(*field), s.applied());
+    s.h.frame(s.applied());
+    for (const char* k = c.typed; *k; ++k) {
+      ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(*k));
+      s.h.frame(s.applied());
+    }
+    s.h.tap(ImGuiKey_Enter, s.applied());
+    EXPECT_FLOAT_EQ(s.state.zoom, c.zoom);
+  }
+  Strip s;
+  s.state.zoom = 1.0f;
+  s.settle();
+  const auto field = chrome::rect_of(s.gui, "strip_zoom");
+  ASSERT_TRUE(field);
+  s.h.move(centre(*field));
+  s.h.press(true);
+  s.h.frame(s.applied());
+  for (int i = 1; i <= 4; ++i) {
+    s.h.move({centre(*field).x + 4.0f * float(i), centre(*field).y});
+    s.h.frame(s.applied());
+  }
+  s.h.press(false);
+  s.h.frame(s.applied());
+  // Sixteen points to the right: 80 percent more.
+  EXPECT_FLOAT_EQ(s.state.zoom, 1.8f);
+}
+
+// The strip's panel: 26 points high across the window, and the body's row 26 points high from the
+// top of the content (3 points down, inside the 10-point margins), so the controls are centred 16
+// points below the window's top.
+TEST(ToolboxGui, TheStripsRowIsTwentySixPointsHighFromTheContentsTop) {
+  Harness h(AppTheme::SonataGold, {1280, 800});
+  std::optional<theme::Rect> row, strip;
+  h.frame([&] { strip = options_bar::render_toolbox(false, [&](const theme::Rect& r) { row = r; }); });
+  ASSERT_TRUE(strip && row);
+  EXPECT_FLOAT_EQ(strip->height(), 26);
+  EXPECT_FLOAT_EQ(row->min.x, 10);
+  EXPECT_FLOAT_EQ(row->max.x, 1270);
+  EXPECT_FLOAT_EQ(row->min.y, 3);
+  EXPECT_FLOAT_EQ(row->height(), 26);
+  EXPECT_FLOAT_EQ(row->center().y, 16);
+  row.reset();
+  h.frame([&] { EXPECT_FALSE(options_bar::render_toolbox(true, [&](const theme::Rect& r) { row = r; })); });
+  EXPECT_FALSE(row) << "full screen draws no strip";
 }
 
 // A strip following a presenter, with the user's own zoom span and the presenter's.

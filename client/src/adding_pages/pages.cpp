@@ -22,6 +22,8 @@
 #include "client/src/chrome/blank_actions.hpp"
 #include "client/src/pdf/engine.hpp"
 #include "client/src/pdf/page_merge.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/room_people.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -79,7 +81,14 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   const auto marker = d.documents->session.blank_color;
   const std::size_t in_view = d.board->canvas.current_page;
   d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    if (!at_bottom && s.doc) shift_for_pages_on_top(p, *s.doc, added);
+    if (!at_bottom && s.doc) {
+      shift_for_pages_on_top(p, *s.doc, added);
+      // The records the save writes were read before the marks moved down: read again, so that
+      // the save writes the moved marks and not the old places back over them.
+      std::optional<std::string> link = std::move(s.sidecar->pdf_path);
+      *s.sidecar = sidecar::from_doc(*s.doc);
+      s.sidecar->pdf_path = std::move(link);
+    }
     s.pdf_bytes = std::move(merged);
     ++s.loads_started;
     if (!room) da::save_annotations_action(s, world, false);

@@ -2,6 +2,7 @@
 // read of the others, calls them over the board's state, and carries out what they queued as soon
 // as they return, so that it lands in the frame that asked.
 #include "client/src/app/board_calls.hpp"
+#include "client/src/app/autosave.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -115,6 +116,7 @@ document_actions::autosave::AutosaveInput autosave_input(PdfViewerApp& app) {
   in.path = app.document->path;
   in.pdf_bytes = &app.document->pdf_bytes;
   in.doc = app.annotations->doc.get();
+  in.marks = app::autosave::marks_tests();
   return in;
 }
 

@@ -1,6 +1,7 @@
 // What the document commands read of the application, and their calls as the rest of the
 // application makes them: over the application's own document, board and mode.
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/app/autosave.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 
 #include "client/src/app/account_calls.hpp"
@@ -60,6 +61,7 @@ class AppDocuments final : public docs::Host {
   void clear_undo() const override { app_.clear_annotation_undo(); }
   void leave_room() const override { app_.leave_room(); }
   void autosave() const override { app_.autosave_annotations(); }
+  da::autosave::MarksTests marks_tests() const override { return app::autosave::marks_tests(); }
   std::optional<std::string> session_token() const override { return account::session_token(app_); }
   std::vector<std::string> handed_over() const override {
     return app_.services.open_queue ? app_.services.open_queue->drain() : std::vector<std::string>{};

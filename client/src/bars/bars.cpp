@@ -434,10 +434,8 @@ class AppPendingEditors final : public options_bar::PendingEditors {
 void toolbox_strip(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
   if (!on_board(d) || !f.imgui()) return;
   toolbox::ToolboxState& state = bars.toolbox;
-  options_bar::render_toolbox(f.fullscreen(), [&] {
-    const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
-    const toolbox::ToolboxFrame shown =
-        toolbox::toolbox_content(state, d.strip, f, chrome::Rect{{at.x, at.y}, {at.x + room.x, at.y + room.y}});
+  options_bar::render_toolbox(f.fullscreen(), [&](const chrome::Rect& row) {
+    const toolbox::ToolboxFrame shown = toolbox::toolbox_content(state, d.strip, f, row);
     d->take_pick(shown.menu);
   });
   AppPendingEditors editors(d);

@@ -3,7 +3,6 @@
 #include <optional>
 #include <system_error>
 
-#include "base/src/hash.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -12,21 +11,7 @@ namespace client::document_actions::autosave {
 
 namespace fs = std::filesystem;
 
-std::uint64_t digest_of_update(std::span<const std::uint8_t> update) {
-  base::SipHasher13 h(0, 0);
-  h.write_u64_le(update.size());
-  h.write(update);
-  return h.finish();
-}
-
-std::uint64_t marks_digest(const platform::crdt::Doc& doc) { return digest_of_update(doc.encode_state_as_update_v1()); }
-
-bool is_unmarked(const sidecar::SidecarState& state) {
-  static const std::uint64_t empty = sidecar::sidecar_size(sidecar::SidecarState{});
-  return sidecar::sidecar_size(state) == empty;
-}
-
-void record_saved(AutosaveState& state, const platform::crdt::Doc& doc) { state.saved_marks_digest = marks_digest(doc); }
+void record_saved(AutosaveState& state, std::uint64_t digest) { state.saved_marks_digest = digest; }
 
 namespace {
 
@@ -46,7 +31,8 @@ void tell_failure(AutosaveState& state, const AutosaveOutlets& out, const WriteO
 }
 
 // What the write of a sidecar state from the document comes to; `target` is the sidecar's path.
-WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& pdf, const base::SharedBytes& pdf_bytes) {
+WriteOutcome write_sidecar(sidecar::SidecarState sidecar_state, const fs::path& pdf, const base::SharedBytes& pdf_bytes,
+                           IsUnmarked is_unmarked) {
   WriteOutcome o;
   o.target = sidecar::sidecar_path(pdf);
   std::error_code ec;
@@ -90,9 +76,10 @@ AutosaveResult take_outcome(AutosaveState& state, const AutosaveOutlets& out, st
 
 AutosaveResult attempt(AutosaveState& state, const AutosaveInput& in, const AutosaveOutlets& out) {
   if (!is_local(in)) return AutosaveResult::NotLocal;
-  const std::uint64_t digest = marks_digest(*in.doc);
+  const std::uint64_t digest = in.marks.digest(*in.doc);
   if (state.saved_marks_digest == digest) return AutosaveResult::Unchanged;
-  return take_outcome(state, out, digest, write_sidecar(sidecar::from_doc(*in.doc), *in.path, *in.pdf_bytes));
+  return take_outcome(state, out, digest,
+                      write_sidecar(sidecar::from_doc(*in.doc), *in.path, *in.pdf_bytes, in.marks.unmarked));
 }
 
 }  // namespace

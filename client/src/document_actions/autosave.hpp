@@ -21,14 +21,14 @@ struct SidecarState;
 
 namespace client::document_actions::autosave {
 
-// SipHash-1-3 with zero keys over the length of the document's whole state as a version-1
-// update (eight little-endian bytes) followed by that update.
-std::uint64_t marks_digest(const platform::crdt::Doc& doc);
-// The same over an update already encoded.
-std::uint64_t digest_of_update(std::span<const std::uint8_t> update);
-
-// A state holds no marks when it encodes to the size of the empty state.
-bool is_unmarked(const sidecar::SidecarState& state);
+// The marks digest of a document and the test of a state that holds no marks are the
+// application's (client/src/app/autosave.hpp); the calls here are handed them by the application.
+using MarksDigest = std::uint64_t (*)(const platform::crdt::Doc& doc);
+using IsUnmarked = bool (*)(const sidecar::SidecarState& state);
+struct MarksTests {
+  MarksDigest digest = nullptr;
+  IsUnmarked unmarked = nullptr;
+};
 
 // What one autosave call did.
 enum class AutosaveResult : std::uint8_t { NotLocal, Unchanged, SkippedUnmarked, Written, Failed };
@@ -52,7 +52,7 @@ struct AutosaveState {
 };
 
 // Records the document as saved or loaded: its digest.
-void record_saved(AutosaveState& state, const platform::crdt::Doc& doc);
+void record_saved(AutosaveState& state, std::uint64_t digest);
 
 inline constexpr std::string_view kFailureLine = "Failed to autosave .zorv file: ";
 inline constexpr std::string_view kFailureToast = "Your marks could not be saved. Tessaline will keep trying.";
@@ -62,6 +62,7 @@ struct AutosaveInput {
   std::optional<std::filesystem::path> path;
   const base::SharedBytes* pdf_bytes = nullptr;
   const platform::crdt::Doc* doc = nullptr;
+  MarksTests marks;
 };
 
 // What the autosave tells the world: the failure line, the toast, and the library's note that

@@ -281,7 +281,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     else
       own = read_sidecar(s, sidecar_file);
     if (own) {
-      merged = !autosave::is_unmarked(*own);
+      merged = world.marks.unmarked && !world.marks.unmarked(*own);
       decoded = sidecar::with_marks_of(std::move(*own), *decoded);
     }
   }
@@ -312,7 +312,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
     *s.sidecar = std::move(*decoded);
     s.sidecar->sync_to_doc(*s.doc);
   }
-  s.saved_digest = document_actions::autosave::marks_digest(*s.doc);
+  if (world.marks.digest) s.saved_digest = world.marks.digest(*s.doc);
   leave_any_room(s);
   if (const auto* item = remembered(world, display); item && item->blank_color) s.blank_color = item->blank_color;
   return OpenOutcome::Opened;

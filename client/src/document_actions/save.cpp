@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <tuple>
+#include <utility>
 #include <thread>
 
+#include "base/src/fields.hpp"
 #include "base/src/json.hpp"
 #include "base/src/utf8.hpp"
 #include "client/src/pdf_export/annotated_export.hpp"
@@ -30,6 +33,33 @@ std::string proposed_sidecar_name(const DocumentSession& s) {
   std::string stem = s.current_pdf_path->stem().string();
   if (stem.empty() || base::utf8_lossy(stem) != stem) return "document.zorv";
   return stem + ".zorv";
+}
+
+template <class T>
+void drop_held(T& mine, const T& theirs) {
+  if constexpr (requires { typename T::mapped_type; }) {
+    std::erase_if(mine, [&](const auto& entry) {
+      const auto it = theirs.find(entry.first);
+      return it != theirs.end() && it->second == entry.second;
+    });
+  } else if constexpr (requires { typename T::key_type; }) {
+    std::erase_if(mine, [&](const auto& key) { return theirs.contains(key); });
+  } else if (mine == theirs) {
+    mine = T{};
+  }
+}
+
+// The records the document does not already hold as they are. Writing again a record the document
+// holds unchanged is still a change of the document: one more undo step that takes nothing back
+// (the first Ctrl+Z after a save would seem to do nothing), and every mark sent to a room again.
+sidecar::SidecarState not_held(const sidecar::SidecarState& records, const sidecar::SidecarState& held) {
+  sidecar::SidecarState out = records;
+  auto mine = base::field_tie(out);
+  const auto theirs = base::field_tie(held);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (drop_held(std::get<I>(mine), std::get<I>(theirs)), ...);
+  }(std::make_index_sequence<std::tuple_size_v<decltype(mine)>>{});
+  return out;
 }
 
 }  // namespace
@@ -61,13 +91,9 @@ bool save_annotations_action(DocumentSession& s, DocumentWorld& world, bool ask)
   // marks went with it: a save in place would write an empty file over the ones it saved.
   if (!ask && s.mode == Mode::Dashboard && !s.pdf_bytes && s.current_pdf_path && !s.current_pdf_path->empty())
     return false;
-  // The document is what the user sees and holds every mark, so the written state is read from
-  // it. (The session's records were read from it when the command began: writing them back would
-  // only write every mark again as a change of its own.)
-  sidecar::SidecarState current = sidecar::from_doc(*s.doc);
-  current.pdf_path = std::move(s.sidecar->pdf_path);
-  current.embedded_pdf = std::move(s.sidecar->embedded_pdf);
-  *s.sidecar = std::move(current);
+  // The marks as records go into the document first, so that the document holds every mark the
+  // file is about to hold (a room sees them as one update). What it holds as it is stays untouched.
+  not_held(*s.sidecar, sidecar::from_doc(*s.doc)).sync_to_doc(*s.doc);
   if (!s.sidecar->embedded_pdf && s.pdf_bytes) s.sidecar->embedded_pdf = *s.pdf_bytes;
   if (s.current_pdf_path && !s.current_pdf_path->empty())
     s.sidecar->pdf_path = base::utf8_lossy(s.current_pdf_path->string());

@@ -15,6 +15,7 @@
 
 #include "base/src/result.hpp"
 #include "base/src/shared_bytes.hpp"
+#include "client/src/document_actions/autosave.hpp"
 #include "platform/src/crdt/doc.hpp"
 
 namespace platform::crdt {
@@ -138,6 +139,9 @@ struct DocumentWorld {
   // (none: nothing is queued).
   LibraryRuntime* library = nullptr;
   std::vector<RememberedFile> history;  // in history order
+  // The application's marks digest and its test of a state without marks: the opener records the
+  // digest of what it loaded, and tells of marks added to a score's own only when it had some.
+  autosave::MarksTests marks;
   float screen_width = 612.0f;
   std::function<void(const std::string&)> out_line;  // standard output
   std::function<void(const std::string&)> err_line;  // standard error

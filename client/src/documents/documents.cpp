@@ -85,7 +85,7 @@ void begin_pages(DocumentsState& st, const Deps& d, bool keep_undo) {
   // keeps its document and its history.
   if (!keep_undo) d->clear_undo();
   b.autosave = document_actions::autosave::AutosaveState{};
-  document_actions::autosave::record_saved(b.autosave, **d.doc);
+  document_actions::autosave::record_saved(b.autosave, d->marks_tests().digest(**d.doc));
   find_recovered(st, d);
   // The document the opening checked stays open for the load below.
   canvas::reset_page_load(b.pages, *b.textures, d.document->pdf_bytes);
@@ -142,6 +142,7 @@ class Lend {
     loads_before_ = s_.loads_started;
     world.dialogs = st.dialogs.get();
     world.library = d->library_runtime();
+    world.marks = d->marks_tests();
     history::HistoryManager* history = d->history();
     if (history)
       for (const history::HistoryItem& item : history::items(*history))
@@ -325,7 +326,7 @@ bool save(DocumentsState& st, const Deps& d, bool ask) {
     written = da::save_annotations_action(lend.session(), lend.world, ask);
   }
   // What was written is what the autosave compares against from now on.
-  if (written && !ask) document_actions::autosave::record_saved(d.board->autosave, **d.doc);
+  if (written && !ask) document_actions::autosave::record_saved(d.board->autosave, d->marks_tests().digest(**d.doc));
   return written;
 }
 
@@ -457,7 +458,7 @@ void close(DocumentsState& st, const Deps& d, bool discard) {
 }
 
 bool export_pdf(DocumentsState& st, const Deps& d) {
-  if (!has_document(d) || !d.document->pdf_bytes) return false;
+  if (!has_document(d)) return false;
   da::ResumeWith resume(st.dialogs.get(), [&st, d] { export_pdf(st, d); });
   bool at_once = false, written = false;
   {

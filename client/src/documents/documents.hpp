@@ -130,6 +130,8 @@ class Host {
   virtual void leave_room() const = 0;
   // The open document's marks written beside it when they changed.
   virtual void autosave() const = 0;
+  // The application's marks digest and its test of a state without marks.
+  virtual document_actions::autosave::MarksTests marks_tests() const = 0;
   // The signed-in session's token; none signed out.
   virtual std::optional<std::string> session_token() const = 0;
   // The paths other starts and the link handler queued since the last frame.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -37,7 +38,7 @@ int clamp_zoom_percent(long long percent) {
   return int(std::clamp<long long>(percent, kZoomMinPercent, kZoomMaxPercent));
 }
 
-std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>& body) {
+std::optional<Rect> render_toolbox(bool full_screen, const std::function<void(const Rect& row)>& body) {
   if (full_screen) return std::nullopt;
   const StripColors c = strip_colors(theme::active_theme());
   const ImVec2 display = ImGui::GetIO().DisplaySize;
@@ -56,7 +57,9 @@ std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>
   theme::wood_panel_here(strip, theme::GrainOptions{2.0f, true, false, false});
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, 3));
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));
-  if (body) body();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const Rect row{vv(at), {at.x + ImGui::GetContentRegionAvail().x, at.y + kStripRowHeight}};
+  if (body) body(row);
   ImGui::PopStyleVar(2);
   ImGui::End();
   ImGui::PopStyleColor(2);
@@ -64,25 +67,77 @@ std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>
   return strip;
 }
 
+namespace {
+
+// The zoom field's look: 20 points high, with 5 points across and 1 down between its text and its
+// edge (the height wins while the text is shorter than 18 points, and the text sits centred).
+constexpr float kFieldHeight = 20, kFieldMarginX = 5, kFieldMarginY = 1, kFieldRadius = 10, kFieldText = 12.5f;
+
+// A drag-and-type field over a whole percentage, drawn here: the toolkit's own drag field is
+// always exactly its text's height plus the margins, so it cannot be 20 points high with a margin
+// of 1. A press and drag moves the value 5 per point; a double click, a Ctrl+click or Tab types it
+// (Enter keeps the number typed, clamped to the range).
+bool zoom_field(int& value, const StripColors& c) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID id = window->GetID("##zoom");
+  const float width = theme::measure_text("500%", kFieldText).x + 14;
+  const float height = std::max(kFieldHeight, ImGui::GetFontSize() + 2 * kFieldMarginY);
+  const ImVec2 at = window->DC.CursorPos;
+  const ImRect box(at, ImVec2(at.x + width, at.y + height));
+  ImGui::ItemSize(box.GetSize(), (height - ImGui::GetFontSize()) / 2);
+  if (!ImGui::ItemAdd(box, id, &box, ImGuiItemFlags_Inputable)) return false;
+  const bool hovered = ImGui::ItemHoverable(box, id);
+  bool typing = ImGui::TempInputIsActive(id);
+  if (!typing) {
+    const bool tabbed = (g.LastItemData.StatusFlags & ImGuiItemStatusFlags_FocusedByTabbing) != 0;
+    const bool pressed = hovered && g.IO.MouseClicked[0];
+    const bool twice = hovered && g.IO.MouseClickedCount[0] == 2;
+    if (tabbed || pressed || twice || g.NavActivateId == id || g.NavActivateInputId == id) {
+      ImGui::SetActiveID(id, window);
+      ImGui::SetFocusID(id, window);
+      ImGui::FocusWindow(window);
+      typing = tabbed || twice || (pressed && g.IO.KeyCtrl) || g.NavActivateInputId == id;
+    }
+  }
+  const bool lit = hovered || g.ActiveId == id;
+  ImDrawList* draw = window->DrawList;
+  draw->AddRectFilled(box.Min, box.Max, theme::to_toolkit(c.field), kFieldRadius);
+  bool changed = false;
+  if (typing) {
+    const int min = kZoomMinPercent, max = kZoomMaxPercent;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kFieldMarginX, (height - ImGui::GetFontSize()) / 2));
+    changed = ImGui::TempInputScalar(box, id, "##zoom", ImGuiDataType_S32, &value, "%d", &min, &max);
+    ImGui::PopStyleVar();
+  } else {
+    const int min = kZoomMinPercent, max = kZoomMaxPercent;
+    changed = ImGui::DragBehavior(id, ImGuiDataType_S32, &value, 5.0f, &min, &max, "%d", ImGuiSliderFlags_AlwaysClamp);
+    if (changed) ImGui::MarkItemEdited(id);
+    const std::string shown = std::to_string(value) + "%";
+    const ImVec2 inner_min(box.Min.x + kFieldMarginX, box.Min.y + kFieldMarginY);
+    const ImVec2 inner_max(box.Max.x - kFieldMarginX, box.Max.y - kFieldMarginY);
+    ImGui::RenderTextClipped(inner_min, inner_max, shown.data(), shown.data() + shown.size(), nullptr,
+                             ImVec2(0.5f, 0.5f));
+  }
+  draw->AddRect(box.Min, box.Max, theme::to_toolkit(lit ? c.accent : c.border), kFieldRadius, 0, 1);
+  return changed;
+}
+
+}  // namespace
+
 bool strip_zoom(int& percent) {
   const StripColors c = strip_colors(theme::active_theme());
   int value = clamp_zoom_percent(percent);
-  ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12.5f));
-  const float fs = ImGui::GetFontSize();
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, std::max(1.0f, (20 - fs) / 2)));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 10);
+  ImGui::PushFont(theme::font_for(theme::Family::Proportional, kFieldText));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, kFieldRadius);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   for (ImGuiCol k : {ImGuiCol_FrameBg, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive})
     ImGui::PushStyleColor(k, theme::to_toolkit(c.field));
   ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(c.secondary));
-  ImGui::SetNextItemWidth(theme::measure_text("500%", 12.5f).x + 14);
-  const bool edited = ImGui::DragInt("##zoom", &value, 5.0f, kZoomMinPercent, kZoomMaxPercent, "%d%%",
-                                     ImGuiSliderFlags_AlwaysClamp);
-  const bool lit = ImGui::IsItemHovered() || ImGui::IsItemActive();
-  const Rect r{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())};
-  ImGui::GetWindowDrawList()->AddRect(iv(r.min), iv(r.max), theme::to_toolkit(lit ? c.accent : c.border), 10, 0, 1);
+  const bool edited = zoom_field(value, c);
   ImGui::PopStyleColor(4);
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar(2);
   ImGui::PopFont();
   value = clamp_zoom_percent(value);
   if (!edited || value == percent) return false;

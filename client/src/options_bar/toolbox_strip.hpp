@@ -16,6 +16,9 @@ struct StripColors {
 StripColors strip_colors(AppTheme theme);
 
 inline constexpr float kStripHeight = 26;
+// The row the strip body is drawn in: the panel's whole width inside its margins and this height
+// from the top of its content, the controls centred on the row's middle line.
+inline constexpr float kStripRowHeight = 26;
 inline constexpr int kZoomMinPercent = 20, kZoomMaxPercent = 500;
 
 // A typed or dragged percentage kept in the field's range, 20..500. The zoom it becomes is kept in
@@ -23,9 +26,9 @@ inline constexpr int kZoomMinPercent = 20, kZoomMaxPercent = 500;
 int clamp_zoom_percent(long long percent);
 inline float zoom_factor(int percent) { return float(percent) / 100.0f; }
 
-// Draws the strip panel (nothing in full screen) and runs `body` in its row; returns the strip's
+// Draws the strip panel (nothing in full screen) and runs `body` with its row; returns the strip's
 // rectangle, none in full screen. The board area starts below it.
-std::optional<Rect> render_toolbox(bool full_screen, const std::function<void()>& body);
+std::optional<Rect> render_toolbox(bool full_screen, const std::function<void(const Rect& row)>& body);
 
 // The zoom field; true when the user changed the percentage (kept in 20..500).
 bool strip_zoom(int& percent);
