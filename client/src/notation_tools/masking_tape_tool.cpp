@@ -157,15 +157,10 @@ TapOutcome tap_masking_tape(TapeContext& c, std::string_view id) {
   // Outside a room 0, the room's host 1, a guest 2: a guest's tap never flashes.
   const std::uint8_t standing = !c.in_room ? 0 : c.is_host ? 1 : 2;
   const auto action = mt::tap_action(tape->flash_ms, standing);
-<<<<<<< HEAD
-  if (const auto* flash = std::get_if<mt::tap_actions::Flash>(&action))
-    return flash_masking_tape(c, id, flash->length_ms) ? TapOutcome::Flashed : TapOutcome::Nothing;
-=======
-  if (action.flash_ms) {
-    const bool flashed = c.flash ? c.flash(id, *action.flash_ms) : flash_masking_tape(c, id, *action.flash_ms);
+  if (const auto* flash = std::get_if<mt::tap_actions::Flash>(&action)) {
+    const bool flashed = c.flash ? c.flash(id, flash->length_ms) : flash_masking_tape(c, id, flash->length_ms);
     return flashed ? TapOutcome::Flashed : TapOutcome::Nothing;
   }
->>>>>>> h-r4
   mt::MaskStateData s;
   {
     auto txn = c.doc.transact();
