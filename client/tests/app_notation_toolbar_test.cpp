@@ -3,11 +3,24 @@
 
 #include <filesystem>
 
-#include "client/src/document_actions/notation_rails.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/app/instrument.hpp"
+#include "client/src/app/markup_loading.hpp"
+#include "client/src/app/notation_toolbar.hpp"
+#include "client/src/app/window.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/ui/rails.hpp"
 
 namespace {
 
-using namespace client::document_actions;
+using namespace client::app::notation_toolbar;
+using namespace client::app::instrument;
+using client::app::markup_loading::markup_loading_pill;
 using client::tools::ToolType;
 using shared::instrument_profile::Instrument;
 
@@ -92,6 +105,68 @@ TEST(MarkupLoadingPill, DownloadingThenUpToDateThenGone) {
   EXPECT_NEAR(markup_loading_pill(true, false, finished, 11.65)->opacity, 0.25f, 1e-5);
   EXPECT_FALSE(markup_loading_pill(true, false, finished, 11.81));
   EXPECT_FALSE(finished);
+}
+
+// The application's operations over its own states: the toolbar's items in the settings file,
+// the armed one-shot mark given back when it is taken off, the hint line, the recents, and a
+// recent mark held, refused while the timeline shows a past moment and released by a second pick.
+TEST(NotationToolbarApp, TheOperationsOnTheApplication) {
+  auto app = client::app::PdfViewerApp::new_sandboxed();
+  client::board::reset_tools(*app->board);
+  client::history::HistoryConfig& config = app->history->config;
+  config.notation_toolbar_items = "";
+  config.notation_recent = "";
+  ASSERT_TRUE(app->add_notation_item(NotationSymbol::Sharp));
+  EXPECT_FALSE(app->add_notation_item(NotationSymbol::Sharp));
+  EXPECT_EQ(client::history::HistoryManager::at(app->history->path).config.notation_toolbar_items.value_or(""),
+            "Sharp");
+  // A one-shot Sharp armed over the Ligado tool.
+  client::chrome::set_current_tool(*app->chrome, "NotationStamp");
+  app->chrome->notation.saved_tool = "Ligado";
+  app->chrome->notation.armed = NotationSymbol::Sharp;
+  app->board->tools->instruments->notation_armed = static_cast<std::uint8_t>(NotationSymbol::Natural);
+  EXPECT_EQ(app->notation_hint(), "\u2139 Click the score to stamp a " +
+                                      std::string(shared::notation_stamp::label(NotationSymbol::Sharp)) +
+                                      "; then your tool comes back. Esc gives it back now.")
+      << "the armed mark before the held one";
+  EXPECT_FALSE(app->remove_notation_item(NotationSymbol::Flat));
+  EXPECT_EQ(app->chrome->current_tool, ToolType::NotationStamp);
+  ASSERT_TRUE(app->remove_notation_item(NotationSymbol::Sharp));
+  EXPECT_EQ(app->chrome->current_tool, ToolType::Ligado) << "the remembered tool is back at once";
+  EXPECT_EQ(app->bars->options->bar.tool_change.previous, ToolType::Ligado) << "and is the tool last used";
+  EXPECT_FALSE(app->chrome->notation.armed_now());
+  EXPECT_EQ(client::history::HistoryManager::at(app->history->path).config.notation_toolbar_items.value_or("x"), "");
+  EXPECT_NE(app->notation_hint().find("as often as you like"), std::string::npos);
+  EXPECT_EQ(app->notation_recents(), (std::vector<NotationSymbol>{NotationSymbol::Staccato, NotationSymbol::Natural,
+                                                                  NotationSymbol::Sharp, NotationSymbol::Flat}));
+
+  std::uint8_t& held = app->board->tools->instruments->notation_armed;
+  held = 255;
+  app->chrome->timeline_past = true;
+  app->pick_notation_tool_symbol(NotationSymbol::Flat);
+  EXPECT_EQ(held, 255) << "nothing is held while a past moment is shown";
+  app->chrome->timeline_past = false;
+  app->board->tools->selection = client::tools::SelectedItem{client::tools::SelKind::Stroke, "s"};
+  app->pick_notation_tool_symbol(NotationSymbol::Flat);
+  EXPECT_EQ(held, static_cast<std::uint8_t>(NotationSymbol::Flat));
+  EXPECT_FALSE(app->board->tools->selection) << "the Mover's selection goes";
+  app->pick_notation_tool_symbol(NotationSymbol::Flat);
+  EXPECT_EQ(held, 255) << "a second pick releases it";
+}
+
+// The rail leads with the profile's instrument while its hub is open, never in full screen.
+TEST(NotationToolbarApp, TheRailLeadsWithTheInstrument) {
+  auto app = client::app::PdfViewerApp::new_sandboxed();
+  app->set_instrument_profile({Instrument::Piano});
+  EXPECT_TRUE(app->rails->shown[3]);
+  EXPECT_TRUE(app->rail_leads_with_instrument());
+  app->window->fullscreen = true;
+  EXPECT_FALSE(app->rail_leads_with_instrument());
+  app->window->fullscreen = false;
+  app->rails->shown = {true, false, false, false, false};
+  EXPECT_FALSE(app->rail_leads_with_instrument()) << "the piano's hub is not open";
+  app->set_instrument_profile({Instrument::Voice});
+  EXPECT_FALSE(app->rail_leads_with_instrument());
 }
 
 }  // namespace
