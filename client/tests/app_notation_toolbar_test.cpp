@@ -14,6 +14,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/options_bar/tips.hpp"
 #include "client/src/ui/rails.hpp"
 
 namespace {
@@ -167,6 +168,33 @@ TEST(NotationToolbarApp, TheRailLeadsWithTheInstrument) {
   EXPECT_FALSE(app->rail_leads_with_instrument()) << "the piano's hub is not open";
   app->set_instrument_profile({Instrument::Voice});
   EXPECT_FALSE(app->rail_leads_with_instrument());
+}
+
+// The tool change of a frame as the application notices it: the tool's hub slots written every
+// frame; on a change between frames the Mover's selection and the held mark dropped and the tool
+// before remembered; the same tool again drops nothing.
+TEST(ToolChangeApp, TheApplicationNoticesTheChange) {
+  auto app = client::app::PdfViewerApp::new_sandboxed();
+  client::board::reset_tools(*app->board);
+  const client::options_bar::ToolChangeRecord& record = app->bars->options->bar.tool_change;
+  std::optional<client::tools::SelectedItem>& selection = app->board->tools->selection;
+  app->chrome->current_tool = ToolType::Pen;
+  app->note_tool_change();
+  EXPECT_EQ(record.previous, ToolType::Pen);
+  selection = client::tools::SelectedItem{client::tools::SelKind::Stroke, "s"};
+  app->note_tool_change();
+  EXPECT_TRUE(selection) << "no change: nothing is dropped";
+  app->chrome->current_tool = ToolType::Ligado;
+  app->board->tools->instruments->notation_armed = static_cast<std::uint8_t>(NotationSymbol::Sharp);
+  app->note_tool_change();
+  EXPECT_FALSE(selection);
+  EXPECT_EQ(app->board->tools->instruments->notation_armed, 255);
+  EXPECT_EQ(record.previous, ToolType::Ligado);
+  EXPECT_EQ(record.before_last_change, ToolType::Pen);
+  using client::options_bar::kGuitarSlots, client::options_bar::kViolinSlots, client::options_bar::kPianoSlots;
+  EXPECT_EQ(record.hubs[kGuitarSlots + 0], ToolType::Ligado);
+  EXPECT_EQ(record.hubs[kViolinSlots + 0], ToolType::Ligado);
+  EXPECT_EQ(record.hubs[kPianoSlots + 1], ToolType::Ligado);
 }
 
 }  // namespace
