@@ -79,9 +79,6 @@ class AppChrome final : public chrome_frame::Host {
   void drop_selection_and_palette() const override {
     if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);
   }
-  void restore_tool(tools::ToolType tool) const override {
-    if (app_.bars && app_.bars->options) options_bar::restore_tool(app_.bars->options->bar.tool_change, tool);
-  }
   void show_place(std::uint16_t page, float x, float y) const override {
     ::client::overlays::jump_to_comment(app_, page, x, y);
   }

@@ -93,9 +93,6 @@ class Host {
   virtual void trigger_open_room_window(const std::string& room_code) const = 0;
   // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
   virtual void drop_selection_and_palette() const = 0;
-  // A kept tool given back by the notation toolbar is again the tool last used, so that taking
-  // it up again is no change of tool.
-  virtual void restore_tool(tools::ToolType tool) const = 0;
   // The board goes to a mark's place (the timeline's step).
   virtual void show_place(std::uint16_t page, float x, float y) const = 0;
   // The timeline's bar closed it.
