@@ -208,7 +208,7 @@ TEST_F(AppTest, AnInstrumentProfileStoresItsRailSwitches) {
     config.show_music_toolbar = config.show_favorites_toolbar = true;
     app->rails->shown = {false, false, false, false, false};
     if (c.profile.count(Instrument::Voice) == 0) app->rails->shown = c.stored;
-    account::set_instrument_profile(*app, c.profile);
+    app->set_instrument_profile(c.profile);
     const history::HistoryConfig saved = history::HistoryManager::at(app->history->path).config;
     for (const history::HistoryConfig* h : std::array<const history::HistoryConfig*, 2>{&config, &saved}) {
       EXPECT_EQ((std::array<bool, 5>{h->show_guitar_toolbar, h->show_music_toolbar, h->show_violin_toolbar,

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "client/src/board/board_state.hpp"
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/highlighter_layer/highlighter_layer.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/chrome_app_support.hpp"

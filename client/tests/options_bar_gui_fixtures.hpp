@@ -32,7 +32,7 @@ struct Services : BarServices {
   std::vector<shared::notation_stamp::NotationSymbol> recents;
   std::optional<shared::notation_stamp::NotationSymbol> picked;
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override { return recents; }
-  void pick_notation_symbol(shared::notation_stamp::NotationSymbol s) override { picked = s; }
+  void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol s) override { picked = s; }
   Ledger ledger;
   std::vector<std::string> keys;
   int saves = 0;

@@ -23,7 +23,6 @@
 #include "client/src/pdf/engine.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/chrome/chrome_state.hpp"
-#include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/test_driver/test_session.hpp"
@@ -53,7 +52,7 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
     if (app_.services.notifier && app_.services.workers) raise_invitation_notification(app_.services, text);
   }
   void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const override {
-    account::set_instrument_profile(app_, profile);
+    app_.set_instrument_profile(profile);
   }
   void host_room(const std::string& name) const override {
     app::rooms::begin_room(app_, RoomIntent{{}, name});
@@ -125,19 +124,6 @@ void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept) {
   command_step::asking(app, *app.commands, [&](commands::Commands& out) {
     ::client::account::answer_invitation(*app.account, out, id, accept);
   });
-}
-
-void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile) {
-  history::HistoryConfig& c = app.history->config;
-  ui::RailState& rails = *app.rails;
-  document_actions::RailSwitches sw{rails.shown[0], rails.shown[1], rails.shown[2], rails.shown[3], rails.shown[4]};
-  // A profile that leads with a rail stores the five rail switches, whatever they were before.
-  if (document_actions::set_instrument_profile(sw, app.chrome->current_tool, profile)) {
-    rails.shown = {sw.guitar, sw.music, sw.violin, sw.piano, sw.favorites};
-    ui::write_secondary_rails(rails, c);
-  }
-  c.instrument_profile = profile;
-  app.history->save();
 }
 
 auth::AuthController& controller(PdfViewerApp& app) { return *app.account->auth; }

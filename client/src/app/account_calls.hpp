@@ -67,9 +67,6 @@ void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept);
 // Deletes a room on the service (signed in only); the recent rooms come back from the answer.
 bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code);
 
-// The profile stored and saved, its instrument's rail brought forward (the others and the
-// favourites closed; a tool of a family that rail does not show put down).
-void set_instrument_profile(PdfViewerApp& app, const shared::instrument_profile::InstrumentProfile& profile);
 
 }  // namespace account
 

@@ -25,7 +25,11 @@
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/frame/registry.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/instrument_profile/instrument_profile.hpp"
 
+namespace shared::notation_stamp {
+enum class NotationSymbol;
+}
 namespace platform::crdt {
 class Doc;
 class UndoManager;
@@ -587,6 +591,39 @@ class PdfViewerApp : public platform::shell::App {
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
   // every rail's tips seen and is switched on again, saved at once (client/src/menus/menus.hpp).
   void migrate_tip_ledger();
+
+  // The notation toolbar's settings (app/notation_toolbar.cpp): the options row's hint line; the
+  // recent marks for the palette and the options row; a mark put on the toolbar or taken off by
+  // its picker (true when the toolbar changed; taking off the armed one-shot mark gives the
+  // remembered tool back); a mark held or released from the selection's options row.
+  std::string notation_hint() const;
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const;
+  bool add_notation_item(shared::notation_stamp::NotationSymbol symbol);
+  bool remove_notation_item(shared::notation_stamp::NotationSymbol symbol);
+  void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol symbol);
+  // The instrument profile (app/instrument.cpp): stored and saved, its instrument's rail brought
+  // forward (the first-run picker and Preferences); and whether the rail leads with it (the
+  // board's rail layout).
+  void set_instrument_profile(shared::instrument_profile::InstrumentProfile profile);
+  bool rail_leads_with_instrument() const;
+  // In a room, the pill saying whether its markups are still arriving, drawn by the board every
+  // frame (app/markup_loading.cpp).
+  void render_markup_loading_pill(platform::shell::Frame& f);
+  // The options bar's rows the application draws (app/bars_calls.cpp): the options of the
+  // Mover's selection (`selection`, with the tool in hand), true when it drew them; the magic
+  // pen's base row. The tool change of this frame noticed, right after the toolbox strip: on a
+  // change the selection goes and every tool's pending editing is closed.
+  bool draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, model::ToolType tool,
+                              tools::SelectedItem selection);
+  void draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx);
+  void note_tool_change();
+  // The View menu's two mark filter submenus and the timeline's row, inside the menu being drawn
+  // (app/bars_calls.cpp).
+  void view_menu_score_filter_items(const chrome::MenuBarInput& in, chrome::MenuPick& pick);
+  // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
+  // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
+  void render_timeline_bar(platform::shell::Frame& f);
+  void render_timeline_banner(platform::shell::Frame& f);
 
   // The rehearsal timeline (app/ticks_calls.cpp): opened or closed (its shortcut, the View menu,
   // a recap's replay and the scrubber's close); the tool put away and the editing stopped while a

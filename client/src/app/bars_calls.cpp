@@ -3,6 +3,7 @@
 #include "client/src/app/bars_calls.hpp"
 
 #include <chrono>
+#include <utility>
 #include <variant>
 
 #include "client/src/api/identity.hpp"
@@ -173,6 +174,21 @@ class AppBars final : public ::client::bars::Host {
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
                       const std::optional<std::string>& selected) const override {
     app_.draw_staff_row(row, ctx, selected);
+  }
+  bool draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, tools::ToolType tool,
+                              tools::SelectedItem selection) const override {
+    return app_.draw_selection_options(row, ctx, tool, std::move(selection));
+  }
+  void draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx) const override {
+    app_.draw_magic_pen_base(row, ctx);
+  }
+  void note_tool_change() const override { app_.note_tool_change(); }
+  std::string notation_hint() const override { return app_.notation_hint(); }
+  std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
+    return app_.notation_recents();
+  }
+  void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol symbol) const override {
+    app_.pick_notation_tool_symbol(symbol);
   }
   void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                const std::optional<std::string>& selected) const override {
@@ -372,12 +388,32 @@ bool PdfViewerApp::apply_violin_stamp_style(const toolbox::StampValues& picked, 
 
 void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in,
                                      chrome::MenuPick& pick) {
-  ::client::chrome::render_menu_items(index, menu_open, in, pick,
-                                      [this](std::vector<chrome::MenuRow>& rows) { file_menu_library_items(rows); });
+  ::client::chrome::render_menu_items(
+      index, menu_open, in, pick, [this](std::vector<chrome::MenuRow>& rows) { file_menu_library_items(rows); },
+      [this, &in](chrome::MenuPick& p) { view_menu_score_filter_items(in, p); });
+}
+
+void PdfViewerApp::view_menu_score_filter_items(const chrome::MenuBarInput& in, chrome::MenuPick& pick) {
+  ::client::chrome::view_menu_score_filter_items(in, pick);
 }
 
 void PdfViewerApp::file_menu_library_items(std::vector<chrome::MenuRow>& rows) {
   ::client::chrome::file_menu_library_items(rows);
+}
+
+bool PdfViewerApp::draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, tools::ToolType tool,
+                                          tools::SelectedItem selection) {
+  return ::client::bars::draw_selection_options(*bars, bars_calls::deps(*this), row, ctx, tool, selection);
+}
+
+void PdfViewerApp::draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx) {
+  ::client::bars::draw_magic_pen_base(*bars, bars_calls::deps(*this), row, ctx);
+}
+
+void PdfViewerApp::note_tool_change() {
+  if (!bars || !bars->options || !chrome) return;
+  // A change closes the tools' editors: the board is drawn again without them.
+  if (::client::bars::note_tool_change(*bars, bars_calls::deps(*this)) && repaint) repaint.request_repaint();
 }
 
 void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,

@@ -79,9 +79,6 @@ class AppChrome final : public chrome_frame::Host {
   void drop_selection_and_palette() const override {
     if (app_.board->tools) ::client::board::drop_selection_and_palette(*app_.board->tools);
   }
-  void restore_tool(tools::ToolType tool) const override {
-    if (app_.bars && app_.bars->options) options_bar::restore_tool(app_.bars->options->bar.tool_change, tool);
-  }
   void show_place(std::uint16_t page, float x, float y) const override {
     ::client::overlays::jump_to_comment(app_, page, x, y);
   }
@@ -94,6 +91,12 @@ class AppChrome final : public chrome_frame::Host {
   void favorites_changed() const override {
     if (app_.history) app::favorites::favorites_changed(*app_.favorites, *app_.history);
   }
+  bool add_notation_item(NotationSymbol symbol) const override { return app_.add_notation_item(symbol); }
+  bool remove_notation_item(NotationSymbol symbol) const override { return app_.remove_notation_item(symbol); }
+  bool rail_leads_with_instrument() const override { return app_.rail_leads_with_instrument(); }
+  void render_markup_loading_pill(platform::shell::Frame& f) const override { app_.render_markup_loading_pill(f); }
+  void render_timeline_bar(platform::shell::Frame& f) const override { app_.render_timeline_bar(f); }
+  void render_timeline_banner(platform::shell::Frame& f) const override { app_.render_timeline_banner(f); }
 
  private:
   app::PdfViewerApp& app_;
@@ -118,3 +121,15 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
 }
 
 }  // namespace client::chrome
+
+namespace client::app {
+
+void PdfViewerApp::render_timeline_bar(platform::shell::Frame& f) {
+  if (chrome && ticks) chrome_frame::render_timeline_bar(*chrome, ::client::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_timeline_banner(platform::shell::Frame& f) {
+  if (chrome && ticks) chrome_frame::render_timeline_banner(*chrome, ::client::chrome::deps(*this), f);
+}
+
+}  // namespace client::app

@@ -31,7 +31,7 @@ class AppPreferences final : public preferences_window::Host {
     (void)app_.set_secondary_toolbar(rail, shown);
   }
   void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& next) const override {
-    account::set_instrument_profile(app_, next);
+    app_.set_instrument_profile(next);
   }
   void set_audition_enabled(bool on) const override { ia::set_audition_enabled(instrument_calls::deps(app_), on); }
   void rebuild_audition() const override { ia::rebuild_audition(instrument_calls::deps(app_)); }

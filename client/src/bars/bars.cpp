@@ -8,6 +8,8 @@
 #include "client/src/bars/bars_state.hpp"
 #include "client/src/bars/bars_styles.hpp"
 
+#include <utility>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -120,6 +122,13 @@ class AppBarServices : public options_bar::BarServices {
 
   void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
   void save_settings() override { d_->history()->save(); }
+  bool draw_selection_options(options_bar::BarContext& ctx, options_bar::Row& row, tools::ToolType tool,
+                              tools::SelectedItem selection) override {
+    return d_->draw_selection_options(row, ctx, tool, std::move(selection));
+  }
+  void draw_magic_pen_base(options_bar::BarContext& ctx, options_bar::Row& row) override {
+    d_->draw_magic_pen_base(row, ctx);
+  }
   bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row) override {
     return d_->draw_tool_options(ctx, row, *this);
   }
@@ -186,13 +195,13 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const override {
-    return ::client::bars::notation_recents(d_);
+    return d_->notation_recents();
   }
   std::optional<shared::notation_stamp::NotationSymbol> notation_held() const override {
     return ::client::bars::notation_held(d_);
   }
-  void pick_notation_symbol(shared::notation_stamp::NotationSymbol symbol) override {
-    ::client::bars::pick_notation_symbol(d_, symbol);
+  void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol symbol) override {
+    d_->pick_notation_tool_symbol(symbol);
   }
 
   bool pen_family_row(options_bar::Row& row, tools::ToolType tool, options_bar::ToolStyles& styles) override {
@@ -438,9 +447,23 @@ void toolbox_strip(BarsState& bars, const Deps& d, platform::shell::Frame& f) {
     const toolbox::ToolboxFrame shown = toolbox::toolbox_content(state, d.strip, f, row);
     d->take_pick(shown.menu);
   });
+  d->note_tool_change();
+}
+
+bool draw_selection_options(BarsState& bars, const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                            tools::ToolType tool, const tools::SelectedItem& selection) {
+  AppBarServices services(bars, d, ctx);
+  return options_bar::draw_selection_options(ctx, row, services, tool, selection);
+}
+
+void draw_magic_pen_base(BarsState& bars, const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx) {
+  AppBarServices services(bars, d, ctx);
+  options_bar::draw_magic_pen_base(ctx, row, services);
+}
+
+bool note_tool_change(BarsState& bars, const Deps& d) {
   AppPendingEditors editors(d);
-  if (options_bar::note_tool_change(bars.options->bar.tool_change, (*d.current_tool), editors))
-    f.request_repaint();
+  return options_bar::note_tool_change(bars.options->bar.tool_change, *d.current_tool, editors);
 }
 
 void options_bar(BarsState& bars, const Deps& d, platform::shell::Frame& f) {

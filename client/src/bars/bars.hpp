@@ -150,6 +150,17 @@ class Host {
   // bar's services; true when the barre row changed the barre style.
   virtual bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
                                  options_bar::BarServices& services) const = 0;
+  // The application's operations the bars call: the Mover's selection's options (true when it
+  // drew them) and the magic pen's base row, drawn by its members of these names over the bars'
+  // calls below; the tool change of this frame noticed (right after the toolbox strip); the
+  // notation row's hint line and recent marks, and a recent mark held or released.
+  virtual bool draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, tools::ToolType tool,
+                                      tools::SelectedItem selection) const = 0;
+  virtual void draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx) const = 0;
+  virtual void note_tool_change() const = 0;
+  virtual std::string notation_hint() const = 0;
+  virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const = 0;
+  virtual void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol symbol) const = 0;
   // The options rows of the tools whose rows the application draws (through its members of these
   // names, which call the rows of client/src/bars): `selected`, the selected mark a row
   // customizes (none: the tool's own row); `kind`, the family of stamps or guides.
@@ -227,6 +238,15 @@ void setlist_pill(BarsState& bars, const Deps& d, platform::shell::Frame& f);
 // to its tool at once, as its row does while it stays selected (a harmonic's style and colour, a
 // hairpin's look), so that the tool is armed as the mark in the frame of the click.
 void lend_selection_look(const Deps& d, bool full_screen);
+
+// The calls under the application's members of these names: the selection's options and the
+// magic pen's base row over the bars' services of this frame's record `ctx`; the tool in hand
+// compared with the last frame's, its hub slots written and, on a change, the selection dropped
+// and every tool's pending editing closed (true on a change).
+bool draw_selection_options(BarsState& bars, const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
+                            tools::ToolType tool, const tools::SelectedItem& selection);
+void draw_magic_pen_base(BarsState& bars, const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx);
+bool note_tool_change(BarsState& bars, const Deps& d);
 
 }  // namespace client::bars
 

@@ -3,7 +3,6 @@
 #include "client/src/bars/bars_mark_rows_parts.hpp"
 #include "client/src/bars/bars_views.hpp"
 #include "client/src/board/board_tools.hpp"
-#include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -12,25 +11,10 @@
 
 namespace client::bars {
 
-std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d) {
-  return document_actions::notation_recents(d->history() ? d->history()->config.notation_recent : std::string());
-}
-
 std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& d) {
   const std::uint8_t armed = board_tools(d).instruments->notation_armed;
   if (armed >= shared::notation_stamp::kSymbolCount) return std::nullopt;
   return static_cast<shared::notation_stamp::NotationSymbol>(armed);
-}
-
-void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol symbol) {
-  BoardTools& tools = board_tools(d);
-  std::optional<shared::notation_stamp::NotationSymbol> held = notation_held(d);
-  const bool read_only = d->room_read_only();
-  // Nothing is held while the rehearsal timeline shows a past moment (releasing stays allowed).
-  const bool locked = d.timeline_past && *d.timeline_past;
-  if (document_actions::pick_notation_tool_symbol(held, symbol, read_only, locked))
-    board::drop_selection_and_palette(tools);
-  tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
 }
 
 void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id) {
@@ -102,14 +86,13 @@ class MarkRows : public MarkRowEdits {
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
     std::vector<std::uint8_t> recents;
-    for (const auto symbol : notation_recents(d_)) recents.push_back(static_cast<std::uint8_t>(symbol));
-    const std::string hint = d_.notation ? document_actions::notation_hint((*d_.notation), notation_held(d_))
-                                         : std::string();
+    for (const auto symbol : d_->notation_recents()) recents.push_back(static_cast<std::uint8_t>(symbol));
+    const std::string hint = d_->notation_hint();
     const toolbox::NotationReport r =
         toolbox::show_notation_row(row, ctx.gui, recents, it.notation_armed,
                                    {s.zorv_color, s.zorv_size}, hint);
     if (r.recent_picked && *r.recent_picked < shared::notation_stamp::kSymbolCount)
-      pick_notation_symbol(d_, static_cast<shared::notation_stamp::NotationSymbol>(*r.recent_picked));
+      d_->pick_notation_tool_symbol(static_cast<shared::notation_stamp::NotationSymbol>(*r.recent_picked));
     if (r.stamp.changed && stamp_style(r.stamp.values, item(tools::SelKind::NotationStamp,
                                                             in_hand(selected, tools::SelKind::NotationStamp))))
       ctx.document_changed = true;

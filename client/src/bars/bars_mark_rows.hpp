@@ -74,10 +74,7 @@ void lend_violin_guide_look(const Deps& d, const std::string& id);
 // colour and size (a piano finger marked for a hand its size alone); any other mark nothing.
 void lend_stamp_look(const Deps& d, tools::SelKind kind, const std::string& id);
 
-// The notation row's recent symbols, the one armed from them (none when none is), and a recent
-// one picked: it is armed, or put down when it was armed, and the palette and the selection go.
-std::vector<shared::notation_stamp::NotationSymbol> notation_recents(const Deps& d);
+// The notation row's mark held from its recents (none when none is).
 std::optional<shared::notation_stamp::NotationSymbol> notation_held(const Deps& d);
-void pick_notation_symbol(const Deps& d, shared::notation_stamp::NotationSymbol symbol);
 
 }  // namespace client::bars

@@ -482,15 +482,18 @@ void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
   if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
 }
 
-void view_menu_score_filter_items(const MenuBarInput& in, const std::vector<ViewRow>& view, const ViewMenuPart& timeline,
-                                  MenuPick& pick) {
+void view_menu_score_filter_items(const MenuBarInput& in, MenuPick& pick) {
+  const auto view = view_menu(in.view);
+  const auto parts = view_menu_parts(view);
+  const auto timeline = std::find_if(parts.begin(), parts.end(),
+                                     [](const ViewMenuPart& p) { return p.kind == ViewMenuPart::Kind::ScoreFilters; });
   theme::submenu(score_view_title(in.filters.view), [&] {
     if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
   });
   theme::submenu(recency_title(in.filters.recency), [&] {
     if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
   });
-  show_view_rows(view, timeline.from, timeline.to, pick);
+  if (timeline != parts.end()) show_view_rows(view, timeline->from, timeline->to, pick);
 }
 
 void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
@@ -508,7 +511,8 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
 // Body `index` of the bar's menus: it says its menu is open, takes the menu style for its rows,
 // and draws them, the View menu's parts and submenus among them; what was clicked goes into `pick`.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
-                       const std::function<void(std::vector<MenuRow>&)>& library_items) {
+                       const std::function<void(std::vector<MenuRow>&)>& library_items,
+                       const std::function<void(MenuPick&)>& score_filter_items) {
   menu_open = true;
   theme::menu_style();
   std::vector<MenuRow> rows;
@@ -527,7 +531,7 @@ void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& i
       switch (part.kind) {
         case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
         case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
-        case ViewMenuPart::Kind::ScoreFilters: view_menu_score_filter_items(in, view, part, pick); break;
+        case ViewMenuPart::Kind::ScoreFilters: score_filter_items(pick); break;
         case ViewMenuPart::Kind::Fingerings:
           // Keyed by its plain title: the first kind hidden (or the last shown) retitles it, and
           // the submenu stays open through the click.
@@ -552,7 +556,8 @@ namespace {
 class OwnMenuBodies final : public MenuBodies {
  public:
   void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick) const override {
-    ::client::chrome::render_menu_items(index, menu_open, in, pick, file_menu_library_items);
+    ::client::chrome::render_menu_items(index, menu_open, in, pick, file_menu_library_items,
+                                        [&in](MenuPick& p) { view_menu_score_filter_items(in, p); });
   }
 };
 }  // namespace

@@ -143,15 +143,16 @@ class MenuBodies {
 const MenuBodies& own_menu_bodies();
 // The bar's titles (Tools left out while the timeline shows a past moment), each opening its body.
 MenuPick show_menu_bar(const MenuBarInput& in, const MenuBodies& bodies);
-// Body `index`; `library_items` appends the File menu's library rows.
+// Body `index`; `library_items` appends the File menu's library rows, and `score_filter_items`
+// draws the View menu's two mark filter submenus and the timeline's row.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
-                       const std::function<void(std::vector<MenuRow>&)>& library_items);
+                       const std::function<void(std::vector<MenuRow>&)>& library_items,
+                       const std::function<void(MenuPick&)>& score_filter_items);
 // Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the two
 // mark filter submenus and then the timeline's row (`timeline`'s rows); the body of the printed
 // fingerings submenu.
 void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick);
-void view_menu_score_filter_items(const MenuBarInput& in, const std::vector<ViewRow>& view, const ViewMenuPart& timeline,
-                                  MenuPick& pick);
+void view_menu_score_filter_items(const MenuBarInput& in, MenuPick& pick);
 void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick);
 
 // The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"

@@ -101,7 +101,7 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
     toast::show(*message, {size.x, size.y}, theme::active_theme());
     theme::request_repaint();
   }
-  render_markup_loading_pill(s, d, f);
+  d->render_markup_loading_pill(f);
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
     render_hands_free_overlays(d, f);
     const bool pill_shown = acoustic_pill_shown(s, d);

@@ -93,9 +93,6 @@ class Host {
   virtual void trigger_open_room_window(const std::string& room_code) const = 0;
   // A toolbar mark was armed: the board's selection goes, and so does an open notation palette.
   virtual void drop_selection_and_palette() const = 0;
-  // A kept tool given back by the notation toolbar is again the tool last used, so that taking
-  // it up again is no change of tool.
-  virtual void restore_tool(tools::ToolType tool) const = 0;
   // The board goes to a mark's place (the timeline's step).
   virtual void show_place(std::uint16_t page, float x, float y) const = 0;
   // The timeline's bar closed it.
@@ -107,6 +104,16 @@ class Host {
   // the palette, the chord editor), and the open comment's card closed.
   virtual bool window_takes_escape() const = 0;
   virtual void close_comment_window() const = 0;
+  // The application's operations the chrome's frame calls: the notation picker's cells put a
+  // mark on the toolbar or take it off (true when the toolbar changed); whether the rail leads
+  // with the user's instrument; the room's markup-loading pill drawn (once a frame); the
+  // timeline's bar and banner drawn and carried out (once a frame while it is open).
+  virtual bool add_notation_item(NotationSymbol symbol) const = 0;
+  virtual bool remove_notation_item(NotationSymbol symbol) const = 0;
+  virtual bool rail_leads_with_instrument() const = 0;
+  virtual void render_markup_loading_pill(platform::shell::Frame& f) const = 0;
+  virtual void render_timeline_bar(platform::shell::Frame& f) const = 0;
+  virtual void render_timeline_banner(platform::shell::Frame& f) const = 0;
 };
 
 // The favourite tools as the application keeps them, for the rail.
@@ -199,13 +206,26 @@ void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f);
 void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown);
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
 void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);
-// Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
-// moment is shown, its banner; the tool is put away and editing is locked meanwhile.
+// While the timeline is open: its bar (through the application's `render_timeline_bar`) and,
+// while a past moment is shown, its banner (`render_timeline_banner`); then the lock, which puts
+// the tool away and stops editing while a past moment is shown.
 void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The bar island: its keys, slider and speed chip, and what a click on them does to the
+// timeline. The banner island with its outline; its button closes the timeline.
+void render_timeline_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+void render_timeline_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // In a room: the banner that says its connection is down, until it is back.
 void render_status_banners(const Deps& d, platform::shell::Frame& f);
-// In a room: while its markups are still arriving, and for a moment once they are in, a pill
-// at the top centre says so.
-void render_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The room's markup-loading pill as it shows this frame: its text, colour (0xRRGGBB), opacity,
+// and whether a spinner turns before the text.
+struct LoadingPill {
+  std::string text;
+  std::uint32_t rgb = 0;
+  float opacity = 1;
+  bool spinner = false;
+};
+// The pill drawn at the top centre, 56 points below the window's top (nothing when `pill` is
+// none).
+void draw_markup_loading_pill(ChromeState& s, const std::optional<LoadingPill>& pill, platform::shell::Frame& f);
 
 }  // namespace client::chrome_frame

@@ -14,7 +14,6 @@
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/chrome/rail_gui.hpp"
-#include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/hands_free/hands_free.hpp"
@@ -129,21 +128,13 @@ namespace {
 // on; a press outside it and the add key, or Escape, closes it.
 void render_notation_picker(ChromeState& s, const Deps& d, const NotationToolbarItems& items, Rect toolbar,
                             bool add_clicked, AppTheme th) {
-  history::HistoryManager& history = *d->history();
   NotationToolbarState& n = s.notation;
-  CurrentTool tool = current_tool_name(s);
   const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, toolbar.min.y);
   if (const auto toggled = show_notation_picker(ImGui::GetCurrentContext(), items, {toolbar.max.x + 6, toolbar.min.y}, limit, th)) {
-    const bool kept = n.armed_now() && n.armed == *toggled;
-    if (items.contains(*toggled)) {
-      if (document_actions::remove_notation_item(history, n, tool, *toggled) && kept) {
-        set_current_tool(s, tool);
-        d->restore_tool(s.current_tool);
-      }
-    } else {
-      document_actions::add_notation_item(history, *toggled);
-    }
-    set_current_tool(s, tool);
+    if (items.contains(*toggled))
+      d->remove_notation_item(*toggled);
+    else
+      d->add_notation_item(*toggled);
   }
   const auto picker = rect_of(ImGui::GetCurrentContext(), "notation_toolbar_picker");
   const auto add = rect_of(ImGui::GetCurrentContext(), "notation_toolbar:add");
@@ -338,11 +329,7 @@ RailFrame rail_frame(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   in.experimental = config.enable_experimental_audition;
   in.profile = config.instrument_profile;
   r.hubs = rail_hubs(in.rail, f.fullscreen(), in.experimental, in.profile);
-  if (d.rails) {
-    const std::array<bool, 5>& shown = d.rails->shown;
-    in.leads_with_instrument = document_actions::rail_leads_with_instrument(
-        {shown[0], shown[1], shown[2], shown[3], shown[4]}, in.profile, f.fullscreen(), !r.hubs.empty());
-  }
+  in.leads_with_instrument = d->rail_leads_with_instrument();
   r.reduced = rail_reduced(f.fullscreen(), annotating_locked(s));
   in.positions = &config.rail_positions;
   in.last_size = s.rail_size;

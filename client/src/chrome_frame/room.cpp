@@ -13,7 +13,6 @@
 
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
-#include "client/src/document_actions/notation_rails.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/theme/style.hpp"
@@ -48,12 +47,9 @@ void forget_room_notices(ChromeState& s) {
   s.participant.reset();
 }
 
-void render_markup_loading_pill(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void draw_markup_loading_pill(ChromeState& s, const std::optional<LoadingPill>& pill, platform::shell::Frame& f) {
   s.loading_pill_drawn.reset();
-  const bool in_room = std::holds_alternative<model::mode::Room>(*d.mode);
-  const bool downloading = in_room && d.room->link->awaiting_deferred_markups;
   const double now = f.time();
-  const auto pill = document_actions::markup_loading_pill(in_room, downloading, d.room->link->markups_finished_at, now);
   if (!pill || !ImGui::GetCurrentContext()) return;
   constexpr float kLabelSize = 13, kSpinner = 14, kGap = 6;
   ImFont* font = ImGui::GetFont();

@@ -46,24 +46,14 @@ TimelineShown timeline_shown(const document_actions::RehearsalTimelineIndex& ind
 
 }  // namespace
 
-// Opens or closes the timeline when the menu or the bar asks, draws its bar and, while a past
-// moment is shown, its banner; the tool is put away and editing is locked meanwhile.
-void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_timeline_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   document_actions::RehearsalTimeline& t = *d.timeline;
-  platform::crdt::Doc* doc = d->annotations();
-  bool text_editing = false;
-  bool selection = d.board->tools && d.board->tools->selection.has_value();
-  s.timeline_open = t.open && doc;
-  if (!s.timeline_open) {
-    s.timeline_past = false;
-    s.score_filter.cutoff_ms.reset();
-    return;
-  }
+  if (!t.open) return;
   const AppTheme th = theme::active_theme();
   const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
   s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
-  const TimelineBarAction a =
-      render_timeline_bar(ImGui::GetCurrentContext(), {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
+  const TimelineBarAction a = chrome::render_timeline_bar(
+      ImGui::GetCurrentContext(), {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
   using K = TimelineBarAction::Kind;
   switch (a.kind) {
     case K::None: break;
@@ -89,14 +79,33 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     case K::Close: d->close_timeline(); break;
   }
   if (a.kind != K::None) f.request_repaint();
-  if (t.open && t.scrubber.cutoff) {
-    s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
-    // The banner's "Return to Present" closes the timeline, as its close key does.
-    if (render_timeline_banner(ImGui::GetCurrentContext(), s.timeline_shown, free, th)) {
-      d->close_timeline();
-      f.request_repaint();
-    }
+}
+
+void render_timeline_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  document_actions::RehearsalTimeline& t = *d.timeline;
+  if (!t.open || !t.scrubber.cutoff) return;
+  const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
+  s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
+  // The banner's "Return to Present" closes the timeline, as its close key does.
+  if (chrome::render_timeline_banner(ImGui::GetCurrentContext(), s.timeline_shown, free, theme::active_theme())) {
+    d->close_timeline();
+    f.request_repaint();
   }
+}
+
+void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+  document_actions::RehearsalTimeline& t = *d.timeline;
+  platform::crdt::Doc* doc = d->annotations();
+  bool text_editing = false;
+  bool selection = d.board->tools && d.board->tools->selection.has_value();
+  s.timeline_open = t.open && doc;
+  if (!s.timeline_open) {
+    s.timeline_past = false;
+    s.score_filter.cutoff_ms.reset();
+    return;
+  }
+  d->render_timeline_bar(f);
+  d->render_timeline_banner(f);
   document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
   if (!selection && d.board->tools) {
     d.board->tools->selection.reset();

@@ -69,7 +69,30 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services) {
   }
 }
 
+void draw_magic_pen_base(BarContext& ctx, Row& row, BarServices& services) {
+  MagicPenBase& mp = ctx.styles.magic_pen;
+  const MagicPenBaseResult base = draw_magic_pen_base(row, mp);
+  if (base.refused) services.toast(kDialRefusal);
+  if (base.dial) services.set_magic_pen_tools(*base.dial);
+  if (base.ink_changed) {
+    ctx.styles.pen_color = mp.colour;
+    ctx.styles.pen_thickness = mp.thickness;
+    services.set_pen_ink(mp.colour, mp.thickness);
+    services.save_settings();
+    // A stroke the pen has just drawn or selected takes the new ink.
+    const auto& target = ctx.magic_pen_selection;
+    if (target && target->kind == SelKind::Stroke && services.may_move(*target) &&
+        services.restyle_placed(*target, mp.colour, mp.thickness))
+      ctx.document_changed = true;
+  }
+  services.set_magic_pen_straight(mp.straight);
+}
+
 bool BarServices::draw_tool_options(BarContext& ctx, Row& row) { return options_bar::draw_tool_options(ctx, row, *this); }
+bool BarServices::draw_selection_options(BarContext& ctx, Row& row, ToolType tool, SelectedItem selection) {
+  return options_bar::draw_selection_options(ctx, row, *this, tool, selection);
+}
+void BarServices::draw_magic_pen_base(BarContext& ctx, Row& row) { options_bar::draw_magic_pen_base(ctx, row, *this); }
 
 void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& services) {
   TipLedger& ledger = services.tips();
@@ -109,28 +132,13 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
              row.spacing = 8;
              row.wrap_at = ImGui::GetCursorScreenPos().x + max_width;
              if (ctx.tool == ToolType::MagicPen) {
-               MagicPenBase& mp = ctx.styles.magic_pen;
-               const MagicPenBaseResult base = draw_magic_pen_base(row, mp);
-               if (base.refused) services.toast(kDialRefusal);
-                if (base.dial) services.set_magic_pen_tools(*base.dial);
-               if (base.ink_changed) {
-                 ctx.styles.pen_color = mp.colour;
-                 ctx.styles.pen_thickness = mp.thickness;
-                 services.set_pen_ink(mp.colour, mp.thickness);
-                 services.save_settings();
-                 // A stroke the pen has just drawn or selected takes the new ink.
-                 const auto& target = ctx.magic_pen_selection;
-                 if (target && target->kind == SelKind::Stroke && services.may_move(*target) &&
-                     services.restyle_placed(*target, mp.colour, mp.thickness))
-                   ctx.document_changed = true;
-               }
-               services.set_magic_pen_straight(mp.straight);
+               services.draw_magic_pen_base(ctx, row);
                if (ctx.magic_pen_selection) {
                  draw_separator(row);
                  barre_changed = draw_magic_pen_target(ctx, row, services, *ctx.magic_pen_selection);
                }
              } else if (ctx.mover_selection &&
-                        draw_selection_options(ctx, row, services, ctx.tool, *ctx.mover_selection)) {
+                        services.draw_selection_options(ctx, row, ctx.tool, *ctx.mover_selection)) {
              } else {
                barre_changed = services.draw_tool_options(ctx, row);
              }

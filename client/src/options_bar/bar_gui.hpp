@@ -116,6 +116,10 @@ class BarServices {
   // The row of the tool in hand (draw_tool_options below, unless the program draws it through
   // the application); true when the barre row changed the barre style.
   virtual bool draw_tool_options(BarContext& ctx, Row& row);
+  // The options of the Mover's selection (draw_selection_options below, unless the program draws
+  // them through the application); false when it has none. The magic pen's base row likewise.
+  virtual bool draw_selection_options(BarContext& ctx, Row& row, ToolType tool, SelectedItem selection);
+  virtual void draw_magic_pen_base(BarContext& ctx, Row& row);
   // The chord-diagram style of the bar's styles saved and given to the diagram it concerns (the
   // selected one first); true when a diagram was restyled.
   virtual bool arm_fretboard_style() { return false; }
@@ -132,7 +136,7 @@ class BarServices {
   // The notation tool's recent marks and its held mark; a pick arms the mark.
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
   virtual std::optional<shared::notation_stamp::NotationSymbol> notation_held() const { return std::nullopt; }
-  virtual void pick_notation_symbol(shared::notation_stamp::NotationSymbol) {}
+  virtual void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol) {}
   // Starts a player on a voice note's audio (replacing the current one), shown as the note of
   // `author`; the error text when it cannot start. "Not available" where there is no audio.
   virtual std::optional<std::string> play_voice_note(const std::vector<uint8_t>& /*wav*/,
@@ -159,6 +163,9 @@ bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services);
 // The options of the Mover's selection; false when it has none and the tool's row is drawn.
 bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
                             const SelectedItem& selection);
+// The magic pen's base row: its badge, the pen's colour and thickness (stored, saved, and given
+// to the stroke it has just drawn or selected), the Dial Tools panel and the straight-line switch.
+void draw_magic_pen_base(BarContext& ctx, Row& row, BarServices& services);
 
 // The magic pen's target row for the mark it has just made or selected; true when the barre
 // label options changed.

@@ -254,7 +254,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
           row.place(static_cast<float>(recents.size()) * 28 - 2, 26);
           if (const auto picked =
                   chrome::recents_row(ctx.gui, recents, held, theme::active_theme())) {
-            services.pick_notation_symbol(*picked);
+            services.pick_notation_tool_symbol(*picked);
             row.spacing = saved;
             return true;  // the mark is armed; nothing else this frame
           }
