@@ -33,6 +33,7 @@ bool toggle_ruler_playback(const Deps& d) {
   c.backend = d->headless_audio() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
   c.metronome = &d->metronome();
   c.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
+  c.timeline = [d] { return d->metric_ruler_playback_timeline(); };
   return notation_tools::toggle_metric_ruler_playback(d->board()->tools->instruments->ruler_playback, c);
 }
 
@@ -42,6 +43,7 @@ void sync_ruler_playback(const Deps& d) {
   if (!p.running()) return;
   notation_tools::RulerContext rulers = ruler_context(d);
   notation_tools::PlaybackContext c{rulers};
+  c.timeline = [d] { return d->metric_ruler_playback_timeline(); };
   notation_tools::sync_metric_ruler_playback(p, c);
 }
 
