@@ -362,6 +362,61 @@ TEST_F(AppBarStylesTest, TheStaffBarsOperationsAreTheApplicationsOwn) {
   instrument_testing::clear_selection(*app);
 }
 
+// Placing, focusing and writing a bar, a drag's result, the pointer's glyph and the stop on the
+// application object: a click's bar is stored, focused, selected and remembered as the last
+// placed; a moved bar's result follows the pointer; the glyph of an armed dotted quarter rest is
+// U+E4E5 and shows only with the staff tool over a staff.
+TEST_F(AppBarStylesTest, TheStaffToolsPlacingDragAndGlyphAreTheApplicationsOwn) {
+  namespace sb = shared::staff_bar;
+  namespace ts = tools::staff;
+  app->history->config.username = "ann";
+  pick(ToolType::Staff);
+  ts::StaffState& staff = app->board->tools->instruments->staff;
+  const std::string id = app->place_staff(0, std::nullopt, 100.0f, 200.0f, 600.0f, 800.0f);
+  EXPECT_EQ(id.rfind("staff-", 0), 0u) << id;
+  ASSERT_TRUE(app->stored_staff(id));
+  EXPECT_EQ(staff.focused, id);
+  EXPECT_EQ(staff.last_placed, id);
+  ASSERT_TRUE(instrument_testing::selection(*app));
+  EXPECT_EQ(instrument_testing::selection(*app)->id, id) << "the new bar is selected";
+
+  sb::StaffBarData bar = *app->stored_staff(id);
+  bar.clef = sb::Clef::Bass;
+  app->write_staff(bar);
+  EXPECT_EQ(app->stored_staff(id)->clef, sb::Clef::Bass);
+  sb::StaffBarData other = users_staff_bar();
+  other.id = "staff-other";
+  app->write_staff(other);
+  staff.pick = ts::StaffPick{id, 0, 0, ts::PickKind::Event};
+  app->focus_staff("staff-other");
+  EXPECT_EQ(staff.focused, "staff-other");
+  EXPECT_EQ(instrument_testing::selection(*app)->id, "staff-other");
+  EXPECT_FALSE(staff.pick) << "another bar in focus drops the pick";
+
+  EXPECT_FALSE(app->staff_drag_result(0.5f, 0.5f, 600.0f, 800.0f, 1.0f)) << "no drag";
+  staff.drag = ts::StaffDrag{id, bar, ts::StaffDragKind::Move, {bar.pos[0] * 600.0f, bar.pos[1] * 800.0f}, 0};
+  const auto moved = app->staff_drag_result(bar.pos[0] + 0.1f, bar.pos[1], 600.0f, 800.0f, 1.0f);
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->pos[0], bar.pos[0] + 0.1f, 1e-4f);
+  EXPECT_NEAR(moved->pos[1], bar.pos[1], 1e-4f);
+  staff.preview = moved;
+  app->cancel_staff_drag();
+  EXPECT_FALSE(staff.drag);
+  EXPECT_FALSE(staff.preview);
+
+  app->tool_styles->staff_armed.value = shared::metronome::NoteValue::Quarter;
+  app->tool_styles->staff_armed.dotted = true;
+  app->tool_styles->staff_armed.rest = true;
+  EXPECT_EQ(app->staff_cursor_glyph(true), std::optional<std::string_view>("\uE4E5")) << "the dot is not shown";
+  EXPECT_FALSE(app->staff_cursor_glyph(false)) << "off a staff";
+  app->stop_staff();
+  EXPECT_FALSE(staff.player);
+  EXPECT_FALSE(staff.playing);
+  app->tool_styles->staff_armed = sb::StaffArmed{};
+  pick(ToolType::Pen);
+  EXPECT_FALSE(app->staff_cursor_glyph(true)) << "another tool in hand";
+}
+
 // Every pick in the staff row is written to the settings, even one that leaves the armed state as
 // it was; "Custom…" starts from the time the row shows, the armed one while a bar is only in focus.
 TEST_F(AppBarStylesTest, TheStaffRowSavesEveryPickAndStartsCustomTimeFromTheShownTime) {

@@ -13,11 +13,14 @@
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/staff.hpp"
+#include "client/src/tools/tool_styles.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::app {
@@ -146,6 +149,46 @@ void PdfViewerApp::play_staff(std::string_view id) {
   if (!annotation_tools_ready(*this)) return;
   tools::staff::StaffContext c = staff_view(*this);
   tools::staff::play_staff(c, id);
+}
+
+std::string PdfViewerApp::place_staff(std::uint16_t page, std::optional<std::array<float, 2>> drag_end, float x,
+                                      float y, float page_width, float page_height) {
+  if (!annotation_tools_ready(*this)) return {};
+  tools::staff::StaffContext c = staff_view(*this);
+  return tools::staff::place_staff(c, page, drag_end, x, y, page_width, page_height);
+}
+
+void PdfViewerApp::focus_staff(std::string_view id) {
+  if (!annotation_tools_ready(*this)) return;
+  tools::staff::StaffContext c = staff_view(*this);
+  tools::staff::focus_staff(c, id);
+}
+
+void PdfViewerApp::write_staff(const shared::staff_bar::StaffBarData& bar) {
+  if (!annotation_tools_ready(*this)) return;
+  tools::staff::StaffContext c = staff_view(*this);
+  tools::staff::write_staff(c, bar);
+}
+
+void PdfViewerApp::stop_staff() {
+  if (board && board->tools) tools::staff::stop_staff(board->tools->instruments->staff);
+}
+
+void PdfViewerApp::cancel_staff_drag() {
+  if (board && board->tools) board->tools->instruments->staff.cancel_staff_drag();
+}
+
+std::optional<shared::staff_bar::StaffBarData> PdfViewerApp::staff_drag_result(float nx, float ny, float view_width,
+                                                                               float view_height, float zoom) const {
+  if (!annotation_tools_ready(*this)) return std::nullopt;
+  return tools::staff::staff_drag_result(staff_view(*this), nx, ny, view_width, view_height, zoom);
+}
+
+std::optional<std::string_view> PdfViewerApp::staff_cursor_glyph(bool over_staff) const {
+  if (!board || !board->tools || !chrome || !tool_styles) return std::nullopt;
+  const tools::staff::StaffState& staff = board->tools->instruments->staff;
+  return tools::staff::staff_cursor_glyph(tool_styles->staff_armed, chrome->current_tool == tools::ToolType::Staff,
+                                          over_staff || staff.note_entry);
 }
 
 }  // namespace client::app

@@ -544,6 +544,21 @@ class PdfViewerApp : public platform::shell::App {
   bool shift_staff_note(int delta);
   bool delete_staff_note();
   void play_staff(std::string_view id);
+  // A bar placed at (x, y) page points on page `page` (`page_width` × `page_height` points), drawn
+  // to `drag_end` by a drag, stored, focused and remembered as the last placed (its id); a bar
+  // focused and selected; a bar stored; the staff playback stopped; the drag and its preview
+  // dropped; the bar a drag would leave at the page fractions (nx, ny) of a page shown
+  // `view_width` × `view_height` at `zoom`; the music-font glyph at the pointer with the staff tool
+  // in hand, over a staff (as the caller says) or once a value was picked in the row.
+  std::string place_staff(std::uint16_t page, std::optional<std::array<float, 2>> drag_end, float x, float y,
+                          float page_width, float page_height);
+  void focus_staff(std::string_view id);
+  void write_staff(const shared::staff_bar::StaffBarData& bar);
+  void stop_staff();
+  void cancel_staff_drag();
+  std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
+                                                                   float view_height, float zoom) const;
+  std::optional<std::string_view> staff_cursor_glyph(bool over_staff) const;
 
   // The document's crop (app/documents_calls.cpp): the rectangle found automatically over the
   // pages' content; the crop dialog opened on the stored crop or that rectangle (a guest in a

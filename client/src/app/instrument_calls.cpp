@@ -126,6 +126,19 @@ class AppInstruments final : public ifr::Host {
     return app_.metric_ruler_playback_timeline();
   }
   bool delete_staff_note() const override { return app_.delete_staff_note(); }
+  std::string place_staff(std::uint16_t page, std::optional<std::array<float, 2>> drag_end, float x, float y,
+                          float page_width, float page_height) const override {
+    return app_.place_staff(page, drag_end, x, y, page_width, page_height);
+  }
+  void focus_staff(std::string_view id) const override { app_.focus_staff(id); }
+  void write_staff(const shared::staff_bar::StaffBarData& bar) const override { app_.write_staff(bar); }
+  void play_staff(std::string_view id) const override { app_.play_staff(id); }
+  std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
+                                                                   float view_height, float zoom) const override {
+    return app_.staff_drag_result(nx, ny, view_width, view_height, zoom);
+  }
+  void stop_staff() const override { app_.stop_staff(); }
+  void cancel_staff_drag() const override { app_.cancel_staff_drag(); }
   AuditionVerdicts& verdicts() const override { return audition_verdict::state(app_); }
   const ifr::audition_verdict::Deps& verdict_deps() const override { return audition_verdict::deps(app_); }
 

@@ -36,6 +36,9 @@ class MetronomeDriver;
 namespace shared::ruler_audio {
 struct AudioTimeline;
 }
+namespace shared::staff_bar {
+struct StaffBarData;
+}
 namespace client::board {
 struct BoardState;
 struct BoardTools;
@@ -162,9 +165,19 @@ class Host {
   virtual void toggle_metric_ruler_playback() const = 0;
   virtual void metric_ruler_audio_frame(ImGuiContext* gui) const = 0;
   virtual shared::ruler_audio::AudioTimeline metric_ruler_playback_timeline() const = 0;
-  // The staff tool's picked note removed (only its head when it is one of a chord's), the
-  // application's operation; true when a bar changed.
+  // The staff tool's operations, the application's own: the picked note removed (only its head
+  // when it is one of a chord's; true when a bar changed), a bar placed (its id), focused, stored
+  // and played, the bar a drag would leave, the staff playback stopped and the drag dropped.
   virtual bool delete_staff_note() const = 0;
+  virtual std::string place_staff(std::uint16_t page, std::optional<std::array<float, 2>> drag_end, float x, float y,
+                                  float page_width, float page_height) const = 0;
+  virtual void focus_staff(std::string_view id) const = 0;
+  virtual void write_staff(const shared::staff_bar::StaffBarData& bar) const = 0;
+  virtual void play_staff(std::string_view id) const = 0;
+  virtual std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
+                                                                           float view_height, float zoom) const = 0;
+  virtual void stop_staff() const = 0;
+  virtual void cancel_staff_drag() const = 0;
   // The verdicts on the passage's bars: their state in the dialogs' and what they read.
   virtual AuditionVerdicts& verdicts() const = 0;
   virtual const audition_verdict::Deps& verdict_deps() const = 0;

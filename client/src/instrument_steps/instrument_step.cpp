@@ -299,6 +299,15 @@ tools::staff::StaffContext staff_context(const Deps& d) {
   staff.close_undo_step = undo_step_closer(d);
   // A bar that starts playing quiets the tape, the score and passage, and a sounding chord.
   staff.silence_others = [d] { silence_players(d, true); };
+  // Placing, focusing, writing and playing a bar and the drag's result are the application's.
+  staff.place = [d](std::uint16_t page, std::optional<shared::staff_bar::Vec2> end, float x, float y, float w,
+                    float h) { return d->place_staff(page, end, x, y, w, h); };
+  staff.focus = [d](std::string_view id) { d->focus_staff(id); };
+  staff.write = [d](const shared::staff_bar::StaffBarData& bar) { d->write_staff(bar); };
+  staff.play = [d](std::string_view id) { d->play_staff(id); };
+  staff.drag_result = [d](float nx, float ny, float w, float h, float zoom) {
+    return d->staff_drag_result(nx, ny, w, h, zoom);
+  };
   staff.save_settings = [d](const shared::staff_bar::StaffArmed& armed) {
     d->tool_styles()->staff_armed = armed;
     d->history()->config.last_staff_armed = armed;
@@ -608,9 +617,8 @@ bool window_takes_escape(const Deps& d) {
 void put_staff_down(const Deps& d) {
   // The bar in focus, the picked note, the bar placed last and a drag under way all go; a bar
   // that plays goes on playing.
-  tools::staff::StaffState& staff = d->board()->tools->instruments->staff;
-  staff.put_down();
-  staff.cancel_staff_drag();
+  d->board()->tools->instruments->staff.put_down();
+  d->cancel_staff_drag();
 }
 
 void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const canvas::paint::PagePlacement& p) {

@@ -49,11 +49,11 @@ void sync_ruler_playback(const Deps& d) {
 
 namespace {
 
-bool advance_staff_player(tools::staff::StaffState& staff) {
+bool advance_staff_player(const Deps& d, tools::staff::StaffState& staff) {
   if (!staff.player) return false;
   staff.player->advance_synthetic();
   if (!staff.player->is_finished()) return true;
-  tools::staff::stop_staff(staff);
+  d->stop_staff();
   return false;
 }
 
@@ -71,7 +71,7 @@ bool advance_chord_player(InstrumentTools& it) {
 InstrumentPlayers advance_instrument_players(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   InstrumentPlayers p;
-  p.staff_playing = advance_staff_player(it.staff);
+  p.staff_playing = advance_staff_player(d, it.staff);
   const bool was_sounding = it.chords.player != nullptr;
   p.chord_sounding = advance_chord_player(it);
   p.chord_ended = was_sounding && !p.chord_sounding;
@@ -94,7 +94,7 @@ void silence_players(const Deps& d, bool keep_staff) {
   d->pause_score_playback();
   it.chords.player.reset();
   it.chords.sounding.reset();
-  if (!keep_staff) tools::staff::stop_staff(it.staff);
+  if (!keep_staff) d->stop_staff();
 }
 
 void stop_tool_players(const Deps& d) {
@@ -102,7 +102,7 @@ void stop_tool_players(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   it.chords.player.reset();
   it.chords.sounding.reset();
-  tools::staff::stop_staff(it.staff);
+  d->stop_staff();
 }
 
 namespace {
