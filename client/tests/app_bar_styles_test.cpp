@@ -85,7 +85,13 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
     drag_in_frames(h, *app, at, {at.x + 120, at.y}, 10);
     if (instrument_testing::stored_count(*app, instrument_testing::Stored::MetricRulers) != 1u) return false;
     h.run_frames_until_idle(*app, 4);
-    return client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app));
+    return toggle_clicks();
+  }
+
+  // The click track started or stopped through the application's member; whether it runs after.
+  bool toggle_clicks() {
+    app->toggle_metric_ruler_playback();
+    return app->board->tools->instruments->ruler_playback.running();
   }
 
   // Clicks the options bar's control drawn last (or first) under `label`; false when none was
@@ -275,6 +281,140 @@ TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   EXPECT_TRUE(has(given, "5/4 \u23f7", false));
   EXPECT_TRUE(has(given, "swatchc42828", true)) << "the bar's own colour";
   EXPECT_TRUE(has(given, "\u25b6 Play", false));
+}
+
+// The staff bars' operations on the application object, as the staff row and the Delete key reach
+// them: a time signature that is not valid is refused and leaves the armed note and the bar as
+// they were, none clears the bar's; a selected bar takes the time even when another is focused;
+// the picked note moves within its bar only; deleting a picked head of a chord leaves the other.
+TEST_F(AppBarStylesTest, TheStaffBarsOperationsAreTheApplicationsOwn) {
+  namespace sb = shared::staff_bar;
+  namespace se = sb::staff_edit;
+  namespace ts = tools::staff;
+  sb::StaffBarData bar = users_staff_bar();
+  bar.time = sb::TimeSig{3, 4};
+  ASSERT_TRUE(record_testing::write_staff_bar(*app, bar));
+  sb::StaffBarData focused = users_staff_bar();
+  focused.id = "staff-2";
+  focused.pos = {0.3f, 0.2f};
+  ASSERT_TRUE(record_testing::write_staff_bar(*app, focused));
+  pick(ToolType::Staff);
+  ts::StaffState& staff = app->board->tools->instruments->staff;
+  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::StaffBar, "staff-1"});
+  staff.focused = "staff-2";
+  ASSERT_TRUE(app->stored_staff("staff-1"));
+  EXPECT_FALSE(app->stored_staff("staff-gone"));
+
+  const auto armed_time = app->tool_styles->staff_armed.time;
+  EXPECT_FALSE(app->set_staff_time(sb::TimeSig{5, 6})) << "6 is no denominator";
+  EXPECT_EQ(app->tool_styles->staff_armed.time, armed_time);
+  EXPECT_EQ(app->stored_staff("staff-1")->time, (sb::TimeSig{3, 4}));
+  EXPECT_TRUE(app->set_staff_time(sb::TimeSig{6, 8}));
+  EXPECT_EQ(app->stored_staff("staff-1")->time, (sb::TimeSig{6, 8})) << "the selected bar, not the focused one";
+  EXPECT_FALSE(app->stored_staff("staff-2")->time.has_value());
+  EXPECT_EQ(app->tool_styles->staff_armed.time, (sb::TimeSig{6, 8})) << "armed too";
+  EXPECT_TRUE(app->set_staff_time(std::nullopt));
+  EXPECT_FALSE(app->stored_staff("staff-1")->time.has_value()) << "none clears the bar's time";
+
+  // Three events: a two-head chord, a one-head note, a rest.
+  const sb::StaffEvent chord{shared::metronome::NoteValue::Quarter, false, {sb::StaffHead{0}, sb::StaffHead{2}}};
+  const sb::StaffEvent note{shared::metronome::NoteValue::Quarter, false, {sb::StaffHead{4}}};
+  const sb::StaffEvent rest{shared::metronome::NoteValue::Quarter, false, {}};
+  ASSERT_TRUE(app->update_staff("staff-1", se::InsertEvent{chord, 0}));
+  ASSERT_TRUE(app->update_staff("staff-1", se::InsertEvent{note, 1}));
+  ASSERT_TRUE(app->update_staff("staff-1", se::InsertEvent{rest, 2}));
+  EXPECT_FALSE(app->update_staff("staff-gone", se::InsertEvent{rest, 0})) << "no bar, no edit";
+
+  struct Shift {
+    std::size_t from;
+    int delta;
+    bool moved;
+  };
+  for (const Shift& c : {Shift{0, -1, false}, Shift{2, +1, false}, Shift{1, +1, true}, Shift{2, -1, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.from << " by " << c.delta);
+    staff.pick = ts::StaffPick{"staff-1", c.from, 0, ts::PickKind::Event};
+    const auto before = app->stored_staff("staff-1")->events;
+    EXPECT_EQ(app->shift_staff_note(c.delta), c.moved);
+    const auto after = app->stored_staff("staff-1")->events;
+    if (c.moved) {
+      const auto to = static_cast<std::size_t>(static_cast<long>(c.from) + c.delta);
+      EXPECT_EQ(after[to], before[c.from]);
+      EXPECT_EQ(staff.pick->event, to) << "the pick follows the note";
+    } else {
+      EXPECT_EQ(after, before);
+    }
+  }
+  // Back in order: chord, note, rest.
+  ASSERT_EQ(app->stored_staff("staff-1")->events, (std::vector<sb::StaffEvent>{chord, note, rest}));
+
+  staff.pick = ts::StaffPick{"staff-1", 0, 1, ts::PickKind::Head};
+  ASSERT_TRUE(app->staff_note());
+  EXPECT_EQ(app->staff_note()->first.head, 1u);
+  EXPECT_TRUE(app->delete_staff_note());
+  EXPECT_EQ(app->stored_staff("staff-1")->events.front().heads, (std::vector<sb::StaffHead>{sb::StaffHead{0}}))
+      << "only the picked head of the chord went";
+  EXPECT_FALSE(app->staff_note()) << "the pick is dropped";
+  staff.pick = ts::StaffPick{"staff-1", 0, 0, ts::PickKind::Head};
+  EXPECT_TRUE(app->delete_staff_note());
+  EXPECT_EQ(app->stored_staff("staff-1")->events, (std::vector<sb::StaffEvent>{note, rest}))
+      << "the head of a one-head event takes the event with it";
+  EXPECT_FALSE(app->delete_staff_note()) << "nothing picked";
+  instrument_testing::clear_selection(*app);
+}
+
+// Placing, focusing and writing a bar, a drag's result, the pointer's glyph and the stop on the
+// application object: a click's bar is stored, focused, selected and remembered as the last
+// placed; a moved bar's result follows the pointer; the glyph of an armed dotted quarter rest is
+// U+E4E5 and shows only with the staff tool over a staff.
+TEST_F(AppBarStylesTest, TheStaffToolsPlacingDragAndGlyphAreTheApplicationsOwn) {
+  namespace sb = shared::staff_bar;
+  namespace ts = tools::staff;
+  app->history->config.username = "ann";
+  pick(ToolType::Staff);
+  ts::StaffState& staff = app->board->tools->instruments->staff;
+  const std::string id = app->place_staff(0, std::nullopt, 100.0f, 200.0f, 600.0f, 800.0f);
+  EXPECT_EQ(id.rfind("staff-", 0), 0u) << id;
+  ASSERT_TRUE(app->stored_staff(id));
+  EXPECT_EQ(staff.focused, id);
+  EXPECT_EQ(staff.last_placed, id);
+  ASSERT_TRUE(instrument_testing::selection(*app));
+  EXPECT_EQ(instrument_testing::selection(*app)->id, id) << "the new bar is selected";
+
+  sb::StaffBarData bar = *app->stored_staff(id);
+  bar.clef = sb::Clef::Bass;
+  app->write_staff(bar);
+  EXPECT_EQ(app->stored_staff(id)->clef, sb::Clef::Bass);
+  sb::StaffBarData other = users_staff_bar();
+  other.id = "staff-other";
+  app->write_staff(other);
+  staff.pick = ts::StaffPick{id, 0, 0, ts::PickKind::Event};
+  app->focus_staff("staff-other");
+  EXPECT_EQ(staff.focused, "staff-other");
+  EXPECT_EQ(instrument_testing::selection(*app)->id, "staff-other");
+  EXPECT_FALSE(staff.pick) << "another bar in focus drops the pick";
+
+  EXPECT_FALSE(app->staff_drag_result(0.5f, 0.5f, 600.0f, 800.0f, 1.0f)) << "no drag";
+  staff.drag = ts::StaffDrag{id, bar, ts::StaffDragKind::Move, {bar.pos[0] * 600.0f, bar.pos[1] * 800.0f}, 0};
+  const auto moved = app->staff_drag_result(bar.pos[0] + 0.1f, bar.pos[1], 600.0f, 800.0f, 1.0f);
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->pos[0], bar.pos[0] + 0.1f, 1e-4f);
+  EXPECT_NEAR(moved->pos[1], bar.pos[1], 1e-4f);
+  staff.preview = moved;
+  app->cancel_staff_drag();
+  EXPECT_FALSE(staff.drag);
+  EXPECT_FALSE(staff.preview);
+
+  app->tool_styles->staff_armed.value = shared::metronome::NoteValue::Quarter;
+  app->tool_styles->staff_armed.dotted = true;
+  app->tool_styles->staff_armed.rest = true;
+  EXPECT_EQ(app->staff_cursor_glyph(true), std::optional<std::string_view>("\uE4E5")) << "the dot is not shown";
+  EXPECT_FALSE(app->staff_cursor_glyph(false)) << "off a staff";
+  app->stop_staff();
+  EXPECT_FALSE(staff.player);
+  EXPECT_FALSE(staff.playing);
+  app->tool_styles->staff_armed = sb::StaffArmed{};
+  pick(ToolType::Pen);
+  EXPECT_FALSE(app->staff_cursor_glyph(true)) << "another tool in hand";
 }
 
 // Every pick in the staff row is written to the settings, even one that leaves the armed state as
@@ -796,7 +936,7 @@ TEST_F(AppBarStylesTest, ThePlayingRulerAsksForItsNextFrame) {
       EXPECT_LE(*r.repaint_after, std::chrono::milliseconds(16)) << "frame " << i;
     }
   }
-  EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
+  EXPECT_FALSE(toggle_clicks()) << "stopped";
 }
 
 // A screen that takes the window (a picture being converted) hides the board, but the ruler's
@@ -842,9 +982,9 @@ TEST_F(AppBarStylesTest, ThePlayingRulerShowsItsPlayheadAndItsEditorStandsWhereI
     return false;
   };
   EXPECT_FALSE(playhead_drawn()) << "no clicks, no playhead";
-  ASSERT_TRUE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app)));
+  ASSERT_TRUE(toggle_clicks());
   EXPECT_TRUE(playhead_drawn());
-  EXPECT_FALSE(client::instrument_steps::toggle_ruler_playback(client::app::instrument_calls::deps(*app))) << "stopped";
+  EXPECT_FALSE(toggle_clicks()) << "stopped";
   EXPECT_FALSE(playhead_drawn());
 }
 
@@ -953,20 +1093,88 @@ TEST_F(AppBarStylesTest, ARulerOnlyTheDocumentHoldsPlaysEditsAndRestyles) {
       ra::apply_rail_mix(ra::calculate_custom_audio_timeline(ruler.config, rhythm, c.armed.tempo), c.armed.mix);
   const ra::AudioTimeline armed = ra::apply_rail_mix(ra::calculate_audio_timeline(c.armed.config, c.armed.tempo), c.armed.mix);
   ASSERT_NE(own, armed);
-  EXPECT_EQ(notation_tools::metric_ruler_playback_timeline(c), own) << "the click track plays the ruler's own rhythm";
+  EXPECT_EQ(app->metric_ruler_playback_timeline(), own) << "the click track plays the ruler's own rhythm";
 
   EXPECT_TRUE(drawn("Done")) << "the rhythm editor stands beside the selected ruler";
-  ASSERT_TRUE(notation_tools::edit_metric_ruler_rhythm(c, mr::Rail::Top, notation_tools::rhythm_edit::Place{mr::RhythmNote{}}));
+  ASSERT_TRUE(app->edit_metric_ruler_rhythm(mr::Rail::Top, notation_tools::rhythm_edit::Place{mr::RhythmNote{}}));
   const auto edited = it::stored_rhythm(*app, ruler.id);
   ASSERT_TRUE(edited);
   EXPECT_EQ(edited->notes.size(), 3u) << "the edit joins the ruler's own rhythm";
 
-  c.armed.color = {0x1c, 0x42, 0x96, 255};
-  ASSERT_TRUE(notation_tools::apply_metric_ruler_arming(c));
+  const std::array<std::uint8_t, 4> blue{0x1c, 0x42, 0x96, 255};
+  app->tool_styles->metric_ruler_color = blue;
+  ASSERT_TRUE(app->apply_metric_ruler_arming());
   const auto rulers = it::stored_rulers(*app);
   ASSERT_EQ(rulers.size(), 1u);
-  EXPECT_EQ(rulers.at(ruler.id).color, c.armed.color) << "the armed look restyles the ruler";
+  EXPECT_EQ(rulers.at(ruler.id).color, blue) << "the armed look restyles the ruler";
   EXPECT_EQ(rulers.at(ruler.id).start, ruler.start) << "where it lies stays";
+}
+
+// The ruler's operations on the application object, as the page tool, the options row and the
+// rhythm editor reach them: a click places a ruler 0.2 of the page wide (stopping at the right
+// edge), with an empty rhythm and no polyrhythm while the custom switch is on; the editor closed
+// for it stays closed until the arming is applied with the switch on; edits that do not fit are
+// refused; the switch turned off takes the rhythm away; the click track plays the target ruler.
+TEST_F(AppBarStylesTest, TheRulersOperationsAreTheApplicationsOwn) {
+  namespace it = instrument_testing;
+  namespace re = notation_tools::rhythm_edit;
+  namespace mr = shared::metric_ruler;
+  namespace ra = shared::ruler_audio;
+  pick(ToolType::MetricRuler);
+  app->board->tools->instruments->ruler_arming.custom = true;
+  app->tool_styles->metric_ruler_config.polyrhythm = mr::PolyrhythmRatio{3, 2};
+  app->place_metric_ruler(0, std::nullopt, {0.9f, 0.4f}, 600.0f);
+  const auto rulers = it::stored_rulers(*app);
+  ASSERT_EQ(rulers.size(), 1u);
+  const mr::MetricRulerData placed = rulers.begin()->second;
+  EXPECT_EQ(placed.start, (mr::RulerPoint{0.9f, 0.4f}));
+  EXPECT_EQ(placed.end, (mr::RulerPoint{1.0f, 0.4f})) << "0.2 wide, stopped at the edge";
+  EXPECT_FALSE(placed.config.polyrhythm.has_value()) << "a custom rhythm has no polyrhythm";
+  ASSERT_TRUE(it::stored_rhythm(*app, placed.id));
+  EXPECT_TRUE(it::stored_rhythm(*app, placed.id)->notes.empty());
+
+  const auto target = app->metric_ruler_rhythm_editor_target();
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->first, placed.id) << "the ruler placed last is the editor's";
+  ASSERT_TRUE(app->metric_ruler_rhythm_target_config());
+  EXPECT_EQ(std::get<2>(*app->metric_ruler_rhythm_target_config()), placed.config);
+  app->close_metric_ruler_rhythm_editor();
+  EXPECT_FALSE(app->metric_ruler_rhythm_editor_target()) << "closed for this ruler";
+  EXPECT_TRUE(app->metric_ruler_rhythm_target()) << "the ruler still has its rhythm";
+  EXPECT_TRUE(app->apply_metric_ruler_arming());
+  EXPECT_TRUE(app->metric_ruler_rhythm_editor_target()) << "the arming with the switch on opens it again";
+
+  struct Edit {
+    const char* what;
+    notation_tools::RhythmEdit edit;
+    bool changed;
+    std::size_t notes;
+  };
+  const Edit edits[] = {
+      {"removing from an empty rail", re::RemoveLast{}, false, 0},
+      {"a quarter note", re::Place{mr::RhythmNote{}}, true, 1},
+      {"another", re::Place{mr::RhythmNote{}}, true, 2},
+      {"the last one removed", re::RemoveLast{}, true, 1},
+      {"the rail cleared", re::Clear{}, true, 0},
+      {"clearing an empty rail", re::Clear{}, false, 0},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    EXPECT_EQ(app->edit_metric_ruler_rhythm(mr::Rail::Top, e.edit), e.changed);
+    ASSERT_TRUE(it::stored_rhythm(*app, placed.id));
+    EXPECT_EQ(it::stored_rhythm(*app, placed.id)->notes.size(), e.notes);
+  }
+
+  app->board->tools->instruments->ruler_arming.custom = false;
+  EXPECT_TRUE(app->apply_metric_ruler_arming());
+  EXPECT_FALSE(it::stored_rhythm(*app, placed.id)) << "the switch off takes the rhythm away";
+  EXPECT_FALSE(app->metric_ruler_rhythm_target());
+  const auto plain = app->board->tools->instruments->ruler_arming;
+  EXPECT_EQ(app->metric_ruler_playback_timeline(),
+            ra::apply_rail_mix(ra::calculate_audio_timeline(it::stored_rulers(*app).at(placed.id).config, plain.tempo),
+                               plain.mix))
+      << "the target ruler's beat grid";
+  app->tool_styles->metric_ruler_config.polyrhythm.reset();
 }
 
 }  // namespace

@@ -539,12 +539,11 @@ TEST_F(AppInstrumentLayersTest, APeersFlashAsksForTheNextFrameFromTheFrameThatSe
 
 // The ruler's armed settings, applied by the options row on each change, are written at once.
 TEST_F(AppInstrumentLayersTest, TheRulersArmingIsSavedAtOnce) {
-  notation_tools::RulerContext c = instrument_steps::ruler_context(instrument_calls::deps(*app));
-  c.armed.size = 20.0f;
+  app->tool_styles->metric_ruler_size = 20.0f;
   int asked = 0;
   {
     history::SaveHold hold(*app->history, [&asked] { ++asked; });
-    (void)notation_tools::apply_metric_ruler_arming(c);
+    (void)app->apply_metric_ruler_arming();
   }
   EXPECT_EQ(asked, 1);
   history::write_held(*app->history);

@@ -21,6 +21,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
@@ -668,6 +669,15 @@ TEST_F(AppDocumentsTest, TheCropDialogStandsStillFromFrameToFrame) {
   h.run_frames_until_idle(*app, 4);
 }
 
+// Every page given the same content rectangle as if the page loader had found it; what it had
+// found is handed back, to be put back.
+std::vector<std::optional<geometry::NormRect>> give_every_page_content(PdfViewerApp& app, geometry::NormRect content) {
+  auto& bounds = app.board->pages.content_bounds;
+  auto kept = bounds;
+  bounds.assign(app.board->pages.sizes.size(), content);
+  return kept;
+}
+
 // Ctrl+Shift+M opens the crop dialog on the detected content (corners in order, within the page,
 // unturned) while no crop or the full page unturned is stored, and on the stored crop otherwise.
 TEST_F(AppDocumentsTest, TheCropDialogStartsOnTheDetectedContentOrTheStoredCrop) {
@@ -675,9 +685,7 @@ TEST_F(AppDocumentsTest, TheCropDialogStartsOnTheDetectedContentOrTheStoredCrop)
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   // The content the page loader found: the same margins on every page.
-  auto& bounds = app->board->pages.content_bounds;
-  const auto kept_bounds = bounds;
-  bounds.assign(app->board->pages.sizes.size(), geometry::NormRect{0.1f, 0.05f, 0.8f, 0.9f});
+  const auto kept_bounds = give_every_page_content(*app, geometry::NormRect{0.1f, 0.05f, 0.8f, 0.9f});
   const auto opened = [&] {
     app->modals->crop_modal.reset();
     h.tap_key(sh::Key::M, ctrl(true));
@@ -705,7 +713,54 @@ TEST_F(AppDocumentsTest, TheCropDialogStartsOnTheDetectedContentOrTheStoredCrop)
   EXPECT_EQ(again.crop, stored);
   EXPECT_EQ(again.detected, detected);
   sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{});
-  bounds = kept_bounds;
+  app->board->pages.content_bounds = kept_bounds;
+  h.run_frames_until_idle(*app, 4);
+}
+
+// The crop on the application object: the dialog opened through it starts on the rectangle
+// found over the loader's content (its corners put in order); a crop applied is stored sanitised
+// as one undo step, the same crop again writes nothing, and undo gives the crop before it back.
+TEST_F(AppDocumentsTest, TheApplicationsCropOpensOnTheDetectedRectangleAndAppliesEachChangeOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const auto kept_bounds = give_every_page_content(*app, geometry::NormRect{0.8f, 0.9f, 0.1f, 0.05f});
+  const geometry::NormRect detected = app->detected_crop_rect();
+  EXPECT_EQ(detected, document_actions::detected_crop_rect(app->board->pages.content_bounds, app->board->pages.sizes));
+  app->modals->crop_modal.reset();
+  app->open_crop_modal();
+  ASSERT_TRUE(app->modals->crop_modal.has_value());
+  EXPECT_EQ(app->modals->crop_modal->detected, detected);
+  const geometry::NormRect start = app->modals->crop_modal->crop.rect();
+  EXPECT_LE(start.left, start.right);
+  EXPECT_LE(start.top, start.bottom);
+  app->modals->crop_modal.reset();
+
+  struct Case {
+    const char* what;
+    geometry::DocumentCrop asked;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"a crop turned a quarter", {0.1f, 0.1f, 0.9f, 0.9f, 90}, true},
+      {"the same crop again", {0.1f, 0.1f, 0.9f, 0.9f, 90}, false},
+      {"narrower than a fifth of the page", {0.5f, 0.1f, 0.55f, 0.9f, 0}, true},
+  };
+  geometry::DocumentCrop before = document_actions::stored_crop_or_full(*app->annotations->doc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const geometry::DocumentCrop was = document_actions::stored_crop_or_full(*app->annotations->doc);
+    EXPECT_EQ(app->apply_document_crop(c.asked), c.changes);
+    const geometry::DocumentCrop now = document_actions::stored_crop_or_full(*app->annotations->doc);
+    EXPECT_EQ(now, c.changes ? c.asked.sanitized() : was);
+    EXPECT_GE(now.right - now.left, 0.2f - 1e-6f);
+    if (c.changes) before = was;
+  }
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_EQ(document_actions::stored_crop_or_full(*app->annotations->doc), before) << "one undo step";
+
+  sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{});
+  app->board->pages.content_bounds = kept_bounds;
   h.run_frames_until_idle(*app, 4);
 }
 

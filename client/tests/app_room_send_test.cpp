@@ -60,7 +60,7 @@ TEST_F(AppDocumentsTest, TheHostsCropReachesThePeerInTheFrameThatAppliedIt) {
   const geometry::DocumentCrop crop{0.1f, 0.1f, 0.8f, 0.9f, 90};
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0);
-  ASSERT_TRUE(app::documents::apply_crop(*app, crop));
+  ASSERT_TRUE(app->apply_document_crop(crop));
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 1);
   EXPECT_EQ(document_actions::stored_crop_or_full(room.peer), crop);

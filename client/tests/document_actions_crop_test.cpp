@@ -102,7 +102,7 @@ TEST(DocumentCropApply, NarrowCropsAreWidenedAndGuestsAreRefused) {
   EXPECT_FALSE(apply_document_crop(guest, DocumentCrop{0.1f, 0.1f, 0.9f, 0.9f, 0}));
   EXPECT_TRUE(room.frame().empty());
   std::vector<client::geometry::PageSize> sizes(2);
-  EXPECT_FALSE(open_crop_modal(guest, 0, {}, sizes));
+  EXPECT_FALSE(open_crop_modal(guest, 0, sizes.size(), client::geometry::NormRect{}));
   EXPECT_EQ(guest.toast->text, "Only the room host can crop and rotate document margins.");
 
   DocumentSession dash;
@@ -114,19 +114,20 @@ TEST(DocumentCropDialog, StartsOnTheStoredCropOrTheDetectedRectangle) {
   DocumentWorld w;
   std::vector<client::geometry::PageSize> sizes(3, client::geometry::PageSize{612, 792});
   std::vector<std::optional<client::geometry::NormRect>> bounds(3, client::geometry::NormRect{0.1f, 0.1f, 0.9f, 0.8f});
-  auto d = open_crop_modal(s, 7, bounds, sizes);
+  const client::geometry::NormRect detected = detected_crop_rect(bounds, sizes);
+  auto d = open_crop_modal(s, 7, sizes.size(), detected);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->page, 2u);
   EXPECT_EQ(d->rect, d->detected);
   EXPECT_EQ(d->rotation, 0);
   // The full page unturned counts as no crop.
   client::sidecar::write_document_crop(*s.doc, DocumentCrop{});
-  EXPECT_EQ(open_crop_modal(s, 0, bounds, sizes)->rect, d->detected);
+  EXPECT_EQ(open_crop_modal(s, 0, sizes.size(), detected)->rect, d->detected);
   ASSERT_TRUE(apply_document_crop(s, DocumentCrop{0.2f, 0.2f, 0.7f, 0.7f, 270}));
-  auto again = open_crop_modal(s, 0, bounds, sizes);
+  auto again = open_crop_modal(s, 0, sizes.size(), detected);
   EXPECT_EQ(again->rect, (client::geometry::NormRect{0.2f, 0.2f, 0.7f, 0.7f}));
   EXPECT_EQ(again->rotation, 270);
-  EXPECT_FALSE(open_crop_modal(s, 0, bounds, {}));
+  EXPECT_FALSE(open_crop_modal(s, 0, 0, detected)) << "no pages";
 }
 
 TEST(DocumentUndo, AGuestsUndoKeepsTheCropAndUndoesTheRest) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,8 +25,10 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/notation_tools/rhythm_edits.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
+#include "shared/src/staff_bar/staff_edit.hpp"
 
 namespace shared::notation_stamp {
 enum class NotationSymbol;
@@ -34,6 +37,16 @@ namespace platform::crdt {
 class Doc;
 class UndoManager;
 }  // namespace platform::crdt
+namespace shared::ruler_audio {
+struct AudioTimeline;
+}
+namespace shared::document_geometry {
+struct NormRect;
+struct DocumentCrop;
+}  // namespace shared::document_geometry
+namespace client::tools::staff {
+struct StaffPick;
+}
 namespace client::tools {
 struct SelectedItem;
 struct ToolStyles;
@@ -556,6 +569,69 @@ class PdfViewerApp : public platform::shell::App {
   bool apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
   bool apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
   bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
+
+  // The metric ruler (app/annotation_tool_calls.cpp). A ruler placed on page `page` from `start`
+  // (page fractions) to `end` (a click: none) on a page `page_width` points wide at zoom 1, in the
+  // armed settings, which then targets it; a ruler written with what becomes of its rhythm and
+  // beams; the armed settings sanitised, saved and given to the target ruler (true when one was
+  // rewritten). The target ruler is the selected ruler, else the one placed last.
+  void place_metric_ruler(std::uint16_t page, std::optional<std::array<float, 2>> end, std::array<float, 2> start,
+                          float page_width);
+  void write_metric_ruler_with_rhythm(shared::metric_ruler::MetricRulerData ruler, notation_tools::RhythmUpdate update);
+  bool apply_metric_ruler_arming();
+  // The rhythm editor's side: the target ruler's id and rhythm (none without a rhythm), the same
+  // unless the user closed the editor for it, the same with the ruler's configuration; the editor
+  // closed for the target; an edit of rail `rail` written as one undo step (true when it changed).
+  std::optional<std::pair<std::string, shared::metric_ruler::CustomRhythm>> metric_ruler_rhythm_target() const;
+  std::optional<std::pair<std::string, shared::metric_ruler::CustomRhythm>> metric_ruler_rhythm_editor_target() const;
+  std::optional<std::tuple<std::string, shared::metric_ruler::CustomRhythm, shared::metric_ruler::MetricRulerConfig>>
+  metric_ruler_rhythm_target_config() const;
+  void close_metric_ruler_rhythm_editor();
+  bool edit_metric_ruler_rhythm(shared::metric_ruler::Rail rail, const notation_tools::RhythmEdit& edit);
+  // The ruler's click track: once a frame, kept in step while a document with pages is open and
+  // the ruler tool is in hand or a ruler selected (a repaint asked within 16 ms with a GUI
+  // context), else stopped; a fresh timeline and the tempo handed to it; started (the metronome
+  // giving way) or stopped; the timeline of the target ruler, else of the armed settings.
+  void metric_ruler_audio_frame(ImGuiContext* gui);
+  void sync_metric_ruler_playback();
+  void toggle_metric_ruler_playback();
+  shared::ruler_audio::AudioTimeline metric_ruler_playback_timeline() const;
+
+  // The staff tool's bars (app/annotation_tool_calls.cpp): bar `id` as stored (none when it is
+  // gone); an edit applied to it and stored (true when it applied); the time signature armed and
+  // set on the selected, else the focused, bar (false for one that is not valid); the picked note
+  // with its bar; the picked note moved `delta` places in its bar, or removed (only its head when
+  // it is one of a chord's); bar `id` played, or stopped when it plays.
+  std::optional<shared::staff_bar::StaffBarData> stored_staff(std::string_view id) const;
+  bool update_staff(std::string_view id, const shared::staff_bar::StaffEdit& edit);
+  bool set_staff_time(std::optional<shared::staff_bar::TimeSig> time);
+  std::optional<std::pair<tools::staff::StaffPick, shared::staff_bar::StaffBarData>> staff_note() const;
+  bool shift_staff_note(int delta);
+  bool delete_staff_note();
+  void play_staff(std::string_view id);
+  // A bar placed at (x, y) page points on page `page` (`page_width` × `page_height` points), drawn
+  // to `drag_end` by a drag, stored, focused and remembered as the last placed (its id); a bar
+  // focused and selected; a bar stored; the staff playback stopped; the drag and its preview
+  // dropped; the bar a drag would leave at the page fractions (nx, ny) of a page shown
+  // `view_width` × `view_height` at `zoom`; the music-font glyph at the pointer with the staff tool
+  // in hand, over a staff (as the caller says) or once a value was picked in the row.
+  std::string place_staff(std::uint16_t page, std::optional<std::array<float, 2>> drag_end, float x, float y,
+                          float page_width, float page_height);
+  void focus_staff(std::string_view id);
+  void write_staff(const shared::staff_bar::StaffBarData& bar);
+  void stop_staff();
+  void cancel_staff_drag();
+  std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
+                                                                   float view_height, float zoom) const;
+  std::optional<std::string_view> staff_cursor_glyph(bool over_staff) const;
+
+  // The document's crop (app/documents_calls.cpp): the rectangle found automatically over the
+  // pages' content; the crop dialog opened on the stored crop or that rectangle (a guest in a
+  // room is told only the host crops); a crop applied as an undo step of its own, true when the
+  // stored crop changed.
+  shared::document_geometry::NormRect detected_crop_rect() const;
+  void open_crop_modal();
+  bool apply_document_crop(const shared::document_geometry::DocumentCrop& crop);
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

@@ -238,7 +238,7 @@ class AppBars final : public ::client::bars::Host {
     return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
   }
   instrument_tools::StampTarget stamp_target() const override { return instrument_steps::stamp_target(tools_); }
-  notation_tools::RulerContext ruler_context() const override { return instrument_steps::ruler_context(tools_); }
+  bool apply_metric_ruler_arming() const override { return app_.apply_metric_ruler_arming(); }
   notation_tools::TapeContext tape_context() const override { return instrument_steps::tape_context(tools_); }
   std::optional<shared::masking_tape::MaskingTapeData> masking_tape(std::string_view id) const override {
     return app_.masking_tape(id);
@@ -249,9 +249,24 @@ class AppBars final : public ::client::bars::Host {
   bool mask_all_masks() const override { return app_.mask_all_masks(); }
   bool peek_all_masks(bool instant) const override { return app_.peek_all_masks(instant); }
   tools::staff::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }
+  std::optional<shared::staff_bar::StaffBarData> stored_staff(std::string_view id) const override {
+    return app_.stored_staff(id);
+  }
+  bool update_staff(std::string_view id, const shared::staff_bar::StaffEdit& edit) const override {
+    return app_.update_staff(id, edit);
+  }
+  bool set_staff_time(std::optional<shared::staff_bar::TimeSig> time) const override {
+    return app_.set_staff_time(time);
+  }
+  std::optional<std::pair<tools::staff::StaffPick, shared::staff_bar::StaffBarData>> staff_note() const override {
+    return app_.staff_note();
+  }
+  bool shift_staff_note(int delta) const override { return app_.shift_staff_note(delta); }
+  bool delete_staff_note() const override { return app_.delete_staff_note(); }
+  void play_staff(std::string_view id) const override { app_.play_staff(id); }
   notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
-  bool toggle_ruler_playback() const override { return instrument_steps::toggle_ruler_playback(tools_); }
-  void sync_ruler_playback() const override { instrument_steps::sync_ruler_playback(tools_); }
+  void toggle_metric_ruler_playback() const override { app_.toggle_metric_ruler_playback(); }
+  void sync_metric_ruler_playback() const override { app_.sync_metric_ruler_playback(); }
   bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }
   bool play_chord_stamp(std::string_view id) const override { return instrument_steps::play_chord_stamp(tools_, id); }
   void adopt_keyboard_arming() const override { instrument_steps::adopt_keyboard_arming(tools_); }

@@ -22,6 +22,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/modals/modals_state.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 
 namespace client::app {
@@ -118,13 +119,6 @@ void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) 
   docs::answer_export(*app.documents, deps(app), include_masking_tape, qr_codes);
 }
 
-
-std::optional<da::CropDialog> open_crop(PdfViewerApp& app) { return docs::open_crop(*app.documents, deps(app)); }
-
-bool apply_crop(PdfViewerApp& app, const geometry::DocumentCrop& crop) {
-  return docs::apply_crop(*app.documents, deps(app), crop);
-}
-
 void with_session(PdfViewerApp& app, const docs::SessionCall& command) {
   docs::with_session(*app.documents, deps(app), command);
 }
@@ -149,6 +143,24 @@ base::Result<void> PdfViewerApp::open_file_path(const std::filesystem::path& pat
 void PdfViewerApp::return_to_dashboard() { documents::close(*this); }
 
 bool PdfViewerApp::may_close() { return documents::may_quit(*this); }
+
+geometry::NormRect PdfViewerApp::detected_crop_rect() const {
+  if (!board) return geometry::NormRect{};
+  return ::client::documents::detected_crop_rect(board->pages);
+}
+
+void PdfViewerApp::open_crop_modal() {
+  const auto dialog = ::client::documents::open_crop(*documents, documents::deps(*this), detected_crop_rect());
+  if (!dialog) return;
+  const geometry::NormRect& r = dialog->rect;
+  modals->crop_modal =
+      ui::crop_modal::CropModalState{dialog->detected, static_cast<std::uint32_t>(dialog->page),
+                                     geometry::DocumentCrop{r.left, r.top, r.right, r.bottom, dialog->rotation}};
+}
+
+bool PdfViewerApp::apply_document_crop(const geometry::DocumentCrop& crop) {
+  return ::client::documents::apply_crop(*documents, documents::deps(*this), crop);
+}
 
 bool PdfViewerApp::document_undo_step(bool undo, ImGuiContext* gui) {
   if (!::client::documents::undo_step(*documents, documents::deps(*this), undo)) return false;

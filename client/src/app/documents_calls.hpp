@@ -43,10 +43,6 @@ void keep_unsaved_marks(PdfViewerApp& app);
 bool export_pdf(PdfViewerApp& app);
 // The export dialog's answer.
 void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes);
-// What the crop dialog opens on for the page in view.
-std::optional<document_actions::CropDialog> open_crop(PdfViewerApp& app);
-// Writes a new crop of every page as one undo step; true when it changed.
-bool apply_crop(PdfViewerApp& app, const geometry::DocumentCrop& crop);
 
 // Runs a command of another module on the application's document, lent to the session for the
 // call as for the commands here (a load the command starts puts the new pages on the board).

@@ -24,6 +24,7 @@
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/frame/state_free.hpp"
+#include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::app {
 
@@ -94,6 +95,50 @@ class AppInstruments final : public ifr::Host {
     return ::client::overlays::hand_pen_back(app_, tool, std::move(placed));
   }
   void ask_pen_repaint() const override { ::client::overlays::ask_pen_repaint(app_); }
+  void place_metric_ruler(std::uint16_t page, std::optional<std::array<float, 2>> end, std::array<float, 2> start,
+                          float page_width) const override {
+    app_.place_metric_ruler(page, end, start, page_width);
+  }
+  void write_metric_ruler_with_rhythm(shared::metric_ruler::MetricRulerData ruler,
+                                      notation_tools::RhythmUpdate update) const override {
+    app_.write_metric_ruler_with_rhythm(std::move(ruler), std::move(update));
+  }
+  std::optional<std::pair<std::string, shared::metric_ruler::CustomRhythm>> metric_ruler_rhythm_target()
+      const override {
+    return app_.metric_ruler_rhythm_target();
+  }
+  std::optional<std::tuple<std::string, shared::metric_ruler::CustomRhythm, shared::metric_ruler::MetricRulerConfig>>
+  metric_ruler_rhythm_target_config() const override {
+    return app_.metric_ruler_rhythm_target_config();
+  }
+  std::optional<std::pair<std::string, shared::metric_ruler::CustomRhythm>> metric_ruler_rhythm_editor_target()
+      const override {
+    return app_.metric_ruler_rhythm_editor_target();
+  }
+  void close_metric_ruler_rhythm_editor() const override { app_.close_metric_ruler_rhythm_editor(); }
+  bool edit_metric_ruler_rhythm(shared::metric_ruler::Rail rail,
+                                const notation_tools::RhythmEdit& edit) const override {
+    return app_.edit_metric_ruler_rhythm(rail, edit);
+  }
+  void toggle_metric_ruler_playback() const override { app_.toggle_metric_ruler_playback(); }
+  void metric_ruler_audio_frame(ImGuiContext* gui) const override { app_.metric_ruler_audio_frame(gui); }
+  shared::ruler_audio::AudioTimeline metric_ruler_playback_timeline() const override {
+    return app_.metric_ruler_playback_timeline();
+  }
+  bool delete_staff_note() const override { return app_.delete_staff_note(); }
+  std::string place_staff(std::uint16_t page, std::optional<std::array<float, 2>> drag_end, float x, float y,
+                          float page_width, float page_height) const override {
+    return app_.place_staff(page, drag_end, x, y, page_width, page_height);
+  }
+  void focus_staff(std::string_view id) const override { app_.focus_staff(id); }
+  void write_staff(const shared::staff_bar::StaffBarData& bar) const override { app_.write_staff(bar); }
+  void play_staff(std::string_view id) const override { app_.play_staff(id); }
+  std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
+                                                                   float view_height, float zoom) const override {
+    return app_.staff_drag_result(nx, ny, view_width, view_height, zoom);
+  }
+  void stop_staff() const override { app_.stop_staff(); }
+  void cancel_staff_drag() const override { app_.cancel_staff_drag(); }
   AuditionVerdicts& verdicts() const override { return audition_verdict::state(app_); }
   const ifr::audition_verdict::Deps& verdict_deps() const override { return audition_verdict::deps(app_); }
 

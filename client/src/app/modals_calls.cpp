@@ -315,7 +315,7 @@ class AppModals final : public Host {
   ModalsInputs inputs() const override { return modals::inputs(app_); }
   mr::OpenDialogs others() const override { return others_open(app_); }
   void carry_out_asked(std::size_t from) const override { app::command_step::carry_out_asked(app_, from); }
-  void open_crop() const override { modals::open_crop(app_); }
+  void open_crop() const override { app_.open_crop_modal(); }
   void export_pdf() const override { modals::export_pdf(app_); }
   void export_score() const override { export_musicxml(app_); }
   void room_recap() const override { open_room_recap(app_); }
@@ -365,7 +365,7 @@ class AppModals final : public Host {
       default: break;
     }
   }
-  void apply_crop(const geometry::DocumentCrop& crop) const override { app::documents::apply_crop(app_, crop); }
+  void apply_crop(const geometry::DocumentCrop& crop) const override { (void)app_.apply_document_crop(crop); }
   std::uint64_t page_texture(std::size_t page) const override {
     if (!app_.board) return 0;
     const auto& t = app_.board->pages.textures;
@@ -411,17 +411,6 @@ bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::De
   in.patches = bar_fixer::bar_fix_patches(app);
   in.scrolling = app.board->canvas.scroll_request.has_value();
   return in;
-}
-
-
-
-
-void open_crop(PdfViewerApp& app) {
-  const auto dialog = app::documents::open_crop(app);
-  if (!dialog) return;
-  const geometry::NormRect& r = dialog->rect;
-  app.modals->crop_modal = ui::crop_modal::CropModalState{dialog->detected, static_cast<uint32_t>(dialog->page),
-                                            geometry::DocumentCrop{r.left, r.top, r.right, r.bottom, dialog->rotation}};
 }
 
 void export_pdf(PdfViewerApp& app) {

@@ -73,8 +73,6 @@ bool update_pending_shows_window(PdfViewerApp& app);
 // Which dialogs are open, as the router reads them.
 // Whether any dialog holds the board this frame.
 
-// Ctrl+Shift+M: the crop dialog on the page in view (a guest is told why not).
-void open_crop(PdfViewerApp& app);
 // Starts a PDF export; the dialog opens when the score has audio notes or masking tape.
 void export_pdf(PdfViewerApp& app);
 

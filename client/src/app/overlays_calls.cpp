@@ -190,6 +190,8 @@ OverlaysCursorInputs cursor_inputs(PdfViewerApp& app) {
     in.board_tools = true;
     in.notation_armed = app.board->tools->instruments->notation_armed;
     in.staff = &app.board->tools->instruments->staff;
+    in.stored_staff = [&app](std::string_view id) { return app.stored_staff(id); };
+    in.staff_cursor_glyph = [&app](bool over_staff) { return app.staff_cursor_glyph(over_staff); };
   }
   in.doc = app.annotations->doc.get();
   in.tool_cursor = app.history->config.tool_cursor;

@@ -154,15 +154,14 @@ class AppBarServices : public options_bar::BarServices {
     s.metric_ruler_size = bar.ruler_size;
     if (!d_.board->tools) return false;
     d_.board->tools->instruments->ruler_arming.custom = bar.ruler_custom;
-    notation_tools::RulerContext c = ruler_context(d_);
-    return notation_tools::apply_metric_ruler_arming(c);
+    return ::client::bars::apply_metric_ruler_arming(d_);
   }
 
   bool ruler_playing() const override {
     return d_.board->tools && d_.board->tools->instruments->ruler_playback.running();
   }
-  void toggle_ruler_playback() override { (void)::client::bars::toggle_ruler_playback(d_); }
-  void sync_ruler_playback() override { ::client::bars::sync_ruler_playback(d_); }
+  void toggle_metric_ruler_playback() override { ::client::bars::toggle_metric_ruler_playback(d_); }
+  void sync_metric_ruler_playback() override { ::client::bars::sync_metric_ruler_playback(d_); }
 
   void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
     *d_.magic_pen_tools = list;

@@ -96,10 +96,12 @@ class Host {
   virtual void broadcast_crdt_update() const = 0;
   // A room that lets this user only view the score.
   virtual bool room_read_only() const = 0;
-  // The instrument tools' targets and contexts over the document, the ruler's and the chord's
-  // sound, the keyboard's armed values taken from the diagram opened, and a stored hairpin guide.
+  // The instrument tools' targets and contexts over the document, the ruler's operations (the
+  // application's: its armed settings applied to the target ruler, its click track started or
+  // stopped and kept in step), the chord's sound, the keyboard's armed values taken from the
+  // diagram opened, and a stored hairpin guide.
   virtual instrument_tools::StampTarget stamp_target() const = 0;
-  virtual notation_tools::RulerContext ruler_context() const = 0;
+  virtual bool apply_metric_ruler_arming() const = 0;
   virtual notation_tools::TapeContext tape_context() const = 0;
   // The application's tape operations the tape row edits through: a stored tape, a tape
   // rewritten, and every tape covered or uncovered (true when a tape changed).
@@ -108,9 +110,18 @@ class Host {
   virtual bool mask_all_masks() const = 0;
   virtual bool peek_all_masks(bool instant) const = 0;
   virtual tools::staff::StaffContext staff_context() const = 0;
+  // The staff tool's operations on stored bars, the application's: a bar read, an edit stored,
+  // the time signature armed and set, the picked note read, moved or removed, a bar played.
+  virtual std::optional<shared::staff_bar::StaffBarData> stored_staff(std::string_view id) const = 0;
+  virtual bool update_staff(std::string_view id, const shared::staff_bar::StaffEdit& edit) const = 0;
+  virtual bool set_staff_time(std::optional<shared::staff_bar::TimeSig> time) const = 0;
+  virtual std::optional<std::pair<tools::staff::StaffPick, shared::staff_bar::StaffBarData>> staff_note() const = 0;
+  virtual bool shift_staff_note(int delta) const = 0;
+  virtual bool delete_staff_note() const = 0;
+  virtual void play_staff(std::string_view id) const = 0;
   virtual notation_tools::ChordContext chord_context() const = 0;
-  virtual bool toggle_ruler_playback() const = 0;
-  virtual void sync_ruler_playback() const = 0;
+  virtual void toggle_metric_ruler_playback() const = 0;
+  virtual void sync_metric_ruler_playback() const = 0;
   virtual bool chord_sounding(std::string_view id) const = 0;
   virtual bool play_chord_stamp(std::string_view id) const = 0;
   virtual void adopt_keyboard_arming() const = 0;

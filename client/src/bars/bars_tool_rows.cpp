@@ -50,16 +50,15 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
   };
   hooks.apply_metric_ruler_arming = [&] {
     store();
-    notation_tools::RulerContext c = ruler_context(d);
-    return notation_tools::apply_metric_ruler_arming(c);
+    return apply_metric_ruler_arming(d);
   };
   hooks.toggle_metric_ruler_playback = [&] {
     store();
-    toggle_ruler_playback(d);
+    toggle_metric_ruler_playback(d);
   };
   hooks.sync_metric_ruler_playback = [&] {
     store();
-    sync_ruler_playback(d);
+    sync_metric_ruler_playback(d);
   };
   if (toolbox::apply_ruler_report(armed, r, *d->history(), hooks)) ctx.document_changed = true;
   store();
@@ -176,9 +175,9 @@ namespace sb = shared::staff_bar;
 // change, and answers whether it changed.
 class StaffBars : public options_bar::StaffDocument {
  public:
-  explicit StaffBars(tools::staff::StaffContext& c) : c_(c) {}
+  StaffBars(const Deps& d, tools::staff::StaffContext& c) : d_(d), c_(c) {}
   bool set_clef(const std::string& bar, sb::Clef clef) override { return edit(bar, sb::staff_edit::SetClef{clef}); }
-  bool set_time(const std::optional<sb::TimeSig>& time) override { return tools::staff::set_staff_time(c_, time); }
+  bool set_time(const std::optional<sb::TimeSig>& time) override { return d_->set_staff_time(time); }
   bool set_colour(const std::string& bar, const std::array<uint8_t, 4>& colour) override {
     return edit(bar, sb::staff_edit::SetColor{colour});
   }
@@ -192,14 +191,15 @@ class StaffBars : public options_bar::StaffDocument {
   bool set_head_accidental(const options_bar::StaffNote& n, sb::StaffAccidental accidental) override {
     return n.head && edit(n.bar_id, sb::staff_edit::SetAccidental{n.event, *n.head, accidental});
   }
-  void play(const std::string& bar) override { tools::staff::play_staff(c_, bar); }
+  void play(const std::string& bar) override { d_->play_staff(bar); }
   bool may_move(const std::string& bar) const override {
-    const auto stored = tools::staff::stored_staff(c_, bar);
+    const auto stored = d_->stored_staff(bar);
     return stored && c_.allowed(*stored);
   }
 
  private:
-  bool edit(const std::string& bar, const sb::StaffEdit& e) { return tools::staff::update_staff(c_, bar, e); }
+  bool edit(const std::string& bar, const sb::StaffEdit& e) { return d_->update_staff(bar, e); }
+  const Deps& d_;
   tools::staff::StaffContext& c_;
 };
 
@@ -239,7 +239,7 @@ options_bar::NoteCardView note_card_view(const tools::staff::StaffPick& pick, co
 
 // What the note card's chips and segments ask, carried out on the selected note; true when a bar
 // changed.
-bool apply_note_card(tools::staff::StaffContext& c, options_bar::NoteCardAction action) {
+bool apply_note_card(const Deps& d, tools::staff::StaffContext& c, options_bar::NoteCardAction action) {
   using A = options_bar::NoteCardAction;
   auto& pick = c.staff.pick;
   switch (action) {
@@ -248,17 +248,17 @@ bool apply_note_card(tools::staff::StaffContext& c, options_bar::NoteCardAction 
     case A::StepDown:
     case A::OctaveUp:
     case A::OctaveDown: {
-      const auto note = tools::staff::staff_note(c);
+      const auto note = d->staff_note();
       if (!note || note->first.kind != tools::staff::PickKind::Head) return false;
       const auto& [p, bar] = *note;
       if (p.head >= bar.events[p.event].heads.size()) return false;
       const int8_t step =
           options_bar::stepped_head(bar.events[p.event].heads[p.head].step, options_bar::note_card_delta(action));
-      if (!tools::staff::update_staff(c, p.bar, sb::staff_edit::SetStep{p.event, p.head, step})) return false;
+      if (!d->update_staff(p.bar, sb::staff_edit::SetStep{p.event, p.head, step})) return false;
       // The selection follows the head to its new step, or falls back to the note.
       tools::staff::StaffPick next = p;
       next.kind = tools::staff::PickKind::Event;
-      if (const auto after = tools::staff::stored_staff(c, p.bar); after && p.event < after->events.size()) {
+      if (const auto after = d->stored_staff(p.bar); after && p.event < after->events.size()) {
         const auto& heads = after->events[p.event].heads;
         for (std::size_t h = 0; h < heads.size(); ++h)
           if (heads[h].step == step) {
@@ -271,16 +271,16 @@ bool apply_note_card(tools::staff::StaffContext& c, options_bar::NoteCardAction 
       return true;
     }
     case A::FlipStem: {
-      const auto note = tools::staff::staff_note(c);
+      const auto note = d->staff_note();
       if (!note) return false;
       const auto& [p, bar] = *note;
       const sb::Stem now = p.event < bar.stems.size() ? bar.stems[p.event] : sb::Stem::Auto;
       const sb::Stem flipped = sb::layout::stem_up(bar.events[p.event], now) ? sb::Stem::Down : sb::Stem::Up;
-      return tools::staff::update_staff(c, p.bar, sb::staff_edit::SetStem{p.event, flipped});
+      return d->update_staff(p.bar, sb::staff_edit::SetStem{p.event, flipped});
     }
-    case A::Earlier: return tools::staff::shift_staff_note(c, -1);
-    case A::Later: return tools::staff::shift_staff_note(c, +1);
-    case A::Delete: return tools::staff::delete_staff_note(c);
+    case A::Earlier: return d->shift_staff_note(-1);
+    case A::Later: return d->shift_staff_note(+1);
+    case A::Delete: return d->delete_staff_note();
     case A::Done: pick.reset(); return false;
   }
   return false;
@@ -304,8 +304,7 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
   // A selected bar shows its own clef, time and colour, and its selected note's value, dot and
   // (one head picked) accidental; the Play key is the selected bar's.
   shown.given_bar = selected_bar;
-  const std::optional<sb::StaffBarData> given =
-      selected_bar ? tools::staff::stored_staff(c, *selected_bar) : std::nullopt;
+  const std::optional<sb::StaffBarData> given = selected_bar ? d->stored_staff(*selected_bar) : std::nullopt;
   if (given) {
     shown.values.clef = given->clef;
     shown.values.time = given->time;
@@ -317,7 +316,7 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
     c.staff.player->advance_synthetic();
     shown.playing = !c.staff.player->is_finished();
   }
-  const auto note = tools::staff::staff_note(c);
+  const auto note = d->staff_note();
   if (note) {
     const auto& [p, bar] = *note;
     const sb::StaffEvent& e = bar.events[p.event];
@@ -336,7 +335,7 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
   in.cards_at = {ImGui::GetWindowPos().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y + 6};
   sb::StaffArmed armed = s.staff_armed;
   options_bar::TimeFieldState field{it.staff_time_open, it.staff_time_text};
-  StaffBars bars(c);
+  StaffBars bars(d, c);
   const options_bar::StaffRowOutput out = options_bar::draw_staff_row(
       row, armed, field, in, [&](options_bar::Row& r) { return staff_results(toolbox::show_staff_row(r, shown)); },
       bars);
@@ -350,7 +349,7 @@ void draw_staff_row(const Deps& d, options_bar::Row& row, options_bar::BarContex
   // Every pick is written and saved, even one that leaves the armed state as it was.
   if ((out.outcome.saved || !(armed == s.staff_armed)) && c.save_settings) c.save_settings(armed);
   bool changed = out.outcome.document_changed;
-  if (apply_note_card(c, out.card)) changed = true;
+  if (apply_note_card(d, c, out.card)) changed = true;
   if (changed) ctx.document_changed = true;
 }
 

@@ -23,12 +23,12 @@ inline tools::AccessContext access_of(const Deps& d) { return d->access(); }
 inline toolbox::MarkGuard mark_guard(const Deps& d) { return {d->move_filter()}; }
 inline board::BoardTools& board_tools(const Deps& d) { return *d.board->tools; }
 inline instrument_tools::StampTarget stamp_target(const Deps& d) { return d->stamp_target(); }
-inline notation_tools::RulerContext ruler_context(const Deps& d) { return d->ruler_context(); }
+inline bool apply_metric_ruler_arming(const Deps& d) { return d->apply_metric_ruler_arming(); }
 inline notation_tools::TapeContext tape_context(const Deps& d) { return d->tape_context(); }
 inline tools::staff::StaffContext staff_context(const Deps& d) { return d->staff_context(); }
 inline notation_tools::ChordContext chord_context(const Deps& d) { return d->chord_context(); }
-inline bool toggle_ruler_playback(const Deps& d) { return d->toggle_ruler_playback(); }
-inline void sync_ruler_playback(const Deps& d) { d->sync_ruler_playback(); }
+inline void toggle_metric_ruler_playback(const Deps& d) { d->toggle_metric_ruler_playback(); }
+inline void sync_metric_ruler_playback(const Deps& d) { d->sync_metric_ruler_playback(); }
 inline bool chord_sounding(const Deps& d, std::string_view id) { return d->chord_sounding(id); }
 inline bool play_chord_stamp(const Deps& d, std::string_view id) { return d->play_chord_stamp(id); }
 inline void adopt_keyboard_arming(const Deps& d) { d->adopt_keyboard_arming(); }

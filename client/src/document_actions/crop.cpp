@@ -36,19 +36,18 @@ geometry::NormRect detected_crop_rect(std::span<const std::optional<geometry::No
   return geometry::auto_crop_rect(content_bounds, page_sizes);
 }
 
-std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page,
-                                          std::span<const std::optional<geometry::NormRect>> content_bounds,
-                                          std::span<const geometry::PageSize> page_sizes) {
-  if (page_sizes.empty() || s.mode == Mode::Dashboard) return std::nullopt;
+std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page, std::size_t page_count,
+                                          const geometry::NormRect& detected) {
+  if (page_count == 0 || s.mode == Mode::Dashboard) return std::nullopt;
   if (s.mode == Mode::Room && !s.is_host) {
     toast(s, "Only the room host can crop and rotate document margins.");
     return std::nullopt;
   }
   CropDialog d;
-  d.page = std::min(current_page, page_sizes.size() - 1);
+  d.page = std::min(current_page, page_count - 1);
   std::optional<geometry::DocumentCrop> stored;
   if (auto txn = s.doc->transact()) stored = sidecar::stored_document_crop(*s.doc, *txn);
-  d.detected = detected_crop_rect(content_bounds, page_sizes);
+  d.detected = detected;
   if (stored && !same_crop(*stored, geometry::DocumentCrop{})) {
     d.rect = stored->rect();
     d.rotation = stored->rotation_degrees;

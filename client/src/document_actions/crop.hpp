@@ -29,11 +29,11 @@ struct CropDialog {
 geometry::NormRect detected_crop_rect(std::span<const std::optional<geometry::NormRect>> content_bounds,
                                       std::span<const geometry::PageSize> page_sizes);
 
-// Opens the dialog on the stored crop, or on the detected rectangle (corners in order, clamped)
-// when none is stored or it is the full page unturned. A guest gets the toast instead.
-std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page,
-                                          std::span<const std::optional<geometry::NormRect>> content_bounds,
-                                          std::span<const geometry::PageSize> page_sizes);
+// Opens the dialog, for a document of `page_count` pages, on the stored crop, or on the detected
+// rectangle `detected` (corners in order, clamped) when none is stored or it is the full page
+// unturned. A guest gets the toast instead.
+std::optional<CropDialog> open_crop_modal(DocumentSession& s, std::size_t current_page, std::size_t page_count,
+                                          const geometry::NormRect& detected);
 
 // Writes the sanitised crop when it differs from the stored one, as one undo step, in one
 // transaction (which the room is sent as the frame's changes). True when the stored crop changed.

@@ -511,15 +511,19 @@ bool undo_step(DocumentsState& st, const Deps& d, bool undo) {
   return da::document_undo_step(lend.session(), undo);
 }
 
-std::optional<da::CropDialog> open_crop(DocumentsState& st, const Deps& d) {
-  if (!has_document(d) || std::holds_alternative<mode::Dashboard>(*d.mode)) return std::nullopt;
-  const canvas::PageLoad& pages = d.board->pages;
+geometry::NormRect detected_crop_rect(const canvas::PageLoad& pages) {
   std::vector<std::optional<geometry::NormRect>> bounds = pages.content_bounds;
   bounds.resize(pages.sizes.size());
+  const std::vector<geometry::PageSize> sizes = pages.sizes;
+  return da::detected_crop_rect(bounds, sizes);
+}
+
+std::optional<da::CropDialog> open_crop(DocumentsState& st, const Deps& d, const geometry::NormRect& detected) {
+  if (!has_document(d) || std::holds_alternative<mode::Dashboard>(*d.mode)) return std::nullopt;
   std::optional<da::CropDialog> dialog;
   {
     Lend lend(st, d);
-    dialog = da::open_crop_modal(lend.session(), d.board->canvas.current_page, bounds, pages.sizes);
+    dialog = da::open_crop_modal(lend.session(), d.board->canvas.current_page, d.board->pages.sizes.size(), detected);
   }
   return dialog;
 }

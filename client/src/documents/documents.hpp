@@ -31,6 +31,7 @@ struct BoardState;
 }
 namespace shared::document_geometry {
 struct DocumentCrop;
+struct NormRect;
 }  // namespace shared::document_geometry
 namespace client::geometry {
 using shared::document_geometry::DocumentCrop;
@@ -38,6 +39,7 @@ using shared::document_geometry::DocumentCrop;
 namespace client::canvas {
 struct DocumentState;
 struct OpenedFile;
+struct PageLoad;
 }  // namespace client::canvas
 namespace client::document_actions {
 struct CropDialog;
@@ -205,8 +207,13 @@ bool export_pdf(DocumentsState& st, const Deps& d);
 void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape, bool qr_codes);
 // One undo or redo step; a guest keeps the crop. True when a step was applied.
 bool undo_step(DocumentsState& st, const Deps& d, bool undo);
-// What the crop dialog opens on for the page in view; none (and a toast) for a guest.
-std::optional<document_actions::CropDialog> open_crop(DocumentsState& st, const Deps& d);
+// The rectangle found automatically over the content bounds the page loader reported and a copy
+// of the page sizes.
+shared::document_geometry::NormRect detected_crop_rect(const canvas::PageLoad& pages);
+// What the crop dialog opens on for the page in view, `detected` the rectangle found
+// automatically; none (and a toast) for a guest.
+std::optional<document_actions::CropDialog> open_crop(DocumentsState& st, const Deps& d,
+                                                      const shared::document_geometry::NormRect& detected);
 // Writes a new crop of every page as one undo step; true when it changed.
 bool apply_crop(DocumentsState& st, const Deps& d, const geometry::DocumentCrop& crop);
 

@@ -3,17 +3,21 @@
 // the rest of the application. The application implements the one interface; the record that
 // holds it is copied into the closures the tools keep (a context's save, the keyboard's), so that
 // what they call outlives the call that made them.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/instrument_steps/audition_verdict.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/tool_type.hpp"
+#include "client/src/notation_tools/rhythm_edits.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/shell/app.hpp"
@@ -28,6 +32,12 @@ class UndoManager;
 }  // namespace platform::crdt
 namespace client::audio {
 class MetronomeDriver;
+}
+namespace shared::ruler_audio {
+struct AudioTimeline;
+}
+namespace shared::staff_bar {
+struct StaffBarData;
 }
 namespace client::board {
 struct BoardState;
@@ -134,6 +144,40 @@ class Host {
   // The magic pen's lent tool used (it comes back), and the pen's layer asked to repaint.
   virtual bool hand_pen_back(model::ToolType tool, std::optional<tools::SelectedItem> placed) const = 0;
   virtual void ask_pen_repaint() const = 0;
+  // The metric ruler's operations, the application's own: a ruler placed (the page tool's click
+  // or drag) and written with its rhythm, the rhythm target (alone and with the ruler's
+  // configuration), the rhythm editor's target, its close and its edits (the board frame), the
+  // click track started or stopped (the Space key), kept in step once a frame, and its timeline.
+  virtual void place_metric_ruler(std::uint16_t page, std::optional<std::array<float, 2>> end,
+                                  std::array<float, 2> start, float page_width) const = 0;
+  virtual void write_metric_ruler_with_rhythm(shared::metric_ruler::MetricRulerData ruler,
+                                              notation_tools::RhythmUpdate update) const = 0;
+  virtual std::optional<std::pair<std::string, shared::metric_ruler::CustomRhythm>> metric_ruler_rhythm_target()
+      const = 0;
+  virtual std::optional<
+      std::tuple<std::string, shared::metric_ruler::CustomRhythm, shared::metric_ruler::MetricRulerConfig>>
+  metric_ruler_rhythm_target_config() const = 0;
+  virtual std::optional<std::pair<std::string, shared::metric_ruler::CustomRhythm>> metric_ruler_rhythm_editor_target()
+      const = 0;
+  virtual void close_metric_ruler_rhythm_editor() const = 0;
+  virtual bool edit_metric_ruler_rhythm(shared::metric_ruler::Rail rail,
+                                        const notation_tools::RhythmEdit& edit) const = 0;
+  virtual void toggle_metric_ruler_playback() const = 0;
+  virtual void metric_ruler_audio_frame(ImGuiContext* gui) const = 0;
+  virtual shared::ruler_audio::AudioTimeline metric_ruler_playback_timeline() const = 0;
+  // The staff tool's operations, the application's own: the picked note removed (only its head
+  // when it is one of a chord's; true when a bar changed), a bar placed (its id), focused, stored
+  // and played, the bar a drag would leave, the staff playback stopped and the drag dropped.
+  virtual bool delete_staff_note() const = 0;
+  virtual std::string place_staff(std::uint16_t page, std::optional<std::array<float, 2>> drag_end, float x, float y,
+                                  float page_width, float page_height) const = 0;
+  virtual void focus_staff(std::string_view id) const = 0;
+  virtual void write_staff(const shared::staff_bar::StaffBarData& bar) const = 0;
+  virtual void play_staff(std::string_view id) const = 0;
+  virtual std::optional<shared::staff_bar::StaffBarData> staff_drag_result(float nx, float ny, float view_width,
+                                                                           float view_height, float zoom) const = 0;
+  virtual void stop_staff() const = 0;
+  virtual void cancel_staff_drag() const = 0;
   // The verdicts on the passage's bars: their state in the dialogs' and what they read.
   virtual AuditionVerdicts& verdicts() const = 0;
   virtual const audition_verdict::Deps& verdict_deps() const = 0;

@@ -262,6 +262,12 @@ notation_tools::RulerContext ruler_context(const Deps& d) {
   c.selection = &t.selection;
   c.close_undo_step = undo_step_closer(d);
   c.timeline_locked = d->timeline_open() || d->timeline_locked();
+  // The ruler's write and its rhythm target are the application's operations.
+  c.write_with_rhythm = [d](shared::metric_ruler::MetricRulerData ruler, notation_tools::RhythmUpdate update) {
+    d->write_metric_ruler_with_rhythm(std::move(ruler), std::move(update));
+  };
+  c.rhythm_target = [d] { return d->metric_ruler_rhythm_target(); };
+  c.rhythm_target_config = [d] { return d->metric_ruler_rhythm_target_config(); };
   // The armed configuration, colour and size are the tool's for the next ruler and the next start.
   c.save_settings = [d](const notation_tools::RulerArming& a) {
     tools::ToolStyles& styles = *d->tool_styles();
@@ -293,6 +299,15 @@ tools::staff::StaffContext staff_context(const Deps& d) {
   staff.close_undo_step = undo_step_closer(d);
   // A bar that starts playing quiets the tape, the score and passage, and a sounding chord.
   staff.silence_others = [d] { silence_players(d, true); };
+  // Placing, focusing, writing and playing a bar and the drag's result are the application's.
+  staff.place = [d](std::uint16_t page, std::optional<shared::staff_bar::Vec2> end, float x, float y, float w,
+                    float h) { return d->place_staff(page, end, x, y, w, h); };
+  staff.focus = [d](std::string_view id) { d->focus_staff(id); };
+  staff.write = [d](const shared::staff_bar::StaffBarData& bar) { d->write_staff(bar); };
+  staff.play = [d](std::string_view id) { d->play_staff(id); };
+  staff.drag_result = [d](float nx, float ny, float w, float h, float zoom) {
+    return d->staff_drag_result(nx, ny, w, h, zoom);
+  };
   staff.save_settings = [d](const shared::staff_bar::StaffArmed& armed) {
     d->tool_styles()->staff_armed = armed;
     d->history()->config.last_staff_armed = armed;
@@ -510,8 +525,7 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
 bool delete_picked_staff_note(const Deps& d) {
   if (!d->doc() || !d->board()->tools || d->current_tool() != ToolType::Staff) return false;
   if (!d->board()->tools->instruments->staff.pick) return false;
-  tools::staff::StaffContext c = staff_context(d);
-  if (!tools::staff::delete_staff_note(c)) return false;
+  if (!d->delete_staff_note()) return false;
   mark_changed(d);
   return true;
 }
@@ -564,10 +578,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
       sel && (sel->kind == tools::SelKind::MetricRuler || sel->kind == tools::SelKind::MetricRulerStart ||
               sel->kind == tools::SelKind::MetricRulerEnd);
   if (d->current_tool() != ToolType::MetricRuler && !ruler_selected) return;
-  notation_tools::RulerContext c = ruler_context(d);
-  const auto target = notation_tools::metric_ruler_rhythm_editor_target(c);
+  const auto target = d->metric_ruler_rhythm_editor_target();
   if (!target) return;
-  const auto stored = notation_tools::stored_ruler(c, target->first);
+  const auto stored = notation_tools::stored_ruler(ruler_context(d), target->first);
   if (!stored) return;
   const shared::metric_ruler::MetricRulerData& ruler = *stored;
   // Where the board painted the ruler this frame, its custom rails with it; none when its page
@@ -583,13 +596,13 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   namespace oe = options_bar::rhythm_edit;
   namespace ne = notation_tools::rhythm_edit;
   if (std::holds_alternative<oe::Close>(*edit)) {
-    notation_tools::close_metric_ruler_rhythm_editor(c);
+    d->close_metric_ruler_rhythm_editor();
     return;
   }
   notation_tools::RhythmEdit change = ne::Clear{};
   if (const auto* add = std::get_if<oe::Add>(&*edit)) change = ne::Place{add->note};
   if (std::holds_alternative<oe::RemoveLast>(*edit)) change = ne::RemoveLast{};
-  if (notation_tools::edit_metric_ruler_rhythm(c, state.rail, change)) mark_changed(d);
+  if (d->edit_metric_ruler_rhythm(state.rail, change)) mark_changed(d);
 }
 
 }  // namespace
@@ -604,9 +617,8 @@ bool window_takes_escape(const Deps& d) {
 void put_staff_down(const Deps& d) {
   // The bar in focus, the picked note, the bar placed last and a drag under way all go; a bar
   // that plays goes on playing.
-  tools::staff::StaffState& staff = d->board()->tools->instruments->staff;
-  staff.put_down();
-  staff.cancel_staff_drag();
+  d->board()->tools->instruments->staff.put_down();
+  d->cancel_staff_drag();
 }
 
 void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const canvas::paint::PagePlacement& p) {
@@ -642,9 +654,7 @@ void step(const Deps& d, platform::shell::Frame& f) {
   }
 }
 
-// The ruler's clicks, kept in step with the document each frame, between the options bar and the
-// bottom bar.
-void ruler_audio_step(const Deps& d, platform::shell::Frame& f) {
+void ruler_audio_frame(const Deps& d, const std::function<void(std::uint32_t)>& ask_frame_within_ms) {
   BoardState& b = *d->board();
   if (!b.tools) return;
   InstrumentTools& it = *b.tools->instruments;
@@ -659,7 +669,8 @@ void ruler_audio_step(const Deps& d, platform::shell::Frame& f) {
   c.metronome = &d->metronome();
   // The clicks are kept in step with the ruler shown each frame: the window does not sleep
   // while they play.
-  c.request_frame_within_ms = [&f](std::uint32_t ms) { f.request_repaint_after(std::chrono::milliseconds(ms)); };
+  c.request_frame_within_ms = ask_frame_within_ms;
+  c.timeline = [d] { return d->metric_ruler_playback_timeline(); };
   const bool armed = d->current_tool() == ToolType::MetricRuler;
   notation_tools::metric_ruler_audio_frame(it.ruler_playback, c, b.pages.page_count() > 0, armed);
 }
@@ -673,13 +684,13 @@ namespace cmd = ::client::frame::commands;
 void install(const Deps& d, frame::Registry& slots) {
   slots.bind("instrument tools", d.host.get());
   slots.fill("instrument tools", [d](platform::shell::Frame& f) { step(d, f); });
-  slots.fill("ruler audio", [d](platform::shell::Frame& f) { ruler_audio_step(d, f); });
+  slots.fill("ruler audio", [d](platform::shell::Frame& f) { d->metric_ruler_audio_frame(f.imgui()); });
   // The keys of the passage audition and of the ruler and staff tools, while the board has tools.
   slots.handle(cmd::Command::ToggleAuditionPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
     if (d->board()->tools) instrument_audition::toggle_playback(d);
   });
   slots.handle(cmd::Command::ToggleRulerPlayback, [d](const cmd::Queued&, platform::shell::Frame&) {
-    if (d->board()->tools) toggle_ruler_playback(d);
+    if (d->board()->tools) d->toggle_metric_ruler_playback();
   });
   slots.handle(cmd::Command::PutStaffDown, [d](const cmd::Queued&, platform::shell::Frame&) {
     if (d->board()->tools) put_staff_down(d);

@@ -5,6 +5,7 @@
 // (laid by a drag, heard through their click track); hairpins dragged out. What each keeps
 // between frames lives here; every write goes into the annotation document.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -110,9 +111,10 @@ void page_overlay(const Deps& d, canvas::overlays::editors::Overlay which, const
 // staff.
 void step(const Deps& d, platform::shell::Frame& f);
 
-// The frame step between the options bar and the bottom bar: keeps the ruler's click track in
-// step with the document (or stops it when no document is open).
-void ruler_audio_step(const Deps& d, platform::shell::Frame& f);
+// The ruler's click track once a frame, between the options bar and the bottom bar: kept in step
+// with the document while a document with pages is open and the ruler tool is in hand or a ruler
+// selected (the next frame asked within 16 ms through `ask_frame_within_ms`), else stopped.
+void ruler_audio_frame(const Deps& d, const std::function<void(std::uint32_t)>& ask_frame_within_ms);
 
 // Delete with the staff tool in hand and a note of a bar picked: that note (or head) goes, the
 // bar stays. False when there is no picked note (the selected mark is deleted instead).

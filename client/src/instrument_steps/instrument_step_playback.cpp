@@ -33,6 +33,7 @@ bool toggle_ruler_playback(const Deps& d) {
   c.backend = d->headless_audio() ? audio::AudioBackend::Synthetic : audio::AudioBackend::Device;
   c.metronome = &d->metronome();
   c.toast = [d](const std::string& text) { show_toast(*d->board(), text); };
+  c.timeline = [d] { return d->metric_ruler_playback_timeline(); };
   return notation_tools::toggle_metric_ruler_playback(d->board()->tools->instruments->ruler_playback, c);
 }
 
@@ -42,16 +43,17 @@ void sync_ruler_playback(const Deps& d) {
   if (!p.running()) return;
   notation_tools::RulerContext rulers = ruler_context(d);
   notation_tools::PlaybackContext c{rulers};
+  c.timeline = [d] { return d->metric_ruler_playback_timeline(); };
   notation_tools::sync_metric_ruler_playback(p, c);
 }
 
 namespace {
 
-bool advance_staff_player(tools::staff::StaffState& staff) {
+bool advance_staff_player(const Deps& d, tools::staff::StaffState& staff) {
   if (!staff.player) return false;
   staff.player->advance_synthetic();
   if (!staff.player->is_finished()) return true;
-  tools::staff::stop_staff(staff);
+  d->stop_staff();
   return false;
 }
 
@@ -69,7 +71,7 @@ bool advance_chord_player(InstrumentTools& it) {
 InstrumentPlayers advance_instrument_players(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   InstrumentPlayers p;
-  p.staff_playing = advance_staff_player(it.staff);
+  p.staff_playing = advance_staff_player(d, it.staff);
   const bool was_sounding = it.chords.player != nullptr;
   p.chord_sounding = advance_chord_player(it);
   p.chord_ended = was_sounding && !p.chord_sounding;
@@ -92,7 +94,7 @@ void silence_players(const Deps& d, bool keep_staff) {
   d->pause_score_playback();
   it.chords.player.reset();
   it.chords.sounding.reset();
-  if (!keep_staff) tools::staff::stop_staff(it.staff);
+  if (!keep_staff) d->stop_staff();
 }
 
 void stop_tool_players(const Deps& d) {
@@ -100,7 +102,7 @@ void stop_tool_players(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
   it.chords.player.reset();
   it.chords.sounding.reset();
-  tools::staff::stop_staff(it.staff);
+  d->stop_staff();
 }
 
 namespace {

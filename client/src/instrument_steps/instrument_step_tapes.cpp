@@ -95,8 +95,7 @@ notation_tools::TapeContext tape_context(const Deps& d) {
 
 void arm_page_actions(const Deps& d, tools::RubberBandActions& actions) {
   actions.place_metric_ruler = [d](model::Point start, std::optional<model::Point> end, float w, uint16_t page) {
-    notation_tools::RulerContext c = ruler_context(d);
-    notation_tools::place_metric_ruler(c, page, end, start, w);
+    d->place_metric_ruler(page, end, start, w);
     return true;
   };
   actions.ruler_beam_click = [d](uint16_t page, model::Point at, float w, float h) {

@@ -34,6 +34,15 @@ std::optional<R> companion(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::
   return std::move(*r);
 }
 
+// The ruler written, with its rhythm update, through the application's write where it is bound.
+void write_through(RulerContext& c, mr::MetricRulerData ruler, RhythmUpdate update) {
+  if (c.write_with_rhythm) {
+    c.write_with_rhythm(std::move(ruler), std::move(update));
+    return;
+  }
+  write_metric_ruler_with_rhythm(c, std::move(ruler), std::move(update));
+}
+
 }  // namespace
 
 bool is_ruler_selection(const tools::SelectedItem& s) {
@@ -87,7 +96,7 @@ void place_metric_ruler(RulerContext& c, std::uint16_t page, std::optional<mr::R
   c.last_placed = r.id;
   const RhythmUpdate update =
       c.armed.custom ? RhythmUpdate{rhythm_update::Set{mr::CustomRhythm{}}} : RhythmUpdate{rhythm_update::Keep{}};
-  write_metric_ruler_with_rhythm(c, std::move(r), update);
+  write_through(c, std::move(r), update);
 }
 
 void write_metric_ruler_with_rhythm(RulerContext& c, mr::MetricRulerData ruler, RhythmUpdate update) {
@@ -134,7 +143,7 @@ bool apply_metric_ruler_arming(RulerContext& c) {
     rhythm = rhythm_in(c.doc, *txn, ruler.id);
   }
   auto update = config_change(c.armed.custom, ruler.config, rhythm);
-  write_metric_ruler_with_rhythm(c, std::move(ruler), std::move(update));
+  write_through(c, std::move(ruler), std::move(update));
   return true;
 }
 
@@ -148,7 +157,7 @@ std::optional<std::pair<std::string, mr::CustomRhythm>> metric_ruler_rhythm_targ
 }
 
 std::optional<std::pair<std::string, mr::CustomRhythm>> metric_ruler_rhythm_editor_target(const RulerContext& c) {
-  auto t = metric_ruler_rhythm_target(c);
+  auto t = c.rhythm_target ? c.rhythm_target() : metric_ruler_rhythm_target(c);
   if (t && c.closed_editor == t->first) return std::nullopt;
   return t;
 }
@@ -166,7 +175,7 @@ void close_metric_ruler_rhythm_editor(RulerContext& c) { c.closed_editor = targe
 
 bool edit_metric_ruler_rhythm(RulerContext& c, mr::Rail rail, const RhythmEdit& edit) {
   if (c.timeline_locked) return false;
-  auto target = metric_ruler_rhythm_target_config(c);
+  auto target = c.rhythm_target_config ? c.rhythm_target_config() : metric_ruler_rhythm_target_config(c);
   if (!target) return false;
   auto& [id, rhythm, config] = *target;
   auto next = apply_edit(config, rhythm, rail, edit);

@@ -43,6 +43,12 @@ struct RulerContext {
   std::function<void()> close_undo_step;
   std::function<void(const RulerArming&)> save_settings;  // last_metric_ruler_config, _color, _size
   std::function<std::string()> new_id;                    // unset: a time-ordered UUID
+  // The application's own operations, where it binds them: a ruler written with what becomes of
+  // its rhythm, and the rhythm target, alone and with the ruler's configuration. Unset: this
+  // module's functions of the same names.
+  std::function<void(mr::MetricRulerData, RhythmUpdate)> write_with_rhythm;
+  std::function<std::optional<std::pair<std::string, mr::CustomRhythm>>()> rhythm_target;
+  std::function<std::optional<std::tuple<std::string, mr::CustomRhythm, mr::MetricRulerConfig>>()> rhythm_target_config;
 
   void undo_boundary() const {
     if (close_undo_step) close_undo_step();

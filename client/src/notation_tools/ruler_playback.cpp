@@ -14,6 +14,10 @@ bool ruler_selected(const RulerContext& c) {
          k == tools::SelKind::MetricRuler;
 }
 
+ra::AudioTimeline timeline_of(const PlaybackContext& c) {
+  return c.timeline ? c.timeline() : metric_ruler_playback_timeline(c.rulers);
+}
+
 }  // namespace
 
 ra::AudioTimeline metric_ruler_playback_timeline(const RulerContext& c) {
@@ -51,7 +55,7 @@ bool toggle_metric_ruler_playback(RulerPlayback& p, PlaybackContext& c) {
     else if (was == audio::MetronomeMode::Following && !c.metronome->room().self_muted())
       c.metronome->toggle_room_metronome_mute();
   }
-  auto started = audio::RulerPlayer::start_with(c.backend, metric_ruler_playback_timeline(c.rulers), c.rulers.armed.tempo);
+  auto started = audio::RulerPlayer::start_with(c.backend, timeline_of(c), c.rulers.armed.tempo);
   if (!started) {
     if (c.toast) c.toast("⚠️ " + started.error());
     return false;
@@ -64,7 +68,7 @@ bool toggle_metric_ruler_playback(RulerPlayback& p, PlaybackContext& c) {
 void sync_metric_ruler_playback(RulerPlayback& p, PlaybackContext& c) {
   if (!p.running()) return;
   p.playing_ruler = target_ruler(c.rulers);
-  p.player->set_timeline(metric_ruler_playback_timeline(c.rulers), c.rulers.armed.tempo);
+  p.player->set_timeline(timeline_of(c), c.rulers.armed.tempo);
 }
 
 void metric_ruler_audio_frame(RulerPlayback& p, PlaybackContext& c, bool document_open, bool ruler_tool_armed) {

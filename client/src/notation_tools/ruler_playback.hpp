@@ -34,6 +34,9 @@ struct PlaybackContext {
   audio::MetronomeDriver* metronome = nullptr;                // none: nothing gives way
   std::function<void(const std::string&)> toast;
   std::function<void(std::uint32_t)> request_frame_within_ms;
+  // The application's timeline of the click track, where it binds it; unset: this module's
+  // metric_ruler_playback_timeline of the rulers.
+  std::function<shared::ruler_audio::AudioTimeline()> timeline;
 };
 
 shared::ruler_audio::AudioTimeline metric_ruler_playback_timeline(const RulerContext& c);

@@ -40,8 +40,8 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
     services.save_settings();
     changed = true;
   }
-  if (changed) services.sync_ruler_playback();
-  if (audio.play_clicked) services.toggle_ruler_playback();
+  if (changed) services.sync_metric_ruler_playback();
+  if (audio.play_clicked) services.toggle_metric_ruler_playback();
 }
 
 }  // namespace bar_parts

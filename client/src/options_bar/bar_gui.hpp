@@ -130,9 +130,9 @@ class BarServices {
   virtual void toast(std::string_view) {}
   // The metric ruler's click track: whether it plays, and the play control's start or stop.
   virtual bool ruler_playing() const { return false; }
-  virtual void toggle_ruler_playback() {}
+  virtual void toggle_metric_ruler_playback() {}
   // A running click track handed the changed ruler settings at once.
-  virtual void sync_ruler_playback() {}
+  virtual void sync_metric_ruler_playback() {}
   // The notation tool's recent marks and its held mark; a pick arms the mark.
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const { return {}; }
   virtual std::optional<shared::notation_stamp::NotationSymbol> notation_held() const { return std::nullopt; }

@@ -4,7 +4,9 @@
 // badge beside it. They work on the overlays' per-page state with what they read of the rest of the
 // application, gathered afresh for each page.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -20,6 +22,9 @@ struct PagePlacement;
 }
 namespace client::tools::staff {
 struct StaffState;
+}
+namespace shared::staff_bar {
+struct StaffBarData;
 }
 namespace platform::crdt {
 class Doc;
@@ -42,6 +47,10 @@ struct OverlaysCursorInputs {
   // The staff tool's state, and the document its bars are read from (none without one).
   const tools::staff::StaffState* staff = nullptr;
   const platform::crdt::Doc* doc = nullptr;
+  // The application's staff operations the pointer asks: the bar under it as stored, and the
+  // glyph to show (over a staff, as the caller says). Unset: the staff tool's own functions.
+  std::function<std::optional<shared::staff_bar::StaffBarData>(std::string_view id)> stored_staff;
+  std::function<std::optional<std::string_view>(bool over_staff)> staff_cursor_glyph;
   // The setting that draws the tool's badge beside the pointer.
   bool tool_cursor = true;
   // The tools are locked while the rehearsal timeline is open: no badge names a tool then.

@@ -63,16 +63,22 @@ std::optional<StaffCursor> staff_cursor(const OverlaysCursorInputs& in, const ca
   const float nx = (p.x - full.min.x) / full.width(), ny = (p.y - full.min.y) / full.height();
   std::optional<sb::StaffBarData> bar;
   std::optional<sb::StaffPart> part;
+  std::optional<std::string> hovered;
   if (auto txn = doc.transact()) {
     const auto hit = tools::staff::staff_at(doc, *txn, placement.page_index, staff.focused, nx, ny, full.width(),
                                               full.height(), placement.scale);
     using K = sb::StaffPartKind;
     if (hit && (hit->second.kind == K::Slot || hit->second.kind == K::Head || hit->second.kind == K::Rest)) {
-      bar = tools::staff::stored_staff(doc, *txn, hit->first);
+      hovered = hit->first;
       part = hit->second;
+      if (!in.stored_staff) bar = tools::staff::stored_staff(doc, *txn, hit->first);
     }
   }
-  const auto glyph = tools::staff::staff_cursor_glyph(styles.staff_armed, true, bar.has_value() || staff.note_entry);
+  if (hovered && in.stored_staff) bar = in.stored_staff(*hovered);
+  if (!bar) part.reset();
+  const auto glyph = in.staff_cursor_glyph ? in.staff_cursor_glyph(bar.has_value())
+                                           : tools::staff::staff_cursor_glyph(styles.staff_armed, true,
+                                                                              bar.has_value() || staff.note_entry);
   if (!glyph) return std::nullopt;
   if (bar && part && part->kind == sb::StaffPartKind::Slot) paint_staff_cursor(in, placement, *bar, *part);
   return StaffCursor{std::string(*glyph), bar ? bar->space : styles.staff_armed.space};

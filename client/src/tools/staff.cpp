@@ -215,7 +215,12 @@ bool staff_part_click(StaffContext& c, const std::string& id, const sb::StaffPar
     case sb::StaffPartKind::Move:
     case sb::StaffPartKind::Length:
     case sb::StaffPartKind::Scale: return false;
-    case sb::StaffPartKind::Play: play_staff(c, id); return false;
+    case sb::StaffPartKind::Play:
+      if (c.play)
+        c.play(id);
+      else
+        play_staff(c, id);
+      return false;
     case sb::StaffPartKind::Head: c.staff.pick = StaffPick{id, part.event, part.head, PickKind::Head}; return false;
     case sb::StaffPartKind::Rest: c.staff.pick = StaffPick{id, part.event, 0, PickKind::Event}; return false;
     case sb::StaffPartKind::Slot: break;

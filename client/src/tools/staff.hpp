@@ -79,6 +79,13 @@ struct StaffContext {
   std::function<void()> close_undo_step;
   std::function<void(const sb::StaffArmed&)> save_settings;  // "last_staff_armed"
   std::function<std::string()> new_id;                       // unset: a time-ordered UUID
+  // The application's own operations, where it binds them: placing, focusing, writing and playing
+  // a bar, and the bar a drag would leave. Unset: this module's functions of the same names.
+  std::function<std::string(std::uint16_t, std::optional<sb::Vec2>, float, float, float, float)> place;
+  std::function<void(std::string_view)> focus;
+  std::function<void(const sb::StaffBarData&)> write;
+  std::function<void(std::string_view)> play;
+  std::function<std::optional<sb::StaffBarData>(float, float, float, float, float)> drag_result;
 
   bool allowed(const sb::StaffBarData& b) const { return !may_change || may_change(b.id, b.author); }
 };

@@ -8,6 +8,30 @@ namespace {
 
 tools::Vec2 clamp01(tools::Vec2 p) { return {std::clamp(p[0], 0.0f, 1.0f), std::clamp(p[1], 0.0f, 1.0f)}; }
 
+// Placing, focusing and writing a bar and the drag's result, through the application's own
+// operations where the context binds them.
+void place(StaffContext& c, std::uint16_t page, std::optional<sb::Vec2> drag_end, float x, float y, float W, float H) {
+  if (c.place)
+    (void)c.place(page, drag_end, x, y, W, H);
+  else
+    (void)place_staff(c, page, drag_end, x, y, W, H);
+}
+void focus(StaffContext& c, std::string_view id) {
+  if (c.focus)
+    c.focus(id);
+  else
+    focus_staff(c, id);
+}
+void write(StaffContext& c, const sb::StaffBarData& bar) {
+  if (c.write)
+    c.write(bar);
+  else
+    write_staff(c, bar);
+}
+std::optional<sb::StaffBarData> drag_result(const StaffContext& c, float nx, float ny, float w, float h, float s) {
+  return c.drag_result ? c.drag_result(nx, ny, w, h, s) : staff_drag_result(c, nx, ny, w, h, s);
+}
+
 }  // namespace
 
 bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
@@ -36,7 +60,7 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
         auto bar = stored_staff(c, hit->first);
         // Someone else's bar is dragged only when the user may move it.
         if (bar && c.allowed(*bar)) {
-          focus_staff(c, hit->first);
+          focus(c, hit->first);
           const sb::StaffPartKind part = hit->second.kind;
           const StaffDragKind kind = part == sb::StaffPartKind::Length  ? StaffDragKind::Length
                                      : part == sb::StaffPartKind::Scale ? StaffDragKind::Size
@@ -50,17 +74,17 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
   const auto pointer = r.interact_pos ? r.interact_pos : r.hover_pos;
   if (st.drag && st.drag->page == in.page && pointer) {
     const auto n = clamp01(in.normalise(*pointer));
-    st.preview = staff_drag_result(c, n[0], n[1], w, h, s);
+    st.preview = drag_result(c, n[0], n[1], w, h, s);
     if (r.drag_stopped) {
       const auto drag = std::move(*st.drag);
       const auto result = std::move(st.preview);
       st.drag.reset();
       st.preview.reset();
       if (!drag.bar) {
-        place_staff(c, in.page, sb::Vec2{n[0] * W, n[1] * H}, drag.grab[0], drag.grab[1], W, H);
+        place(c, in.page, sb::Vec2{n[0] * W, n[1] * H}, drag.grab[0], drag.grab[1], W, H);
         changed = true;
       } else if (result && !(*result == *drag.bar)) {
-        write_staff(c, *result);
+        write(c, *result);
         changed = true;
       }
     }
@@ -74,10 +98,10 @@ bool staff_frame(StaffContext& c, const tools::PageToolInput& in) {
       hit = staff_at(c.doc, *txn, in.page, st.focused, n[0], n[1], w, h, s);
     }
     if (!hit) {
-      place_staff(c, in.page, std::nullopt, n[0] * W, n[1] * H, W, H);
+      place(c, in.page, std::nullopt, n[0] * W, n[1] * H, W, H);
       return true;
     }
-    focus_staff(c, hit->first);
+    focus(c, hit->first);
     const auto bar = stored_staff(c, hit->first);
     const float local_x = bar ? n[0] * W - bar->pos[0] * W : 0.0f;
     changed = staff_part_click(c, hit->first, hit->second, local_x) || changed;
