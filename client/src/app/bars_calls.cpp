@@ -222,6 +222,7 @@ class AppBars final : public ::client::bars::Host {
     return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
   }
   instrument_tools::StampTarget stamp_target() const override { return instrument_steps::stamp_target(tools_); }
+  const instrument_tools::InstrumentEdits& instrument_edits() const override { return tools_->instrument_edits(); }
   notation_tools::RulerContext ruler_context() const override { return instrument_steps::ruler_context(tools_); }
   notation_tools::TapeContext tape_context() const override { return instrument_steps::tape_context(tools_); }
   tools::staff::StaffContext staff_context() const override { return instrument_steps::staff_context(tools_); }

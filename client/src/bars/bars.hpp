@@ -19,6 +19,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/marks.hpp"
@@ -99,6 +100,9 @@ class Host {
   // The instrument tools' targets and contexts over the document, the ruler's and the chord's
   // sound, the keyboard's armed values taken from the diagram opened, and a stored hairpin guide.
   virtual instrument_tools::StampTarget stamp_target() const = 0;
+  // The application's own operations on the piano and string guides and diagrams (its members of
+  // these names), through which the rows read, write, restyle and open them.
+  virtual const instrument_tools::InstrumentEdits& instrument_edits() const = 0;
   virtual notation_tools::RulerContext ruler_context() const = 0;
   virtual notation_tools::TapeContext tape_context() const = 0;
   virtual tools::staff::StaffContext staff_context() const = 0;
