@@ -6,6 +6,7 @@
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/view_frame.hpp"
+#include "client/tests/record_value_cases.hpp"
 #include "platform/src/crdt/undo.hpp"
 
 namespace it = client::instrument_tools;
@@ -144,21 +145,7 @@ TEST(Harmonics, DecodeTakesOnlyBytesThatDecode) {
   vh::HarmonicStyle style;
   style.harmonic_type = vh::HarmonicType::Artificial;
   const auto m = vh::ViolinHarmonicData::from_style("harmonic-1", "ana", 3, style, {4, 5, 6, 255}, {0.25f, 0.75f});
-  const std::vector<uint8_t> good = tl::view_frame::encode(m);
-  const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
-  struct Case {
-    const char* what;
-    platform::crdt::Value value;
-    bool decodes;
-  };
-  const Case cases[] = {
-      {"the record's bytes", platform::crdt::Value::bytes(good), true},
-      {"bytes cut short", platform::crdt::Value::bytes(cut), false},
-      {"no bytes", platform::crdt::Value::bytes({}), false},
-      {"a text", platform::crdt::Value("harmonic-1"), false},
-      {"null", platform::crdt::Value::null(), false},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : client::record_values::record_value_cases(tl::view_frame::encode(m), "harmonic-1")) {
     const auto got = it::violin_harmonic::decode(c.value);
     EXPECT_EQ(got.has_value(), c.decodes) << c.what;
     if (got) {
