@@ -553,8 +553,7 @@ class PdfViewerApp : public platform::shell::App {
   // Fingerboard diagrams: the editor opened on a stored one, its look armed; one read; one
   // written (sanitised); the editor committed (true when written or removed).
   void edit_violin_fingerboard(std::string_view id);
-  std::optional<shared::violin_fingerboard::ViolinFingerboardData> stored_violin_fingerboard(
-      std::string_view id) const;
+  std::optional<shared::violin_fingerboard::ViolinFingerboardData> stored_violin_fingerboard(std::string_view id) const;
   void write_violin_fingerboard(shared::violin_fingerboard::ViolinFingerboardData diagram);
   bool commit_violin_fingerboard_editor();
 

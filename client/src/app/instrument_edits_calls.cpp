@@ -48,8 +48,9 @@ std::optional<vg::ViolinGuideKind> violin_guide_kind(std::uint8_t kind) {
 class AppInstrumentEdits final : public itools::InstrumentEdits {
  public:
   explicit AppInstrumentEdits(PdfViewerApp& app) : app_(app) {}
-  std::optional<std::string> finish_piano_guide_drag(std::uint8_t kind, std::uint16_t page, std::optional<GuidePoint> end,
-                                                     GuidePoint start, float w, float h) const override {
+  std::optional<std::string> finish_piano_guide_drag(std::uint8_t kind, std::uint16_t page,
+                                                     std::optional<GuidePoint> end, GuidePoint start, float w,
+                                                     float h) const override {
     return app_.finish_piano_guide_drag(kind, page, end, start, w, h);
   }
   std::optional<std::string> resolve_piano_guide_dial() const override { return app_.resolve_piano_guide_dial(); }
@@ -58,7 +59,8 @@ class AppInstrumentEdits final : public itools::InstrumentEdits {
     return app_.write_new_piano_guide(kind, page, style, start, end);
   }
   void write_piano_guide(pg::PianoGuideData guide) const override { app_.write_piano_guide(std::move(guide)); }
-  std::string place_keyboard_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d, float w, float h) const override {
+  std::string place_keyboard_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d, float w,
+                                       float h) const override {
     return app_.place_keyboard_from_dial(page, pos, d, w, h);
   }
   void edit_piano_keyboard(std::string_view id) const override { app_.edit_piano_keyboard(id); }
@@ -107,8 +109,8 @@ std::unique_ptr<const itools::InstrumentEdits> instrument_calls::make_edits(PdfV
 // Piano guides.
 
 std::optional<std::string> PdfViewerApp::finish_piano_guide_drag(std::uint8_t kind, std::uint16_t page,
-                                                                 std::optional<GuidePoint> end, GuidePoint start, float w,
-                                                                 float h) {
+                                                                 std::optional<GuidePoint> end, GuidePoint start,
+                                                                 float w, float h) {
   const auto k = piano_guide_kind(kind);
   if (!k || !instrument_edits_ready(*this)) return std::nullopt;
   itools::StampTarget target = ifr::stamp_target(edits_deps(*this));

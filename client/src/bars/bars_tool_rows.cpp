@@ -421,9 +421,8 @@ void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::
             return toolbox::keyboard_with_change(kd, r);
           }))
         ctx.document_changed = true;
-    } else if (restyle_keyboard_in_hand(d, selected, [&](const pk::PianoKeyboardData& kd) {
-                 return toolbox::keyboard_with_change(kd, r);
-               }))
+    } else if (restyle_keyboard_in_hand(
+                   d, selected, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_change(kd, r); }))
       ctx.document_changed = true;
   }
   // The armed values (set above) carried into the editor's copy or the diagram in hand.

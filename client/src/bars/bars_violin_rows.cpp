@@ -166,7 +166,8 @@ class ViolinRows : public MarkRowEdits {
         vf::ViolinFingerboardData after = *before;
         apply(after);
         if (toolbox::rewrite_mark<vf::ViolinFingerboardData>(
-                guard(), *before, after, [&](const vf::ViolinFingerboardData& d) { edits.write_violin_fingerboard(d); }))
+                guard(), *before, after,
+                [&](const vf::ViolinFingerboardData& d) { edits.write_violin_fingerboard(d); }))
           ctx.document_changed = true;
       }
     }
@@ -199,8 +200,7 @@ class ViolinRows : public MarkRowEdits {
     auto after = before->with_style(s.violin_harmonic_style);
     after.color = s.violin_harmonic_color;
     if (toolbox::rewrite_mark<vh::ViolinHarmonicData>(
-            guard(), *before, after,
-            [&](const vh::ViolinHarmonicData& d) { edits.write_violin_harmonic(d); }))
+            guard(), *before, after, [&](const vh::ViolinHarmonicData& d) { edits.write_violin_harmonic(d); }))
       ctx.document_changed = true;
   }
 };

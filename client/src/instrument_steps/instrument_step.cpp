@@ -181,7 +181,8 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
   tools::SelKind kind = tools::SelKind::ViolinGuide;
   if (violin) {
     namespace vg = shared::violin_guide;
-    const vg::ViolinGuideKind k = tool == ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift : vg::ViolinGuideKind::BowRuler;
+    const vg::ViolinGuideKind k =
+        tool == ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift : vg::ViolinGuideKind::BowRuler;
     id = edits.place_violin_guide(static_cast<std::uint8_t>(k), in.page, end, start, w, h);
   } else {
     namespace pg = shared::piano_guide;

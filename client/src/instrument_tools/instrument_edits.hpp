@@ -48,9 +48,8 @@ class InstrumentEdits {
   virtual bool commit_piano_keyboard_editor() const = 0;
 
   // String guides: the end of a guide drag of `kind` (0 shift line, 1 bow ruler); a guide written.
-  virtual std::optional<std::string> place_violin_guide(std::uint8_t kind, std::uint16_t page,
-                                                        std::optional<Point> end, Point start, float w,
-                                                        float h) const = 0;
+  virtual std::optional<std::string> place_violin_guide(std::uint8_t kind, std::uint16_t page, std::optional<Point> end,
+                                                        Point start, float w, float h) const = 0;
   virtual void write_violin_guide(shared::violin_guide::ViolinGuideData guide) const = 0;
 
   // Harmonic markings: a click of the tool (the page shown `w` × `h` at `zoom`), a marking written
