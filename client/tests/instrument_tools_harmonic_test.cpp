@@ -5,6 +5,8 @@
 #include "client/src/instrument_tools/harmonic_tool.hpp"
 #include "client/src/instrument_tools/page_stamp_dials.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/view_frame.hpp"
+#include "client/tests/record_value_cases.hpp"
 #include "platform/src/crdt/undo.hpp"
 
 namespace it = client::instrument_tools;
@@ -135,6 +137,21 @@ TEST(Harmonics, AMoveStopsAtEachEdgeAndReachesTheMarkingMapItIsHanded) {
     it::violin_harmonic::move_in(doc, *txn, markings, "harmonic-none", 0.1f, 0.1f);
   }
   EXPECT_TRUE(markings.empty());
+}
+
+// A marking is read from a document value only when the value is a byte buffer that decodes.
+TEST(Harmonics, DecodeTakesOnlyBytesThatDecode) {
+  namespace vh = shared::violin_harmonic;
+  vh::HarmonicStyle style;
+  style.harmonic_type = vh::HarmonicType::Artificial;
+  const auto m = vh::ViolinHarmonicData::from_style("harmonic-1", "ana", 3, style, {4, 5, 6, 255}, {0.25f, 0.75f});
+  for (const auto& c : client::record_values::record_value_cases(tl::view_frame::encode(m), "harmonic-1")) {
+    const auto got = it::violin_harmonic::decode(c.value);
+    EXPECT_EQ(got.has_value(), c.decodes) << c.what;
+    if (got) {
+      EXPECT_EQ(*got, m) << c.what;
+    }
+  }
 }
 
 }  // namespace

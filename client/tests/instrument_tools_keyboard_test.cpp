@@ -7,6 +7,7 @@
 #include "client/src/instrument_tools/keyboard_tool.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/view_frame.hpp"
+#include "client/tests/record_value_cases.hpp"
 #include "client/tests/tools_test_support.hpp"
 
 namespace it = client::instrument_tools;
@@ -169,22 +170,7 @@ TEST(KeyboardDiagrams, DecodeTakesOnlyBytesThatDecode) {
   pk::PianoKeyboardData d = pk::PianoKeyboardData::from_preset(
       "keyboard-1", "ana", 2, {0.25f, 0.5f}, pk::KeyboardPreset::Octave, 3, pk::KeyLabels::Pitches,
       pk::KeyboardHand::Left, 1.25f, {1, 2, 3, 255});
-  const std::vector<uint8_t> good = tl::view_frame::encode(d);
-  const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
-  struct Case {
-    const char* what;
-    platform::crdt::Value value;
-    bool decodes;
-  };
-  const Case cases[] = {
-      {"the record's bytes", platform::crdt::Value::bytes(good), true},
-      {"bytes cut short", platform::crdt::Value::bytes(cut), false},
-      {"no bytes", platform::crdt::Value::bytes({}), false},
-      {"a text", platform::crdt::Value("keyboard-1"), false},
-      {"a number", platform::crdt::Value(int64_t{7}), false},
-      {"null", platform::crdt::Value::null(), false},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : client::record_values::record_value_cases(tl::view_frame::encode(d), "keyboard-1")) {
     const auto got = it::piano_keyboard::decode(c.value);
     EXPECT_EQ(got.has_value(), c.decodes) << c.what;
     if (got) {

@@ -161,6 +161,25 @@ struct MenusState;
 namespace client::ticks {
 struct TicksState;
 }
+// The records of the piano and string guides and diagrams (shared/src/piano_guide/piano_guide.hpp
+// and its siblings), which the instrument tools' members below take and give.
+namespace shared::piano_guide {
+enum class PianoGuideKind;
+struct PianoGuideStyle;
+struct PianoGuideData;
+}  // namespace shared::piano_guide
+namespace shared::piano_keyboard {
+struct PianoKeyboardData;
+}
+namespace shared::violin_guide {
+struct ViolinGuideData;
+}
+namespace shared::violin_harmonic {
+struct ViolinHarmonicData;
+}
+namespace shared::violin_fingerboard {
+struct ViolinFingerboardData;
+}
 
 namespace client::app {
 
@@ -632,6 +651,51 @@ class PdfViewerApp : public platform::shell::App {
   shared::document_geometry::NormRect detected_crop_rect() const;
   void open_crop_modal();
   bool apply_document_crop(const shared::document_geometry::DocumentCrop& crop);
+  // The piano and string guides and diagrams (app/instrument_calls.cpp), each over its tool's
+  // module with the armed values of the tool styles; positions are page fractions of the view,
+  // `w` × `h` a page's size at zoom 1 (at `zoom` for the harmonic's click). The tools' input, the
+  // page overlays and the option rows reach them through the view instrument_calls binds.
+  // Piano guides: the end of a drag of `kind` (0 pedal line, 1 substitution, 2 hand distribution)
+  // writes a pedal line at once (its id) and keeps the others waiting for the dial (none); the
+  // waiting guide written in the armed style; a new guide written; a guide written again, each
+  // write an undo step of its own.
+  std::optional<std::string> finish_piano_guide_drag(std::uint8_t kind, std::uint16_t page,
+                                                     std::optional<std::array<float, 2>> end,
+                                                     std::array<float, 2> start, float w, float h);
+  std::optional<std::string> resolve_piano_guide_dial();
+  std::string write_new_piano_guide(shared::piano_guide::PianoGuideKind kind, std::uint16_t page,
+                                    const shared::piano_guide::PianoGuideStyle& style, std::array<float, 2> start,
+                                    std::array<float, 2> end);
+  void write_piano_guide(shared::piano_guide::PianoGuideData guide);
+  // Keyboard diagrams: one placed from the dial's release (`d`, the pointer's offset from the
+  // dial's centre) and selected; the editor opened on a stored one, its look armed; one read and
+  // one written (sanitised); the armed values saved and carried into the diagram in hand (true
+  // when something changed); the editor committed (true when written or removed).
+  std::string place_keyboard_from_dial(std::uint16_t page, std::array<float, 2> pos, std::array<float, 2> d, float w,
+                                       float h);
+  void edit_piano_keyboard(std::string_view id);
+  std::optional<shared::piano_keyboard::PianoKeyboardData> stored_piano_keyboard(std::string_view id) const;
+  void write_piano_keyboard(shared::piano_keyboard::PianoKeyboardData diagram);
+  bool apply_piano_keyboard_style();
+  bool commit_piano_keyboard_editor();
+  // String guides: the end of a drag of `kind` (0 shift line, 1 bow ruler), the new guide's id;
+  // a guide written.
+  std::optional<std::string> place_violin_guide(std::uint8_t kind, std::uint16_t page,
+                                                std::optional<std::array<float, 2>> end, std::array<float, 2> start,
+                                                float w, float h);
+  void write_violin_guide(shared::violin_guide::ViolinGuideData guide);
+  // Harmonic markings: a click of the tool places one unless one is under the point (its id); one
+  // written; one read.
+  std::optional<std::string> violin_harmonic_click(std::uint16_t page, std::array<float, 2> pos, float w, float h,
+                                                   float zoom);
+  void write_violin_harmonic(shared::violin_harmonic::ViolinHarmonicData marking);
+  std::optional<shared::violin_harmonic::ViolinHarmonicData> stored_violin_harmonic(std::string_view id) const;
+  // Fingerboard diagrams: the editor opened on a stored one, its look armed; one read; one
+  // written (sanitised); the editor committed (true when written or removed).
+  void edit_violin_fingerboard(std::string_view id);
+  std::optional<shared::violin_fingerboard::ViolinFingerboardData> stored_violin_fingerboard(std::string_view id) const;
+  void write_violin_fingerboard(shared::violin_fingerboard::ViolinFingerboardData diagram);
+  bool commit_violin_fingerboard_editor();
 
   // Input (app/input.cpp): whether keystrokes belong to text entry rather than to shortcuts.
   bool text_entry_active(ImGuiContext* imgui) const;

@@ -239,6 +239,7 @@ class AppBars final : public ::client::bars::Host {
   }
   instrument_tools::StampTarget stamp_target() const override { return instrument_steps::stamp_target(tools_); }
   bool apply_metric_ruler_arming() const override { return app_.apply_metric_ruler_arming(); }
+  const instrument_tools::InstrumentEdits& instrument_edits() const override { return tools_->instrument_edits(); }
   notation_tools::TapeContext tape_context() const override { return instrument_steps::tape_context(tools_); }
   std::optional<shared::masking_tape::MaskingTapeData> masking_tape(std::string_view id) const override {
     return app_.masking_tape(id);

@@ -37,7 +37,7 @@ namespace {
 // The application as the instrument tools see it.
 class AppInstruments final : public ifr::Host {
  public:
-  explicit AppInstruments(PdfViewerApp& app) : app_(app) {}
+  explicit AppInstruments(PdfViewerApp& app) : app_(app), edits_(instrument_calls::make_edits(app)) {}
   board::BoardState* board() const override { return app_.board.get(); }
   frame::commands::Commands* queue() const override { return app_.commands.get(); }
   platform::crdt::Doc* doc() const override { return app_.annotations->doc.get(); }
@@ -141,9 +141,11 @@ class AppInstruments final : public ifr::Host {
   void cancel_staff_drag() const override { app_.cancel_staff_drag(); }
   AuditionVerdicts& verdicts() const override { return audition_verdict::state(app_); }
   const ifr::audition_verdict::Deps& verdict_deps() const override { return audition_verdict::deps(app_); }
+  const instrument_tools::InstrumentEdits& instrument_edits() const override { return *edits_; }
 
  private:
   PdfViewerApp& app_;
+  std::unique_ptr<const instrument_tools::InstrumentEdits> edits_;
 };
 
 // The passage audition's state, none while the board has no tools.

@@ -4,6 +4,7 @@
 // the features' own calls (client/src/instrument_steps/), the audition's operations on the page
 // input and the hooks the features are seeded with.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "client/src/instrument_steps/instrument_deps.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/tools/audition_input.hpp"
 
 namespace client::app {
@@ -36,6 +38,10 @@ frame::OwnedState<Views> make_views(PdfViewerApp& app);
 // Their calls take it as their first argument (client/src/instrument_steps/): the application's
 // files call them over it, as instrument_steps::stamp_target(instrument_calls::deps(app)).
 const instrument_steps::Deps& deps(const PdfViewerApp& app);
+
+// The application's members over the guides and diagrams as the tools reach them, made once with
+// the views (app/instrument_edits_calls.cpp).
+std::unique_ptr<const instrument_tools::InstrumentEdits> make_edits(PdfViewerApp& app);
 }  // namespace instrument_calls
 
 namespace instrument_audition {

@@ -393,15 +393,12 @@ class AppPendingEditors final : public options_bar::PendingEditors {
   bool commit_violin_fingerboard_editor() override {
     InstrumentTools* it = instruments();
     if (!it || !it->fingerboard.editor || !(*d_.doc)) return false;
-    it->fingerboard_panel.reset();
-    instrument_tools::StampTarget target = stamp_target(d_);
-    return instrument_tools::commit_violin_fingerboard_editor(target, it->fingerboard);
+    return d_->instrument_edits().commit_violin_fingerboard_editor();
   }
   bool commit_piano_keyboard_editor() override {
     InstrumentTools* it = instruments();
     if (!it || !it->dials.keyboard.editor || !(*d_.doc)) return false;
-    instrument_tools::StampTarget target = stamp_target(d_);
-    const bool changed = instrument_tools::commit_piano_keyboard_editor(target, it->dials.keyboard);
+    const bool changed = d_->instrument_edits().commit_piano_keyboard_editor();
     instrument_tools::adopt_armed_look(it->dials.keyboard, *d_.tool_styles);
     return changed;
   }

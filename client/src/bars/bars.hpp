@@ -19,6 +19,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/frame/registry.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/instrument_tools/stamp_dials.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/marks.hpp"
@@ -102,6 +103,9 @@ class Host {
   // diagram opened, and a stored hairpin guide.
   virtual instrument_tools::StampTarget stamp_target() const = 0;
   virtual bool apply_metric_ruler_arming() const = 0;
+  // The application's own operations on the piano and string guides and diagrams (its members of
+  // these names), through which the rows read, write, restyle and open them.
+  virtual const instrument_tools::InstrumentEdits& instrument_edits() const = 0;
   virtual notation_tools::TapeContext tape_context() const = 0;
   // The application's tape operations the tape row edits through: a stored tape, a tape
   // rewritten, and every tape covered or uncovered (true when a tape changed).

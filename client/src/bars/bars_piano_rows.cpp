@@ -118,7 +118,7 @@ class PianoRows : public MarkRowEdits {
     c.last_piano_guide_color = s.piano_guide_color;
     c.last_piano_guide_width = s.piano_guide_width;
     save();
-    instrument_tools::StampTarget t = stamp_target(d_);
+    const instrument_tools::InstrumentEdits& edits = d_->instrument_edits();
     if (rewrite(
             tools::kinds::piano_guide, id,
             [&](pg::PianoGuideData& g) {
@@ -126,7 +126,7 @@ class PianoRows : public MarkRowEdits {
               g.color = s.piano_guide_color;
               g.width = s.piano_guide_width;
             },
-            [&](const pg::PianoGuideData& g) { instrument_tools::write_piano_guide(t, g); }))
+            [&](const pg::PianoGuideData& g) { edits.write_piano_guide(g); }))
       ctx.document_changed = true;
   }
 

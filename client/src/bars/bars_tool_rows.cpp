@@ -363,16 +363,17 @@ std::optional<std::string> keyboard_in_hand(const Deps& d, const std::optional<s
 
 // Writes the diagram in hand again when `change` leaves it other than stored; true when written.
 bool restyle_keyboard_in_hand(
-    const Deps& d, const std::optional<std::string>& selected, instrument_tools::StampTarget& target,
+    const Deps& d, const std::optional<std::string>& selected,
     const std::function<shared::piano_keyboard::PianoKeyboardData(const shared::piano_keyboard::PianoKeyboardData&)>&
         change) {
   const auto id = keyboard_in_hand(d, selected);
   if (!id) return false;
-  const auto stored = instrument_tools::stored_piano_keyboard(target, *id);
+  const instrument_tools::InstrumentEdits& edits = d->instrument_edits();
+  const auto stored = edits.stored_piano_keyboard(*id);
   if (!stored) return false;
   const auto changed = change(*stored).sanitized();
   if (changed == *stored) return false;
-  instrument_tools::write_piano_keyboard(target, changed);
+  edits.write_piano_keyboard(changed);
   return true;
 }
 
@@ -384,10 +385,10 @@ void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::
   tools::ToolStyles& s = *d.tool_styles;
   auto& keyboard = d.board->tools->instruments->dials.keyboard;
   // Each diagram the row writes is an undo step of its own.
-  instrument_tools::StampTarget target = stamp_target(d);
+  const instrument_tools::InstrumentEdits& edits = d->instrument_edits();
   // The row shows the selected diagram's values while no editor is open.
   if (!keyboard.editor && selected)
-    if (const auto d = instrument_tools::stored_piano_keyboard(target, *selected)) {
+    if (const auto d = edits.stored_piano_keyboard(*selected)) {
       s.piano_keyboard_octaves = d->octaves;
       s.piano_keyboard_labels = d->labels;
       s.piano_keyboard_hand = d->hand;
@@ -419,26 +420,14 @@ void draw_piano_keyboard_row(const Deps& d, options_bar::Row& row, options_bar::
             return toolbox::keyboard_with_change(kd, r);
           }))
         ctx.document_changed = true;
-    } else if (restyle_keyboard_in_hand(d, selected, target, [&](const pk::PianoKeyboardData& kd) {
-                 return toolbox::keyboard_with_change(kd, r);
-               }))
+    } else if (restyle_keyboard_in_hand(
+                   d, selected, [&](const pk::PianoKeyboardData& kd) { return toolbox::keyboard_with_change(kd, r); }))
       ctx.document_changed = true;
   }
-  if (r.style) {
-    keyboard.armed = {armed.preset, armed.octaves, armed.labels, armed.hand, armed.scale, armed.color};
-    auto kept = std::exchange(keyboard.save_settings, [&d](const instrument_tools::KeyboardArmed& a) {
-      toolbox::KeyboardValues saved{a.preset, a.octaves, a.labels, a.hand, a.scale, a.color};
-      toolbox::save_keyboard_arming(saved, *d->history());
-      d->adopt_keyboard_arming();
-    });
-    if (instrument_tools::apply_piano_keyboard_style(target, keyboard)) ctx.document_changed = true;
-    keyboard.save_settings = std::move(kept);
-  }
+  // The armed values (set above) carried into the editor's copy or the diagram in hand.
+  if (r.style && edits.apply_piano_keyboard_style()) ctx.document_changed = true;
   if (r.edit_keys && !keyboard.editor)
-    if (const auto id = keyboard_in_hand(d, selected)) {
-      instrument_tools::edit_piano_keyboard(target, keyboard, *id);
-      adopt_keyboard_arming(d);
-    }
+    if (const auto id = keyboard_in_hand(d, selected)) edits.edit_piano_keyboard(*id);
 }
 
 }  // namespace client::bars

@@ -92,7 +92,7 @@ class ViolinRows : public MarkRowEdits {
     c.last_violin_guide_width = s.violin_guide_width;
     save();
     it.violin_guides.style = s.violin_guide_style;
-    instrument_tools::StampTarget t = stamp_target(d_);
+    const instrument_tools::InstrumentEdits& edits = d_->instrument_edits();
     if (rewrite(
             tools::kinds::violin_guide, id,
             [&](vg::ViolinGuideData& g) {
@@ -100,7 +100,7 @@ class ViolinRows : public MarkRowEdits {
               g.color = s.violin_guide_color;
               g.width = s.violin_guide_width;
             },
-            [&](const vg::ViolinGuideData& g) { instrument_tools::write_violin_guide(t, g); }))
+            [&](const vg::ViolinGuideData& g) { edits.write_violin_guide(g); }))
       ctx.document_changed = true;
   }
 
@@ -109,11 +109,12 @@ class ViolinRows : public MarkRowEdits {
     namespace vf = shared::violin_fingerboard;
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
+    const instrument_tools::InstrumentEdits& edits = d_->instrument_edits();
     const std::optional<std::string> id =
         in_hand(selected, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
     // A selected diagram's scale, colour and instrument become the tool's.
-    if (selected)
-      if (const auto shown = stored(tools::kinds::fingerboard, selected)) {
+    if (selected && *d_.doc)
+      if (const auto shown = edits.stored_violin_fingerboard(*selected)) {
         s.violin_fingerboard_scale = shown->scale;
         s.violin_fingerboard_color = shown->color;
         s.violin_fingerboard_instrument = shown->instrument;
@@ -161,22 +162,16 @@ class ViolinRows : public MarkRowEdits {
         if (r.preset_pick || (r.instrument_pick && before.instrument != after.instrument) ||
             (r.style_changed && (before.scale != after.scale || before.color != after.color)))
           ctx.document_changed = true;
-      } else {
-        instrument_tools::StampTarget t = stamp_target(d_);
-        if (rewrite(tools::kinds::fingerboard, id, apply,
-                    [&](const vf::ViolinFingerboardData& d) { instrument_tools::write_violin_fingerboard(t, d); }))
+      } else if (const auto before = id && *d_.doc ? edits.stored_violin_fingerboard(*id) : std::nullopt) {
+        vf::ViolinFingerboardData after = *before;
+        apply(after);
+        if (toolbox::rewrite_mark<vf::ViolinFingerboardData>(
+                guard(), *before, after,
+                [&](const vf::ViolinFingerboardData& d) { edits.write_violin_fingerboard(d); }))
           ctx.document_changed = true;
       }
     }
-    if (r.edit_grid && id && !it.fingerboard_panel) {
-      instrument_tools::StampTarget t = stamp_target(d_);
-      instrument_tools::edit_violin_fingerboard(t, it.fingerboard, *id);
-      if (it.fingerboard.editor) {
-        if (it.fingerboard.editor->stored_id == *id) instrument_tools::adopt_armed_look(it.fingerboard, s);
-        it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{
-            it.fingerboard.editor->working, it.fingerboard.editor->stored_id, it.fingerboard.editor->page, false};
-      }
-    }
+    if (r.edit_grid && id && !it.fingerboard_panel) edits.edit_violin_fingerboard(*id);
   }
 
   void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
@@ -199,14 +194,13 @@ class ViolinRows : public MarkRowEdits {
     c.last_violin_harmonic_color = s.violin_harmonic_color;
     save();
     if (!id || !(*d_.doc)) return;
-    instrument_tools::StampTarget t = stamp_target(d_);
-    const auto before = instrument_tools::stored_violin_harmonic(t, *id);
+    const instrument_tools::InstrumentEdits& edits = d_->instrument_edits();
+    const auto before = edits.stored_violin_harmonic(*id);
     if (!before) return;
     auto after = before->with_style(s.violin_harmonic_style);
     after.color = s.violin_harmonic_color;
     if (toolbox::rewrite_mark<vh::ViolinHarmonicData>(
-            guard(), *before, after,
-            [&](const vh::ViolinHarmonicData& d) { instrument_tools::write_violin_harmonic(t, d); }))
+            guard(), *before, after, [&](const vh::ViolinHarmonicData& d) { edits.write_violin_harmonic(d); }))
       ctx.document_changed = true;
   }
 };
@@ -225,7 +219,7 @@ void lend_violin_guide_look(const Deps& d, const std::string& id) {
 
 void lend_harmonic_look(const Deps& d, const std::string& id) {
   if (!(*d.doc)) return;
-  const auto shown = instrument_tools::stored_violin_harmonic(stamp_target(d), id);
+  const auto shown = d->instrument_edits().stored_violin_harmonic(id);
   if (!shown) return;
   tools::ToolStyles& s = *d.tool_styles;
   InstrumentTools& it = *d.board->tools->instruments;

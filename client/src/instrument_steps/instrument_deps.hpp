@@ -15,6 +15,7 @@
 
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/instrument_steps/audition_verdict.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/model/tool_type.hpp"
 #include "client/src/notation_tools/rhythm_edits.hpp"
@@ -181,6 +182,9 @@ class Host {
   // The verdicts on the passage's bars: their state in the dialogs' and what they read.
   virtual AuditionVerdicts& verdicts() const = 0;
   virtual const audition_verdict::Deps& verdict_deps() const = 0;
+  // The application's own operations on the piano and string guides and diagrams: the tools'
+  // input, their overlays and their rows place, open, write and commit through them.
+  virtual const instrument_tools::InstrumentEdits& instrument_edits() const = 0;
 };
 
 // The record every call of the feature is handed.

@@ -176,24 +176,17 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
   if (end) *end = {std::clamp((*end)[0], 0.0f, 1.0f), std::clamp((*end)[1], 0.0f, 1.0f)};
   const float w = in.page_rect.w / (in.scale > 0 ? in.scale : 1.0f),
               h = in.page_rect.h / (in.scale > 0 ? in.scale : 1.0f);
-  const tools::ToolStyles& s = *d->tool_styles();
+  const instrument_tools::InstrumentEdits& edits = d->instrument_edits();
   std::optional<std::string> id;
   tools::SelKind kind = tools::SelKind::ViolinGuide;
   if (violin) {
-    auto& g = it.violin_guides;
-    g.style = s.violin_guide_style;
-    g.color = s.violin_guide_color;
-    g.width = s.violin_guide_width;
     namespace vg = shared::violin_guide;
-    id = instrument_tools::place_violin_guide(
-        target, g, tool == ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift : vg::ViolinGuideKind::BowRuler, in.page,
-        end, start, w, h);
+    const vg::ViolinGuideKind k =
+        tool == ToolType::ShiftGuide ? vg::ViolinGuideKind::Shift : vg::ViolinGuideKind::BowRuler;
+    id = edits.place_violin_guide(static_cast<std::uint8_t>(k), in.page, end, start, w, h);
   } else {
     namespace pg = shared::piano_guide;
-    auto& g = it.piano_guides;
-    g.style = s.piano_guide_style;
-    g.color = s.piano_guide_color;
-    g.width = s.piano_guide_width;
+    const auto& g = it.piano_guides;
     const pg::PianoGuideKind k = tool == ToolType::PianoPedalLine           ? pg::PianoGuideKind::PedalLine
                                  : tool == ToolType::PianoSubstitutionGuide ? pg::PianoGuideKind::Substitution
                                                                             : pg::PianoGuideKind::HandDistribution;
@@ -208,7 +201,7 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
       if (g.pending) return false;
     }
     // A pedal line is stored at once; a substitution or hand distribution waits for its dial.
-    id = instrument_tools::finish_piano_guide_drag(target, g, k, in.page, end, start, w, h);
+    id = edits.finish_piano_guide_drag(static_cast<std::uint8_t>(k), in.page, end, start, w, h);
     kind = tools::SelKind::PianoGuide;
   }
   if (!id) return false;
@@ -246,6 +239,7 @@ instrument_tools::StampTarget stamp_target(const Deps& d) {
   target.broadcast = [d] { mark_changed(d); };
   target.close_undo_step = undo_step_closer(d);
   target.may_change = change_rule(d);
+  target.edits = &d->instrument_edits();
   return target;
 }
 
@@ -355,6 +349,56 @@ instrument_tools::KeyboardTool& keyboard_tool(const Deps& d) {
     adopt_keyboard_arming(d);
   };
   return keyboard;
+}
+
+instrument_tools::PianoGuideTool& piano_guide_tool(const Deps& d) {
+  const tools::ToolStyles& s = *d->tool_styles();
+  instrument_tools::PianoGuideTool& g = d->board()->tools->instruments->piano_guides;
+  g.style = s.piano_guide_style;
+  g.color = s.piano_guide_color;
+  g.width = s.piano_guide_width;
+  return g;
+}
+
+instrument_tools::ViolinGuideTool& violin_guide_tool(const Deps& d) {
+  const tools::ToolStyles& s = *d->tool_styles();
+  instrument_tools::ViolinGuideTool& g = d->board()->tools->instruments->violin_guides;
+  g.style = s.violin_guide_style;
+  g.color = s.violin_guide_color;
+  g.width = s.violin_guide_width;
+  return g;
+}
+
+instrument_tools::HarmonicTool& harmonic_tool(const Deps& d) {
+  const tools::ToolStyles& s = *d->tool_styles();
+  instrument_tools::HarmonicTool& h = d->board()->tools->instruments->dials.harmonic;
+  h.style = s.violin_harmonic_style;
+  h.color = s.violin_harmonic_color;
+  return h;
+}
+
+void open_keyboard_editor(const Deps& d, std::string_view id) {
+  instrument_tools::StampTarget target = stamp_target(d);
+  instrument_tools::KeyboardTool& keyboard = keyboard_tool(d);
+  instrument_tools::edit_piano_keyboard(target, keyboard, id);
+  if (keyboard.editor && keyboard.editor->id == id) adopt_keyboard_arming(d);
+}
+
+void open_fingerboard_editor(const Deps& d, std::string_view id) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  instrument_tools::StampTarget target = stamp_target(d);
+  instrument_tools::edit_violin_fingerboard(target, it.fingerboard, id);
+  if (!it.fingerboard.editor || it.fingerboard.editor->stored_id != id) return;
+  instrument_tools::adopt_armed_look(it.fingerboard, *d->tool_styles());
+  const instrument_tools::FingerboardEditor& e = *it.fingerboard.editor;
+  it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{e.working, e.stored_id, e.page, false};
+}
+
+bool commit_fingerboard_editor(const Deps& d) {
+  InstrumentTools& it = *d->board()->tools->instruments;
+  it.fingerboard_panel.reset();
+  instrument_tools::StampTarget target = stamp_target(d);
+  return instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard);
 }
 
 void adopt_keyboard_arming(const Deps& d) {
@@ -478,11 +522,8 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   if (it.diagram_editor_frame == ImGui::GetFrameCount()) return false;
   if (tool == ToolType::FretboardDiagram) return false;
 
-  const tools::ToolStyles& s = *d->tool_styles();
   keyboard_tool(d);
   tools::staff::StaffContext staff = staff_context(d);
-  it.dials.harmonic.style = s.violin_harmonic_style;
-  it.dials.harmonic.color = s.violin_harmonic_color;
   notation_tools::ChordContext chords = chord_context(d);
   // A chord lands above the staff it is put on, as the score's reading finds the staves; the
   // reading starts as soon as the tool is in hand.

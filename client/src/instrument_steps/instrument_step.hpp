@@ -23,6 +23,9 @@ enum class Overlay : std::uint8_t;
 namespace client::instrument_tools {
 struct StampTarget;
 struct KeyboardTool;
+struct PianoGuideTool;
+struct ViolinGuideTool;
+struct HarmonicTool;
 }
 namespace client::tools::notation {
 struct NotationContext;
@@ -85,6 +88,20 @@ notation_tools::ChordContext chord_context(const Deps& d);
 instrument_tools::KeyboardTool& keyboard_tool(const Deps& d);
 // The armed keyboard values the tool took from the diagram it opened become the styles' too.
 void adopt_keyboard_arming(const Deps& d);
+// The piano guide, string guide and harmonic tools, their armed style, colour and width (or
+// colour) those of the styles.
+instrument_tools::PianoGuideTool& piano_guide_tool(const Deps& d);
+instrument_tools::ViolinGuideTool& violin_guide_tool(const Deps& d);
+instrument_tools::HarmonicTool& harmonic_tool(const Deps& d);
+// The editor opened on the stored keyboard diagram `id`: the diagram's octaves, labels, hand,
+// scale and colour become the armed values (the styles' too). Nothing when it is not stored.
+void open_keyboard_editor(const Deps& d, std::string_view id);
+// The editor opened on the stored fingerboard diagram `id`, with a fresh inspector over it: the
+// diagram's scale, colour and instrument become the armed ones. Nothing when it is not stored.
+void open_fingerboard_editor(const Deps& d, std::string_view id);
+// The fingerboard editor and its inspector closed, the diagram written or removed; true when the
+// document changed.
+bool commit_fingerboard_editor(const Deps& d);
 
 // A stored hairpin, read back from the document.
 std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(const Deps& d, std::string_view id);

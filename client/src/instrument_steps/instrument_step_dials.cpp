@@ -131,8 +131,7 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
   if (outcome == dl::PianoGuideDial::Outcome::Close) {
     g.pending.reset();
   } else if (outcome == dl::PianoGuideDial::Outcome::StoreAsIs) {
-    g.style = s.piano_guide_style;
-    id = instrument_tools::resolve_piano_guide_dial(target, g);
+    id = d->instrument_edits().resolve_piano_guide_dial();
   } else {
     if (const auto pick = pg::dial_pick(pending.kind, delta.x, delta.y)) {
       // The mark picked becomes the armed one, saved with the guide's look.
@@ -145,11 +144,9 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
         d->history()->save();
       }
     }
-    g.style = s.piano_guide_style;
-    g.width = s.piano_guide_width;
     g.pending.reset();
-    id = instrument_tools::write_new_piano_guide(target, g, pending.kind, pending.page, g.style, pending.start,
-                                                 pending.end);
+    id = d->instrument_edits().write_new_piano_guide(pending.kind, pending.page, s.piano_guide_style, pending.start,
+                                                     pending.end);
   }
   mark_repaint(d);
   if (!id) return false;

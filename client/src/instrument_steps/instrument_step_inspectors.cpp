@@ -49,17 +49,12 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
                               ? std::nullopt
                               : selected(tools::SelKind::PianoKeyboard, ToolType::PianoKeyboardDiagram);
     if (keyboard) {
-      instrument_tools::edit_piano_keyboard(target, it.dials.keyboard, keyboard->id);
-      adopt_keyboard_arming(d);
+      d->instrument_edits().edit_piano_keyboard(keyboard->id);
       return it.dials.keyboard.editor.has_value();
     }
     if (fingerboard) {
-      instrument_tools::edit_violin_fingerboard(target, it.fingerboard, fingerboard->id);
-      if (!it.fingerboard.editor) return false;
-      instrument_tools::adopt_armed_look(it.fingerboard, *d->tool_styles());
-      it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{
-          it.fingerboard.editor->working, it.fingerboard.editor->stored_id, it.fingerboard.editor->page, false};
-      return true;
+      d->instrument_edits().edit_violin_fingerboard(fingerboard->id);
+      return it.fingerboard_panel.has_value();
     }
   }
   if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
@@ -116,9 +111,8 @@ void select_last(const Deps& d, tools::SelKind kind, const std::optional<std::st
 // and selected.
 void commit_keyboard(const Deps& d) {
   auto& keyboard = d->board()->tools->instruments->dials.keyboard;
-  instrument_tools::StampTarget target = stamp_target(d);
   instrument_tools::arm_editor_look(keyboard);
-  if (instrument_tools::commit_piano_keyboard_editor(target, keyboard)) mark_changed(d);
+  if (d->instrument_edits().commit_piano_keyboard_editor()) mark_changed(d);
   instrument_tools::adopt_armed_look(keyboard, *d->tool_styles());
   select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
 }
@@ -127,9 +121,7 @@ void commit_keyboard(const Deps& d) {
 // diagram is selected (one closed without dots stores nothing: the one stored before it, if any).
 void commit_fingerboard(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
-  instrument_tools::StampTarget target = stamp_target(d);
-  it.fingerboard_panel.reset();
-  if (instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard)) mark_changed(d);
+  if (d->instrument_edits().commit_violin_fingerboard_editor()) mark_changed(d);
   select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
 }
 

@@ -20,9 +20,17 @@ void write_violin_harmonic(StampTarget& t, const vh::ViolinHarmonicData& d) {
   t.undo_boundary();
 }
 
+std::optional<vh::ViolinHarmonicData> violin_harmonic::decode(const crdt::Value& value) {
+  if (!value.is_bytes()) return std::nullopt;
+  auto d = tools::view_frame::decode<vh::ViolinHarmonicData>(value.as_bytes());
+  return d ? std::optional(std::move(*d)) : std::nullopt;
+}
+
 std::optional<vh::ViolinHarmonicData> stored_violin_harmonic(const StampTarget& t, std::string_view id) {
   auto txn = t.doc.transact();
-  return tools::read_record<vh::ViolinHarmonicData>(t.doc, *txn, tools::kinds::harmonic.map, id);
+  const auto map = t.doc.get_map(tools::kinds::harmonic.map);
+  const crdt::Value* v = map ? map->get(*txn, id) : nullptr;
+  return v ? violin_harmonic::decode(*v) : std::nullopt;
 }
 
 std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& tool, uint16_t page, Vec2 pos, float w,
@@ -46,8 +54,7 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::Doc& doc, cons
   const float W = w / z, H = h / z;
   for (const auto& key : map->keys(txn)) {
     const crdt::Value* v = map->get(txn, key);
-    if (!v || !v->is_bytes()) continue;
-    auto d = tools::view_frame::decode<vh::ViolinHarmonicData>(v->as_bytes());
+    const auto d = v ? violin_harmonic::decode(*v) : std::nullopt;
     if (!d || d->page_index != page) continue;
     if (vh::hit(*d, W, H, pos[0] * W, pos[1] * H, 1.0f / z))
       return tools::SelectedItem{tools::SelKind::ViolinHarmonic, d->id};

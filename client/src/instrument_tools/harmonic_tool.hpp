@@ -29,6 +29,9 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const platform::crdt::Doc&
                                                       const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                       float w, float h, float zoom);
 namespace violin_harmonic {
+// A marking from a document value: a byte buffer in the view-frame record encoding; any other
+// value, or bytes that do not decode, give none.
+std::optional<vh::ViolinHarmonicData> decode(const platform::crdt::Value& value);
 // Moves the marking by a page-normalised offset, each coordinate kept within 0..1, in the caller's
 // transaction; the marking map of the sidecar state gets the moved copy in the page's own frame.
 void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/src/instrument_tools/instrument_edits.hpp"
+
 namespace client::instrument_tools {
 
 namespace {
@@ -93,9 +95,12 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     const auto family = static_cast<uint8_t>(static_cast<int>(tool) - static_cast<int>(ToolType::BowStamp));
     return violin_stamp_click(t, dials.violin, in.page, family, pos, w, h, scale).has_value();
   }
-  if (tool == ToolType::ViolinHarmonic && click_inside)
-    return violin_harmonic_click(t, dials.harmonic, in.page, clamp01(in.normalise(*r.interact_pos)), w, h, scale)
+  if (tool == ToolType::ViolinHarmonic && click_inside) {
+    const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
+    return (t.edits ? t.edits->violin_harmonic_click(in.page, pos, w, h, scale)
+                    : violin_harmonic_click(t, dials.harmonic, in.page, pos, w, h, scale))
         .has_value();
+  }
   if (tool == ToolType::Chords && click_inside) {
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
     return ops.chords && notation_tools::chords_click(*ops.chords, in.page, pos[0], pos[1], w, h, scale).has_value();
@@ -127,7 +132,10 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     }
     case ToolType::PianoKeyboardDiagram: {
       const float s = std::max(scale, 0.01f);
-      place_keyboard_from_dial(t, dials.keyboard, in.page, rel.pos, rel.offset, w / s, h / s);
+      if (t.edits)
+        t.edits->place_keyboard_from_dial(in.page, rel.pos, rel.offset, w / s, h / s);
+      else
+        place_keyboard_from_dial(t, dials.keyboard, in.page, rel.pos, rel.offset, w / s, h / s);
       break;
     }
     default: break;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -122,7 +123,12 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
     after = before.without_notch(hit->grab.notch);
   else
     after = before.with_notch_at(pg::notch_fraction_at(before, {w / z, h / z}, pos[0] * (w / z)));
-  if (after && !(*after == before)) write_piano_guide(t, *after);
+  if (after && !(*after == before)) {
+    if (t.edits)
+      t.edits->write_piano_guide(std::move(*after));
+    else
+      write_piano_guide(t, *after);
+  }
   if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::PianoGuide, before.id};
   return before.id;
 }

@@ -19,6 +19,8 @@
 
 namespace client::instrument_tools {
 
+class InstrumentEdits;
+
 using tools::PageToolInput;
 using tools::ToolType;
 using tools::Vec2;
@@ -99,6 +101,9 @@ struct StampTarget {
   // Whether the local user may change an existing mark (shown, not hidden-private, author not
   // blocked, movable by this user); unset: every mark may be changed.
   std::function<bool(std::string_view id, std::string_view author)> may_change;
+  // The application's operations on the guides and diagrams, which the tools' input asks of it
+  // (instrument_edits.hpp); none: the tools call their modules' functions themselves.
+  const InstrumentEdits* edits = nullptr;
 
   bool allowed(std::string_view id, std::string_view author) const { return !may_change || may_change(id, author); }
   void undo_boundary() const {

@@ -1,0 +1,286 @@
+// The application's own operations on the piano and string guides and diagrams, driven on the
+// running application over a blank score of 300 × 400 points: what each places, opens, writes and
+// commits, with the armed values the tool styles hold.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "client/src/board/board_state.hpp"
+#include "client/src/board/board_tools_state.hpp"
+#include "client/src/history/history.hpp"
+#include "client/src/instrument_frame/instrument_tools_state.hpp"
+#include "client/src/tools/tool_styles.hpp"
+#include "client/tests/app_instrument_fixture.hpp"
+#include "shared/src/piano_keyboard/keyboard_layout.hpp"
+#include "shared/src/piano_stamp/piano_dial.hpp"
+
+namespace client::app {
+namespace {
+
+using namespace instrument_testing;
+using tools::SelectedItem;
+using tools::SelKind;
+namespace pg = shared::piano_guide;
+namespace pk = shared::piano_keyboard;
+namespace vg = shared::violin_guide;
+namespace vf = shared::violin_fingerboard;
+using EditPoint = std::array<float, 2>;
+
+constexpr float kPageW = 300, kPageH = 400;
+
+sh::Harness& edits_harness() {
+  static sh::Harness* h = new sh::Harness();
+  return *h;
+}
+
+class AppInstrumentEditsTest : public InstrumentApp {
+ protected:
+  AppInstrumentEditsTest() : InstrumentApp(edits_harness(), 1) {}
+  tools::ToolStyles& styles() { return *app->tool_styles; }
+  std::optional<SelectedItem>& selected() { return app->board->tools->selection; }
+};
+
+// The end of a piano guide drag: a pedal line is written at once (a click gives it a fifth of the
+// page, up to the right edge), a substitution or a hand distribution waits for its dial and a
+// click without a drag gives none; a byte that names no kind does nothing.
+TEST_F(AppInstrumentEditsTest, APianoGuideDragEndWritesAPedalLineAndKeepsTheOthersForTheDial) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    EditPoint start;
+    std::optional<EditPoint> end;
+    bool written;
+    bool waits;
+    float end_x;  // the written line's end, when written
+  };
+  const Case cases[] = {
+      {"pedal click", 0, {0.3f, 0.5f}, std::nullopt, true, false, 0.5f},
+      {"pedal click at the right edge", 0, {0.9f, 0.5f}, std::nullopt, true, false, 1.0f},
+      {"pedal drag stays level", 0, {0.2f, 0.5f}, EditPoint{0.6f, 0.7f}, true, false, 0.6f},
+      {"substitution click", 1, {0.3f, 0.5f}, std::nullopt, false, false, 0},
+      {"hand distribution drag", 2, {0.3f, 0.5f}, EditPoint{0.5f, 0.6f}, false, true, 0},
+      {"no such kind", 7, {0.3f, 0.5f}, EditPoint{0.5f, 0.6f}, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->board->tools->instruments->piano_guides.pending.reset();
+    const std::size_t before = stored_count(*app, Stored::PianoGuides);
+    const auto id = app->finish_piano_guide_drag(c.kind, 0, c.end, c.start, kPageW, kPageH);
+    EXPECT_EQ(id.has_value(), c.written);
+    EXPECT_EQ(piano_guide_pending(*app), c.waits);
+    EXPECT_EQ(stored_count(*app, Stored::PianoGuides), before + (c.written ? 1 : 0));
+    if (!id) continue;
+    const pg::PianoGuideData g = stored_piano_guides(*app).at(*id);
+    EXPECT_EQ(g.kind, pg::PianoGuideKind::PedalLine);
+    EXPECT_NEAR(g.end[0], c.end_x, 1e-5f);
+    EXPECT_FLOAT_EQ(g.end[1], c.start[1]) << "a pedal line is horizontal";
+  }
+}
+
+// The guide waiting for its dial is written in the armed style, colour and width (the width
+// clamped), by the local user, under a "piano-guide-" id; each write is one undo step.
+TEST_F(AppInstrumentEditsTest, TheWaitingPianoGuideIsWrittenInTheArmedLookAsAnUndoStepOfItsOwn) {
+  styles().piano_guide_style.hand = pg::HandMark::ClefCrossUp;
+  styles().piano_guide_color = {200, 10, 20, 255};
+  styles().piano_guide_width = 40.0f;
+  ASSERT_FALSE(app->finish_piano_guide_drag(1, 0, EditPoint{0.5f, 0.4f}, {0.2f, 0.4f}, kPageW, kPageH));
+  ASSERT_TRUE(piano_guide_pending(*app));
+  const auto id = app->resolve_piano_guide_dial();
+  ASSERT_TRUE(id);
+  EXPECT_FALSE(piano_guide_pending(*app));
+  EXPECT_FALSE(app->resolve_piano_guide_dial()) << "nothing waits any more";
+  EXPECT_EQ(id->rfind("piano-guide-", 0), 0u);
+  const pg::PianoGuideData g = stored_piano_guides(*app).at(*id);
+  EXPECT_EQ(g.kind, pg::PianoGuideKind::Substitution);
+  EXPECT_EQ(g.style, styles().piano_guide_style);
+  EXPECT_EQ(g.color, (std::array<std::uint8_t, 4>{200, 10, 20, 255}));
+  EXPECT_FLOAT_EQ(g.width, 6.0f);
+  EXPECT_EQ(g.author, app->local_user());
+
+  // A second guide right after: undo takes back only the second.
+  const std::string second =
+      app->write_new_piano_guide(pg::PianoGuideKind::HandDistribution, 0, g.style, {0.1f, 0.8f}, {0.4f, 0.8f});
+  ASSERT_EQ(stored_count(*app, Stored::PianoGuides), 2u);
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_EQ(stored_ids(*app, Stored::PianoGuides), std::vector<std::string>{*id});
+  // A restyled guide written again is a step of its own too.
+  pg::PianoGuideData restyled = g;
+  restyled.width = 3.0f;
+  app->write_piano_guide(restyled);
+  EXPECT_FLOAT_EQ(stored_piano_guides(*app).at(*id).width, 3.0f);
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_FLOAT_EQ(stored_piano_guides(*app).at(*id).width, 6.0f);
+  (void)second;
+}
+
+// A keyboard diagram from the dial: the dead zone places the armed preset and saves nothing; a
+// slot arms its preset and saves it; the diagram is selected and kept whole on the page.
+TEST_F(AppInstrumentEditsTest, TheKeyboardDialPlacesTheArmedPresetOrTheSlotPickedAndSelectsIt) {
+  styles().piano_keyboard_preset = pk::KeyboardPreset::Octave;
+  app->history->config.last_piano_keyboard_preset = pk::KeyboardPreset::FiveFinger;
+  const std::string first = app->place_keyboard_from_dial(0, {0.99f, 0.99f}, {3.0f, -2.0f}, kPageW, kPageH);
+  EXPECT_EQ(first.rfind("keyboard-", 0), 0u);
+  // The dots a preset lays on a diagram of this one's size.
+  const auto preset_keys = [](const pk::PianoKeyboardData& d, pk::KeyboardPreset preset) {
+    return pk::PianoKeyboardData::from_preset(d.id, d.author, d.page_index, d.pos, preset, d.octaves, d.labels, d.hand,
+                                              d.scale, d.color)
+        .keys;
+  };
+  const pk::PianoKeyboardData a = stored_piano_keyboards(*app).at(first);
+  EXPECT_EQ(a.keys, preset_keys(a, pk::KeyboardPreset::Octave));
+  EXPECT_EQ(app->history->config.last_piano_keyboard_preset, pk::KeyboardPreset::FiveFinger)
+      << "the dead zone leaves the settings as they were";
+  EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoKeyboard, first}));
+  const auto box = pk::box_size(a.octaves, a.scale);
+  EXPECT_LE(a.pos[0] * kPageW + box[0], kPageW + 1e-3f);
+  EXPECT_LE(a.pos[1] * kPageH + box[1], kPageH + 1e-3f);
+
+  const EditPoint up{0.0f, -60.0f};
+  const auto slot = shared::piano_stamp::keyboard_dial_pick(up[0], up[1]);
+  ASSERT_TRUE(slot && *slot < 5);
+  const std::string second = app->place_keyboard_from_dial(0, {0.2f, 0.2f}, up, kPageW, kPageH);
+  const auto picked = static_cast<pk::KeyboardPreset>(*slot);
+  const pk::PianoKeyboardData b = stored_piano_keyboards(*app).at(second);
+  EXPECT_EQ(b.keys, preset_keys(b, picked));
+  EXPECT_NE(b.keys, preset_keys(b, pk::KeyboardPreset::Octave)) << "a slot other than the armed one";
+  EXPECT_EQ(styles().piano_keyboard_preset, picked);
+  EXPECT_EQ(app->history->config.last_piano_keyboard_preset, picked);
+  EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoKeyboard, second}));
+}
+
+// The keyboard editor: opening arms the diagram's look; an unchanged commit writes nothing; a
+// commit with every dot gone deletes the diagram and the selection naming it; the armed style
+// carries only scale and colour into the selected diagram.
+TEST_F(AppInstrumentEditsTest, TheKeyboardEditorArmsItsLookCommitsOnlyChangesAndDeletesAnEmptiedDiagram) {
+  const std::string id = app->place_keyboard_from_dial(0, {0.2f, 0.2f}, {0, 0}, kPageW, kPageH);
+  pk::PianoKeyboardData d = stored_piano_keyboards(*app).at(id);
+  d.octaves = 3;
+  d.hand = pk::KeyboardHand::Left;
+  d.color = {10, 120, 30, 255};
+  app->write_piano_keyboard(d);
+  ASSERT_EQ(app->stored_piano_keyboard(id)->octaves, 3);
+
+  app->edit_piano_keyboard(id);
+  EXPECT_EQ(keyboard_editor_id(*app), id);
+  EXPECT_EQ(styles().piano_keyboard_octaves, 3);
+  EXPECT_EQ(styles().piano_keyboard_hand, pk::KeyboardHand::Left);
+  EXPECT_EQ(styles().piano_keyboard_color, d.color);
+  EXPECT_FALSE(app->commit_piano_keyboard_editor()) << "unchanged";
+  EXPECT_FALSE(keyboard_editor_id(*app));
+  EXPECT_FALSE(app->commit_piano_keyboard_editor()) << "no editor";
+
+  selected() = SelectedItem{SelKind::PianoKeyboard, id};
+  styles().piano_keyboard_color = {1, 2, 3, 255};
+  styles().piano_keyboard_labels = pk::KeyLabels::Pitches;
+  EXPECT_TRUE(app->apply_piano_keyboard_style());
+  const pk::PianoKeyboardData restyled = *app->stored_piano_keyboard(id);
+  EXPECT_EQ(restyled.color, (std::array<std::uint8_t, 4>{1, 2, 3, 255}));
+  EXPECT_EQ(restyled.labels, d.labels) << "labels reach a diagram from its row, not from here";
+  EXPECT_FALSE(app->apply_piano_keyboard_style()) << "nothing left to change";
+
+  app->edit_piano_keyboard(id);
+  clear_keyboard_editor_keys(*app);
+  EXPECT_TRUE(app->commit_piano_keyboard_editor());
+  EXPECT_FALSE(app->stored_piano_keyboard(id));
+  EXPECT_FALSE(selected());
+  app->edit_piano_keyboard(id);
+  EXPECT_FALSE(keyboard_editor_id(*app)) << "a diagram that is not stored opens nothing";
+}
+
+// The end of a string guide drag: a bow ruler stays level and a click gives it a fifth of the
+// page; a shift line follows the pointer and a click gives none; the armed style is sanitised.
+TEST_F(AppInstrumentEditsTest, AStringGuideDragEndPlacesAGuideInTheSanitisedArmedStyle) {
+  styles().violin_guide_style.start_finger = 9;
+  styles().violin_guide_style.end_finger = 3;
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    EditPoint start;
+    std::optional<EditPoint> end;
+    std::optional<EditPoint> stored_end;
+  };
+  const Case cases[] = {
+      {"bow ruler click", 1, {0.3f, 0.4f}, std::nullopt, EditPoint{0.5f, 0.4f}},
+      {"bow ruler drag stays level", 1, {0.3f, 0.4f}, EditPoint{0.7f, 0.9f}, EditPoint{0.7f, 0.4f}},
+      {"shift click", 0, {0.3f, 0.4f}, std::nullopt, std::nullopt},
+      {"shift drag up and left", 0, {0.6f, 0.6f}, EditPoint{0.2f, 0.1f}, EditPoint{0.2f, 0.1f}},
+      {"no such kind", 4, {0.3f, 0.4f}, EditPoint{0.7f, 0.9f}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto id = app->place_violin_guide(c.kind, 0, c.end, c.start, kPageW, kPageH);
+    ASSERT_EQ(id.has_value(), c.stored_end.has_value());
+    if (!id) continue;
+    EXPECT_EQ(id->rfind("guide-", 0), 0u);
+    const vg::ViolinGuideData g = stored_violin_guides(*app).at(*id);
+    EXPECT_NEAR(g.end[0], (*c.stored_end)[0], 1e-5f);
+    EXPECT_NEAR(g.end[1], (*c.stored_end)[1], 1e-5f);
+    EXPECT_EQ(g.style.start_finger, std::nullopt) << "a finger out of range is stored as none";
+    EXPECT_EQ(g.style.end_finger, std::optional<std::uint8_t>{3});
+  }
+  // A guide written again as it is given.
+  const auto id = stored_ids(*app, Stored::ViolinGuides).front();
+  vg::ViolinGuideData g = stored_violin_guides(*app).at(id);
+  g.width = 4.5f;
+  app->write_violin_guide(g);
+  EXPECT_FLOAT_EQ(stored_violin_guides(*app).at(id).width, 4.5f);
+}
+
+// A click with the harmonic tool places a marking of the armed style where clicked and selects
+// it; a click on that marking places none on top of it.
+TEST_F(AppInstrumentEditsTest, AHarmonicClickPlacesOneMarkingUnderThePointAndSelectsIt) {
+  styles().violin_harmonic_color = {9, 8, 7, 255};
+  const auto id = app->violin_harmonic_click(0, {0.4f, 0.3f}, kPageW, kPageH, 1.0f);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->rfind("harmonic-", 0), 0u);
+  EXPECT_EQ(selected(), (SelectedItem{SelKind::ViolinHarmonic, *id}));
+  const auto stored = app->stored_violin_harmonic(*id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->pos, (std::array<float, 2>{0.4f, 0.3f}));
+  EXPECT_EQ(stored->color, (std::array<std::uint8_t, 4>{9, 8, 7, 255}));
+  EXPECT_FALSE(app->violin_harmonic_click(0, {0.4f, 0.3f}, kPageW, kPageH, 1.0f));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinHarmonics), 1u);
+  auto restyled = *stored;
+  restyled.color = {1, 1, 1, 255};
+  app->write_violin_harmonic(restyled);
+  EXPECT_EQ(app->stored_violin_harmonic(*id)->color, (std::array<std::uint8_t, 4>{1, 1, 1, 255}));
+  EXPECT_FALSE(app->stored_violin_harmonic("harmonic-none"));
+}
+
+// The fingerboard editor: opening a cello diagram arms Cello and shows its inspector; an unchanged
+// commit writes nothing; a commit with everything taken off deletes the diagram and the selection
+// naming it.
+TEST_F(AppInstrumentEditsTest, TheFingerboardEditorArmsTheInstrumentAndDeletesAnEmptiedDiagram) {
+  vf::ViolinFingerboardData d;
+  d.id = "fingerboard-cello";
+  d.author = app->local_user();
+  d.pos = {0.2f, 0.2f};
+  d.instrument = vf::BowedInstrument::Cello;
+  d.string_dots[0] = {vf::FingerboardDot{0, 1}};
+  app->write_violin_fingerboard(d);
+  ASSERT_TRUE(app->stored_violin_fingerboard(d.id));
+  selected() = SelectedItem{SelKind::ViolinFingerboard, d.id};
+
+  styles().violin_fingerboard_instrument = vf::BowedInstrument::Violin;
+  app->edit_violin_fingerboard(d.id);
+  EXPECT_EQ(styles().violin_fingerboard_instrument, vf::BowedInstrument::Cello);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  EXPECT_FALSE(app->commit_violin_fingerboard_editor()) << "unchanged";
+  EXPECT_FALSE(fingerboard_panel_open(*app));
+  EXPECT_TRUE(app->stored_violin_fingerboard(d.id));
+
+  app->edit_violin_fingerboard(d.id);
+  auto& editor = app->board->tools->instruments->fingerboard.editor;
+  ASSERT_TRUE(editor);
+  for (auto& dots : editor->working.string_dots) dots.clear();
+  EXPECT_TRUE(app->commit_violin_fingerboard_editor());
+  EXPECT_FALSE(app->stored_violin_fingerboard(d.id));
+  EXPECT_FALSE(selected());
+  EXPECT_FALSE(app->commit_violin_fingerboard_editor()) << "no editor";
+}
+
+}  // namespace
+}  // namespace client::app
