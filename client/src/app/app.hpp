@@ -155,6 +155,7 @@ using ::client::adding_pages::PagesState;
 using ::client::ticks::TicksState;
 }  // namespace client::app
 namespace client::frame {
+struct FrameCtx;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<app::BoardState>;
 extern template struct StateFree<app::BarsState>;
@@ -458,6 +459,10 @@ class PdfViewerApp : public platform::shell::App {
   // The recording in progress stopped and placed as an audio pin where it was started; true when
   // a pin was placed (app/audio_takes_calls.cpp).
   bool commit_active_audio();
+  // The recording window (its time limit, Escape and endings), the audio pin's inspector and the
+  // playback window of this frame; a recording saved into the annotation document raises the
+  // frame context's `document_changed` (app/audio_takes_calls.cpp).
+  void render_audio_windows(platform::shell::Frame& f, frame::FrameCtx& ctx);
 
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
