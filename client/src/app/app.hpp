@@ -303,6 +303,8 @@ class PdfViewerApp : public platform::shell::App {
   // order app/steps.cpp lists the slots.
   frame::Registry frame_slots;
   frame::Schedule frame_schedule;
+  // Whether the steps of the frame being run ended under a screen that takes the whole window.
+  bool frame_ended_early = false;
   // Who has the keyboard this frame, worked out once before the frame's keys are read
   // (app/input.cpp): every key reader of the frame reads this.
   frame::KeyboardOwner keyboard;
@@ -510,6 +512,14 @@ class PdfViewerApp : public platform::shell::App {
   // and the File menu's two library rows appended to the menu's rows.
   void render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in, chrome::MenuPick& pick);
   void file_menu_library_items(std::vector<chrome::MenuRow>& rows);
+
+  // The board frame, once per frame from `update` after the window's title, the handed-over
+  // documents and the polls (app/steps.cpp): the steps from the document's crop and turn to the
+  // end of the frame, in the order app/steps.cpp lists them; when a screen takes the whole window
+  // only the ticks that go on with the board hidden and the end of the frame run. `ui` is the
+  // same board frame run once on a given frame, for tests.
+  void board_ui(platform::shell::Frame& frame);
+  void ui(platform::shell::Frame& frame);
 
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;
