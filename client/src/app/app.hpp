@@ -519,7 +519,7 @@ class PdfViewerApp : public platform::shell::App {
   // only the ticks that go on with the board hidden and the end of the frame run. `ui` is the
   // same board frame run once on a given frame, for tests.
   void board_ui(platform::shell::Frame& frame);
-  void ui(platform::shell::Frame& frame);
+  void ui(platform::shell::Frame& frame) { board_ui(frame); }
 
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;

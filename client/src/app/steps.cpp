@@ -656,8 +656,6 @@ void PdfViewerApp::board_ui(platform::shell::Frame& f) {
   frame_ended_early = frame_schedule.run(f, first, end, false);
 }
 
-void PdfViewerApp::ui(platform::shell::Frame& f) { board_ui(f); }
-
 std::vector<std::string> frame_step_names() {
   std::vector<std::string> names;
   for (std::string_view name : kFrameSlots) names.emplace_back(name);
