@@ -78,7 +78,7 @@ TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
     const Schedule s = slots.schedule(listed, kept);
     platform::shell::FrameRequests requests;
     platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);
-    EXPECT_EQ(s.run(f), c.ended);
+    EXPECT_EQ(s.run(f, 0, s.steps.size(), false), c.ended);
     EXPECT_EQ(ran, c.ran);
     // Run range by range, each told whether the frame ended before it, the frame is the same.
     ran.clear();

@@ -63,8 +63,6 @@ void Registry::end_frame_after(std::string_view name, std::function<bool()> ends
   enders_.emplace_back(std::string(name), std::move(ends));
 }
 
-bool Schedule::run(platform::shell::Frame& frame) const { return run(frame, 0, steps.size(), false); }
-
 bool Schedule::run(platform::shell::Frame& frame, std::size_t begin, std::size_t end, bool ended) const {
   end = std::min(end, steps.size());
   if (ended) {
