@@ -22,6 +22,7 @@
 #include "client/src/app/app.hpp"
 #include "shared/src/audio_engine/wav.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
+#include "client/src/frame/frame_ctx.hpp"
 #include "client/tests/app_echo_support.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -280,6 +281,24 @@ TEST_F(AppAudioTakesTest, EveryEndingOfTheRecordingWindowStoresOrDropsAsItSays) 
     EXPECT_EQ(takes().recorder != nullptr, still_recording);
     EXPECT_EQ(current_tool(*app), still_recording ? ToolType::Audio : ToolType::Mover);
   }
+}
+
+// The audio windows are the application's to draw: handed a frame and the frame's context, its
+// `render_audio_windows` saves a recording at the time limit and raises the context's document
+// change; with nothing recorded, nothing is raised.
+TEST_F(AppAudioTakesTest, TheApplicationsAudioWindowsRaiseTheFrameContextsDocumentChange) {
+  start_recording(0.35f, 0.65f);
+  const std::size_t before = stored_count(*app, Stored::Audios);
+  clock.advance(30.0);
+  frame::FrameCtx ctx;
+  h.run_ui([&](sh::Frame& f) { app->render_audio_windows(f, ctx); });
+  EXPECT_TRUE(ctx.document_changed);
+  EXPECT_EQ(stored_count(*app, Stored::Audios), before + 1);
+  EXPECT_EQ(takes().recorder, nullptr);
+  EXPECT_EQ(current_tool(*app), ToolType::Mover);
+  frame::FrameCtx quiet;
+  h.run_ui([&](sh::Frame& f) { app->render_audio_windows(f, quiet); });
+  EXPECT_FALSE(quiet.document_changed);
 }
 
 // Storing the recording needs both the recording and the pin it was started from: without the

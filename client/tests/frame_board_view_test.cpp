@@ -702,6 +702,35 @@ TEST(BoardFrameOrder, StepsRunInTheFrameOrder) {
   EXPECT_EQ(names.back(), "full glyph set");
 }
 
+// The board frame is the application's `board_ui`: run on its own through the test entry `ui`, it
+// runs each step from the document's crop and turn to the end of the frame once, in order, and
+// none of the window's steps before it or after it; the frame update runs the whole list once,
+// the board frame among it.
+TEST_F(BoardFrameTest, TheBoardFrameIsTheApplicationsBoardUiAndTheUpdateRunsItOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frame::Schedule& schedule = app->frame_schedule;
+  const std::vector<frame::Step> steps = schedule.steps;
+  std::vector<std::string> ran;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    schedule.steps[i] = [&ran, name = schedule.names[i], step = steps[i]](platform::shell::Frame& f) {
+      ran.push_back(name);
+      step(f);
+    };
+  h.run_ui([&](platform::shell::Frame& f) { app->ui(f); });
+  const auto first = std::find(schedule.names.begin(), schedule.names.end(), "crop and rotation");
+  const auto last = std::find(schedule.names.begin(), schedule.names.end(), "end of frame");
+  ASSERT_NE(first, schedule.names.end());
+  ASSERT_NE(last, schedule.names.end());
+  EXPECT_EQ(ran, std::vector<std::string>(first, last + 1));
+  EXPECT_FALSE(app->frame_ended_early);
+  ran.clear();
+  h.run_frame(*app);
+  EXPECT_EQ(ran, schedule.names);
+  schedule.steps = steps;
+}
+
 TEST_F(BoardFrameTest, TheCropTurnsThePagesForTheFrameOnlyAndBothWaysOutRestoreIt) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

@@ -78,7 +78,14 @@ TEST(FrameRegistry, AFrameEndedAfterAStepRunsOnlyTheKeptStepsAfterIt) {
     const Schedule s = slots.schedule(listed, kept);
     platform::shell::FrameRequests requests;
     platform::shell::Frame f(nullptr, nullptr, {}, {}, {}, requests);
-    EXPECT_EQ(s.run(f), c.ended);
+    EXPECT_EQ(s.run(f, 0, s.steps.size(), false), c.ended);
+    EXPECT_EQ(ran, c.ran);
+    // Run range by range, each told whether the frame ended before it, the frame is the same.
+    ran.clear();
+    bool ended = s.run(f, 0, s.index_of("board"), false);
+    ended = s.run(f, s.index_of("board"), s.index_of("end"), ended);
+    ended = s.run(f, s.index_of("end"), s.steps.size(), ended);
+    EXPECT_EQ(ended, c.ended);
     EXPECT_EQ(ran, c.ran);
   }
 }

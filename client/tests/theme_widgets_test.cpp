@@ -879,6 +879,42 @@ TEST(ThemePicker, ClickingAnotherCardReturnsItsTheme) {
   EXPECT_FALSE(got.has_value());
 }
 
+// The selected card alone carries the badge: "Default" on the SonataGold card, "Active" on any
+// other, as wide as its word and 19 points more, 8 points in from the card's left and 48 below its
+// top in the five-across layout, filled with the card's fill moved 35/255 of the way to the accent.
+TEST(ThemePicker, TheSelectedCardAloneCarriesItsBadge) {
+  for (const AppTheme current : kAllThemes) {
+    Harness h;
+    std::vector<Rect> cards;
+    theme::Tokens t{};
+    h.frame([&] {
+      cards.clear();
+      t = theme::tokens();
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      (void)theme::theme_picker_row(current, &cards);
+    });
+    ASSERT_EQ(cards.size(), kAllThemes.size());
+    const uint32_t badge = to_toolkit(theme::lerp(t.surface, t.accent, 35.0 / 255.0));
+    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == badge) {
+          x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y);
+          x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+        }
+    ASSERT_LT(x0, x1) << "a badge is drawn";
+    const Rect card = cards[theme::theme_index(current)];
+    const char* word = current == AppTheme::SonataGold ? "Default" : "Active";
+    const float width = theme::measure_text(word, 9).x + 19;
+    // The filled shape's solid part stands half a pixel inside its edges.
+    EXPECT_NEAR(x1 - x0, width - 1, 0.6f) << word;
+    EXPECT_NEAR(x0, card.min.x + 8.5f, 0.6f) << word;
+    EXPECT_NEAR(y0, card.min.y + 48.5f, 0.6f) << word;
+    EXPECT_LT(x1, card.max.x) << "the badge lies on the selected card";
+  }
+}
+
 // The cards flow in a wrapping row: a card goes beside the last while it fits in the width, else
 // begins the next line at the row's left edge, so the clamped two-across cards are three to a line
 // where three fit and one where two do not.

@@ -206,6 +206,7 @@ using ::client::adding_pages::PagesState;
 using ::client::ticks::TicksState;
 }  // namespace client::app
 namespace client::frame {
+struct FrameCtx;
 extern template struct StateFree<sync::RoomSession>;
 extern template struct StateFree<app::BoardState>;
 extern template struct StateFree<app::BarsState>;
@@ -353,6 +354,8 @@ class PdfViewerApp : public platform::shell::App {
   // order app/steps.cpp lists the slots.
   frame::Registry frame_slots;
   frame::Schedule frame_schedule;
+  // Whether the steps of the frame being run ended under a screen that takes the whole window.
+  bool frame_ended_early = false;
   // Who has the keyboard this frame, worked out once before the frame's keys are read
   // (app/input.cpp): every key reader of the frame reads this.
   frame::KeyboardOwner keyboard;
@@ -555,6 +558,10 @@ class PdfViewerApp : public platform::shell::App {
   // The recording in progress stopped and placed as an audio pin where it was started; true when
   // a pin was placed (app/audio_takes_calls.cpp).
   bool commit_active_audio();
+  // The recording window (its time limit, Escape and endings), the audio pin's inspector and the
+  // playback window of this frame; a recording saved into the annotation document raises the
+  // frame context's `document_changed` (app/audio_takes_calls.cpp).
+  void render_audio_windows(platform::shell::Frame& f, frame::FrameCtx& ctx);
 
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.
@@ -710,6 +717,14 @@ class PdfViewerApp : public platform::shell::App {
   // and the File menu's two library rows appended to the menu's rows.
   void render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in, chrome::MenuPick& pick);
   void file_menu_library_items(std::vector<chrome::MenuRow>& rows);
+
+  // The board frame, once per frame from `update` after the window's title, the handed-over
+  // documents and the polls (app/steps.cpp): the steps from the document's crop and turn to the
+  // end of the frame, in the order app/steps.cpp lists them; when a screen takes the whole window
+  // only the ticks that go on with the board hidden and the end of the frame run. `ui` is the
+  // same board frame run once on a given frame, for tests.
+  void board_ui(platform::shell::Frame& frame);
+  void ui(platform::shell::Frame& frame) { board_ui(frame); }
 
   // The window shell's application interface.
   void update(platform::shell::Frame& frame) override;

@@ -48,6 +48,16 @@ class AppAudioTakes final : public pa::Host {
     return overlays::hand_pen_back(app_, tools::ToolType::Audio, std::move(placed));
   }
   bool commit_active_audio() const override { return app_.commit_active_audio(); }
+  void render_audio_windows(platform::shell::Frame& f) const override {
+    // The windows draw after the frame prologue, which made the frame's context; a frame without
+    // one (a step run outside the frame) keeps what the windows raise to itself.
+    if (app_.board && app_.board->frame) {
+      app_.render_audio_windows(f, *app_.board->frame);
+    } else {
+      frame::FrameCtx none;
+      app_.render_audio_windows(f, none);
+    }
+  }
 
  private:
   PdfViewerApp& app_;
@@ -79,6 +89,10 @@ base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, 
 
 bool PdfViewerApp::commit_active_audio() {
   return practice::audio_takes::commit_active_audio(*audio_takes, audio_takes::deps(*this));
+}
+
+void PdfViewerApp::render_audio_windows(platform::shell::Frame& f, frame::FrameCtx& ctx) {
+  practice::audio_takes::render_audio_windows(*audio_takes, audio_takes::deps(*this), f, ctx);
 }
 
 namespace audio_echo {

@@ -5,6 +5,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -234,6 +235,11 @@ constexpr std::string_view kFrameSlots[] = {
     "test driver",
     "full glyph set",
 };
+
+// The board frame's first and last steps: from the document's crop and turn to the end of the
+// frame, the frame context dropped and the turn put back.
+constexpr std::string_view kBoardFirst = "crop and rotation";
+constexpr std::string_view kBoardLast = "end of frame";
 
 // What still runs in a frame that ended early under a screen that takes the window, in this
 // order: the ticks that go on with the board hidden (the metric ruler's click track, the
@@ -644,6 +650,12 @@ void PdfViewerApp::seed_from_settings() {
   hands_free::seed(*this);
 }
 
+void PdfViewerApp::board_ui(platform::shell::Frame& f) {
+  const std::size_t first = frame_schedule.index_of(kBoardFirst);
+  const std::size_t end = std::min(frame_schedule.index_of(kBoardLast) + 1, frame_schedule.steps.size());
+  frame_ended_early = frame_schedule.run(f, first, end, false);
+}
+
 std::vector<std::string> frame_step_names() {
   std::vector<std::string> names;
   for (std::string_view name : kFrameSlots) names.emplace_back(name);
@@ -660,7 +672,16 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
   const std::size_t toasts_before = board ? board->toasts.size() : 0;
   // A frame that ended under a screen that takes the window carries out nothing asked in it: the
   // keys and clicks of that frame were not the board's, and must not act once the screen lifts.
-  if (frame_schedule.run(f) && commands) commands->queued.clear();
+  // The steps before the board (the window and the polls), the board frame, then what follows it.
+  const std::size_t board_first = frame_schedule.index_of(kBoardFirst);
+  const std::size_t board_end = std::min(frame_schedule.index_of(kBoardLast) + 1, frame_schedule.steps.size());
+  frame_ended_early = frame_schedule.run(f, 0, board_first, false);
+  if (frame_ended_early)
+    frame_schedule.run(f, board_first, board_end, true);
+  else
+    board_ui(f);
+  frame_ended_early = frame_schedule.run(f, board_end, frame_schedule.steps.size(), frame_ended_early);
+  if (frame_ended_early && commands) commands->queued.clear();
   // What a step after the commands step asked for is carried out in the next frame, and so is
   // showing a toast a step after the chrome posted.
   if (commands && !commands->queued.empty()) f.request_repaint();

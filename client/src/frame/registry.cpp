@@ -63,18 +63,32 @@ void Registry::end_frame_after(std::string_view name, std::function<bool()> ends
   enders_.emplace_back(std::string(name), std::move(ends));
 }
 
-bool Schedule::run(platform::shell::Frame& frame) const {
-  for (std::size_t i = 0; i < steps.size(); ++i) {
+bool Schedule::run(platform::shell::Frame& frame, std::size_t begin, std::size_t end, bool ended) const {
+  end = std::min(end, steps.size());
+  if (ended) {
+    run_kept(frame, begin, end);
+    return true;
+  }
+  for (std::size_t i = begin; i < end; ++i) {
     steps[i](frame);
     if (i < ends.size() && ends[i] && ends[i]()) {
-      for (const std::string& name : kept_order) {
-        const auto k = static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
-        if (k > i && k < steps.size()) steps[k](frame);
-      }
+      run_kept(frame, i + 1, end);
       return true;
     }
   }
   return false;
+}
+
+void Schedule::run_kept(platform::shell::Frame& frame, std::size_t from, std::size_t end) const {
+  for (const std::string& name : kept_order) {
+    const std::size_t k = index_of(name);
+    if (k >= from && k < end) steps[k](frame);
+  }
+}
+
+std::size_t Schedule::index_of(std::string_view name) const {
+  const auto at = std::find(names.begin(), names.end(), name);
+  return std::min(static_cast<std::size_t>(at - names.begin()), steps.size());
 }
 
 Schedule Registry::schedule(std::span<const std::string_view> order,

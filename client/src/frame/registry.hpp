@@ -64,10 +64,20 @@ struct Schedule {
   // The faults in one sentence ("listed but never filled: …; filled but never listed: …"),
   // empty when the schedule is whole.
   std::string faults() const;
-  // Runs the steps in order. When a step's end test holds once it has run (a screen that takes
-  // the whole window, drawn by that step), the later steps are skipped but for the kept ones,
-  // which run in the order they were kept in. True when the frame ended early.
-  bool run(platform::shell::Frame& frame) const;
+  // Runs the steps of positions [begin, end) in order. When a step's end test holds once it has
+  // run (a screen that takes the whole window, drawn by that step), the later steps of the range
+  // are skipped but for the kept ones, which run in the order they were kept in. `ended` says the
+  // frame already ended before `begin`: then only the kept steps of the range run. True when the
+  // frame has ended, before the range or in it. A frame run range by range, in order, runs what
+  // one run over the whole list runs as long as the kept steps of a later range come later in
+  // the kept order.
+  bool run(platform::shell::Frame& frame, std::size_t begin, std::size_t end, bool ended) const;
+  // The position of the step filling `name`; the number of steps when none does.
+  std::size_t index_of(std::string_view name) const;
+
+ private:
+  // The kept steps of positions [from, end), in the kept order.
+  void run_kept(platform::shell::Frame& frame, std::size_t from, std::size_t end) const;
 };
 
 class Registry {

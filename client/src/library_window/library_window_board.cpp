@@ -70,7 +70,9 @@ void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Command
   // A start page the open score has is turned to as soon as the page is there; one beyond its
   // pages stays waiting (the score is still coming in, or another one opens).
   if (w.runtime.pending_page && in.local_document && *w.runtime.pending_page < in.page_count) {
-    out.push(commands::Command::ScrollToPage, commands::PageScroll{*w.runtime.pending_page});
+    // It is the current page at once, with a scroll to it, as a page turned to.
+    out.push(commands::Command::ScrollToPage,
+             commands::PageScroll{*w.runtime.pending_page, commands::PageMove::Turn});
     w.runtime.pending_page.reset();
     f.request_repaint();
   } else if (w.runtime.pending_page && in.on_dashboard && !in.converting) {

@@ -240,7 +240,7 @@ void take_pin_tools(AudioTakesState& s, board::BoardState& b, tools::PinState& p
 
 }  // namespace
 
-void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f) {
+void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f, frame::FrameCtx& ctx) {
   tools::PinState* pins_now = d->pins();
   if (!d.board || !pins_now) return;
   arm(s, d);
@@ -250,7 +250,7 @@ void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Fr
   take_pin_tools(s, b, pins, f);
   bool changed = false;
   if (s.recorder) run_recording_window(s, d, pins, f, changed);
-  if (changed && b.frame) b.frame->document_changed = true;
+  if (changed) ctx.document_changed = true;
   audio_echo::render_audio_inspector(s, d, f);
   if (s.player) {
     // The inspector shows the playback controls while it is open.
@@ -274,7 +274,8 @@ bool recording(const AudioTakesState& s) { return s.recorder != nullptr; }
 
 void install(AudioTakesState& s, const Deps& d, frame::Registry& slots) {
   slots.bind("audio windows", d.host.get());
-  slots.fill("audio windows", [&s, d](platform::shell::Frame& f) { render_audio_windows(s, d, f); });
+  // Drawn by the application's `render_audio_windows`, which calls back into this module.
+  slots.fill("audio windows", [d](platform::shell::Frame& f) { d->render_audio_windows(f); });
   slots.fill("audio from the board", [&s, d](platform::shell::Frame& f) { hand_over_from_board(s, d, f); });
   // The recording window stands over its shield until the take is saved or discarded.
   slots.window("Audio recording", frame::Modality::Modal, [&s] { return s.recorder != nullptr; });

@@ -11,6 +11,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/audio/device.hpp"
+#include "client/src/frame/frame_ctx.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/model/tool_type.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -68,6 +69,9 @@ class Host {
   // The recording stopped and pinned where it was started (`commit_active_audio` below, by way of
   // the application); true when a pin was placed.
   virtual bool commit_active_audio() const = 0;
+  // The audio windows of this frame, drawn by the application (`render_audio_windows` below, by
+  // way of the application, with the frame's context).
+  virtual void render_audio_windows(platform::shell::Frame& frame) const = 0;
 };
 
 // What recorded sound reads of the others. The board: its toasts, its crop, the frame's
@@ -105,8 +109,9 @@ base::Result<void> play_clip(AudioTakesState& s, const Deps& d, std::vector<std:
 bool commit_active_audio(AudioTakesState& s, const Deps& d);
 
 // Frame step, before the board: the notices of the pin tools, the hold repaint, the recording
-// window with its time limit and endings, the pin's inspector and the playback window.
-void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f);
+// window with its time limit and endings, the pin's inspector and the playback window. A saved
+// recording that changed the annotation document raises the frame context's `document_changed`.
+void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Frame& f, frame::FrameCtx& ctx);
 
 // Frame step, after the board: what the pin tools left in this frame (a notice, the hold repaint,
 // a tapped pin's inspector), and the next frame at once when a window opened or closed since the

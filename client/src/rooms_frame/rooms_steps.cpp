@@ -99,9 +99,13 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   slots.fill("join links", [&r, d](sh::Frame& f) {
     const std::vector<std::string> links = d->join_links();
     if (links.empty()) return;
-    // The window comes to the front for a link, whatever window is open in it.
-    f.focus_window();
-    take_join_links(r, d->lessons(), links);
+    const LessonsInputs in = d->lessons();
+    // Link by link, in the order queued: the window comes to the front for it, whatever window is
+    // open in it, then the controller has it.
+    for (const std::string& link : links) {
+      f.focus_window();
+      take_join_links(r, in, {link});
+    }
   });
   // What the student controller's workers answered; most frames have none waiting, and the
   // lessons' records are gathered only for one.
