@@ -11,6 +11,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/practice/audio_echo.hpp"
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/sync/room_people.hpp"
 
@@ -48,6 +49,7 @@ class AppAudioTakes final : public pa::Host {
     return overlays::hand_pen_back(app_, tools::ToolType::Audio, std::move(placed));
   }
   bool commit_active_audio() const override { return app_.commit_active_audio(); }
+  void render_audio_inspector(platform::shell::Frame& f) const override { app_.render_audio_inspector(f); }
 
  private:
   PdfViewerApp& app_;
@@ -79,6 +81,10 @@ base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, 
 
 bool PdfViewerApp::commit_active_audio() {
   return practice::audio_takes::commit_active_audio(*audio_takes, audio_takes::deps(*this));
+}
+
+void PdfViewerApp::render_audio_inspector(platform::shell::Frame& f) {
+  ::client::practice::audio_echo::render_audio_inspector(*audio_takes, audio_takes::deps(*this), f);
 }
 
 namespace audio_echo {

@@ -108,7 +108,7 @@ class AppStrip final : public toolbox::Host {
     if (!app_.board) return;
     app_.board->pages.zoom_timers.zoom_changed(now);
     // While following, the new zoom becomes this participant's own span of the page.
-    if (app_.document && app_.overlays) overlays::note_user_zoom_change(app_, now);
+    if (app_.document && app_.overlays) app_.note_user_zoom_change(now);
   }
   void match_presenter_zoom(float span) const override {
     if (app_.board && app_.overlays) overlays::match_presenter_zoom(app_, span);
@@ -124,7 +124,7 @@ class AppStrip final : public toolbox::Host {
   void end_guest_lesson() const override { rooms::end_guest_lesson(app_); }
   std::uint64_t lesson_activity() const override { return rooms::lesson_activity(app_); }
   void toast(std::string text) const override {
-    if (app_.board) show_toast(*app_.board, std::move(text));
+    app_.toast(std::move(text));
   }
 
  private:

@@ -91,6 +91,7 @@ class AppChrome final : public chrome_frame::Host {
            (app_.overlays && app_.overlays->chord_editor);
   }
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
+  void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }
   void favorites_changed() const override {
     if (app_.history) app::favorites::favorites_changed(*app_.favorites, *app_.history);
   }
@@ -118,3 +119,11 @@ chrome_frame::Deps deps(app::PdfViewerApp& app) {
 }
 
 }  // namespace client::chrome
+
+namespace client::app {
+
+void PdfViewerApp::render_participant_toast(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_participant_toast(*chrome, ::client::chrome::deps(*this), f);
+}
+
+}  // namespace client::app

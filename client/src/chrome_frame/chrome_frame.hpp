@@ -107,6 +107,8 @@ class Host {
   // the palette, the chord editor), and the open comment's card closed.
   virtual bool window_takes_escape() const = 0;
   virtual void close_comment_window() const = 0;
+  // The frame's participant toast (render_participant_toast below), drawn once per frame.
+  virtual void render_participant_toast(platform::shell::Frame& f) const = 0;
 };
 
 // The favourite tools as the application keeps them, for the rail.

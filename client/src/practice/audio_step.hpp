@@ -68,6 +68,9 @@ class Host {
   // The recording stopped and pinned where it was started (`commit_active_audio` below, by way of
   // the application); true when a pin was placed.
   virtual bool commit_active_audio() const = 0;
+  // The audio inspector of the pin it is open for, drawn once per frame with the recorded
+  // sound's windows (by way of the application).
+  virtual void render_audio_inspector(platform::shell::Frame& f) const = 0;
 };
 
 // What recorded sound reads of the others. The board: its toasts, its crop, the frame's
