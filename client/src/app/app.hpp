@@ -455,6 +455,12 @@ class PdfViewerApp : public platform::shell::App {
   // customizing the selected mark `selected`, and carries out what the user did in it; `kind` is
   // the family of stamps or guides the row is for. The options bar calls them.
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
+  // The options bar's frame: the islands of the tool in hand's row (or the selection's), the
+  // selection's keys and the audio status, the barre restyle applied; and the bottom bar's: the
+  // page pill with its page-view key and mute buttons, and the room pill (app/bars_calls.cpp).
+  // Each runs once per frame.
+  void render_options_bar(platform::shell::Frame& f);
+  void render_bottom_bar(platform::shell::Frame& f);
   // The row of the tool in hand: its badge, then the row of its family over the options bar's
   // services (the rows above among them); true when the barre row changed the barre style.
   bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row, options_bar::BarServices& services);

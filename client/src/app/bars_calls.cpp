@@ -170,6 +170,8 @@ class AppBars final : public ::client::bars::Host {
                          options_bar::BarServices& services) const override {
     return app_.draw_tool_options(ctx, row, services);
   }
+  void render_options_bar(platform::shell::Frame& f) const override { app_.render_options_bar(f); }
+  void render_bottom_bar(platform::shell::Frame& f) const override { app_.render_bottom_bar(f); }
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
                       const std::optional<std::string>& selected) const override {
     app_.draw_staff_row(row, ctx, selected);
@@ -350,6 +352,14 @@ namespace client::app {
 bool PdfViewerApp::draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
                                      options_bar::BarServices& services) {
   return options_bar::draw_tool_options(ctx, row, services);
+}
+
+void PdfViewerApp::render_options_bar(platform::shell::Frame& f) {
+  if (bars) ::client::bars::options_bar(*bars, bars_calls::deps(*this), f);
+}
+
+void PdfViewerApp::render_bottom_bar(platform::shell::Frame& f) {
+  if (bars) ::client::bars::bottom_bar(*bars, bars_calls::deps(*this), f);
 }
 
 bool PdfViewerApp::apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {

@@ -144,6 +144,10 @@ class Host {
   // bar's services; true when the barre row changed the barre style.
   virtual bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
                                  options_bar::BarServices& services) const = 0;
+  // The options bar's and the bottom bar's frames (options_bar and bottom_bar below), drawn once
+  // per frame by way of the application's members of these names.
+  virtual void render_options_bar(platform::shell::Frame& f) const = 0;
+  virtual void render_bottom_bar(platform::shell::Frame& f) const = 0;
   // The options rows of the tools whose rows the application draws (through its members of these
   // names, which call the rows of client/src/bars): `selected`, the selected mark a row
   // customizes (none: the tool's own row); `kind`, the family of stamps or guides.
