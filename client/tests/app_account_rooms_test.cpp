@@ -168,6 +168,47 @@ TEST(AppAccount, AJoinAskedSignedOutWaitsForTheSignInThenJoinsAndIsSentToTheRece
               std::find(rooms.begin(), rooms.end(), "ROOM01") != rooms.end());
 }
 
+// A room intent handed to the application object waits while no account is signed in, whether it
+// joins or hosts: the sign-in opens, the intent is kept in place of an earlier one and no room is
+// entered, and the recent rooms are not exchanged. Signed in, they are exchanged once for the
+// sign-in, a room of the history is recorded on the account's recent rooms, and a code the
+// history does not hold sends nothing.
+TEST(AppAccount, ARoomIntentWaitsSignedOutAndOnlyAHistoryRoomGoesToTheRecentRooms) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("POST", "/api/rooms/recent", 200, R"({"rooms":[]})");
+  w.frames();
+  for (const RoomIntent& intent : {RoomIntent{"WAIT000002"}, RoomIntent{{}, "Scales"}, RoomIntent{"WAIT000003"}}) {
+    w.app->begin_room(intent);
+    EXPECT_TRUE(w.app->account->sign_in_open);
+    EXPECT_EQ(w.app->pending_room_intent, std::optional<RoomIntent>(intent));
+    EXPECT_FALSE(std::holds_alternative<mode::Room>(w.app->mode));
+  }
+  w.app->pending_room_intent.reset();
+  w.app->account->sign_in_open = false;
+  w.app->sync_recent_rooms_once();
+  w.frames(4);
+  EXPECT_TRUE(w.service.requests_to("POST", "/api/rooms/recent/sync").empty()) << "signed out: nothing sent";
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return w.app->account->auth->recent_rooms_loads > 0; }));
+  ASSERT_TRUE(w.frames_until([&] { return w.service.requests_to("POST", "/api/rooms/recent/sync").size() == 1u; }))
+      << "the sign-in's exchange";
+  w.app->sync_recent_rooms_once();
+  w.frames(4);
+  EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent/sync").size(), 1u) << "once per sign-in";
+  const std::size_t before = w.service.requests_to("POST", "/api/rooms/recent").size();
+  w.app->push_recent_room("NOTKEPT001");
+  w.frames(4);
+  EXPECT_EQ(w.service.requests_to("POST", "/api/rooms/recent").size(), before) << "no such room in the history";
+  w.app->history->track_item_with_name("KEPT000001", history::ItemType::RemoteRoom, 1.0f, std::nullopt,
+                                       std::string("Duo practice"));
+  w.app->push_recent_room("KEPT000001");
+  ASSERT_TRUE(w.frames_until([&] { return w.service.requests_to("POST", "/api/rooms/recent").size() > before; }));
+  const auto sent = w.service.requests_to("POST", "/api/rooms/recent").back();
+  EXPECT_NE(sent.body.find("\"KEPT000001\""), std::string::npos) << sent.body;
+  EXPECT_EQ(sent.header("Authorization"), "Bearer sess-2");
+}
+
 // Each sign-in sends the rooms this machine keeps to the account once, and the account's merged
 // answer becomes the recent rooms; rooms kept for another account are dropped, not sent.
 TEST(AppAccount, EachSignInSendsTheRoomsKeptHereOnceAndShowsTheMergedList) {

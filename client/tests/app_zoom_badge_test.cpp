@@ -352,6 +352,28 @@ TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {
   EXPECT_TRUE(w.stored_span());
 }
 
+// The application object's own zoom calls: a zoom the user made while following becomes the
+// follower's share of the page width, kept at once and written to the room only when asked (the
+// frame asks half a second later); with no share of the follower's own nothing is written.
+TEST(AppZoomBadge, TheApplicationsZoomCallsKeepTheFollowersShareAndWriteItWhenAsked) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  EXPECT_FALSE(w.app->write_viewer_zoom_span()) << "not following: no share to write";
+  w.follow_teacher();
+  ASSERT_FALSE(w.o().followed_zoom_span);
+  EXPECT_FALSE(w.app->write_viewer_zoom_span()) << "following at the presenter's share";
+  w.app->document->zoom_factor *= 1.5f;
+  w.app->note_user_zoom_change(w.h.now());
+  ASSERT_TRUE(w.o().followed_zoom_span);
+  const float board = w.app->board->canvas.viewport->width();
+  const float page = w.app->board->pages.sizes.at(0).width;
+  EXPECT_NEAR(*w.o().followed_zoom_span, board / (w.app->document->zoom_factor * page), 1e-4f);
+  EXPECT_FALSE(w.stored_span()) << "kept, not yet written";
+  EXPECT_TRUE(w.app->write_viewer_zoom_span());
+  ASSERT_TRUE(w.stored_span());
+  EXPECT_FLOAT_EQ(*w.stored_span(), *w.o().followed_zoom_span);
+}
+
 // Whether the last frame laid out a tooltip window, and whether it showed it (the toolkit sizes a
 // new tooltip unseen in its first frame).
 bool tooltip_laid_out(sh::Harness& h) {

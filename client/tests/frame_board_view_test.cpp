@@ -1269,6 +1269,7 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
       void note_user_zoom_change(sh::Instant) const override { ++notes_; }
       void write_viewer_zoom_span() const override {}
       void reset_room_scoped_state() const override {}
+      void report_crash(const std::string&) const override {}
       std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
           const override {
         return std::nullopt;

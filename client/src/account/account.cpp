@@ -31,26 +31,21 @@ AccountState::AccountState()
 
 AccountState::~AccountState() = default;
 
-namespace {
-
-// What follows a change to signed in: the session is kept, the user's name follows the account,
-// the screen closes, what the user wanted of a room goes on, and the account's lists load.
-// The account's rooms: once per sign-in the rooms this machine keeps go to the service, which
-// merges them with the account's and answers with the whole list (rooms kept here for another
-// account are dropped first, and an empty list is sent); then the account's room library is
-// asked for with an empty query. Done once, nothing more is asked here (the recent rooms' own
-// timer asks for the list again).
-void sync_recent_rooms_once(AccountState& a, const AccountInputs& in, const std::string& email) {
+void sync_recent_rooms_once(AccountState& a, const AccountInputs& in) {
   auth::AuthController& c = *a.auth;
   const api::Identity* id = c.identity();
   if (c.recent_rooms_synced || !c.signed_in() || !id || id->token.empty()) return;
   c.recent_rooms_synced = true;
   std::vector<api::RemoteRecentRoom> rooms;
-  if (in.history->adopt_rooms_for(email)) rooms = in.history->remote_rooms();
+  if (in.history->adopt_rooms_for(id->email)) rooms = in.history->remote_rooms();
   c.backfill_recent_rooms(std::move(rooms), in.repaint);
   c.search_rooms("", in.repaint);
 }
 
+namespace {
+
+// What follows a change to signed in: the session is kept, the user's name follows the account,
+// the screen closes, what the user wanted of a room goes on, and the account's lists load.
 void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& out, bool restored) {
   auth::AuthController& c = *a.auth;
   const api::Identity& id = *c.identity();
@@ -71,7 +66,7 @@ void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& 
     c.refresh_invitations(in.repaint);
     c.start_invitation_watch(in.repaint);
   }
-  sync_recent_rooms_once(a, in, id.email);
+  if (in.calls) in.calls->sync_recent_rooms_once();
 }
 
 bool has_token(const AccountState& a) {

@@ -225,6 +225,12 @@ void sign_in_screen(AccountState& a, const AccountInputs& in, commands::Commands
 void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f);
 void open_sign_in(AccountState& a);
+// The account's rooms: once per sign-in the rooms this machine keeps go to the service, which
+// merges them with the account's and answers with the whole list (rooms kept here for another
+// account are dropped first, and an empty list is sent); then the account's room library is
+// asked for with an empty query. Done once, nothing more is asked here (the recent rooms' own
+// timer asks for the list again); nothing while signed out.
+void sync_recent_rooms_once(AccountState& a, const AccountInputs& in);
 // Declines an invitation, or accepts it and queues the join of the room the service names.
 void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id, bool accept);
 // The symbol overrides of the settings kept in step with the account's copy on the service,

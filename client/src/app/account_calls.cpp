@@ -55,8 +55,9 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
     app_.set_instrument_profile(profile);
   }
   void host_room(const std::string& name) const override {
-    app::rooms::begin_room(app_, RoomIntent{{}, name});
+    app_.begin_room(RoomIntent{{}, name});
   }
+  void sync_recent_rooms_once() const override { app_.sync_recent_rooms_once(); }
   std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,
                                               std::vector<std::uint8_t> rgba, bool linear) const override {
     return board_calls::upload_picture(app_, name, width, height, std::move(rgba), linear);
@@ -177,3 +178,11 @@ bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code) {
 }
 
 }  // namespace client::app::account
+
+namespace client::app {
+
+void PdfViewerApp::sync_recent_rooms_once() {
+  if (account) ::client::account::sync_recent_rooms_once(*account, account::inputs(*this));
+}
+
+}  // namespace client::app

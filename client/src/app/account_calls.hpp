@@ -53,7 +53,7 @@ void invite_many(PdfViewerApp& app, const std::string& code, const std::optional
                  std::vector<std::string> annotators, std::vector<std::string> viewers);
 void revoke_invitation(PdfViewerApp& app, const std::string& code, std::int64_t id);
 // The account's recent rooms on the service, when signed in: a room archived or taken out of the
-// archive. (A room joined or hosted is sent by rooms::push_recent_room.)
+// archive. (A room joined or hosted is sent by PdfViewerApp::push_recent_room.)
 void archive_recent_room(PdfViewerApp& app, const std::string& code, bool archived);
 // Who may join a hosted room: only those invited, and whether its code lets them view only.
 void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_only, bool read_only_code,

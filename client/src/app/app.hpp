@@ -85,6 +85,9 @@ enum class Role : std::uint8_t;
 namespace shared::page_view {
 enum class PageViewMode : std::uint8_t;
 }  // namespace shared::page_view
+namespace shared::room_messages {
+struct ViewportUpdate;
+}
 namespace client::os_open {
 struct OsOpenState;
 }
@@ -108,6 +111,9 @@ struct MenuRow;
 }
 namespace client::ui {
 struct RailState;
+}
+namespace client::theme {
+struct Rect;
 }
 namespace client::library_window {
 struct LibraryWindowState;
@@ -399,6 +405,9 @@ class PdfViewerApp : public platform::shell::App {
   // Whether this user sees a mark of this id by this author: not by a blocked author, not a
   // private comment of someone else, not left out by the View menu's filters (app/board_calls.cpp).
   bool shows_markup(std::string_view id, std::string_view author) const;
+  // What was dropped on the window in this frame opened, each file on the one road above; the
+  // library's own files go to the library (app/documents_calls.cpp).
+  void take_dropped_files(platform::shell::Frame& f);
   // Back to the dashboard from a local document: its marks are saved first, then the document,
   // its pages and the autosave's memory of it go (app/documents_calls.cpp).
   void return_to_dashboard();
@@ -421,6 +430,46 @@ class PdfViewerApp : public platform::shell::App {
   void broadcast_crdt_update();
   // Leaves the room: a local PDF stays open alone, otherwise the dashboard.
   void leave_room();
+  // A room the user means to enter: joined, or hosted under a new code when it names a room to
+  // host; with no account signed in the intent waits in pending_room_intent while the sign-in
+  // opens, and the sign-in hands it back (app/rooms_calls.cpp).
+  void begin_room(const RoomIntent& intent);
+  // The history's room with this code recorded among the account's recent rooms on the service;
+  // nothing when signed out or when the history has no such room (app/rooms_calls.cpp).
+  void push_recent_room(const std::string& code);
+  // The first exchange of the recent rooms with the service after a sign-in: the rooms kept here
+  // sent once to be merged with the account's, then the account's room library asked for; nothing
+  // more until the next sign-in, nothing while signed out (app/account_calls.cpp).
+  void sync_recent_rooms_once();
+  // A zoom the user made (keys, wheel, menus, the toolbox) at the frame's time `now`: while
+  // following a presenter it becomes this participant's own share of the page width, written to
+  // the room half a second after the newest change; and that write itself, the follower's own span
+  // into the room's metadata, sent at once (false without one) (app/overlays_calls.cpp).
+  void note_user_zoom_change(platform::shell::Instant now);
+  bool write_viewer_zoom_span();
+  // Another participant's viewport as the room sent it: their page, cursor and framing kept for
+  // the cursors and the viewfinder box, a follower's framing taken, the presenter's latest framing
+  // kept for following (app/overlays_calls.cpp).
+  void apply_viewport_update(const shared::room_messages::ViewportUpdate& u);
+  // The room the board keeps above and below its pages while this client presents to others, so
+  // that the box of a follower's view can reach a page's top and bottom, for the board's visible
+  // rectangle `visible` (0 otherwise, and before the board has one) (app/overlays_calls.cpp).
+  float viewfinder_scroll_pad(const std::optional<theme::Rect>& visible);
+  // A failure that is not the user's, its paths cut to file names, sent to the service as a
+  // crash report under the settings' user name on a worker of its own; a scripted run without a
+  // window writes it to the standard error instead (app/board_calls.cpp).
+  void report_crash(const std::string& text);
+  // The frame's dialogs, cards and side windows whose state is set, drawn in their fixed order and
+  // what was chosen in them applied; and the find bar, closed on Escape, else drawn
+  // (app/modals_calls.cpp). Each runs once per frame.
+  void render_frame_modals(platform::shell::Frame& f);
+  void render_search_window(platform::shell::Frame& f);
+  // The toast of who joined or left the room, beside the room pill, once per frame
+  // (app/chrome_calls.cpp).
+  void render_participant_toast(platform::shell::Frame& f);
+  // The status toast: the text replaces the one shown, stamped now, and shows for its time on the
+  // board (app/board_calls.cpp).
+  void toast(std::string text);
   // What belongs to one room is forgotten, in this order: the presenter's framing followed,
   // who was present, the roster, the members' page layouts with the gate built from them, the
   // room key's pulse and the participant toast, the marks' arrival flash and watch, the room's
@@ -460,6 +509,12 @@ class PdfViewerApp : public platform::shell::App {
   // customizing the selected mark `selected`, and carries out what the user did in it; `kind` is
   // the family of stamps or guides the row is for. The options bar calls them.
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
+  // The options bar's frame: the islands of the tool in hand's row (or the selection's), the
+  // selection's keys and the audio status, the barre restyle applied; and the bottom bar's: the
+  // page pill with its page-view key and mute buttons, and the room pill (app/bars_calls.cpp).
+  // Each runs once per frame.
+  void render_options_bar(platform::shell::Frame& f);
+  void render_bottom_bar(platform::shell::Frame& f);
   // The row of the tool in hand: its badge, then the row of its family over the options bar's
   // services (the rows above among them); true when the barre row changed the barre style.
   bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row, options_bar::BarServices& services);
@@ -562,6 +617,10 @@ class PdfViewerApp : public platform::shell::App {
   // playback window of this frame; a recording saved into the annotation document raises the
   // frame context's `document_changed` (app/audio_takes_calls.cpp).
   void render_audio_windows(platform::shell::Frame& f, frame::FrameCtx& ctx);
+  // The audio inspector of the pin it is open for: who recorded it and when, its recording and
+  // takes to play, the notes on takes, a take recorded, the position slider; once per frame
+  // (app/audio_takes_calls.cpp).
+  void render_audio_inspector(platform::shell::Frame& f);
 
   // Which marks this user may move, and so restyle, under the access rules of the moment
   // (app/board_calls.cpp): the options bar's rows and its selection ask it.

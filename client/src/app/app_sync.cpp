@@ -78,7 +78,7 @@ void PdfViewerApp::start_join(const std::string& code) {
   // A newer version was found: rooms wait for it (the update window opens).
   if (app::rooms::update_blocks_rooms(*this)) {
     // The status message, shown as the board's toast for its three seconds.
-    board::show_toast(*board, "An update is required to join collaborative rooms.");
+    toast("An update is required to join collaborative rooms.");
     return;
   }
   // A local score being left keeps its marks in its own file; the room brings its own score, so
@@ -113,7 +113,7 @@ void PdfViewerApp::start_join(const std::string& code) {
   mode = mode::Room{code, name, hosted};
   // The room joins the recent rooms, here and on the account.
   history->track_item_with_name(code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt, name);
-  app::rooms::push_recent_room(*this, code);
+  push_recent_room(code);
 }
 
 void PdfViewerApp::join_connection(const std::string& code) {

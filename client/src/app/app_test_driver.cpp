@@ -226,7 +226,7 @@ std::optional<std::string> active_presenter(app::PdfViewerApp& app) {
 
 void crown(app::PdfViewerApp& app, const std::string& id, const std::string& name) {
   auto room = app::rooms::presenter_room(app);
-  room.toast = [board = app.board.get()](std::string text) { show_toast(*board, std::move(text)); };
+  room.toast = [&app](std::string text) { app.toast(std::move(text)); };
   app.rooms->presenter.crown_presenter(room, id, name);
   app.broadcast_crdt_update();
 }

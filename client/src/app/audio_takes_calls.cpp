@@ -11,6 +11,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/practice/audio_echo.hpp"
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/sync/room_people.hpp"
 
@@ -58,6 +59,7 @@ class AppAudioTakes final : public pa::Host {
       app_.render_audio_windows(f, none);
     }
   }
+  void render_audio_inspector(platform::shell::Frame& f) const override { app_.render_audio_inspector(f); }
 
  private:
   PdfViewerApp& app_;
@@ -93,6 +95,10 @@ bool PdfViewerApp::commit_active_audio() {
 
 void PdfViewerApp::render_audio_windows(platform::shell::Frame& f, frame::FrameCtx& ctx) {
   practice::audio_takes::render_audio_windows(*audio_takes, audio_takes::deps(*this), f, ctx);
+}
+
+void PdfViewerApp::render_audio_inspector(platform::shell::Frame& f) {
+  ::client::practice::audio_echo::render_audio_inspector(*audio_takes, audio_takes::deps(*this), f);
 }
 
 namespace audio_echo {

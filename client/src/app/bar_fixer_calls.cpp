@@ -58,7 +58,7 @@ class AppBarFixer final : public Host {
   std::string account() const override { return confirming_account(app_); }
   bool timeline_locked() const override { return app::ticks::timeline_locked(app_); }
   bool may_edit_score() const override { return modals::may_edit_score(app_); }
-  void toast(std::string text) const override { show_toast(*app_.board, std::move(text)); }
+  void toast(std::string text) const override { app_.toast(std::move(text)); }
   void put_tool_in_hand(tools::ToolType tool) const override { modals::put_tool_in_hand(app_, tool); }
   void keep_audition_selection() const override {
     if (!app_.board || !app_.board->tools) return;

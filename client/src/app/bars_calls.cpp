@@ -109,7 +109,7 @@ class AppStrip final : public toolbox::Host {
     if (!app_.board) return;
     app_.board->pages.zoom_timers.zoom_changed(now);
     // While following, the new zoom becomes this participant's own span of the page.
-    if (app_.document && app_.overlays) overlays::note_user_zoom_change(app_, now);
+    if (app_.document && app_.overlays) app_.note_user_zoom_change(now);
   }
   void match_presenter_zoom(float span) const override {
     if (app_.board && app_.overlays) overlays::match_presenter_zoom(app_, span);
@@ -125,7 +125,7 @@ class AppStrip final : public toolbox::Host {
   void end_guest_lesson() const override { rooms::end_guest_lesson(app_); }
   std::uint64_t lesson_activity() const override { return rooms::lesson_activity(app_); }
   void toast(std::string text) const override {
-    if (app_.board) show_toast(*app_.board, std::move(text));
+    app_.toast(std::move(text));
   }
 
  private:
@@ -171,6 +171,8 @@ class AppBars final : public ::client::bars::Host {
                          options_bar::BarServices& services) const override {
     return app_.draw_tool_options(ctx, row, services);
   }
+  void render_options_bar(platform::shell::Frame& f) const override { app_.render_options_bar(f); }
+  void render_bottom_bar(platform::shell::Frame& f) const override { app_.render_bottom_bar(f); }
   void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
                       const std::optional<std::string>& selected) const override {
     app_.draw_staff_row(row, ctx, selected);
@@ -390,6 +392,14 @@ namespace client::app {
 bool PdfViewerApp::draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
                                      options_bar::BarServices& services) {
   return options_bar::draw_tool_options(ctx, row, services);
+}
+
+void PdfViewerApp::render_options_bar(platform::shell::Frame& f) {
+  if (bars) ::client::bars::options_bar(*bars, bars_calls::deps(*this), f);
+}
+
+void PdfViewerApp::render_bottom_bar(platform::shell::Frame& f) {
+  if (bars) ::client::bars::bottom_bar(*bars, bars_calls::deps(*this), f);
 }
 
 bool PdfViewerApp::apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {

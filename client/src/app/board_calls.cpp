@@ -126,7 +126,7 @@ class AppAutosaveOutlets final : public document_actions::autosave::AutosaveOutl
  public:
   explicit AppAutosaveOutlets(PdfViewerApp& app) : app_(app) {}
   void error_line(const std::string& line) const override { std::fputs(line.c_str(), stderr); }
-  void toast(const std::string& text) const override { show_toast(*app_.board, text); }
+  void toast(const std::string& text) const override { app_.toast(text); }
   void annotations_saved(const std::filesystem::path& sidecar) const override {
     library_calls::note_annotations_saved(app_, sidecar);
   }
@@ -136,6 +136,14 @@ class AppAutosaveOutlets final : public document_actions::autosave::AutosaveOutl
 };
 
 }  // namespace
+
+void PdfViewerApp::toast(std::string text) {
+  if (board) show_toast(*board, std::move(text));
+}
+
+void PdfViewerApp::report_crash(const std::string& text) {
+  if (board) ::client::board::report_crash(*board, text, history ? history->config.username : std::string());
+}
 
 void PdfViewerApp::autosave_annotations() {
   document_actions::autosave::autosave_annotations(board->autosave, autosave_input(*this), AppAutosaveOutlets(*this));
@@ -444,10 +452,11 @@ class AppBoardCalls final : public ::client::board::BoardCalls {
   }
   void send_to_room(const rm::MessagePayload& message) const override { sync::send_to_room(*app_.room, message); }
   void note_user_zoom_change(platform::shell::Instant now) const override {
-    overlays::note_user_zoom_change(app_, now);
+    app_.note_user_zoom_change(now);
   }
-  void write_viewer_zoom_span() const override { overlays::write_viewer_zoom_span(app_); }
+  void write_viewer_zoom_span() const override { app_.write_viewer_zoom_span(); }
   void reset_room_scoped_state() const override { app_.reset_room_scoped_state(); }
+  void report_crash(const std::string& text) const override { app_.report_crash(text); }
   std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
       const override {
     if (!app_.audio || !app_.audio->metronome || !app_.audio->metronome->player()) return std::nullopt;
@@ -530,7 +539,7 @@ CanvasInputs canvas_inputs(PdfViewerApp& app, const ::client::board::CanvasCalls
   in.access = access_of(app);
   in.shows = app.view_filter();
   in.canvas_color = theme::tokens_for(app.history->config.theme).inset;
-  in.viewfinder_pad = overlays::viewfinder_pad(app);
+  in.viewfinder_pad = app.viewfinder_scroll_pad(app.board ? app.board->canvas.viewport : std::nullopt);
   in.clearance.read_only = std::holds_alternative<mode::Room>(app.mode) && sync::read_only(*app.room);
   in.clearance.scrubbing_timeline = ticks::timeline_locked(app);
   in.clearance.tool_settings_shown = app.history->config.show_tool_settings;

@@ -88,6 +88,7 @@ class AppChrome final : public chrome_frame::Host {
            (app_.overlays && app_.overlays->chord_editor);
   }
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
+  void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }
   void favorites_changed() const override {
     if (app_.history) app::favorites::favorites_changed(*app_.favorites, *app_.history);
   }
@@ -130,6 +131,10 @@ void PdfViewerApp::render_timeline_bar(platform::shell::Frame& f) {
 
 void PdfViewerApp::render_timeline_banner(platform::shell::Frame& f) {
   if (chrome && ticks) chrome_frame::render_timeline_banner(*chrome, ::client::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_participant_toast(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_participant_toast(*chrome, ::client::chrome::deps(*this), f);
 }
 
 }  // namespace client::app

@@ -74,6 +74,8 @@ class AppDocuments final : public docs::Host {
   void split_opened(da::DocumentSession& s) const override {
     if (app_.ticks) da::request_split_of_opened(app_.ticks->score_map, app_.ticks->score_map_engine, s);
   }
+  void report_crash(const std::string& text) const override { app_.report_crash(text); }
+  void take_dropped_files(platform::shell::Frame& f) const override { app_.take_dropped_files(f); }
 
  private:
   PdfViewerApp& app_;
@@ -141,6 +143,10 @@ base::Result<void> PdfViewerApp::open_file_path(const std::filesystem::path& pat
 }
 
 void PdfViewerApp::return_to_dashboard() { documents::close(*this); }
+
+void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
+  ::client::documents::take_dropped_files(*documents, *os_open, documents::deps(*this), f);
+}
 
 bool PdfViewerApp::may_close() { return documents::may_quit(*this); }
 

@@ -59,7 +59,7 @@ class AppReading final : public reading::Host {
         instrument_steps::instrument_audition::toggle_tape_playback(app::instrument_calls::deps(app_), *tape);
   }
   void toast(const std::string& text) const override {
-    if (app_.board) show_toast(*app_.board, text);
+    app_.toast(text);
   }
   platform::shell::RepaintHandle wake() const override { return app_.repaint; }
 

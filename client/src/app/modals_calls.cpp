@@ -393,6 +393,8 @@ class AppModals final : public Host {
     if (app_.history) (void)app_.history->try_save();
   }
   void comments_body(float width, bool& open) const override { app::rooms::comments_panel_body(app_, width, open); }
+  void render_frame_modals(platform::shell::Frame& f) const override { app_.render_frame_modals(f); }
+  void render_search_window(platform::shell::Frame& f) const override { app_.render_search_window(f); }
 
  private:
   PdfViewerApp& app_;
@@ -429,7 +431,7 @@ void export_musicxml(PdfViewerApp& app) {
   }
   // The reading starts now if it waits to be wanted; the export is asked for again once it is there.
   app::hidden_bars::ensure_reading(app);
-  show_toast(*app.board, "The score is still being read.");
+  app.toast("The score is still being read.");
 }
 
 void read_score_in_view(PdfViewerApp& app) { app::hidden_bars::ensure_reading(app); }
@@ -558,5 +560,14 @@ void PdfViewerApp::render_owner_erase_prompt() {
 }
 
 instrument_steps::AuditionVerdicts& audition_verdict::state(PdfViewerApp& app) { return app.modals->verdicts; }
+
+void PdfViewerApp::render_frame_modals(platform::shell::Frame& f) {
+  const ::client::modals::Deps d = ::client::modals::deps(*this);
+  ::client::modals::render_frame_modals(*modals, d->inputs(), *d.host, *d.queue, f);
+}
+
+void PdfViewerApp::render_search_window(platform::shell::Frame& f) {
+  ::client::modals::render_search_step(*modals, ::client::modals::deps(*this)->inputs(), f);
+}
 
 }  // namespace client::app

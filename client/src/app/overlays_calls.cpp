@@ -400,6 +400,7 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
   sync::RoomSession& room() const override { return *app_.room; }
   const board::BoardState& board() const override { return *app_.board; }
   void note_jump() const override { practice::speed_trap::note_jump(*app_.speed_trap); }
+  void apply_viewport_update(const rm::ViewportUpdate& u) const override { app_.apply_viewport_update(u); }
 
   bool commit_fretboard_editor() const override { return app_.commit_fretboard_editor(); }
   void open_window(const model::CommentData& c, theme::Vec2 at) const override { parts::show_window(app_, c, at); }
@@ -469,12 +470,6 @@ void chord_diagram_click(PdfViewerApp& app, const tools::PageToolInput& in, tool
 
 Deps deps(PdfViewerApp& app) { return {std::make_shared<AppOverlays>(app)}; }
 
-void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now) {
-  with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
-    room::note_user_zoom_change(o, in, out, now);
-  });
-}
-
 std::optional<float> follow_fit(PdfViewerApp& app, const theme::Rect& visible, platform::shell::Frame& f) {
   if (!app.document) return std::nullopt;
   const float before = app.document->zoom_factor;
@@ -487,12 +482,6 @@ std::optional<float> follow_fit(PdfViewerApp& app, const theme::Rect& visible, p
   return app.document->zoom_factor;
 }
 
-bool write_viewer_zoom_span(PdfViewerApp& app) {
-  return with_room(app, [](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands&) {
-    return room::write_viewer_zoom_span(o, in);
-  });
-}
-
 ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app) {
   return with_room(app, [](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands&) {
     return room::zoom_badge_facts(o, in);
@@ -502,12 +491,6 @@ ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app) {
 void match_presenter_zoom(PdfViewerApp& app, float span) {
   with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
     room::match_presenter_zoom(o, in, out, span);
-  });
-}
-
-float viewfinder_pad(PdfViewerApp& app) {
-  return with_room(app, [](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands&) {
-    return room::viewfinder_pad(o, in);
   });
 }
 
@@ -526,6 +509,27 @@ bool PdfViewerApp::commit_fretboard_editor() { return ::client::overlays::commit
 std::vector<model::ToolType> PdfViewerApp::active_magic_pen_tools() const {
   namespace mp = tools::magic_pen;
   return mp::offered_tools(mp::in_catalog_order(magic_pen_tools), rails->shown[0]);
+}
+
+void PdfViewerApp::note_user_zoom_change(platform::shell::Instant now) {
+  overlays::with_room(*this, [&](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
+                                 frame::commands::Commands& out) { overlays::room::note_user_zoom_change(o, in, out, now); });
+}
+
+bool PdfViewerApp::write_viewer_zoom_span() {
+  return overlays::with_room(*this, [](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
+                                       frame::commands::Commands&) { return overlays::room::write_viewer_zoom_span(o, in); });
+}
+
+void PdfViewerApp::apply_viewport_update(const shared::room_messages::ViewportUpdate& u) {
+  overlays::with_room(*this, [&](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
+                                 frame::commands::Commands& out) { overlays::room::take_viewport(o, in, out, u); });
+}
+
+float PdfViewerApp::viewfinder_scroll_pad(const std::optional<theme::Rect>& visible) {
+  overlays::OverlaysRoomInputs in = overlays::room_inputs(*this);
+  in.viewport = visible;
+  return overlays::room::viewfinder_pad(overlays::state(*this), in);
 }
 
 }  // namespace client::app

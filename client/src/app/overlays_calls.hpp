@@ -68,12 +68,8 @@ void ask_pen_repaint(PdfViewerApp& app);
 // Whether the board takes changes now: not a read-only room, not a past moment of the timeline.
 bool board_writable(PdfViewerApp& app);
 
-// A zoom the user made (keys, wheel, menus): while following a presenter it becomes this
-// participant's own share of the page width, written to the room half a second after the newest
-// change.
-void note_user_zoom_change(PdfViewerApp& app, platform::shell::Instant now);
-// Writes the follower's own span into the room's metadata and sends it; false without one.
-bool write_viewer_zoom_span(PdfViewerApp& app);
+// (A zoom the user made, and the follower's span written to the room, are
+// PdfViewerApp::note_user_zoom_change and write_viewer_zoom_span.)
 // A follower's zoom fitted to the board's visible rectangle of this frame, carried out at once:
 // the new zoom when the fit changed it.
 std::optional<float> follow_fit(PdfViewerApp& app, const theme::Rect& visible, platform::shell::Frame& f);
@@ -84,9 +80,8 @@ ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app);
 // zoom follows with the presenter's next framing).
 void match_presenter_zoom(PdfViewerApp& app, float span);
 
-// The room the board keeps above and below its pages while this client presents to others, so
-// that the box of a follower's view can reach a page's top and bottom (0 otherwise).
-float viewfinder_pad(PdfViewerApp& app);
+// (The room the board keeps above and below its pages for the viewfinder box is
+// PdfViewerApp::viewfinder_scroll_pad.)
 
 // One page inside the board's window, just before its marks are painted: the layers put into
 // their slots, the inputs in place shown, the presenter's framing taken.

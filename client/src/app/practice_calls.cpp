@@ -60,7 +60,7 @@ class AppMetronomeHost : public audio::MetronomeHost {
   void stop_ruler_click_track() override {
     if (app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();
   }
-  void toast(const std::string& text) override { show_toast(*app_.board, text); }
+  void toast(const std::string& text) override { app_.toast(text); }
   std::vector<shared::metronome::HeadGesture> take_head_steps() override {
     if (!app_.bars) return {};
     return hands_free::of(app_).hub().take_head_steps();

@@ -50,7 +50,7 @@ class AppRoomNetwork final : public room_network::Host {
   }
   void leave_room() const override { app_.leave_room(); }
   void join_connection(const std::string& code) const override { app_.join_connection(code); }
-  void push_recent_room(const std::string& code) const override { rooms::push_recent_room(app_, code); }
+  void push_recent_room(const std::string& code) const override { app_.push_recent_room(code); }
   bool guest_lesson_in(const std::string& code) const override {
     const auto& students = app_.rooms->students;
     return students && students->guest && students->guest->room_code == code;

@@ -141,7 +141,7 @@ class AppHostingCalls final : public HostingCalls {
     app::rooms::take_private_comments(app_, code, std::move(privates));
   }
   void cache_room_comments() override { app::rooms::cache_current_room_comments(app_); }
-  void push_recent_room(const std::string& code) override { app::rooms::push_recent_room(app_, code); }
+  void push_recent_room(const std::string& code) override { app_.push_recent_room(code); }
   void copy_room_info(const std::string& code, api::ScoreFields fields) override {
     account::controller(app_).copy_room_info_from_score(code, std::move(fields), app_.repaint);
   }

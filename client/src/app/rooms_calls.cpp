@@ -219,7 +219,7 @@ class AppRooms final : public rf::Host {
   LessonCalls& lesson_calls() const override { return *lesson_calls_; }
   rf::ShareCalls& share_calls() const override { return *share_calls_; }
   void open_sign_in() const override { account::open_sign_in(app_); }
-  void begin_join(const std::string& code) const override { rooms::begin_room(app_, RoomIntent{code, std::nullopt}); }
+  void begin_join(const std::string& code) const override { app_.begin_room(RoomIntent{code, std::nullopt}); }
   void start_join(const std::string& code) const override { app_.start_join(code); }
   void drop_room_intent() const override { app_.pending_room_intent.reset(); }
   commands::Commands& queue() const override { return *app_.commands; }
@@ -310,23 +310,6 @@ void begin_host(PdfViewerApp& app, const std::string& code, const std::string& n
   room_share::share_room_with_code(app, code, name);
 }
 
-void begin_room(PdfViewerApp& app, const RoomIntent& intent) {
-  if (intent.host_name)
-    begin_host(app, rooms_frame::room_share::generate_room_code(), *intent.host_name);
-  else
-    begin_join(app, intent.join_code);
-}
-
-void push_recent_room(PdfViewerApp& app, const std::string& code) {
-  auth::AuthController* c = account::find_controller(app);
-  if (!c || !account::session_token(app)) return;
-  for (const history::HistoryItem& item : app.history->config.items)
-    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
-      c->record_recent_room(history::RemoteRecentRoom::from_item(item), app.repaint);
-      return;
-    }
-}
-
 bool update_blocks_rooms(PdfViewerApp& app) { return modals::update_pending_shows_window(app); }
 
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const PdfViewerApp& app) {
@@ -334,3 +317,24 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
 }
 
 }  // namespace client::app::rooms
+
+namespace client::app {
+
+void PdfViewerApp::begin_room(const RoomIntent& intent) {
+  if (intent.host_name)
+    rooms::begin_host(*this, rooms_frame::room_share::generate_room_code(), *intent.host_name);
+  else
+    rooms::begin_join(*this, intent.join_code);
+}
+
+void PdfViewerApp::push_recent_room(const std::string& code) {
+  auth::AuthController* c = account::find_controller(*this);
+  if (!c || !account::session_token(*this)) return;
+  for (const history::HistoryItem& item : history->config.items)
+    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
+      c->record_recent_room(history::RemoteRecentRoom::from_item(item), repaint);
+      return;
+    }
+}
+
+}  // namespace client::app

@@ -44,6 +44,8 @@ class AccountCalls {
   virtual void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const = 0;
   // A room asked to be hosted before the sign-in is hosted now, under a new code.
   virtual void host_room(const std::string& name) const = 0;
+  // The first exchange of the recent rooms with the service after a sign-in.
+  virtual void sync_recent_rooms_once() const = 0;
   // A picture the screens draw, uploaded to the program's texture store (RGBA rows, not
   // premultiplied); none without a store.
   virtual std::optional<std::uint64_t> upload_picture(const std::string& name, std::uint32_t width, std::uint32_t height,

@@ -611,8 +611,8 @@ void install(BarsState& bars, const Deps& deps, frame::Registry& slots) {
   slots.bind("bars", deps.host.get());
   slots.bind("toolbox strip", deps.strip.host.get());
   slots.fill("toolbox strip", [&bars, deps](platform::shell::Frame& f) { toolbox_strip(bars, deps, f); });
-  slots.fill("options bar", [&bars, deps](platform::shell::Frame& f) { options_bar(bars, deps, f); });
-  slots.fill("bottom bar", [&bars, deps](platform::shell::Frame& f) { bottom_bar(bars, deps, f); });
+  slots.fill("options bar", [deps](platform::shell::Frame& f) { deps->render_options_bar(f); });
+  slots.fill("bottom bar", [deps](platform::shell::Frame& f) { deps->render_bottom_bar(f); });
   slots.fill("setlist pill", [&bars, deps](platform::shell::Frame& f) { setlist_pill(bars, deps, f); });
 }
 

@@ -176,6 +176,10 @@ class Host {
   virtual std::string notation_hint() const = 0;
   virtual std::vector<shared::notation_stamp::NotationSymbol> notation_recents() const = 0;
   virtual void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol symbol) const = 0;
+  // The options bar's and the bottom bar's frames (options_bar and bottom_bar below), drawn once
+  // per frame by way of the application's members of these names.
+  virtual void render_options_bar(platform::shell::Frame& f) const = 0;
+  virtual void render_bottom_bar(platform::shell::Frame& f) const = 0;
   // The options rows of the tools whose rows the application draws (through its members of these
   // names, which call the rows of client/src/bars): `selected`, the selected mark a row
   // customizes (none: the tool's own row); `kind`, the family of stamps or guides.

@@ -71,6 +71,8 @@ class BoardCalls {
       const = 0;
   // The room code differs from the last frame's: what belonged to the room before is forgotten.
   virtual void reset_room_scoped_state() const = 0;
+  // A failure that is not the user's sent to the service as a crash report.
+  virtual void report_crash(const std::string& text) const = 0;
 };
 
 struct BoardInputs {

@@ -312,7 +312,7 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
   if (!b.frame) return;
   canvas::DocumentState& document = *in.document;
   auto take = [&](const canvas::LoadEffects& fx) {
-    if (fx.crash_report) report_crash(b, *fx.crash_report, in.config ? in.config->username : std::string());
+    if (fx.crash_report && in.calls) in.calls->report_crash(*fx.crash_report);
     if (fx.toast) show_toast(b, *fx.toast);
     if (fx.drop_pdf_bytes) document.pdf_bytes.reset();
     if (fx.changed) f.request_repaint();

@@ -184,9 +184,9 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { render_notation_toolbar(s, d, f); });
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
-  slots.fill("metronome bar", [&s, d](platform::shell::Frame& f) {
+  slots.fill("metronome bar", [d](platform::shell::Frame& f) {
     draw_metronome_bar(d, f);
-    render_participant_toast(s, d, f);
+    d->render_participant_toast(f);
   });
   hand_in_commands(s, d, slots);
 }

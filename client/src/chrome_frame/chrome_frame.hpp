@@ -114,6 +114,8 @@ class Host {
   virtual void render_markup_loading_pill(platform::shell::Frame& f) const = 0;
   virtual void render_timeline_bar(platform::shell::Frame& f) const = 0;
   virtual void render_timeline_banner(platform::shell::Frame& f) const = 0;
+  // The frame's participant toast (render_participant_toast below), drawn once per frame.
+  virtual void render_participant_toast(platform::shell::Frame& f) const = 0;
 };
 
 // The favourite tools as the application keeps them, for the rail.

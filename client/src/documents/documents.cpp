@@ -152,10 +152,7 @@ class Lend {
     world.screen_width = d->window_width();
     world.out_line = [](const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); };
     world.err_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    world.crash_report = [&d](const std::string& text) {
-      const history::HistoryManager* settings = d->history();
-      report_crash(*d.board, text, settings ? settings->config.username : std::string());
-    };
+    world.crash_report = [&d](const std::string& text) { d->report_crash(text); };
     world.library_annotations_saved = [&d](const fs::path& sidecar) {
       d->library_annotations_saved(sidecar);
     };

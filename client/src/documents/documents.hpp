@@ -144,6 +144,10 @@ class Host {
   // instrument over the score map (the session lent with the opened document).
   virtual void host_if_armed(const std::filesystem::path& path) const = 0;
   virtual void split_opened(document_actions::DocumentSession& session) const = 0;
+  // A failure that is not the user's sent to the service as a crash report.
+  virtual void report_crash(const std::string& text) const = 0;
+  // The frame's step over what was dropped on the window (take_dropped_files below).
+  virtual void take_dropped_files(platform::shell::Frame& f) const = 0;
 };
 
 // What the document commands read and change of the others: the application's own document (its
@@ -230,6 +234,12 @@ void with_session_no_records(DocumentsState& st, const Deps& d, const SessionCal
 // first score of a room fitted to the window's width. A host's own open score, or the same
 // score again, stays as it is.
 void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf);
+
+// Opens what was dropped on the window in this frame: what carries no path and what is not a
+// regular file are passed over, the library's own files go to the library, any other file opens
+// (a large PDF read on a worker first); once a local document is open its undo is cleared and the
+// rest of the drop is ignored.
+void take_dropped_files(DocumentsState& st, os_open::OsOpenState& o, const Deps& d, platform::shell::Frame& f);
 
 // Frame step: the picture conversion and the QR export answers, and the commands' toasts.
 void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f);

@@ -114,7 +114,8 @@ void take_handed_over(DocumentsState& st, OsOpenState& o, const Deps& d, platfor
   }
 }
 
-// Opens what was dropped on the window in this frame.
+}  // namespace
+
 void take_dropped_files(DocumentsState& st, OsOpenState& o, const Deps& d, platform::shell::Frame& f) {
   take_finished_reads(st, o, d, f);
   const auto& drop = f.dropped_files();
@@ -146,8 +147,6 @@ void take_dropped_files(DocumentsState& st, OsOpenState& o, const Deps& d, platf
     }  // the rest of this frame's drop is ignored
   }
 }
-
-}  // namespace
 
 namespace {
 
@@ -219,7 +218,7 @@ void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, fr
   hand_in_commands(st, d, slots);
   slots.fill("handed-over documents",
              [&st, &opener, d](platform::shell::Frame& f) { take_handed_over(st, opener, d, f); });
-  slots.fill("dropped files", [&st, &opener, d](platform::shell::Frame& f) { take_dropped_files(st, opener, d, f); });
+  slots.fill("dropped files", [d](platform::shell::Frame& f) { d->take_dropped_files(f); });
   slots.fill("document jobs", [&st, d](platform::shell::Frame& f) { poll(st, d, f); });
   // While a picture is converted to a PDF its screen fills the window and the frame ends there:
   // nothing of the board, its commands, its chrome or its dialogs runs under it.

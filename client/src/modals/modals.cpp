@@ -282,14 +282,14 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   slots.fill("dialogs", [&m, deps, &slots](platform::shell::Frame& f) {
     if (!f.imgui()) return;
     const std::size_t from = deps.queue->queued.size();
-    render_frame_modals(m, deps->inputs(), *deps.host, *deps.queue, f);
+    deps->render_frame_modals(f);
     deps->carry_out_asked(from);
     m.windows_drawn = slots.modal_windows_open();
     // Read again once the dialogs have drawn: their answers open and close them.
     if (slots.modal_window_open()) f.request_repaint_after(std::chrono::milliseconds(250));
   });
-  slots.fill("search window", [&m, deps](platform::shell::Frame& f) {
-    if (f.imgui()) render_search_step(m, deps->inputs(), f);
+  slots.fill("search window", [deps](platform::shell::Frame& f) {
+    if (f.imgui()) deps->render_search_window(f);
   });
   // The dialogs draw before the chrome and the board: one that a later step opened in this frame
   // (a click on the board, a menu's row) shows in the next, asked for at once.

@@ -137,6 +137,10 @@ class Host : public ModalsCalls {
   virtual void export_pdf() const = 0;
   virtual void export_score() const = 0;
   virtual void room_recap() const = 0;
+  // The frame's dialogs (render_frame_modals above) and its search window (render_search_step),
+  // each drawn once per frame.
+  virtual void render_frame_modals(platform::shell::Frame& f) const = 0;
+  virtual void render_search_window(platform::shell::Frame& f) const = 0;
 };
 
 // The host and the application's command queue.

@@ -28,8 +28,7 @@ void asking(const Deps& deps, Call&& call) {
 // The room's messages of the overlays: other boards' viewports and the presenter's flashes.
 bool take_message(OverlaysState& o, const Deps& deps, const rm::MessagePayload& m) {
   if (const auto* u = std::get_if<rm::ViewportUpdate>(&m)) {
-    const OverlaysRoomInputs in = deps->room_inputs();
-    asking(deps, [&](commands::Commands& out) { room::take_viewport(o, in, out, *u); });
+    deps->apply_viewport_update(*u);
     return true;
   }
   if (const auto* fl = std::get_if<rm::PresenterFlash>(&m)) {

@@ -10,6 +10,10 @@
 #include "client/src/overlays/overlays_layers.hpp"
 #include "client/src/overlays/overlays_room_inputs.hpp"
 
+namespace shared::room_messages {
+struct ViewportUpdate;
+}
+
 namespace client::overlays {
 struct OverlaysState;
 }  // namespace client::overlays
@@ -47,6 +51,8 @@ class Host {
   // The board a comment's jump scrolls, and the speed trap told that the jump was no turn.
   virtual const board::BoardState& board() const = 0;
   virtual void note_jump() const = 0;
+  // Another board's viewport as the room sent it, taken in (by way of the application).
+  virtual void apply_viewport_update(const shared::room_messages::ViewportUpdate& u) const = 0;
 };
 
 // The record the overlays' steps are bound to.

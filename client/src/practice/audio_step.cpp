@@ -251,7 +251,7 @@ void render_audio_windows(AudioTakesState& s, const Deps& d, platform::shell::Fr
   bool changed = false;
   if (s.recorder) run_recording_window(s, d, pins, f, changed);
   if (changed) ctx.document_changed = true;
-  audio_echo::render_audio_inspector(s, d, f);
+  d->render_audio_inspector(f);
   if (s.player) {
     // The inspector shows the playback controls while it is open.
     if (s.inspector) s.player->advance_synthetic();

@@ -72,6 +72,9 @@ class Host {
   // The audio windows of this frame, drawn by the application (`render_audio_windows` below, by
   // way of the application, with the frame's context).
   virtual void render_audio_windows(platform::shell::Frame& frame) const = 0;
+  // The audio inspector of the pin it is open for, drawn once per frame with the recorded
+  // sound's windows (by way of the application).
+  virtual void render_audio_inspector(platform::shell::Frame& f) const = 0;
 };
 
 // What recorded sound reads of the others. The board: its toasts, its crop, the frame's
