@@ -833,6 +833,17 @@ TEST_F(AppDocumentsTest, TheFileMenusOpenOfASidecarWithoutItsPdfSaysSoInItsOwnWo
             "Could not open lonely.zorv: PDF sheet music not found. Please locate the PDF file.");
 }
 
+// The application's pick of a file to open, in a run without a window: the queued path, taken by
+// the first pick; the next finds nothing, as a cancelled dialog does.
+TEST_F(AppDocumentsTest, TheFileToOpenIsTheQueuedPathTakenOnce) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  h.run_frame(*app);
+  queue_import(*app, score());
+  EXPECT_EQ(app->pick_open_path(), std::optional<std::filesystem::path>(score()));
+  EXPECT_EQ(app->pick_open_path(), std::nullopt);
+}
+
 TEST_F(AppDocumentsTest, TheFileMenusExportWritesTheMarkedPdf) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});

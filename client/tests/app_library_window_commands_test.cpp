@@ -34,7 +34,7 @@ class BareCalls final : public library_window::LibraryCalls {
     da::DocumentWorld world;
     call(session, world);
   }
-  std::optional<fs::path> pick_pdf() const override { return std::nullopt; }
+  std::optional<fs::path> pick_open_path() const override { return std::nullopt; }
   void carry_out_later(const da::LibraryAction&) const override {}
 };
 

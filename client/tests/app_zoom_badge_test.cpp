@@ -21,6 +21,7 @@
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
+#include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/loader.hpp"
@@ -372,6 +373,33 @@ TEST(AppZoomBadge, TheApplicationsZoomCallsKeepTheFollowersShareAndWriteItWhenAs
   EXPECT_TRUE(w.app->write_viewer_zoom_span());
   ASSERT_TRUE(w.stored_span());
   EXPECT_FLOAT_EQ(*w.stored_span(), *w.o().followed_zoom_span);
+}
+
+// What the application reads of a follower's framing: its own span as the room keeps it, and the
+// share of the page's width and height a visible rectangle shows at the zoom (the page's own
+// size, a rectangle half the board's width showing half the share).
+TEST(AppZoomBadge, TheApplicationReadsTheFollowersOwnSpanAndTheShareAVisibleRectangleShows) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  EXPECT_FALSE(w.app->read_viewer_zoom_span()) << "nothing stored yet";
+  w.store_raw(w.app->local_participant_name(), 0.55);
+  ASSERT_TRUE(w.app->read_viewer_zoom_span());
+  EXPECT_FLOAT_EQ(*w.app->read_viewer_zoom_span(), 0.55f);
+
+  const theme::Rect board = *w.app->board->canvas.viewport;
+  const auto page = w.app->board->pages.sizes.at(w.app->board->canvas.current_page);
+  const float zoom = w.app->document->zoom_factor;
+  const auto whole = w.app->own_viewport_span(board);
+  ASSERT_TRUE(whole);
+  EXPECT_NEAR(whole->x, board.width() / (page.width * zoom), 1e-5f);
+  EXPECT_NEAR(whole->y, board.height() / (page.height * zoom), 1e-5f);
+  const theme::Rect half{board.min, {board.min.x + board.width() / 2, board.max.y}};
+  const auto part = w.app->own_viewport_span(half);
+  ASSERT_TRUE(part);
+  EXPECT_NEAR(part->x, whole->x / 2, 1e-5f);
+  EXPECT_NEAR(part->y, whole->y, 1e-5f);
+  EXPECT_FALSE(w.app->own_viewport_span(theme::Rect{board.min, board.min})) << "an empty rectangle shows nothing";
+  EXPECT_FALSE(w.app->compute_viewfinder_box(board)) << "no follower reported a view";
 }
 
 // Whether the last frame laid out a tooltip window, and whether it showed it (the toolkit sizes a

@@ -1270,6 +1270,7 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
       void write_viewer_zoom_span() const override {}
       void reset_room_scoped_state() const override {}
       void report_crash(const std::string&) const override {}
+      void tick_room_page_layout() const override {}
       std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
           const override {
         return std::nullopt;

@@ -114,6 +114,7 @@ struct RailState;
 }
 namespace client::theme {
 struct Rect;
+struct Vec2;
 }
 namespace client::library_window {
 struct LibraryWindowState;
@@ -211,6 +212,9 @@ using ::client::markup_menu::MarkupMenuState;
 using ::client::adding_pages::PagesState;
 using ::client::ticks::TicksState;
 }  // namespace client::app
+namespace client::canvas::overlays::viewport_share {
+struct ViewfinderBox;
+}
 namespace client::frame {
 struct FrameCtx;
 extern template struct StateFree<sync::RoomSession>;
@@ -397,6 +401,10 @@ class PdfViewerApp : public platform::shell::App {
   // The open document (app/documents_calls.cpp). Opens a document as the current one; the mode
   // becomes a local document when it succeeds.
   base::Result<void> open_file_path(const std::filesystem::path& path);
+  // The file the user picks to open: the native open dialog under the filter "Supported Files"
+  // (scores, their marks' files, pictures), the queued path in a scripted run; nothing when the
+  // user cancels (app/documents_calls.cpp).
+  std::optional<std::filesystem::path> pick_open_path();
   // The open document's file, if any.
   std::optional<std::filesystem::path> document_path() const;
   // Writes the annotations to the sidecar beside an open local PDF when they changed since they
@@ -447,6 +455,23 @@ class PdfViewerApp : public platform::shell::App {
   // into the room's metadata, sent at once (false without one) (app/overlays_calls.cpp).
   void note_user_zoom_change(platform::shell::Instant now);
   bool write_viewer_zoom_span();
+  // The board's frame prologue, once per frame before the per-frame ticks: the frame's context
+  // made afresh (none while no frame runs); and the zoom's input, once per frame before the
+  // board: the zoom keys, a pinch or Command with the wheel, the span's delayed write to the room
+  // and the pages' delayed re-render at the new zoom (app/board_calls.cpp).
+  frame::FrameCtx* frame_prologue(platform::shell::Frame& f);
+  void capture_zoom_input(platform::shell::Frame& f);
+  // Once per frame while the board is drawn: this client's page layout decided with the room's
+  // (who presents, who follows, who cannot show spreads), published when it changed or at the
+  // heartbeat, the downgrade notice shown (app/board_calls.cpp).
+  void tick_room_page_layout();
+  // This participant's own zoom span as stored in the room (read when following starts); the
+  // share of the current page's displayed width and height that the visible rectangle `visible`
+  // shows at the zoom; and the box of a follower's view over `visible` with the vertical room left
+  // beside it, none before a follower reported its view (app/overlays_calls.cpp).
+  std::optional<float> read_viewer_zoom_span();
+  std::optional<theme::Vec2> own_viewport_span(const theme::Rect& visible);
+  std::optional<canvas::overlays::viewport_share::ViewfinderBox> compute_viewfinder_box(const theme::Rect& visible);
   // Another participant's viewport as the room sent it: their page, cursor and framing kept for
   // the cursors and the viewfinder box, a follower's framing taken, the presenter's latest framing
   // kept for following (app/overlays_calls.cpp).

@@ -457,6 +457,7 @@ class AppBoardCalls final : public ::client::board::BoardCalls {
   void write_viewer_zoom_span() const override { app_.write_viewer_zoom_span(); }
   void reset_room_scoped_state() const override { app_.reset_room_scoped_state(); }
   void report_crash(const std::string& text) const override { app_.report_crash(text); }
+  void tick_room_page_layout() const override { app_.tick_room_page_layout(); }
   std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()
       const override {
     if (!app_.audio || !app_.audio->metronome || !app_.audio->metronome->player()) return std::nullopt;
@@ -646,6 +647,8 @@ class AppBoard final : public board::Host {
   void markup_menu(platform::shell::Frame& f) const override {
     ::client::markup_menu::step(*app_.markup_menu, menu_, f);
   }
+  void frame_prologue(platform::shell::Frame& f) const override { (void)app_.frame_prologue(f); }
+  void capture_zoom_input(platform::shell::Frame& f) const override { app_.capture_zoom_input(f); }
 
  private:
   PdfViewerApp& app_;
@@ -659,4 +662,22 @@ class AppBoard final : public board::Host {
 board::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppBoard>(app)}; }
 
 }  // namespace board_calls
+
+frame::FrameCtx* PdfViewerApp::frame_prologue(platform::shell::Frame& f) {
+  return ::client::board::frame_prologue(*board, board_calls::deps(*this), f);
+}
+
+void PdfViewerApp::capture_zoom_input(platform::shell::Frame& f) {
+  ::client::board::capture_zoom_input(*board, board_calls::deps(*this), f);
+}
+
+void PdfViewerApp::tick_room_page_layout() {
+  const board_calls::AppBoardCalls calls(*this);
+  BoardInputs in = board_calls::inputs(*this, calls);
+  in.me = local_participant_name();
+  in.user = local_user();
+  if (in.room_code && rooms) in.following_presenter = rooms->presenter.follow.following;
+  ::client::board::tick_room_page_layout(*board, in);
+}
+
 }  // namespace client::app

@@ -50,6 +50,7 @@ class AppDocuments final : public docs::Host {
     library_calls::note_opened(app_, pdf);
   }
   da::LibraryRuntime* library_runtime() const override { return app_.library ? &app_.library->runtime : nullptr; }
+  std::optional<std::filesystem::path> pick_open_path() const override { return app_.pick_open_path(); }
   void stop_playback() const override { score_playback::stop_all_playback(app_); }
   void stop_ruler_audio() const override {
     if (app_.board && app_.board->tools) app_.board->tools->instruments->ruler_playback.stop();
@@ -134,6 +135,10 @@ void with_session_no_records(PdfViewerApp& app, const docs::SessionCall& command
 // A room's score arriving is put on the board by the document's own module.
 void rooms::adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>& pdf) {
   ::client::documents::adopt_room_score(documents::deps(app), pdf);
+}
+
+std::optional<std::filesystem::path> PdfViewerApp::pick_open_path() {
+  return ::client::documents::pick_open_path(*documents, library ? &library->runtime : nullptr);
 }
 
 // Every opener (the command line, the history, drops, documents handed over, the start page's

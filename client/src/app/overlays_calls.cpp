@@ -30,6 +30,7 @@
 #include "client/src/overlays/overlays_pen.hpp"
 #include "client/src/overlays/overlays_room.hpp"
 #include "client/src/overlays/overlays_room_inputs.hpp"
+#include "client/src/canvas/overlays/viewport_share.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/tools/ink.hpp"
 #include "client/src/app/platform_services.hpp"
@@ -145,6 +146,9 @@ OverlaysRoomInputs room_inputs(PdfViewerApp& app) {
   if (app.bars) in.viewfinder = &app::hands_free::of(app).viewfinder();
   in.repaint = app.repaint;
   in.viewport_debug = app::viewport_debug_enabled();
+  in.read_viewer_zoom_span = [&app] { return app.read_viewer_zoom_span(); };
+  in.own_viewport_span = [&app](const theme::Rect& visible) { return app.own_viewport_span(visible); };
+  in.compute_viewfinder_box = [&app](const theme::Rect& visible) { return app.compute_viewfinder_box(visible); };
   return in;
 }
 
@@ -519,6 +523,23 @@ void PdfViewerApp::note_user_zoom_change(platform::shell::Instant now) {
 bool PdfViewerApp::write_viewer_zoom_span() {
   return overlays::with_room(*this, [](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
                                        frame::commands::Commands&) { return overlays::room::write_viewer_zoom_span(o, in); });
+}
+
+std::optional<float> PdfViewerApp::read_viewer_zoom_span() {
+  return overlays::room::read_own_zoom_span(overlays::room_inputs(*this));
+}
+
+std::optional<theme::Vec2> PdfViewerApp::own_viewport_span(const theme::Rect& visible) {
+  overlays::OverlaysRoomInputs in = overlays::room_inputs(*this);
+  in.viewport = visible;
+  return overlays::room::own_span(in);
+}
+
+std::optional<canvas::overlays::viewport_share::ViewfinderBox> PdfViewerApp::compute_viewfinder_box(
+    const theme::Rect& visible) {
+  overlays::OverlaysRoomInputs in = overlays::room_inputs(*this);
+  in.viewport = visible;
+  return overlays::room::viewfinder_box(overlays::state(*this), in);
 }
 
 void PdfViewerApp::apply_viewport_update(const shared::room_messages::ViewportUpdate& u) {

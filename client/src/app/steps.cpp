@@ -285,10 +285,7 @@ class AppLibraryCalls final : public library_window::LibraryCalls {
   void with_session(const std::function<void(da::DocumentSession&, da::DocumentWorld&)>& call) const override {
     documents::with_session(app_, call);
   }
-  std::optional<std::filesystem::path> pick_pdf() const override {
-    return ::client::documents::pick_file_to_open(*app_.documents, app_.library ? &app_.library->runtime : nullptr,
-                                                  "", "PDF", {"pdf", "PDF"});
-  }
+  std::optional<std::filesystem::path> pick_open_path() const override { return app_.pick_open_path(); }
   void carry_out_later(const da::LibraryAction& action) const override { carry_out(app_, action); }
 
  private:

@@ -125,12 +125,9 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     in.pedal_gate = deps->pedal_gate(f);
     asking(deps, [&](Out& out) { pedal_frame(b, in, out, f); });
   });
-  slots.fill("frame prologue", [&b, deps](platform::shell::Frame& f) {
-    const BoardInputs in = deps->inputs();
-    asking(deps, [&](Out& out) { frame_prologue(b, in, out, f); });
-  });
+  slots.fill("frame prologue", [deps](platform::shell::Frame& f) { deps->frame_prologue(f); });
   fill(b, deps, slots, "room change", notice_room_change);
-  fill(b, deps, slots, "zoom", capture_zoom_input);
+  slots.fill("zoom", [deps](platform::shell::Frame& f) { deps->capture_zoom_input(f); });
   fill(b, deps, slots, "page loader", drain_pages);
   slots.fill("canvas", [&b, deps](platform::shell::Frame& f) {
     const BoardInputs in = deps->inputs();
@@ -181,6 +178,17 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
     if (const auto* text = std::get_if<commands::Text>(&q.payload)) show_toast(b, text->text);
   });
   hand_in_handlers(b, deps, slots);
+}
+
+frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f) {
+  const BoardInputs in = deps->inputs();
+  asking(deps, [&](Out& out) { frame_prologue(b, in, out, f); });
+  return b.frame ? &*b.frame : nullptr;
+}
+
+void capture_zoom_input(BoardState& b, const Deps& deps, platform::shell::Frame& f) {
+  const BoardInputs in = deps->inputs();
+  asking(deps, [&](Out& out) { capture_zoom_input(b, in, out, f); });
 }
 
 }  // namespace client::board

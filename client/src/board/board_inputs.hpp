@@ -73,6 +73,9 @@ class BoardCalls {
   virtual void reset_room_scoped_state() const = 0;
   // A failure that is not the user's sent to the service as a crash report.
   virtual void report_crash(const std::string& text) const = 0;
+  // This client's page layout decided with the room's and sent, once per frame while the board is
+  // drawn (the application's member of this name).
+  virtual void tick_room_page_layout() const = 0;
 };
 
 struct BoardInputs {

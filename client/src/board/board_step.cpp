@@ -117,9 +117,9 @@ canvas::page_view::RoomView room_view_of(const BoardState& b, const BoardInputs&
   return room_view(b, in.room_code.has_value(), in.me, in.user, in.doc);
 }
 
-// Every frame: in a room, this client's layout is decided with the room's (who presents, who
-// follows, who cannot show spreads) and sent when it changed or at the heartbeat.
-void tick_page_layout(BoardState& b, const BoardInputs& in) {
+}  // namespace
+
+void tick_room_page_layout(BoardState& b, const BoardInputs& in) {
   canvas::page_view::PageViewState& s = b.page_view;
   const canvas::page_view::RoomView room = room_view_of(b, in);
   if (!room.in_room) {
@@ -136,8 +136,6 @@ void tick_page_layout(BoardState& b, const BoardInputs& in) {
   if (s.status) show_toast(b, std::move(*s.status));
   s.status.reset();
 }
-
-}  // namespace
 
 void gather_zoom_input(BoardState& b, platform::shell::RawInput& input) {
   for (auto it = input.events.begin(); it != input.events.end();) {
@@ -181,7 +179,10 @@ void crop_and_turn(BoardState& b, const BoardInputs& in, Out&, platform::shell::
       scroll_to_page(b, b.canvas.current_page);
   }
   if (!b.turn_before_frame) b.turn_before_frame = tools::view_frame::turn();
-  tick_page_layout(b, in);
+  if (in.calls)
+    in.calls->tick_room_page_layout();
+  else
+    tick_room_page_layout(b, in);
   // The layout shown this frame; a change keeps the current page in view.
   const canvas::page_view::Effective shown = canvas::page_view::effective_view(b.page_view, room_view_of(b, in));
   const canvas::BoardView decided{shown.mode, shown.cover};

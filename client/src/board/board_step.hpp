@@ -78,6 +78,11 @@ bool take_layout_message(BoardState& b, const std::optional<std::string>& room_c
 // is done is queued in `out`.
 using Out = frame::commands::Commands;
 void crop_and_turn(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
+// Every frame, within the step above: in a room, this client's layout decided with the room's
+// (who presents, who follows, who cannot show spreads) and sent when it changed or at the
+// heartbeat; outside one, nothing presented. The step reaches it through the application's
+// member of this name.
+void tick_room_page_layout(BoardState& b, const BoardInputs& in);
 void pedal_frame(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
 // The pedal's page badge over the board while it lasts.
 void render_pedal_flash(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
@@ -146,6 +151,10 @@ class Host {
   virtual void open_comment(const frame::OpenCommentRequest& request) const = 0;
   virtual bool delete_comment(const std::string& id) const = 0;
   virtual void markup_menu(platform::shell::Frame& f) const = 0;
+  // The frame's prologue and the zoom's input, each run once per frame by way of the
+  // application's members of these names (frame_prologue and capture_zoom_input below).
+  virtual void frame_prologue(platform::shell::Frame& f) const = 0;
+  virtual void capture_zoom_input(platform::shell::Frame& f) const = 0;
 };
 
 // The record the board's steps are bound to.
@@ -161,6 +170,10 @@ struct Deps {
 // ShowToast. In the commands step it carries out the page keys, the page view, the View menu's
 // zoom entries and DeleteSelection, and hands in the keys of the page keys and the page view.
 void install(BoardState& b, const Deps& deps, frame::Registry& slots);
+// The steps above over the view gathered when each runs, what they queued carried out at once:
+// the frame's context made afresh (none while no frame runs), and the zoom's input.
+frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f);
+void capture_zoom_input(BoardState& b, const Deps& deps, platform::shell::Frame& f);
 }  // namespace client::board
 
 namespace client::app {

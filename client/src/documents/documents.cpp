@@ -294,16 +294,19 @@ std::optional<fs::path> pick_file_to_open(DocumentsState& st, da::LibraryRuntime
   return library ? std::exchange(library->queued_import_path, std::nullopt) : std::nullopt;
 }
 
+std::optional<fs::path> pick_open_path(DocumentsState& st, da::LibraryRuntime* library) {
+  // The desktop's dialog matches its patterns with the letter case as written, so "PDF" is listed
+  // beside "pdf" for the scores saved with a capitalised extension.
+  return pick_file_to_open(st, library, "", "Supported Files",
+                           {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
+}
+
 bool open_with_dialog(DocumentsState& st, const Deps& d) {
   // The dialog runs beside the frames: the choice comes back here when the user has made it (the
   // records it reads then are the application's, which outlive the dialog).
   da::ResumeWith resume(st.dialogs.get(), [&st, d] { open_with_dialog(st, d); });
   // Every kind the opening takes: scores, their marks' files and the pictures it turns into PDFs.
-  // The desktop's dialog matches its patterns with the letter case as written, so "PDF" is listed
-  // beside "pdf" for the scores saved with a capitalised extension.
-  const std::optional<fs::path> chosen =
-      pick_file_to_open(st, d->library_runtime(), "", "Supported Files",
-                        {"pdf", "PDF", "zorv", "png", "jpg", "jpeg", "webp", "gif", "bmp", "tiff"});
+  const std::optional<fs::path> chosen = d->pick_open_path();
   if (!chosen) return false;
   // The file the user chose opens at once, over a room too: the opening leaves the room (its
   // marks stay in the room). A refused open says why in its own words (the file's name among them).

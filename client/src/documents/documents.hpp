@@ -117,6 +117,9 @@ class Host {
   virtual void library_note_opened(const std::filesystem::path& pdf) const = 0;
   // The library runtime, whose queued paths a run without a window takes for its dialogs.
   virtual document_actions::LibraryRuntime* library_runtime() const = 0;
+  // The file the user picks to open any score with: the application's member of this name over
+  // pick_open_path below.
+  virtual std::optional<std::filesystem::path> pick_open_path() const = 0;
   // Every player of the score stopped (a document goes).
   virtual void stop_playback() const = 0;
   // The metric ruler's click track dropped, and which ruler played forgotten.
@@ -181,6 +184,9 @@ base::Result<void> open_read(DocumentsState& st, const Deps& d, canvas::OpenedFi
 std::optional<std::filesystem::path> pick_file_to_open(DocumentsState& st, document_actions::LibraryRuntime* library,
                                                        const std::string& title, const std::string& filter,
                                                        const std::vector<std::string>& extensions);
+// The open dialog of every kind the opening takes (scores, their marks' files, pictures), under
+// the filter "Supported Files"; the queued path in a scripted run; nothing when cancelled.
+std::optional<std::filesystem::path> pick_open_path(DocumentsState& st, document_actions::LibraryRuntime* library);
 // Asks for a file (the queued path in a scripted run) and opens it, leaving a room the user is in;
 // false when none was chosen or it did not open.
 bool open_with_dialog(DocumentsState& st, const Deps& d);

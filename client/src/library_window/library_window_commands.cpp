@@ -166,7 +166,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   da::LibraryHooks hooks;
   opens.into(hooks);
   hooks.pick_open_path = [&in]() -> std::optional<fs::path> {
-    return in->pick_pdf();
+    return in->pick_open_path();
   };
   hooks.pick_many = [&in](const std::string& filter, const std::vector<std::string>& extensions) {
     std::vector<fs::path> files;

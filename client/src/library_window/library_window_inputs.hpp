@@ -43,8 +43,9 @@ class LibraryCalls {
   // The document session, lent for one call (nothing is called without a session).
   virtual void with_session(
       const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
-  // The dialog that picks one PDF to open (the path a script queued, in a run without a window).
-  virtual std::optional<std::filesystem::path> pick_pdf() const = 0;
+  // The file the user picks to open (the application's member of this name: the dialog of every
+  // kind the opening takes; the path a script queued, in a run without a window).
+  virtual std::optional<std::filesystem::path> pick_open_path() const = 0;
   // Carries out a library action again, later (a file dialog answering beside the frames).
   virtual void carry_out_later(const document_actions::LibraryAction& action) const = 0;
 };

@@ -57,6 +57,26 @@ std::optional<Vec2> own_span(const OverlaysRoomInputs& in) {
   return Vec2{(*span)[0], (*span)[1]};
 }
 
+std::optional<float> read_own_zoom_span(const OverlaysRoomInputs& in) {
+  if (!in.doc) return std::nullopt;
+  std::optional<float> span = canvas::read_viewer_zoom_span(*in.doc, in.me);
+  if (!span && in.me != in.local_user) span = canvas::read_viewer_zoom_span(*in.doc, in.local_user);
+  return span;
+}
+
+std::optional<vs::ViewfinderBox> viewfinder_box(const OverlaysState& o, const OverlaysRoomInputs& in) {
+  if (!in.viewport) return std::nullopt;
+  const std::optional<Vec2> span = in.own_viewport_span ? in.own_viewport_span(*in.viewport) : own_span(in);
+  return vs::compute_viewfinder_box(o.followers, span, *in.viewport);
+}
+
+namespace {
+std::optional<vs::ViewfinderBox> box_of(const OverlaysState& o, const OverlaysRoomInputs& in) {
+  if (in.compute_viewfinder_box && in.viewport) return in.compute_viewfinder_box(*in.viewport);
+  return viewfinder_box(o, in);
+}
+}  // namespace
+
 void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,
                    const rm::ViewportUpdate& u) {
   const PresenterFacts& p = in.presenter;
@@ -81,11 +101,8 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::Presen
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
   const bool following = in.in_room() && in.follow_flag;
   if (following && !o.was_following && in.doc) {
-    // Kept under the name this client takes part in the room with; a span an earlier build kept
-    // under the settings' user name, where the two differ, still counts until one is stored here.
-    o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.me);
-    if (!o.followed_zoom_span && in.me != in.local_user)
-      o.followed_zoom_span = canvas::read_viewer_zoom_span(*in.doc, in.local_user);
+    // This participant's own span as the room keeps it.
+    o.followed_zoom_span = in.read_viewer_zoom_span ? in.read_viewer_zoom_span() : read_own_zoom_span(in);
   }
   if (!following && o.was_following) {
     o.followed_zoom_span.reset();
@@ -160,7 +177,7 @@ float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in) {
   const bool others = std::any_of(o.room_view.presence.begin(), o.room_view.presence.end(),
                                   [&](const auto& entry) { return entry.first != in.me; });
   if (!in.presenter.is_active || !others) return 0;
-  return vs::viewfinder_scroll_pad(true, true, vs::compute_viewfinder_box(o.followers, own_span(in), *in.viewport));
+  return vs::viewfinder_scroll_pad(true, true, box_of(o, in));
 }
 
 void keep_tape_frames(OverlaysState& o, platform::shell::Frame& f) {
@@ -325,7 +342,7 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
   o.followers.apply(board_pos);
   if (p.is_active) {
     std::optional<vs::ViewfinderBox> box;
-    if (viewer) box = vs::compute_viewfinder_box(o.followers, own_span(in), *in.viewport);
+    if (viewer) box = box_of(o, in);
     if (box) {
       // The board's speed sets the box's brightness, which fades once the board rests.
       const float alpha = in.viewfinder ? in.viewfinder->update(f.time(), -board_pos.x, -board_pos.y) : 1.0f;

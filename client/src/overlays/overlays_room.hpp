@@ -20,6 +20,9 @@ namespace shared::room_messages {
 struct ViewportUpdate;
 struct PresenterFlash;
 }  // namespace shared::room_messages
+namespace client::canvas::overlays::viewport_share {
+struct ViewfinderBox;
+}
 namespace client::frame::commands {
 struct Commands;
 }
@@ -43,6 +46,13 @@ namespace room {
 
 // The share of the current page's displayed width and height the board shows at its zoom.
 std::optional<theme::Vec2> own_span(const OverlaysRoomInputs& in);
+// This participant's own zoom span as the room keeps it: under the name it takes part in the room
+// with, else under the settings' user name where the two differ (an earlier build kept it there).
+std::optional<float> read_own_zoom_span(const OverlaysRoomInputs& in);
+// The box of a follower's view over the board's visible rectangle in `in`, and the room left above
+// and below it; none before a follower reported its view.
+std::optional<canvas::overlays::viewport_share::ViewfinderBox> viewfinder_box(const OverlaysState& o,
+                                                                               const OverlaysRoomInputs& in);
 
 // Another board's viewport, and a presenter's flash, as the room sent them.
 void take_viewport(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out,

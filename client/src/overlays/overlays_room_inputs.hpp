@@ -6,6 +6,7 @@
 // gathered afresh for every call by the one file that sees the whole application; whatever the
 // room part asks other modules to do goes out as a command instead.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,9 @@ namespace client::canvas {
 struct BoardDrawn;
 struct PageSizes;
 }  // namespace client::canvas
+namespace client::canvas::overlays::viewport_share {
+struct ViewfinderBox;
+}
 namespace client::hands_free::viewport {
 struct ViewfinderAnimation;
 }
@@ -90,6 +94,14 @@ struct OverlaysRoomInputs {
   platform::shell::RepaintHandle repaint;
   // Each viewport report sent is printed to standard output (a switch of the environment).
   bool viewport_debug = false;
+  // The application's operations of these names, bound once where the inputs are gathered (none
+  // in a test that gathers its own: the room part then reads the same directly): this
+  // participant's own zoom span as stored in the room, the share of the current page a visible
+  // rectangle shows at the zoom, and the box of a follower's view for a visible rectangle.
+  std::function<std::optional<float>()> read_viewer_zoom_span;
+  std::function<std::optional<theme::Vec2>(const theme::Rect&)> own_viewport_span;
+  std::function<std::optional<canvas::overlays::viewport_share::ViewfinderBox>(const theme::Rect&)>
+      compute_viewfinder_box;
 
   bool in_room() const { return room_code.has_value(); }
   // The pages' sizes with the crop, as the zoom's fits take them.
