@@ -100,6 +100,9 @@ TEST_F(AuditionVerdictTest, AThumbsUpIsSentAtOnceAndRememberedWhenItArrives) {
   EXPECT_EQ(app->history->config.audition_verdicts.at(key), bv::Verdict::up);
   EXPECT_EQ(audition_verdict::verdict_for(*app, 1, 2), bv::Verdict::up);
   EXPECT_FALSE(audition_verdict::verdict_for(*app, 0, 2));
+  // As the page painter asks the application: for a bar of the passage's page only.
+  EXPECT_EQ(app->audition_verdict_for(0, 1, 2), bv::Verdict::up);
+  EXPECT_FALSE(app->audition_verdict_for(1, 1, 2)) << "another page";
   ASSERT_TRUE(note(*app));
   EXPECT_EQ(note(*app)->text, "Thanks \u2014 noted");
   EXPECT_EQ(note(*app)->staff, 1u);

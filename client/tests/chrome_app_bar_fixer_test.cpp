@@ -18,6 +18,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/history/history.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -138,19 +139,49 @@ TEST(ChromeInApp, TheBarFixersKeyLeavesTheBarAsFixedWithNothingToCompare) {
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::BarFixer);
 }
 
+// The symbol overrides through the application object, signed out: marking a font stores the set
+// under the empty account, stamped and owed, with the sentence to show; a font not on the page
+// marked automatic is back to "Auto" alone; undoing a system edit on a page without one changes
+// nothing.
+TEST(ChromeInApp, TheSymbolOverridesAreKeptThroughTheApplication) {
+  OpenScore o("chrome_fixer_overrides_");
+  ASSERT_TRUE(o.wait_for_pages());
+  auto& config = o.app->history->config;
+  EXPECT_EQ(o.app->kept_overrides_json(), "");
+  EXPECT_EQ(o.app->mark_font("NotOnThePage", 0), "NotOnThePage is music: the score is read again.");
+  const std::string kept = o.app->kept_overrides_json();
+  EXPECT_NE(kept.find("NotOnThePage"), std::string::npos) << kept;
+  EXPECT_EQ(config.score_overrides.at(""), kept);
+  const shared::override_sync::OverrideSyncMark mark = config.score_overrides_sync.at("");
+  EXPECT_TRUE(mark.dirty);
+  EXPECT_GT(mark.changed_at_ms, 0);
+
+  EXPECT_FALSE(o.app->undo_system_edit(0));
+  EXPECT_EQ(config.score_overrides_sync.at("").changed_at_ms, mark.changed_at_ms);
+  EXPECT_EQ(o.app->kept_overrides_json(), kept);
+
+  // Back to automatic: the set is empty again, so no entry is stored, yet the change is owed.
+  EXPECT_EQ(o.app->mark_font("NotOnThePage", 2), "NotOnThePage is back to Auto. The score is read again.");
+  EXPECT_EQ(o.app->kept_overrides_json(), "");
+  EXPECT_EQ(config.score_overrides.count(""), 0u);
+  EXPECT_TRUE(config.score_overrides_sync.at("").dirty);
+  EXPECT_GT(config.score_overrides_sync.at("").changed_at_ms, mark.changed_at_ms);
+}
+
+
 // The repair tools' reads of one page: two fonts drawing on it, no signs, no handles.
 class TwoFontReads final : public bar_fixer::BarFixerReads {
  public:
   std::string reading_hash() const override { return {}; }
   std::string owner() const override { return {}; }
-  const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs(std::size_t) const override {
+  std::vector<shared::glyph_overrides::UnknownGlyph> unknown_glyphs(std::size_t) const override {
     return glyphs_;
   }
-  const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes(std::size_t) const override {
+  std::map<std::string, std::vector<shared::glyph_overrides::Box>> font_boxes(std::size_t) const override {
     return boxes_;
   }
   std::vector<shared::glyph_overrides::SystemHandle> system_handles(std::size_t) const override { return {}; }
-  const std::vector<shared::glyph_overrides::ScoreFont>& fonts() const override { return fonts_; }
+  std::vector<shared::glyph_overrides::ScoreFont> fonts() const override { return fonts_; }
 
  private:
   std::vector<shared::glyph_overrides::UnknownGlyph> glyphs_;

@@ -27,6 +27,8 @@
 #include "client/src/frame/registry.hpp"
 #include "client/src/notation_tools/rhythm_edits.hpp"
 #include "platform/src/shell/app.hpp"
+#include "shared/src/bar_verdict/verdict.hpp"
+#include "shared/src/glyph_overrides/repair_views.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "shared/src/staff_bar/staff_edit.hpp"
 
@@ -495,6 +497,31 @@ class PdfViewerApp : public platform::shell::App {
   // The status toast: the text replaces the one shown, stamped now, and shows for its time on the
   // board (app/board_calls.cpp).
   void toast(std::string text);
+
+  // ---- The user's symbol overrides for the open score (app/bar_fixer_calls.cpp) ----
+  // The signed-in account's stored set as its JSON text ("" when it has none).
+  std::string kept_overrides_json();
+  // A glyph named as `target` for this score, or for every score; then the set is kept.
+  void name_glyph(const shared::glyph_overrides::UnknownGlyph& glyph, score_reader::pdf::Target target,
+                  bool every_score);
+  // A system of the page split or joined; then the set is kept.
+  void edit_systems(std::size_t page, score_reader::primitives::SystemEdit edit);
+  // The page's last system edit undone: false, and nothing kept, when the page had none.
+  bool undo_system_edit(std::size_t page);
+  // A font marked (0 music, 1 text, 2 automatic); the sentence to show.
+  std::string mark_font(const std::string& font, std::uint8_t choice);
+  // What the repair tools find on a page: its PDF fonts with their marking, each font's boxes,
+  // the glyphs the reader does not know, the one at a page point, and the systems' handles.
+  std::vector<shared::glyph_overrides::ScoreFont> score_fonts_on(std::size_t page);
+  std::map<std::string, std::vector<shared::glyph_overrides::Box>> font_boxes_on(std::size_t page);
+  std::vector<shared::glyph_overrides::UnknownGlyph> unknown_glyphs_on(std::size_t page);
+  std::optional<shared::glyph_overrides::UnknownGlyph> unknown_glyph_at(std::size_t page, float x, float y);
+  std::vector<shared::glyph_overrides::SystemHandle> system_handles_on(std::size_t page);
+
+  // ---- The audition's verdict rows (app/instrument_calls.cpp) ----
+  // The verdict remembered for a bar (of a staff) of the audition's page; none on another page.
+  std::optional<shared::bar_verdict::Verdict> audition_verdict_for(std::uint32_t page, std::uint32_t staff,
+                                                                   std::uint32_t bar);
   // What belongs to one room is forgotten, in this order: the presenter's framing followed,
   // who was present, the roster, the members' page layouts with the gate built from them, the
   // room key's pulse and the participant toast, the marks' arrival flash and watch, the room's

@@ -82,6 +82,27 @@ class AppBarFixer final : public Host {
   std::string voice_solo_stamp() const override { return app::score_playback::voice_solo_stamp(app_); }
   bool headless_audio() const override { return app_.headless_audio; }
   platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
+  void name_glyph(const shared::glyph_overrides::UnknownGlyph& glyph, score_reader::pdf::Target target,
+                  bool every_score) const override {
+    app_.name_glyph(glyph, target, every_score);
+  }
+  void edit_systems(std::size_t page, score_reader::primitives::SystemEdit edit) const override {
+    app_.edit_systems(page, edit);
+  }
+  bool undo_system_edit(std::size_t page) const override { return app_.undo_system_edit(page); }
+  std::string mark_font(const std::string& font, std::uint8_t choice) const override {
+    return app_.mark_font(font, choice);
+  }
+  std::optional<shared::glyph_overrides::UnknownGlyph> unknown_glyph_at(std::size_t page, float x,
+                                                                        float y) const override {
+    return app_.unknown_glyph_at(page, x, y);
+  }
+  std::map<std::string, std::vector<shared::glyph_overrides::Box>> font_boxes_on(std::size_t page) const override {
+    return app_.font_boxes_on(page);
+  }
+  std::vector<shared::glyph_overrides::SystemHandle> system_handles_on(std::size_t page) const override {
+    return app_.system_handles_on(page);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -104,7 +125,6 @@ std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(PdfViewerApp& app
 std::vector<std::string> audition_reading_stamp(PdfViewerApp& app) {
   return audition_reading_stamp(state(app), deps(app));
 }
-std::string kept_overrides_json(PdfViewerApp& app) { return kept_overrides_json(deps(app)); }
 bool read_only(PdfViewerApp& app) { return read_only(deps(app)); }
 
 bool bar_fixer_click(PdfViewerApp& app, std::size_t page, float x, float y) {
@@ -134,6 +154,45 @@ void bring_bar_into_view(PdfViewerApp& app, const score_reader::patch_engine::Ba
 }
 
 }  // namespace client::bar_fixer
+
+// The user's symbol overrides for the open score, over the bar fixer's repair tools.
+namespace client::app {
+
+namespace go = shared::glyph_overrides;
+
+std::string PdfViewerApp::kept_overrides_json() { return bar_fixer::kept_overrides_json(bar_fixer::deps(*this)); }
+void PdfViewerApp::name_glyph(const go::UnknownGlyph& glyph, score_reader::pdf::Target target, bool every_score) {
+  bar_fixer::name_glyph(bar_fixer::state(*this), bar_fixer::deps(*this), glyph.font, glyph.print, target, !every_score);
+}
+void PdfViewerApp::edit_systems(std::size_t page, score_reader::primitives::SystemEdit edit) {
+  bar_fixer::edit_systems(bar_fixer::state(*this), bar_fixer::deps(*this), page, edit);
+}
+bool PdfViewerApp::undo_system_edit(std::size_t page) {
+  return bar_fixer::undo_system_edit(bar_fixer::state(*this), bar_fixer::deps(*this), page);
+}
+std::string PdfViewerApp::mark_font(const std::string& font, std::uint8_t choice) {
+  const std::optional<go::FontKind> kind =
+      choice == 0 ? std::optional(go::FontKind::Music) : choice == 1 ? std::optional(go::FontKind::Text) : std::nullopt;
+  return bar_fixer::mark_font(bar_fixer::state(*this), bar_fixer::deps(*this), font, kind,
+                              board ? board->canvas.current_page : 0);
+}
+std::vector<go::ScoreFont> PdfViewerApp::score_fonts_on(std::size_t page) {
+  return bar_fixer::score_fonts_on(bar_fixer::state(*this), bar_fixer::deps(*this), page);
+}
+std::map<std::string, std::vector<go::Box>> PdfViewerApp::font_boxes_on(std::size_t page) {
+  return bar_fixer::font_boxes_on(bar_fixer::state(*this), bar_fixer::deps(*this), page);
+}
+std::vector<go::UnknownGlyph> PdfViewerApp::unknown_glyphs_on(std::size_t page) {
+  return bar_fixer::unknown_glyphs_on(bar_fixer::state(*this), bar_fixer::deps(*this), page);
+}
+std::optional<go::UnknownGlyph> PdfViewerApp::unknown_glyph_at(std::size_t page, float x, float y) {
+  return bar_fixer::unknown_glyph_at(bar_fixer::state(*this), bar_fixer::deps(*this), page, x, y);
+}
+std::vector<go::SystemHandle> PdfViewerApp::system_handles_on(std::size_t page) {
+  return bar_fixer::system_handles_on(bar_fixer::deps(*this), page);
+}
+
+}  // namespace client::app
 
 // The passage audition's page clicks handed to the fixer.
 namespace client::app::instrument_audition {

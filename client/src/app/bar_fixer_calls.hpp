@@ -23,7 +23,6 @@ std::string confirming_account(const PdfViewerApp& app);
 shared::bar_fixer::Word confirmed_word(PdfViewerApp& app);
 std::shared_ptr<const std::vector<ScorePatch>> bar_fix_patches(PdfViewerApp& app);
 std::vector<std::string> audition_reading_stamp(PdfViewerApp& app);
-std::string kept_overrides_json(PdfViewerApp& app);
 bool read_only(PdfViewerApp& app);
 
 bool bar_fixer_click(PdfViewerApp& app, std::size_t page, float x, float y);

@@ -50,7 +50,7 @@ class AppReading final : public reading::Host {
   std::uint64_t generation() const override { return documents::generation(app_); }
   std::optional<std::string> overrides_json() const override {
     if (!app_.history) return std::nullopt;
-    return bar_fixer::kept_overrides_json(app_);
+    return app_.kept_overrides_json();
   }
   bool page_in_view_drawn() const override { return hidden_bars::page_in_view_drawn(app_); }
   void stop_tape() const override {

@@ -22,6 +22,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
+#include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/frame/state_free.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
@@ -141,6 +142,10 @@ class AppInstruments final : public ifr::Host {
   void cancel_staff_drag() const override { app_.cancel_staff_drag(); }
   AuditionVerdicts& verdicts() const override { return audition_verdict::state(app_); }
   const ifr::audition_verdict::Deps& verdict_deps() const override { return audition_verdict::deps(app_); }
+  std::optional<shared::bar_verdict::Verdict> audition_verdict_for(std::uint32_t page, std::uint32_t staff,
+                                                                   std::uint32_t bar) const override {
+    return app_.audition_verdict_for(page, staff, bar);
+  }
   const instrument_tools::InstrumentEdits& instrument_edits() const override { return *edits_; }
 
  private:
@@ -302,5 +307,10 @@ namespace client::frame {
 template struct StateFree<app::instrument_calls::Views>;
 }  // namespace client::frame
 namespace client::app {
+
+std::optional<shared::bar_verdict::Verdict> PdfViewerApp::audition_verdict_for(std::uint32_t page, std::uint32_t staff,
+                                                                               std::uint32_t bar) {
+  return instrument_steps::instrument_audition::audition_verdict_on(instrument_calls::deps(*this), page, staff, bar);
+}
 
 }  // namespace client::app

@@ -158,18 +158,17 @@ class AppFixerReads final : public bar_fixer::BarFixerReads {
   AppFixerReads(PdfViewerApp& app, const bar_fixer::Deps& fixer) : app_(app), fixer_(fixer) {}
   std::string reading_hash() const override { return modals::reading_hash(app_); }
   std::string owner() const override { return bar_fixer::confirming_account(app_); }
-  const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs(std::size_t page) const override {
-    return bar_fixer::unknown_glyphs_on(*app_.modals->bar_fixer, fixer_, page);
+  std::vector<shared::glyph_overrides::UnknownGlyph> unknown_glyphs(std::size_t page) const override {
+    return app_.unknown_glyphs_on(page);
   }
-  const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes(
-      std::size_t page) const override {
-    return bar_fixer::font_boxes_on(*app_.modals->bar_fixer, fixer_, page);
+  std::map<std::string, std::vector<shared::glyph_overrides::Box>> font_boxes(std::size_t page) const override {
+    return app_.font_boxes_on(page);
   }
   std::vector<shared::glyph_overrides::SystemHandle> system_handles(std::size_t page) const override {
-    return bar_fixer::system_handles_on(fixer_, page);
+    return app_.system_handles_on(page);
   }
-  const std::vector<shared::glyph_overrides::ScoreFont>& fonts() const override {
-    return bar_fixer::score_fonts_on(*app_.modals->bar_fixer, fixer_, app_.board->canvas.current_page);
+  std::vector<shared::glyph_overrides::ScoreFont> fonts() const override {
+    return app_.score_fonts_on(app_.board->canvas.current_page);
   }
 
  private:

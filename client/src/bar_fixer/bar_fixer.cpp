@@ -615,9 +615,10 @@ void DeskCalls::bar_fixer_unconfirm_note() { bar_fixer::bar_fixer_unconfirm_note
 bool DeskCalls::leave() { return bar_fixer::leave(bf_, deps_); }
 void DeskCalls::bar_fixer_name_asked(score_reader::pdf::Target target) { bar_fixer::bar_fixer_name_asked(bf_, deps_, target); }
 std::string DeskCalls::mark_font(const std::string& font, std::optional<shared::glyph_overrides::FontKind> kind) {
-  return bar_fixer::mark_font(bf_, deps_, font, kind, page_in_view(deps_));
+  return deps_->mark_font(font, kind ? static_cast<std::uint8_t>(*kind == shared::glyph_overrides::FontKind::Music ? 0 : 1)
+                                     : std::uint8_t{2});
 }
-bool DeskCalls::undo_system_edit() { return bar_fixer::undo_system_edit(bf_, deps_, page_in_view(deps_)); }
+bool DeskCalls::undo_system_edit() { return deps_->undo_system_edit(page_in_view(deps_)); }
 bool DeskCalls::bar_fixer_play_note() { return bar_fixer::bar_fixer_play_note(bf_, deps_); }
 void DeskCalls::bar_fixer_toggle_audition() { bar_fixer::bar_fixer_toggle_audition(bf_, deps_); }
 bool DeskCalls::play_bar(std::uint64_t bar) { return deps_->play_bar(bar); }

@@ -88,6 +88,19 @@ class Host {
   // Whether sound goes to no device (a run without one), and the handle a frame is asked with.
   virtual bool headless_audio() const = 0;
   virtual platform::shell::RepaintHandle repaint() const = 0;
+  // The user's symbol overrides as the application keeps them: a glyph named (for this score
+  // only unless `every_score`), a system split or joined, the last system edit of a page undone
+  // (false when it had none), a font marked (0 music, 1 text, 2 automatic) with the sentence to
+  // show, and what the repair tools find on a page.
+  virtual void name_glyph(const shared::glyph_overrides::UnknownGlyph& glyph, score_reader::pdf::Target target,
+                          bool every_score) const = 0;
+  virtual void edit_systems(std::size_t page, score_reader::primitives::SystemEdit edit) const = 0;
+  virtual bool undo_system_edit(std::size_t page) const = 0;
+  virtual std::string mark_font(const std::string& font, std::uint8_t choice) const = 0;
+  virtual std::optional<shared::glyph_overrides::UnknownGlyph> unknown_glyph_at(std::size_t page, float x,
+                                                                                float y) const = 0;
+  virtual std::map<std::string, std::vector<shared::glyph_overrides::Box>> font_boxes_on(std::size_t page) const = 0;
+  virtual std::vector<shared::glyph_overrides::SystemHandle> system_handles_on(std::size_t page) const = 0;
 };
 
 // What every call of the fixer is handed: the host, the board's view (its current page and the

@@ -159,7 +159,7 @@ void bar_fixer_name_asked(BarFixerState& bf, const Deps& d, score_reader::pdf::T
   if (!bf.sign) return;
   const go::UnknownGlyph sign = std::move(bf.sign->second);
   bf.sign.reset();
-  name_glyph(bf, d, sign.font, sign.print, target, bf.only_this_score);
+  d->name_glyph(sign, target, !bf.only_this_score);
   d->toast(fmt::format("{} named {}: the score is read again.", sign.font, go::target_label(target)));
 }
 
@@ -170,7 +170,7 @@ std::optional<go::UnknownGlyph> unknown_glyph_at(BarFixerState& bf, const Deps& 
 bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, float y) {
   switch (bf.mode) {
     case 1: {
-      auto g = unknown_glyph_at(bf, d, page, x, y);
+      auto g = d->unknown_glyph_at(page, x, y);
       if (g)
         bf.sign.emplace(page, std::move(*g));
       else
@@ -178,14 +178,14 @@ bool repair_click(BarFixerState& bf, const Deps& d, std::size_t page, float x, f
       return bf.sign.has_value();
     }
     case 2: {
-      bf.picked_font = go::font_in(font_boxes_on(bf, d, page), x, y);
+      bf.picked_font = go::font_in(d->font_boxes_on(page), x, y);
       bf.bring_font_into_view = bf.picked_font.has_value();
       return bf.picked_font.has_value();
     }
     case 3: {
-      const auto h = go::handle_at(system_handles_on(d, page), x, y);
+      const auto h = go::handle_at(d->system_handles_on(page), x, y);
       if (!h) return false;
-      edit_systems(bf, d, page, h->edit());
+      d->edit_systems(page, h->edit());
       return true;
     }
     default: return false;

@@ -42,11 +42,10 @@ class BarFixerReads {
   virtual ~BarFixerReads() = default;
   virtual std::string reading_hash() const = 0;
   virtual std::string owner() const = 0;
-  virtual const std::vector<shared::glyph_overrides::UnknownGlyph>& unknown_glyphs(std::size_t page) const = 0;
-  virtual const std::map<std::string, std::vector<shared::glyph_overrides::Box>>& font_boxes(
-      std::size_t page) const = 0;
+  virtual std::vector<shared::glyph_overrides::UnknownGlyph> unknown_glyphs(std::size_t page) const = 0;
+  virtual std::map<std::string, std::vector<shared::glyph_overrides::Box>> font_boxes(std::size_t page) const = 0;
   virtual std::vector<shared::glyph_overrides::SystemHandle> system_handles(std::size_t page) const = 0;
-  virtual const std::vector<shared::glyph_overrides::ScoreFont>& fonts() const = 0;
+  virtual std::vector<shared::glyph_overrides::ScoreFont> fonts() const = 0;
 };
 
 // What the fixer's page layers read: the tool in hand, the reading of the score in view (none

@@ -182,6 +182,9 @@ class Host {
   // The verdicts on the passage's bars: their state in the dialogs' and what they read.
   virtual AuditionVerdicts& verdicts() const = 0;
   virtual const audition_verdict::Deps& verdict_deps() const = 0;
+  // The verdict remembered for a bar of a page, as the application answers it.
+  virtual std::optional<shared::bar_verdict::Verdict> audition_verdict_for(std::uint32_t page, std::uint32_t staff,
+                                                                           std::uint32_t bar) const = 0;
   // The application's own operations on the piano and string guides and diagrams: the tools'
   // input, their overlays and their rows place, open, write and commit through them.
   virtual const instrument_tools::InstrumentEdits& instrument_edits() const = 0;

@@ -119,6 +119,13 @@ std::optional<shared::bar_verdict::Verdict> audition_verdict_for(const Deps& d, 
   return audition_verdict::verdict_for(d->verdict_deps(), staff, bar);
 }
 
+std::optional<shared::bar_verdict::Verdict> audition_verdict_on(const Deps& d, std::uint32_t page,
+                                                                 std::uint32_t staff, std::uint32_t bar) {
+  const PassageAudition& now = audition_state(d);
+  if (!now.passage || now.passage->page != page) return std::nullopt;
+  return audition_verdict_for(d, staff, bar);
+}
+
 // A new selection or the end of the audition takes the verdict card and the word at a bar away.
 static void drop_verdict_words(const Deps& d) {
   state(d).verdict_note.reset();

@@ -119,6 +119,9 @@ PassageAudition& audition_state(const Deps& d);
 // files that need no other part of the verdicts.
 std::optional<shared::bar_verdict::Verdict> audition_verdict_for(const Deps& d, std::uint32_t staff,
                                                                   std::uint32_t bar);
+// The same for a bar of a page: none when the passage is on another page.
+std::optional<shared::bar_verdict::Verdict> audition_verdict_on(const Deps& d, std::uint32_t page,
+                                                                 std::uint32_t staff, std::uint32_t bar);
 
 }  // namespace instrument_audition
 }  // namespace client::instrument_steps

@@ -87,9 +87,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
       sel.unreadable = p.unreadable;
       sel.verdict_shown = [](const au::UnreadableBar&) { return true; };
       sel.verdict = [d](std::uint32_t page, std::uint32_t staff, std::uint32_t bar) -> std::optional<au::Verdict> {
-        const PassageAudition& now = audition_state(d);
-        if (!now.passage || now.passage->page != page) return std::nullopt;
-        const auto v = audition_verdict_for(d, staff, bar);
+        const auto v = d->audition_verdict_for(page, staff, bar);
         if (!v) return std::nullopt;
         return *v == shared::bar_verdict::Verdict::up ? au::Verdict::Up : au::Verdict::Down;
       };
