@@ -112,7 +112,7 @@ class PianoRows : public MarkRowEdits {
     s.piano_guide_style.half_pedal = v.half_pedal;
     s.piano_guide_style.dashed = v.dashed;
     s.piano_guide_color = v.color;
-    s.piano_guide_width = tools::clamp_finite(v.width, 0.5f, 6.0f, 1.5f);
+    s.piano_guide_width = shared::piano_guide::clamp_width(v.width);
     history::HistoryConfig& c = d_->history()->config;
     c.last_piano_guide_style = s.piano_guide_style;
     c.last_piano_guide_color = s.piano_guide_color;
