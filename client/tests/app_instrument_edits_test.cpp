@@ -229,6 +229,31 @@ TEST_F(AppInstrumentEditsTest, AStringGuideDragEndPlacesAGuideInTheSanitisedArme
   EXPECT_FLOAT_EQ(stored_violin_guides(*app).at(id).width, 4.5f);
 }
 
+// A hairpin guide written through the application is stored as it is given, and each write is
+// an undo step of its own: undoing the second write gives the first back.
+TEST_F(AppInstrumentEditsTest, AHairpinGuideIsWrittenAsItIsAndEachWriteIsAnUndoStepOfItsOwn) {
+  shared::hairpin_guide::HairpinGuideData h;
+  h.id = "hairpin-guide-one";
+  h.author = app->local_user();
+  h.kind = shared::hairpin_guide::HairpinKind::Decrescendo;
+  h.start = {0.2f, 0.3f};
+  h.end = {0.6f, 0.3f};
+  h.aperture = 20.0f;
+  h.color = {10, 120, 30, 255};
+  h.width = 2.5f;
+  app->write_hairpin_guide(h);
+  ASSERT_EQ(stored_hairpin_guides(*app).count(h.id), 1u);
+  EXPECT_EQ(stored_hairpin_guides(*app).at(h.id), h);
+  shared::hairpin_guide::HairpinGuideData wider = h;
+  wider.aperture = 30.0f;
+  app->write_hairpin_guide(wider);
+  EXPECT_FLOAT_EQ(stored_hairpin_guides(*app).at(h.id).aperture, 30.0f);
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_EQ(stored_hairpin_guides(*app).at(h.id), h) << "one undo takes back the second write alone";
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_EQ(stored_hairpin_guides(*app).count(h.id), 0u);
+}
+
 // A click with the harmonic tool places a marking of the armed style where clicked and selects
 // it; a click on that marking places none on top of it.
 TEST_F(AppInstrumentEditsTest, AHarmonicClickPlacesOneMarkingUnderThePointAndSelectsIt) {

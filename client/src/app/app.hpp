@@ -180,6 +180,9 @@ struct PianoGuideData;
 namespace shared::piano_keyboard {
 struct PianoKeyboardData;
 }
+namespace shared::hairpin_guide {
+struct HairpinGuideData;
+}
 namespace shared::violin_guide {
 struct ViolinGuideData;
 }
@@ -494,6 +497,9 @@ class PdfViewerApp : public platform::shell::App {
   // The toast of who joined or left the room, beside the room pill, once per frame
   // (app/chrome_calls.cpp).
   void render_participant_toast(platform::shell::Frame& f);
+  // The hands-free flash message and, reading in full screen, its compact toggle; once per frame
+  // on a board (app/chrome_calls.cpp).
+  void render_hands_free_overlays(platform::shell::Frame& f);
   // The status toast: the text replaces the one shown, stamped now, and shows for its time on the
   // board (app/board_calls.cpp).
   void toast(std::string text);
@@ -802,6 +808,8 @@ class PdfViewerApp : public platform::shell::App {
                                                 std::optional<std::array<float, 2>> end, std::array<float, 2> start,
                                                 float w, float h);
   void write_violin_guide(shared::violin_guide::ViolinGuideData guide);
+  // A hairpin guide written as it is, one undo step of its own (app/instrument_edits_calls.cpp).
+  void write_hairpin_guide(shared::hairpin_guide::HairpinGuideData hairpin);
   // Harmonic markings: a click of the tool places one unless one is under the point (its id); one
   // written; one read.
   std::optional<std::string> violin_harmonic_click(std::uint16_t page, std::array<float, 2> pos, float w, float h,

@@ -89,6 +89,7 @@ class AppChrome final : public chrome_frame::Host {
   }
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
   void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }
+  void render_hands_free_overlays(platform::shell::Frame& f) const override { app_.render_hands_free_overlays(f); }
   void favorites_changed() const override {
     if (app_.history) app::favorites::favorites_changed(*app_.favorites, *app_.history);
   }
@@ -135,6 +136,10 @@ void PdfViewerApp::render_timeline_banner(platform::shell::Frame& f) {
 
 void PdfViewerApp::render_participant_toast(platform::shell::Frame& f) {
   if (chrome) ::client::chrome_frame::render_participant_toast(*chrome, ::client::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_hands_free_overlays(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_hands_free_overlays(::client::chrome::deps(*this), f);
 }
 
 }  // namespace client::app

@@ -10,6 +10,7 @@
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
+#include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
@@ -77,6 +78,9 @@ class AppInstrumentEdits final : public itools::InstrumentEdits {
     return app_.place_violin_guide(kind, page, end, start, w, h);
   }
   void write_violin_guide(vg::ViolinGuideData guide) const override { app_.write_violin_guide(std::move(guide)); }
+  void write_hairpin_guide(shared::hairpin_guide::HairpinGuideData hairpin) const override {
+    app_.write_hairpin_guide(std::move(hairpin));
+  }
   std::optional<std::string> violin_harmonic_click(std::uint16_t page, GuidePoint pos, float w, float h,
                                                    float zoom) const override {
     return app_.violin_harmonic_click(page, pos, w, h, zoom);
@@ -187,6 +191,14 @@ void PdfViewerApp::write_violin_guide(vg::ViolinGuideData guide) {
   if (!instrument_edits_ready(*this)) return;
   itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   itools::write_violin_guide(target, guide);
+}
+
+// Hairpin guides.
+
+void PdfViewerApp::write_hairpin_guide(shared::hairpin_guide::HairpinGuideData hairpin) {
+  if (!instrument_edits_ready(*this)) return;
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
+  itools::write_hairpin_guide(target, hairpin);
 }
 
 // Harmonic markings.

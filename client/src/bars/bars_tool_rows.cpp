@@ -149,14 +149,14 @@ void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::B
                               s.hairpin_aperture};
   const toolbox::HairpinRowResult r = toolbox::show_hairpin_row(row, armed, chosen ? chosen->kind : s.hairpin_kind);
   if (!r.changed && !r.kind_picked) return;
-  instrument_tools::StampTarget target = stamp_target(d);  // each hairpin the row writes is an undo step of its own
+  const instrument_tools::InstrumentEdits& edits = d->instrument_edits();  // each hairpin written is one undo step
   std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
   toolbox::HairpinTarget hairpins;
   if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
   hairpins.selected = chosen;
   const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), mark_guard(d),
-                                                   [&target](const shared::hairpin_guide::HairpinGuideData& g) {
-                                                     instrument_tools::write_hairpin_guide(target, g);
+                                                   [&edits](const shared::hairpin_guide::HairpinGuideData& g) {
+                                                     edits.write_hairpin_guide(g);
                                                    });
   if (wrote) ctx.document_changed = true;
   if (r.kind_picked) armed.kind = *r.kind_picked;

@@ -103,7 +103,7 @@ void board_overlays_step(ChromeState& s, const Deps& d, platform::shell::Frame& 
   }
   d->render_markup_loading_pill(f);
   if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) {
-    render_hands_free_overlays(d, f);
+    d->render_hands_free_overlays(f);
     const bool pill_shown = acoustic_pill_shown(s, d);
     render_count_in(s, d, f, pill_shown);
     if (pill_shown) render_acoustic_turn_pill(d, f);

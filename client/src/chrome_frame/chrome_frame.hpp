@@ -116,6 +116,8 @@ class Host {
   virtual void render_timeline_banner(platform::shell::Frame& f) const = 0;
   // The frame's participant toast (render_participant_toast below), drawn once per frame.
   virtual void render_participant_toast(platform::shell::Frame& f) const = 0;
+  // The hands-free overlays (render_hands_free_overlays below), drawn once per frame on a board.
+  virtual void render_hands_free_overlays(platform::shell::Frame& f) const = 0;
 };
 
 // The favourite tools as the application keeps them, for the rail.

@@ -118,7 +118,7 @@ bool hairpin_drag(const Deps& d, const tools::PageToolInput& in, instrument_tool
   g.style = s.hairpin_style;
   g.color = s.hairpin_color;
   g.width = hg::clamp_width(s.hairpin_width);
-  instrument_tools::write_hairpin_guide(target, g);
+  d->instrument_edits().write_hairpin_guide(g);
   *target.last_placed = tools::SelectedItem{tools::SelKind::HairpinGuide, g.id};
   return true;
 }

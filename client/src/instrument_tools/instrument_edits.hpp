@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "shared/src/hairpin_guide/hairpin_guide.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_guide/piano_guide_style.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
@@ -66,6 +67,9 @@ class InstrumentEdits {
       std::string_view id) const = 0;
   virtual void write_violin_fingerboard(shared::violin_fingerboard::ViolinFingerboardData diagram) const = 0;
   virtual bool commit_violin_fingerboard_editor() const = 0;
+
+  // Hairpin guides: a hairpin written as it is, one undo step of its own.
+  virtual void write_hairpin_guide(shared::hairpin_guide::HairpinGuideData hairpin) const = 0;
 };
 
 }  // namespace client::instrument_tools
