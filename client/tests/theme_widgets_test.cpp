@@ -1944,6 +1944,18 @@ TEST(ThemeColourPicker, ThePickersWidgetsTakeTheirLookByState) {
   EXPECT_FALSE(p.changed) << "looking changes nothing";
 }
 
+// The any-colour button at (40, 40) clicked, and the frame after: its popup window, if open.
+const ImGuiWindow* open_any_colour_popup(Harness& h, Color32& c) {
+  auto body = [&c] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
+  };
+  h.frame(body);
+  h.click({53, 49}, body);
+  h.frame(body);
+  return ImGui::FindWindowByName("##colour_popup");
+}
+
 // The any-colour button's popup holds the picker, whose fields take the palette's colours (not
 // the base style's label colour, which differs from them under Dark Rosewood).
 TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
@@ -1951,14 +1963,7 @@ TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
   const Tokens t = tokens_for(AppTheme::DarkRosewood);
   ASSERT_NE(t.text, label_text(AppTheme::DarkRosewood));
   Color32 c = rgb(148, 85, 23);
-  auto body = [&] {
-    ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
-  };
-  h.frame(body);
-  h.click({53, 49}, body);
-  h.frame(body);
-  const ImGuiWindow* popup = ImGui::FindWindowByName("##colour_popup");
+  const ImGuiWindow* popup = open_any_colour_popup(h, c);
   ASSERT_NE(popup, nullptr);
   const ImVec2 lo = popup->Pos, hi{popup->Pos.x + popup->Size.x, popup->Pos.y + popup->Size.y};
   EXPECT_GT(testing::vertices_in(t.text, lo, hi), 0) << "the fields' numbers in `text`";
@@ -1972,14 +1977,7 @@ TEST(ThemeColourPicker, ThePopupHoldsThePickerInThePalettesColours) {
 TEST(ThemeColourPicker, TheHeaderStartsAtThePopupsMargin) {
   Harness h;
   Color32 c = rgb(148, 85, 23);
-  auto body = [&] {
-    ImGui::SetCursorScreenPos(ImVec2(40, 40));
-    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
-  };
-  h.frame(body);
-  h.click({53, 49}, body);
-  h.frame(body);
-  const ImGuiWindow* popup = ImGui::FindWindowByName("##colour_popup");
+  const ImGuiWindow* popup = open_any_colour_popup(h, c);
   ASSERT_NE(popup, nullptr);
   EXPECT_FLOAT_EQ(popup->Pos.y, 58) << "below the swatch";
   // The rule's vertices carry its colour's stored bytes.
