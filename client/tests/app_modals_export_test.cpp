@@ -174,13 +174,16 @@ TEST_F(AppDocumentsTest, AnUpdateFoundOpensTheUpdateWindowAndARestingStateIsChec
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(m.last_version_check, first);
 
-  // Up to date is a resting state: four hours later the release is asked for again.
+  // Up to date is a resting state: four hours later the release is asked for again. The state set
+  // here names another release than the answer, so that the wait below ends on the answer taken
+  // (the worker's "checking" comes first and is no resting state).
   *answer = false;
-  m.windows.update_status = modal_router::update::UpToDate{"0.1.87"};
+  m.windows.update_status = modal_router::update::UpToDate{"0.1.86"};
   h.run_frame(*app);
   ASSERT_NE(m.last_version_check, first) << "five hours had passed since the last check";
   ASSERT_TRUE(run_until(h, *app, [&] {
-    return asked->load() == 2 && std::holds_alternative<modal_router::update::UpToDate>(m.windows.update_status);
+    const auto* up = std::get_if<modal_router::update::UpToDate>(&m.windows.update_status);
+    return asked->load() == 2 && up && up->latest == "0.1.87";
   }));
   const auto second = m.last_version_check;
   h.advance(std::chrono::hours(3));
