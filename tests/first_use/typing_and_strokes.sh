@@ -69,17 +69,6 @@ def pixels_of(img, colour, y):
     return xs
 
 
-def box_of(img, colour, y_limit):
-    """The bounding box of the pixels of exactly `colour` above `y_limit`, or None."""
-    w, h, _ = img
-    xs, ys = [], []
-    for y in range(min(h, y_limit)):
-        found = pixels_of(img, colour, y)
-        xs += found
-        ys += [y] * len(found)
-    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
-
-
 def bar_of(img, colour, y_limit, min_count=150, keep_count=20):
     """The box of the first band of rows above `y_limit` filled with exactly `colour`: it starts
     at a row holding at least `min_count` such pixels and goes on while rows hold `keep_count`
@@ -109,8 +98,33 @@ if not first or page_origin(first) is None:
 FIELD_OUTLINE = (0x94, 0x55, 0x17)  # the focused field's selection outline (the accent) in the first theme
 
 
+def runs_of(img, colour, y, least):
+    """The runs of at least `least` touching pixels of exactly `colour` in row `y`, as (first, last)."""
+    runs = []
+    for x in pixels_of(img, colour, y):
+        if runs and x == runs[-1][1] + 1:
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [(a, b) for a, b in runs if b - a + 1 >= least]
+
+
+def field_box(img):
+    """The straight part of the focused field's outline above the screen's 200th row: its top and
+    bottom edges are the first and last rows with a long run of the accent (the accent colours
+    many other things there, an icon, a toggle, a letter, the toolbox's glyphs; none of them a
+    hundred pixels long)."""
+    w, h, _ = img
+    edges = [(y, run) for y in range(min(h, 200)) for run in runs_of(img, FIELD_OUTLINE, y, 100)]
+    if len(edges) < 2:
+        return None
+    (top, (first, last)), bottom = edges[0], edges[-1][0]
+    return first, top, last, bottom
+
+
 def field_of(img):
-    box = box_of(img, FIELD_OUTLINE, 200)
+    """The grey values inside the focused field's outline, or None when no field is focused."""
+    box = field_box(img)
     if box is None:
         return None
     x0, y0, x1, y1 = box
