@@ -335,9 +335,9 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   const FontSet* first = current_fonts();
   ASSERT_NE(first, nullptr);
   // Latin-1, Latin Extended ("ř", "ł"), the punctuation ("é", "…", "—") and the interface's signs
-  // ("⅓", "▶", "⏷" shown as "▾") first; Hebrew later.
+  // ("⅓", "▶", "⏷" shown as "▾") and the toolbox's accidentals ("♭", "♮", "♯") first; Hebrew later.
   for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x0159), ImWchar(0x0142), ImWchar(0x2026), ImWchar(0x2014),
-                    ImWchar(0x2153), ImWchar(0x25B6), ImWchar(0x23F7)})
+                    ImWchar(0x2153), ImWchar(0x25B6), ImWchar(0x23F7), ImWchar(0x266D), ImWchar(0x266E), ImWchar(0x266F)})
     EXPECT_NE(first->proportional->FindGlyphNoFallback(c), nullptr) << std::hex << int(c);
   EXPECT_NE(first->monospace->FindGlyphNoFallback(0x00E9), nullptr);
   EXPECT_NE(first->serif->FindGlyphNoFallback(0x00E9), nullptr);

@@ -111,6 +111,10 @@ const std::pair<char32_t, char32_t> kStandIns[] = {
 const ImWchar kArabic[] = {0x0600, 0x06FF, 0x0750, 0x077F, 0x08A0, 0x08FF, 0xFB50, 0xFDFF, 0xFE70, 0xFEFF, 0};
 const ImWchar kHebrew[] = {0x0590, 0x05FF, 0xFB1D, 0xFB4F, 0};
 const ImWchar kMusic[] = {0x2669, 0x266F, 0x1D100, 0x1D1FF, 0};
+// The notes and the three accidentals of kMusic, already on the first screen: the toolbox's keys
+// and a chord's or a guide's text show "♭ ♮ ♯", which the text faces lack (drawn "?" until the
+// whole set came, a second or more after the start).
+const ImWchar kMusicSigns[] = {0x2669, 0x266F, 0};
 const ImWchar kSmufl[] = {0x0020, 0x007E, 0xE000, 0xF8FF, 0x1D100, 0x1D1FF, 0};
 const ImWchar kKorean[] = {0x3131, 0x3163, 0xAC00, 0xD7A3, 0};
 // Greek, Cyrillic, and the symbols that tool faces and hover texts use and the compiled-in text
@@ -446,6 +450,7 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
     if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, first ? kLatinExtended : kLatin, true, hinting);
     if (!with_fallbacks) return font;
     if (first) {
+      add(atlas, compiled_font("NotoMusic"), 0, em, kMusicSigns, true, hinting);
       add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
       add(atlas, compiled_font("Hack"), 0, em, kCarriedSigns, true, hinting);
       return font;
