@@ -22,6 +22,8 @@
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
+#include "client/src/chrome/timeline.hpp"
+#include "client/src/theme/style.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/menus/menus.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
@@ -806,6 +808,40 @@ TEST(ChromeInApp, TheBannersReturnClosesTheTimeline) {
   EXPECT_FALSE(o.app->chrome->timeline_past);
   EXPECT_FALSE(o.rect("timeline_bar"));
   EXPECT_FALSE(o.rect("timeline_banner"));
+}
+
+// The banner's coloured edge lies on the islands' layer in an area of its own, right over the
+// banner's card (so that a window of the upper layers covers both), painted in the banner colour.
+TEST(ChromeInApp, TheBannersOutlineIsAnAreaOfItsOwnOverTheBanner) {
+  OpenScore o("chrome_banner_outline_");
+  ASSERT_TRUE(o.wait_for_pages());
+  o.mark_then_step_back();
+  o.frames(2);
+  const auto banner = o.rect("timeline_banner");
+  ASSERT_TRUE(banner);
+  ImGui::SetCurrentContext(o.h.imgui());
+  const ImGuiContext& g = *GImGui;
+  int card = -1, outline = -1;
+  for (int i = 0; i < g.Windows.Size; ++i) {
+    if (g.Windows[i]->LastFrameActive != ImGui::GetFrameCount()) continue;
+    const std::string_view name = g.Windows[i]->Name;
+    if (name == "timeline_banner") card = i;
+    if (name == "timeline_banner_outline") outline = i;
+  }
+  ASSERT_GE(card, 0);
+  ASSERT_GE(outline, 0) << "the outline has an area of its own";
+  EXPECT_EQ(outline, card + 1) << "right over the banner's card";
+  const ImGuiWindow& w = *g.Windows[outline];
+  EXPECT_NEAR(w.Pos.x, banner->min.x - 2, 0.5f);
+  EXPECT_NEAR(w.Pos.y, banner->min.y - 2, 0.5f);
+  EXPECT_NEAR(w.Size.x, banner->width() + 4, 0.5f);
+  EXPECT_TRUE(w.Flags & ImGuiWindowFlags_NoInputs) << "the pointer passes to the banner";
+  const Color32 c = chrome::timeline_colors(theme::active_theme()).banner;
+  const ImU32 want = IM_COL32(c.r, c.g, c.b, 255);
+  ASSERT_GT(w.DrawList->VtxBuffer.Size, 0);
+  const bool banner_coloured = std::any_of(w.DrawList->VtxBuffer.begin(), w.DrawList->VtxBuffer.end(),
+                                           [&](const ImDrawVert& v) { return v.col == want; });
+  EXPECT_TRUE(banner_coloured);
 }
 
 // A hub remembers the tool in hand however it was taken up, and its key gives it back.

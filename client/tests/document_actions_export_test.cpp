@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <functional>
 #include <thread>
 
@@ -154,7 +155,13 @@ TEST(DocumentExport, QrCodesForTheLinksTheServiceMinted) {
     }
   }
   std::sort(read.begin(), read.end());
-  EXPECT_EQ(read, (std::vector<std::string>{base + "/l/one", base + "/l/two", "https://elsewhere.example/l/three"}));
+  // The codes hold the links in ASCII upper case.
+  const auto upper = [](std::string u) {
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  };
+  EXPECT_EQ(read, (std::vector<std::string>{upper(base + "/l/one"), upper(base + "/l/two"),
+                                            "HTTPS://ELSEWHERE.EXAMPLE/L/THREE"}));
 }
 
 // The mint worker asks the window for a frame once its answer is sent, so the file is written in

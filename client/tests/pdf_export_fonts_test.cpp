@@ -50,9 +50,12 @@ TEST(ExportFaces, TheThreeNamedFacesAreEmbeddedBeforeAnyPageIsWritten) {
     for (const Named& n : {Named{Face::Music, "\U0001D11E"}, Named{Face::Bravura, "\uE050"}, Named{Face::Text, "Dolce"}}) {
       const auto shaped = faces->shape_in(n.face, n.text);
       ASSERT_TRUE(shaped.has_value()) << static_cast<int>(n.face);
-      // Not waiting for the pages: the face is in the document already, before embed_used.
+      // Not waiting for the pages: the face is in the document already.
       EXPECT_NE(faces->object_of(shaped->text.font_resource), nullptr) << shaped->text.font_resource;
     }
-    EXPECT_EQ(faces->embed_used(), 0);
+    // A face the text of another script takes is in the document as soon as it is first used.
+    const auto hebrew = faces->shape("\u05E9\u05DC\u05D5\u05DD");
+    ASSERT_TRUE(hebrew.has_value());
+    EXPECT_NE(faces->object_of(hebrew->font_resource), nullptr) << hebrew->font_resource;
   }
 }

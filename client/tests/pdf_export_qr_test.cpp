@@ -192,22 +192,38 @@ TEST(QrDrawing, TheCaptionIsCentredByItsInk) {
   EXPECT_NEAR(origin_x(nullptr), left + s / 2, 1e-3);
 }
 
-TEST(QrDrawing, OnlyWebLinksAndUnchangedCase) {
-  QrPagePlan plan =
-      only_plan(600, 800, {pin("a", 0.5f, 0.2f), pin("b", 0.5f, 0.6f), pin("c", 0.5f, 0.9f)}, QrMarginSide::Right);
-  plan.placements[0].url = "https://example.test/Case/Matters";
-  plan.placements[1].url = "javascript:alert(1)";
-  plan.placements[2].url = "HTTP://example.test/x";
+// The code holds the URL in ASCII upper case (the same modules as a plan whose URL is already
+// upper case), the link keeps it as given; only a URL that cannot be encoded is left out.
+TEST(QrDrawing, CodesHoldTheUpperCasedUrlAndLinksTheUrlAsGiven) {
+  const auto three = [](const std::string& a, const std::string& b, const std::string& c) {
+    QrPagePlan plan =
+        only_plan(600, 800, {pin("a", 0.5f, 0.2f), pin("b", 0.5f, 0.6f), pin("c", 0.5f, 0.9f)}, QrMarginSide::Right);
+    plan.placements[0].url = a;
+    plan.placements[1].url = b;
+    plan.placements[2].url = c;
+    return plan;
+  };
+  const QrPagePlan plan = three("https://example.test/Case/Matters", "tessaline://join/ab12", "mailto:a@b");
   PageContent out;
   auto links = draw_qr_plan(out, plan, 0, 800);
-  ASSERT_EQ(links.size(), 2u);
+  ASSERT_EQ(links.size(), 3u);
   EXPECT_EQ(links[0].url, "https://example.test/Case/Matters");
-  EXPECT_EQ(links[1].url, "HTTP://example.test/x");
+  EXPECT_EQ(links[1].url, "tessaline://join/ab12");
+  EXPECT_EQ(links[2].url, "mailto:a@b");
+  PageContent upper;
+  (void)draw_qr_plan(upper, three("HTTPS://EXAMPLE.TEST/CASE/MATTERS", "TESSALINE://JOIN/AB12", "MAILTO:A@B"), 0, 800);
+  EXPECT_EQ(out.operators(), upper.operators());
   EXPECT_FLOAT_EQ(links[0].right - links[0].left, 36);
   EXPECT_FLOAT_EQ(links[0].left, 609);
+  // A URL too long for the largest code: that placement alone is skipped.
+  PageContent skipped;
+  auto kept = draw_qr_plan(skipped, three("https://a.test/1", "https://a.test/" + std::string(8000, 'x'), "https://a.test/3"), 0, 800);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].url, "https://a.test/1");
+  EXPECT_EQ(kept[1].url, "https://a.test/3");
   // Fewer leaders than placements: only as many codes as the shortest list.
-  plan.leaders.resize(1);
+  QrPagePlan short_plan = plan;
+  short_plan.leaders.resize(1);
   PageContent again;
-  EXPECT_EQ(draw_qr_plan(again, plan, 0, 800).size(), 1u);
-  for (const char* bad : {"ftp://x", "file:///etc/passwd", "https://", "mailto:a@b"}) EXPECT_FALSE(is_web_link(bad));
+  EXPECT_EQ(draw_qr_plan(again, short_plan, 0, 800).size(), 1u);
 }

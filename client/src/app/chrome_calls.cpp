@@ -83,6 +83,7 @@ class AppChrome final : public chrome_frame::Host {
     ::client::overlays::jump_to_comment(app_, page, x, y);
   }
   void close_timeline() const override { app_.toggle_rehearsal_timeline(); }
+  void apply_timeline_lock() const override { app_.apply_timeline_lock(); }
   bool window_takes_escape() const override {
     return instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
            (app_.overlays && app_.overlays->chord_editor);

@@ -189,6 +189,20 @@ Rect show_passive_island(ImGuiContext* gui, std::string_view name, Pivot pivot, 
   return card;
 }
 
+void paint_on_island_layer(std::string_view id, Rect area, const std::function<void(ImDrawList&)>& paint) {
+  const std::string name(id);
+  ImGui::SetNextWindowPos(iv(area.min), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(area.max.x - area.min.x, area.max.y - area.min.y), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin(name.c_str(), nullptr,
+               (kIslandFlags & ~ImGuiWindowFlags_AlwaysAutoResize) | ImGuiWindowFlags_NoInputs);
+  keep_under_windows();
+  paint(*ImGui::GetWindowDrawList());
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+}
+
 std::optional<Rect> island_place(std::string_view name, Pivot pivot, Vec2 at) {
   if (!ImGui::GetCurrentContext()) return std::nullopt;
   const std::string id(name);

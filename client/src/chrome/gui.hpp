@@ -17,6 +17,8 @@
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/timeline.hpp"
 
+struct ImDrawList;
+
 namespace client::chrome {
 
 struct KeyResult {
@@ -40,6 +42,9 @@ Rect show_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at,
 // stands where it is placed, not kept inside the screen.
 Rect show_passive_island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, float fade,
                          AppTheme theme, const std::function<void()>& content);
+// Paints on the islands' layer, in an area of its own id that takes no input and covers `area`:
+// over the islands shown before it in the frame, under every dialog, popup and menu as they are.
+void paint_on_island_layer(std::string_view id, Rect area, const std::function<void(ImDrawList&)>& paint);
 // Where an island that keeps itself on screen will stand when it is shown this frame with its
 // pivot at `at`: its size and its shift onto the screen as the last frame left them. None when it
 // was not shown in the last frame.

@@ -273,13 +273,13 @@ bool render_timeline_banner(ImGuiContext* gui, const TimelineShown& shown, Rect 
     ImGui::SameLine(0, 8);
     ImGui::Dummy(ImVec2(2, 1));
   });
-  // The coloured edge goes on the banner's own layer, so a dialog opened over the banner covers it.
+  // The coloured edge lies on the islands' layer in an area of its own, right over the banner's
+  // card (a dialog opened over the banner covers both).
   if (const auto r = rect_of(gui, "timeline_banner"))
-    if (ImGuiWindow* w = ImGui::FindWindowByName("timeline_banner")) {
-      w->DrawList->PushClipRect({r->min.x - 2, r->min.y - 2}, {r->max.x + 2, r->max.y + 2});
-      theme::paint(w->DrawList, theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
-      w->DrawList->PopClipRect();
-    }
+    paint_on_island_layer("timeline_banner_outline", {{r->min.x - 2, r->min.y - 2}, {r->max.x + 2, r->max.y + 2}},
+                          [&](ImDrawList& list) {
+                            theme::paint(&list, theme::RectShape{*r, kIslandRadius, theme::kTransparent, {1.5f, banner}});
+                          });
   return clicked;
 }
 

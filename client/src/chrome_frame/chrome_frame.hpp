@@ -97,6 +97,9 @@ class Host {
   virtual void show_place(std::uint16_t page, float x, float y) const = 0;
   // The timeline's bar closed it.
   virtual void close_timeline() const = 0;
+  // The timeline's lock (the application's `apply_timeline_lock`): the armed tool put away and the
+  // selection and text input closed while a past moment is shown, the tool given back after.
+  virtual void apply_timeline_lock() const = 0;
   // The rail changed the favourites' list (added, removed, moved): stored with a later change
   // time, owed to the account, saved.
   virtual void favorites_changed() const = 0;
@@ -210,9 +213,9 @@ void render_acoustic_turn_pill(const Deps& d, platform::shell::Frame& f);
 void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, bool pill_shown);
 // The participant toast beside the room pill (the bottom right of the board before it is drawn).
 void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Frame& f);
-// While the timeline is open: its bar (through the application's `render_timeline_bar`) and,
-// while a past moment is shown, its banner (`render_timeline_banner`); then the lock, which puts
-// the tool away and stops editing while a past moment is shown.
+// While the timeline is open: its bar (through the application's `render_timeline_bar`), then the
+// lock, which puts the tool away and stops editing while a past moment is shown, then, while a
+// past moment is shown, its banner (`render_timeline_banner`).
 void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The bar island: its keys, slider and speed chip, and what a click on them does to the
 // timeline. The banner island with its outline; its button closes the timeline.

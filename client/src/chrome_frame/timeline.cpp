@@ -69,6 +69,7 @@ void render_timeline_bar(ChromeState& s, const Deps& d, platform::shell::Frame& 
         t.scrubber.step_backward(t.index);
       else
         t.scrubber.step_forward(t.index);
+      d->apply_timeline_lock();
       if (anchor) d->show_place(anchor->page_index, anchor->point[0], anchor->point[1]);
       break;
     }
@@ -96,21 +97,16 @@ void render_timeline_banner(ChromeState& s, const Deps& d, platform::shell::Fram
 void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
   document_actions::RehearsalTimeline& t = *d.timeline;
   platform::crdt::Doc* doc = d->annotations();
-  bool text_editing = false;
-  bool selection = d.board->tools && d.board->tools->selection.has_value();
   s.timeline_open = t.open && doc;
   if (!s.timeline_open) {
     s.timeline_past = false;
     s.score_filter.cutoff_ms.reset();
     return;
   }
+  // The bar, the lock after it whatever the bar did, then the banner of the moment that leaves.
   d->render_timeline_bar(f);
+  d->apply_timeline_lock();
   d->render_timeline_banner(f);
-  document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
-  if (!selection && d.board->tools) {
-    d.board->tools->selection.reset();
-    d.board->tools->page.held.reset();
-  }
   s.timeline_open = t.open;
   s.timeline_past = t.open && t.scrubber.cutoff.has_value();
   s.score_filter.cutoff_ms = t.open ? t.scrubber.cutoff : std::nullopt;

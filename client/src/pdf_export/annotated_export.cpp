@@ -18,7 +18,6 @@ extern "C" {
 #include <memory>
 #include <tuple>
 #include <type_traits>
-#include <random>
 
 #include <fmt/format.h>
 
@@ -333,11 +332,30 @@ bool every_page(std::size_t pages, PageWork page) {
   return true;
 }
 
-std::filesystem::path temporary_beside(const std::filesystem::path& target) {
-  std::random_device rd;
-  auto name = fmt::format(".{}.{:08x}.part", target.filename().string(), rd());
-  return target.parent_path() / name;
-}
+// The standard fonts, asked for by name by each page that sets text in them: the document holds
+// one font object per name, made on the first request.
+class StandardFonts {
+ public:
+  StandardFonts(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {}
+  ~StandardFonts() {
+    for (auto& [name, font] : fonts_) pdf_drop_obj(ctx_, font);
+  }
+  StandardFonts(const StandardFonts&) = delete;
+  StandardFonts& operator=(const StandardFonts&) = delete;
+  // Null when the font object could not be made (the context holds the error).
+  pdf_obj* request(const char* name) {
+    if (auto it = fonts_.find(name); it != fonts_.end()) return it->second;
+    pdf_obj* font = nullptr;
+    if (standard_font(ctx_, doc_, name, &font)) return nullptr;
+    fonts_.emplace(name, font);
+    return font;
+  }
+
+ private:
+  fz_context* ctx_;
+  pdf_document* doc_;
+  std::map<std::string, pdf_obj*> fonts_;
+};
 
 }  // namespace
 
@@ -377,17 +395,10 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
   std::vector<const shared::qr_export::QrPagePlan*> plan_of(static_cast<std::size_t>(count), nullptr);
   std::vector<shared::qr_export::QrPagePlan> plans;
   if (!pins.empty()) plans = shared::qr_export::layout_qr_pages(sizes, pins, qr_options);
-  for (const auto& plan : plans) {
-    if (plan.page >= count) continue;
-    // A page's box is grown only from the box it has.
-    if (!frames[plan.page].has_media) return base::err(fmt::format("page {} has no media box", plan.page + 1));
-    plan_of[plan.page] = &plan;
-  }
+  for (const auto& plan : plans)
+    if (plan.page < count) plan_of[plan.page] = &plan;
 
-  pdf_obj* font = nullptr;
-  if (standard_font(c.ctx, c.doc, "Helvetica", &font)) return base::err(caught(c.ctx));
-  pdf_obj* italic = nullptr;
-  if (standard_font(c.ctx, c.doc, "Times-Italic", &italic)) return base::err(caught(c.ctx));
+  StandardFonts standard(c.ctx, c.doc);
   const auto faces = embedded_faces(c.ctx, c.doc);
   EmbeddedFaces& fallback = *faces;
   const std::vector<sidecar::SidecarState> marks = sidecar::marks_by_page(sidecar, count);
@@ -445,7 +456,10 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
     return deflate_marks(std::move(ops), deflated[i]);
   });
   if (!pages_ok) return base::err("The marks could not be compressed.");
-  if (fallback.embed_used()) return base::err(fmt::format("The PDF could not be written: {}.", caught(c.ctx)));
+  // The QR pass grows a page's box only from the box it has; the plans are met in their order.
+  for (const auto& plan : plans)
+    if (plan.page < count && !frames[plan.page].has_media)
+      return base::err(fmt::format("page {} has no media box", plan.page + 1));
   pdf_obj* head = nullptr;
   if (plain_stream(c.ctx, c.doc, "q\n", &head)) return base::err(caught(c.ctx));
   for (int p = 0; p < count; ++p) {
@@ -458,6 +472,8 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       rects.insert(rects.end(), {l.left, l.bottom, l.right, l.top});
       urls.push_back(l.url.c_str());
     }
+    pdf_obj* font = w.uses_font ? standard.request("Helvetica") : nullptr;
+    if (w.uses_font && !font) return base::err(caught(c.ctx));
     const Packed& ops = deflated[i];
     if (add_to_page(c.ctx, c.doc, p, head, ops.data, ops.size, w.alphas.data(), static_cast<int>(w.alphas.size()),
                     w.uses_font ? 1 : 0, font, plan ? &w.grown : nullptr, rects.data(), urls.data(),
@@ -470,6 +486,8 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       objects.push_back(fallback.object_of(name));
     }
     if (w.uses_italic) {
+      pdf_obj* italic = standard.request("Times-Italic");
+      if (!italic) return base::err(caught(c.ctx));
       names.push_back(PageContent::kItalicFontName);
       objects.push_back(italic);
     }
@@ -477,22 +495,11 @@ base::Result<void> export_pdf_with_audio_qr(std::span<const uint8_t> pdf_bytes, 
       return base::err(caught(c.ctx));
   }
   pdf_drop_obj(c.ctx, head);
-  pdf_drop_obj(c.ctx, font);
-  pdf_drop_obj(c.ctx, italic);
 
-  const auto tmp = temporary_beside(out_path);
-  if (save(c.ctx, c.doc, tmp.string().c_str())) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
+  // Written in place: a save that fails part way leaves what it wrote (the callers write through
+  // a scratch file of their own).
+  if (save(c.ctx, c.doc, out_path.string().c_str()))
     return base::err(fmt::format("The PDF could not be written: {}.", caught(c.ctx)));
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, out_path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(tmp, ignored);
-    return base::err(fmt::format("The PDF could not be written: {}.", ec.message()));
-  }
   return {};
 }
 

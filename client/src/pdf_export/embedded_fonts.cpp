@@ -231,7 +231,8 @@ int glyph_of(fz_context* ctx, fz_font* font, int unicode) {
 
 // Text that Helvetica cannot show goes into the first compiled-in face (then the system's CJK
 // faces) that has all its characters, right-to-left scripts shaped and in display order first.
-// Faces are opened on first need and embedded once per export.
+// Faces are opened and embedded on first need, once per export; one that cannot be embedded is
+// passed over for the next, and text no face can take is left to Helvetica.
 class EmbeddedFallback final : public EmbeddedFaces {
  public:
   EmbeddedFallback(fz_context* ctx, pdf_document* doc) : ctx_(ctx), doc_(doc) {
@@ -286,8 +287,7 @@ class EmbeddedFallback final : public EmbeddedFaces {
         ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
         advance += advance_of(f.font, gid);
       }
-      if (!all) continue;
-      f.used = true;
+      if (!all || !embedded(f)) continue;
       std::optional<std::array<float, 4>> inked;
       if (!fz_is_empty_rect(ink)) inked = std::array<float, 4>{ink.x0, ink.y0, ink.x1, ink.y1};
       return FallbackText{fmt::format("TslF{}", k), std::move(hex), inked};
@@ -318,7 +318,6 @@ class EmbeddedFallback final : public EmbeddedFaces {
       ink = fz_union_rect(ink, bound_of(f.font, gid, advance));
       advance += advance_of(f.font, gid);
     }
-    f.used = true;
     const bool inked = !fz_is_empty_rect(ink);
     return FaceText{FallbackText{fmt::format("TslF{}", k), std::move(hex)},
                     advance,
@@ -396,13 +395,6 @@ class EmbeddedFallback final : public EmbeddedFaces {
 
   bool loaded(pdf_export::Face which) const override { return named_[static_cast<std::size_t>(which)] >= 0; }
 
-  // Embeds the other faces the pages use, in the order they are listed. 0 on success.
-  int embed_used() override {
-    for (auto& f : faces_)
-      if (f.used && !f.object && embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object)) return 1;
-    return 0;
-  }
-
   pdf_obj* object_of(const std::string& resource) const override {
     const auto k = static_cast<std::size_t>(std::stoul(resource.substr(4)));
     return k < faces_.size() ? faces_[k].object : nullptr;
@@ -424,8 +416,19 @@ class EmbeddedFallback final : public EmbeddedFaces {
     fz_font* font = nullptr;
     pdf_obj* object = nullptr;
     bool failed = false;
-    bool used = false;  // some page shows text in it: it is embedded after the pages are written
   };
+  // The face embedded in the document, on its first use; false when that failed (the face is then
+  // given up for this export).
+  bool embedded(Face& f) {
+    if (f.object) return true;
+    if (f.failed || !f.font) return false;
+    if (embed_font(ctx_, doc_, f.font, f.bytes, &deflated_face(f.bytes), &f.object) == 0) return true;
+    if (f.object) pdf_drop_obj(ctx_, f.object);
+    f.object = nullptr;
+    f.failed = true;
+    return false;
+  }
+
   // Opens the face on first need from its plain font file (what PDF readers take in a font
   // stream: a WOFF file, say, is not one), the same file that is embedded.
   bool open_face(Face& f) {

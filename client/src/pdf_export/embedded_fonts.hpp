@@ -1,8 +1,8 @@
 #pragma once
 // The faces an annotated export embeds for text that Helvetica cannot show and for labels set in
 // a named face: the three named faces (Noto Music, Bravura, the text face) embedded before the
-// pages are written, the others opened on first need and embedded after the pages are written
-// when some page used them; each text shaped once per export.
+// pages are written, the others opened and embedded on first need; a face that fails to embed is
+// not an error (the text falls back). Each text is shaped once per export.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,8 +19,6 @@ namespace client::pdf_export {
 
 class EmbeddedFaces : public TextFallback {
  public:
-  // Embeds the other faces the pages use, in the order they are listed. 0 on success.
-  virtual int embed_used() = 0;
   // The embedded face of a resource name the shaping gave ("TslF<n>"); null before it is embedded.
   virtual pdf_obj* object_of(const std::string& resource) const = 0;
   // Whether one of the three named faces loaded into the document.

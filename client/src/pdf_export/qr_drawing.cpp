@@ -13,21 +13,14 @@ constexpr Rgba kLeader{120, 110, 108, 64};
 constexpr Rgba kBadge{225, 42, 58, 255};
 constexpr Rgba kLabel{120, 110, 108, 255};
 
-bool starts_with_ci(const std::string& s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+// Upper case packs a link into the code's alphanumeric mode, a smaller code than bytes take.
+std::string ascii_upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
 }
 
 }  // namespace
-
-bool is_web_link(const std::string& url) {
-  return (starts_with_ci(url, "http://") && url.size() > 7) || (starts_with_ci(url, "https://") && url.size() > 8);
-}
 
 std::vector<QrLink> draw_qr_plan(PageContent& out, const shared::qr_export::QrPagePlan& plan, float box_left, float box_top) {
   std::vector<QrLink> links;
@@ -36,8 +29,7 @@ std::vector<QrLink> draw_qr_plan(PageContent& out, const shared::qr_export::QrPa
   const std::size_t n = std::min({plan.placements.size(), plan.leaders.size(), plan.badges.size()});
   for (std::size_t i = 0; i < n; ++i) {
     const shared::qr_export::QrAudioPlacement& place = plan.placements[i];
-    if (!is_web_link(place.url)) continue;
-    auto matrix = shared::qr_export::qr_matrix(place.url);
+    auto matrix = shared::qr_export::qr_matrix(ascii_upper(place.url));
     if (!matrix || matrix->width == 0) continue;
     const float x0 = w * place.x, y0 = h * place.y, s = place.size;
     const float left = box_left + x0, top = box_top - y0;

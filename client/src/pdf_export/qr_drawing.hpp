@@ -18,13 +18,10 @@ struct QrLink {
   std::string url;
 };
 
-// Only web links become codes: an address other than http:// or https:// is left out.
-bool is_web_link(const std::string& url);
-
 // Draws every code of the plan into `out`, for a page whose grown box has its top-left corner at
 // (box_left, box_top) in PDF space, and returns the codes' link rectangles in the same order.
-// A code whose URL cannot be encoded is skipped whole. The URL is encoded as given: case matters
-// in the paths of links.
+// A code whose URL cannot be encoded is skipped whole. The code holds the URL in ASCII upper case;
+// the link keeps it as given.
 std::vector<QrLink> draw_qr_plan(PageContent& out, const shared::qr_export::QrPagePlan& plan, float box_left, float box_top);
 
 }  // namespace client::pdf_export
