@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <variant>
 
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_state.hpp"
@@ -935,7 +936,8 @@ TEST_F(AppInstrumentDialsTest, TheFingerboardPanelTakesItsTapsOnTheClickNotThePr
   for (float y = 20; y < 260 && !cell; y += 2)
     for (float x = 0; x < 180 && !cell; x += 2)
       if (const auto c = vf::nearest_cell(0, 0, ii::kFingerboardUnit, x, y);
-          c && c->kind == vf::FingerboardCell::Kind::Dot && c->string == 1)
+          c && std::holds_alternative<vf::fingerboard_cell::Dot>(*c) &&
+          std::get<vf::fingerboard_cell::Dot>(*c).string == 1)
         cell = sh::Vec2{panel->min.x + ii::kMargin + x, panel->min.y + ii::kMargin + y};
   ASSERT_TRUE(cell);
   const auto dots = [&] { return fingerboard_panel_data(*app).string_dots; };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/chrome/chrome_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
@@ -27,6 +28,7 @@ namespace pg = shared::piano_guide;
 namespace pk = shared::piano_keyboard;
 namespace vg = shared::violin_guide;
 namespace vf = shared::violin_fingerboard;
+namespace vs = shared::violin_stamp;
 using EditPoint = std::array<float, 2>;
 
 constexpr float kPageW = 300, kPageH = 400;
@@ -305,6 +307,67 @@ TEST_F(AppInstrumentEditsTest, TheFingerboardEditorArmsTheInstrumentAndDeletesAn
   EXPECT_FALSE(app->stored_violin_fingerboard(d.id));
   EXPECT_FALSE(selected());
   EXPECT_FALSE(app->commit_violin_fingerboard_editor()) << "no editor";
+}
+
+// The string stamps through the application. A placed stamp is selected under a "violin-" id. The
+// bowing tool's double click: on the stamp its first click placed, one up-bow is left; on a
+// down-bow its first click flipped, the stamp is not flipped back; on a down-bow no click touched,
+// it flips; on a retake, or with another tool in hand, nothing changes. Another symbol is given
+// only within the stamp's family, and giving the one it has writes nothing.
+TEST_F(AppInstrumentEditsTest, TheStringStampsArePlacedFlippedAndChangedThroughTheApplication) {
+  using S = vs::ViolinSymbol;
+  auto& last_click = app->board->tools->instruments->dials.violin.last_click;
+  auto symbol_of = [&](const std::string& id) { return stored_violin_stamps(*app).at(id).symbol; };
+  auto elsewhere = [&](const char* id, S symbol, std::array<float, 2> pos) {
+    vs::ViolinStampData r;
+    r.id = id;
+    r.author = app->local_user();
+    r.pos = pos;
+    r.symbol = symbol;
+    write_violin_stamp(*app, r);
+    return std::string(id);
+  };
+  app->chrome->current_tool = tools::ToolType::BowStamp;
+
+  const std::string placed = app->place_violin_stamp(0, S::DownBow, {0.2f, 0.2f});
+  EXPECT_EQ(placed.rfind("violin-", 0), 0u);
+  EXPECT_EQ(selected(), (SelectedItem{SelKind::ViolinStamp, placed}));
+  EXPECT_EQ(stored_violin_stamps(*app).at(placed).author, app->local_user());
+  last_click = instrument_tools::ViolinStampClick{placed, true};
+  EXPECT_EQ(app->violin_stamp_double_click(0, {0.2f, 0.2f}, kPageW, kPageH, 1.0f), placed);
+  EXPECT_EQ(symbol_of(placed), S::UpBow);
+  EXPECT_FALSE(last_click.has_value()) << "the double click takes the last click";
+  EXPECT_EQ(stored_count(*app, Stored::ViolinStamps), 1u) << "one stamp, not two";
+
+  const std::string flipped = elsewhere("violin-flipped", S::DownBow, {0.5f, 0.5f});
+  ASSERT_TRUE(app->flip_violin_stamp(flipped)) << "a stamp from elsewhere flips all the same";
+  last_click = instrument_tools::ViolinStampClick{flipped, false};
+  EXPECT_EQ(app->violin_stamp_double_click(0, {0.5f, 0.5f}, kPageW, kPageH, 1.0f), flipped);
+  EXPECT_EQ(symbol_of(flipped), S::UpBow) << "not flipped back";
+
+  const std::string untouched = elsewhere("violin-down", S::DownBow, {0.8f, 0.2f});
+  EXPECT_EQ(app->violin_stamp_double_click(0, {0.8f, 0.2f}, kPageW, kPageH, 1.0f), untouched);
+  EXPECT_EQ(symbol_of(untouched), S::UpBow);
+
+  const std::string retake = elsewhere("violin-retake", S::Retake, {0.2f, 0.8f});
+  EXPECT_FALSE(app->violin_stamp_double_click(0, {0.2f, 0.8f}, kPageW, kPageH, 1.0f));
+  EXPECT_EQ(symbol_of(retake), S::Retake);
+  EXPECT_FALSE(app->flip_violin_stamp(retake));
+
+  app->chrome->current_tool = tools::ToolType::ViolinPositionStamp;
+  EXPECT_FALSE(app->violin_stamp_double_click(0, {0.5f, 0.8f}, kPageW, kPageH, 1.0f));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinStamps), 4u);
+
+  const std::string position = app->place_violin_stamp(0, S::Pos3, {0.8f, 0.8f});
+  EXPECT_FALSE(app->set_violin_stamp_symbol(position, S::SulG)) << "another family";
+  EXPECT_EQ(symbol_of(position), S::Pos3);
+  EXPECT_TRUE(app->set_violin_stamp_symbol(position, S::Pos5));
+  EXPECT_EQ(symbol_of(position), S::Pos5);
+  EXPECT_TRUE(app->set_violin_stamp_symbol(position, S::Pos5));
+  ASSERT_TRUE(app->document_undo_step(true, nullptr));
+  EXPECT_EQ(symbol_of(position), S::Pos3) << "the same symbol again wrote no step of its own";
+  EXPECT_FALSE(app->set_violin_stamp_symbol("violin-none", S::Pos5));
+  EXPECT_FALSE(app->flip_violin_stamp("violin-none"));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   }
   {
     auto txn = f.doc.transact_mut();
-    it::piano_keyboard::move_in(f.doc, *txn, f.state.piano_keyboards, id, 2.0f, -2.0f);
+    it::piano_keyboard::move_in(*txn, f.state.piano_keyboards, id, 2.0f, -2.0f);
   }
   const auto moved = *it::stored_piano_keyboard(f.t, id);
   EXPECT_FLOAT_EQ(moved.pos[0], 1.0f);

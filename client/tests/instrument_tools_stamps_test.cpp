@@ -203,8 +203,8 @@ TEST(StampMoves, PageCarryAndUnclampedX) {
     {
       auto txn = f.doc.transact_mut();
       it::piano_stamp::move_in(f.doc, *txn, f.state, p, 0.1f, 0.1f, 5);
-      it::violin_stamp::move_in(f.doc, *txn, f.state, v, 0.1f, 0.1f, 5);
-      it::violin_stamp::move_in(f.doc, *txn, f.state, "violin-missing", 0.1f, 0.1f, 5);
+      it::violin_stamp::move_in(*txn, f.state.violin_stamps, v, 0.1f, 0.1f, 5);
+      it::violin_stamp::move_in(*txn, f.state.violin_stamps, "violin-missing", 0.1f, 0.1f, 5);
     }
     const auto rp = f.piano(p);
     const auto rv = f.violin(v);

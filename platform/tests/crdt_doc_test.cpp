@@ -70,6 +70,12 @@ TEST(CrdtDoc, MapInsertGetRemoveAndLiveIteration) {
   });
   EXPECT_EQ(seen, 1);
   EXPECT_FALSE(doc.get_map("absent").has_value());
+  // A transaction reaches the same root maps as the document.
+  const auto through_txn = txn->get_map(m.name());
+  ASSERT_TRUE(through_txn.has_value());
+  ASSERT_NE(through_txn->get(*txn, "a"), nullptr);
+  EXPECT_EQ(*through_txn->get(*txn, "a"), Value("text"));
+  EXPECT_FALSE(txn->get_map("absent").has_value());
 }
 
 // Keys keep the place they were first made, through removal and a second insert, and on a peer

@@ -15,7 +15,8 @@ namespace {
 
 using namespace shared::violin_fingerboard;
 namespace vh = shared::violin_harmonic;
-using Cell = FingerboardCell;
+using Dot = fingerboard_cell::Dot;
+using Bracket = fingerboard_cell::Bracket;
 
 TEST(FingerboardLayout, FirstPositionHighTwo) {
   const auto d =
@@ -75,13 +76,11 @@ TEST(FingerboardLayout, NearestCell) {
   const float Y = 19;
   struct Case {
     float px, py;
-    std::optional<Cell> want;
+    std::optional<FingerboardCell> want;
   };
   const Case cases[] = {
-      {6, Y + 3.5f, Cell{Cell::Kind::Dot, 0, 1}}, {9, Y + 7, Cell{Cell::Kind::Bracket, 0, 1}},
-      {9, Y + 9.5f, Cell{Cell::Kind::Dot, 0, 2}}, {6, Y - 10, std::nullopt},
-      {6, Y + 7, Cell{Cell::Kind::Dot, 0, 1}},    {30, Y - 4.5f, Cell{Cell::Kind::Dot, 2, 0}},
-      {50, Y + 48, Cell{Cell::Kind::Dot, 3, 7}},  {52, Y, std::nullopt},
+      {6, Y + 3.5f, Dot{0, 1}}, {9, Y + 7, Bracket{0, 1}}, {9, Y + 9.5f, Dot{0, 2}}, {6, Y - 10, std::nullopt},
+      {6, Y + 7, Dot{0, 1}},    {30, Y - 4.5f, Dot{2, 0}}, {50, Y + 48, Dot{3, 7}},  {52, Y, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(nearest_cell(0, 0, 1, c.px, c.py), c.want) << c.px << "," << c.py;
 }

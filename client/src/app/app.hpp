@@ -192,6 +192,10 @@ struct ViolinHarmonicData;
 namespace shared::violin_fingerboard {
 struct ViolinFingerboardData;
 }
+namespace shared::violin_stamp {
+enum class ViolinSymbol;
+struct ViolinStampData;
+}  // namespace shared::violin_stamp
 
 namespace client::app {
 
@@ -802,6 +806,17 @@ class PdfViewerApp : public platform::shell::App {
   void write_piano_keyboard(shared::piano_keyboard::PianoKeyboardData diagram);
   bool apply_piano_keyboard_style();
   bool commit_piano_keyboard_editor();
+  // String stamps: one placed at a page fraction of the view and selected (its id); one written
+  // as an undo step of its own; a down-bow and an up-bow swapped (whether it was); another symbol
+  // of the same family given (whether the stamp has it afterwards); the bowing tool's double click
+  // on a page shown `w` × `h` at `scale` (the id it placed or changed).
+  std::string place_violin_stamp(std::uint16_t page, shared::violin_stamp::ViolinSymbol symbol,
+                                 std::array<float, 2> pos);
+  void write_violin_stamp(shared::violin_stamp::ViolinStampData record);
+  bool flip_violin_stamp(std::string_view id);
+  bool set_violin_stamp_symbol(std::string_view id, shared::violin_stamp::ViolinSymbol symbol);
+  std::optional<std::string> violin_stamp_double_click(std::uint16_t page, std::array<float, 2> pos, float w, float h,
+                                                       float scale);
   // String guides: the end of a drag of `kind` (0 shift line, 1 bow ruler), the new guide's id;
   // a guide written.
   std::optional<std::string> place_violin_guide(std::uint8_t kind, std::uint16_t page,

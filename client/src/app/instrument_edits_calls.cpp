@@ -12,6 +12,7 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/instrument_edits.hpp"
+#include "client/src/instrument_tools/violin_stamp_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
 namespace client::app {
@@ -23,6 +24,7 @@ namespace pk = ::shared::piano_keyboard;
 namespace vg = ::shared::violin_guide;
 namespace vh = ::shared::violin_harmonic;
 namespace vf = ::shared::violin_fingerboard;
+namespace vs = ::shared::violin_stamp;
 using GuidePoint = std::array<float, 2>;
 
 namespace {
@@ -73,6 +75,18 @@ class AppInstrumentEdits final : public itools::InstrumentEdits {
   }
   bool apply_piano_keyboard_style() const override { return app_.apply_piano_keyboard_style(); }
   bool commit_piano_keyboard_editor() const override { return app_.commit_piano_keyboard_editor(); }
+  std::string place_violin_stamp(std::uint16_t page, vs::ViolinSymbol symbol, GuidePoint pos) const override {
+    return app_.place_violin_stamp(page, symbol, pos);
+  }
+  void write_violin_stamp(vs::ViolinStampData record) const override { app_.write_violin_stamp(std::move(record)); }
+  bool flip_violin_stamp(std::string_view id) const override { return app_.flip_violin_stamp(id); }
+  bool set_violin_stamp_symbol(std::string_view id, vs::ViolinSymbol symbol) const override {
+    return app_.set_violin_stamp_symbol(id, symbol);
+  }
+  std::optional<std::string> violin_stamp_double_click(std::uint16_t page, GuidePoint pos, float w, float h,
+                                                       float scale) const override {
+    return app_.violin_stamp_double_click(page, pos, w, h, scale);
+  }
   std::optional<std::string> place_violin_guide(std::uint8_t kind, std::uint16_t page, std::optional<GuidePoint> end,
                                                 GuidePoint start, float w, float h) const override {
     return app_.place_violin_guide(kind, page, end, start, w, h);
@@ -174,6 +188,49 @@ bool PdfViewerApp::commit_piano_keyboard_editor() {
   // The tool as it is: the editor's look the overlays armed before committing stays armed.
   itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::commit_piano_keyboard_editor(target, edits_tools(*this).dials.keyboard);
+}
+
+// String stamps. The module's functions take a target without the application's view, so that
+// they write themselves rather than ask these members again.
+
+namespace {
+itools::StampTarget own_stamp_target(const PdfViewerApp& app) {
+  itools::StampTarget target = ifr::stamp_target(edits_deps(app));
+  target.edits = nullptr;
+  return target;
+}
+}  // namespace
+
+std::string PdfViewerApp::place_violin_stamp(std::uint16_t page, vs::ViolinSymbol symbol, GuidePoint pos) {
+  if (!instrument_edits_ready(*this)) return {};
+  itools::StampTarget target = own_stamp_target(*this);
+  return itools::place_violin_stamp(target, page, symbol, pos);
+}
+
+void PdfViewerApp::write_violin_stamp(vs::ViolinStampData record) {
+  if (!instrument_edits_ready(*this)) return;
+  itools::StampTarget target = own_stamp_target(*this);
+  itools::write_violin_stamp(target, record);
+}
+
+bool PdfViewerApp::flip_violin_stamp(std::string_view id) {
+  if (!instrument_edits_ready(*this)) return false;
+  itools::StampTarget target = own_stamp_target(*this);
+  return itools::flip_violin_stamp(target, id);
+}
+
+bool PdfViewerApp::set_violin_stamp_symbol(std::string_view id, vs::ViolinSymbol symbol) {
+  if (!instrument_edits_ready(*this)) return false;
+  itools::StampTarget target = own_stamp_target(*this);
+  return itools::set_violin_stamp_symbol(target, id, symbol);
+}
+
+std::optional<std::string> PdfViewerApp::violin_stamp_double_click(std::uint16_t page, GuidePoint pos, float w, float h,
+                                                                   float scale) {
+  if (!instrument_edits_ready(*this)) return std::nullopt;
+  itools::StampTarget target = own_stamp_target(*this);
+  return itools::violin_stamp_double_click(target, edits_tools(*this).dials.violin, edits_deps(*this)->current_tool(),
+                                           page, pos, w, h, scale);
 }
 
 // String guides.

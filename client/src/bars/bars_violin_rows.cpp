@@ -56,9 +56,8 @@ class ViolinRows : public MarkRowEdits {
         toolbox::show_violin_stamp_row(row, family, shown, toolbox::StampValues{s.zorv_color, s.zorv_size});
     if (r.symbol_picked) {
       toolbox::arm_violin_symbol(armed, *r.symbol_picked);
-      instrument_tools::StampTarget t = stamp_target(d_);
       if (same_family && guard().allows(stamp->id, stamp->author) &&
-          instrument_tools::set_violin_stamp_symbol(t, stamp->id, *r.symbol_picked) &&
+          d_->instrument_edits().set_violin_stamp_symbol(stamp->id, *r.symbol_picked) &&
           stamp->symbol != *r.symbol_picked)
         ctx.document_changed = true;
     }

@@ -1,6 +1,7 @@
 #include "client/src/instrument_inspectors/inspectors.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include "client/src/canvas/overlays/diagram_editor.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
@@ -191,10 +192,10 @@ bool fingerboard_inspector_click(Rect panel, ViolinFingerboardData& d, Vec2 p) {
   const auto cell =
       vf::nearest_cell(0, 0, kFingerboardUnit, p.x - (panel.min.x + kMargin), p.y - (panel.min.y + kMargin));
   if (!cell) return false;
-  if (cell->kind == vf::FingerboardCell::Kind::Dot)
-    d.tap_dot(cell->string, cell->slot);
-  else
-    d.toggle_bracket(cell->string, cell->slot);
+  if (const auto* dot = std::get_if<vf::fingerboard_cell::Dot>(&*cell))
+    d.tap_dot(dot->string, dot->slot);
+  else if (const auto* bracket = std::get_if<vf::fingerboard_cell::Bracket>(&*cell))
+    d.toggle_bracket(bracket->string, bracket->lower_slot);
   return false;
 }
 

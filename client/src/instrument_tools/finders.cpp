@@ -25,9 +25,9 @@ void fill_hit_finders(tools::HitFinders& f) {
       out.push_back({{tools::SelKind::PianoStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
-  f.violin_stamps_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+  f.violin_stamps_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
-    for (auto& r : violin_stamps_at(doc, txn, page, kAnyFamily, {p.x, p.y}, p.W, p.H, p.scale))
+    for (auto& r : violin_stamps_at(txn, page, kAnyFamily, {p.x, p.y}, p.W, p.H, p.scale))
       out.push_back({{tools::SelKind::ViolinStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
@@ -43,8 +43,8 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.violin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
-  f.piano_keyboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    return piano_keyboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  f.piano_keyboard_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+    return piano_keyboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
   f.violin_fingerboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
                                const tools::HitPoint& p) {
@@ -82,13 +82,13 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
           case SelKind::ViolinGuide:
             violin_guide::move_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv);
             return;
-          case SelKind::PianoKeyboard:
-            piano_keyboard::move_in(doc, txn, state.piano_keyboards, item.id, du, dv);
-            return;
+          case SelKind::PianoKeyboard: piano_keyboard::move_in(txn, state.piano_keyboards, item.id, du, dv); return;
           case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id, du, dv); return;
           case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state.violin_harmonics, item.id, du, dv); return;
           case SelKind::PianoMark: tools::piano_interactive::move_in(doc, txn, state, item.id, du, dv, page_count); return;
-          case SelKind::ViolinStamp: violin_stamp::move_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::ViolinStamp:
+            violin_stamp::move_in(txn, state.violin_stamps, item.id, du, dv, page_count);
+            return;
           case SelKind::HairpinGuideStart:
             hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv);
             return;

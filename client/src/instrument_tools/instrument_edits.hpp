@@ -17,6 +17,7 @@
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/violin_harmonic/violin_harmonic.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::instrument_tools {
 
@@ -47,6 +48,17 @@ class InstrumentEdits {
   virtual void write_piano_keyboard(shared::piano_keyboard::PianoKeyboardData diagram) const = 0;
   virtual bool apply_piano_keyboard_style() const = 0;
   virtual bool commit_piano_keyboard_editor() const = 0;
+
+  // String stamps: one placed and selected; one written; a down-bow and an up-bow swapped; another
+  // symbol of the stamp's family given; the bowing tool's double click (the page shown `w` × `h` at
+  // `scale`).
+  virtual std::string place_violin_stamp(std::uint16_t page, shared::violin_stamp::ViolinSymbol symbol,
+                                         Point pos) const = 0;
+  virtual void write_violin_stamp(shared::violin_stamp::ViolinStampData record) const = 0;
+  virtual bool flip_violin_stamp(std::string_view id) const = 0;
+  virtual bool set_violin_stamp_symbol(std::string_view id, shared::violin_stamp::ViolinSymbol symbol) const = 0;
+  virtual std::optional<std::string> violin_stamp_double_click(std::uint16_t page, Point pos, float w, float h,
+                                                               float scale) const = 0;
 
   // String guides: the end of a guide drag of `kind` (0 shift line, 1 bow ruler); a guide written.
   virtual std::optional<std::string> place_violin_guide(std::uint8_t kind, std::uint16_t page, std::optional<Point> end,

@@ -144,9 +144,9 @@ void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s) {
   s.piano_keyboard_color = tool.armed.color;
 }
 
-std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                     Vec2 pos, float w, float h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::keyboard.map);
+std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
+                                                     float h, float zoom) {
+  const auto map = txn.get_map(tools::kinds::keyboard.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = w / z, H = h / z;
@@ -160,9 +160,9 @@ std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::Doc& doc, const
   return std::nullopt;
 }
 
-void piano_keyboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::ById<pk::PianoKeyboardData>& keyboards,
+void piano_keyboard::move_in(crdt::TransactionMut& txn, sidecar::ById<pk::PianoKeyboardData>& keyboards,
                              std::string_view id, float dx, float dy) {
-  const auto map = doc.get_map(tools::kinds::keyboard.map);
+  const auto map = txn.get_map(tools::kinds::keyboard.map);
   const crdt::Value* v = map ? map->get(txn, id) : nullptr;
   auto d = v ? decode(*v) : std::nullopt;
   if (!d) return;

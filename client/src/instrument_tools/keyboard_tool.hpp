@@ -63,16 +63,16 @@ bool apply_piano_keyboard_style(StampTarget& t, KeyboardTool& tool);
 // stays).
 void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s);
 
-std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                                     uint16_t page, Vec2 pos, float w, float h, float zoom);
+std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
+                                                     float w, float h, float zoom);
 namespace piano_keyboard {
 // A diagram from a document value: a byte buffer in the view-frame record encoding; any other
 // value, or bytes that do not decode, give none.
 std::optional<pk::PianoKeyboardData> decode(const platform::crdt::Value& value);
 // The diagram moved by (dx, dy) page fractions, its corner kept within 0..1, written in the
 // caller's transaction and copied into the sidecar's diagrams (in the unturned page frame).
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn,
-             sidecar::ById<pk::PianoKeyboardData>& keyboards, std::string_view id, float dx, float dy);
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<pk::PianoKeyboardData>& keyboards, std::string_view id,
+             float dx, float dy);
 }  // namespace piano_keyboard
 
 }  // namespace client::instrument_tools

@@ -91,7 +91,9 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
     // The double click acts on the click its second press ends in, as the single clicks do.
     if (r.double_click_released && tool == ToolType::BowStamp)
-      return violin_stamp_double_click(t, dials.violin, tool, in.page, pos, w, h, scale).has_value();
+      return (t.edits ? t.edits->violin_stamp_double_click(in.page, pos, w, h, scale)
+                      : violin_stamp_double_click(t, dials.violin, tool, in.page, pos, w, h, scale))
+          .has_value();
     const auto family = static_cast<uint8_t>(static_cast<int>(tool) - static_cast<int>(ToolType::BowStamp));
     return violin_stamp_click(t, dials.violin, in.page, family, pos, w, h, scale).has_value();
   }

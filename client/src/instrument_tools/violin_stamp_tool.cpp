@@ -1,6 +1,7 @@
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 
 #include "base/src/uuid.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/mover.hpp"
@@ -21,6 +22,14 @@ std::optional<vs::ViolinStampData> stored(const StampTarget& t, std::string_view
 }
 
 bool bow_symbol(vs::ViolinSymbol s) { return s == vs::ViolinSymbol::DownBow || s == vs::ViolinSymbol::UpBow; }
+
+// A click places and flips through the application's operations when the target carries them.
+std::string place(StampTarget& t, uint16_t page, vs::ViolinSymbol symbol, Vec2 pos) {
+  return t.edits ? t.edits->place_violin_stamp(page, symbol, pos) : place_violin_stamp(t, page, symbol, pos);
+}
+bool flip(StampTarget& t, std::string_view id) {
+  return t.edits ? t.edits->flip_violin_stamp(id) : flip_violin_stamp(t, id);
+}
 
 }  // namespace
 
@@ -67,10 +76,10 @@ bool set_violin_stamp_symbol(StampTarget& t, std::string_view id, vs::ViolinSymb
   return true;
 }
 
-std::vector<vs::ViolinStampData> violin_stamps_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                  uint8_t family, Vec2 pos, float w, float h, float scale) {
+std::vector<vs::ViolinStampData> violin_stamps_at(const crdt::ReadTxn& txn, uint16_t page, uint8_t family, Vec2 pos,
+                                                  float w, float h, float scale) {
   std::vector<vs::ViolinStampData> out;
-  const auto map = doc.get_map(tools::kinds::violin_stamp.map);
+  const auto map = txn.get_map(tools::kinds::violin_stamp.map);
   if (!map) return out;
   // Sorted keys: the same click finds the same mark first every time.
   for (const auto& key : map->keys(txn)) {
@@ -86,9 +95,9 @@ std::vector<vs::ViolinStampData> violin_stamps_at(const crdt::Doc& doc, const cr
   return out;
 }
 
-std::optional<vs::ViolinStampData> violin_stamp_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                   uint8_t family, Vec2 pos, float w, float h, float scale) {
-  auto all = violin_stamps_at(doc, txn, page, family, pos, w, h, scale);
+std::optional<vs::ViolinStampData> violin_stamp_at(const crdt::ReadTxn& txn, uint16_t page, uint8_t family, Vec2 pos,
+                                                   float w, float h, float scale) {
+  auto all = violin_stamps_at(txn, page, family, pos, w, h, scale);
   if (all.empty()) return std::nullopt;
   return std::move(all.front());
 }
@@ -100,14 +109,14 @@ std::optional<std::string> violin_stamp_click(StampTarget& t, ViolinRemembered& 
   std::optional<vs::ViolinStampData> hit;
   {
     auto txn = t.doc.transact();
-    hit = violin_stamp_at(t.doc, *txn, page, family, pos, w, h, scale);
+    hit = violin_stamp_at(*txn, page, family, pos, w, h, scale);
   }
   if (!hit) {
-    auto id = place_violin_stamp(t, page, rem.symbol[family], pos);
+    auto id = place(t, page, rem.symbol[family], pos);
     rem.last_click = ViolinStampClick{id, true};
     return id;
   }
-  if (bow_symbol(hit->symbol) && flip_violin_stamp(t, hit->id)) {
+  if (bow_symbol(hit->symbol) && flip(t, hit->id)) {
     rem.last_click = ViolinStampClick{hit->id, false};
     return hit->id;
   }
@@ -120,7 +129,7 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
   std::optional<vs::ViolinStampData> hit;
   {
     auto txn = t.doc.transact();
-    hit = violin_stamp_at(t.doc, *txn, page, 0, pos, w, h, scale);
+    hit = violin_stamp_at(*txn, page, 0, pos, w, h, scale);
   }
   const auto last = std::move(rem.last_click);
   rem.last_click.reset();
@@ -136,15 +145,20 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
   return std::nullopt;
 }
 
-void violin_stamp::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+void violin_stamp::move_in(crdt::TransactionMut& txn, sidecar::ById<vs::ViolinStampData>& stamps, std::string_view id,
                            float dx, float dy, uint16_t page_count) {
-  auto r = tools::read_record<vs::ViolinStampData>(doc, txn, tools::kinds::violin_stamp.map, id);
+  const auto map = txn.get_map(tools::kinds::violin_stamp.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  if (!v || !v->is_bytes()) return;
+  auto r = tools::view_frame::decode<vs::ViolinStampData>(v->as_bytes());
   if (!r) return;
   r->pos[0] += dx;
   const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
   r->page_index = page;
   r->pos[1] = y;
-  tools::write_record(txn, state, tools::kinds::violin_stamp, std::string(id), *r);
+  auto entries = txn.get_or_insert_map(tools::kinds::violin_stamp.map);
+  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*r)));
+  stamps.insert_or_assign(std::string(id), tools::view_frame::store(*r));
 }
 
 }  // namespace client::instrument_tools

@@ -50,6 +50,12 @@ base::Result<void> TransactionMut::apply_update_v1(std::span<const uint8_t> upda
   return s_->apply_update(update);
 }
 
+std::optional<Map> ReadTxn::get_map(std::string_view name) const {
+  auto it = s_->roots.find(std::string(name));
+  if (it == s_->roots.end()) return std::nullopt;
+  return Map(s_->shared_from_this(), it->second);
+}
+
 Map TransactionMut::get_or_insert_map(std::string_view name) {
   return Map(s_->shared_from_this(), s_->root_type(name));
 }

@@ -78,6 +78,7 @@ struct ChangeSummary {
 
 class Doc;
 class TransactionMut;
+class Map;
 
 // What both kinds of transaction offer: reading the document and encoding it.
 class ReadTxn {
@@ -91,6 +92,8 @@ class ReadTxn {
   std::vector<uint8_t> encode_update_since(const Clocks& sv) const;
   // Same, with the peer's state vector still encoded.
   base::Result<std::vector<uint8_t>> encode_diff_v1(std::span<const uint8_t> state_vector) const;
+  // The root map of that name; none when the document has never held one.
+  std::optional<Map> get_map(std::string_view name) const;
 
  protected:
   explicit ReadTxn(detail::Store* s) : s_(s) {}
@@ -108,8 +111,6 @@ class Transaction : public ReadTxn {
   explicit Transaction(detail::Store* s) : ReadTxn(s) {}
   friend class Doc;
 };
-
-class Map;
 
 class TransactionMut : public ReadTxn {
  public:
@@ -184,6 +185,7 @@ class Map {
   std::shared_ptr<detail::Store> s_;
   uint32_t type_;
   friend class Doc;
+  friend class ReadTxn;
   friend class TransactionMut;
   friend class UndoManager;
 };

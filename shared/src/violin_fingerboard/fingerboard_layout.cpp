@@ -116,8 +116,7 @@ std::optional<FingerboardCell> nearest_cell(float x0, float y0, float k, float p
     for (int lower = 0; lower <= 6; ++lower) {
       const float gap = (slot_centre(Y, k, lower) + slot_centre(Y, k, lower + 1)) / 2;
       if (std::fabs(gap - py) <= 2.1f * k)
-        return FingerboardCell{FingerboardCell::Kind::Bracket, static_cast<std::uint8_t>(s),
-                               static_cast<std::uint8_t>(lower)};
+        return fingerboard_cell::Bracket{static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(lower)};
     }
   }
   int best = 0;
@@ -126,7 +125,7 @@ std::optional<FingerboardCell> nearest_cell(float x0, float y0, float k, float p
     const float dj = std::fabs(slot_centre(Y, k, j) - py);
     if (dj < best_d) best = j, best_d = dj;
   }
-  return FingerboardCell{FingerboardCell::Kind::Dot, static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(best)};
+  return fingerboard_cell::Dot{static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(best)};
 }
 
 void ViolinFingerboardData::tap_dot(std::uint8_t string, std::uint8_t slot) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 #include "shared/src/violin_guide/guide_layout.hpp"
@@ -14,13 +15,21 @@ namespace shared::violin_fingerboard {
 
 using violin_guide::GuideLayout;
 
-struct FingerboardCell {
-  enum class Kind { Dot, Bracket };
-  Kind kind = Kind::Dot;
-  std::uint8_t string = 0;
-  std::uint8_t slot = 0;  // the lower slot of a bracket
-  bool operator==(const FingerboardCell&) const = default;
+// The cell under a pointer: a finger dot's place on a string, or the gap of a half-step bracket
+// between a slot and the one below it.
+namespace fingerboard_cell {
+struct Dot {
+  std::uint8_t string = 0;  // 0..3
+  std::uint8_t slot = 0;    // 0..7
+  bool operator==(const Dot&) const = default;
 };
+struct Bracket {
+  std::uint8_t string = 0;      // 0..3
+  std::uint8_t lower_slot = 0;  // 0..6
+  bool operator==(const Bracket&) const = default;
+};
+}  // namespace fingerboard_cell
+using FingerboardCell = std::variant<fingerboard_cell::Dot, fingerboard_cell::Bracket>;
 
 // "1st Pos." ... "12th Pos." (the window clamped to 1..12).
 std::string position_label(std::uint8_t window);
