@@ -169,6 +169,87 @@ TEST(ChromeInApp, TheSymbolOverridesAreKeptThroughTheApplication) {
 }
 
 
+// The sync's operations on an account's set through the application object: a fetched copy
+// reconciled by its change time and the local mark, an upload's answer applied, the stored text
+// set and removed, and a set kept for the signed-out user.
+TEST(ChromeInApp, TheOverridesSyncIsDecidedThroughTheApplication) {
+  OpenScore o("chrome_fixer_overrides_sync_");
+  ASSERT_TRUE(o.wait_for_pages());
+  auto& config = o.app->history->config;
+  using shared::override_sync::OverrideSyncMark;
+  using shared::override_sync::RemoteOverrides;
+  using shared::override_sync::SyncPlan;
+  const std::string account = "ana@x.org";
+  const std::string set = R"({"glyphs":[{"font":"Opus","target":"notehead"}],"fonts":{},"systems":{}})";
+  const std::string theirs = R"({"fonts":{"Opus":"music"}})";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<OverrideSyncMark> mark;
+    RemoteOverrides remote;
+    SyncPlan plan;
+    std::string stored;  // afterwards
+    OverrideSyncMark after;
+  } cases[] = {
+      {"never stored, clean and empty", "{}", OverrideSyncMark{5, false}, {nullptr, 0}, SyncPlan::Nothing, "{}",
+       {5, false}},
+      {"never stored, one named glyph", set, std::nullopt, {nullptr, 0}, SyncPlan::Upload, set, {1, true}},
+      {"newer copy while dirty", set, OverrideSyncMark{100, true},
+       {nlohmann::json::parse(theirs), 200}, SyncPlan::Adopt, theirs, {200, false}},
+      {"older copy while dirty", set, OverrideSyncMark{300, true},
+       {nlohmann::json::parse(theirs), 200}, SyncPlan::Upload, set, {300, true}},
+      {"same time while dirty", set, OverrideSyncMark{200, true}, {nlohmann::json::parse(theirs), 200},
+       SyncPlan::Nothing, set, {200, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    o.app->set_overrides_json(account, c.text);
+    config.score_overrides_sync.erase(account);
+    if (c.mark) config.score_overrides_sync[account] = *c.mark;
+    EXPECT_EQ(o.app->local_overrides_of(account).json, c.text);
+    EXPECT_EQ(o.app->apply_remote_overrides(account, c.remote), c.plan);
+    const auto local = o.app->local_overrides_of(account);
+    EXPECT_EQ(local.json, c.stored);
+    EXPECT_EQ(local.changed_at_ms, c.after.changed_at_ms);
+    EXPECT_EQ(local.dirty, c.after.dirty);
+  }
+
+  // An upload's answer: the same time clears the owed mark without comparing the sets; a newer
+  // one is taken; an older one leaves the later change owed.
+  o.app->set_overrides_json(account, set);
+  config.score_overrides_sync[account] = OverrideSyncMark{300, true};
+  o.app->finish_overrides_save(account, RemoteOverrides{nlohmann::json::parse(theirs), 300});
+  EXPECT_FALSE(o.app->local_overrides_of(account).dirty);
+  EXPECT_EQ(o.app->local_overrides_of(account).json, set);
+  config.score_overrides_sync[account] = OverrideSyncMark{300, true};
+  o.app->finish_overrides_save(account, RemoteOverrides{nlohmann::json::parse(theirs), 250});
+  EXPECT_TRUE(o.app->local_overrides_of(account).dirty);
+  o.app->finish_overrides_save(account, RemoteOverrides{nlohmann::json::parse(theirs), 400});
+  EXPECT_EQ(o.app->local_overrides_of(account).json, theirs);
+  EXPECT_EQ(o.app->local_overrides_of(account).changed_at_ms, 400);
+  EXPECT_FALSE(o.app->local_overrides_of(account).dirty);
+
+  // The empty text removes the entry.
+  o.app->set_overrides_json(account, "");
+  EXPECT_EQ(config.score_overrides.count(account), 0u);
+
+  // Signed out, a set is kept under the empty account, stamped and owed; an empty set stores no
+  // entry and is owed all the same.
+  const auto kept = shared::glyph_overrides::KeptOverrides::from_json(set);
+  o.app->keep_overrides(kept);
+  ASSERT_EQ(config.score_overrides.count(""), 1u);
+  EXPECT_EQ(config.score_overrides.at(""), kept.to_json());
+  EXPECT_EQ(o.app->kept_overrides_json(), kept.to_json());
+  EXPECT_EQ(o.app->kept_overrides().to_json(), kept.to_json());
+  const OverrideSyncMark first = config.score_overrides_sync.at("");
+  EXPECT_TRUE(first.dirty);
+  o.app->keep_overrides(shared::glyph_overrides::KeptOverrides{});
+  EXPECT_EQ(config.score_overrides.count(""), 0u);
+  EXPECT_GT(config.score_overrides_sync.at("").changed_at_ms, first.changed_at_ms);
+  EXPECT_TRUE(config.score_overrides_sync.at("").dirty);
+  EXPECT_EQ(config.score_overrides.count(account), 0u) << "another account's set is not touched";
+}
+
 // The repair tools' reads of one page: two fonts drawing on it, no signs, no handles.
 class TwoFontReads final : public bar_fixer::BarFixerReads {
  public:

@@ -262,17 +262,29 @@ TEST(ChromeGui, TheHandsFreePillIsPaddedAsAButton) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Harness h(AppTheme::SonataGold);
-    Rect pill;
-    for (int i = 0; i < 2; ++i)
-      h.frame([&] {
-        ImGui::SetCursorScreenPos({100, 100});
-        hands_free::pill(c.paused);
-        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        pill = {{a.x, a.y}, {b.x, b.y}};
-      });
+    // Laid at the area's corner wherever the layout cursor stood before.
+    const Rect area{{100, 100}, {400, 160}};
+    theme::Response pill;
+    const auto body = [&] {
+      ImGui::SetCursorScreenPos({10, 10});
+      pill = hands_free::pill(area, c.paused);
+    };
+    for (int i = 0; i < 2; ++i) h.frame(body);
     const Vec2 mark = theme::measure_text(c.mark, 12), label = theme::measure_text(c.label, 12);
-    EXPECT_NEAR(pill.width(), mark.x + label.x + 20, 0.01);
-    EXPECT_NEAR(pill.height(), std::max(mark.y, label.y) + 16, 0.01);
+    EXPECT_NEAR(pill.rect.min.x, 100, 0.01);
+    EXPECT_NEAR(pill.rect.min.y, 100, 0.01);
+    EXPECT_NEAR(pill.rect.width(), mark.x + label.x + 20, 0.01);
+    EXPECT_NEAR(pill.rect.height(), std::max(mark.y, label.y) + 16, 0.01);
+    EXPECT_FALSE(pill.clicked);
+    // A click on it is its result's click, for the caller to pause or resume.
+    const ImVec2 inside(pill.rect.center().x, pill.rect.center().y);
+    bool clicked = false;
+    h.click(inside, [&] {
+      body();
+      clicked = clicked || pill.clicked;
+    });
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(pill.hovered);
   }
 }
 

@@ -65,6 +65,7 @@ struct Strip {
       chrome::begin_frame(gui);
       StripInput in;
       in.state = &state;
+      in.calls = &calls;
       in.hands_free_paused = hands_free.paused();
       in.hub = hub.snapshot();
       in.menus.menu.mode = chrome::AppMode::LocalDocument;
@@ -162,13 +163,13 @@ TEST(ToolboxGui, ThePlaybackOptionsKeyIsOfferedWhileHiddenBarsPlay) {
   s.click("score_play_menu");
   EXPECT_TRUE(s.state.playback_menu_open);
   s.frame();
-  EXPECT_TRUE(s.last.strip.play_menu_result);
+  EXPECT_TRUE(s.last.repaint) << "the pop-up shows";
   // The tape stops: the key goes and the menu closes.
   s.state.hidden_bars_playing = false;
   s.frame();
   EXPECT_FALSE(chrome::rect_of(s.gui, "score_play_menu"));
-  apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);
   EXPECT_FALSE(s.state.playback_menu_open);
+  EXPECT_FALSE(s.last.repaint);
 }
 
 TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
@@ -180,13 +181,13 @@ TEST(ToolboxGui, PlaybackMenuOpensAndANarrowWindowClosesIt) {
   EXPECT_TRUE(s.state.playback_menu_open);
   s.frame();
   EXPECT_TRUE(s.last.repaint);
-  ASSERT_TRUE(s.last.strip.play_menu_result);
+  ASSERT_TRUE(ImGui::FindWindowByName("score_play_menu"));
   // The strip narrows to less than the playback keys need: they go, and the menu closes.
   const float field = chrome::rect_of(s.gui, "strip_zoom")->width();
   s.area.max.x = s.last.strip.menu_right + 4 * 24 + field + 7 + 5 * 4 + 58;  // 58 points free
   s.frame();
   EXPECT_FALSE(s.last.strip.playback_shown);
-  apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, unavailable_calls(), 2);
+  EXPECT_FALSE(s.last.strip.play_menu_shown);
   EXPECT_FALSE(s.state.playback_menu_open);
 }
 
@@ -260,6 +261,7 @@ TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
       chrome::begin_frame(s.gui);
       StripInput in;
       in.state = &s.state;
+      in.calls = &calls;
       s.last = show_toolbox_content(s.gui, in, s.area, AppTheme::SonataGold);
       apply_strip_report(s.state, s.last.strip, s.hands_free, s.hub, calls, 1.0);
     };
@@ -270,6 +272,51 @@ TEST(ToolboxGui, AClickOutsideThePlaybackMenuClosesIt) {
     s.h.frame(frame);
     EXPECT_FALSE(s.state.playback_menu_open);
     EXPECT_TRUE(tempos.empty());
+  }
+}
+
+// The pop-up hangs 4 points below the menu key and ends at its right edge; its checkbox hands the
+// unticked setting to the score playback, and a tick that matches the setting hands nothing.
+TEST(ToolboxGui, ThePlaybackMenuStandsBelowItsKeyAndForwardsTheDoubtfulBars) {
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored);
+    Strip s;
+    s.state.play_doubtful_bars = stored;
+    s.open_play_menu();
+    ASSERT_TRUE(s.state.playback_menu_open);
+    ImGuiWindow* popup = ImGui::FindWindowByName("score_play_menu");
+    const auto key = chrome::rect_of(s.gui, "score_play_menu");
+    ASSERT_TRUE(popup && key);
+    EXPECT_FLOAT_EQ(key->width(), 24);
+    // The toolkit stands windows on whole points.
+    EXPECT_NEAR(popup->Pos.x, key->max.x - 200, 0.5);
+    EXPECT_NEAR(popup->Pos.x + popup->Size.x, key->max.x, 0.5);
+    EXPECT_NEAR(popup->Pos.y, key->max.y + 4, 0.5);
+    std::vector<bool> doubtful;
+    int other = 0;
+    ToolboxCalls calls = unavailable_calls();
+    calls.set_play_doubtful_bars = [&](bool on) { doubtful.push_back(on); };
+    calls.set_score_tempo = [&](uint16_t) { ++other; };
+    calls.jump_score_to_beginning = [&] { ++other; };
+    // The checkbox's box, the first thing on the row under the title.
+    float title_h = 0, spacing = 0;
+    s.h.frame([&] {
+      theme::label({"Playback", 15, theme::tokens().text_strong, theme::serif_font(15)});
+      title_h = ImGui::GetItemRectSize().y;
+      spacing = ImGui::GetStyle().ItemSpacing.y;
+    });
+    const ImVec2 box(popup->Pos.x + 10 + 6, popup->Pos.y + 10 + title_h + spacing + 4 + 8);
+    // The pointer comes to rest on the box, then clicks it.
+    s.h.move(box);
+    s.h.frame(s.applied(calls));
+    s.h.click(box, s.applied(calls));
+    EXPECT_EQ(doubtful, std::vector<bool>{!stored});
+    EXPECT_EQ(other, 0);
+    EXPECT_TRUE(s.state.playback_menu_open) << "a click inside keeps the menu open";
+    // The setting took the change: the next frames hand nothing more.
+    s.state.play_doubtful_bars = !stored;
+    for (int i = 0; i < 3; ++i) s.h.frame(s.applied(calls));
+    EXPECT_EQ(doubtful.size(), 1u);
   }
 }
 

@@ -300,41 +300,6 @@ TEST(ToolboxStrip, ZoomChangesAreStampedAndNoted) {
   EXPECT_FLOAT_EQ(noted[1], 0.25f);
 }
 
-TEST(ToolboxStrip, PlaybackMenuOpensClosesAndForwardsItsChoices) {
-  StripState s;
-  HandsFree hf;
-  ListenerHub hub;
-  std::vector<std::string> log;
-  ToolboxCalls calls = unavailable_calls();
-  calls.set_play_doubtful_bars = [&](bool on) { log.push_back(on ? "doubtful on" : "doubtful off"); };
-  calls.set_score_tempo = [&](uint16_t t) { log.push_back("tempo " + std::to_string(t)); };
-  calls.jump_score_to_beginning = [&] { log.push_back("jump"); };
-  StripReport r;
-  r.play_menu_shown = true;
-  r.play_menu = true;
-  apply_strip_report(s, r, hf, hub, calls, 0);
-  EXPECT_TRUE(s.playback_menu_open);
-  // A jump with a click outside keeps it open.
-  r = {};
-  r.play_menu_shown = true;
-  r.play_menu_result = PlayMenuResult{false, uint16_t{105}, true, true};
-  apply_strip_report(s, r, hf, hub, calls, 0);
-  EXPECT_TRUE(s.playback_menu_open);
-  EXPECT_EQ(log, (std::vector<std::string>{"doubtful off", "tempo 105", "jump"}));
-  r.play_menu_result = PlayMenuResult{std::nullopt, std::nullopt, false, true};
-  apply_strip_report(s, r, hf, hub, calls, 0);
-  EXPECT_FALSE(s.playback_menu_open);
-  // Hidden keys close it; so does a menu key no longer offered beside a play key that is.
-  s.playback_menu_open = true;
-  r = {};
-  apply_strip_report(s, r, hf, hub, calls, 0);
-  EXPECT_FALSE(s.playback_menu_open);
-  s.playback_menu_open = true;
-  r.playback_shown = true;
-  apply_strip_report(s, r, hf, hub, calls, 0);
-  EXPECT_FALSE(s.playback_menu_open);
-}
-
 TEST(ToolboxStrip, PlayReportsThatPlaybackIsNotAvailable) {
   StripState s;
   HandsFree hf;

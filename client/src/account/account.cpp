@@ -76,31 +76,33 @@ bool has_token(const AccountState& a) {
 
 // The symbol overrides of the settings, one set per account, and the account's copy on the
 // service: fetched once a session (again 30 s after a failure), a changed set uploaded.
-void sync_overrides(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
-  history::HistoryConfig& c = settings.config;
-  document_actions::OverridesSettings s{c.score_overrides, c.score_overrides_sync, 0};
+void sync_overrides(AccountState& a, const Host& host, base::Workers& workers) {
   const auto now = std::chrono::steady_clock::now();
   if (a.overrides_reply) {
     if (auto reply = a.overrides_reply->try_recv()) {
-      document_actions::take_overrides_reply(a.overrides, s, *reply, now);
+      // The copy goes to the application's own operations on the set, which save the settings.
+      document_actions::OverridesReplyCalls calls;
+      calls.apply_remote = [&host](const std::string& account, const document_actions::RemoteOverridesCopy& remote) {
+        return host.apply_remote_overrides(account, remote);
+      };
+      calls.finish_save = [&host](const std::string& account, const document_actions::RemoteOverridesCopy& remote) {
+        host.finish_overrides_save(account, remote);
+      };
+      document_actions::take_overrides_reply(a.overrides, *reply, calls, now);
       a.overrides_reply.reset();
     }
   }
   const api::Identity* id = a.auth->identity();
   const std::optional<std::string> token = has_token(a) ? std::optional<std::string>(id->token) : std::nullopt;
   const std::string account = id ? id->email : std::string();
+  const auto local = [&host](const std::string& of) { return host.local_overrides_of(of); };
   const document_actions::SyncRequest kind =
-      document_actions::next_overrides_request(a.overrides, s, token, account, now);
+      document_actions::next_overrides_request(a.overrides, local, token, account, now);
   if (kind != document_actions::SyncRequest::None) {
     const api::Client client = a.auth->api_client();
-    a.overrides_reply =
-        document_actions::start_overrides_request(workers, client.transport(), client.base_url(), *token, account,
-                                                  kind, document_actions::local_overrides_of(s, account));
+    a.overrides_reply = document_actions::start_overrides_request(workers, client.transport(), client.base_url(),
+                                                                  *token, account, kind, local(account));
   }
-  if (s.saves == 0) return;
-  c.score_overrides = std::move(s.score_overrides);
-  c.score_overrides_sync = std::move(s.score_overrides_sync);
-  settings.save();
 }
 
 }  // namespace
@@ -125,9 +127,9 @@ void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id
   if (auto code = c.accept_invitation(id)) out.push(commands::Command::JoinRoom, commands::Text{*code});
 }
 
-void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers) {
+void sync_with_account(AccountState& a, const Host& host, base::Workers& workers) {
   if (a.offline || !a.started) return;
-  sync_overrides(a, settings, workers);
+  sync_overrides(a, host, workers);
 }
 
 namespace {
@@ -262,8 +264,7 @@ void install(AccountState& a, const Deps& deps, frame::Registry& slots) {
     asking(deps, [&](const AccountInputs& in, commands::Commands& out) { finish_sign_out(a, in, out, f); });
   });
   slots.fill("account sync", [&a, deps](platform::shell::Frame&) {
-    history::HistoryManager* settings = deps->settings();
-    if (settings && deps.workers) sync_with_account(a, *settings, *deps.workers);
+    if (deps->settings() && deps.workers) sync_with_account(a, *deps.host, *deps.workers);
   });
   using commands::Command;
   slots.handle_at_once(Command::RefreshInvitations,

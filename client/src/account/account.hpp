@@ -233,9 +233,6 @@ void open_sign_in(AccountState& a);
 void sync_recent_rooms_once(AccountState& a, const AccountInputs& in);
 // Declines an invitation, or accepts it and queues the join of the room the service names.
 void answer_invitation(AccountState& a, commands::Commands& out, std::int64_t id, bool accept);
-// The symbol overrides of the settings kept in step with the account's copy on the service,
-// their requests run on `workers` (the favourite tools keep their own sync, in the application).
-void sync_with_account(AccountState& a, history::HistoryManager& settings, base::Workers& workers);
 
 // What the account's steps ask of the others; every call is implemented by the application.
 class Host {
@@ -251,7 +248,19 @@ class Host {
   // The settings the account's favourites and overrides are kept in step with (none until the
   // application has read them).
   virtual history::HistoryManager* settings() const = 0;
+  // The application's operations on an account's symbol overrides that the sync reads and
+  // hands the service's answers to (each saves the settings it changed).
+  virtual document_actions::LocalOverrides local_overrides_of(const std::string& account) const = 0;
+  virtual document_actions::SyncPlan apply_remote_overrides(const std::string& account,
+                                                            const document_actions::RemoteOverridesCopy& remote) const = 0;
+  virtual void finish_overrides_save(const std::string& account,
+                                     const document_actions::RemoteOverridesCopy& remote) const = 0;
 };
+
+// The symbol overrides of the settings kept in step with the account's copy on the service
+// through the host's operations, their requests run on `workers` (the favourite tools keep their
+// own sync, in the application).
+void sync_with_account(AccountState& a, const Host& host, base::Workers& workers);
 
 // What the account's steps are bound to when it is installed: the host, the application's
 // command queue, and the workers that carry the exchanges with the service.

@@ -106,6 +106,17 @@ class AppAccount final : public ::client::account::Host {
   void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
   platform::shell::RepaintHandle repaint() const override { return app_.repaint; }
   history::HistoryManager* settings() const override { return app_.history.get(); }
+  document_actions::LocalOverrides local_overrides_of(const std::string& account) const override {
+    return app_.local_overrides_of(account);
+  }
+  document_actions::SyncPlan apply_remote_overrides(const std::string& account,
+                                                    const document_actions::RemoteOverridesCopy& remote) const override {
+    return app_.apply_remote_overrides(account, remote);
+  }
+  void finish_overrides_save(const std::string& account,
+                             const document_actions::RemoteOverridesCopy& remote) const override {
+    app_.finish_overrides_save(account, remote);
+  }
 
  private:
   PdfViewerApp& app_;

@@ -30,6 +30,7 @@
 #include "shared/src/bar_verdict/verdict.hpp"
 #include "shared/src/glyph_overrides/repair_views.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
+#include "shared/src/override_sync/override_sync.hpp"
 #include "shared/src/staff_bar/staff_edit.hpp"
 
 namespace shared::notation_stamp {
@@ -81,6 +82,9 @@ namespace client::canvas {
 struct DocumentState;
 struct PresenceState;
 }  // namespace client::canvas
+namespace client::canvas::paint {
+struct LayerContext;
+}  // namespace client::canvas::paint
 namespace client::canvas::page_view {
 enum class Role : std::uint8_t;
 }  // namespace client::canvas::page_view
@@ -509,8 +513,24 @@ class PdfViewerApp : public platform::shell::App {
   void toast(std::string text);
 
   // ---- The user's symbol overrides for the open score (app/bar_fixer_calls.cpp) ----
-  // The signed-in account's stored set as its JSON text ("" when it has none).
+  // The signed-in account's stored set as its JSON text ("" when it has none), and as a set (an
+  // empty one when it has none).
   std::string kept_overrides_json();
+  shared::glyph_overrides::KeptOverrides kept_overrides();
+  // A changed set kept for the signed-in account: stored ("" for an empty set), stamped with the
+  // time of the change, owed to the service, and the settings saved.
+  void keep_overrides(const shared::glyph_overrides::KeptOverrides& set);
+  // An account's stored text: a non-empty text stored under the account, the empty text removing
+  // its entry.
+  void set_overrides_json(const std::string& account, const std::string& text);
+  // The sync with the account's copy on the service: the account's set with its mark, the
+  // service's copy taken, a fetched copy reconciled (what the sync does next), and the answer to
+  // an upload applied; each saves the settings it changed.
+  shared::override_sync::LocalOverrides local_overrides_of(const std::string& account);
+  void adopt_overrides(const std::string& account, const shared::override_sync::RemoteOverrides& remote);
+  shared::override_sync::SyncPlan apply_remote_overrides(const std::string& account,
+                                                    const shared::override_sync::RemoteOverrides& remote);
+  void finish_overrides_save(const std::string& account, const shared::override_sync::RemoteOverrides& remote);
   // A glyph named as `target` for this score, or for every score; then the set is kept.
   void name_glyph(const shared::glyph_overrides::UnknownGlyph& glyph, score_reader::pdf::Target target,
                   bool every_score);
@@ -532,6 +552,9 @@ class PdfViewerApp : public platform::shell::App {
   // The verdict remembered for a bar (of a staff) of the audition's page; none on another page.
   std::optional<shared::bar_verdict::Verdict> audition_verdict_for(std::uint32_t page, std::uint32_t staff,
                                                                    std::uint32_t bar);
+  // The passage audition's layer of one page as the page painter paints it: the selection, its
+  // label and dial, the unverified bars and their verdict rows, asking `audition_verdict_for`.
+  void paint_audition(canvas::paint::LayerContext& ctx);
   // What belongs to one room is forgotten, in this order: the presenter's framing followed,
   // who was present, the roster, the members' page layouts with the gate built from them, the
   // room key's pulse and the participant toast, the marks' arrival flash and watch, the room's

@@ -56,6 +56,7 @@ class AppBarFixer final : public Host {
   bool undo_step(bool back) const override { return app_.document_undo_step(back, ImGui::GetCurrentContext()); }
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string account() const override { return confirming_account(app_); }
+  void keep_overrides(const shared::glyph_overrides::KeptOverrides& set) const override { app_.keep_overrides(set); }
   bool timeline_locked() const override { return app::ticks::timeline_locked(app_); }
   bool may_edit_score() const override { return modals::may_edit_score(app_); }
   void toast(std::string text) const override { app_.toast(std::move(text)); }
@@ -161,6 +162,25 @@ namespace client::app {
 namespace go = shared::glyph_overrides;
 
 std::string PdfViewerApp::kept_overrides_json() { return bar_fixer::kept_overrides_json(bar_fixer::deps(*this)); }
+go::KeptOverrides PdfViewerApp::kept_overrides() { return bar_fixer::kept_overrides(bar_fixer::deps(*this)); }
+void PdfViewerApp::keep_overrides(const go::KeptOverrides& set) { bar_fixer::keep_overrides(bar_fixer::deps(*this), set); }
+void PdfViewerApp::set_overrides_json(const std::string& account, const std::string& text) {
+  bar_fixer::set_overrides_json(bar_fixer::deps(*this), account, text);
+}
+shared::override_sync::LocalOverrides PdfViewerApp::local_overrides_of(const std::string& account) {
+  return bar_fixer::local_overrides_of(bar_fixer::deps(*this), account);
+}
+void PdfViewerApp::adopt_overrides(const std::string& account, const shared::override_sync::RemoteOverrides& remote) {
+  bar_fixer::adopt_overrides(bar_fixer::deps(*this), account, remote);
+}
+shared::override_sync::SyncPlan PdfViewerApp::apply_remote_overrides(
+    const std::string& account, const shared::override_sync::RemoteOverrides& remote) {
+  return bar_fixer::apply_remote_overrides(bar_fixer::deps(*this), account, remote);
+}
+void PdfViewerApp::finish_overrides_save(const std::string& account,
+                                         const shared::override_sync::RemoteOverrides& remote) {
+  bar_fixer::finish_overrides_save(bar_fixer::deps(*this), account, remote);
+}
 void PdfViewerApp::name_glyph(const go::UnknownGlyph& glyph, score_reader::pdf::Target target, bool every_score) {
   bar_fixer::name_glyph(bar_fixer::state(*this), bar_fixer::deps(*this), glyph.font, glyph.print, target, !every_score);
 }

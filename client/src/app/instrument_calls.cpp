@@ -146,6 +146,7 @@ class AppInstruments final : public ifr::Host {
                                                                    std::uint32_t bar) const override {
     return app_.audition_verdict_for(page, staff, bar);
   }
+  void paint_audition(canvas::paint::LayerContext& ctx) const override { app_.paint_audition(ctx); }
   const instrument_tools::InstrumentEdits& instrument_edits() const override { return *edits_; }
 
  private:
@@ -311,6 +312,10 @@ namespace client::app {
 std::optional<shared::bar_verdict::Verdict> PdfViewerApp::audition_verdict_for(std::uint32_t page, std::uint32_t staff,
                                                                                std::uint32_t bar) {
   return instrument_steps::instrument_audition::audition_verdict_on(instrument_calls::deps(*this), page, staff, bar);
+}
+
+void PdfViewerApp::paint_audition(canvas::paint::LayerContext& ctx) {
+  instrument_steps::instrument_audition::paint_layer(instrument_calls::deps(*this), ctx);
 }
 
 }  // namespace client::app

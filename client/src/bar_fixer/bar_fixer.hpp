@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/src/override_sync/override_sync.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -68,6 +69,8 @@ class Host {
   virtual history::HistoryManager* history() const = 0;
   // The signed-in account's e-mail, empty when signed out.
   virtual std::string account() const = 0;
+  // A changed set of the account's overrides kept, as the application keeps it.
+  virtual void keep_overrides(const shared::glyph_overrides::KeptOverrides& set) const = 0;
   // The rehearsal timeline open, or a room that lets this user only view the score.
   virtual bool timeline_locked() const = 0;
   virtual bool may_edit_score() const = 0;
@@ -276,6 +279,16 @@ bool leave(BarFixerState& bf, const Deps& d);
 // The kept overrides of the signed-in account ("" and none while it has none).
 std::string kept_overrides_json(const Deps& d);
 shared::glyph_overrides::KeptOverrides kept_overrides(const Deps& d);
+// A changed set kept for the signed-in account (stamped, owed, saved); an account's stored text
+// set or removed; and the sync's operations on an account's set, each saving what it changed.
+void keep_overrides(const Deps& d, const shared::glyph_overrides::KeptOverrides& set);
+void set_overrides_json(const Deps& d, const std::string& account, const std::string& text);
+shared::override_sync::LocalOverrides local_overrides_of(const Deps& d, const std::string& account);
+void adopt_overrides(const Deps& d, const std::string& account, const shared::override_sync::RemoteOverrides& remote);
+shared::override_sync::SyncPlan apply_remote_overrides(const Deps& d, const std::string& account,
+                                                       const shared::override_sync::RemoteOverrides& remote);
+void finish_overrides_save(const Deps& d, const std::string& account,
+                           const shared::override_sync::RemoteOverrides& remote);
 // The open score's key, worked out once per document.
 std::string score_key(BarFixerState& bf, const Deps& d);
 // Each stores the changed overrides and has the score read again with them.

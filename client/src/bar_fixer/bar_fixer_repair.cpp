@@ -44,17 +44,27 @@ BarFixerState::Views& views(BarFixerState& bf, const Deps& d) {
 std::shared_ptr<const std::vector<std::uint8_t>> bytes(const Deps& d) { return d->pdf(); }
 
 void keep(const Deps& d, const go::KeptOverrides& kept) {
+  d->keep_overrides(kept);
+  d->read_score();  // the reading is keyed by the overrides: it starts again
+}
+
+// The settings' two maps of the overrides, changed by `change` and written back; saved when the
+// change says it changed something that is kept.
+template <class F>
+auto with_overrides(const Deps& d, F&& change) {
   history::HistoryManager& h = *d->history();
   history::HistoryConfig& c = h.config;
   document_actions::OverridesSettings s{c.score_overrides, c.score_overrides_sync, 0};
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  document_actions::keep_overrides(s, d->account(), empty(kept) ? std::string() : kept.to_json(), now);
-  c.score_overrides = std::move(s.score_overrides);
-  c.score_overrides_sync = std::move(s.score_overrides_sync);
-  h.save();
-  d->read_score();  // the reading is keyed by the overrides: it starts again
+  struct Store {
+    history::HistoryManager& h;
+    document_actions::OverridesSettings& s;
+    ~Store() {
+      h.config.score_overrides = std::move(s.score_overrides);
+      h.config.score_overrides_sync = std::move(s.score_overrides_sync);
+      if (s.saves) h.save();
+    }
+  } store{h, s};
+  return change(s);
 }
 
 }  // namespace
@@ -68,6 +78,48 @@ std::string kept_overrides_json(const Deps& d) {
 }
 
 go::KeptOverrides kept_overrides(const Deps& d) { return go::KeptOverrides::from_json(kept_overrides_json(d)); }
+
+void keep_overrides(const Deps& d, const go::KeptOverrides& set) {
+  if (!d->history()) return;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  with_overrides(d, [&](document_actions::OverridesSettings& s) {
+    document_actions::keep_overrides(s, d->account(), empty(set) ? std::string() : set.to_json(), now);
+  });
+}
+
+void set_overrides_json(const Deps& d, const std::string& account, const std::string& text) {
+  if (!d->history()) return;
+  with_overrides(d, [&](document_actions::OverridesSettings& s) { document_actions::set_overrides_json(s, account, text); });
+}
+
+shared::override_sync::LocalOverrides local_overrides_of(const Deps& d, const std::string& account) {
+  const history::HistoryManager* h = d->history();
+  if (!h) return {};
+  return document_actions::local_overrides_of({h->config.score_overrides, h->config.score_overrides_sync, 0}, account);
+}
+
+void adopt_overrides(const Deps& d, const std::string& account, const shared::override_sync::RemoteOverrides& remote) {
+  if (!d->history()) return;
+  with_overrides(d, [&](document_actions::OverridesSettings& s) { document_actions::adopt_overrides(s, account, remote); });
+}
+
+shared::override_sync::SyncPlan apply_remote_overrides(const Deps& d, const std::string& account,
+                                                       const shared::override_sync::RemoteOverrides& remote) {
+  if (!d->history()) return shared::override_sync::plan_sync(shared::override_sync::LocalOverrides{}, remote);
+  return with_overrides(d, [&](document_actions::OverridesSettings& s) {
+    return document_actions::apply_remote_overrides(s, account, remote);
+  });
+}
+
+void finish_overrides_save(const Deps& d, const std::string& account,
+                           const shared::override_sync::RemoteOverrides& remote) {
+  if (!d->history()) return;
+  with_overrides(d, [&](document_actions::OverridesSettings& s) {
+    document_actions::finish_overrides_save(s, account, remote);
+  });
+}
 
 std::string score_key(BarFixerState& bf, const Deps& d) {
   BarFixerState::Views& v = views(bf, d);

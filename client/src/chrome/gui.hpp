@@ -16,6 +16,7 @@
 #include "client/src/chrome/key.hpp"
 #include "client/src/chrome/menus.hpp"
 #include "client/src/chrome/timeline.hpp"
+#include "client/src/theme/widget_types.hpp"
 
 struct ImDrawList;
 
@@ -257,8 +258,9 @@ void show_flash(std::string_view text, bool positive, double age, Vec2 screen, A
 // with a chevron pointing the way the page went and "Page N" (N counts from 1).
 void show_pedal_badge(std::size_t page, bool forward, float opacity, Vec2 screen);
 namespace hands_free {
-// The hands-free pill at the layout cursor (the options bar places it); true when clicked.
-bool pill(bool paused);
+// The hands-free pill laid at the top-left corner of `area` (the options bar places it): its
+// interaction result, whose click the caller turns into a pause or a resume.
+theme::Response pill(Rect area, bool paused);
 }  // namespace hands_free
 // The compact hands-free toggle at the screen's top-right corner in full-screen reading; true when
 // clicked.

@@ -145,7 +145,7 @@ void show_pedal_badge(std::size_t page, bool forward, float opacity, Vec2 screen
 }
 
 namespace hands_free {
-bool pill(bool paused) {
+theme::Response pill(Rect area, bool paused) {
   const HandsFreeColors& c = kHandsFreeColors;
   const std::string mark = paused ? "\u25CB " : "\u26AB ";
   // The label after its status mark, drawn in its own colour.
@@ -154,7 +154,8 @@ bool pill(bool paused) {
   const Vec2 text_size = theme::measure_text(text, 12);
   // Laid out as the program's buttons are: their padding on each side of the two runs.
   const Vec2 pad = theme::ButtonSpec{}.padding;
-  const ImVec2 p = ImGui::GetCursorScreenPos();
+  const ImVec2 p(area.min.x, area.min.y);
+  ImGui::SetCursorScreenPos(p);
   const ImVec2 size(mark_size.x + text_size.x + 2 * pad.x, std::max(mark_size.y, text_size.y) + 2 * pad.y);
   const bool clicked = ImGui::InvisibleButton("hands_free_pill", size);
   const Rect r{{p.x, p.y}, {p.x + size.x, p.y + size.y}};
@@ -173,8 +174,10 @@ bool pill(bool paused) {
   resp.id = ImGui::GetItemID();
   resp.rect = r;
   resp.hovered = ImGui::IsItemHovered();
+  resp.held = ImGui::IsItemActive();
+  resp.clicked = clicked;
   resp.fancy_tooltip(hands_free_pill_tooltip(paused));
-  return clicked;
+  return resp;
 }
 }  // namespace hands_free
 

@@ -9,16 +9,12 @@
 
 namespace client::document_actions {
 
-namespace {
-
 void set_overrides_json(OverridesSettings& s, const std::string& account, const std::string& json) {
   if (json.empty())
     s.score_overrides.erase(account);
   else
     s.score_overrides[account] = json;
 }
-
-}  // namespace
 
 LocalOverrides local_overrides_of(const OverridesSettings& s, const std::string& account) {
   LocalOverrides l;
@@ -74,12 +70,12 @@ void finish_overrides_save(OverridesSettings& s, const std::string& account, con
   }
 }
 
-void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
+void take_overrides_reply(OverridesSync& o, const OverridesReply& reply, const OverridesReplyCalls& calls,
                           std::chrono::steady_clock::time_point now) {
   o.in_flight = false;
   switch (reply.kind) {
-    case SyncReplyKind::Fetched: apply_remote_overrides(s, reply.account, reply.remote); break;
-    case SyncReplyKind::Saved: finish_overrides_save(s, reply.account, reply.remote); break;
+    case SyncReplyKind::Fetched: calls.apply_remote(reply.account, reply.remote); break;
+    case SyncReplyKind::Saved: calls.finish_save(reply.account, reply.remote); break;
     case SyncReplyKind::Failed:
       o.retry_at = now + std::chrono::seconds(30);
       if (!reply.upload) o.fetched_for.reset();
@@ -87,9 +83,28 @@ void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const Override
   }
 }
 
+void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
+                          std::chrono::steady_clock::time_point now) {
+  OverridesReplyCalls calls;
+  calls.apply_remote = [&s](const std::string& account, const RemoteOverridesCopy& remote) {
+    return apply_remote_overrides(s, account, remote);
+  };
+  calls.finish_save = [&s](const std::string& account, const RemoteOverridesCopy& remote) {
+    finish_overrides_save(s, account, remote);
+  };
+  take_overrides_reply(o, reply, calls, now);
+}
+
 SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
-                                        const std::optional<std::string>& token, const std::string& account,
-                                        std::chrono::steady_clock::time_point now) {
+                                   const std::optional<std::string>& token, const std::string& account,
+                                   std::chrono::steady_clock::time_point now) {
+  return next_overrides_request(o, [&s](const std::string& a) { return local_overrides_of(s, a); }, token, account,
+                                now);
+}
+
+SyncRequest next_overrides_request(OverridesSync& o, const std::function<LocalOverrides(const std::string&)>& local,
+                                   const std::optional<std::string>& token, const std::string& account,
+                                   std::chrono::steady_clock::time_point now) {
   if (o.in_flight) return SyncRequest::None;
   if (o.retry_at && now < *o.retry_at) return SyncRequest::None;
   if (!token || account.empty()) return SyncRequest::None;
@@ -99,7 +114,7 @@ SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
     o.in_flight = true;
     return SyncRequest::Fetch;
   }
-  if (local_overrides_of(s, account).dirty) {
+  if (local(account).dirty) {
     o.retry_at.reset();
     o.in_flight = true;
     return SyncRequest::Upload;

@@ -3,6 +3,7 @@
 // account in the settings, each change stamped and owed, and kept in step with the service.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ struct OverridesSettings {
 };
 
 LocalOverrides local_overrides_of(const OverridesSettings& s, const std::string& account);
+// A non-empty text stored under the account; the empty text removes the account's entry.
+void set_overrides_json(OverridesSettings& s, const std::string& account, const std::string& json);
 // A changed set, as its JSON text ("" for an empty set): stamped, owed, saved.
 void keep_overrides(OverridesSettings& s, const std::string& account, const std::string& json, std::int64_t now_ms);
 void adopt_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
@@ -50,6 +53,14 @@ struct OverridesReply {
   std::string account;
   bool upload = false;
 };
+// Where a reply's copy goes: a fetched copy reconciled, an upload's answer applied.
+struct OverridesReplyCalls {
+  std::function<SyncPlan(const std::string& account, const RemoteOverridesCopy& remote)> apply_remote;
+  std::function<void(const std::string& account, const RemoteOverridesCopy& remote)> finish_save;
+};
+void take_overrides_reply(OverridesSync& o, const OverridesReply& reply, const OverridesReplyCalls& calls,
+                          std::chrono::steady_clock::time_point now);
+// The same over the settings' maps themselves.
 void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
                           std::chrono::steady_clock::time_point now);
 // One request on the service for the session's token on a worker thread `owner` holds: the
@@ -60,7 +71,11 @@ base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
                                                        SyncRequest kind, LocalOverrides local);
 // What the poll starts this frame; only while signed in with an e-mail.
 SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
-                                        const std::optional<std::string>& token, const std::string& account,
-                                        std::chrono::steady_clock::time_point now);
+                                   const std::optional<std::string>& token, const std::string& account,
+                                   std::chrono::steady_clock::time_point now);
+// The same with the account's set read by `local`.
+SyncRequest next_overrides_request(OverridesSync& o, const std::function<LocalOverrides(const std::string&)>& local,
+                                   const std::optional<std::string>& token, const std::string& account,
+                                   std::chrono::steady_clock::time_point now);
 
 }  // namespace client::document_actions

@@ -47,6 +47,9 @@ struct BoardTools;
 namespace client::canvas {
 struct DocumentState;
 }
+namespace client::canvas::paint {
+struct LayerContext;
+}
 namespace client::frame::commands {
 struct Commands;
 }
@@ -185,6 +188,8 @@ class Host {
   // The verdict remembered for a bar of a page, as the application answers it.
   virtual std::optional<shared::bar_verdict::Verdict> audition_verdict_for(std::uint32_t page, std::uint32_t staff,
                                                                            std::uint32_t bar) const = 0;
+  // The audition's layer of one page as the page painter paints it, through the application.
+  virtual void paint_audition(canvas::paint::LayerContext& ctx) const = 0;
   // The application's own operations on the piano and string guides and diagrams: the tools'
   // input, their overlays and their rows place, open, write and commit through them.
   virtual const instrument_tools::InstrumentEdits& instrument_edits() const = 0;

@@ -604,7 +604,7 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
   }
   canvas::instrument_records::install_record_layers(in, std::move(staff), std::move(editing_fingerboard),
                                                     std::move(editing_keyboard));
-  in.hooks[46] = [d](paint::LayerContext& ctx) { instrument_audition::paint_layer(d, ctx); };
+  in.hooks[46] = [d](paint::LayerContext& ctx) { d->paint_audition(ctx); };
 }
 
 namespace {

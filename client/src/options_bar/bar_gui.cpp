@@ -155,7 +155,9 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   if (gate.tip_pill) draw_tip_pill(ctx, state, services);
   if (gate.hands_free_pill) {
     island(ctx.gui, "hands_free_pill", Pivot::RightTop, {ctx.board.max.x - 12, ctx.board.min.y + 12}, 1, [&] {
-      if (chrome::hands_free::pill(services.hands_free_paused())) {
+      const ImVec2 at = ImGui::GetCursorScreenPos(), room = ImGui::GetContentRegionAvail();
+      const chrome::Rect area{{at.x, at.y}, {at.x + std::max(room.x, 0.0f), at.y + std::max(room.y, 0.0f)}};
+      if (chrome::hands_free::pill(area, services.hands_free_paused()).clicked) {
         services.toggle_hands_free_pause();
         theme::request_repaint();
       }

@@ -45,8 +45,10 @@ void read_others(const Deps& d, StripState& s) {
   if (d.playback_menu_open) s.playback_menu_open = *d.playback_menu_open;
 }
 
-std::optional<std::string> apply_report(const Deps& d, ToolboxState& state, const ToolboxFrame& frame,
-                                        platform::shell::Instant now, double now_s) {
+namespace {
+
+// The operations the strip's keys and the playback menu call, over the application.
+ToolboxCalls strip_calls(const Deps& d, platform::shell::Instant now) {
   ToolboxCalls calls = unavailable_calls();
   calls.close_to_dashboard = [&d] { d->close_to_dashboard(); };
   calls.note_user_zoom_change = [&d, now](float zoom) {
@@ -65,7 +67,14 @@ std::optional<std::string> apply_report(const Deps& d, ToolboxState& state, cons
   calls.request_repaint = [] { theme::request_repaint(); };
   calls.end_guest_lesson = [&d] { d->end_guest_lesson(); };
   calls.lesson_activity = [&d] { return static_cast<uint32_t>(std::min<std::uint64_t>(d->lesson_activity(), UINT32_MAX)); };
-  auto error = apply_strip_report(state.strip, frame.strip, state.hands_free, state.hub, calls, now_s);
+  return calls;
+}
+
+}  // namespace
+
+std::optional<std::string> apply_report(const Deps& d, ToolboxState& state, const ToolboxFrame& frame,
+                                        platform::shell::Instant now, double now_s) {
+  auto error = apply_strip_report(state.strip, frame.strip, state.hands_free, state.hub, strip_calls(d, now), now_s);
   if (d.playback_menu_open) *d.playback_menu_open = state.strip.playback_menu_open;
   // The recap question the Close key raised is the dialogs' close prompt, with the room it recaps.
   if (state.strip.show_close_prompt) {
@@ -95,6 +104,8 @@ ToolboxFrame toolbox_content(ToolboxState& state, const Deps& d, platform::shell
   in.menus.menu.document_open = d->document_path().has_value();
   in.menus.menu.host = state.strip.room_role == 1;
   d->fill_view_menus(in.menus, f.fullscreen());
+  const ToolboxCalls calls = strip_calls(d, f.now());
+  in.calls = &calls;
   ToolboxFrame frame = show_toolbox_content(f.imgui(), in, area, theme::active_theme());
   if (auto error = apply_report(d, state, frame, f.now(), f.time()); error) d->toast("⚠️ " + *error);
   return frame;

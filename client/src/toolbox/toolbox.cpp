@@ -72,18 +72,6 @@ std::optional<std::string> apply_strip_report(StripState& s, const StripReport& 
     auto done = calls.toggle_score_playback();
     if (!done) error = done.error();
   }
-  if (!r.play_menu_shown) {
-    s.playback_menu_open = false;
-  } else {
-    if (r.play_menu) s.playback_menu_open = !s.playback_menu_open;
-    if (r.play_menu_result && !r.play_menu) {
-      const PlayMenuResult& m = *r.play_menu_result;
-      if (m.doubtful_bars) call(calls.set_play_doubtful_bars, *m.doubtful_bars);
-      if (m.tempo) call(calls.set_score_tempo, *m.tempo);
-      if (m.jump) call(calls.jump_score_to_beginning);
-      if (!m.jump && m.clicked_outside) s.playback_menu_open = false;
-    }
-  }
   if (r.badge) {
     if (const auto span = match_span(s.presenter_zoom_span)) {
       s.own_zoom_span = *span;

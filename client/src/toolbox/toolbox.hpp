@@ -84,21 +84,12 @@ struct StripState {
   std::optional<AppTheme> theme;
 };
 
-// What the pop-up of the playback key gave back.
-struct PlayMenuResult {
-  std::optional<bool> doubtful_bars;
-  std::optional<uint16_t> tempo;
-  bool jump = false;
-  bool clicked_outside = false;
-};
-
 // What the user did in the strip this frame, and what the layout decided.
 struct StripReport {
   bool close = false, preferences = false, eye = false, ear = false;
   bool zoom_in = false, zoom_out = false;
   std::optional<long> field;  // the zoom field's edited percentage
-  bool play_menu = false, play = false, badge = false;
-  std::optional<PlayMenuResult> play_menu_result;
+  bool play = false, badge = false;
   // Layout.
   float menu_right = 0, cluster_left = 0;
   bool playback_shown = false;   // the play key

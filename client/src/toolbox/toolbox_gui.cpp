@@ -141,10 +141,11 @@ bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool 
 
 }  // namespace
 
-theme::Response jump_start_row(ImGuiContext* gui, AppTheme th) {
+theme::Response jump_start_row(ImGuiContext* gui, Rect area, AppTheme th) {
   const JumpColours c = jump_colours(th);
-  const ImVec2 pos = ImGui::GetCursorScreenPos();
-  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const ImVec2 pos(area.min.x, area.min.y);
+  const float width = std::max(area.width(), 1.0f);
+  ImGui::SetCursorScreenPos(pos);
   theme::Response r;
   r.clicked = ImGui::InvisibleButton("##score_jump_start", ImVec2(width, 26));
   r.hovered = ImGui::IsItemHovered();
@@ -169,9 +170,23 @@ theme::Response jump_start_row(ImGuiContext* gui, AppTheme th) {
   return r;
 }
 
+namespace {
+
+// What one frame of the pop-up gave back: the doubtful flag's copy, the tempo slot and the jump
+// flag, and whether a press of any button fell outside the pop-up.
+struct PlayMenuResult {
+  bool doubtful_bars = false;
+  std::optional<uint16_t> tempo;
+  bool jump = false;
+  bool clicked_outside = false;
+};
+
+// The pop-up with its top-left corner at `at`: whether the doubtful bars play, the tempo in steps
+// of 5 and the jump back to the first bar.
 PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, bool doubtful_bars,
                                     uint16_t base_bpm) {
   PlayMenuResult out;
+  out.doubtful_bars = doubtful_bars;
   const theme::Tokens& t = theme::tokens();
   const theme::WindowFrame frame = theme::modal_frame_for(th);
   ImGui::SetNextWindowPos(iv(at));
@@ -188,9 +203,7 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
     theme::side_frame_shadow(frame);
     theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
     theme::extra_gap(4);
-    bool doubtful = doubtful_bars;
-    theme::fancy_checkbox(doubtful, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
-    if (doubtful != doubtful_bars) out.doubtful_bars = doubtful;
+    theme::fancy_checkbox(out.doubtful_bars, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
     theme::extra_gap(6);
     // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards, all centred on the
     // row's middle.
@@ -215,7 +228,9 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
     ImGui::SetCursorScreenPos({left, top.y});
     ImGui::Dummy(ImVec2(0, row_h));
     theme::extra_gap(6);
-    if (jump_start_row(gui, th).clicked) out.jump = true;
+    const ImVec2 row_at = ImGui::GetCursorScreenPos();
+    const Rect row_area{vv(row_at), {row_at.x + ImGui::GetContentRegionAvail().x, row_at.y + 26}};
+    if (jump_start_row(gui, row_area, th).clicked) out.jump = true;
     window_rect = {vv(ImGui::GetWindowPos()),
                    {ImGui::GetWindowPos().x + ImGui::GetWindowSize().x, ImGui::GetWindowPos().y + ImGui::GetWindowSize().y}};
   }
@@ -226,6 +241,52 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
   bool clicked = false;
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) clicked = clicked || ImGui::IsMouseClicked(b);
   out.clicked_outside = clicked && !window_rect.contains({m.x, m.y});
+  return out;
+}
+
+}  // namespace
+
+PlayMenuFrame score_play_menu(ImGuiContext* gui, StripState& s, const ToolboxCalls& calls, float space,
+                              const std::function<void(Vec2)>& place_key, AppTheme th) {
+  PlayMenuFrame out;
+  out.offered = playback_menu_offered(space, s.loaded_pdf_path.has_value(), s.reading_playable, s.hidden_bars_playing);
+  if (!out.offered) {
+    s.playback_menu_open = false;
+    return out;
+  }
+  place_key({kStripKeySize, kStripKeySize});
+  const chrome::KeyResult k =
+      chrome::show_key(gui,
+                       strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
+                                 "Whether the bars the reader could not verify play, the tempo, and a jump back "
+                                 "to the beginning.",
+                                 s.playback_menu_open),
+                       th);
+  if (k.clicked) s.playback_menu_open = !s.playback_menu_open;
+  if (!s.playback_menu_open) return out;
+  out.repaint = true;
+  const PlayMenuResult m = show_score_play_menu(gui, {k.rect.max.x - 200, k.rect.max.y + 4}, s.theme.value_or(th),
+                                                s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
+  const auto call = [](const auto& f, auto... a) {
+    if (f) f(a...);
+  };
+  bool applied = false;
+  if (m.doubtful_bars != s.play_doubtful_bars) {
+    call(calls.set_play_doubtful_bars, m.doubtful_bars);
+    applied = true;
+  }
+  if (m.tempo) {
+    call(calls.set_score_tempo, *m.tempo);
+    applied = true;
+  }
+  if (m.jump) {
+    call(calls.jump_score_to_beginning);
+    applied = true;
+  }
+  // A press on the menu key is the key's own: its click closes the menu, which a press counted
+  // as outside the menu would first close and the click then open again.
+  const ImVec2 p = ImGui::GetIO().MousePos;
+  if (!applied && m.clicked_outside && !k.rect.contains({p.x, p.y})) s.playback_menu_open = false;
   return out;
 }
 
@@ -315,21 +376,12 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
 
   r.playback_shown = playback_keys_shown(zoom_out_left - r.menu_right, s.reading_job_running,
                                          s.loaded_pdf_path.has_value(), s.reading_playable);
-  r.play_menu_shown = playback_menu_offered(zoom_out_left - r.menu_right, s.loaded_pdf_path.has_value(),
-                                            s.reading_playable, s.hidden_bars_playing);
-  std::optional<Rect> menu_key;
-  if (r.play_menu_shown) {
-    row.place(key);
-    const chrome::KeyResult k =
-        chrome::show_key(gui,
-                         strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
-                                   "Whether the bars the reader could not verify play, the tempo, and a jump back "
-                                   "to the beginning.",
-                                   s.playback_menu_open),
-                         th);
-    r.play_menu = k.clicked;
-    menu_key = k.rect;
-  }
+  const PlayMenuFrame menu =
+      in.state ? score_play_menu(gui, *in.state, in.calls ? *in.calls : unavailable_calls(),
+                                 zoom_out_left - r.menu_right, [&row](Vec2 size) { row.place(size); }, th)
+               : PlayMenuFrame{};
+  r.play_menu_shown = menu.offered;
+  out.repaint = menu.repaint;
   if (r.playback_shown) {
     const bool playing = s.player_exists && !s.player_paused;
     row.place(key);
@@ -367,16 +419,6 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
     }
   }
 
-  // The playback pop-up below the "Playback options" key.
-  if (r.play_menu_shown && s.playback_menu_open && menu_key) {
-    out.repaint = true;
-    r.play_menu_result = show_score_play_menu(gui, {menu_key->max.x - 200, menu_key->max.y + 4}, s.theme.value_or(th),
-                                              s.play_doubtful_bars, clamp_base_bpm(s.audition_bpm));
-    // A press on the menu key is the key's own: its click closes the menu, which a press counted
-    // as outside the menu would first close and the click then open again.
-    const ImVec2 m = ImGui::GetIO().MousePos;
-    if (menu_key->contains({m.x, m.y})) r.play_menu_result->clicked_outside = false;
-  }
   return out;
 }
 
