@@ -13,6 +13,7 @@
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
+#include "client/src/canvas/painter/ink_text.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "shared/src/staff_bar/staff_layout.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
@@ -418,8 +419,8 @@ TEST(CanvasRecordPainters, ASelectedStampIsFramedRoundItsPaintedInk) {
     ASSERT_EQ(frames.size(), 1u);
     Rect painted;
     h.frame([&] {
-      painted = theme::paint_galley_ink_aligned(ImGui::GetWindowDrawList(), texts[0].anchor, texts[0], texts[0].color,
-                                                texts[0].pos);
+      painted = canvas::painter::paint_galley_ink_aligned(ImGui::GetWindowDrawList(), texts[0].anchor, texts[0],
+                                                          texts[0].color, texts[0].pos);
     });
     ASSERT_GT(painted.width(), 0);
     if (c.ring) {

@@ -434,7 +434,7 @@ TEST(NotationPalette, AWordIsDrawnInTheTextFontsItalicFace) {
     for (auto [family, into] : {std::pair{client::theme::Family::Italic, &italic},
                                 std::pair{client::theme::Family::Proportional, &upright}}) {
       first = dl->VtxBuffer.Size;
-      client::theme::paint_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, ns::glyph(rit), size, ink, family);
+      client::theme::draw_text_ink_aligned(dl, cell.center(), {0.5f, 0.5f}, ns::glyph(rit), size, ink, family);
       into->assign(dl->VtxBuffer.Data + first, dl->VtxBuffer.Data + dl->VtxBuffer.Size);
     }
   });

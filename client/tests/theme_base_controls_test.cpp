@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "client/src/canvas/painter/ink_text.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
@@ -200,20 +201,25 @@ TEST(BaseControls, CheckAndRadioBoxesTakeTheWidgetFillOfTheirState) {
 }
 
 // Text placed by its ink: a lone middle dot, whose ink sits far below the top of its line box,
-// lands with its ink centred on the point; a text without ink falls back to its line box; a size
-// of 0 draws nothing and answers the empty box at the point.
+// lands with its ink centred on the point; another anchor puts that corner of the ink box on the
+// point; a text without ink falls back to its line box; a size of 0 draws nothing and answers the
+// empty box at the point. Drawn with the canvas's painter (anchor, text, font, colour, position).
 TEST(InkAlignedText, GlyphInkCentredOnThePoint) {
   Harness h(AppTheme::SonataGold);
-  Rect placed{}, line{}, none{};
+  Rect placed{}, corner{}, line{}, none{};
   std::optional<Rect> ink;
   const Vec2 at{200, 200};
+  using canvas::painter::paint_text_ink_aligned;
   h.frame([&] {
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    placed = paint_text_ink_aligned(dl, at, {0.5f, 0.5f}, "\u00B7", 30, rgb(10, 20, 30));
+    placed = paint_text_ink_aligned(dl, {0.5f, 0.5f}, "\u00B7", {30}, rgb(10, 20, 30), at);
+    corner = paint_text_ink_aligned(dl, {0, 1}, "\u00B7", {30}, rgb(10, 20, 30), {300, 320});
     ink = text_ink_box("\u00B7", 30, Family::Proportional);
-    line = paint_text_ink_aligned(dl, {400, 200}, {0.5f, 0.5f}, "  ", 30, rgb(10, 20, 30));
-    none = paint_text_ink_aligned(dl, {600, 200}, {0.5f, 0.5f}, "A", 0, rgb(10, 20, 30));
+    line = paint_text_ink_aligned(dl, {0.5f, 0.5f}, "  ", {30}, rgb(10, 20, 30), {400, 200});
+    none = paint_text_ink_aligned(dl, {0.5f, 0.5f}, "A", {0}, rgb(10, 20, 30), {600, 200});
   });
+  EXPECT_NEAR(corner.min.x, 300, 1e-3);
+  EXPECT_NEAR(corner.max.y, 320, 1e-3);
   ASSERT_TRUE(ink.has_value());
   const Vec2 line_box = measure_text("\u00B7", 30);
   EXPECT_LT(ink->height(), line_box.y / 2) << "a dot's ink is far smaller than its line";

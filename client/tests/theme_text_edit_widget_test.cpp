@@ -616,7 +616,10 @@ TEST(MarkdownRender, LinesTakeRowsOfTheInteractionHeightAndWrap) {
       avail = ImGui::GetContentRegionAvail().x;
       ImDrawList* d = ImGui::GetWindowDrawList();
       const int first = d->VtxBuffer.Size;
-      markdown::render(c.text, c.size);
+      {
+        const BodyTextStyle body(c.size);  // (0: the program's body size)
+        markdown::render(c.text);
+      }
       height = ImGui::GetItemRectSize().y;
       row = std::max(theme::kInteractionHeight, c.size > 0 ? c.size : theme::text_styles().body);
       for (int i = first; i < d->VtxBuffer.Size; ++i) {

@@ -215,9 +215,9 @@ class RightToLeftFlow {
 
 }  // namespace
 
-void render(std::string_view text, float text_size) {
+void render(std::string_view text) {
   Tokens t = tokens();
-  const float body = text_size > 0 ? text_size : text_styles().body;
+  const float body = body_text_size();
   for (const Block& block : parse(text)) {
     if (std::holds_alternative<Blank>(block)) {
       theme::extra_gap(6);

@@ -11,10 +11,10 @@
 
 namespace client::markdown {
 
-// Draws a comment: bold text, bullet and numbered lines, safe links, each line in its own
-// direction, wrapped to the available width. The text is in the body text style's size unless
-// `text_size` (points) is above zero.
-void render(std::string_view text, float text_size = 0);
+// Draws a comment into the region being laid out: bold text, bullet and numbered lines, safe
+// links, each line in its own direction, wrapped to the available width, in the region's body
+// text size (theme::body_text_size).
+void render(std::string_view text);
 // What a click on a link does (the application opens the URL with the system's browser).
 void set_link_opener(std::function<void(const std::string& url)> opener);
 

@@ -124,7 +124,7 @@ std::array<float, 2> symbol_ink(shared::notation_stamp::NotationSymbol symbol, f
 void paint_symbol_in_cell(ImDrawList* dl, const Rect& cell, shared::notation_stamp::NotationSymbol symbol,
                           Color32 color) {
   const theme::TextShape t = symbol_in_cell(cell, symbol, color);
-  theme::paint_text_ink_aligned(dl, t.pos, t.anchor, t.text, t.size, t.color, t.family);
+  theme::draw_text_ink_aligned(dl, t.pos, t.anchor, t.text, t.size, t.color, t.family);
 }
 
 PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::notation_stamp::NotationSymbol> selected) {

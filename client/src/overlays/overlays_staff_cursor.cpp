@@ -6,6 +6,7 @@
 
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/canvas/paint/page_frame.hpp"
+#include "client/src/canvas/painter/ink_text.hpp"
 #include "client/src/tools/staff.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -40,8 +41,8 @@ void paint_staff_cursor(const OverlaysCursorInputs& in, const canvas::paint::Pag
   theme::paint(fg, shapes);
   for (const sb::StaffGlyph& g : l.glyphs)
     if (g.event == slot.index)
-      theme::paint_text_ink_aligned(fg, at({g.x, g.y}), {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text, g.size * s, ghost,
-                                   theme::Family::Smufl);
+      canvas::painter::paint_text_ink_aligned(fg, {0.5f, g.top_anchored ? 0.0f : 1.0f}, g.text,
+                                              {g.size * s, theme::Family::Smufl}, ghost, at({g.x, g.y}));
 }
 
 // The staff tool's glyph under the pointer: over a bar's writing area the armed note or rest at
@@ -94,8 +95,9 @@ bool staff_note_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
     const auto& c = styles.staff_armed.color;
     const float size = 4 * cursor->space * placement.scale;
     o.staff_cursor_rect =
-        theme::paint_text_ink_aligned(ImGui::GetForegroundDrawList(), p, {0.5f, 0.5f}, cursor->glyph, size,
-                                     theme::from_unmultiplied(c[0], c[1], c[2], 210), theme::Family::Smufl);
+        canvas::painter::paint_text_ink_aligned(ImGui::GetForegroundDrawList(), {0.5f, 0.5f}, cursor->glyph,
+                                                {size, theme::Family::Smufl},
+                                                theme::from_unmultiplied(c[0], c[1], c[2], 210), p);
     ImGui::SetMouseCursor(ImGuiMouseCursor_None);
     o.staff_cursor_at = p;
     o.staff_cursor_drawn = true;

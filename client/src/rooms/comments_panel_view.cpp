@@ -172,6 +172,8 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
     if (!out) out = PanelAction{kind, id};
   };
   const th::Tokens t = th::tokens();
+  // Body text inside the panel (the comments' own text) is 13 points.
+  const th::BodyTextStyle body_text(13);
   if (layout) {
     layout->cards.clear();
     layout->order.clear();
@@ -243,7 +245,7 @@ std::optional<PanelAction> render_comments_panel(CommentsPanel& state, const Pan
       else if (ed.cancel || (!view.dialog_has_keys && key_pressed(ImGuiKey_Escape)))
         act(PanelAction::Kind::CancelEdit, c.id);
     } else {
-      markdown::render(c.text, 13);
+      markdown::render(c.text);
       theme::extra_gap(4);
       const float right_edge = top.x + 8 + inner;
       if (small_button(read ? "Mark Unread" : "Mark Read", "read", &r.read, over_button)) act(PanelAction::Kind::ToggleRead, c.id);

@@ -138,7 +138,7 @@ void paint_one(ImDrawList* dl, const Shape& shape, uint32_t (*conv)(Color32)) {
         } else if constexpr (std::is_same_v<T, TextShape>) {
           const int first = dl->VtxBuffer.Size;
           if (v.ink_aligned) {
-            const Rect placed = paint_galley_ink_aligned(dl, v.anchor, v, v.color, v.pos);
+            const Rect placed = draw_text_ink_aligned(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
             if (v.italic) slant_since(dl, first, placed.center().y);
           } else {
             draw_text_anchored(dl, v.pos, v.anchor, v.text, v.size, v.color, v.family);
@@ -297,7 +297,7 @@ InkPlacement ink_placement(Vec2 pos, Vec2 anchor, const std::string& shown, floa
 
 }  // namespace
 
-Rect paint_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
+Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family) {
   if (!(size > 0)) return {pos, pos};
   const std::string shown = shown_text(text);
@@ -307,10 +307,6 @@ Rect paint_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_v
     dl->AddText(f, size, iv(p.placed.min - p.from.min), to_toolkit(color), shown.data(), shown.data() + shown.size());
   }
   return p.placed;
-}
-
-Rect paint_galley_ink_aligned(ImDrawList* dl, Vec2 anchor, const TextShape& galley, Color32 color, Vec2 pos) {
-  return paint_text_ink_aligned(dl, pos, anchor, galley.text, galley.size, color, galley.family);
 }
 
 std::optional<Rect> ink_aligned_box(Vec2 pos, Vec2 anchor, std::string_view text, float size, Family family) {

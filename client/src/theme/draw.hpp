@@ -39,13 +39,11 @@ void draw_text_anchored(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view 
 std::optional<Rect> text_ink_box(std::string_view text, float size, Family family, Vec2 origin = {0, 0});
 // Draws one line of text so that its ink box lies at pos by the anchor (0..1 of the box), the
 // line box standing in when it has no ink; returns the rectangle it was placed in (an empty one
-// at pos when the size is not above 0).
-Rect paint_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
+// at pos when the size is not above 0). The canvas's ink-aligned painters and ink-aligned text
+// shapes draw with it.
+Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family = Family::Proportional);
-// The same for text already laid out as a shape (its text, size and family): placed by its ink
-// box at pos by the anchor, in `color`; returns that box.
-Rect paint_galley_ink_aligned(ImDrawList* dl, Vec2 anchor, const TextShape& galley, Color32 color, Vec2 pos);
-// The rectangle `paint_text_ink_aligned` places that text in, worked out before it is drawn: none
+// The rectangle `draw_text_ink_aligned` places that text in, worked out before it is drawn: none
 // while no fonts are built to measure with.
 std::optional<Rect> ink_aligned_box(Vec2 pos, Vec2 anchor, std::string_view text, float size,
                                     Family family = Family::Proportional);

@@ -105,6 +105,16 @@ const TextStyles& text_styles() {
 }
 
 namespace {
+// 0 while no region sets its own body size (the frames are drawn on one thread).
+thread_local float t_body_size = 0;
+}  // namespace
+
+float body_text_size() { return t_body_size > 0 ? t_body_size : text_styles().body; }
+
+BodyTextStyle::BodyTextStyle(float size) : previous_(t_body_size) { t_body_size = size; }
+BodyTextStyle::~BodyTextStyle() { t_body_size = previous_; }
+
+namespace {
 
 ImVec4 v4(Color32 c) { return ImGui::ColorConvertU32ToFloat4(to_toolkit(c)); }
 

@@ -76,6 +76,20 @@ struct TextStyles {
   float heading = 32, body = 18, button = 20, small = 12, monospace = 16;
 };
 const TextStyles& text_styles();
+// The body text size of the region being laid out: the innermost BodyTextStyle around the drawing
+// (a panel or window whose body text is smaller than the program's), else text_styles().body.
+float body_text_size();
+// Sets the body text size of the region drawn while it lives.
+class BodyTextStyle {
+ public:
+  explicit BodyTextStyle(float size);
+  ~BodyTextStyle();
+  BodyTextStyle(const BodyTextStyle&) = delete;
+  BodyTextStyle& operator=(const BodyTextStyle&) = delete;
+
+ private:
+  float previous_;
+};
 
 // A value that moves linearly towards the target, covering 0..1 in `time` seconds; it starts at
 // the target the first time an id is seen.

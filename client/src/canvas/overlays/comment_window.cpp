@@ -11,6 +11,7 @@
 #include "client/src/markdown/render.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/style.hpp"
 #include "shared/src/comment_sign/comment_sign.hpp"
 
 namespace client::canvas::overlays {
@@ -111,12 +112,13 @@ CommentWindowAnswer show_comment_window(theme::Vec2 at, const CommentWindowFacts
   if (shown) {
     paint_title(title);
     const TextSize body(13);
+    const theme::BodyTextStyle body_style(13);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kCommentWindowWidth);
     const float limit = std::max(0.66f * f.screen_height, 80.0f);
     const float want = ImGui::CalcTextSize(c.text.c_str(), nullptr, false, kCommentWindowWidth).y +
                        2 * ImGui::GetStyle().ItemSpacing.y + ImGui::GetTextLineHeight();
     ImGui::BeginChild(fmt::format("comment_text_{}", c.id).c_str(), ImVec2(kCommentWindowWidth, std::min(want, limit)));
-    markdown::render(c.text, 13);
+    markdown::render(c.text);
     ImGui::EndChild();
     const std::string when = c.timestamp ? comment_time_text(*c.timestamp) : std::string();
     if (!when.empty()) {
