@@ -537,7 +537,7 @@ void render_settings_window(AccountState& acc, const SettingsWindowInputs& input
   if (inputs.history) in.theme = history::chosen_theme(*inputs.history);
   const std::optional<SettingsAction> action = render_settings(in, w.state, &w.layout);
   ImGui::End();
-  if (in.code_cooldown_secs > 0) f.request_repaint_after(std::chrono::seconds(1));
+  if (in.code_cooldown_secs < 60) f.request_repaint_after(std::chrono::seconds(1));
   if (action) {
     f.request_repaint();
     apply_settings_action(acc, inputs, *action);
