@@ -86,6 +86,7 @@ class AppKeyboard final : public ::client::keyboard::Host {
   ::client::keyboard::Gates gates(ImGuiContext* imgui) const override {
     ::client::keyboard::Gates g;
     g.keys = key_gate(app_, imgui);
+    g.fullscreen = app_.window && app_.window->fullscreen;
     if (app_.chrome && !std::holds_alternative<mode::Dashboard>(app_.mode) && app_.history && app_.audio)
       g.tools = tool_key_gate(app_, imgui);
     return g;
