@@ -118,17 +118,12 @@ TEST(AppAccount, AStoredSessionSignsInAtStartAndAFailedOneIsTold) {
 namespace client::app {
 namespace {
 
-// Reading the keyring and asking for the sign-in providers wait for the first screen (here the
-// start page, as no score is on its way): its own frame asks nothing, the next one restores the
-// session.
-TEST(AppAccount, TheStoredSessionIsRestoredOnceTheFirstScreenIsUp) {
+// The account starts in the first frame: the stored session is read and the sign-in providers
+// are asked for then.
+TEST(AppAccount, TheStoredSessionIsRestoredInTheFirstFrame) {
   AccountWindow w;
   w.script_signed_in_service();
-  EXPECT_FALSE(w.app->first_screen_up);
-  w.frames(1);
-  EXPECT_TRUE(w.app->first_screen_up);
   EXPECT_FALSE(w.app->account->restore_done);
-  EXPECT_TRUE(w.service.requests_to("GET", "/api/auth/providers").empty());
   w.frames(1);
   EXPECT_TRUE(w.app->account->restore_done);
   EXPECT_TRUE(w.frames_until([&] { return !w.service.requests_to("GET", "/api/auth/providers").empty(); }));

@@ -174,21 +174,22 @@ class AppAudioTakesTest : public instrument_testing::InstrumentApp {
   sh::FrameResult last_click;
 };
 
-// The recording window is a modal window: while it stands over its shield the board's keys do
-// not act behind it (P picks no pen), and once the take is discarded they do again.
-TEST_F(AppAudioTakesTest, WhileARecordingRunsTheBoardsKeysStayBehindItsWindow) {
+// The recording window reads its own Escape but does not block the frame: behind it the tool
+// keys still act (P picks the pen, the recording going on), and its Escape discards the recording
+// without also putting the tool away.
+TEST_F(AppAudioTakesTest, WhileARecordingRunsTheToolKeysStillActAndEscapeIsTheWindows) {
   start_recording(0.4f, 0.3f);
   record_for(0.5);
   EXPECT_EQ(app->frame_slots.modal_windows_open(), std::vector<std::string>{"Audio recording"});
-  h.tap_key(sh::Key::P);
-  h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(current_tool(*app), ToolType::Audio);
-  h.tap_key(sh::Key::Escape);
-  h.run_frames_until_idle(*app, 3);
-  ASSERT_EQ(takes().recorder, nullptr) << "Escape discards the recording";
+  EXPECT_FALSE(app->keyboard_owner(nullptr).blocked);
   h.tap_key(sh::Key::P);
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(current_tool(*app), ToolType::Pen);
+  ASSERT_NE(takes().recorder, nullptr) << "the recording goes on";
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 3);
+  ASSERT_EQ(takes().recorder, nullptr) << "Escape discards the recording";
+  EXPECT_NE(current_tool(*app), ToolType::None) << "the same Escape does not put the tool away";
 }
 
 TEST_F(AppAudioTakesTest, ARecordedTakeStoresOnePinWhoseWaveFileOtherProgramsRead) {

@@ -733,10 +733,12 @@ TEST_F(AppDocumentsTest, OnFreshSettingsTheFirstRunsQuestionComesUpOverAScoreOpe
       h.click(middle(welcome.cards[i]));
       h.run_frames_until_idle(*app, 4);
     }
+    app->library->runtime.rescan_pending = false;
     h.click(middle(c.skip ? welcome.skip : welcome.continue_button));
     h.run_frames_until_idle(*app, 8);
     h.run_frame(*app);  // the frame after the answer
     EXPECT_TRUE(app->account->screens_layout.welcome.cards.empty()) << "the question is gone";
+    EXPECT_TRUE(app->library->runtime.rescan_pending) << "the library's folders are looked at again";
     EXPECT_TRUE(app->history->config.instrument_onboarding_seen);
     EXPECT_EQ(app->history->config.instrument_profile, c.profile);
     ASSERT_TRUE(app->history->flush_saves());

@@ -82,7 +82,7 @@ TEST(AppInstrumentDeps, EachViewReadsTheApplicationStateThatSetsIt) {
        [](PdfViewerApp& x, const Deps& v) { return v->timeline_locked() == ticks::timeline_locked(x); }},
       {"the timeline open", [](PdfViewerApp& x) { x.chrome->timeline_open = true; },
        [](PdfViewerApp&, const Deps& v) { return v->timeline_open(); }},
-      {"the keyboard's owner of the frame", [](PdfViewerApp& x) { x.keyboard.modal_window = true; },
+      {"the keyboard's owner of the frame", [](PdfViewerApp& x) { x.keyboard.blocked = true; },
        [](PdfViewerApp&, const Deps& v) { return !v->keyboard().board(); }},
       {"the verdicts' state in the dialogs'", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const Deps& v) { return &v->verdicts() == &x.modals->verdicts; }},

@@ -79,7 +79,12 @@ struct OwnedWindow {
   // Whether the window can stay open over frames in this test's local score (some are answered
   // by the frame that finds them, or need a room or a worker behind them).
   bool over_frames;
+  // Whether, open, it blocks the frame: the dialogs that work on the document or the lesson, the
+  // preferences, and the system's file dialog, which holds the whole application while it is up.
+  frame::Blocks blocks = frame::Blocks::Nothing;
 };
+
+constexpr frame::Blocks kBlocks = frame::Blocks::Frame;
 
 void open_preferences_window(PdfViewerApp& a) { preferences_window::open(a.chrome->preferences, preferences::deps(a)); }
 // The account's settings window, which a signed-in user opens from the start page.
@@ -95,24 +100,24 @@ void open_account_settings(PdfViewerApp& a) {
 // Every window the program registers. A window registered and missing here fails the first test,
 // so that a new dialog is put through the key families below when it joins.
 const OwnedWindow kOwnedWindows[] = {
-    {"Crop and rotate", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::OpenCrop); }, true},
-    {"Export PDF", Modality::Modal, [](PdfViewerApp& a) { a.modals->export_dialog.emplace(); }, true},
-    {"Export score", Modality::Modal, [](PdfViewerApp& a) { a.modals->musicxml_dialog->emplace(); }, true},
+    {"Crop and rotate", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::OpenCrop); }, true, kBlocks},
+    {"Export PDF", Modality::Modal, [](PdfViewerApp& a) { a.modals->export_dialog.emplace(); }, true, kBlocks},
+    {"Export score", Modality::Modal, [](PdfViewerApp& a) { a.modals->musicxml_dialog->emplace(); }, true, kBlocks},
     {"Update", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_update_window = true; }, true},
     {"About", Modality::Modal, [](PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, true},
-    {"Add Pages", Modality::Modal, [](PdfViewerApp& a) { a.adding_pages->merge.emplace(); }, true},
+    {"Add Pages", Modality::Modal, [](PdfViewerApp& a) { a.adding_pages->merge.emplace(); }, true, kBlocks},
     {"Insert blank page", Modality::Modal, [](PdfViewerApp& a) { defer_call(a, commands::Command::InsertBlankPage); },
-     true},
-    {"Part map", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.score_map_editor.emplace(); }, true},
-    {"Score map job", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.score_map_job.emplace(); }, false},
-    {"End of lesson", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap_prompt = true; }, true},
-    {"Lesson recap", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap.emplace(); }, true},
+     true, kBlocks},
+    {"Part map", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.score_map_editor.emplace(); }, true, kBlocks},
+    {"Score map job", Modality::Modal, [](PdfViewerApp& a) { a.ticks->score_map.score_map_job.emplace(); }, false, kBlocks},
+    {"End of lesson", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap_prompt = true; }, true, kBlocks},
+    {"Lesson recap", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->recap.emplace(); }, true, kBlocks},
     {"Student pass claim", Modality::Modal, [](PdfViewerApp& a) { a.rooms->students->claim.emplace(); }, true},
     {"Report", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.report.emplace(); }, true},
     {"Block", Modality::Modal, [](PdfViewerApp& a) { a.rooms->moderation->state.block_prompt = "ann"; }, true},
     {"Erase others' marks", Modality::Modal, [](PdfViewerApp& a) { a.board->tools->owner_erase.owner_erase_prompt = true; }, true},
-    {"Preferences", Modality::Modal, open_preferences_window, true},
-    {"File dialog", Modality::Modal, nullptr, false},  // through Ctrl+O, in its own test below
+    {"Preferences", Modality::Modal, open_preferences_window, true, kBlocks},
+    {"File dialog", Modality::Modal, nullptr, false, kBlocks},  // through Ctrl+O, in its own test below
     {"Open Score?", Modality::Modal, [](PdfViewerApp& a) { a.os_open->pending_os_open = "/nowhere/next.pdf"; },
      false},
     {"Unsaved marks", Modality::Modal, [](PdfViewerApp& a) { a.documents->unsaved.emplace(); }, false},
@@ -164,6 +169,7 @@ TEST_F(AppDocumentsTest, EveryWindowTheProgramOpensSaysWhetherItTakesTheKeyboard
     const OwnedWindow* row = window_named(w.name);
     ASSERT_NE(row, nullptr) << "a window the table does not know";
     EXPECT_EQ(w.modality, row->modality);
+    EXPECT_EQ(w.blocks, row->blocks);
     EXPECT_FALSE(w.open()) << "closed at start";
   }
   for (const OwnedWindow& row : kOwnedWindows) EXPECT_TRUE(registered.count(row.name)) << row.name << " is not registered";
@@ -179,6 +185,7 @@ TEST_F(AppDocumentsTest, EveryWindowTheProgramOpensSaysWhetherItTakesTheKeyboard
     row.open(*fresh);
     const std::vector<std::string> open = fresh->frame_slots.modal_windows_open();
     EXPECT_EQ(fresh->keyboard_owner(nullptr).modal_window, row.modality == Modality::Modal);
+    EXPECT_EQ(fresh->keyboard_owner(nullptr).blocked, row.blocks == kBlocks);
     if (row.modality == Modality::Modal) {
       // The account's last question opens over its settings window.
       if (row.name == std::string_view("Delete account")) {
@@ -234,14 +241,14 @@ Acted press_each_family(sh::Harness& h, PdfViewerApp& app) {
   return a;
 }
 
-// Every window that stays open over frames × every family of keys: behind a modal window no key
-// of the board acts (P picks no pen, Delete leaves the selected mark, the arrows and Page Down do
-// not move the board, Ctrl+Shift+M opens no crop and, taken all the same, does not toggle the
-// comments panel as Ctrl+M would); beside a modeless one, and with nothing open, each acts.
+// Every window that stays open over frames × every family of keys: behind a window that blocks
+// the frame no key of the board acts (P picks no pen, Delete leaves the selected mark, the arrows
+// and Page Down do not move the board, Ctrl+Shift+M opens no crop and, not taken, toggles the
+// comments panel as Ctrl+M does); beside any other window, and with nothing open, each acts.
 TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
   sh::Harness& h = shared_harness();
   const Acted all{true, true, true, true, true, false};
-  const Acted none{};
+  const Acted blocked{.comments = true};
   const Acted chords_only{.crop_asked = true};
   struct Case {
     const char* name;
@@ -254,7 +261,7 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
       // The search bar's field takes the keyboard's focus when it opens: a text field has the
       // keys then, and only the chords reach past it.
       const bool text_field = w.name == std::string_view("Search bar");
-      cases.push_back({w.name, w.open, w.modality == Modality::Modal ? none : text_field ? chords_only : all});
+      cases.push_back({w.name, w.open, w.blocks == kBlocks ? blocked : text_field ? chords_only : all});
     }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,14 +280,15 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
         EXPECT_EQ(open.back(), c.name) << "and on top";
       }
       EXPECT_EQ(app->keyboard_owner(nullptr).modal_window, modal);
+      EXPECT_EQ(app->keyboard_owner(nullptr).blocked, window_named(c.name)->blocks == kBlocks);
     }
     EXPECT_EQ(press_each_family(h, *app), c.expected);
   }
 }
 
 // Ctrl+R takes up the tool in hand before the last change of tool, and pressed again gives the
-// other back. With no tool before it, with Shift held (the room's Ctrl+Shift+R), or behind a modal
-// window it changes nothing.
+// other back. With no tool before it, with Shift held (the room's Ctrl+Shift+R), or behind a
+// dialog that blocks the frame it changes nothing.
 TEST_F(AppDocumentsTest, CtrlRGoesBackToTheToolUsedBefore) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -296,10 +304,10 @@ TEST_F(AppDocumentsTest, CtrlRGoesBackToTheToolUsedBefore) {
   EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
   EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Eraser) << "and back";
   EXPECT_EQ(press(sh::Key::R, ctrl(true)), tools::ToolType::Eraser) << "Ctrl+Shift+R is not it";
-  app->modals->windows.show_about_window = true;
+  app->modals->export_dialog.emplace();
   h.run_frames_until_idle(*app, 3);
-  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Eraser) << "behind a modal window";
-  app->modals->windows.show_about_window = false;
+  EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Eraser) << "behind the export dialog";
+  app->modals->export_dialog.reset();
   h.run_frames_until_idle(*app, 3);
   EXPECT_EQ(press(sh::Key::R, ctrl()), tools::ToolType::Pen);
 }

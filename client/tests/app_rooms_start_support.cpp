@@ -40,7 +40,13 @@ history::HistoryItem room_item(std::string code, std::optional<std::string> name
 Window::Window() : Window(platform::shell::HarnessOptions{}.display_size) {}
 
 Window::Window(platform::shell::Vec2 display_size) : h(platform::shell::HarnessOptions{.display_size = display_size}) {
-  holder = h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(PdfViewerApp::new_sandboxed()); });
+  // The application wakes the window and reads the time through the window's repaint handle, as
+  // the program's does.
+  holder = h.create([](sh::CreationContext& cc) {
+    std::unique_ptr<PdfViewerApp> made(PdfViewerApp::new_sandboxed());
+    made->repaint = cc.repaint;
+    return std::unique_ptr<sh::App>(std::move(made));
+  });
   app = static_cast<PdfViewerApp*>(holder.get());
   app->headless = true;
   app->room->server_url = "ws://127.0.0.1:9/";  // nothing listens: the room is never reached

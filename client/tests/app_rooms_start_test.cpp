@@ -86,16 +86,18 @@ TEST(AppRoomsStart, EscapeAnswersTheRoomDeletionQuestionNeverMind) {
   ASSERT_EQ(items.size(), 1u) << "the room stays";
 }
 
-// The undo strip of an archived room shows for 10 seconds, then goes by itself; the room stays
-// archived.
+// The undo strip of an archived room shows for 10 seconds from the archiving, then goes by
+// itself; the room stays archived. The seconds count from the archiving, not from the first frame
+// that draws the strip.
 TEST(AppRoomsStart, TheUndoStripOfAnArchivedRoomShowsForTenSeconds) {
   Window w;
   auto& items = w.history_items();
   items = {room_item("ROOMA00001", "Quartet")};
   start::apply_dashboard_action(*w.app, act::ArchiveRoom{"ROOMA00001"});
+  w.h.advance(std::chrono::milliseconds(4000));
   w.frames();
   ASSERT_GT(w.start().layout.undo.width(), 0);
-  w.h.advance(std::chrono::milliseconds(9800));
+  w.h.advance(std::chrono::milliseconds(5800));
   w.frames();
   EXPECT_GT(w.start().layout.undo.width(), 0) << "still within its 10 seconds";
   w.h.advance(std::chrono::milliseconds(300));

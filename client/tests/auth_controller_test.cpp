@@ -384,7 +384,8 @@ TEST(Session, DevPersonaOnlyWhileTestServersAreInUse) {
   ::testing::internal::CaptureStderr();
   dev.restore_session(kept, Repaint{}, /*dev_persona_allowed=*/true);
   std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "[auth] ZORV_DEV_PERSONA= teacher & co  — signing in as a seeded dev account\n");
+  // The line names the persona as it is asked for: trimmed.
+  EXPECT_EQ(said, "[auth] ZORV_DEV_PERSONA=teacher & co — signing in as a seeded dev account\n");
   EXPECT_EQ(kept->backend_name(), "memory");
   EXPECT_FALSE(kept->load());
   ASSERT_TRUE(drain_until(dev, [&] { return dev.signed_in(); }));

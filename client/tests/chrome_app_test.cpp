@@ -293,8 +293,9 @@ TEST(ChromeInApp, BarsAroundTheBoardFollowTheToolInHand) {
   EXPECT_FLOAT_EQ(app::documents_test::zoom_factor(app), 1.2f * opened);
 }
 
-// While Preferences or the About window has the keyboard, the tool keys wait: P picks no pen
-// behind the dialog and Delete leaves the selected mark; with nothing open the same keys act.
+// While Preferences or a dialog working on the document (the PDF export) blocks the frame, the
+// tool keys wait: P picks no pen behind it and Delete leaves the selected mark; with nothing open,
+// or beside a window that does not block the frame (About), the same keys act.
 TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
   struct Case {
     const char* what;
@@ -305,8 +306,10 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
   const Case cases[] = {
       {"nothing open", nullptr, tools::ToolType::Pen, 0},
       {"Preferences", open_preferences, tools::ToolType::None, 1},
-      {"About", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, tools::ToolType::None,
+      {"the PDF export", [](app::PdfViewerApp& a) { a.modals->export_dialog.emplace(); }, tools::ToolType::None,
        1},
+      {"About", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, tools::ToolType::Pen,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,7 +338,7 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
     bool Gate::*field;
   };
   const Row rows[] = {
-      {"the About window", [](app::PdfViewerApp& a) { a.modals->windows.show_about_window = true; }, &Gate::blocked},
+      {"the PDF export", [](app::PdfViewerApp& a) { a.modals->export_dialog.emplace(); }, &Gate::blocked},
       {"Preferences", open_preferences, &Gate::blocked},
       {"the timeline", [](app::PdfViewerApp& a) { a.chrome->timeline_open = true; }, &Gate::timeline_shown},
       {"a ruler's end selected",

@@ -31,9 +31,9 @@ sh::KeyEvent key(sh::Key k, bool pressed, bool ctrl = false, bool shift = false)
   return e;
 }
 
-// The notation toolbar's keys: bare digits 1 to 9 while the toolbar shows, Escape only while a
-// mark is armed (it is then not the board's Escape); nothing while a modal is open, the timeline
-// is open or a text field has the keys.
+// The notation toolbar's keys: bare digits 1 to 9 while the toolbar shows (not in full screen),
+// Escape only while a mark is armed (it is then not the board's Escape); nothing while a modal is
+// open, the timeline is open or a text field has the keys.
 TEST(ChordTables, NotationToolbarKeys) {
   struct Case {
     const char* what;
@@ -55,6 +55,7 @@ TEST(ChordTables, NotationToolbarKeys) {
            {"typing", Key::Num2, kNone, true, shown, false, std::nullopt},
            {"modal", Key::Num2, kNone, false, {true, false, true, false}, false, std::nullopt},
            {"timeline open", Key::Num2, kNone, false, {false, true, true, false}, false, std::nullopt},
+           {"full screen", Key::Num2, kNone, false, {false, false, true, false, true}, false, std::nullopt},
            {"escape armed", Key::Escape, kNone, false, armed, true, std::nullopt},
            {"escape unarmed", Key::Escape, kNone, false, shown, false, std::nullopt},
            {"escape while typing", Key::Escape, kNone, true, armed, false, std::nullopt},

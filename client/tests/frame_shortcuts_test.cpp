@@ -135,7 +135,8 @@ TEST(KeyCommands, ShutRowsThatStillTakeTheirPress) {
   };
   const Case cases[] = {
       {"open a file under a dialog", press(Key::O), modal, {}, 0},
-      {"crop under a dialog", press(Key::M, true, true), modal, {}, 0},
+      // Not taken in a blocked frame: the comments panel's row reads the same press.
+      {"crop under a dialog", press(Key::M, true, true), modal, {Command::ToggleComments}, 0},
       {"hands-free pause under a dialog", press(Key::A, true, true), modal, {}, 0},
       {"transposition without a reading", press(Key::T), {}, {}, 0},
       {"share on the dashboard", press(Key::H, true, true), {}, {}, 0},

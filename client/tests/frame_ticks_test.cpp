@@ -155,17 +155,17 @@ TEST_F(FrameTicksTest, ThePauseAndPreferencesKeysAreTakenAndActOnlyWithoutADialo
   one_frame();
   EXPECT_TRUE(peaks_kept());
 
-  // Under a dialog (About) the press is taken and opens nothing.
+  // Under a dialog that blocks the frame (the PDF export) the press is taken and opens nothing.
   app->ticks->preferences_open = false;
   one_frame();
-  app->modals->windows.show_about_window = true;
+  app->modals->export_dialog.emplace();
   one_frame();
   h.tap_key(sh::Key::Comma, ctrl());
   one_frame();
   one_frame();
-  EXPECT_FALSE(app->ticks->preferences_open) << "not opened under the About window";
-  EXPECT_TRUE(app->modals->windows.show_about_window);
-  app->modals->windows.show_about_window = false;
+  EXPECT_FALSE(app->ticks->preferences_open) << "not opened under the export dialog";
+  EXPECT_TRUE(app->modals->export_dialog.has_value());
+  app->modals->export_dialog.reset();
   one_frame();
   h.tap_key(sh::Key::Comma, ctrl());
   one_frame();

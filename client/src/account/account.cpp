@@ -44,8 +44,10 @@ void sync_recent_rooms_once(AccountState& a, const AccountInputs& in) {
 
 namespace {
 
-// What follows a change to signed in: the session is kept, the user's name follows the account,
-// the screen closes, what the user wanted of a room goes on, and the account's lists load.
+// What follows a change to signed in: the session is kept, the library and the user's name
+// follow the account, the screen closes, what the user wanted of a room goes on, and the
+// account's lists load. A session restored at start was read from the store and knows no name
+// yet: the stored name stays until its profile comes.
 void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& out, bool restored) {
   auth::AuthController& c = *a.auth;
   const api::Identity& id = *c.identity();
@@ -54,7 +56,8 @@ void on_signed_in(AccountState& a, const AccountInputs& in, commands::Commands& 
       out.push(commands::Command::ShowToast,
                commands::Text{"Signed in, but the session could not be kept on this machine: " + kept.error()});
   }
-  if (!id.username.empty() || id.display_name || !restored) history::follow_username(*in.history, id.roster_name());
+  if (in.calls) in.calls->switch_library_user(id.email);
+  if (!restored) history::follow_username(*in.history, id.roster_name());
   a.sign_in_open = false;
   a.sign_in_message.reset();
   a.form.password.clear();
@@ -172,9 +175,6 @@ void account_step(AccountState& a, const AccountInputs& in, commands::Commands& 
     }
   }
   if (a.offline) return;
-  // Reading the keyring and asking the service for its sign-in providers cost a fresh start more
-  // than the first screen waits for: the stored session is restored in the frame after it.
-  if (!a.restore_done && !in.first_screen_up) return;
   if (!a.restore_done) {
     a.restore_done = true;
     const bool persona_allowed = api::no_default_servers();

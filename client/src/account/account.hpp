@@ -89,8 +89,6 @@ struct ResetPassword {
   std::string email, code, password, confirmation;
 };
 struct BackToLogIn {};
-// Between "Log In" and "Create an account": the other form starts without the last one's failure.
-struct SwitchForm {};
 struct Close {};
 struct ReopenBrowser {};
 }  // namespace sign_in_choice
@@ -98,7 +96,7 @@ using SignInChoice =
     std::variant<sign_in_choice::Google, sign_in_choice::Apple, sign_in_choice::EmailLogin, sign_in_choice::EmailSignUp,
                  sign_in_choice::VerifyCode, sign_in_choice::ResendVerification, sign_in_choice::ForgotPassword,
                  sign_in_choice::SendRecoveryCode, sign_in_choice::ResendRecoveryCode, sign_in_choice::ResetPassword,
-                 sign_in_choice::BackToLogIn, sign_in_choice::SwitchForm, sign_in_choice::Close,
+                 sign_in_choice::BackToLogIn, sign_in_choice::Close,
                  sign_in_choice::ReopenBrowser>;
 
 // The providers the service offers, and whether a browser sign-in was ever started (only then
@@ -145,6 +143,9 @@ struct AccountState {
   // The newest invitation that arrived while signed in, shown as a banner until answered, and the
   // invitations already seen (those present at sign-in are seen without a banner).
   std::optional<api::PendingInvitation> banner;
+  // The banner's answer (the invitation's id, and whether it was accepted), carried out after the
+  // screens of the frame that took it.
+  std::optional<std::pair<std::int64_t, bool>> banner_answer;
   std::set<std::uint64_t> seen_invitations;
   bool invitations_primed = false;
   std::optional<std::uint64_t> invitation_loads_at_sign_in;

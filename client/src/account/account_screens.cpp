@@ -113,8 +113,10 @@ UsernamePromptResult render_username_prompt(UsernamePromptState& state, bool bus
   return std::monostate{};
 }
 
-void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
-  if (a.offline) return;
+namespace {
+
+void draw_account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out,
+                          platform::shell::Frame& f) {
   auth::AuthController& c = *a.auth;
   AccountScreensLayout& layout = a.screens_layout;
   layout = {};
@@ -128,9 +130,8 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
 
   const bool summary = a.deletion_summary.has_value();
   // The first run asks what the user plays, over whatever the window shows (the start page or a
-  // score opened at start), unless the sign-in screen, a user-name prompt or a deleted account's
-  // summary is up.
-  if (!summary && !in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
+  // score opened at start), unless the sign-in screen or a user-name prompt is up.
+  if (!in.history->config.instrument_onboarding_seen && !a.sign_in_open &&
       !(signed_in && c.identity()->needs_username)) {
     namespace iw = ui::instrument_welcome;
     const iw::WelcomeChoice choice = iw::render(&layout.welcome);
@@ -139,21 +140,29 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
       const auto* chosen = std::get_if<iw::Chosen>(&choice);
       in.history->config.instrument_onboarding_seen = true;
       // The library's faces follow the new profile by themselves (they are worked out again when
-      // it changes), so the face the user is on stays and its starter scores reorder.
+      // it changes), so the face the user is on stays and its starter scores reorder; its folders
+      // are looked at again.
       in->set_instrument_profile(chosen ? chosen->profile : shared::instrument_profile::InstrumentProfile{});
+      in->refresh_library();
       f.request_repaint();
     }
   }
 
-  // A new invitation's banner shows whatever other account screen is up.
+  // A new invitation's banner shows whatever other account screen is up, while the invitation is
+  // still pending.
+  const auto& pending = c.invitations;
+  if (a.banner && std::none_of(pending.begin(), pending.end(), [&](const auto& i) { return i.id == a.banner->id; }))
+    a.banner.reset();
   if (a.banner) {
     const api::PendingInvitation inv = *a.banner;
     if (const auto answer = start_page::render_invitation_banner(inv, &layout.banner)) {
-      // Hiding leaves the invitation on the dashboard; an answer is carried out at once.
+      // Hiding leaves the invitation on the dashboard; an answer is remembered and carried out
+      // once the screens are drawn.
       a.banner.reset();
       f.request_repaint();
       if (*answer != start_page::InvitationAction::Hide)
-        answer_invitation(a, out, inv.id, *answer == start_page::InvitationAction::Accept);
+        a.banner_answer = std::make_pair(static_cast<std::int64_t>(inv.id),
+                                         *answer == start_page::InvitationAction::Accept);
     }
     layout.texts.push_back(start_page::invitation_sentence(inv, true));
   }
@@ -181,6 +190,16 @@ void account_screens(AccountState& a, const AccountInputs& in, commands::Command
     if (const auto* submit = std::get_if<username_prompt::Submit>(&result)) c.set_username(submit->name, in.repaint);
     if (std::holds_alternative<username_prompt::SignOut>(result)) a.sign_out_requested = true;
   }
+}
+
+}  // namespace
+
+void account_screens(AccountState& a, const AccountInputs& in, commands::Commands& out, platform::shell::Frame& f) {
+  if (a.offline) return;
+  settings_window::take_account_deletion(a);
+  draw_account_screens(a, in, out, f);
+  if (const auto answer = std::exchange(a.banner_answer, std::nullopt))
+    answer_invitation(a, out, answer->first, answer->second);
 }
 
 }  // namespace client::account

@@ -168,9 +168,6 @@ void carry_out(AccountState& a, const AccountInputs& in, commands::Commands& out
         else if constexpr (std::is_same_v<C, sc::ResetPassword>)
           c.begin_reset_password(ch.email, ch.code, ch.password, ch.confirmation, wake);
         else if constexpr (std::is_same_v<C, sc::BackToLogIn>) back_to_log_in(a);
-        else if constexpr (std::is_same_v<C, sc::SwitchForm>) {
-          if (std::holds_alternative<auth::state::Failed>(c.state)) c.state = auth::state::SignedOut{};
-        }
         else if constexpr (std::is_same_v<C, sc::Close>) close_sign_in(a, out);
         else if constexpr (std::is_same_v<C, sc::ReopenBrowser>) c.reopen_sign_in(wake);
       },
@@ -317,10 +314,8 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFo
     }
     d.space(12);
     if (d.link(form.sign_up ? "Already have an account? Log In" : "Don't have an account? Sign Up", kGold,
-               layout.flip_mode)) {
+               layout.flip_mode))
       form.sign_up = !form.sign_up;
-      choice = sc::SwitchForm{};
-    }
     d.space(12);
     theme::rule();
     d.space(12);
@@ -374,6 +369,7 @@ void finish_sign_out(AccountState& a, const AccountInputs& in, commands::Command
   if (!std::exchange(a.sign_out_requested, false)) return;
   a.settings->close();
   history::forget_account_rooms(*in.history);
+  if (in.calls) in.calls->switch_library_user(std::nullopt);
   if (!a.store) return;
   if (auto cleared = a.auth->sign_out(*a.store, in.repaint); !cleared)
     out.push(commands::Command::ShowToast,

@@ -469,20 +469,21 @@ void apply_settings_action(AccountState& acc, const SettingsWindowInputs& in, co
       action);
 }
 
+void take_account_deletion(AccountState& acc) {
+  auth::AuthController& c = *acc.auth;
+  if (!c.account_deleted) return;
+  c.account_deleted = false;
+  close_settings(acc);
+  auto summary = std::exchange(c.deletion_summary, std::nullopt);
+  if (summary && !summary->empty())
+    acc.deletion_summary = std::move(summary);
+  else
+    acc.sign_out_requested = true;
+}
+
 void render_settings_window(AccountState& acc, const SettingsWindowInputs& inputs, platform::shell::Frame& f) {
   SettingsWindow& w = *acc.settings;
   auth::AuthController& c = *acc.auth;
-  // The deleted account's summary ends the window; signing out follows.
-  if (c.account_deleted) {
-    c.account_deleted = false;
-    close_settings(acc);
-    auto summary = std::exchange(c.deletion_summary, std::nullopt);
-    if (summary && !summary->empty())
-      acc.deletion_summary = std::move(summary);
-    else
-      acc.sign_out_requested = true;
-    return;
-  }
   if (!w.open) {
     c.deletion_method.reset();
     c.deletion_verified = false;
@@ -537,7 +538,7 @@ void render_settings_window(AccountState& acc, const SettingsWindowInputs& input
   if (inputs.history) in.theme = history::chosen_theme(*inputs.history);
   const std::optional<SettingsAction> action = render_settings(in, w.state, &w.layout);
   ImGui::End();
-  if (in.code_cooldown_secs > 0) f.request_repaint_after(std::chrono::seconds(1));
+  if (in.code_cooldown_secs < 60) f.request_repaint_after(std::chrono::seconds(1));
   if (action) {
     f.request_repaint();
     apply_settings_action(acc, inputs, *action);

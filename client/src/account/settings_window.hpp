@@ -129,8 +129,11 @@ namespace settings_window {
 // Opens the window afresh; signed out, it stays closed.
 void open(AccountState& a);
 void apply_settings_action(AccountState& a, const SettingsWindowInputs& in, const SettingsAction& action);
-// Frame step: the window while it is open and the user signed in (signed out, it closes), the
-// final deletion question, and the end of a deletion.
+// The end of a deletion the controller reports: the window closes, and the deleted account's
+// summary is shown (signing out follows its closing), or with none the user is signed out.
+void take_account_deletion(AccountState& a);
+// Frame step: the window while it is open and the user signed in (signed out, it closes) and the
+// final deletion question.
 void render_settings_window(AccountState& a, const SettingsWindowInputs& in, platform::shell::Frame& f);
 }  // namespace settings_window
 

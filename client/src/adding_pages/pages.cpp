@@ -383,8 +383,9 @@ void step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
 
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
   slots.bind("adding pages", deps.host.get());
-  slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); });
-  slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank_dialog.has_value(); });
+  slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); }, frame::Blocks::Frame);
+  slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank_dialog.has_value(); },
+               frame::Blocks::Frame);
   slots.fill("adding pages", [&p, deps](platform::shell::Frame& f) { step(p, deps, f); });
   namespace commands = frame::commands;
   slots.handle(commands::Command::AddPages,

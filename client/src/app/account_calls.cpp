@@ -7,6 +7,7 @@
 #include "client/src/account/account.hpp"
 #include "client/src/app/account_calls.hpp"
 #include "client/src/app/board_calls.hpp"
+#include "client/src/app/library_window_calls.hpp"
 #include "client/src/auth/account_inputs.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
@@ -54,6 +55,10 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
   void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const override {
     app_.set_instrument_profile(profile);
   }
+  void switch_library_user(const std::optional<std::string>& account) const override {
+    library_calls::switch_user(app_, account);
+  }
+  void refresh_library() const override { library_calls::refresh(app_); }
   void host_room(const std::string& name) const override {
     app_.begin_room(RoomIntent{{}, name});
   }
@@ -70,7 +75,6 @@ class AppAccountCalls final : public ::client::auth::AccountCalls {
 AccountInputs inputs(PdfViewerApp& app) {
   AccountInputs in;
   in.scripted = app.test_session != nullptr;
-  in.first_screen_up = app.first_screen_up;
   in.repaint = app.repaint;
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   if (const mode::Room* room = room_of(app.mode)) in.room = *room;

@@ -484,7 +484,7 @@ BoardInputs inputs(PdfViewerApp& app, const ::client::board::BoardCalls& calls) 
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) in.room_code = room->code;
   in.on_dashboard = std::holds_alternative<mode::Dashboard>(app.mode);
   in.room_messages_waiting = app.room && sync::messages_waiting(*app.room);
-  in.modal_open = app.keyboard.modal_window;
+  in.modal_open = app.keyboard.blocked;
   in.first_screen_up = &app.first_screen_up;
   return in;
 }

@@ -84,8 +84,10 @@ class AppChrome final : public chrome_frame::Host {
   }
   void close_timeline() const override { app_.toggle_rehearsal_timeline(); }
   void apply_timeline_lock() const override { app_.apply_timeline_lock(); }
+  // A modal window open over the board reads the frame's Escape as its own (it closes on it), in
+  // a frame it does not block too: the same press does not also put the tool away.
   bool window_takes_escape() const override {
-    return instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
+    return app_.keyboard.modal_window || instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
            (app_.overlays && app_.overlays->chord_editor);
   }
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }

@@ -45,7 +45,7 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext*) {
   KeyGate g;
   // Who has the keyboard, as the frame worked it out once before its keys were read.
   g.text_entry_active = app.keyboard.text_field;
-  g.modal_open = app.keyboard.modal_window;
+  g.modal_open = app.keyboard.blocked;
   g.local_document = std::holds_alternative<mode::LocalDocument>(app.mode);
   if (const auto* room = std::get_if<mode::Room>(&app.mode)) {
     g.in_room = true;
@@ -61,8 +61,8 @@ KeyGate key_gate(const PdfViewerApp& app, ImGuiContext*) {
 tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgui) {
   tools::tool_keys::Gate gate;
   const KeyGate keys = key_gate(app, imgui);
-  // A modal window (Preferences among them) has the keyboard: P must not pick the pen behind it,
-  // nor Delete take the selected mark.
+  // A dialog working on the document or the lesson (or Preferences) blocks the frame: P must not
+  // pick the pen behind it, nor Delete take the selected mark.
   gate.blocked = keys.modal_open;
   gate.text_entry_active = keys.text_entry_active;
   gate.has_pages = app.board->pages.page_count() > 0;
@@ -86,6 +86,7 @@ class AppKeyboard final : public ::client::keyboard::Host {
   ::client::keyboard::Gates gates(ImGuiContext* imgui) const override {
     ::client::keyboard::Gates g;
     g.keys = key_gate(app_, imgui);
+    g.fullscreen = app_.window && app_.window->fullscreen;
     if (app_.chrome && !std::holds_alternative<mode::Dashboard>(app_.mode) && app_.history && app_.audio)
       g.tools = tool_key_gate(app_, imgui);
     return g;

@@ -108,7 +108,10 @@ bool PdfViewerApp::text_entry_active(ImGuiContext* imgui) const {
 frame::KeyboardOwner PdfViewerApp::keyboard_owner(ImGuiContext* imgui) const {
   std::string top = frame_slots.modal_window_on_top();
   const bool modal = !top.empty();
-  return {.text_field = text_entry_active(imgui), .modal_window = modal, .top_window = std::move(top)};
+  return {.text_field = text_entry_active(imgui),
+          .modal_window = modal,
+          .blocked = frame_slots.frame_blocked(),
+          .top_window = std::move(top)};
 }
 
 }  // namespace client::app

@@ -37,6 +37,10 @@ void show(PdfViewerApp& app);
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
 // A PDF was opened (its load has started): its record is marked opened, or the file added.
 void note_opened(PdfViewerApp& app, const std::filesystem::path& pdf);
+// The library of the account signed in (its e-mail), or the local one after a sign-out.
+void switch_user(PdfViewerApp& app, const std::optional<std::string>& account);
+// Raises the runtime's refresh flag: the tracked folders are looked at again on the start page.
+void refresh(PdfViewerApp& app);
 // Lets the starter scores be seeded into a library that never had them, and seeds them.
 void enable_seeding(PdfViewerApp& app);
 // The marks of a score were written beside it, in the sidecar at `sidecar`.

@@ -39,6 +39,7 @@ StartInputs inputs(PdfViewerApp& app) {
   in.offline = account::offline(app);
   if (app.rooms) in.room_comments = &rooms::room_comments_cache(app);
   if (app.document) in.zoom_factor = &app.document->zoom_factor;
+  in.now = app.repaint.now();
   return in;
 }
 

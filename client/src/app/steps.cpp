@@ -445,6 +445,17 @@ void note_opened(PdfViewerApp& app, const std::filesystem::path& pdf) {
   });
 }
 
+void switch_user(PdfViewerApp& app, const std::optional<std::string>& account) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+    library_window::follow_user(w, in, out, account);
+  });
+}
+
+void refresh(PdfViewerApp& app) {
+  if (app.library) app.library->runtime.rescan_pending = true;
+}
+
 void enable_seeding(PdfViewerApp& app) {
   if (!app.library) return;
   with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {

@@ -42,6 +42,10 @@ class AccountCalls {
   virtual void notify_invitation(const std::string& text) const = 0;
   // The player's instruments stored, their rail brought forward.
   virtual void set_instrument_profile(const shared::instrument_profile::InstrumentProfile& profile) const = 0;
+  // The score library of the account signed in (its e-mail), or the local one (none).
+  virtual void switch_library_user(const std::optional<std::string>& account) const = 0;
+  // The library's refresh flag raised: its folders are looked at again on the start page.
+  virtual void refresh_library() const = 0;
   // A room asked to be hosted before the sign-in is hosted now, under a new code.
   virtual void host_room(const std::string& name) const = 0;
   // The first exchange of the recent rooms with the service after a sign-in.
@@ -55,8 +59,6 @@ class AccountCalls {
 struct AccountInputs {
   // A scripted run (its session is kept in memory unless told otherwise).
   bool scripted = false;
-  // The stored session is restored once the first screen has been shown.
-  bool first_screen_up = false;
   // Wakes the window from the account's requests.
   platform::shell::RepaintHandle repaint;
 

@@ -59,7 +59,7 @@ void AuthController::restore_session(std::unique_ptr<credentials::CredentialStor
       std::string value(raw);
       std::string persona = api::trim_unicode(value);
       if (base::utf8_valid(value) && !persona.empty()) {
-        base::diag_line(fmt::format("[auth] ZORV_DEV_PERSONA={} — signing in as a seeded dev account", value),
+        base::diag_line(fmt::format("[auth] ZORV_DEV_PERSONA={} — signing in as a seeded dev account", persona),
                         base::DiagStream::Err);
         store = std::make_unique<credentials::MemoryStore>();
         begin_dev_sign_in(persona, repaint);

@@ -12,7 +12,7 @@ NotationKeys notation_toolbar_keys(ChordInput& in, const NotationKeyContext& ctx
       p.consumed = true;
       out.give_back = true;
     } else if (p.key >= ShellKey::Num1 && p.key <= ShellKey::Num9 && p.mods == platform::shell::Modifiers{} &&
-               ctx.toolbar_shown) {
+               ctx.toolbar_shown && !ctx.fullscreen) {
       p.consumed = true;
       out.digit = static_cast<std::size_t>(static_cast<int>(p.key) - static_cast<int>(ShellKey::Num0));
     }

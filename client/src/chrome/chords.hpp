@@ -29,6 +29,7 @@ struct NotationKeyContext {
   bool timeline_open = false;
   bool toolbar_shown = false;
   bool armed = false;  // a toolbar mark is armed and a tool is kept for it
+  bool fullscreen = false;  // the window is in full screen, where the toolbar is not drawn
 };
 struct NotationKeys {
   bool give_back = false;

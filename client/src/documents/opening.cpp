@@ -207,9 +207,10 @@ void hand_in_commands(DocumentsState& st, const Deps& d, frame::Registry& slots)
 void install(DocumentsState& st, os_open::OsOpenState& opener, const Deps& d, frame::Registry& slots) {
   slots.bind("documents", d.host.get());
   using frame::Modality;
-  // The system's file dialog runs beside the frames: until it answers, the keys typed while it
-  // comes up are not the board's.
-  slots.window("File dialog", Modality::Modal, [&st] { return st.dialogs && st.dialogs->dialog_open(); });
+  // The system's file dialog holds the whole application until it answers; here it runs beside
+  // the frames, so it blocks them: the keys typed while it comes up are not the board's.
+  slots.window("File dialog", Modality::Modal, [&st] { return st.dialogs && st.dialogs->dialog_open(); },
+               frame::Blocks::Frame);
   slots.window("Open Score?", Modality::Modal, [&opener] { return opener.pending_os_open.has_value(); });
   slots.window("Unsaved marks", Modality::Modal, [&st] { return st.unsaved.has_value(); });
   // The marks an earlier session kept aside, offered while no unsaved-marks question stands.

@@ -12,11 +12,15 @@ namespace client::frame {
 struct KeyboardOwner {
   bool text_field = false;
   bool modal_window = false;
+  // A window that blocks the frame is open (a dialog working on the document or the lesson, or
+  // the preferences): the board's keys are not read behind it. The other modal windows only read
+  // their own Escape and Enter.
+  bool blocked = false;
   // The modal window on top, the one opened last: it alone reads the frame's Escape and Enter, so
   // that one Escape closes one window and the one under it stays open. Empty when none is open.
   std::string top_window;
-  // The board's keys act only while neither a text field nor a modal window has the keyboard.
-  bool board() const { return !text_field && !modal_window; }
+  // The board's keys act only while no text field has the keyboard and no window blocks the frame.
+  bool board() const { return !text_field && !blocked; }
   // Whether the window named reads this frame's Escape and Enter: the modal window on top does;
   // with no modal window open, the windows and pop-ups beside the board do.
   bool keys_for(std::string_view window) const { return modal_window ? window == top_window : true; }

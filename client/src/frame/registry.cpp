@@ -226,14 +226,14 @@ void Registry::keys(std::span<const commands::Row> rows) {
   }
 }
 
-void Registry::window(std::string_view name, Modality modality, IsOpen open) {
+void Registry::window(std::string_view name, Modality modality, IsOpen open, Blocks blocks) {
   for (const Window& w : windows_)
     if (w.name == name) {
       if (std::find(windows_twice_.begin(), windows_twice_.end(), name) == windows_twice_.end())
         windows_twice_.emplace_back(name);
       return;
     }
-  windows_.push_back({std::string(name), modality, std::move(open)});
+  windows_.push_back({std::string(name), modality, std::move(open), blocks});
 }
 
 std::vector<std::string> Registry::modal_windows_open() const {
@@ -254,6 +254,11 @@ bool Registry::modal_window_open() const { return !modal_windows_open().empty();
 std::string Registry::modal_window_on_top() const {
   std::vector<std::string> open = modal_windows_open();
   return open.empty() ? std::string() : std::move(open.back());
+}
+
+bool Registry::frame_blocked() const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [](const Window& w) { return w.blocks == Blocks::Frame && w.open && w.open(); });
 }
 
 void Registry::restack() { stack_ = modal_windows_open(); }

@@ -28,6 +28,11 @@ using Handler = std::function<void(const commands::Queued& command, platform::sh
 // Whether a window, while it is open, takes the keyboard from the board (a dialog that must be
 // answered or closed first) or leaves the board its keys (a panel beside it).
 enum class Modality : std::uint8_t { Modal, Modeless };
+// Whether a modal window, while it is open, blocks the frame: behind the dialogs that work on the
+// document or the lesson (and the preferences) the board's shortcuts, the tool and practice keys,
+// the page keys and the pedal are not read. The other modal windows read their own Escape and
+// Enter and leave the board its keys.
+enum class Blocks : std::uint8_t { Nothing, Frame };
 // Whether a window is open now.
 using IsOpen = std::function<bool()>;
 // What carries out a command a feature asks of another as soon as the asking call returns, in the
@@ -130,7 +135,7 @@ class Registry {
   // Registers a window the feature opens, with whether it is modal and how to tell that it is
   // open. The keyboard's owner is read from these alone: a modal window that is open has the
   // keyboard, whichever feature opened it, and a window joins by registering, nowhere else.
-  void window(std::string_view name, Modality modality, IsOpen open);
+  void window(std::string_view name, Modality modality, IsOpen open, Blocks blocks = Blocks::Nothing);
   // The modal windows open now, by name, from the bottom to the top: the one opened last is on
   // top, as in the toolkit's order of focus. Those open at the last restack keep their order;
   // those opened since come above them, in the order they were registered.
@@ -138,6 +143,8 @@ class Registry {
   bool modal_window_open() const;
   // The modal window on top, empty when none is open.
   std::string modal_window_on_top() const;
+  // Whether a window that blocks the frame is open now.
+  bool frame_blocked() const;
   // Keeps the order of the modal windows open now for the frames that follow: called once a
   // frame, before the keyboard's owner is read, so that a window opened over another stays above
   // it until it closes.
@@ -146,6 +153,7 @@ class Registry {
     std::string name;
     Modality modality = Modality::Modal;
     IsOpen open;
+    Blocks blocks = Blocks::Nothing;
   };
   // Every window registered, in the order of registration.
   std::span<const Window> windows() const { return windows_; }

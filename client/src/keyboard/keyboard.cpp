@@ -86,7 +86,7 @@ void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) 
   if (const history::HistoryConfig* config = d->settings())
     chrome::seed_notation_toolbar(s, *config);
   const chrome::NotationKeys nk = chrome::notation_toolbar_keys(
-      chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now()});
+      chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now(), gates.fullscreen});
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;
   if (nk.give_back) commands::escape_taken(queue);

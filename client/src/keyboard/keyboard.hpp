@@ -30,6 +30,8 @@ struct Gates {
   // The tool keys' conditions; none while the tool keys are not read (the start page, or before
   // the settings and the audio are up).
   std::optional<tools::tool_keys::Gate> tools;
+  // The window is in full screen (as the frame started).
+  bool fullscreen = false;
 };
 
 // What the readers read of the others; the application implements every call.

@@ -67,6 +67,13 @@ void note_opened(LibraryWindowState& w, const LibraryInputs& in, Commands& out, 
   if (manager(w, in)) da::library_note_opened(*w.port, pdf);
 }
 
+void follow_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
+                 const std::optional<std::string>& account) {
+  const std::optional<std::string> who = account && !account->empty() ? account : std::nullopt;
+  w.followed = who;
+  switch_user(w, in, out, who);
+}
+
 void show(LibraryWindowState& w) {
   w.scroll_to_card = true;
   w.ui.view = library::HubView::Library;

@@ -64,6 +64,11 @@ void show(LibraryWindowState& w);
 void switch_user(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
                  const std::optional<std::string>& account);
 
+// The account step's switch at a sign-in (the account's e-mail) or a sign-out (none): the library
+// of that user, and the account the library follows from now on.
+void follow_user(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+                 const std::optional<std::string>& account);
+
 // Notes whether the window has the focus once this frame's events are taken (from the input
 // before the frame); the tracked folders are looked at again when it comes back.
 void follow_focus(LibraryWindowState& w, const platform::shell::RawInput& input);

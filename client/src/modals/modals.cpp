@@ -221,13 +221,13 @@ namespace {
 using platform::shell::Key;
 namespace keys = frame::commands;
 
-// The dialogs' keys: search and the comments panel under a dialog too, the crop not over one.
-// Under a dialog the crop's press opens nothing but is still taken: the comments panel's row,
-// which a press holding Shift would match too, never sees it.
+// The dialogs' keys: search and the comments panel in a blocked frame too, the crop not in one.
+// In a blocked frame the crop's press is not taken: the comments panel's row, which a press
+// holding Shift matches too, toggles the panel with it.
 constexpr keys::Row kKeys[] = {
     {keys::Command::ToggleSearch, {keys::cmd(Key::F)}, 1, TESSALINE_COMMAND_KEY "+F", nullptr, true},
     {keys::Command::OpenCrop, {keys::cmd(Key::M, keys::kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+M",
-     keys::gates::not_modal, true, true},
+     keys::gates::not_modal, true},
     {keys::Command::ToggleComments, {keys::cmd(Key::M)}, 1, TESSALINE_COMMAND_KEY "+M", nullptr, true},
 };
 
@@ -239,9 +239,9 @@ void install(ModalsState& m, const Deps& deps, frame::Registry& slots) {
   using frame::Modality;
   // The dialogs that must be answered or closed take the keyboard while open; the panels and cards
   // beside the board leave the board its keys.
-  slots.window("Crop and rotate", Modality::Modal, [&m] { return m.crop_modal.has_value(); });
-  slots.window("Export PDF", Modality::Modal, [&m] { return m.export_dialog.has_value(); });
-  slots.window("Export score", Modality::Modal, [&m] { return score_export_open(m); });
+  slots.window("Crop and rotate", Modality::Modal, [&m] { return m.crop_modal.has_value(); }, frame::Blocks::Frame);
+  slots.window("Export PDF", Modality::Modal, [&m] { return m.export_dialog.has_value(); }, frame::Blocks::Frame);
+  slots.window("Export score", Modality::Modal, [&m] { return score_export_open(m); }, frame::Blocks::Frame);
   slots.window("Update", Modality::Modal, [&m] { return m.windows.show_update_window; });
   slots.window("About", Modality::Modal, [&m] { return m.windows.show_about_window; });
   slots.window("Comments panel", Modality::Modeless, [&m] { return m.comments_panel_open; });

@@ -285,7 +285,8 @@ constexpr frame::commands::Row kKeys[] = {
 
 void install(PreferencesWindowState& w, const Deps& d, frame::Registry& slots) {
   slots.bind("preferences", d.host.get());
-  slots.window(kWindowName, frame::Modality::Modal, [open = d.open] { return open && *open; });
+  slots.window(kWindowName, frame::Modality::Modal, [open = d.open] { return open && *open; },
+               frame::Blocks::Frame);
   slots.keys(kKeys);
   slots.fill("preferences", [&w, d](platform::shell::Frame& f) { render_preferences_window(w, d, f); });
   slots.handle(frame::commands::Command::OpenPreferences,

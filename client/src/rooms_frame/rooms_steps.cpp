@@ -76,8 +76,10 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   slots.bind("rooms", deps.host.get());
   const Deps d = deps;
   using frame::Modality;
-  slots.window("End of lesson", Modality::Modal, [&r] { return r.students && r.students->recap_prompt; });
-  slots.window("Lesson recap", Modality::Modal, [&r] { return r.students && r.students->recap.has_value(); });
+  slots.window("End of lesson", Modality::Modal, [&r] { return r.students && r.students->recap_prompt; },
+               frame::Blocks::Frame);
+  slots.window("Lesson recap", Modality::Modal, [&r] { return r.students && r.students->recap.has_value(); },
+               frame::Blocks::Frame);
   slots.window("Student pass claim", Modality::Modal, [&r] { return r.students && r.students->claim.has_value(); });
   slots.window("Report", Modality::Modal, [&r] { return r.moderation && r.moderation->state.report.has_value(); });
   slots.window("Block", Modality::Modal,

@@ -162,7 +162,7 @@ void apply_dashboard_action(StartPageState& s, const StartInputs& in, StartCalls
           }
           calls.archive_recent_room(a.code, true);
           s.last_archived = std::make_pair(a.code, label);
-          s.last_archived_at.reset();  // its 10 seconds start with the frame that shows it
+          s.last_archived_at = in.now;  // its 10 seconds start now
         } else if constexpr (std::is_same_v<A, act::UnarchiveRoom>) {
           if (auto* item = first_room(items, a.code)) {
             item->archived = false;
@@ -276,8 +276,8 @@ void start_page(StartPageState& s, const StartInputs& in, StartCalls& calls, com
   // A scripted run without an account service to reach offers no rooms.
   view.rooms_available = !in.offline;
   view.now = unix_now();
-  // The undo strip of an archived room shows for 10 seconds, counted from the frame that first
-  // shows it; a frame is asked for when they are over, so that it goes without input.
+  // The undo strip of an archived room shows for 10 seconds from the archiving; a frame is asked
+  // for when they are over, so that it goes without input.
   if (s.last_archived) {
     constexpr auto kUndoShown = std::chrono::seconds(10);
     if (!s.last_archived_at) s.last_archived_at = f.now();

@@ -61,7 +61,7 @@ struct StartPageState {
   // strip): (room code, label).
   std::optional<std::pair<std::string, std::string>> pending_delete;
   std::optional<std::pair<std::string, std::string>> last_archived;
-  // When the undo strip of the room last archived was first shown: it shows for 10 seconds.
+  // When the room last archived was archived: its undo strip shows for 10 seconds.
   std::optional<platform::shell::Instant> last_archived_at;
   start_page::DeleteLayout delete_layout;
   // The create-room prompt, and a score to host once it is open: 0 not armed, 2 while the file
@@ -99,6 +99,8 @@ struct StartInputs {
   const std::map<std::string, std::vector<model::CommentData>>* room_comments = nullptr;
   // The board's zoom, which entering a recent room or the activity page sets.
   float* zoom_factor = nullptr;
+  // The frame clock's time now, which stamps the undo strip of a room archived.
+  platform::shell::Instant now{};
 };
 
 // What the start page's choices ask of the others at once; the rest goes out as a command. The
