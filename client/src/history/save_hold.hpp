@@ -1,8 +1,8 @@
 #pragma once
-// Holding the settings file's writes for the length of one piece of work (the window's periodic
-// save between two frames): while a hold is on, the manager's `save()` writes nothing and only
-// tells the hold that a write is wanted, so the work can end with one write. `try_save()` always
-// writes. A hold is the UI thread's, one at a time.
+// Watching the saves of one piece of work without writing them: while a hold is on, the manager's
+// `save()` writes nothing and only tells the hold that a write was asked. The program saves every
+// change at once and holds nothing; tests use a hold to count the saves a step asks for.
+// `try_save()` always writes. A hold is the UI thread's, one at a time.
 #include <functional>
 
 namespace client::history {
