@@ -104,9 +104,14 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     s.score_filter.cutoff_ms.reset();
     return;
   }
+  // The bar, then the lock it leaves; the banner while the lock holds the view at a past moment,
+  // and, when its answer closed the timeline, the lock once more.
+  const auto lock = [&] { document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection}); };
   d->render_timeline_bar(f);
+  lock();
+  const bool open_before_banner = t.open;
   d->render_timeline_banner(f);
-  document_actions::apply_timeline_lock(t, {s.current_tool, false, text_editing, selection});
+  if (open_before_banner && !t.open) lock();
   if (!selection && d.board->tools) {
     d.board->tools->selection.reset();
     d.board->tools->page.held.reset();
