@@ -13,7 +13,7 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
-#include "client/src/history/save_hold.hpp"
+#include "client/tests/history_test_support.hpp"
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "imgui.h"
@@ -540,14 +540,11 @@ TEST_F(AppInstrumentLayersTest, APeersFlashAsksForTheNextFrameFromTheFrameThatSe
 // The ruler's armed settings, applied by the options row on each change, are written at once.
 TEST_F(AppInstrumentLayersTest, TheRulersArmingIsSavedAtOnce) {
   app->tool_styles->metric_ruler_size = 20.0f;
-  int asked = 0;
-  {
-    history::SaveHold hold(*app->history, [&asked] { ++asked; });
-    (void)app->apply_metric_ruler_arming();
-  }
-  EXPECT_EQ(asked, 1);
-  history::write_held(*app->history);
+  (void)app->apply_metric_ruler_arming();
   EXPECT_EQ(app->history->config.last_metric_ruler_size, 20.0f);
+  const auto written = history::testing::on_disk(app->history->path);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->last_metric_ruler_size, 20.0f) << "in the file when the call returned";
 }
 
 // The code points of UTF-8 text, as decimal numbers.

@@ -24,6 +24,7 @@
 #include "client/src/rooms_frame/room_share_inputs.hpp"
 #include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/app/rooms_calls.hpp"
+#include "client/src/app/session_calls.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/tests/start_answer_support.hpp"
@@ -311,9 +312,9 @@ TEST(AppRoomsStart, ARoomCodeIsTenUniformCharactersDrawnByWideningMultiplication
       {0x80000000u, std::nullopt},  // 18 × 2^32: the low half 0, drawn again
       {0xFFFFFFFFu, 35},
   };
-  for (const Case& c : cases) EXPECT_EQ(rooms_frame::room_share::room_code_index(c.word), c.index) << c.word;
-  const std::string a = rooms_frame::room_share::generate_room_code();
-  const std::string b = rooms_frame::room_share::generate_room_code();
+  for (const Case& c : cases) EXPECT_EQ(app::room_code_index(c.word), c.index) << c.word;
+  const std::string a = app::generate_room_code();
+  const std::string b = app::generate_room_code();
   for (const std::string& code : {a, b}) {
     ASSERT_EQ(code.size(), 10u) << code;
     for (char ch : code) EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) << code;
@@ -498,7 +499,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
       }
       void revoke_invitation(const std::string&, std::int64_t) override {}
       ::client::rooms::recap::RecapRoom recap_room() override { return {}; }
-      void host_room(const std::string&, const std::string&) override {}
+      void host_room(const std::string&) override {}
     } calls;
     commands::Commands out;
     rooms_frame::room_share::room_hosted(share, in, calls, out, "ROOM000001", "Duet");

@@ -12,6 +12,8 @@
 #include <system_error>
 
 #include "client/src/api/identity.hpp"
+#include "client/src/app/app.hpp"
+#include "client/src/board/board_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/os_open/macos/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
@@ -159,6 +161,18 @@ TEST(AppRoomsStart, JoiningARoomTakesTheZoomItsHistoryRemembers) {
   start::apply_dashboard_action(*w.app, act::OpenRoom{"OTHER00001"});
   EXPECT_FLOAT_EQ(w.zoom_factor(), 1.5f) << "a room never visited keeps the current zoom";
   EXPECT_EQ(w.room_code(), "OTHER00001");
+}
+
+// A failure reported by a run without a window is written to the standard error and goes nowhere
+// else; with a window it is handed to the board's crash reporting.
+TEST(AppRoomsStart, AHeadlessRunOnlyWritesTheCrashReportItSuppresses) {
+  Window w;
+  ASSERT_TRUE(w.app->headless);
+  testing::internal::CaptureStderr();
+  w.app->report_crash("Worker died at the render step");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[crash-report suppressed] Worker died at the render step\n"), std::string::npos) << err;
+  EXPECT_TRUE(w.app->board->crash_reports.empty()) << "nothing was sent";
 }
 
 // The page's answers and what they ask of the application.

@@ -31,7 +31,7 @@
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_rows_support.hpp"
 #include "client/tests/app_room_support.hpp"
-#include "client/src/history/save_hold.hpp"
+#include "client/tests/history_test_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "platform/src/shell/harness.hpp"
 
@@ -542,13 +542,10 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   h.run_frame(*app);
   h.run_frame(*app);
   // The armed chord's settings are saved in the click's frame.
-  int asked = 0;
-  {
-    history::SaveHold hold(*app->history, [&asked] { ++asked; });
-    ASSERT_TRUE(click_control(h, *app, "m7"));
-  }
-  EXPECT_GT(asked, 0) << "saved at once";
-  history::write_held(*app->history);
+  ASSERT_TRUE(click_control(h, *app, "m7"));
+  const auto written = history::testing::on_disk(app->history->path);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->last_chord.kind, cs::ChordKind::Minor7) << "saved at once";
   EXPECT_EQ(stored().chord_stamps.at(id).chord.kind, cs::ChordKind::Minor7);
   EXPECT_EQ(app->tool_styles->chord.kind, cs::ChordKind::Minor7);
   EXPECT_EQ(app->history->config.last_chord.kind, cs::ChordKind::Minor7);

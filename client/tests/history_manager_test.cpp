@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "client/src/history/history.hpp"
-#include "client/src/history/save_hold.hpp"
 #include "client/tests/history_test_support.hpp"
 
 namespace client::history {
@@ -67,46 +66,6 @@ TEST(HistoryManager, AnOlderFileWithAKeyNoLongerKnownReadsAndTheSaveDropsIt) {
 
 // While a hold is on, a manager's saves only tell the hold, another manager's saves and the
 // reporting save still write, and an inner hold gives the outer one back when it ends.
-TEST(HistoryManager, AHoldKeepsTheSavesForOneWrite) {
-  TempDir dir, other_dir;
-  HistoryManager m = HistoryManager::at(dir / "history.json");
-  HistoryManager other = HistoryManager::at(other_dir / "history.json");
-  int asked = 0, inner = 0;
-  {
-    SaveHold hold(m, [&] { ++asked; });
-    m.config.username = "ana";
-    m.save();
-    m.track_item_with_name("/a.pdf", ItemType::LocalPdf, 1.0f, std::nullopt, std::nullopt);
-    ASSERT_TRUE(m.flush_saves());
-    EXPECT_FALSE(fs::exists(dir / "history.json")) << "nothing written while held";
-    other.save();
-    EXPECT_TRUE(fs::exists(other_dir / "history.json")) << "another manager is not held";
-    {
-      SaveHold nested(m, [&] { ++inner; });
-      m.save();
-    }
-    EXPECT_EQ(inner, 1);
-    m.save();  // the outer hold again
-  }
-  EXPECT_EQ(asked, 3);
-  EXPECT_FALSE(fs::exists(dir / "history.json"));
-  write_held(m);
-  auto back = read_history_json(slurp(dir / "history.json"));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->username, "ana");
-  ASSERT_EQ(back->items.size(), 1u);
-  // After the hold a save writes at once again; a reporting save writes even while held.
-  m.config.username = "bea";
-  m.save();
-  EXPECT_EQ(read_history_json(slurp(dir / "history.json"))->username, "bea");
-  {
-    SaveHold hold(m, [] {});
-    m.config.username = "cid";
-    ASSERT_TRUE(m.try_save());
-  }
-  EXPECT_EQ(read_history_json(slurp(dir / "history.json"))->username, "cid");
-}
-
 // Every save is in the file when it returns, in the frame of the change, however many come one
 // after another (a slider dragged saves on each frame); only the flush to disk is left to the
 // worker, and waiting for it changes nothing in the file. A copy of the manager saves the same way.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/src/history/history.hpp"
 #include "client/src/history/history_config.hpp"
 
 namespace client::history {
@@ -356,7 +357,10 @@ TEST(HistoryReader, AcceptanceTable) {
       {"optional string null", with(R"("rooms_account": null)"),
        [](const HistoryConfig& c) { EXPECT_FALSE(c.rooms_account.has_value()); }},
       {"barre prefix missing reads C", with(R"("last_barre_fraction": "x")"),
-       [](const HistoryConfig& c) { EXPECT_EQ(c.last_barre_prefix, "C"); }},
+       [](const HistoryConfig& c) {
+         EXPECT_EQ(c.last_barre_prefix, "C");
+         EXPECT_EQ(c.last_barre_prefix, HistoryManager::default_barre_prefix());
+       }},
       {"item with defaults",
        R"({"username": "", "items": [{"id": "x", "item_type": "RemoteRoom", "last_accessed": 1, "tags": [], "extra": 3}]})",
        [](const HistoryConfig& c) {

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "client/src/history/history_config.hpp"
+
 namespace client::history::testing {
 
 class TempDir {
@@ -34,6 +36,9 @@ inline std::string slurp(const std::filesystem::path& p) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+// The settings record as the file at `p` holds it now (an error when it does not read).
+inline base::Result<HistoryConfig> on_disk(const std::filesystem::path& p) { return read_history_json(slurp(p)); }
 
 inline void spit(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);

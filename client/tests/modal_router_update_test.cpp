@@ -185,7 +185,7 @@ TEST(ModalRouterUpdate, AboutButtonsOpenTheSiteAndTheStory) {
 ImGuiWindow* drawn_about_window(theme::testing::Harness& h) {
   Launches l;
   bool close = false;
-  auto body = [&] { render_about_window(update::Checking{}, l.launch(), close); };
+  auto body = [&] { render_about_window(kInstalledVersion, latest_version(update::Checking{}), l.launch(), close); };
   for (int i = 0; i < 3; ++i) h.frame(body);
   return ImGui::FindWindowByName("about_modal");
 }
@@ -253,7 +253,8 @@ TEST(ModalRouterUpdate, CheckingShowsASpinnerThatTurns) {
   EXPECT_TRUE(theme::repaint_requested());
 }
 
-TEST(ModalRouterUpdate, EscapeClosesAboutButNotTheUpdateWindow) {
+// Escape is the router's: neither window's body closes on it (the About step does, see below).
+TEST(ModalRouterUpdate, NeitherWindowBodyTakesEscape) {
   theme::testing::Harness h;
   RecordingSelfUpdate su;
   Launches l;
@@ -261,12 +262,11 @@ TEST(ModalRouterUpdate, EscapeClosesAboutButNotTheUpdateWindow) {
   bool close_update = false, close_about = false;
   auto body = [&] {
     render_update_window(status, std::nullopt, su, l.launch(), close_update);
-    render_about_window(status, l.launch(), close_about);
+    render_about_window(kInstalledVersion, latest_version(status), l.launch(), close_about);
   };
   h.frame(body);
-  EXPECT_FALSE(close_about);
   h.tap(ImGuiKey_Escape, body);
-  EXPECT_TRUE(close_about);
+  EXPECT_FALSE(close_about);
   EXPECT_FALSE(close_update);
 }
 

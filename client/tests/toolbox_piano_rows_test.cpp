@@ -4,7 +4,7 @@
 
 #include "client/src/toolbox/piano_rows.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/history/save_hold.hpp"
+#include "client/tests/history_test_support.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -162,17 +162,16 @@ TEST(ToolboxPianoRows, TheArmedKeyboardIsSavedAtOnce) {
   const fs::path dir = fs::temp_directory_path() / ("toolbox_piano_save_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   history::HistoryManager history = history::HistoryManager::at(dir / "history.json");
-  int asked = 0;
   KeyboardValues armed;
   armed.octaves = 3;
   armed.scale = 1.2f;
-  {
-    history::SaveHold hold(history, [&asked] { ++asked; });
-    save_keyboard_arming(armed, history);
-  }
-  EXPECT_EQ(asked, 1);
+  save_keyboard_arming(armed, history);
   EXPECT_EQ(history.config.last_piano_keyboard_octaves, 3);
   EXPECT_FLOAT_EQ(history.config.last_piano_keyboard_scale, 1.2f);
+  const auto written = history::testing::on_disk(dir / "history.json");
+  ASSERT_TRUE(written) << "the file was written when the call returned";
+  EXPECT_EQ(written->last_piano_keyboard_octaves, 3);
+  EXPECT_FLOAT_EQ(written->last_piano_keyboard_scale, 1.2f);
   fs::remove_all(dir);
 }
 

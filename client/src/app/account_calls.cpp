@@ -192,12 +192,8 @@ bool delete_room_for_everyone(PdfViewerApp& app, const std::string& code) {
   return true;
 }
 
-}  // namespace client::app::account
-
-namespace client::app {
-
-void PdfViewerApp::sync_recent_rooms_once() {
-  if (account) ::client::account::sync_recent_rooms_once(*account, account::inputs(*this));
+void sync_recent_rooms_once(PdfViewerApp& app) {
+  if (app.account) ::client::account::sync_recent_rooms_once(*app.account, inputs(app));
 }
 
-}  // namespace client::app
+}  // namespace client::app::account

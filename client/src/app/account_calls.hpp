@@ -61,6 +61,9 @@ void set_room_access(PdfViewerApp& app, const std::string& code, bool invite_onl
 
 // The start page's account actions.
 void open_sign_in(PdfViewerApp& app);
+// The account controller's first exchange of recent rooms after a sign-in (its once-flag, the
+// history's rooms sent when they are this account's, then the account's rooms asked for).
+void sync_recent_rooms_once(PdfViewerApp& app);
 void request_sign_out(PdfViewerApp& app);
 // Accepts (joining the room the service names) or declines an invitation, in the frame.
 void answer_invitation(PdfViewerApp& app, std::int64_t id, bool accept);

@@ -440,9 +440,10 @@ class PdfViewerApp : public platform::shell::App {
   // The undo manager over the annotation maps of `doc` (the caller keeps it beside the document).
   static platform::crdt::UndoManager create_undo_mgr(platform::crdt::Doc& doc);
 
-  // Rooms (app/app_sync.cpp). Joins the room with this code from a fresh annotation document (so
-  // nothing of a local document is uploaded), connecting to the test session's server when one was
-  // set, else to crdt_server_url.
+  // Rooms. Joins the room with this code from a fresh annotation document (so nothing of a local
+  // document is uploaded), connecting to the test session's server when one was set, else to
+  // crdt_server_url; refused while an update waits (app/session_calls.cpp). The connection, the
+  // edits sent and leaving are in app/app_sync.cpp.
   void start_join(const std::string& code);
   // Opens the room connection whose first message joins the room (with the session's token when
   // signed in), replacing any earlier one; the document is kept.
@@ -453,14 +454,14 @@ class PdfViewerApp : public platform::shell::App {
   void leave_room();
   // A room the user means to enter: joined, or hosted under a new code when it names a room to
   // host; with no account signed in the intent waits in pending_room_intent while the sign-in
-  // opens, and the sign-in hands it back (app/rooms_calls.cpp).
+  // opens, and the sign-in hands it back (app/session_calls.cpp).
   void begin_room(const RoomIntent& intent);
   // The history's room with this code recorded among the account's recent rooms on the service;
-  // nothing when signed out or when the history has no such room (app/rooms_calls.cpp).
+  // nothing when signed out or when the history has no such room (app/session_calls.cpp).
   void push_recent_room(const std::string& code);
   // The first exchange of the recent rooms with the service after a sign-in: the rooms kept here
   // sent once to be merged with the account's, then the account's room library asked for; nothing
-  // more until the next sign-in, nothing while signed out (app/account_calls.cpp).
+  // more until the next sign-in, nothing while signed out (app/session_calls.cpp).
   void sync_recent_rooms_once();
   // A zoom the user made (keys, wheel, menus, the toolbox) at the frame's time `now`: while
   // following a presenter it becomes this participant's own share of the page width, written to
@@ -494,8 +495,8 @@ class PdfViewerApp : public platform::shell::App {
   // rectangle `visible` (0 otherwise, and before the board has one) (app/overlays_calls.cpp).
   float viewfinder_scroll_pad(const std::optional<theme::Rect>& visible);
   // A failure that is not the user's, its paths cut to file names, sent to the service as a
-  // crash report under the settings' user name on a worker of its own; a scripted run without a
-  // window writes it to the standard error instead (app/board_calls.cpp).
+  // crash report under the settings' user name on a worker of its own; a run without a window
+  // (`headless`) writes it to the standard error instead (app/session_calls.cpp).
   void report_crash(const std::string& text);
   // The frame's dialogs, cards and side windows whose state is set, drawn in their fixed order and
   // what was chosen in them applied; and the find bar, closed on Escape, else drawn

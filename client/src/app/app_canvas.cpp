@@ -8,7 +8,6 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/canvas/viewport.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/history/save_hold.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -35,20 +34,14 @@ void PdfViewerApp::reopen_first_history_item() {
 
 void PdfViewerApp::save(platform::shell::Storage&) {
   autosave_annotations();
-  // The window's periodic save runs between two frames: the settings it touches (the item's last
-  // use and zoom) are written once, before it returns.
-  bool asked = false;
-  {
-    history::SaveHold hold(*history, [&asked] { asked = true; });
-    if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
-      history->track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
-                                    document->zoom_factor, std::nullopt, std::nullopt);
-    } else if (const auto* room = std::get_if<mode::Room>(&mode)) {
-      history->track_item_with_name(room->code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt,
-                                    room->name);
-    }
+  // The open document or room becomes the newest recent item; recording it saves the settings.
+  if (const auto* local = std::get_if<mode::LocalDocument>(&mode)) {
+    history->track_item_with_name(base::utf8_lossy(local->path.string()), history::ItemType::LocalPdf,
+                                  document->zoom_factor, std::nullopt, std::nullopt);
+  } else if (const auto* room = std::get_if<mode::Room>(&mode)) {
+    history->track_item_with_name(room->code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt,
+                                  room->name);
   }
-  if (asked) history::write_held(*history);
 }
 
 void PdfViewerApp::on_exit() {

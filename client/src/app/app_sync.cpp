@@ -73,49 +73,6 @@ std::string PdfViewerApp::local_user() const {
   return name;
 }
 
-void PdfViewerApp::start_join(const std::string& code) {
-  sync::RoomSession& session = *room;
-  // A newer version was found: rooms wait for it (the update window opens).
-  if (app::rooms::update_blocks_rooms(*this)) {
-    // The status message, shown as the board's toast for its three seconds.
-    toast("An update is required to join collaborative rooms.");
-    return;
-  }
-  // A local score being left keeps its marks in its own file; the room brings its own score, so
-  // leaving the room never writes the room's marks over the score's.
-  if (std::holds_alternative<mode::LocalDocument>(mode)) autosave_annotations();
-  document->path.reset();
-  document->pdf_bytes.reset();
-  sync::disconnect(session);
-  if (session.watch && annotations->doc) annotations->doc->unobserve(*session.watch);
-  // A room starts from its own document: marks of the local document (private ones included)
-  // never reach the room.
-  seed_annotations();
-  rooms->private_restored_for.reset();
-  rooms->joined_without_score = false;
-  rooms->score_asks = 0;
-  // The room's entry in the history gives its name, the zoom it was left at and the host flag: a
-  // teacher coming back to a room of their own hosts it again, and a lesson begins with the join.
-  bool hosted = false;
-  std::optional<std::string> name;
-  for (const auto& item : history->config.items)
-    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
-      hosted = item.hosted;
-      name = item.name;
-      if (item.zoom_factor) document->zoom_factor = *item.zoom_factor;
-      break;
-    }
-  rooms->students->room_joined(
-      hosted, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                  .count());
-  sync::watch_local_changes(session, *annotations->doc);
-  join_connection(code);
-  mode = mode::Room{code, name, hosted};
-  // The room joins the recent rooms, here and on the account.
-  history->track_item_with_name(code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt, name);
-  push_recent_room(code);
-}
-
 void PdfViewerApp::join_connection(const std::string& code) {
   sync::RoomSession& session = *room;
   sync::disconnect(session);

@@ -30,7 +30,6 @@
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/crash/crash.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/history/save_hold.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -714,7 +713,6 @@ void tick(app::PdfViewerApp& app, platform::shell::Frame& f, app::AppServices&) 
   const auto outcome = driver->tick(app, std::nullopt);
   app.driver = std::move(driver);
   if (outcome.over) {
-    if (app.history) history::write_held(*app.history);
     (void)app.history->flush_saves();
     remove_run_folders();
     std::fflush(nullptr);

@@ -141,10 +141,6 @@ void PdfViewerApp::toast(std::string text) {
   if (board) show_toast(*board, std::move(text));
 }
 
-void PdfViewerApp::report_crash(const std::string& text) {
-  if (board) ::client::board::report_crash(*board, text, history ? history->config.username : std::string());
-}
-
 void PdfViewerApp::autosave_annotations() {
   document_actions::autosave::autosave_annotations(board->autosave, autosave_input(*this), AppAutosaveOutlets(*this));
 }

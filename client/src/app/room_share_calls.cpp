@@ -99,7 +99,7 @@ class AppShareCalls final : public ShareCalls {
     account::revoke_invitation(app_, code, id);
   }
   ::client::rooms::recap::RecapRoom recap_room() override { return app::rooms::recap_room(app_); }
-  void host_room(const std::string& code, const std::string& name) override { app::rooms::begin_host(app_, code, name); }
+  void host_room(const std::string& name) override { app_.begin_room(RoomIntent{{}, name}); }
 
  private:
   PdfViewerApp& app_;
@@ -177,7 +177,7 @@ void room_hosted(PdfViewerApp& app, const std::string& code, const std::string& 
 
 void confirm_share_room(PdfViewerApp& app, const ::client::rooms::share::action::Confirm& choices) {
   rs::keep_choices(*app.rooms->share, choices);
-  app::rooms::begin_host(app, rs::generate_room_code(), choices.room_name);
+  app.begin_room(RoomIntent{{}, choices.room_name});
 }
 
 void trigger_share_room(PdfViewerApp& app) {

@@ -290,26 +290,6 @@ std::optional<std::string> room_host(const PdfViewerApp& app) {
   return std::nullopt;
 }
 
-void begin_join(PdfViewerApp& app, const std::string& code) {
-  if (!account::signed_in(app)) {
-    app.pending_room_intent = RoomIntent{code};
-    account::open_sign_in(app);
-    return;
-  }
-  app.pending_room_intent.reset();
-  app.start_join(code);
-}
-
-void begin_host(PdfViewerApp& app, const std::string& code, const std::string& name) {
-  if (!account::signed_in(app)) {
-    app.pending_room_intent = RoomIntent{{}, name};
-    account::open_sign_in(app);
-    return;
-  }
-  app.pending_room_intent.reset();
-  room_share::share_room_with_code(app, code, name);
-}
-
 bool update_blocks_rooms(PdfViewerApp& app) { return modals::update_pending_shows_window(app); }
 
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const PdfViewerApp& app) {
@@ -317,24 +297,3 @@ const std::map<std::string, std::vector<model::CommentData>>& room_comments_cach
 }
 
 }  // namespace client::app::rooms
-
-namespace client::app {
-
-void PdfViewerApp::begin_room(const RoomIntent& intent) {
-  if (intent.host_name)
-    rooms::begin_host(*this, rooms_frame::room_share::generate_room_code(), *intent.host_name);
-  else
-    rooms::begin_join(*this, intent.join_code);
-}
-
-void PdfViewerApp::push_recent_room(const std::string& code) {
-  auth::AuthController* c = account::find_controller(*this);
-  if (!c || !account::session_token(*this)) return;
-  for (const history::HistoryItem& item : history->config.items)
-    if (item.item_type == history::ItemType::RemoteRoom && item.id == code) {
-      c->record_recent_room(history::RemoteRecentRoom::from_item(item), repaint);
-      return;
-    }
-}
-
-}  // namespace client::app

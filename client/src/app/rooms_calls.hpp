@@ -83,13 +83,6 @@ void private_comments_home(PdfViewerApp& app);
 // The comments last seen in each room, by room code.
 const std::map<std::string, std::vector<model::CommentData>>& room_comments_cache(const PdfViewerApp& app);
 
-// (A room the user means to enter, joined or hosted, is PdfViewerApp::begin_room, over these two.)
-// A join asked for by the user: it waits for a sign-in when no account is signed in (the
-// sign-in opens, and the join goes on once the account is there), else the room is joined.
-void begin_join(PdfViewerApp& app, const std::string& code);
-// A room asked to be hosted under `name`: the same wait for a sign-in, then the score is shared
-// under `code` (a new code when the wait was needed).
-void begin_host(PdfViewerApp& app, const std::string& code, const std::string& name);
 }  // namespace rooms
 
 }  // namespace client::app

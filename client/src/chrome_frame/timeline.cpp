@@ -103,10 +103,13 @@ void run_timeline(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
     s.score_filter.cutoff_ms.reset();
     return;
   }
-  // The bar, the lock after it whatever the bar did, then the banner of the moment that leaves.
+  // The bar, the lock after it whatever the bar did, then the banner of the moment that leaves,
+  // and, when its answer closed the timeline, the lock once more.
   d->render_timeline_bar(f);
   d->apply_timeline_lock();
+  const bool open_before_banner = t.open;
   d->render_timeline_banner(f);
+  if (open_before_banner && !t.open) d->apply_timeline_lock();
   s.timeline_open = t.open;
   s.timeline_past = t.open && t.scrubber.cutoff.has_value();
   s.score_filter.cutoff_ms = t.open ? t.scrubber.cutoff : std::nullopt;

@@ -1,5 +1,4 @@
 #include "client/src/history/history.hpp"
-#include "client/src/history/save_hold.hpp"
 #include "client/src/history/settings_flusher.hpp"
 
 #include <algorithm>
@@ -149,44 +148,11 @@ base::Result<void> HistoryManager::try_save() {
   return written;
 }
 
-namespace {
-
-// The hold on this thread, if any (save_hold.hpp).
-thread_local const SaveHold* t_hold = nullptr;
-thread_local const HistoryManager* t_held = nullptr;
-thread_local const std::function<void()>* t_ask = nullptr;
-
-const std::function<void()>* held(const HistoryManager* m) { return t_held == m ? t_ask : nullptr; }
-
-}  // namespace
-
-SaveHold::SaveHold(const HistoryManager& manager, std::function<void()> ask)
-    : ask_(std::move(ask)), manager_(t_held), outer_(t_hold) {
-  // The outer hold (its manager and asker) comes back when this one ends.
-  t_held = &manager;
-  t_hold = this;
-  t_ask = &ask_;
-}
-
-SaveHold::~SaveHold() {
-  t_held = manager_;
-  t_hold = outer_;
-  t_ask = outer_ ? &outer_->ask_ : nullptr;
-}
-
-void write_held(HistoryManager& manager) { manager.save(); }
-
 base::Result<void> HistoryManager::flush_saves() {
   if (!flusher_) return base::ok();
   return flusher_->flush();
 }
 
-void HistoryManager::save() {
-  if (const auto* ask = held(this)) {
-    (*ask)();
-    return;
-  }
-  (void)try_save();
-}
+void HistoryManager::save() { (void)try_save(); }
 
 }  // namespace client::history

@@ -91,7 +91,8 @@ class HistoryManager {
   void cache_room_comments(std::string_view room_code, std::vector<model::CommentData> comments);
   void record_user_interaction(std::string_view username, std::string_view room_code);
   void mark_blank_origin(std::string_view path, Rgb color);
-  static std::string default_barre_prefix() { return "C"; }
+  // "C": what a file without `last_barre_prefix` reads it as.
+  static std::string default_barre_prefix() { return barre_prefix_default(); }
 
   // The clock used for last-access times; tests replace it.
   std::function<std::uint64_t()> now_secs;

@@ -54,6 +54,9 @@ namespace magic_pen {
 std::vector<std::string> default_tool_ids();
 }  // namespace magic_pen
 
+// The barre label's prefix when the settings hold none (`HistoryManager::default_barre_prefix`).
+inline std::string barre_prefix_default() { return "C"; }
+
 struct HistoryConfig {
   std::string username;
   std::vector<HistoryItem> items;
@@ -107,7 +110,7 @@ struct HistoryConfig {
   Rgba last_barre_color = {255, 0, 0, 255};
   float last_barre_thickness = 2.0f;
   std::string last_barre_fraction;
-  std::string last_barre_prefix = "C";
+  std::string last_barre_prefix = barre_prefix_default();
   Rgba last_ligado_color = {255, 0, 0, 255};
   float last_ligado_thickness = 2.0f;
   float last_ligado_text_size = 14.0f;

@@ -1,5 +1,7 @@
 #include "client/src/modal_router/frame.hpp"
 
+#include "client/src/frame/keyboard_owner.hpp"
+
 namespace client::modal_router {
 
 void render_open_file_step(RouterWindows& w, const RouterServices& services) {
@@ -18,8 +20,9 @@ void render_update_step(RouterWindows& w, const RouterServices& services) {
 
 void render_about_step(RouterWindows& w, const RouterServices& services) {
   if (w.show_about_window) {
-    bool close = false;
-    render_about_window(w.update_status, services.launch, close);
+    // Escape closes the About window (the update window has no Escape of its own).
+    bool close = ::client::frame::escape_for("About");
+    render_about_window(kInstalledVersion, latest_version(w.update_status), services.launch, close);
     if (close) w.show_about_window = false;
   }
 }

@@ -11,7 +11,6 @@
 #include "imgui.h"
 
 #include "base/src/text_space.hpp"
-#include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/modal_router/modal_header.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -248,9 +247,8 @@ void render_update_window(const UpdateStatus& s, const std::optional<UpdateSende
   if (pressed && apply_update_button(*pressed, s, sender, self_update, launch)) close = true;
 }
 
-void render_about_window(const UpdateStatus& s, const Launch& launch, bool& close) {
+void render_about_window(std::string_view installed, std::string_view latest, const Launch& launch, bool& close) {
   constexpr float kWidth = 400;
-  if (frame::escape_for("About")) close = true;
   if (!theme::begin_modal("about_modal", {kWidth + 48, 0})) {
     theme::end_modal();
     return;
@@ -269,8 +267,8 @@ void render_about_window(const UpdateStatus& s, const Launch& launch, bool& clos
   const bool grid = ImGui::BeginTable("about_grid", 2, ImGuiTableFlags_SizingFixedFit, ImVec2(kWidth, 0));
   ImGui::PopStyleVar();
   if (grid) {
-    const std::pair<const char*, std::string> rows[] = {
-        {"INSTALLED VERSION", kInstalledVersion}, {"LATEST VERSION", latest_version(s)}, {"AUTHORS", kAuthors}};
+    const std::pair<const char*, std::string_view> rows[] = {
+        {"INSTALLED VERSION", installed}, {"LATEST VERSION", latest}, {"AUTHORS", kAuthors}};
     for (const auto& [caption, value] : rows) {
       ImGui::TableNextRow(0, 0);
       ImGui::TableNextColumn();

@@ -90,6 +90,7 @@ bool apply_about_button(AboutButton b, const Launch& launch);
 // The window bodies inside their shields. `close` is set when the window should close.
 void render_update_window(const UpdateStatus& s, const std::optional<UpdateSender>& sender, SelfUpdate& self_update,
                           const Launch& launch, bool& close);
-void render_about_window(const UpdateStatus& s, const Launch& launch, bool& close);
+// The About window shows the versions it is given; Escape is the router's (render_about_step).
+void render_about_window(std::string_view installed, std::string_view latest, const Launch& launch, bool& close);
 
 }  // namespace client::modal_router

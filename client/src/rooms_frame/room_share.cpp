@@ -294,10 +294,10 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   ctx.revoke_invitation = [&calls](const std::string& code, std::int64_t id) { calls.revoke_invitation(code, id); };
   ctx.copy_text = copy_to_clipboard;
   ctx.toast = [&out](std::string text) { toast(out, std::move(text)); };
-  // The set-up form confirmed: its choices are kept and the score is hosted under a new code.
+  // The set-up form confirmed: its choices are kept and the score is hosted (under a new code).
   ctx.confirm_share_room = [&w, &calls](const share::action::Confirm& c) {
     keep_choices(w, c);
-    calls.host_room(generate_room_code(), c.room_name);
+    calls.host_room(c.room_name);
   };
   ctx.close_share_window = [&w] { w.open = false; };
   share::apply_room_share_action(ctx, *w.last_action);

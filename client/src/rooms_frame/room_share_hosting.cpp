@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include <openssl/rand.h>
-
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
 #include "client/src/frame/commands.hpp"
@@ -32,36 +30,9 @@ namespace cm = ::client::rooms::comments;
 
 namespace {
 
-constexpr std::string_view kCodeAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::string_view kUpdateRequired = "An update is required to share or join collaborative rooms.";
 
 }  // namespace
-
-std::optional<std::size_t> room_code_index(std::uint32_t word) {
-  // The word times the alphabet's size, in 64 bits: the high half is the index. The words whose
-  // low half falls below 2^32 mod 36 are the surplus that would favour some indices, and are
-  // drawn again.
-  constexpr std::uint64_t kSize = kCodeAlphabet.size();
-  constexpr std::uint32_t kReject = static_cast<std::uint32_t>((std::uint64_t{1} << 32) % kSize);
-  const std::uint64_t wide = std::uint64_t{word} * kSize;
-  if (static_cast<std::uint32_t>(wide) < kReject) return std::nullopt;
-  return static_cast<std::size_t>(wide >> 32);
-}
-
-std::string generate_room_code() {
-  // Words from the system's cryptographic generator (seeded and reseeded by the system).
-  std::string code;
-  while (code.size() < 10) {
-    std::uint32_t words[8];
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(words), sizeof words) != 1) {
-      std::fputs("the system's random generator failed\n", stderr);
-      std::abort();
-    }
-    for (std::uint32_t w : words)
-      if (const auto i = room_code_index(w); i && code.size() < 10) code.push_back(kCodeAlphabet[*i]);
-  }
-  return code;
-}
 
 std::string default_room_name(const std::optional<std::filesystem::path>& path) {
   if (path) {

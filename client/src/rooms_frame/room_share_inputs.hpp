@@ -90,7 +90,7 @@ class ShareCalls {
                            std::vector<std::string> annotators, std::vector<std::string> viewers) = 0;
   virtual void revoke_invitation(const std::string& code, std::int64_t id) = 0;
   virtual ::client::rooms::recap::RecapRoom recap_room() = 0;
-  virtual void host_room(const std::string& code, const std::string& name) = 0;
+  virtual void host_room(const std::string& name) = 0;
 };
 
 // What hosting the open score as a room reads of the rest of the application: the local score

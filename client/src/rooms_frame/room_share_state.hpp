@@ -55,11 +55,6 @@ namespace room_share {
 inline void forget_sent_invites(RoomShareWindow& w) { w.room_invitations.clear(); }
 // The window's state, closed.
 OwnedState<RoomShareWindow> make_window();
-// Ten characters drawn uniformly from the capital letters and the digits.
-std::string generate_room_code();
-// The alphabet's index a random 32-bit word gives, by widening multiplication; none for a word
-// that is drawn again, so that no index is favoured.
-std::optional<std::size_t> room_code_index(std::uint32_t word);
 // The room name a score offers: its file stem trimmed, else "Shared document".
 std::string default_room_name(const std::optional<std::filesystem::path>& path);
 
