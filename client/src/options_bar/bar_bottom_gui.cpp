@@ -54,7 +54,7 @@ void page_view_toggle(ImGuiContext* gui, const BottomBarView& view, BottomBarAct
                   30,
                   k.facing,
                   k.enabled};
-  if (chrome::show_key(gui, key, th).clicked && k.enabled) act.toggle_page_view = true;
+  if (chrome::Key::show(key, gui, th).clicked && k.enabled) act.toggle_page_view = true;
 }
 
 }  // namespace
@@ -87,8 +87,8 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             const auto centred = [line_top](float height) { ImGui::SetCursorPosY(line_top + (30 - height) / 2); };
             const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
             const float row_bottom = ImGui::GetCursorScreenPos().y + 30;
-            if (chrome::show_key(gui, {{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30},
-                                 th)
+            if (chrome::Key::show({{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30}, gui,
+                                  th)
                     .clicked)
               act.previous_page = true;
             ImGui::SameLine();
@@ -120,7 +120,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             theme::label({count, 12, theme::tokens().text_muted});
             ImGui::SameLine();
             centred(30);
-            if (chrome::show_key(gui, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
+            if (chrome::Key::show({{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, gui, th).clicked)
               act.next_page = true;
             ImGui::SameLine();
             chrome::pill_divider(th, 30);
@@ -162,9 +162,9 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
           .fancy_tooltip("This score is on this computer only. Nobody else can see it.");
       ImGui::SameLine();
       ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, p.y});
-      if (chrome::show_key(
-              gui,
-              {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30}, th)
+      if (chrome::Key::show(
+              {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30},
+              gui, th)
               .clicked)
         act.share = true;
       ImGui::SameLine();

@@ -136,7 +136,7 @@ JumpColours jump_colours(AppTheme th) {
 bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip,
                AppTheme th) {
   const chrome::Key k{{"", sign}, id, tooltip, "", "", 20, false, enabled};
-  return chrome::show_key(gui, k, th).clicked && enabled;
+  return chrome::Key::show(k, gui, th).clicked && enabled;
 }
 
 }  // namespace
@@ -255,14 +255,13 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   const Vec2 key{kStripKeySize, kStripKeySize};
   ImGui::PushID("toolbox");
   row.place(key);
-  r.close = chrome::show_key(gui,
-                             strip_key(theme::icon_close, "close_document", "Close", "",
-                                       "Close this score and go back to the dashboard."),
-                             th)
+  r.close = chrome::Key::show(strip_key(theme::icon_close, "close_document", "Close", "",
+                                        "Close this score and go back to the dashboard."),
+                              gui, th)
                 .clicked;
   row.place(key);
   r.preferences =
-      chrome::show_key(gui, strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), th)
+      chrome::Key::show(strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), gui, th)
           .clicked;
   if (s.hands_free_enabled) {
     static constexpr std::string_view kEye = "\U0001F441";
@@ -297,21 +296,19 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
                                               theme::to_toolkit(chrome::border_color(th)));
   }
   row.place(key);
-  r.zoom_in = chrome::show_key(gui,
-                               strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
-                                         "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
-                               th)
+  r.zoom_in = chrome::Key::show(strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
+                                          "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
+                                gui, th)
                   .clicked;
   row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
   int percent = static_cast<int>(zoom_field_value(s.zoom));
   if (options_bar::strip_zoom(percent)) r.field = percent;
   chrome::note_rect(gui, "strip_zoom", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
   const float zoom_out_left = row.place(key);
-  r.zoom_out = chrome::show_key(gui,
-                                strip_key(theme::icon_minus, "zoom_out", "Zoom out", "",
-                                          "Ctrl+0 (or Cmd+0) goes back to 100%."),
-                                th)
-                   .clicked;
+  r.zoom_out =
+      chrome::Key::show(
+          strip_key(theme::icon_minus, "zoom_out", "Zoom out", "", "Ctrl+0 (or Cmd+0) goes back to 100%."), gui, th)
+          .clicked;
 
   r.playback_shown = playback_keys_shown(zoom_out_left - r.menu_right, s.reading_job_running,
                                          s.loaded_pdf_path.has_value(), s.reading_playable);
@@ -321,12 +318,11 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   if (r.play_menu_shown) {
     row.place(key);
     const chrome::KeyResult k =
-        chrome::show_key(gui,
-                         strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
-                                   "Whether the bars the reader could not verify play, the tempo, and a jump back "
-                                   "to the beginning.",
-                                   s.playback_menu_open),
-                         th);
+        chrome::Key::show(strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
+                                    "Whether the bars the reader could not verify play, the tempo, and a jump back "
+                                    "to the beginning.",
+                                    s.playback_menu_open),
+                          gui, th);
     r.play_menu = k.clicked;
     menu_key = k.rect;
   }
@@ -337,7 +333,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
                                      : strip_key(theme::icon_play, "score_play", "Play", "",
                                                  "Play the score from the page in view.", false,
                                                  !s.reading_job_running);
-    r.play = chrome::show_key(gui, play, th).clicked;
+    r.play = chrome::Key::show(play, gui, th).clicked;
   }
   const BadgeFace badge =
       zoom_badge(row.left() - r.menu_right, s.presenter_active, s.own_zoom_span, s.presenter_zoom_span);
