@@ -37,7 +37,8 @@ ImVec2 pivot_fraction(Pivot p) {
 }
 }  // namespace
 
-KeyResult Key::show(const Key& key, ImGuiContext* gui, AppTheme theme) {
+KeyResult Key::show(const Key& key, ImGuiContext* gui) {
+  const AppTheme theme = theme::active_theme(gui);
   KeyResult out;
   const ImGuiID id = ImGui::GetID(key.name.c_str());
   ImGuiWindow* w = ImGui::GetCurrentWindow();
@@ -322,7 +323,7 @@ TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput&
   const TimelineColors colors = timeline_colors(theme);
   auto key = [&](const char* name, IconPainter icon, const char* title, const char* body, bool lit, bool enabled) {
     Key k{{"", icon}, name, title, "", body, 30, lit, enabled};
-    const bool clicked = Key::show(k, gui, theme).clicked;
+    const bool clicked = Key::show(k, gui).clicked;
     ImGui::SameLine();
     return clicked;
   };

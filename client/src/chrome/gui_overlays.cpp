@@ -316,7 +316,7 @@ RoomKeyResult show_room_key(ImGuiContext* gui, std::string_view room_name, bool 
                                       size,
                                       window_open,
                                       true},
-                                  gui, th);
+                                  gui);
     out.clicked = k.clicked;
     out.pulsing = pulse_age && shared::room_roster::room_pulse(*pulse_age).has_value();
     theme::paint(ImGui::GetWindowDrawList(),

@@ -40,9 +40,9 @@ struct Key {
   bool selected = false;
   bool enabled = true;
 
-  // Draws `key` at the layout cursor of the toolkit's context `gui`, in `theme`, and records its
-  // rectangle under its name (client/src/chrome/gui.cpp).
-  static KeyResult show(const Key& key, ImGuiContext* gui, AppTheme theme);
+  // Draws `key` at the layout cursor of the toolkit's context `gui`, in the theme that context
+  // holds, and records its rectangle under its name (client/src/chrome/gui.cpp).
+  static KeyResult show(const Key& key, ImGuiContext* gui);
 };
 
 // What a key's pointer did this frame, and where the key lies.

@@ -62,7 +62,7 @@ RailLayout lay_out_tool_rail(const RailInput& in) {
 RailDrawn rail_tool_key(RailDraw& d, tools::ToolType tool, float size) {
   const RailFace& f = rail_face(tool);
   const KeyResult k =
-      Key::show(face_key(tool, tool_key_name(tool), std::string(f.hint), size, d.in.current == tool), d.gui, d.th);
+      Key::show(face_key(tool, tool_key_name(tool), std::string(f.hint), size, d.in.current == tool), d.gui);
   if (k.clicked) d.out.chosen = toggled_tool(d.in.current, tool);
   return {k.rect, false};
 }
@@ -88,7 +88,7 @@ RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub
     key.shortcut.clear();
     key.body = std::string(kHubCornerText);
   }
-  const KeyResult k = Key::show(key, d.gui, d.th);
+  const KeyResult k = Key::show(key, d.gui);
   // The corner: its own click target over the key's bottom-right square.
   const Rect corner = hub_corner_rect(k.rect);
   note_rect(d.gui, names.corner, corner);
@@ -149,7 +149,6 @@ bool favorites_rail::remove_badge(ImGuiContext* gui, Rect key, tools::ToolType t
 }
 
 void rail_favorites(RailDraw& d, float size) {
-  const AppTheme th = d.th;
   const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
   const std::vector<std::string> visible = d.in.favorites->visible(known);
   const std::vector<tools::ToolType> shown = tools::favorite_ids::tool_for_id(std::span<const std::string>(visible));
@@ -161,7 +160,7 @@ void rail_favorites(RailDraw& d, float size) {
     if (!arranging) {
       const KeyResult k = Key::show(Key{f.face, "favorites:tool:" + tname, std::string(f.label),
                                         std::string(f.key_letter), std::string(f.hint), size, d.in.current == t, true},
-                                    d.gui, th);
+                                    d.gui);
       if (k.clicked) d.out.chosen = toggled_tool(d.in.current, t);
       continue;
     }
@@ -177,7 +176,7 @@ void rail_favorites(RailDraw& d, float size) {
     const KeyResult k = Key::show(over ? Key{f.face, "favorites:tool:" + tname, "", "", "", size, false, true}
                                        : Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
                                              "Drag to move it; the corner removes it.", size, false, true},
-                                  d.gui, th);
+                                  d.gui);
     if (lifted) ImGui::PopStyleVar();
     bool dragged = false;
     if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
@@ -221,7 +220,7 @@ void rail_favorites(RailDraw& d, float size) {
                     size,
                     arranging,
                     arrange_on},
-                d.gui, th)
+                d.gui)
           .clicked;
 }
 
@@ -268,9 +267,9 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
     }
     rail_divider(th);
     out.undo =
-        Key::show(Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, gui, th).clicked;
+        Key::show(Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, gui).clicked;
     out.redo =
-        Key::show(Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, gui, th).clicked;
+        Key::show(Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, gui).clicked;
   }, place.at.x, place.at.y, th);
   return out;
 }

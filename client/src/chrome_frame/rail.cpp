@@ -209,7 +209,7 @@ void render_metronome_key(audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, 
                             size,
                             playing || driver.bar_open,
                             true},
-                        ImGui::GetCurrentContext(), th)
+                        ImGui::GetCurrentContext())
                   .clicked;
   }, at.x, at.y, th);
   if (!clicked) return;
@@ -270,7 +270,7 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
                     kReducedKeySize,
                     s.current_tool == t,
                     true};
-      if (Key::show(key, ImGui::GetCurrentContext(), th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
+      if (Key::show(key, ImGui::GetCurrentContext()).clicked) s.current_tool = toggled_tool(s.current_tool, t);
     }, at.audition.x, at.audition.y, th);
   }
   if (in_room) render_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);

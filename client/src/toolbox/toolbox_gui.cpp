@@ -133,10 +133,9 @@ JumpColours jump_colours(AppTheme th) {
 // A 20-point key of the tempo row, with its tooltip shown also while disabled; true when clicked.
 // The tempo row's "−" and "+": 20-point chrome keys with the painted sign the zoom keys carry as
 // their face and the tooltip as their title.
-bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip,
-               AppTheme th) {
+bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip) {
   const chrome::Key k{{"", sign}, id, tooltip, "", "", 20, false, enabled};
-  return chrome::Key::show(k, gui, th).clicked && enabled;
+  return chrome::Key::show(k, gui).clicked && enabled;
 }
 
 }  // namespace
@@ -205,12 +204,12 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
     theme::label({"Tempo", 13.5f, t.text, serif});
     const float minus_x = right - 20 - 4 - bpm_size.x - 4 - 20;
     ImGui::SetCursorScreenPos({minus_x, key_y});
-    if (tempo_key(gui, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower", th))
+    if (tempo_key(gui, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower"))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
     ImGui::SetCursorScreenPos({minus_x + 20 + 4, text_y});
     theme::label({bpm, 13.5f, t.text, serif});
     ImGui::SetCursorScreenPos({right - 20, key_y});
-    if (tempo_key(gui, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
+    if (tempo_key(gui, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster")) out.tempo = uint16_t(base_bpm + 5);
     // The row's height as an item, so that the gap after it is added to the usual spacing.
     ImGui::SetCursorScreenPos({left, top.y});
     ImGui::Dummy(ImVec2(0, row_h));
@@ -257,11 +256,11 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   row.place(key);
   r.close = chrome::Key::show(strip_key(theme::icon_close, "close_document", "Close", "",
                                         "Close this score and go back to the dashboard."),
-                              gui, th)
+                              gui)
                 .clicked;
   row.place(key);
   r.preferences =
-      chrome::Key::show(strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), gui, th)
+      chrome::Key::show(strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), gui)
           .clicked;
   if (s.hands_free_enabled) {
     static constexpr std::string_view kEye = "\U0001F441";
@@ -298,7 +297,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   row.place(key);
   r.zoom_in = chrome::Key::show(strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
                                           "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
-                                gui, th)
+                                gui)
                   .clicked;
   row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
   int percent = static_cast<int>(zoom_field_value(s.zoom));
@@ -307,7 +306,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   const float zoom_out_left = row.place(key);
   r.zoom_out =
       chrome::Key::show(
-          strip_key(theme::icon_minus, "zoom_out", "Zoom out", "", "Ctrl+0 (or Cmd+0) goes back to 100%."), gui, th)
+          strip_key(theme::icon_minus, "zoom_out", "Zoom out", "", "Ctrl+0 (or Cmd+0) goes back to 100%."), gui)
           .clicked;
 
   r.playback_shown = playback_keys_shown(zoom_out_left - r.menu_right, s.reading_job_running,
@@ -322,7 +321,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
                                     "Whether the bars the reader could not verify play, the tempo, and a jump back "
                                     "to the beginning.",
                                     s.playback_menu_open),
-                          gui, th);
+                          gui);
     r.play_menu = k.clicked;
     menu_key = k.rect;
   }
@@ -333,7 +332,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
                                      : strip_key(theme::icon_play, "score_play", "Play", "",
                                                  "Play the score from the page in view.", false,
                                                  !s.reading_job_running);
-    r.play = chrome::Key::show(play, gui, th).clicked;
+    r.play = chrome::Key::show(play, gui).clicked;
   }
   const BadgeFace badge =
       zoom_badge(row.left() - r.menu_right, s.presenter_active, s.own_zoom_span, s.presenter_zoom_span);
