@@ -48,7 +48,8 @@ double palette_figures(int runs) {
     const auto layout =
         shared::notation_palette::layout({0, 0}, {1280, 800}, npal::palette_metrics(), recent, {400, 300});
     auto drawn = [&] {
-      const npal::PaletteResponse r = npal::show(layout, shared::notation_stamp::NotationSymbol::Fermata);
+      const npal::PaletteResponse r =
+          npal::show(ImGui::GetCurrentContext(), layout, shared::notation_stamp::NotationSymbol::Fermata);
       sink += static_cast<double>(r.cells.size());
     };
     // The reference: one window with a scroll area of the same size, each cell a plain button

@@ -25,7 +25,10 @@ bool palette_open(const PdfViewerApp& app) { return instruments(app).palette.ope
 std::uint8_t armed_notation_symbol(const PdfViewerApp& app) { return instruments(app).notation_armed; }
 void arm_notation_symbol(PdfViewerApp& app, std::uint8_t symbol) { instruments(app).notation_armed = symbol; }
 bool staff_note_picked(const PdfViewerApp& app) { return instruments(app).staff.pick.has_value(); }
-std::optional<std::string> palette_stamp(const PdfViewerApp& app) { return instruments(app).palette.stamp; }
+std::optional<std::string> palette_stamp(const PdfViewerApp& app) {
+  const std::string* const on = instruments(app).palette.stamp();
+  return on ? std::optional<std::string>(*on) : std::nullopt;
+}
 theme::Rect palette_view(const PdfViewerApp& app) { return instruments(app).palette_view; }
 std::optional<std::string> keyboard_editor_id(const PdfViewerApp& app) {
   const auto& editor = instruments(app).dials.keyboard.editor;

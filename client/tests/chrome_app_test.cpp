@@ -9,6 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/favorites.hpp"
+#include "client/src/tools/tool_type.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/bars/bars_state.hpp"
@@ -152,6 +153,22 @@ TEST(ChromeInApp, RailPicksToolsAndKeepsItsDraggedPlace) {
   h.tap_key(sh::Key::Escape);
   h.run_frame(app);
   EXPECT_EQ(app.chrome->current_tool, tools::ToolType::None);
+  // Another tool's key switches straight to it; the current tool's key puts it away.
+  struct Click {
+    const char* key;
+    tools::ToolType current;
+  };
+  for (const Click c : {Click{"tool:Text", tools::ToolType::Text}, Click{"tool:Pen", tools::ToolType::Pen},
+                        Click{"tool:Pen", tools::ToolType::None}}) {
+    const auto key = rect_of(ImGui::GetCurrentContext(), c.key);
+    ASSERT_TRUE(key) << c.key;
+    h.click({key->center().x, key->center().y});
+    h.run_frame(app);
+    h.run_frame(app);
+    EXPECT_EQ(app.chrome->current_tool, c.current) << c.key;
+  }
+  app.chrome->current_tool = tools::ToolType::None;
+  h.run_frame(app);
 
   const Rect grip = *rect_of(ImGui::GetCurrentContext(), "tool_rail:grip");
   const Rect rail = *rect_of(ImGui::GetCurrentContext(), "tool_rail");
@@ -423,8 +440,7 @@ TEST(ChromeInApp, TheFavouritesRailFollowsTheListTheApplicationKeeps) {
   o.frames(3);
   ASSERT_TRUE(o.rect("favorites:tool:Eraser"));
   ASSERT_FALSE(o.rect("favorites:tool:Chords"));
-  app::favorites::adopt_favorites(*app.favorites, *app.history, "ann@example.com",
-                                  {{"chords", "chords", "pen", "from_another_client"}, 1700000000000});
+  app.adopt_favorites("ann@example.com", {{"chords", "chords", "pen", "from_another_client"}, 1700000000000});
   o.frames(2);
   EXPECT_TRUE(o.rect("favorites:tool:Chords"));
   EXPECT_TRUE(o.rect("favorites:tool:Pen"));
@@ -480,6 +496,74 @@ TEST(ChromeInApp, FavouriteChangesStampGrowingTimes) {
   EXPECT_EQ(stamps, (std::vector<std::int64_t>{1000, 1001, 1002, 5000, 5001}));
   EXPECT_TRUE(c.favorite_tools_dirty && f.dirty);
   EXPECT_EQ(c.favorite_tools, f.ids.ids);
+}
+
+// A fetched copy reconciled by the application: the plan, and what the settings and the live
+// list keep afterwards.
+TEST(ChromeInApp, AFetchedFavouritesCopyIsReconciled) {
+  using shared::favorites::SyncPlan;
+  const std::vector<std::string> local = {"pen", "eraser"}, remote = {"chords"};
+  struct Case {
+    const char* name;
+    std::optional<std::string> local_account;
+    bool dirty;
+    std::int64_t local_ms, remote_ms;
+    std::vector<std::string> local_ids, remote_ids;
+    SyncPlan plan;
+    std::vector<std::string> kept;
+  };
+  const std::vector<Case> cases = {
+      {"a fresh installation meets an account that never stored any", std::nullopt, false, 0, 0, {}, {},
+       SyncPlan::Nothing, shared::favorites::default_favorites()},
+      {"another account's list gives way even when dirty", "bob@example.com", true, 900, 100, local, remote,
+       SyncPlan::Adopt, remote},
+      {"a dirty list newer than the service's goes up", "ann@example.com", true, 900, 100, local, remote,
+       SyncPlan::Upload, local},
+      {"a dirty list no newer than the service's gives way", "ann@example.com", true, 100, 100, local, remote,
+       SyncPlan::Adopt, remote},
+      {"unless the service never stored one", "ann@example.com", true, 0, 0, local, remote, SyncPlan::Nothing,
+       local},
+      {"equal lists: nothing", "ann@example.com", false, 5, 7, local, local, SyncPlan::Nothing, local},
+  };
+  for (const Case& c : cases) {
+    auto app = app::PdfViewerApp::new_sandboxed();
+    history::HistoryConfig& config = app->history->config;
+    config.favorite_tools = c.local_ids;
+    config.favorite_tools_changed_at_ms = c.local_ms;
+    config.favorite_tools_dirty = c.dirty;
+    config.favorite_tools_account = c.local_account;
+    *app->favorites = app::favorites::FavoritesState::from_config(config);
+    EXPECT_EQ(app->local_favorites().account, c.local_account) << c.name;
+    EXPECT_EQ(app->apply_remote_favorites("Ann@Example.com", {c.remote_ids, c.remote_ms}), c.plan) << c.name;
+    EXPECT_EQ(app->favorites->ids.ids, c.kept) << c.name;
+    EXPECT_EQ(config.favorite_tools_account, std::optional<std::string>("ann@example.com")) << c.name;
+    EXPECT_EQ(app->favorites->dirty, c.plan == SyncPlan::Upload) << c.name;
+    EXPECT_EQ(config.favorite_tools_dirty, c.plan == SyncPlan::Upload) << c.name;
+    if (c.plan == SyncPlan::Adopt) {
+      EXPECT_EQ(config.favorite_tools_changed_at_ms, c.remote_ms) << c.name;
+    }
+  }
+}
+
+// The picker offers the known tools in the id table's order, ticking the favourites; the
+// audition only with the experimental switch.
+TEST(ChromeInApp, TheFavouritesPickerOffersTheKnownTools) {
+  auto app = app::PdfViewerApp::new_sandboxed();
+  app->favorites->ids.ids = {"chords", "not_on_this_desktop", "pen"};
+  for (const bool experimental : {false, true}) {
+    app->history->config.enable_experimental_audition = experimental;
+    const auto offered = app->favorites_picker();
+    std::vector<model::ToolType> tools, ticked;
+    for (const auto& [tool, favourite] : offered) {
+      tools.push_back(tool);
+      if (favourite) ticked.push_back(tool);
+    }
+    std::vector<model::ToolType> want;
+    for (const auto& row : tools::tool_id_table())
+      if (experimental || row.tool != model::ToolType::PassageAudition) want.push_back(row.tool);
+    EXPECT_EQ(tools, want) << experimental;
+    EXPECT_EQ(ticked, (std::vector<model::ToolType>{model::ToolType::Pen, model::ToolType::Chords})) << experimental;
+  }
 }
 
 TEST(ChromeInApp, FavoritesRailPicksAddsAndRemoves) {

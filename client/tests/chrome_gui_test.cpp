@@ -52,8 +52,8 @@ TEST(ChromeGui, RailIslandRecordsItsKeysAndCoversTheBoard) {
     results.clear();
     show_island(gui, "tool_rail", Pivot::LeftCenter, {12, 400}, 1, AppTheme::SonataGold, [&] {
       for (auto t : {"MagicPen", "Pen", "Highlighter"})
-        results.push_back(show_key(gui, tool_key(t, t == std::string("Pen")), AppTheme::SonataGold));
-      results.push_back(show_key(gui, tool_key("Text", false, false), AppTheme::SonataGold));
+        results.push_back(Key::show(tool_key(t, t == std::string("Pen")), gui));
+      results.push_back(Key::show(tool_key("Text", false, false), gui));
     });
   };
   for (int i = 0; i < 3; ++i) h.frame(body);  // the island takes its size from the frames before
@@ -296,7 +296,7 @@ TEST(ChromeGui, AKeysInkFollowsThePointerNotTheFade) {
   auto body = [&] {
     begin_frame(gui);
     ImGui::SetCursorScreenPos({100, 100});
-    show_key(gui, tool_key("LhStamp"), AppTheme::DarkRosewood);
+    Key::show(tool_key("LhStamp"), gui);
   };
   // Whether a vertex of the key's glyph "1" is drawn in `rgb`, fully opaque.
   auto glyph_in = [&](uint32_t rgb) {

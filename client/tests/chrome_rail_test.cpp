@@ -173,15 +173,30 @@ namespace client::chrome {
 namespace {
 
 TEST(ToolRail, ResetToolbarPositionsClearsEveryStoredPlace) {
-  RailPositions rails{{"main", {40, 50}}, {"piano", {1, 2}}};
-  std::optional<std::array<float, 2>> stored = std::array<float, 2>{300, 20}, current = stored;
-  EXPECT_TRUE(reset_toolbar_positions(rails, stored, current));
-  EXPECT_TRUE(rails.empty());
-  EXPECT_FALSE(stored);
-  EXPECT_FALSE(current);
-  current = std::array<float, 2>{5, 5};  // placed but never stored: nothing to save
-  EXPECT_FALSE(reset_toolbar_positions(rails, stored, current));
-  EXPECT_FALSE(current);
+  using Place = std::optional<std::array<float, 2>>;
+  // What each save found stored: the rail places, and whether the notation toolbar's place was.
+  struct Saved {
+    std::size_t rails;
+    bool notation;
+    bool operator==(const Saved&) const = default;
+  };
+  struct Case {
+    const char* name;
+    bool notation_stored;
+    std::vector<Saved> saves;
+  };
+  for (const Case& c : {Case{"a stored notation place: saved twice", true, {{0, true}, {0, false}}},
+                        Case{"none stored: saved once", false, {{0, false}}}}) {
+    RailPositions rails{{"main", {40, 50}}, {"piano", {1, 2}}};
+    Place stored, current = std::array<float, 2>{5, 5};
+    if (c.notation_stored) stored = std::array<float, 2>{300, 20};
+    std::vector<Saved> saves;
+    reset_toolbar_positions(rails, stored, current, [&] { saves.push_back({rails.size(), stored.has_value()}); });
+    EXPECT_EQ(saves, c.saves) << c.name;
+    EXPECT_TRUE(rails.empty()) << c.name;
+    EXPECT_FALSE(stored) << c.name;
+    EXPECT_FALSE(current) << c.name;
+  }
 }
 
 }  // namespace

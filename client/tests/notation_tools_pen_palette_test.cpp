@@ -281,7 +281,7 @@ TEST(NotationPalette, OpenOnAStampAPickChangesItsSymbolAndAVanishedOneIsStampedA
     stamp = *tl::read_record<ns::NotationStampData>(f.doc, *txn, "notation_stamps_map", *first);
   }
   tn::open_notation_palette_on(p, stamp);
-  EXPECT_EQ(p.target, tn::PaletteTarget::Stamp);
+  EXPECT_EQ(p.target, tn::PaletteTarget(tn::palette_target::Stamp{stamp.id}));
   EXPECT_EQ(p.page, 1);
   EXPECT_FALSE(p.armed);
   EXPECT_EQ(tn::apply_palette_choice(f.c, p, ns::NotationSymbol::Fermata, false), first);
@@ -308,6 +308,13 @@ TEST(NotationPalette, OpenOnAStampAPickChangesItsSymbolAndAVanishedOneIsStampedA
   ASSERT_TRUE(s);
   EXPECT_EQ(s->symbol, ns::NotationSymbol::Coda);
   EXPECT_EQ(s->pos, stamp.pos);
+  // Opened for a new stamp, the palette forgets the stamp it was open on, and its cells.
+  tn::open_notation_palette_on(p, stamp);
+  p.cells.emplace();
+  tn::open_notation_palette(p, 2, 0.1f, 0.2f);
+  EXPECT_EQ(p.target, tn::PaletteTarget(tn::palette_target::NewStamp{}));
+  EXPECT_EQ(p.stamp(), nullptr);
+  EXPECT_FALSE(p.cells);
   EXPECT_EQ(s->page_index, 1);
 }
 
@@ -405,7 +412,7 @@ TEST(NotationPalette, TheWindowTakesTheColoursOfTheChosenTheme) {
     ASSERT_EQ(th::chosen_theme(), chosen);
     const auto layout = shared::notation_palette::layout({0, 0}, {1280, 800}, npal::palette_metrics(), {}, {300, 200});
     npal::PaletteResponse shown;
-    h.frame([&] { shown = npal::show(layout, std::nullopt); });
+    h.frame([&] { shown = npal::show(ImGui::GetCurrentContext(), layout, std::nullopt); });
     const ImVec2 min{shown.window.min.x, shown.window.min.y}, max{shown.window.max.x, shown.window.max.y};
     EXPECT_GT(th::testing::vertices_in(th::tokens_for(chosen).surface, min, max), 0) << "the chosen theme's fill";
     EXPECT_EQ(th::testing::vertices_in(th::rgb(0x1A, 0x16, 0x13), min, max), 0) << "not the fixed fill";

@@ -28,6 +28,7 @@
 #include "client/src/notation_tools/rhythm_edits.hpp"
 #include "platform/src/shell/app.hpp"
 #include "shared/src/bar_verdict/verdict.hpp"
+#include "shared/src/favorites/favorites.hpp"
 #include "shared/src/glyph_overrides/repair_views.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 #include "shared/src/override_sync/override_sync.hpp"
@@ -113,6 +114,10 @@ namespace client::chrome {
 struct ChromeState;
 struct MenuBarInput;
 struct MenuPick;
+struct ViewContext;
+struct ViewRow;
+struct RailDraw;
+struct RailDrawn;
 struct MenuRow;
 }
 namespace client::ui {
@@ -933,6 +938,24 @@ class PdfViewerApp : public platform::shell::App {
   // The View menu's two mark filter submenus and the timeline's row, inside the menu being drawn
   // (app/bars_calls.cpp).
   void view_menu_score_filter_items(const chrome::MenuBarInput& in, chrome::MenuPick& pick);
+  // The View menu's page layout entries, its "Highlight Bar Being Played (Experimental)" entry and
+  // its transposition entry, appended to the menu's rows (app/bars_calls.cpp).
+  void page_view_menu_items(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows);
+  void view_menu_highlight_bar_item(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows);
+  void view_menu_transposition_item(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows);
+  // The favourite tools (app/favorites_calls.cpp): a change of the list made by the rail or the
+  // frame recorded (a later change time, owed to the account, saved); the settings' copy for one
+  // sync decision; the service's copy taken; a fetched copy reconciled, answering the plan; the
+  // tools the rail's picker offers, each with whether it is a favourite.
+  void favorites_changed();
+  shared::favorites::LocalFavorites local_favorites() const;
+  void adopt_favorites(const std::string& account, const shared::favorites::RemoteFavorites& remote);
+  shared::favorites::SyncPlan apply_remote_favorites(const std::string& account,
+                                                     const shared::favorites::RemoteFavorites& remote);
+  std::vector<std::pair<model::ToolType, bool>> favorites_picker() const;
+  // A plain tool key of the rail being drawn (app/chrome_calls.cpp): the tool's face at `size`,
+  // lit while the tool is current; a click makes it current, or none when it already is.
+  chrome::RailDrawn rail_tool_key(chrome::RailDraw& area, model::ToolType tool, float size);
   // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
   // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
   void render_timeline_bar(platform::shell::Frame& f);

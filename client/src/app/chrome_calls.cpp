@@ -93,9 +93,11 @@ class AppChrome final : public chrome_frame::Host {
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
   void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }
   void render_hands_free_overlays(platform::shell::Frame& f) const override { app_.render_hands_free_overlays(f); }
-  void favorites_changed() const override {
-    if (app_.history) app::favorites::favorites_changed(*app_.favorites, *app_.history);
+  void favorites_changed() const override { app_.favorites_changed(); }
+  RailDrawn rail_tool_key(RailDraw& area, tools::ToolType tool, float size) const override {
+    return app_.rail_tool_key(area, tool, size);
   }
+  std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const override { return app_.favorites_picker(); }
   bool add_notation_item(NotationSymbol symbol) const override { return app_.add_notation_item(symbol); }
   bool remove_notation_item(NotationSymbol symbol) const override { return app_.remove_notation_item(symbol); }
   bool rail_leads_with_instrument() const override { return app_.rail_leads_with_instrument(); }
@@ -139,6 +141,10 @@ void PdfViewerApp::render_timeline_banner(platform::shell::Frame& f) {
 
 void PdfViewerApp::render_participant_toast(platform::shell::Frame& f) {
   if (chrome) ::client::chrome_frame::render_participant_toast(*chrome, ::client::chrome::deps(*this), f);
+}
+
+chrome::RailDrawn PdfViewerApp::rail_tool_key(chrome::RailDraw& area, model::ToolType tool, float size) {
+  return ::client::chrome::rail_tool_key(area, tool, size);
 }
 
 void PdfViewerApp::render_hands_free_overlays(platform::shell::Frame& f) {

@@ -31,15 +31,13 @@ base::Receiver<FavoritesReply> start_request(base::Workers& workers, const auth:
   workers.spawn([tx = std::move(tx), transport = client.transport(), base_url = client.base_url(),
                  token = std::move(token), account = std::move(account), upload,
                  local = std::move(local)]() mutable {
-    FavoritesReply reply;
-    reply.account = account;
-    reply.upload = upload;
     auto answer = upload ? api::favorites::save(std::move(transport), base_url, token, local.ids, local.changed_at_ms)
                          : api::favorites::call(std::move(transport), base_url, token, "GET", std::nullopt);
-    if (answer) {
-      reply.kind = upload ? FavoritesReply::Kind::Saved : FavoritesReply::Kind::Fetched;
-      reply.remote = RemoteFavorites{answer->tools, answer->changed_at_ms};
-    }
+    FavoritesReply reply = favorites_reply::Failed{upload};
+    if (answer && upload)
+      reply = favorites_reply::Saved{RemoteFavorites{answer->tools, answer->changed_at_ms}, std::move(account)};
+    else if (answer)
+      reply = favorites_reply::Fetched{RemoteFavorites{answer->tools, answer->changed_at_ms}, std::move(account)};
     (void)tx.send(std::move(reply));
   });
   return std::move(rx);
@@ -47,26 +45,22 @@ base::Receiver<FavoritesReply> start_request(base::Workers& workers, const auth:
 
 void take_reply(FavoritesState& f, history::HistoryManager& settings, const FavoritesReply& reply, Instant now) {
   history::HistoryConfig& c = settings.config;
-  switch (reply.kind) {
-    case FavoritesReply::Kind::Fetched: apply_remote_favorites(f, settings, reply.account, reply.remote); break;
-    case FavoritesReply::Kind::Saved:
-      if (reply.remote.changed_at_ms == c.favorite_tools_changed_at_ms && reply.remote.tools == c.favorite_tools) {
-        c.favorite_tools_dirty = false;
-        c.favorite_tools_account = lowercase(reply.account);
-        settings.save();
-      } else if (reply.remote.changed_at_ms > c.favorite_tools_changed_at_ms) {
-        adopt_favorites(f, settings, lowercase(reply.account), reply.remote);
-      }
-      // Otherwise a later change made here stays owed.
-      break;
-    case FavoritesReply::Kind::Failed:
-      if (reply.upload) {
-        f.dirty = true;
-        f.retry_at = now + kRetry;
-      } else {
-        f.fetch_failed = true;
-      }
-      break;
+  if (const auto* fetched = std::get_if<favorites_reply::Fetched>(&reply)) {
+    apply_remote_favorites(f, settings, fetched->account, fetched->remote);
+  } else if (const auto* saved = std::get_if<favorites_reply::Saved>(&reply)) {
+    if (saved->remote.changed_at_ms == c.favorite_tools_changed_at_ms && saved->remote.tools == c.favorite_tools) {
+      c.favorite_tools_dirty = false;
+      c.favorite_tools_account = lowercase(saved->account);
+      settings.save();
+    } else if (saved->remote.changed_at_ms > c.favorite_tools_changed_at_ms) {
+      adopt_favorites(f, settings, lowercase(saved->account), saved->remote);
+    }
+    // Otherwise a later change made here stays owed.
+  } else if (std::get<favorites_reply::Failed>(reply).upload) {
+    f.dirty = true;
+    f.retry_at = now + kRetry;
+  } else {
+    f.fetch_failed = true;
   }
 }
 
@@ -140,7 +134,8 @@ void poll(FavoritesState& f, history::HistoryManager& settings, const auth::Auth
     if (!reply.has_value() && !reply.is_disconnected()) return;
     f.pending.reset();
     // A worker that ended without answering failed its request.
-    take_reply(f, settings, reply.has_value() ? std::move(reply).value() : FavoritesReply{}, now);
+    take_reply(f, settings, reply.has_value() ? std::move(reply).value() : FavoritesReply{favorites_reply::Failed{}},
+               now);
   }
   const api::Identity* id = auth.identity();
   if (!auth.signed_in() || !id || id->token.empty()) return;

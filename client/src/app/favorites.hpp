@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "base/src/channel.hpp"
 #include "client/src/document_actions/favorites_sync.hpp"
@@ -30,14 +31,22 @@ using shared::favorites::RemoteFavorites;
 using shared::favorites::SyncPlan;
 using Instant = std::chrono::steady_clock::time_point;
 
-// What a request's worker answers, once.
-struct FavoritesReply {
-  using Kind = document_actions::SyncReplyKind;
-  Kind kind = Kind::Failed;
+// What a request's worker answers, once: the service's copy fetched, or as the service stored an
+// upload, each with the account it was asked for; or the request failed.
+namespace favorites_reply {
+struct Fetched {
   RemoteFavorites remote;
   std::string account;
-  bool upload = false;  // Failed: the failed request was an upload
 };
+struct Saved {
+  RemoteFavorites remote;
+  std::string account;
+};
+struct Failed {
+  bool upload = false;  // the failed request was an upload
+};
+}  // namespace favorites_reply
+using FavoritesReply = std::variant<favorites_reply::Fetched, favorites_reply::Saved, favorites_reply::Failed>;
 
 // The live copy, on the UI thread.
 struct FavoritesState {

@@ -37,7 +37,8 @@ ImVec2 pivot_fraction(Pivot p) {
 }
 }  // namespace
 
-KeyResult show_key(ImGuiContext* gui, const Key& key, AppTheme theme) {
+KeyResult Key::show(const Key& key, ImGuiContext* gui) {
+  const AppTheme theme = theme::active_theme(gui);
   KeyResult out;
   const ImGuiID id = ImGui::GetID(key.name.c_str());
   ImGuiWindow* w = ImGui::GetCurrentWindow();
@@ -336,7 +337,7 @@ TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput&
   const TimelineColors colors = timeline_colors(theme);
   auto key = [&](const char* name, IconPainter icon, const char* title, const char* body, bool lit, bool enabled) {
     Key k{{"", icon}, name, title, "", body, 30, lit, enabled};
-    const bool clicked = show_key(gui, k, theme).clicked;
+    const bool clicked = Key::show(k, gui).clicked;
     ImGui::SameLine();
     return clicked;
   };
@@ -526,7 +527,7 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
 // and draws them, the View menu's parts and submenus among them; what was clicked goes into `pick`.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
                        const std::function<void(std::vector<MenuRow>&)>& library_items,
-                       const std::function<void(MenuPick&)>& score_filter_items) {
+                       const std::function<void(MenuPick&)>& score_filter_items, const ViewMenuItems& view_items) {
   menu_open = true;
   theme::menu_style();
   std::vector<MenuRow> rows;
@@ -540,7 +541,7 @@ void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& i
     default: break;
   }
   if (index == 2) {
-    const auto view = view_menu(in.view);
+    const auto view = view_menu(in.view, view_items);
     for (const ViewMenuPart& part : view_menu_parts(view)) {
       switch (part.kind) {
         case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
@@ -571,7 +572,7 @@ class OwnMenuBodies final : public MenuBodies {
  public:
   void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick) const override {
     ::client::chrome::render_menu_items(index, menu_open, in, pick, file_menu_library_items,
-                                        [&in](MenuPick& p) { view_menu_score_filter_items(in, p); });
+                                        [&in](MenuPick& p) { view_menu_score_filter_items(in, p); }, {});
   }
 };
 }  // namespace

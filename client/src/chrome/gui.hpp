@@ -22,13 +22,6 @@ struct ImDrawList;
 
 namespace client::chrome {
 
-struct KeyResult {
-  bool hovered = false, clicked = false, secondary_clicked = false, held = false;
-  Rect rect;
-};
-// One key at the layout cursor; its rectangle is recorded under its name.
-KeyResult show_key(ImGuiContext* gui, const Key& key, AppTheme theme);
-
 // The card of an island with the content inside it, in the floating area begun by the caller:
 // the content within 4 points of margin, the theme's rounded card painted under it though built
 // after it. Returns the card's rectangle (the area's).
@@ -149,11 +142,12 @@ class MenuBodies {
 const MenuBodies& own_menu_bodies();
 // The bar's titles (Tools left out while the timeline shows a past moment), each opening its body.
 MenuPick show_menu_bar(const MenuBarInput& in, const MenuBodies& bodies);
-// Body `index`; `library_items` appends the File menu's library rows, and `score_filter_items`
-// draws the View menu's two mark filter submenus and the timeline's row.
+// Body `index`; `library_items` appends the File menu's library rows, `score_filter_items`
+// draws the View menu's two mark filter submenus and the timeline's row, and `view_items` adds the
+// View menu's page layout, highlighted bar and transposition entries.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
                        const std::function<void(std::vector<MenuRow>&)>& library_items,
-                       const std::function<void(MenuPick&)>& score_filter_items);
+                       const std::function<void(MenuPick&)>& score_filter_items, const ViewMenuItems& view_items);
 // Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the two
 // mark filter submenus and then the timeline's row (`timeline`'s rows); the body of the printed
 // fingerings submenu.

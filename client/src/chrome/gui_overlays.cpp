@@ -311,16 +311,15 @@ RoomKeyResult show_room_key(ImGuiContext* gui, std::string_view room_name, bool 
                             float size, std::optional<double> pulse_age, AppTheme th) {
   RoomKeyResult out;
   island_at(gui, "room_key", pivot, [&] {
-    const KeyResult k = show_key(gui,
-                                 Key{{"", theme::icon_music_room},
-                                     "room_info",
-                                     room_key_label(room_name),
-                                     "",
-                                     "Who is in the room with you, and how to bring others in.",
-                                     size,
-                                     window_open,
-                                     true},
-                                 th);
+    const KeyResult k = Key::show(Key{{"", theme::icon_music_room},
+                                      "room_info",
+                                      room_key_label(room_name),
+                                      "",
+                                      "Who is in the room with you, and how to bring others in.",
+                                      size,
+                                      window_open,
+                                      true},
+                                  gui);
     out.clicked = k.clicked;
     out.pulsing = pulse_age && shared::room_roster::room_pulse(*pulse_age).has_value();
     theme::paint(ImGui::GetWindowDrawList(),

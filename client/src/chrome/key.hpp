@@ -12,6 +12,8 @@
 #include "client/src/theme/shapes.hpp"
 #include "client/src/tools/tool_type.hpp"
 
+struct ImGuiContext;
+
 namespace client::chrome {
 
 using theme::AppTheme;
@@ -26,6 +28,8 @@ struct Face {
   theme::Family family = theme::Family::Proportional;  // the glyph's font
 };
 
+struct KeyResult;
+
 struct Key {
   Face face;
   std::string name;
@@ -35,6 +39,16 @@ struct Key {
   float size = 36;
   bool selected = false;
   bool enabled = true;
+
+  // Draws `key` at the layout cursor of the toolkit's context `gui`, in the theme that context
+  // holds, and records its rectangle under its name (client/src/chrome/gui.cpp).
+  static KeyResult show(const Key& key, ImGuiContext* gui);
+};
+
+// What a key's pointer did this frame, and where the key lies.
+struct KeyResult {
+  bool hovered = false, clicked = false, secondary_clicked = false, held = false;
+  Rect rect;
 };
 
 // Where the parts of a key lie for its rectangle and pointer state.

@@ -213,12 +213,13 @@ Rect hub_corner_rect(Rect k) { return {{k.max.x - 15, k.max.y - 15}, k.max}; }
 }  // namespace client::chrome
 
 namespace client::chrome {
-bool reset_toolbar_positions(RailPositions& rails, std::optional<std::array<float, 2>>& stored,
-                             std::optional<std::array<float, 2>>& current) {
-  const bool changed = !rails.empty() || stored.has_value();
+void reset_toolbar_positions(RailPositions& rails, std::optional<std::array<float, 2>>& stored,
+                             std::optional<std::array<float, 2>>& current, const std::function<void()>& save) {
   rails.clear();
-  stored.reset();
+  save();
   current.reset();
-  return changed;
+  if (!stored) return;
+  stored.reset();
+  save();
 }
 }  // namespace client::chrome

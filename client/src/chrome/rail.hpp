@@ -3,6 +3,7 @@
 // instrument profile, its key size, where it sits docked or dragged, the grip's edits of the stored
 // positions, the flyout's open and close rules, and where its companions go.
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -133,8 +134,10 @@ Rect hub_corner_rect(Rect key);
 }  // namespace client::chrome
 
 namespace client::chrome {
-// "Reset Toolbar Positions": every stored toolbar place is removed and the notation toolbar docks
-// again; true when anything stored changed (the caller then saves the settings).
-bool reset_toolbar_positions(RailPositions& rails, std::optional<std::array<float, 2>>& stored_notation,
-                             std::optional<std::array<float, 2>>& current_notation);
+// "Reset Toolbar Positions": the stored rail places are emptied and the settings saved; the
+// notation toolbar docks again (its current place cleared), and a stored place of it is removed
+// and the settings saved once more.
+void reset_toolbar_positions(RailPositions& rails, std::optional<std::array<float, 2>>& stored_notation,
+                             std::optional<std::array<float, 2>>& current_notation,
+                             const std::function<void()>& save_settings);
 }  // namespace client::chrome

@@ -61,10 +61,18 @@ RailLayout lay_out_tool_rail(const RailInput& in) {
 
 RailDrawn rail_tool_key(RailDraw& d, tools::ToolType tool, float size) {
   const RailFace& f = rail_face(tool);
-  const KeyResult k = show_key(d.gui, face_key(tool, tool_key_name(tool), std::string(f.hint), size, d.in.current == tool), d.th);
+  const KeyResult k =
+      Key::show(face_key(tool, tool_key_name(tool), std::string(f.hint), size, d.in.current == tool), d.gui);
   if (k.clicked) d.out.chosen = toggled_tool(d.in.current, tool);
   return {k.rect, false};
 }
+
+namespace {
+// A plain tool key, as the application draws it when it says how.
+RailDrawn plain_tool_key(RailDraw& d, tools::ToolType tool, float size) {
+  return d.in.tool_key ? d.in.tool_key(d, tool, size) : rail_tool_key(d, tool, size);
+}
+}  // namespace
 
 RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub, tools::ToolType remembered, bool open,
                        float size) {
@@ -80,7 +88,7 @@ RailDrawn rail_hub_key(RailDraw& d, const HubKeyNames& names, const RailHub& hub
     key.shortcut.clear();
     key.body = std::string(kHubCornerText);
   }
-  const KeyResult k = show_key(d.gui, key, d.th);
+  const KeyResult k = Key::show(key, d.gui);
   // The corner: its own click target over the key's bottom-right square.
   const Rect corner = hub_corner_rect(k.rect);
   note_rect(d.gui, names.corner, corner);
@@ -104,7 +112,7 @@ RailDrawn rail_toolbox_keys(RailDraw& d, bool open, float size) {
   for (const auto& f : tool_catalogue().first(8)) {
     const tools::ToolType t = tool_of_name(f.tool);
     if (t != tools::ToolType::Eraser) {
-      rail_tool_key(d, t, size);
+      plain_tool_key(d, t, size);
       continue;
     }
     const tools::ToolType remembered = d.in.erase_fix_remembered;
@@ -141,7 +149,6 @@ bool favorites_rail::remove_badge(ImGuiContext* gui, Rect key, tools::ToolType t
 }
 
 void rail_favorites(RailDraw& d, float size) {
-  const AppTheme th = d.th;
   const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
   const std::vector<std::string> visible = d.in.favorites->visible(known);
   const std::vector<tools::ToolType> shown = tools::favorite_ids::tool_for_id(std::span<const std::string>(visible));
@@ -151,10 +158,9 @@ void rail_favorites(RailDraw& d, float size) {
     const std::string tname(tools::tool_name(t));
     const RailFace& f = rail_face(t);
     if (!arranging) {
-      const KeyResult k = show_key(d.gui,
-                                   Key{f.face, "favorites:tool:" + tname, std::string(f.label),
-                                       std::string(f.key_letter), std::string(f.hint), size, d.in.current == t, true},
-                                   th);
+      const KeyResult k = Key::show(Key{f.face, "favorites:tool:" + tname, std::string(f.label),
+                                        std::string(f.key_letter), std::string(f.hint), size, d.in.current == t, true},
+                                    d.gui);
       if (k.clicked) d.out.chosen = toggled_tool(d.in.current, t);
       continue;
     }
@@ -167,12 +173,10 @@ void rail_favorites(RailDraw& d, float size) {
     const bool lifted = held && held->IsDataType("favorites") && held->DataSize == sizeof(uint32_t) &&
                         *static_cast<const uint32_t*>(held->Data) == static_cast<uint32_t>(i);
     if (lifted) ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 0.0f);
-    const KeyResult k =
-        show_key(d.gui,
-                 over ? Key{f.face, "favorites:tool:" + tname, "", "", "", size, false, true}
-                      : Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
-                            "Drag to move it; the corner removes it.", size, false, true},
-                 th);
+    const KeyResult k = Key::show(over ? Key{f.face, "favorites:tool:" + tname, "", "", "", size, false, true}
+                                       : Key{f.face, "favorites:tool:" + tname, std::string(f.label), "",
+                                             "Drag to move it; the corner removes it.", size, false, true},
+                                  d.gui);
     if (lifted) ImGui::PopStyleVar();
     bool dragged = false;
     if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceAllowNullID | ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
@@ -208,16 +212,15 @@ void rail_favorites(RailDraw& d, float size) {
   d.out.favorites.pulsing = add.pulsing;
   const bool arrange_on = arrange_enabled(visible.size(), arranging);
   d.out.favorites.toggle_arranging =
-      show_key(d.gui,
-               Key{{"", favorites_rail::icon_arrange},
-                   "favorites:arrange",
-                   arranging ? "Done" : "Arrange",
-                   "",
-                   arranging ? "Finish moving and removing tools." : "Move or remove your favourite tools.",
-                   size,
-                   arranging,
-                   arrange_on},
-               th)
+      Key::show(Key{{"", favorites_rail::icon_arrange},
+                    "favorites:arrange",
+                    arranging ? "Done" : "Arrange",
+                    "",
+                    arranging ? "Finish moving and removing tools." : "Move or remove your favourite tools.",
+                    size,
+                    arranging,
+                    arrange_on},
+                d.gui)
           .clicked;
 }
 
@@ -254,7 +257,7 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
       toolbox();
       if (instrument_keys) rail_divider(th);
     }
-    for (auto t : plain) rail_tool_key(d, tool_of_name(t), s);
+    for (auto t : plain) plain_tool_key(d, tool_of_name(t), s);
     for (std::size_t i = 0; i < h; ++i)
       keep(i, rail_hub_key(d, hub_key_names(i, hubs[i]), hubs[i], hub_tool(in.remembered, hubs[i]), in.open_flyout == i,
                            s));
@@ -263,8 +266,10 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
       toolbox();
     }
     rail_divider(th);
-    out.undo = show_key(gui, Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, th).clicked;
-    out.redo = show_key(gui, Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, th).clicked;
+    out.undo =
+        Key::show(Key{{"", theme::icon_undo}, "undo", "Undo", in.undo_keys, "", s, false, true}, gui).clicked;
+    out.redo =
+        Key::show(Key{{"", theme::icon_redo}, "redo", "Redo", in.redo_keys, "", s, false, true}, gui).clicked;
   }, place.at.x, place.at.y, th);
   return out;
 }

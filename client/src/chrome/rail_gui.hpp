@@ -1,6 +1,7 @@
 #pragma once
 // The tool rail and its flyout in the toolkit: the grip, the toolbox keys with the "Erase & Fix"
 // hub, the instrument rail's plain and hub keys, undo and redo, and the flyout beside an open hub.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@
 #include "client/src/tools/tool_type.hpp"
 
 namespace client::chrome {
+
+struct RailDraw;
+// A key drawn into the rail's column: its rectangle, and for a hub key whether it toggled its
+// flyout (a click on its corner, or a secondary click or long touch on the key).
+struct RailDrawn {
+  Rect rect;
+  bool toggle = false;
+};
 
 struct RailInput {
   Rect free_area;
@@ -36,6 +45,8 @@ struct RailInput {
   bool favorites_picker_open = false;
   // The keys of undo and redo as their tool tips show them.
   std::string undo_keys, redo_keys;
+  // A plain tool key as the application draws it; unset, `rail_tool_key` below.
+  std::function<RailDrawn(RailDraw&, tools::ToolType, float)> tool_key;
 };
 
 // What the favourites keys reported this frame.
@@ -63,12 +74,6 @@ struct RailDraw {
   const RailInput& in;
   RailOutput& out;
   AppTheme th;
-};
-// A key drawn into the rail's column: its rectangle, and for a hub key whether it toggled its
-// flyout (a click on its corner, or a secondary click or long touch on the key).
-struct RailDrawn {
-  Rect rect;
-  bool toggle = false;
 };
 // A plain tool key: a click makes the tool current, or puts it away when it already is.
 RailDrawn rail_tool_key(RailDraw& d, tools::ToolType tool, float size);

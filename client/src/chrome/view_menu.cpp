@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "client/src/chrome/menu_commands.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/score_transpose/texts.hpp"
 
 namespace client::chrome {
@@ -128,9 +129,8 @@ std::vector<MenuRow> voice_layer_rows(std::optional<uint8_t> solo, AppTheme them
   MenuRow all = entry("Show All");
   all.selected = !solo;
   rows.push_back(all);
-  static constexpr const char* kNames[] = {"Melody", "Bass", "Inner"};
   for (uint8_t v = 1; v <= 3; ++v) {
-    MenuRow r = entry(std::string(kNames[v - 1]) + " Only");
+    MenuRow r = entry(std::string(shared::markup_metrics::voice_label(v)) + " Only");
     r.selected = solo == v;
     r.ink = voice_layer_color(v, theme);
     rows.push_back(r);
@@ -189,7 +189,14 @@ void view_menu_transposition_item(const ViewContext& c, std::vector<ViewRow>& m)
                      "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
 }
 
-std::vector<ViewRow> view_menu(const ViewContext& c) {
+std::vector<ViewRow> view_menu(const ViewContext& c, const ViewMenuItems& items) {
+  const auto piece = [&c](const ViewMenuItems::Piece& given, void (*own)(const ViewContext&, std::vector<ViewRow>&),
+                          std::vector<ViewRow>& rows) {
+    if (given)
+      given(c, rows);
+    else
+      own(c, rows);
+  };
   std::vector<ViewRow> m;
   const MenuContext& mc = c.menu;
   MenuRow zoom_in = entry("Zoom In", row_keys(c, ViewAction::ZoomIn));
@@ -201,7 +208,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   m.push_back(vrow(entry("Reset Zoom", row_keys(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
   m.push_back(vseparator());
 
-  page_view_menu_items(c, m);
+  piece(items.page_view, page_view_menu_items, m);
   m.push_back(vseparator());
 
   const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
@@ -230,14 +237,14 @@ std::vector<ViewRow> view_menu(const ViewContext& c) {
   }
   m.push_back(vrow(entry("Reset Toolbar Positions"), ViewAction::ResetToolbarPositions,
                    "Put every toolbar back in its usual place."));
-  view_menu_highlight_bar_item(c, m);
+  piece(items.highlight_bar, view_menu_highlight_bar_item, m);
   m.push_back(vseparator());
 
   MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", row_keys(c, ViewAction::TimelineScrubber),
                      c.has_pages || c.timeline_open);
   tl.ticked = c.timeline_open;
   m.push_back(vrow(tl, ViewAction::TimelineScrubber));
-  view_menu_transposition_item(c, m);
+  piece(items.transposition, view_menu_transposition_item, m);
   if (c.has_masking_tapes) {
     const bool may_mask = !mc.timeline_past && (!mc.in_room() || mc.host);
     m.push_back(vrow(entry("Peek All", "", may_mask), ViewAction::PeekAll));

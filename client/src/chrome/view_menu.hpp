@@ -1,6 +1,7 @@
 #pragma once
 // The View menu and its filter submenus as values, and what the score filters hide.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -102,12 +103,18 @@ struct ViewContext {
   std::optional<uint8_t> voice_solo;  // 1 melody, 2 bass, 3 inner; none: every voice
 };
 
-std::vector<ViewRow> view_menu(const ViewContext& ctx);
 // Pieces of it, each appended to the rows: the page layout's three entries, the followed bar's
 // highlight and the transposition entry (only while the score has a read bar).
 void page_view_menu_items(const ViewContext& ctx, std::vector<ViewRow>& rows);
 void view_menu_highlight_bar_item(const ViewContext& ctx, std::vector<ViewRow>& rows);
 void view_menu_transposition_item(const ViewContext& ctx, std::vector<ViewRow>& rows);
+// The pieces the menu's owner adds itself (the application's own operations); a piece left unset
+// is the function above.
+struct ViewMenuItems {
+  using Piece = std::function<void(const ViewContext&, std::vector<ViewRow>&)>;
+  Piece page_view, highlight_bar, transposition;
+};
+std::vector<ViewRow> view_menu(const ViewContext& ctx, const ViewMenuItems& items = {});
 
 // The View menu as drawn: runs of `view_menu`'s rows between the entries drawn beside them (the
 // score map's entries after the crop row; the two mark filters and then the timeline's switch,

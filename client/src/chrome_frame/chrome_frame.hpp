@@ -10,10 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/gui.hpp"
+#include "client/src/chrome/rail_gui.hpp"
 #include "client/src/chrome/score_map_menu.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/frame/registry.hpp"
@@ -103,6 +105,12 @@ class Host {
   // The rail changed the favourites' list (added, removed, moved): stored with a later change
   // time, owed to the account, saved.
   virtual void favorites_changed() const = 0;
+  // A plain tool key of the rail: shown with the tool's face, and a click makes the tool current
+  // (or none when it already is).
+  virtual RailDrawn rail_tool_key(RailDraw& area, tools::ToolType tool, float size) const = 0;
+  // The tools the favourites' picker offers, in the id table's order, each with whether it is a
+  // favourite.
+  virtual std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const = 0;
   // Whether a window over the board takes this frame's Escape for itself (a dial, an inspector,
   // the palette, the chord editor), and the open comment's card closed.
   virtual bool window_takes_escape() const = 0;

@@ -79,8 +79,7 @@ void render_favorites_overlays(const Deps& d, Favorites& fav, const RailOutput& 
     return;
   }
   const float limit = picker_list_limit(ImGui::GetIO().DisplaySize.y, anchor.y);
-  if (auto t = show_favorites_picker(ImGui::GetCurrentContext(), anchor, limit,
-                                     favorites_offered(list, d->history()->config.enable_experimental_audition), th))
+  if (auto t = show_favorites_picker(ImGui::GetCurrentContext(), anchor, limit, d->favorites_picker(), th))
     if (const auto id = tools::tool_id(*t); id && list.add(*id)) fav.changed(d);
   const auto picker = rect_of(ImGui::GetCurrentContext(), "favorites_picker");
   const ImVec2 m = ImGui::GetIO().MousePos;
@@ -202,16 +201,15 @@ void render_metronome_key(audio::MetronomeDriver& driver, Pivot pivot, Vec2 at, 
   const bool playing = driver.player() != nullptr;
   bool clicked = false;
   island_at(ImGui::GetCurrentContext(), "metronome_key", pivot, [&] {
-    clicked = show_key(ImGui::GetCurrentContext(),
-                       Key{{"", theme::icon_metronome},
-                           "metronome",
-                           "Metronome",
-                           "",
-                           std::string(audio::metronome_key_tooltip(playing)),
-                           size,
-                           playing || driver.bar_open,
-                           true},
-                       th)
+    clicked = Key::show(Key{{"", theme::icon_metronome},
+                            "metronome",
+                            "Metronome",
+                            "",
+                            std::string(audio::metronome_key_tooltip(playing)),
+                            size,
+                            playing || driver.bar_open,
+                            true},
+                        ImGui::GetCurrentContext())
                   .clicked;
   }, at.x, at.y, th);
   if (!clicked) return;
@@ -272,7 +270,7 @@ void draw_reduced_companions(ChromeState& s, const Deps& d, SecondaryRail rail, 
                     kReducedKeySize,
                     s.current_tool == t,
                     true};
-      if (show_key(ImGui::GetCurrentContext(), key, th).clicked) s.current_tool = toggled_tool(s.current_tool, t);
+      if (Key::show(key, ImGui::GetCurrentContext()).clicked) s.current_tool = toggled_tool(s.current_tool, t);
     }, at.audition.x, at.audition.y, th);
   }
   if (in_room) render_room_key(s, d, Pivot::LeftCenter, at.room, kReducedKeySize, now, th);
@@ -398,6 +396,7 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   in.favorites = &favorites.list;
   in.favorites_arranging = favorites.arranging;
   in.favorites_picker_open = favorites.picker_open;
+  in.tool_key = [&d](RailDraw& area, tools::ToolType tool, float size) { return d->rail_tool_key(area, tool, size); };
   const RailOutput out = show_tool_rail(ImGui::GetCurrentContext(), in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);

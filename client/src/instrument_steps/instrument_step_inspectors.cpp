@@ -221,13 +221,13 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
       {clip.min.x, clip.min.y}, {clip.width(), clip.height()}, notation_palette::palette_metrics(), c.recent,
       {anchor.x, anchor.y});
   std::optional<ns::NotationSymbol> selected;
-  if (it.palette.target == tools::notation::PaletteTarget::Stamp && it.palette.stamp) {
+  if (const std::string* const on = it.palette.stamp()) {
     auto txn = d->doc()->transact();
     if (txn)
-      if (const auto stamp = canvas::instrument_records::notation_stamp(*d->doc(), *txn, *it.palette.stamp))
+      if (const auto stamp = canvas::instrument_records::notation_stamp(*d->doc(), *txn, *on))
         selected = stamp->symbol;
   }
-  const notation_palette::PaletteResponse shown = notation_palette::show(layout, selected);
+  const notation_palette::PaletteResponse shown = notation_palette::show(ImGui::GetCurrentContext(), layout, selected);
   it.palette.cells = shown.cells;
   it.palette_view = shown.content;
   mark_repaint(d);

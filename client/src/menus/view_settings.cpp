@@ -168,8 +168,8 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       h->save();
       break;
     case Command::ResetToolbarPositions:
-      (void)chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos, c.notation.position);
-      h->save();
+      chrome::reset_toolbar_positions(config.rail_positions, config.notation_toolbar_pos, c.notation.position,
+                                      [h] { h->save(); });
       break;
     case Command::ShowConnectedUsers:
     case Command::OpenRoomWindow: d->open_room_window(); break;

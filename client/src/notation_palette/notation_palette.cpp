@@ -28,9 +28,8 @@ using theme::iv;
 
 // An invisible button that names itself to the toolkit's item hooks as a drawn button does, so
 // what records the frame's widgets finds a cell by its symbol's name.
-bool named_button(const char* id, ImVec2 size) {
+bool named_button(ImGuiContext& g, const char* id, ImVec2 size) {
   const bool clicked = ImGui::InvisibleButton(id, size);
-  ImGuiContext& g = *GImGui;
   IMGUI_TEST_ENGINE_ITEM_INFO(g.LastItemData.ID, id, g.LastItemData.StatusFlags);
   return clicked;
 }
@@ -127,7 +126,10 @@ void paint_symbol_in_cell(ImDrawList* dl, const Rect& cell, shared::notation_sta
   theme::draw_text_ink_aligned(dl, t.pos, t.anchor, t.text, t.size, t.color, t.family);
 }
 
-PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::notation_stamp::NotationSymbol> selected) {
+PaletteResponse show(ImGuiContext* gui, const np::PaletteLayout& layout,
+                     std::optional<shared::notation_stamp::NotationSymbol> selected) {
+  ImGuiContext* const outer = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui);
   const PaletteColors colors = palette_colors(theme::chosen_theme());
   PaletteResponse out;
   const theme::Vec2 origin{layout.origin[0], layout.origin[1]};
@@ -149,7 +151,7 @@ PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::nota
     const theme::Vec2 close_centre{out.window.max.x - 22, origin.y + kHeader / 2};
     const Rect close = Rect::from_size(close_centre - theme::Vec2{kClose / 2, kClose / 2}, {kClose, kClose});
     ImGui::SetCursorScreenPos(iv(close.min));
-    if (named_button("close", {kClose, kClose})) out.closed = true;
+    if (named_button(*gui, "close", {kClose, kClose})) out.closed = true;
     const bool close_hovered = ImGui::IsItemHovered();
     if (close_hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) out.closed = true;
     const float inset = kClose * 0.32f;
@@ -183,7 +185,7 @@ PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::nota
         ImGui::SetCursorScreenPos(iv(r.min));
         const std::string id =
             fmt::format("{}##cell{}", shared::notation_stamp::name(cell.symbol), cell.recent ? 1 : 0);
-        bool clicked = named_button(id.c_str(), {std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)});
+        bool clicked = named_button(*gui, id.c_str(), {std::max(r.width(), 1.0f), std::max(r.height(), 1.0f)});
         const bool hovered = ImGui::IsItemHovered();
         clicked = clicked || (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
         const bool is_selected = selected && *selected == cell.symbol;
@@ -203,6 +205,7 @@ PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::nota
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
+  ImGui::SetCurrentContext(outer);
   return out;
 }
 

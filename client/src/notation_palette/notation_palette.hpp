@@ -15,6 +15,7 @@
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 
 struct ImDrawList;
+struct ImGuiContext;
 
 namespace client::notation_palette {
 
@@ -62,9 +63,11 @@ struct PaletteResponse {
   theme::Rect window, content;  // the panel, and the part of its body in view
 };
 
-// Draws the palette where the layout puts it, in the colours of the theme the user has chosen
-// (its own fixed colours before one is chosen); the selected symbol's cells are framed.
-PaletteResponse show(const np::PaletteLayout& layout, std::optional<shared::notation_stamp::NotationSymbol> selected);
+// Draws the palette into the toolkit's context `gui` where the layout puts it, in the colours of
+// the theme the user has chosen (its own fixed colours before one is chosen); the selected
+// symbol's cells are framed.
+PaletteResponse show(ImGuiContext* gui, const np::PaletteLayout& layout,
+                     std::optional<shared::notation_stamp::NotationSymbol> selected);
 
 // Per axis: the rectangle's centre when it is narrower than twice the margin, else the
 // coordinate kept the margin inside it. The rectangle is min x, min y, max x, max y.

@@ -44,7 +44,7 @@ void audition_mute_button(Row& row, const BottomBarView& view, BottomBarActions&
 
 // The page pill's last key: the page view, single or facing pages, reported in `act` when clicked
 // while it may be switched.
-void page_view_toggle(ImGuiContext* gui, const BottomBarView& view, BottomBarActions& act, AppTheme th) {
+void page_view_toggle(ImGuiContext* gui, const BottomBarView& view, BottomBarActions& act) {
   const PageViewKey k = page_view_key(view.page_view);
   chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
                   "page_view",
@@ -54,7 +54,7 @@ void page_view_toggle(ImGuiContext* gui, const BottomBarView& view, BottomBarAct
                   30,
                   k.facing,
                   k.enabled};
-  if (chrome::show_key(gui, key, th).clicked && k.enabled) act.toggle_page_view = true;
+  if (chrome::Key::show(key, gui).clicked && k.enabled) act.toggle_page_view = true;
 }
 
 }  // namespace
@@ -87,8 +87,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             const auto centred = [line_top](float height) { ImGui::SetCursorPosY(line_top + (30 - height) / 2); };
             const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
             const float row_bottom = ImGui::GetCursorScreenPos().y + 30;
-            if (chrome::show_key(gui, {{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30},
-                                 th)
+            if (chrome::Key::show({{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30}, gui)
                     .clicked)
               act.previous_page = true;
             ImGui::SameLine();
@@ -120,12 +119,12 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             theme::label({count, 12, theme::tokens().text_muted});
             ImGui::SameLine();
             centred(30);
-            if (chrome::show_key(gui, {{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, th).clicked)
+            if (chrome::Key::show({{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, gui).clicked)
               act.next_page = true;
             ImGui::SameLine();
             chrome::pill_divider(th, 30);
             ImGui::SameLine();
-            page_view_toggle(gui, view, act, th);
+            page_view_toggle(gui, view, act);
             keep_row_bottom(reach_before, row_bottom);
           }
           if (plan.setlist_controls && view.setlist_controls) {
@@ -162,9 +161,9 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
           .fancy_tooltip("This score is on this computer only. Nobody else can see it.");
       ImGui::SameLine();
       ImGui::SetCursorScreenPos({ImGui::GetCursorScreenPos().x, p.y});
-      if (chrome::show_key(
-              gui,
-              {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30}, th)
+      if (chrome::Key::show(
+              {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30},
+              gui)
               .clicked)
         act.share = true;
       ImGui::SameLine();

@@ -134,7 +134,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
     ImGui::SameLine();
     ImGuiContext* gui = ctx.gui;
     chrome::Key next_key{{"", theme::icon_next}, "tip_next", "Another tip", "", "", 22};
-    if (chrome::show_key(gui, next_key, th).clicked) next = true;
+    if (chrome::Key::show(next_key, gui).clicked) next = true;
     ImGui::SameLine();
     chrome::Key close_key{{"", theme::icon_close},
                           "tip_close",
@@ -142,7 +142,7 @@ void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& service
                           "",
                           "Closed on this toolbar until it has a new tip. View > Tip Bar brings it back.",
                           22};
-    if (chrome::show_key(gui, close_key, th).clicked) close = true;
+    if (chrome::Key::show(close_key, gui).clicked) close = true;
     ImGui::SameLine(0, 0);
     ImGui::Dummy(ImVec2(5, 22));
     ImGui::Dummy(ImVec2(0, 4));

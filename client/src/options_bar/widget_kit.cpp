@@ -16,6 +16,7 @@
 #include "client/src/theme/item.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
+#include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::options_bar {
@@ -759,7 +760,6 @@ Color32 voice_colour(uint8_t voice) {
 }
 
 std::optional<uint8_t> draw_voice_swatches(Row& row, uint8_t current) {
-  static constexpr std::string_view kLabels[] = {"Melody", "Bass", "Inner"};
   AppTheme th = now();
   float saved = row.spacing;
   row.spacing = 4;
@@ -768,12 +768,13 @@ std::optional<uint8_t> draw_voice_swatches(Row& row, uint8_t current) {
     bool on = current == v;
     Color32 vc = voice_colour(v);
     Color32 fill = on ? vc : (rosewood(th) ? hex(0x211C17) : row_palette(th).surface);
-    theme::ButtonSpec b{{std::string(kLabels[v - 1]), 12, on ? theme::kBlack : vc}, fill, vc, 1, 5, {0, 0}, {10, 4}};
+    const std::string_view label = shared::markup_metrics::voice_label(v);
+    theme::ButtonSpec b{{std::string(label), 12, on ? theme::kBlack : vc}, fill, vc, 1, 5, {0, 0}, {10, 4}};
     row.place(theme::button_width_of(b), theme::button_height_of(b));
     ImGui::PushID(row.count++);
     Response r = theme::add(b);
     ImGui::PopID();
-    note(kLabels[v - 1], r.rect, on, fill);
+    note(label, r.rect, on, fill);
     if (r.clicked) hit = v;
   }
   row.spacing = saved;

@@ -133,10 +133,9 @@ JumpColours jump_colours(AppTheme th) {
 // A 20-point key of the tempo row, with its tooltip shown also while disabled; true when clicked.
 // The tempo row's "−" and "+": 20-point chrome keys with the painted sign the zoom keys carry as
 // their face and the tooltip as their title.
-bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip,
-               AppTheme th) {
+bool tempo_key(ImGuiContext* gui, theme::IconPainter sign, const char* id, bool enabled, const char* tooltip) {
   const chrome::Key k{{"", sign}, id, tooltip, "", "", 20, false, enabled};
-  return chrome::show_key(gui, k, th).clicked && enabled;
+  return chrome::Key::show(k, gui).clicked && enabled;
 }
 
 }  // namespace
@@ -218,12 +217,12 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
     theme::label({"Tempo", 13.5f, t.text, serif});
     const float minus_x = right - 20 - 4 - bpm_size.x - 4 - 20;
     ImGui::SetCursorScreenPos({minus_x, key_y});
-    if (tempo_key(gui, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower", th))
+    if (tempo_key(gui, theme::icon_minus, "score_tempo_down", base_bpm > 30, "Slower"))
       out.tempo = uint16_t(std::max(0, int(base_bpm) - 5));
     ImGui::SetCursorScreenPos({minus_x + 20 + 4, text_y});
     theme::label({bpm, 13.5f, t.text, serif});
     ImGui::SetCursorScreenPos({right - 20, key_y});
-    if (tempo_key(gui, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster", th)) out.tempo = uint16_t(base_bpm + 5);
+    if (tempo_key(gui, theme::icon_plus, "score_tempo_up", base_bpm < 240, "Faster")) out.tempo = uint16_t(base_bpm + 5);
     // The row's height as an item, so that the gap after it is added to the usual spacing.
     ImGui::SetCursorScreenPos({left, top.y});
     ImGui::Dummy(ImVec2(0, row_h));
@@ -256,12 +255,11 @@ PlayMenuFrame score_play_menu(ImGuiContext* gui, StripState& s, const ToolboxCal
   }
   place_key({kStripKeySize, kStripKeySize});
   const chrome::KeyResult k =
-      chrome::show_key(gui,
-                       strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
-                                 "Whether the bars the reader could not verify play, the tempo, and a jump back "
-                                 "to the beginning.",
-                                 s.playback_menu_open),
-                       th);
+      chrome::Key::show(strip_key(theme::icon_caret_down, "score_play_menu", "Playback options", "",
+                                  "Whether the bars the reader could not verify play, the tempo, and a jump back "
+                                  "to the beginning.",
+                                  s.playback_menu_open),
+                        gui);
   if (k.clicked) s.playback_menu_open = !s.playback_menu_open;
   if (!s.playback_menu_open) return out;
   out.repaint = true;
@@ -316,14 +314,13 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   const Vec2 key{kStripKeySize, kStripKeySize};
   ImGui::PushID("toolbox");
   row.place(key);
-  r.close = chrome::show_key(gui,
-                             strip_key(theme::icon_close, "close_document", "Close", "",
-                                       "Close this score and go back to the dashboard."),
-                             th)
+  r.close = chrome::Key::show(strip_key(theme::icon_close, "close_document", "Close", "",
+                                        "Close this score and go back to the dashboard."),
+                              gui)
                 .clicked;
   row.place(key);
   r.preferences =
-      chrome::show_key(gui, strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), th)
+      chrome::Key::show(strip_key(theme::icon_gear, "preferences", "Preferences", s.preferences_keys, ""), gui)
           .clicked;
   if (s.hands_free_enabled) {
     static constexpr std::string_view kEye = "\U0001F441";
@@ -358,21 +355,19 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
                                               theme::to_toolkit(chrome::border_color(th)));
   }
   row.place(key);
-  r.zoom_in = chrome::show_key(gui,
-                               strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
-                                         "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
-                               th)
+  r.zoom_in = chrome::Key::show(strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
+                                          "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),
+                                gui)
                   .clicked;
   row.place({theme::measure_text("500%", 12.5f).x + 14, 20});  // the options bar's zoom field
   int percent = static_cast<int>(zoom_field_value(s.zoom));
   if (options_bar::strip_zoom(percent)) r.field = percent;
   chrome::note_rect(gui, "strip_zoom", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
   const float zoom_out_left = row.place(key);
-  r.zoom_out = chrome::show_key(gui,
-                                strip_key(theme::icon_minus, "zoom_out", "Zoom out", "",
-                                          "Ctrl+0 (or Cmd+0) goes back to 100%."),
-                                th)
-                   .clicked;
+  r.zoom_out =
+      chrome::Key::show(
+          strip_key(theme::icon_minus, "zoom_out", "Zoom out", "", "Ctrl+0 (or Cmd+0) goes back to 100%."), gui)
+          .clicked;
 
   r.playback_shown = playback_keys_shown(zoom_out_left - r.menu_right, s.reading_job_running,
                                          s.loaded_pdf_path.has_value(), s.reading_playable);
@@ -389,7 +384,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
                                      : strip_key(theme::icon_play, "score_play", "Play", "",
                                                  "Play the score from the page in view.", false,
                                                  !s.reading_job_running);
-    r.play = chrome::show_key(gui, play, th).clicked;
+    r.play = chrome::Key::show(play, gui).clicked;
   }
   const BadgeFace badge =
       zoom_badge(row.left() - r.menu_right, s.presenter_active, s.own_zoom_span, s.presenter_zoom_span);

@@ -36,8 +36,7 @@ std::string insert_notation_stamp(NotationContext& c, const ns::NotationStampDat
 }
 
 void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y) {
-  p.target = PaletteTarget::NewStamp;
-  p.stamp.reset();
+  p.target = palette_target::NewStamp{};
   p.anchor = {x, y};
   p.page = page;
   p.placing = false;
@@ -47,13 +46,11 @@ void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y
 
 void open_notation_palette_on(PaletteState& p, const ns::NotationStampData& stamp) {
   open_notation_palette(p, stamp.page_index, stamp.pos[0], stamp.pos[1]);
-  p.target = PaletteTarget::Stamp;
-  p.stamp = stamp.id;
+  p.target = palette_target::Stamp{stamp.id};
 }
 
 void close_notation_palette(PaletteState& p) {
-  p.target = PaletteTarget::Closed;
-  p.stamp.reset();
+  p.target = palette_target::Closed{};
   p.cells.reset();
 }
 
@@ -62,15 +59,15 @@ std::optional<std::string> apply_palette_choice(NotationContext& c, PaletteState
   if (!p.open()) return std::nullopt;
   std::optional<std::string> written;
   if (chosen) {
-    if (p.target == PaletteTarget::NewStamp) {
+    if (std::holds_alternative<palette_target::NewStamp>(p.target)) {
       written = place_notation_stamp(c, p.page, *chosen, p.anchor[0], p.anchor[1]);
-    } else if (p.stamp) {
+    } else if (const std::string* const on = p.stamp()) {
       // The stamp as the document has it (a peer's stamp in a room is in no sidecar state).
       std::optional<ns::NotationStampData> stored;
       {
         auto txn = c.doc.transact();
         if (!txn) std::abort();
-        stored = tools::read_record<ns::NotationStampData>(c.doc, *txn, tools::kinds::notation.map, *p.stamp);
+        stored = tools::read_record<ns::NotationStampData>(c.doc, *txn, tools::kinds::notation.map, *on);
       }
       if (stored) {
         stored->symbol = *chosen;

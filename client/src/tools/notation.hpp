@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "client/src/sidecar/sidecar_types.hpp"
@@ -34,10 +35,24 @@ struct NotationContext {
 std::string place_notation_stamp(NotationContext& c, std::uint16_t page, ns::NotationSymbol symbol, float x, float y);
 std::string insert_notation_stamp(NotationContext& c, const ns::NotationStampData& stamp);
 
-enum class PaletteTarget { Closed, NewStamp, Stamp };
+// What the palette is open for: nothing (closed), a new stamp at the anchor, or the stored stamp
+// with this id.
+namespace palette_target {
+struct Closed {
+  bool operator==(const Closed&) const = default;
+};
+struct NewStamp {
+  bool operator==(const NewStamp&) const = default;
+};
+struct Stamp {
+  std::string id;
+  bool operator==(const Stamp&) const = default;
+};
+}  // namespace palette_target
+using PaletteTarget = std::variant<palette_target::Closed, palette_target::NewStamp, palette_target::Stamp>;
+
 struct PaletteState {
-  PaletteTarget target = PaletteTarget::Closed;
-  std::optional<std::string> stamp;  // the stamp the palette is open on
+  PaletteTarget target;
   std::array<float, 2> anchor{};
   std::uint16_t page = 0;
   bool placing = false;
@@ -45,7 +60,12 @@ struct PaletteState {
   std::optional<std::vector<shared::notation_palette::PaletteCell>> cells;
   bool armed = false;      // shown once: from now on a click outside closes it
 
-  bool open() const { return target != PaletteTarget::Closed; }
+  bool open() const { return !std::holds_alternative<palette_target::Closed>(target); }
+  // The stored stamp the palette is open on, if it is.
+  const std::string* stamp() const {
+    const auto* on = std::get_if<palette_target::Stamp>(&target);
+    return on ? &on->id : nullptr;
+  }
 };
 void open_notation_palette(PaletteState& p, std::uint16_t page, float x, float y);
 // Opens the palette on a stored stamp (page-normalised anchor): a pick changes its symbol.

@@ -1,0 +1,33 @@
+// The favourite tools' operations of the application object, over the favourites module and the
+// settings.
+#include "client/src/app/app.hpp"
+#include "client/src/app/favorites.hpp"
+#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/history/history.hpp"
+
+namespace client::app {
+
+void PdfViewerApp::favorites_changed() {
+  if (favorites && history) favorites::favorites_changed(*favorites, *history);
+}
+
+shared::favorites::LocalFavorites PdfViewerApp::local_favorites() const {
+  return history ? favorites::local_favorites(history->config) : shared::favorites::LocalFavorites{};
+}
+
+void PdfViewerApp::adopt_favorites(const std::string& account, const shared::favorites::RemoteFavorites& remote) {
+  if (favorites && history) favorites::adopt_favorites(*favorites, *history, account, remote);
+}
+
+shared::favorites::SyncPlan PdfViewerApp::apply_remote_favorites(const std::string& account,
+                                                                 const shared::favorites::RemoteFavorites& remote) {
+  if (!favorites || !history) return shared::favorites::SyncPlan::Nothing;
+  return favorites::apply_remote_favorites(*favorites, *history, account, remote);
+}
+
+std::vector<std::pair<model::ToolType, bool>> PdfViewerApp::favorites_picker() const {
+  if (!favorites) return {};
+  return chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
+}
+
+}  // namespace client::app
