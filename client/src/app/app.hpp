@@ -82,7 +82,7 @@ struct DocumentState;
 struct PresenceState;
 }  // namespace client::canvas
 namespace client::canvas::page_view {
-enum class Role : std::uint8_t;
+struct PageViewRole;
 }  // namespace client::canvas::page_view
 namespace shared::page_view {
 enum class PageViewMode : std::uint8_t;
@@ -547,14 +547,14 @@ class PdfViewerApp : public platform::shell::App {
   // name, else the settings' user name (app/app_sync.cpp).
   std::string local_participant_name() const;
   // The page layout (app/page_view.cpp): who decides it here (the user alone, a follower of the
-  // presenter, the presenter), the user's choice and the switch between one page and spreads
-  // (true when the own mode changed, which is then saved in the settings), and a page key's step
-  // in the layout shown (true when the page changed; a step forward that stays goes on to a
-  // playing setlist's next score).
-  canvas::page_view::Role page_view_role() const;
-  bool choose_page_view_mode(shared::page_view::PageViewMode mode);
-  bool toggle_page_view_mode();
-  bool step_page(bool forward);
+  // presenter, the presenter, with what their decision rests on), the user's choice and the
+  // switch between one page and spreads (the own mode, when it changes, saved in the settings),
+  // and a page key's step in the layout shown (a step forward that stays goes on to a playing
+  // setlist's next score).
+  canvas::page_view::PageViewRole page_view_role() const;
+  void choose_page_view_mode(shared::page_view::PageViewMode mode);
+  void toggle_page_view_mode();
+  void step_page(bool forward);
   // The local user: the name written as the `author` of every new mark and compared with marks'
   // authors by the access rules (own marks, moving, erasing, private comments, the view filter),
   // and the name this client presents, asks to present, keeps its follower zoom and sends its

@@ -618,7 +618,7 @@ class AppBoard final : public board::Host {
     return board_calls::canvas_inputs(app_, canvas_, f);
   }
   void toggle_page_view() const override { (void)app_.toggle_page_view_mode(); }
-  bool step_page(bool forward) const override { return app_.step_page(forward); }
+  void step_page(bool forward) const override { app_.step_page(forward); }
   bool delete_selection() const override { return delete_picked_or_selected(app_); }
   frame::commands::Commands& queue() const override { return *app_.commands; }
   void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }

@@ -579,7 +579,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.document_changed && b.frame) b.frame->document_changed = true;
   if (b.drawn.key_scrolled) f.request_repaint();
-  if (calls.hands_free_scrolling() || b.drawn.gliding) f.request_repaint();
+  if (calls.hands_free_scrolling()) f.request_repaint();
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
   if (search && b.drawn.search_jumped) {

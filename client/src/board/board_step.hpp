@@ -135,9 +135,9 @@ class Host {
   // the tools that carry them out sit above the board.
   virtual void toggle_page_view() const = 0;
   virtual bool delete_selection() const = 0;
-  // A page key's step in the layout shown; true when the page changed (a step forward that stays
-  // goes on to a playing setlist's next score).
-  virtual bool step_page(bool forward) const = 0;
+  // A page key's step in the layout shown (a step forward that stays goes on to a playing
+  // setlist's next score).
+  virtual void step_page(bool forward) const = 0;
   // The application's command queue, and the call that carries out at once what a step queued
   // there from a position on, in the frame that asked.
   virtual frame::commands::Commands& queue() const = 0;

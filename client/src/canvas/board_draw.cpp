@@ -45,37 +45,6 @@ void ask_scroll(BoardDrawState& state, const BoardDrawInput& in, std::size_t pag
   else state.scroll_request = page;
 }
 
-// A request that glides goes, each frame, as far as an ease-out over kGlideSeconds has come from
-// where the glide started toward where its page stands now (a layout changing under the glide
-// still ends on the page). The request stays pending, and the current page with it, until the
-// time is up; the last frame is the request's own, which settles it.
-void glide_step(BoardDrawState& state, const BoardDrawInput& in, BoardFrameOutcome& outcome, BoardDrawn& drawn) {
-  if (!state.glide) return;
-  if (!state.scroll_request || *state.scroll_request != state.glide->page) {
-    state.glide.reset();
-    return;
-  }
-  BoardDrawState::Glide& g = *state.glide;
-  const float at = ImGui::GetScrollY();
-  if (!g.started_at) {
-    g.started_at = in.time_s;
-    g.from = at;
-  }
-  const double p = std::max((in.time_s - *g.started_at) / kGlideSeconds, 0.0);
-  if (p >= 1.0) {
-    state.glide.reset();
-    return;
-  }
-  // In whole points, as the window keeps its offset.
-  const float to = at + outcome.scroll_by;
-  const float eased = std::round(g.from + (to - g.from) * static_cast<float>(p * (2.0 - p)));
-  outcome.scroll_by = eased - at;
-  outcome.scroll_request = state.scroll_request;
-  outcome.memory.reset();
-  outcome.current = state.current_page;
-  drawn.gliding = true;
-}
-
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -313,7 +282,6 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
       by += *d;
     state.scroll_request.reset();
     state.settle.reset();
-    state.glide.reset();
   }
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
   if (const pv::DrawnBand* centre = pv::band_nearest(layout, visible.center().y)) state.current_page = centre->page;
@@ -374,15 +342,11 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                            ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar;
-  // A change of zoom keeps the current page where it stands.
-  if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
-    ask_scroll(state, in, state.current_page);
-  state.laid_out_zoom = in.zoom;
   // A page asked for, on pages laid out as the last frame had them, is scrolled to as this frame
   // begins: the frame of the key shows the page, not the view it leaves (the scroll the window
   // is given while it is drawn takes effect a frame later). The frame's own settling below
-  // corrects what a changed layout moved. A request that glides goes there over its ease instead.
-  if (state.scroll_request && !state.glide && !in.part_plan && state.tops_zoom == in.zoom &&
+  // corrects what a changed layout moved.
+  if (state.scroll_request && !in.part_plan && state.tops_zoom == in.zoom &&
       *state.scroll_request < state.content_tops.size() && state.content_tops.size() == in.load->page_count())
     if (ImGuiWindow* board = ImGui::FindWindowByName("##board")) {
       board->ScrollTarget.y = std::max(state.content_tops[*state.scroll_request] - state.tops_clearance, 0.0f);
@@ -404,10 +368,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     // the board: the page body scrolls to its point at the new zoom in this same frame.
     float zoom = in.zoom;
     if (in.fit_zoom)
-      if (const std::optional<float> fitted = in.fit_zoom(visible); fitted && *fitted != zoom) {
-        zoom = *fitted;
-        state.laid_out_zoom = zoom;
-      }
+      if (const std::optional<float> fitted = in.fit_zoom(visible); fitted && *fitted != zoom) zoom = *fitted;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const PageLoad& load = *in.load;
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -420,7 +381,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     } else if (in.part_plan) {
       render_part_view(dl, state, in, zoom, visible, {origin.x, origin.y}, drawn);
       state.viewport = visible;
-      load.current_page->store(static_cast<std::uint32_t>(state.current_page));
       ImGui::End();
       ImGui::PopStyleColor();
       ImGui::PopStyleVar(3);
@@ -466,7 +426,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       frame_in.memory = state.settle;
       frame_in.top_clearance = in.top_clearance;
       BoardFrameOutcome outcome = settle_board_frame(frame_in);
-      glide_step(state, in, outcome, drawn);
       drawn.visible_pages = outcome.visible_pages;
       drawn.best_visible = outcome.best.page;
 
@@ -552,7 +511,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       state.settle = outcome.memory;
       state.current_page = outcome.current;
       state.viewport = visible;
-      load.current_page->store(static_cast<std::uint32_t>(outcome.current));
     }
   }
   ImGui::End();

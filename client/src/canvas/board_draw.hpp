@@ -39,8 +39,6 @@ struct BoardDrawState {
   std::optional<SettleMemory> settle;
   // The canvas's visible rectangle of the last frame (none before the canvas first ran).
   std::optional<Rect> viewport;
-  // The zoom the last frame was laid out at, and where the board's scroll stood.
-  std::optional<float> laid_out_zoom;
   // A scroll asked for in visible heights of the board (half pages of the pedal), applied by the
   // next frame and set back to 0.
   float pending_scroll = 0;
@@ -60,14 +58,6 @@ struct BoardDrawState {
   std::optional<std::uint32_t> score_follow_key;
   // The identity of the last auditioned passage, tapped note or room dial the board scrolled to.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> audition_follow_key;
-  // A request to glide to its page rather than jump there: an ease-out over kGlideSeconds from
-  // the offset the board stood at when the first frame took it (`started_at` on the frame clock).
-  struct Glide {
-    std::size_t page = 0;
-    std::optional<double> started_at;
-    float from = 0;
-  };
-  std::optional<Glide> glide;
   // A primary drag that started on the board's background (beside or between the pages) is under
   // way: it scrolls the board.
   bool background_drag = false;
@@ -80,8 +70,6 @@ struct BoardDrawState {
   // The stored marks of the pages drawn, kept between frames.
   std::shared_ptr<paint::MarksCache> marks = std::make_shared<paint::MarksCache>();
 };
-
-inline constexpr double kGlideSeconds = 0.28;
 
 // The bar a playing score is in, for the board to follow: its page, its rectangle normalised
 // in the canonical frame, and the playback time in ms that tells one bar's turn from the next.
@@ -150,7 +138,7 @@ struct BoardDrawInput {
   const std::vector<pdf_search::SearchMatch>* search = nullptr;
   std::size_t search_current = 0;
   bool search_jump = false;
-  // The frame clock in seconds (the search's pulse, a glide to a page).
+  // The frame clock in seconds (the search's pulse).
   double time_s = 0;
   // The page of a presenter's framing still waiting to be applied: while one is pending the
   // board follows nothing else.
@@ -166,9 +154,9 @@ struct BoardDrawInput {
   std::function<std::optional<float>(std::span<const float> page_tops, float visible_top, float offset,
                                      float viewport_height, float content_height)>
       steer;
-  // The scrolls to a page the board asks for itself (to the search's match, to the current page
-  // across a change of zoom) go the application's one road, which sets `scroll_request` of the
-  // state drawn; without it the board sets the request itself.
+  // The scrolls to a page the board asks for itself (to the search's match) go the application's
+  // one road, which sets `scroll_request` of the state drawn; without it the board sets the
+  // request itself.
   std::function<void(std::size_t page)> ask_scroll;
 };
 
@@ -202,8 +190,6 @@ struct BoardDrawn {
   bool search_jumped = false;
   // Hands-free scrolling moved the board this frame.
   bool steered = false;
-  // A glide to a page is on its way: the board wants the next frame.
-  bool gliding = false;
   // A reveal request was centred, or the playing bar was brought into view, this frame.
   bool revealed = false;
   bool score_followed = false;
@@ -211,8 +197,7 @@ struct BoardDrawn {
   bool audition_followed = false;
 };
 
-// Lays out and draws the pages in a window filling the main viewport. Keeps the page at the
-// top of the view when the zoom changes, so that zooming does not jump to another page.
+// Lays out and draws the pages in a window filling the main viewport.
 // The state as a new score starts it, the GPU the marks' pictures are made on kept.
 void reset_board_draw(BoardDrawState& state);
 
