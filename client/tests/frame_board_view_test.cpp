@@ -658,7 +658,9 @@ TEST_F(BoardFrameTest, AnArrivalToastsJumpShowsTheMarksPageInTheFrameOfTheClick)
   // Its "Jump" chip ends the island's row: a point just inside the card's padding at its middle.
   const sh::Vec2 at{card->max.x - chrome::kIslandPadding - 8, card->center().y};
   const board::BoardState& b = *app->board;
-  const auto line = [&] { return b.canvas.viewport->min.y + b.canvas.clearance.value_or(0.0f); };
+  const auto line = [&] {
+    return b.canvas.viewport->min.y + canvas::last_top_clearance(h.imgui()).value_or(0.0f);
+  };
   ASSERT_GT(b.drawn.page_rects.at(1).min.y, line() + 100) << "the mark's page stands below the view";
   h.move_pointer(at);
   h.run_frame(*app);

@@ -77,7 +77,9 @@ namespace client::test_driver {
 class TestSession;
 class CrossTestDriver;
 }
+struct ImGuiContext;
 namespace client::canvas {
+struct BoardScroll;
 struct DocumentState;
 struct PresenceState;
 }  // namespace client::canvas
@@ -470,6 +472,13 @@ class PdfViewerApp : public platform::shell::App {
   // (who presents, who follows, who cannot show spreads), published when it changed or at the
   // heartbeat, the downgrade notice shown (app/board_calls.cpp).
   void tick_room_page_layout();
+  // The board, once per frame as the last thing laid out (the "canvas" step): the pages of the
+  // open document in the board's panel area `panel` (the window's work area below the toolbox
+  // strip), with what the chrome and the windows left of the frame's input; and the room kept
+  // above the first page for the floating bars settled, the pages staying still on screen when it
+  // changes (the scroll state `scroll` shifted by the change; app/board_calls.cpp).
+  void render_board(platform::shell::Frame& f, const theme::Rect& panel);
+  void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll);
   // This participant's own zoom span as stored in the room (read when following starts); the
   // share of the current page's displayed width and height that the visible rectangle `visible`
   // shows at the zoom; and the box of a follower's view over `visible` with the vertical room left

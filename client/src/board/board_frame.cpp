@@ -129,11 +129,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   fill(b, deps, slots, "room change", notice_room_change);
   slots.fill("zoom", [deps](platform::shell::Frame& f) { deps->capture_zoom_input(f); });
   fill(b, deps, slots, "page loader", drain_pages);
-  slots.fill("canvas", [&b, deps](platform::shell::Frame& f) {
-    const BoardInputs in = deps->inputs();
-    const CanvasInputs canvas_in = draws_canvas(b, in, f) ? deps->canvas_inputs(f) : CanvasInputs{};
-    asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, out, f); });
-  });
+  slots.fill("canvas", [deps](platform::shell::Frame& f) { deps->render_board(f, board_panel_area(f)); });
   // The page loader renders the pages nearest the current page first.
   slots.fill("shared current page", [&b](platform::shell::Frame&) {
     if (b.pages.page_count() > 0) b.pages.current_page->store(static_cast<std::uint32_t>(b.canvas.current_page));

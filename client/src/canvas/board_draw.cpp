@@ -45,6 +45,20 @@ void ask_scroll(BoardDrawState& state, const BoardDrawInput& in, std::size_t pag
   else state.scroll_request = page;
 }
 
+// The clearance settled by the application's call when one is given, else here; the scroll to
+// add for it.
+float settle_clearance(const BoardDrawInput& in, float clearance, float offset, float content_height,
+                       float view_height, BoardDrawn& drawn) {
+  BoardScroll scroll{offset, content_height, view_height, false};
+  if (in.settle_clearance)
+    in.settle_clearance(clearance, scroll);
+  else
+    settle_top_clearance(ImGui::GetCurrentContext(), clearance, scroll);
+  if (!scroll.moved) return 0;
+  drawn.clearance_changed = true;
+  return scroll.offset - offset;
+}
+
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
 ImU32 im_color(theme::Color32 c) { return IM_COL32(c.r, c.g, c.b, c.a); }
 
@@ -265,12 +279,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   float by = state.pending_scroll * visible.height() + pad_shift + dragged.y;
   state.pending_scroll = 0;
   // A bar shown or hidden moves the strip by as much, so the bands do not jump.
-  if (state.clearance) {
-    const float offset = ImGui::GetScrollY();
-    if (auto shifted = clearance_shift(state.clearance, clearance, offset, content_height, visible.height()))
-      by += *shifted - offset;
-  }
-  state.clearance = clearance;
+  by += settle_clearance(in, clearance, ImGui::GetScrollY(), content_height, visible.height(), drawn);
   by += key_scroll(in, ImGui::GetScrollY() + by, content_height, visible.height(), drawn);
   // The part view goes to the current match's page; its bands are not centred on a match.
   if (in.search_jump && in.search != nullptr && in.search_current < in.search->size()) {
@@ -300,21 +309,48 @@ std::optional<Rect> follow_audition(BoardDrawState& state, const BoardDrawInput&
   return follow_target(view_rect_on_screen(af->rect, turn, full), visible, false);
 }
 
-// A bar shown or hidden above the pages moves the content by as much, so the pages do not jump:
-// the scroll to add for the new top clearance, the clearance kept for the next frame (the first
-// frame has nothing to keep still).
-float settle_top_clearance(BoardDrawState& state, float clearance, float content_height, float view_height) {
-  float by = 0;
-  if (state.clearance) {
-    const float offset = ImGui::GetScrollY();
-    if (auto shifted = clearance_shift(state.clearance, clearance, offset, content_height, view_height))
-      by = *shifted - offset;
-  }
-  state.clearance = clearance;
-  return by;
-}
+}  // namespace
+
+namespace {
+
+constexpr const char* kBoardWindow = "##board";
+ImGuiID clearance_key() { return ImHashStr("board top clearance"); }
 
 }  // namespace
+
+bool settle_top_clearance(ImGuiContext* gui, float clearance, BoardScroll& scroll) {
+  if (gui == nullptr) return false;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui);
+  bool changed = false;
+  if (ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow)) {
+    const float stored = board->StateStorage.GetFloat(clearance_key(), NAN);
+    // The board's first frame has nothing on screen to keep still: the first page starts below
+    // the bars.
+    const std::optional<float> old = std::isnan(stored) ? std::nullopt : std::optional<float>(stored);
+    if (const std::optional<float> shifted =
+            old ? clearance_shift(old, clearance, scroll.offset, scroll.content_height, scroll.viewport_height)
+                : std::nullopt) {
+      scroll.offset = *shifted;
+      scroll.moved = true;
+      changed = true;
+    }
+    board->StateStorage.SetFloat(clearance_key(), clearance);
+  }
+  ImGui::SetCurrentContext(previous);
+  return changed;
+}
+
+std::optional<float> last_top_clearance(ImGuiContext* gui) {
+  if (gui == nullptr) return std::nullopt;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui);
+  std::optional<float> out;
+  if (ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow))
+    if (const float stored = board->StateStorage.GetFloat(clearance_key(), NAN); !std::isnan(stored)) out = stored;
+  ImGui::SetCurrentContext(previous);
+  return out;
+}
 
 void reset_board_draw(BoardDrawState& state) {
   std::shared_ptr<paint::MarksPictures> pictures = state.marks->shared_pictures();
@@ -331,9 +367,10 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   if (const float ppp = ImGui::GetIO().DisplayFramebufferScale.y; ppp > 0) drawn.pixels_per_point = ppp;
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float inset = std::clamp(in.top_inset, 0.0f, vp->WorkSize.y);
-  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, vp->WorkPos.y + inset));
-  ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, vp->WorkSize.y - inset));
+  const Rect panel = in.panel.value_or(Rect{{vp->WorkPos.x, vp->WorkPos.y},
+                                            {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}});
+  ImGui::SetNextWindowPos(im(panel.min));
+  ImGui::SetNextWindowSize(ImVec2(std::max(panel.width(), 0.0f), std::max(panel.height(), 0.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
@@ -348,13 +385,13 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   // corrects what a changed layout moved.
   if (state.scroll_request && !in.part_plan && state.tops_zoom == in.zoom &&
       *state.scroll_request < state.content_tops.size() && state.content_tops.size() == in.load->page_count())
-    if (ImGuiWindow* board = ImGui::FindWindowByName("##board")) {
+    if (ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow)) {
       board->ScrollTarget.y = std::max(state.content_tops[*state.scroll_request] - state.tops_clearance, 0.0f);
       board->ScrollTargetCenterRatio.y = 0;
       board->ScrollTargetEdgeSnapDist.y = 0;
     }
 
-  const bool open = ImGui::Begin("##board", nullptr, flags);
+  const bool open = ImGui::Begin(kBoardWindow, nullptr, flags);
   // The board lies under every bar and window of the chrome.
   ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
   if (open) {
@@ -492,7 +529,8 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         across += centre_on->center().x - visible.center().x;
       }
       if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
-      by += settle_top_clearance(state, std::max(in.top_clearance, 0.0f), layout.content_size.y, visible.height());
+      by += settle_clearance(in, std::max(in.top_clearance, 0.0f), ImGui::GetScrollY(), layout.content_size.y,
+                             visible.height(), drawn);
       state.pending_scroll = 0;
       by += key_scroll(in, ImGui::GetScrollY() + by, layout.content_size.y, visible.height(), drawn);
       if (in.steer) {

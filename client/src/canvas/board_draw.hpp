@@ -32,6 +32,25 @@ struct MarkupInput;
 
 namespace client::canvas {
 
+// The board's scroll as its frame has it: the vertical offset, the height of the content and of
+// the visible area; `moved` once something of the frame stored a new offset.
+struct BoardScroll {
+  float offset = 0;
+  float content_height = 0;
+  float viewport_height = 0;
+  bool moved = false;
+};
+
+// The room kept above the first page for the floating bars, settled (called inside the board's
+// window): the clearance of the previous frame is kept in the toolkit's memory of the board
+// under a fixed key (none before the first frame, which only stores it). When `clearance`
+// differs from it by more than 0.5 points the offset is shifted by the difference, clamped to
+// the content, so that the pages stay where they are on screen; then the new clearance is
+// stored. True when it changed.
+bool settle_top_clearance(ImGuiContext* gui, float clearance, BoardScroll& scroll);
+// The clearance the board's last frame kept (none before the board first ran).
+std::optional<float> last_top_clearance(ImGuiContext* gui);
+
 // What the board keeps between frames.
 struct BoardDrawState {
   std::size_t current_page = 0;
@@ -47,8 +66,6 @@ struct BoardDrawState {
   float pending_scroll_x = 0;
   // The presenter's room above and below the pages for the viewfinder box.
   ViewfinderPad pad;
-  // The room kept above the first page for the floating bars, as the last frame had it.
-  std::optional<float> clearance;
   // A page area to centre once (page, rectangle normalised in the page's canonical frame).
   std::optional<std::pair<std::size_t, geometry::NormRect>> reveal;
   // The page whose reveal request this frame's layout centred (none before the layout): the
@@ -102,14 +119,17 @@ struct BoardDrawInput {
   // copy has a pixel program of its own to build (about 20 ms). That one is left off until the
   // first screen is up, whose frame builds only the toolkit's.
   bool copy_pages = true;
-  // The height of the bar across the top of the window that the board lies below (0: none).
-  float top_inset = 0;
+  // The board's panel area, the part of the window it fills (none: the whole work area).
+  std::optional<Rect> panel;
   // The room a presenter keeps above and below the pages, so that the box of a follower's view
   // can reach a page's top and bottom (0: none).
   float viewfinder_pad = 0;
   // The room kept above the first page for the floating bars over the board's top (0, 68 or
   // 102 points); when it changes the pages stay where they are on screen.
   float top_clearance = 0;
+  // Settles a change of the clearance (the application's `settle_top_clearance`, which also lets
+  // the chrome's motion record know); without it the board settles it alone.
+  std::function<void(float clearance, BoardScroll& scroll)> settle_clearance;
   // The tools of the page, run for each page shown before its marks are painted (inside the
   // board's window, so that they can make the page's interactive item over `shown`, the part of
   // the page on screen): they read the page's input and fill in what they are drawing on it.
@@ -190,6 +210,8 @@ struct BoardDrawn {
   bool search_jumped = false;
   // Hands-free scrolling moved the board this frame.
   bool steered = false;
+  // The top clearance changed this frame (the pages kept still on screen).
+  bool clearance_changed = false;
   // A reveal request was centred, or the playing bar was brought into view, this frame.
   bool revealed = false;
   bool score_followed = false;
