@@ -170,7 +170,7 @@ struct Deps {
 };
 
 // Fills the board's slots ("crop and rotation", "pedal", "frame prologue", "zoom", "page loader",
-// "canvas", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
+// "canvas", "shared current page", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
 // carries out at once the commands that move the board: ScrollToPage (the one road to a page from
 // outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite, and
 // ShowToast. In the commands step it carries out the page keys, the page view, the View menu's
