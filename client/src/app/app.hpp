@@ -79,6 +79,7 @@ class CrossTestDriver;
 }
 struct ImGuiContext;
 namespace client::canvas {
+struct BoardPageArea;
 struct BoardScroll;
 struct DocumentState;
 struct PresenceState;
@@ -478,6 +479,8 @@ class PdfViewerApp : public platform::shell::App {
   // above the first page for the floating bars settled, the pages staying still on screen when it
   // changes (the scroll state `scroll` shifted by the change; app/board_calls.cpp).
   void render_board(platform::shell::Frame& f, const theme::Rect& panel);
+  // One page laid out in the board's layout area `area`: its image, the search's hits, its body.
+  void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible);
   void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll);
   // This participant's own zoom span as stored in the room (read when following starts); the
   // share of the current page's displayed width and height that the visible rectangle `visible`

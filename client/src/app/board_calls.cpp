@@ -522,6 +522,9 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   void viewfinder_moved(double now, float x, float y) const override {
     if (app_.bars) hands_free::of(app_).viewfinder().update(now, x, y);
   }
+  void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) const override {
+    app_.render_board_page(area, page, visible);
+  }
   void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) const override {
     app_.settle_top_clearance(gui, clearance, scroll);
   }
@@ -676,6 +679,10 @@ void PdfViewerApp::capture_zoom_input(platform::shell::Frame& f) {
 
 void PdfViewerApp::render_board(platform::shell::Frame& f, const theme::Rect& panel) {
   ::client::board::render_board(*board, board_calls::deps(*this), f, panel);
+}
+
+void PdfViewerApp::render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) {
+  canvas::render_board_page(area, page, visible);
 }
 
 // The chrome does not take the next two positions of the board, moved by the change, for the

@@ -584,6 +584,9 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     return calls.steer(now_s, tops, visible_top, offset, viewport_height, content_height);
   };
   draw.ask_scroll = [&b](std::size_t page) { scroll_to_page(b, page); };
+  draw.render_page = [&calls](canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) {
+    calls.render_board_page(area, page, visible);
+  };
   draw.settle_clearance = [&calls, &f](float clearance, canvas::BoardScroll& scroll) {
     calls.settle_top_clearance(f.imgui(), clearance, scroll);
   };

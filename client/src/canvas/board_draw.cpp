@@ -352,6 +352,26 @@ std::optional<float> last_top_clearance(ImGuiContext* gui) {
   return out;
 }
 
+void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visible) {
+  const BoardDrawInput& in = *area.input;
+  const PageLoad& load = *in.load;
+  if (page >= load.textures.size() || page >= area.page_rects.size()) return;
+  ImDrawList* dl = area.draw_list;
+  BoardDrawn& drawn = *area.drawn;
+  const Rect& r = area.page_rects[page];
+  const Rect full = full_page_rect(r, in.crop);
+  const std::optional<paint::PageFold> fold = draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
+  const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
+  const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
+  // The marks are folded into the image only while the search lays nothing between them.
+  const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
+  if (area.jump_page == page && !area.request_pending && current) {
+    *area.centre_on = current;
+    drawn.search_jumped = true;
+  }
+  board_page_body(dl, *area.state, in, page, r, full, visible, *area.page_paint, drawn, fold && !lit ? &*fold : nullptr);
+}
+
 void reset_board_draw(BoardDrawState& state) {
   std::shared_ptr<paint::MarksPictures> pictures = state.marks->shared_pictures();
   state = BoardDrawState{};
@@ -502,22 +522,14 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
 
       paint::PagePaint page_paint;
       // One page at its place in the layout: its image, the search's hits on it, then its body.
-      const auto render_board_page = [&](std::size_t page) {
-        if (page >= load.textures.size()) return;
-        const Rect& r = layout.page_rects[page];
-        const Rect full = full_page_rect(r, in.crop);
-        const std::optional<paint::PageFold> fold = draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
-        const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
-        const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
-        // The marks are folded into the image only while the search lays nothing between them.
-        const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
-        if (jump_page == page && !outcome.scroll_request && current) {
-          centre_on = current;
-          drawn.search_jumped = true;
-        }
-        board_page_body(dl, state, in, page, r, full, visible, page_paint, drawn, fold && !lit ? &*fold : nullptr);
-      };
-      for (std::size_t page : outcome.visible_pages) render_board_page(page);
+      BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, jump_page,
+                         outcome.scroll_request.has_value(), &centre_on};
+      for (std::size_t page : outcome.visible_pages) {
+        if (in.render_page)
+          in.render_page(area, page, visible);
+        else
+          render_board_page(area, page, visible);
+      }
       // The content's size gives the window its scroll range.
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
       const Vec2 dragged = background_drag(state, layout.page_rects, visible);

@@ -28,6 +28,7 @@ struct PagePlacement;
 struct MarkupSeams;
 struct MarksInProgress;
 struct MarkupInput;
+struct PagePaint;
 }  // namespace client::canvas::paint
 
 namespace client::canvas {
@@ -104,6 +105,8 @@ struct AuditionFollow {
   std::pair<std::uint64_t, std::uint64_t> key{};
 };
 
+struct BoardPageArea;
+
 struct BoardDrawInput {
   const PageLoad* load = nullptr;
   float zoom = 1.0f;
@@ -178,7 +181,33 @@ struct BoardDrawInput {
   // one road, which sets `scroll_request` of the state drawn; without it the board sets the
   // request itself.
   std::function<void(std::size_t page)> ask_scroll;
+  // Lays out one page (the application's `render_board_page`); without it the board calls the
+  // canvas's own.
+  std::function<void(BoardPageArea& area, std::size_t page, const Rect& visible)> render_page;
 };
+
+struct BoardDrawn;
+struct BoardDrawInput;
+
+// The layout area of one frame of the board as its pages are laid out in it: what
+// `render_board_page` draws into and fills.
+struct BoardPageArea {
+  ImDrawList* draw_list = nullptr;
+  BoardDrawState* state = nullptr;
+  const BoardDrawInput* input = nullptr;
+  std::span<const Rect> page_rects;
+  paint::PagePaint* page_paint = nullptr;
+  BoardDrawn* drawn = nullptr;
+  // The page of the search's current match to centre once it is painted (none: no jump), while
+  // no page request is pending; the centring is written to `centre_on`.
+  std::optional<std::size_t> jump_page;
+  bool request_pending = false;
+  std::optional<Rect>* centre_on = nullptr;
+};
+
+// One whole page at its place in the area: its image (only when it meets the clip area), the
+// search's hits on it, then its page body with the visible area.
+void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visible);
 
 // What one frame drew, for the rest of the frame and for tests.
 struct BoardDrawn {
