@@ -234,18 +234,17 @@ TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
 TEST(AppBoardDeps, ThePageViewMembersDecideAndSaveTheUsersOwnLayout) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   using M = shared::page_view::PageViewMode;
-  using canvas::page_view::Role;
-  EXPECT_EQ(app->page_view_role(), Role::Own);
+  namespace role = canvas::page_view::role;
+  EXPECT_EQ(app->page_view_role(), canvas::page_view::PageViewRole{role::Own{}});
   const struct {
     const char* what;
-    std::function<bool(PdfViewerApp&)> call;
-    bool changed;
+    std::function<void(PdfViewerApp&)> call;
     M after;
   } rows[] = {
-      {"choose a book", [](PdfViewerApp& x) { return x.choose_page_view_mode(M::Book); }, true, M::Book},
-      {"toggle from a book", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::Single},
-      {"toggle from one page", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::TwoPage},
-      {"toggle from spreads", [](PdfViewerApp& x) { return x.toggle_page_view_mode(); }, true, M::Single},
+      {"choose a book", [](PdfViewerApp& x) { x.choose_page_view_mode(M::Book); }, M::Book},
+      {"toggle from a book", [](PdfViewerApp& x) { x.toggle_page_view_mode(); }, M::Single},
+      {"toggle from one page", [](PdfViewerApp& x) { x.toggle_page_view_mode(); }, M::TwoPage},
+      {"toggle from spreads", [](PdfViewerApp& x) { x.toggle_page_view_mode(); }, M::Single},
   };
   // A cover flag not stored by its menu stays out of the settings: a choice of layout stores the
   // layout alone.
@@ -253,17 +252,19 @@ TEST(AppBoardDeps, ThePageViewMembersDecideAndSaveTheUsersOwnLayout) {
   const bool stored_cover = app->history->config.two_page_cover_page;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    EXPECT_EQ(row.call(*app), row.changed);
+    row.call(*app);
     EXPECT_EQ(app->board->page_view.own_page_view_mode, row.after);
     EXPECT_EQ(app->history->config.page_view_mode, row.after);
     EXPECT_EQ(app->history->config.two_page_cover_page, stored_cover);
   }
   app->mode = mode::Room{.code = "VIEW02"};
   app->board->page_view.following_presenter = true;
-  EXPECT_EQ(app->page_view_role(), Role::Follower);
-  EXPECT_FALSE(app->toggle_page_view_mode());
-  EXPECT_FALSE(app->choose_page_view_mode(M::TwoPage));
+  // No presenter: the follower carries no layout.
+  EXPECT_EQ(app->page_view_role(), canvas::page_view::PageViewRole{role::Follower{}});
+  app->toggle_page_view_mode();
+  app->choose_page_view_mode(M::TwoPage);
   EXPECT_EQ(app->board->page_view.own_page_view_mode, M::Single);
+  EXPECT_EQ(app->history->config.page_view_mode, M::Single);
   app->board->page_view.following_presenter = false;
   app->mode = mode::Dashboard{};
 }
@@ -283,7 +284,7 @@ TEST(AppBoardDeps, TheLayoutsSendGoesThroughTheRoomsConnection) {
 }
 
 // Each way the command moves the board to a page: a jump leaves the current page to the board's
-// landing, a turn makes the page the current one at once, a glide eases there, a move asked
+// landing, a turn makes the page the current one at once, a move asked
 // "unless pending" leaves a scroll not yet landed in place, and a step by a spread needs pages.
 TEST(AppBoardDeps, EachPageMoveOfTheCommandIsCarriedOutOnTheBoardsRoad) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
@@ -295,17 +296,15 @@ TEST(AppBoardDeps, EachPageMoveOfTheCommandIsCarriedOutOnTheBoardsRoad) {
     cmd::PageScroll scroll;
     std::optional<std::size_t> request;
     std::size_t current;
-    bool gliding;
     std::uint64_t asks;
   } rows[] = {
-      {"a jump", std::nullopt, {4, Move::Jump}, 4, 0, false, 1},
-      {"a turn", std::nullopt, {3, Move::Turn}, 3, 3, false, 1},
-      {"a glide", std::nullopt, {2, Move::Glide}, 2, 0, true, 1},
-      {"a jump over a scroll pending", 5, {1, Move::Jump}, 1, 0, false, 1},
-      {"a jump unless one is pending", 5, {1, Move::Jump, true}, 5, 0, false, 0},
-      {"a turn unless one is pending", 5, {1, Move::Turn, true}, 5, 0, false, 0},
-      {"a turn with none pending", std::nullopt, {1, Move::Turn, true}, 1, 1, false, 1},
-      {"a spread on without pages", std::nullopt, {0, Move::SpreadForward}, std::nullopt, 0, false, 0},
+      {"a jump", std::nullopt, {4, Move::Jump}, 4, 0, 1},
+      {"a turn", std::nullopt, {3, Move::Turn}, 3, 3, 1},
+      {"a jump over a scroll pending", 5, {1, Move::Jump}, 1, 0, 1},
+      {"a jump unless one is pending", 5, {1, Move::Jump, true}, 5, 0, 0},
+      {"a turn unless one is pending", 5, {1, Move::Turn, true}, 5, 0, 0},
+      {"a turn with none pending", std::nullopt, {1, Move::Turn, true}, 1, 1, 1},
+      {"a spread on without pages", std::nullopt, {0, Move::SpreadForward}, std::nullopt, 0, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.move);
@@ -315,7 +314,6 @@ TEST(AppBoardDeps, EachPageMoveOfTheCommandIsCarriedOutOnTheBoardsRoad) {
     command_step::asking(*app, *app->commands, [&](cmd::Commands& out) { cmd::ask_page(out, row.scroll); });
     EXPECT_EQ(b.canvas.scroll_request, row.request);
     EXPECT_EQ(b.canvas.current_page, row.current);
-    EXPECT_EQ(b.canvas.glide.has_value(), row.gliding);
     EXPECT_EQ(b.page_scrolls_asked, asked + row.asks);
   }
 }

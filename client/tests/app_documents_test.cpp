@@ -1198,13 +1198,6 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
        1},
       // The pedal is the board's own: it takes the board's road without the command.
       {"the pedal's Page Down", 0, {}, [&] { h.tap_key(sh::Key::PageDown); }, 1, 1, 0},
-      {"the camera's glide", 0, {},
-       [&] {
-         hands_free::of(*app).hub().with_state([](::client::hands_free::hub::HubState& s) {
-           s.commands.push_back({shared::gesture::NavAction::PageDown, 0.3f});
-         });
-       },
-       1},
       // The passage plays on the first page: the scene's jump away from it is asked, then the
       // audition's turn back to the notes sounding.
       {"the passage audition keeping its notes in view", 0,
@@ -1256,7 +1249,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
     const std::uint64_t commanded = app->board->page_moves_commanded;
     row.act();
     if (HasFatalFailure()) return;
-    // The frames that bring the page up and settle it, a glide's included.
+    // The frames that bring the page up and settle it.
     for (int i = 0; i < 4; ++i) {
       h.advance(std::chrono::milliseconds(200));
       h.run_frames_until_idle(*app, 12);

@@ -155,7 +155,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
       {"board",
        [&](frame::Registry& r, bool with) { board::install(*a.board, with ? board_calls::deps(a) : board::Deps{}, r); },
        {},
-       {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "metronome glow", "pedal badge",
+       {"crop and rotation", "pedal", "frame prologue", "room change", "zoom", "page loader", "canvas", "shared current page", "metronome glow", "pedal badge",
         "frame epilogue", "end of frame", "woodwork", "full glyph set"}},
       {"rooms",
        [&](frame::Registry& r, bool with) {
@@ -175,7 +175,8 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
          overlays::install(*a.overlays, with ? overlays::deps(a) : overlays::Deps{}, r);
        },
        {},
-       {"overlay clock", "page overlays", "flashes", "magic pen", "arrival toast", "viewport report", "mark arrivals"}},
+       {"overlay clock", "page overlays", "flashes", "magic pen", "arrival toast", "comment jump flash",
+        "viewport report", "mark arrivals"}},
       {"room edits",
        [&](frame::Registry& r, bool with) {
          sync::install(*a.room, with ? room_network_calls::room_edits_deps(a) : sync::RoomEditsDeps{}, r);

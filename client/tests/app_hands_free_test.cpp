@@ -158,10 +158,11 @@ TEST_F(AppHandsFreeTest, TheFullScreenToggleShowsInFullScreenWithHandsFreeOnWith
   frames(2);
 }
 
-// A page turn by the camera is a page request of the board's one scroll owner, as a key's or the
-// pedal's is: the page comes to where they bring it (below the bars' room), gliding there over a
-// short ease-out rather than jumping.
-TEST_F(AppHandsFreeTest, EachGestureTurnsThePageThroughTheBoardsOneScrollGlidingAndSwitchingOffStopsTheCamera) {
+// Every gesture of the camera, a page turn as a scroll by a share of the window, goes to the scroll
+// driver, which eases the board's offset to the newest one's target over 0.28 s: a page turn
+// brings the next (or the previous) page's top to the top of the visible area, and asks the
+// board for no page request of its own.
+TEST_F(AppHandsFreeTest, EachGestureEasesTheBoardToItsTargetThroughTheScrollDriverAndSwitchingOffStopsTheCamera) {
   std::vector<hf::CameraHandle> cameras;
   hands_free::of(*app).set_camera_factory([&](hf::GestureHub) {
     cameras.emplace_back();
@@ -173,39 +174,42 @@ TEST_F(AppHandsFreeTest, EachGestureTurnsThePageThroughTheBoardsOneScrollGliding
   auto gesture = [&](shared::gesture::NavAction action) {
     hands_free::of(*app).hub().with_state([&](hf::hub::HubState& s) { s.commands.push_back({action, 0.3f}); });
   };
-  // How far a page's top stands below the line the board brings a page to.
+  // How far a page's top stands below the top of the visible area.
   auto top_of = [&](std::size_t page) {
     const BoardState& b = *app->board;
-    return b.drawn.page_rects[page].min.y - b.canvas.viewport->min.y - b.canvas.clearance.value_or(0.0f);
+    return b.drawn.page_rects[page].min.y - b.canvas.viewport->min.y;
   };
-  EXPECT_NEAR(top_of(0), 0, 0.5f) << "the first page stands at the line from the start";
-  std::uint64_t asked = app->board->page_scrolls_asked;
+  const std::uint64_t asked = app->board->page_scrolls_asked;
   struct Turn {
     shared::gesture::NavAction action;
     std::size_t page;
+    float lands;  // where the page's top lands below the visible top
   };
-  for (const Turn t : {Turn{shared::gesture::NavAction::PageDown, 1}, Turn{shared::gesture::NavAction::PageUp, 0}}) {
+  // The first page stands below the bars' room: the first turn brings its top to the top of the
+  // visible area, the next one the second page's, and a turn back the first page's again.
+  for (const Turn t : {Turn{shared::gesture::NavAction::PageDown, 0, 0.0f},
+                       Turn{shared::gesture::NavAction::PageDown, 1, 0.0f},
+                       Turn{shared::gesture::NavAction::PageUp, 0, 0.0f}}) {
     SCOPED_TRACE(t.page);
     const float from = top_of(t.page);
+    ASSERT_GT(std::abs(from - t.lands), 8.0f);
     gesture(t.action);
     frames(1);
-    EXPECT_EQ(app->board->page_scrolls_asked, ++asked) << "asked of the one owner";
-    EXPECT_TRUE(app->board->drawn.gliding);
+    EXPECT_TRUE(hands_free::of(*app).scroll().active) << "the driver eases the board";
+    EXPECT_FALSE(app->board->canvas.scroll_request.has_value()) << "no page request";
     // Half the time in, an ease-out has come more than half the way, and not all of it (the
     // window takes a scroll in the frame after the one that set it).
     h.advance(std::chrono::milliseconds(140));
     frames(2);
-    EXPECT_GT(std::abs(top_of(t.page)), 1.0f);
-    EXPECT_LT(std::abs(top_of(t.page)), std::abs(from) / 2);
-    EXPECT_TRUE(app->board->canvas.scroll_request.has_value()) << "still on its way";
+    EXPECT_GT(std::abs(top_of(t.page) - t.lands), 1.0f);
+    EXPECT_LT(std::abs(top_of(t.page) - t.lands), std::abs(from - t.lands) / 2);
     h.advance(std::chrono::milliseconds(160));
     frames(3);
-    EXPECT_NEAR(top_of(t.page), 0, 0.5f);
+    EXPECT_NEAR(top_of(t.page), t.lands, 0.5f);
+    EXPECT_FALSE(hands_free::of(*app).scroll().active);
     EXPECT_EQ(app->board->canvas.current_page, t.page);
-    EXPECT_FALSE(app->board->canvas.scroll_request.has_value());
-    EXPECT_FALSE(app->board->drawn.gliding);
   }
-  // A scroll by a share of the window is no page request: the board eases by 30 % of its height.
+  // A scroll by a share of the window: the board eases by 30 % of its height.
   const float before = top_of(0);
   gesture(shared::gesture::NavAction::ScrollDown);
   frames(1);
@@ -214,14 +218,15 @@ TEST_F(AppHandsFreeTest, EachGestureTurnsThePageThroughTheBoardsOneScrollGliding
   frames(3);
   EXPECT_NEAR(before - top_of(0), 0.3f * app->board->canvas.viewport->height(), 1.0f);
   EXPECT_EQ(app->board->page_scrolls_asked, asked);
-  // Another road's request during a glide takes over at once.
+  // A page request of another road during the ease takes over: the driver sees the offset moved
+  // under it and stops.
   gesture(shared::gesture::NavAction::PageDown);
   frames(1);
-  ASSERT_TRUE(app->board->drawn.gliding);
+  ASSERT_TRUE(hands_free::of(*app).scroll().active);
   scroll_to_page(*app->board, 2);
   frames(3);
   EXPECT_EQ(app->board->canvas.current_page, 2u);
-  EXPECT_FALSE(app->board->canvas.glide.has_value());
+  EXPECT_FALSE(hands_free::of(*app).scroll().active);
   // Switched off: the camera thread is asked to stop.
   app->history->config.hands_free.enabled = false;
   frames(1);

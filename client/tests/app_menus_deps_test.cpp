@@ -192,10 +192,10 @@ TEST(AppMenusDeps, ThePageViewTogglesAndIsSaved) {
   o.frames(3);
   const ::client::menus::Deps d = menus_calls::deps(*o.app);
   const canvas::PageViewMode before = o.app->board->page_view.own_page_view_mode;
-  ASSERT_TRUE(::client::menus::toggle_page_view(d));
+  ::client::menus::toggle_page_view(d);
   EXPECT_NE(o.app->board->page_view.own_page_view_mode, before);
   EXPECT_EQ(static_cast<int>(o.app->history->config.page_view_mode), static_cast<int>(o.app->board->page_view.own_page_view_mode));
-  ASSERT_TRUE(::client::menus::toggle_page_view(d));
+  ::client::menus::toggle_page_view(d);
   EXPECT_EQ(o.app->board->page_view.own_page_view_mode, before);
   EXPECT_EQ(static_cast<int>(o.app->history->config.page_view_mode), static_cast<int>(before));
 }

@@ -123,7 +123,7 @@ TEST(AppPracticeDeps, EachFieldReadsTheApplicationStateThatSetsIt) {
        [](PdfViewerApp& x) { return hands_free::deps(x).board == x.board.get(); }},
       {"the queue the page turns are asked through", [](PdfViewerApp&) {},
        [](PdfViewerApp& x) {
-         return hands_free::deps(x).queue == x.commands.get() && acoustic::deps(x).queue == x.commands.get() &&
+         return acoustic::deps(x).queue == x.commands.get() &&
                 score_playback::deps(x).queue == x.commands.get() && pages_calls::deps(x).queue == x.commands.get() &&
                 ::client::bar_fixer::deps(x).queue == x.commands.get() && instrument_calls::deps(x)->queue() == x.commands.get();
        }},

@@ -188,7 +188,7 @@ TEST_F(AppDocumentsTest, ThisClientPresentsUnderTheSettingsUserNameAndAsksUnderI
     h.tap_key(sh::Key::P, ctrl(true));
     frames(3);
     EXPECT_EQ(stored(), std::optional<std::string>(user));
-    EXPECT_EQ(app->page_view_role(), canvas::page_view::Role::Presenter);
+    EXPECT_TRUE(std::holds_alternative<canvas::page_view::role::Presenter>(app->page_view_role()));
     EXPECT_TRUE(app->rooms->presenter.actively_presenting(rooms::presenter_room(*app)));
     h.tap_key(sh::Key::D, ctrl(true));
     frames(3);
@@ -197,7 +197,7 @@ TEST_F(AppDocumentsTest, ThisClientPresentsUnderTheSettingsUserNameAndAsksUnderI
     // The room name in the entry is this client too.
     write_entry(c.room_name);
     frames(2);
-    EXPECT_EQ(app->page_view_role(), canvas::page_view::Role::Presenter);
+    EXPECT_TRUE(std::holds_alternative<canvas::page_view::role::Presenter>(app->page_view_role()));
     h.tap_key(sh::Key::D, ctrl(true));
     frames(3);
     EXPECT_EQ(stored(), std::nullopt);

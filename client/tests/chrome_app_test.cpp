@@ -248,8 +248,9 @@ TEST(ChromeInApp, TheMetronomeBarLeavesTheRoomAboveThePagesAsItWas) {
     ::client::menus::toggle_tip_bar_here(config, o.app->rails.get());
   o.frames(4);
   const canvas::BoardDrawState& board = o.app->board->canvas;
-  ASSERT_TRUE(board.clearance && board.viewport);
-  EXPECT_FLOAT_EQ(*board.clearance, 0) << "neither bar keeps room above the pages";
+  const auto clearance = [&] { return canvas::last_top_clearance(ImGui::GetCurrentContext()); };
+  ASSERT_TRUE(clearance() && board.viewport);
+  EXPECT_FLOAT_EQ(*clearance(), 0) << "neither bar keeps room above the pages";
   const Rect viewport = *board.viewport;
   for (const bool opens : {true, false}) {
     SCOPED_TRACE(opens ? "the bar opens" : "the bar closes");
@@ -261,10 +262,10 @@ TEST(ChromeInApp, TheMetronomeBarLeavesTheRoomAboveThePagesAsItWas) {
     o.frames(1);
     const auto bar = o.rect("metronome_bar");
     ASSERT_EQ(bar.has_value(), opens);
-    ASSERT_TRUE(board.clearance && board.viewport);
+    ASSERT_TRUE(clearance() && board.viewport);
     EXPECT_FLOAT_EQ(board.viewport->min.y, viewport.min.y) << "the board starts under the strip";
     EXPECT_FLOAT_EQ(board.viewport->max.y, viewport.max.y);
-    EXPECT_FLOAT_EQ(*board.clearance, 0);
+    EXPECT_FLOAT_EQ(*clearance(), 0);
     EXPECT_FLOAT_EQ(board.tops_clearance, 0);
   }
 }

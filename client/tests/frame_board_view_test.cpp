@@ -124,6 +124,33 @@ TEST_F(BoardFrameTest, TheFirstPageKeepsClearOfTheToolSettingsAndPagesStayStillW
   for (int i = 0; i < 2; ++i) h.run_frame(*app);
 }
 
+// Only a change of the layout shown keeps the current page in view by asking the board for it;
+// a change of zoom asks for no page.
+TEST_F(BoardFrameTest, OnlyAChangeOfTheLayoutShownAsksTheBoardForTheCurrentPage) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.run_frames_until_idle(*app, 4);
+  const struct {
+    const char* change;
+    std::function<void()> make;
+    std::uint64_t asks;
+  } rows[] = {
+      {"zoomed in", [&] { app->document->zoom_factor *= 1.5f; }, 0},
+      {"zoomed out", [&] { app->document->zoom_factor /= 1.5f; }, 0},
+      {"spreads", [&] { app->toggle_page_view_mode(); }, 1},
+      {"one page again", [&] { app->toggle_page_view_mode(); }, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    const std::uint64_t asked = app->board->page_scrolls_asked;
+    row.make();
+    h.run_frame(*app);
+    EXPECT_EQ(app->board->page_scrolls_asked - asked, row.asks);
+    h.run_frames_until_idle(*app, 6);
+  }
+}
+
 // A comment the activity page opened the score at: once its page is laid out it becomes the
 // current page and its pin stands in the middle of the view, once.
 TEST_F(BoardFrameTest, ARevealedCommentStandsInTheMiddleOfTheView) {
@@ -658,7 +685,9 @@ TEST_F(BoardFrameTest, AnArrivalToastsJumpShowsTheMarksPageInTheFrameOfTheClick)
   // Its "Jump" chip ends the island's row: a point just inside the card's padding at its middle.
   const sh::Vec2 at{card->max.x - chrome::kIslandPadding - 8, card->center().y};
   const board::BoardState& b = *app->board;
-  const auto line = [&] { return b.canvas.viewport->min.y + b.canvas.clearance.value_or(0.0f); };
+  const auto line = [&] {
+    return b.canvas.viewport->min.y + canvas::last_top_clearance(h.imgui()).value_or(0.0f);
+  };
   ASSERT_GT(b.drawn.page_rects.at(1).min.y, line() + 100) << "the mark's page stands below the view";
   h.move_pointer(at);
   h.run_frame(*app);

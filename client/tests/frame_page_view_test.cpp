@@ -25,69 +25,76 @@ TEST(PageViewRoles, RoleAndEffectiveLayout) {
     bool following;
     bool presenting_two;
     canvas::TwoPageGate gate;
-    Role role;
+    PageViewRole role;
     Effective shown;
   };
   PageViewState base;
   base.own_page_view_mode = PageViewMode::TwoPage;
   base.cover_page = true;
   const Case cases[] = {
-      {"alone", RoomView{}, false, false, canvas::TwoPageAllow{}, Role::Own, {PageViewMode::TwoPage, true}},
+      {"alone", RoomView{}, false, false, canvas::TwoPageAllow{}, role::Own{}, {PageViewMode::TwoPage, true}},
       {"room, nobody presents",
        room(std::nullopt),
        false,
        false,
        canvas::TwoPageAllow{},
-       Role::Own,
+       role::Own{},
        {PageViewMode::TwoPage, true}},
       {"someone else presents, not followed",
        room("ben"),
        false,
        false,
        canvas::TwoPageAllow{},
-       Role::Own,
+       role::Own{},
        {PageViewMode::TwoPage, true}},
       {"follower of spreads with cover off",
        room("ben", layout(true, false)),
        true,
        false,
        canvas::TwoPageAllow{},
-       Role::Follower,
+       role::Follower{layout(true, false)},
        {PageViewMode::TwoPage, false}},
       {"follower of a book",
        room("ben", layout(true, false, true)),
        true,
        false,
        canvas::TwoPageAllow{},
-       Role::Follower,
+       role::Follower{layout(true, false, true)},
        {PageViewMode::Book, false}},
       {"follower without a report",
        room("ben"),
        true,
        false,
        canvas::TwoPageAllow{},
-       Role::Follower,
+       role::Follower{},
+       {PageViewMode::Single, true}},
+      {"follower after the presenter left, a report still held",
+       room(std::nullopt, layout(true, false)),
+       true,
+       false,
+       canvas::TwoPageAllow{},
+       role::Follower{},
        {PageViewMode::Single, true}},
       {"presenter of spreads",
        room("me"),
        false,
        true,
        canvas::TwoPageWait{},
-       Role::Presenter,
+       role::Presenter{true, canvas::TwoPageWait{}},
        {PageViewMode::TwoPage, true}},
       {"presenter blocked",
        room("me"),
        false,
        true,
        canvas::TwoPageDowngrade{{"cleo"}},
-       Role::Presenter,
+       role::Presenter{true, canvas::TwoPageDowngrade{{"cleo"}}},
        {PageViewMode::Single, true}},
       {"presenter of single pages",
        room("me"),
        false,
        false,
        canvas::TwoPageAllow{},
-       Role::Presenter,
+       role::Presenter{false, canvas::TwoPageAllow{}},
        {PageViewMode::Single, true}},
   };
   for (const Case& c : cases) {
@@ -95,7 +102,7 @@ TEST(PageViewRoles, RoleAndEffectiveLayout) {
     s.following_presenter = c.following;
     s.presenting_two_page = c.presenting_two;
     s.two_page_gate = c.gate;
-    EXPECT_EQ(page_view_role(s, c.room), c.role) << c.name;
+    EXPECT_TRUE(page_view_role(s, c.room) == c.role) << c.name;
     EXPECT_EQ(effective_view(s, c.room), c.shown) << c.name;
   }
 }

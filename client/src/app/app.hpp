@@ -79,7 +79,10 @@ namespace client::test_driver {
 class TestSession;
 class CrossTestDriver;
 }
+struct ImGuiContext;
 namespace client::canvas {
+struct BoardPageArea;
+struct BoardScroll;
 struct DocumentState;
 struct PresenceState;
 }  // namespace client::canvas
@@ -87,7 +90,7 @@ namespace client::canvas::paint {
 struct LayerContext;
 }  // namespace client::canvas::paint
 namespace client::canvas::page_view {
-enum class Role : std::uint8_t;
+struct PageViewRole;
 }  // namespace client::canvas::page_view
 namespace shared::page_view {
 enum class PageViewMode : std::uint8_t;
@@ -484,6 +487,15 @@ class PdfViewerApp : public platform::shell::App {
   // (who presents, who follows, who cannot show spreads), published when it changed or at the
   // heartbeat, the downgrade notice shown (app/board_calls.cpp).
   void tick_room_page_layout();
+  // The board, once per frame as the last thing laid out (the "canvas" step): the pages of the
+  // open document in the board's panel area `panel` (the window's work area below the toolbox
+  // strip), with what the chrome and the windows left of the frame's input; and the room kept
+  // above the first page for the floating bars settled, the pages staying still on screen when it
+  // changes (the scroll state `scroll` shifted by the change; app/board_calls.cpp).
+  void render_board(platform::shell::Frame& f, const theme::Rect& panel);
+  // One page laid out in the board's layout area `area`: its image, the search's hits, its body.
+  void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible);
+  void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll);
   // This participant's own zoom span as stored in the room (read when following starts); the
   // share of the current page's displayed width and height that the visible rectangle `visible`
   // shows at the zoom; and the box of a follower's view over `visible` with the vertical room left
@@ -580,14 +592,14 @@ class PdfViewerApp : public platform::shell::App {
   // name, else the settings' user name (app/app_sync.cpp).
   std::string local_participant_name() const;
   // The page layout (app/page_view.cpp): who decides it here (the user alone, a follower of the
-  // presenter, the presenter), the user's choice and the switch between one page and spreads
-  // (true when the own mode changed, which is then saved in the settings), and a page key's step
-  // in the layout shown (true when the page changed; a step forward that stays goes on to a
-  // playing setlist's next score).
-  canvas::page_view::Role page_view_role() const;
-  bool choose_page_view_mode(shared::page_view::PageViewMode mode);
-  bool toggle_page_view_mode();
-  bool step_page(bool forward);
+  // presenter, the presenter, with what their decision rests on), the user's choice and the
+  // switch between one page and spreads (the own mode, when it changes, saved in the settings),
+  // and a page key's step in the layout shown (a step forward that stays goes on to a playing
+  // setlist's next score).
+  canvas::page_view::PageViewRole page_view_role() const;
+  void choose_page_view_mode(shared::page_view::PageViewMode mode);
+  void toggle_page_view_mode();
+  void step_page(bool forward);
   // The local user: the name written as the `author` of every new mark and compared with marks'
   // authors by the access rules (own marks, moving, erasing, private comments, the view filter),
   // and the name this client presents, asks to present, keeps its follower zoom and sends its

@@ -309,17 +309,16 @@ class AppBars final : public ::client::bars::Host {
   }
   void close_tip_bar_here() const override { ::client::menus::close_tip_bar_here(menus_); }
   void take_pick(const chrome::MenuPick& pick) const override { ::client::menus::take_pick(*app_.menus, pick); }
-  bool toggle_page_view() const override { return ::client::menus::toggle_page_view(menus_); }
+  void toggle_page_view() const override { ::client::menus::toggle_page_view(menus_); }
   options_bar::PageViewInput page_view_key_input() const override {
     namespace pv = canvas::page_view;
     const pv::PageViewState& s = app_.board->page_view;
     const pv::RoomView room = ::client::menus::room_view(menus_);
     options_bar::PageViewInput in;
-    switch (app_.page_view_role()) {
-      case pv::Role::Own: in.role = options_bar::PageViewRole::Free; break;
-      case pv::Role::Follower: in.role = options_bar::PageViewRole::Following; break;
-      case pv::Role::Presenter: in.role = options_bar::PageViewRole::Presenting; break;
-    }
+    const pv::PageViewRole role = app_.page_view_role();
+    in.role = std::holds_alternative<pv::role::Follower>(role)    ? options_bar::PageViewRole::Following
+              : std::holds_alternative<pv::role::Presenter>(role) ? options_bar::PageViewRole::Presenting
+                                                                   : options_bar::PageViewRole::Free;
     in.own_facing = s.own_page_view_mode != canvas::PageViewMode::Single;
     if (room.active_presenter && room.presenter_layout)
       in.presenter_facing = room.presenter_layout->is_two_page || room.presenter_layout->is_book_mode;

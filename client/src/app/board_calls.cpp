@@ -518,8 +518,11 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   void viewfinder_moved(double now, float x, float y) const override {
     if (app_.bars) hands_free::of(app_).viewfinder().update(now, x, y);
   }
-  void settle_chrome() const override {
-    chrome::settle_board_motion(ImGui::GetCurrentContext());
+  void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) const override {
+    app_.render_board_page(area, page, visible);
+  }
+  void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) const override {
+    app_.settle_top_clearance(gui, clearance, scroll);
   }
   std::optional<float> follow_fit(const theme::Rect& visible, platform::shell::Frame& f) const override {
     return overlays::follow_fit(app_, visible, f);
@@ -614,7 +617,7 @@ class AppBoard final : public board::Host {
     return board_calls::canvas_inputs(app_, canvas_, f);
   }
   void toggle_page_view() const override { (void)app_.toggle_page_view_mode(); }
-  bool step_page(bool forward) const override { return app_.step_page(forward); }
+  void step_page(bool forward) const override { app_.step_page(forward); }
   bool delete_selection() const override { return delete_picked_or_selected(app_); }
   frame::commands::Commands& queue() const override { return *app_.commands; }
   void carry_out_asked(std::size_t from) const override { command_step::carry_out_asked(app_, from); }
@@ -645,6 +648,9 @@ class AppBoard final : public board::Host {
   }
   void frame_prologue(platform::shell::Frame& f) const override { (void)app_.frame_prologue(f); }
   void capture_zoom_input(platform::shell::Frame& f) const override { app_.capture_zoom_input(f); }
+  void render_board(platform::shell::Frame& f, const theme::Rect& panel) const override {
+    app_.render_board(f, panel);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -665,6 +671,20 @@ frame::FrameCtx* PdfViewerApp::frame_prologue(platform::shell::Frame& f) {
 
 void PdfViewerApp::capture_zoom_input(platform::shell::Frame& f) {
   ::client::board::capture_zoom_input(*board, board_calls::deps(*this), f);
+}
+
+void PdfViewerApp::render_board(platform::shell::Frame& f, const theme::Rect& panel) {
+  ::client::board::render_board(*board, board_calls::deps(*this), f, panel);
+}
+
+void PdfViewerApp::render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) {
+  canvas::render_board_page(area, page, visible);
+}
+
+// The chrome does not take the next two positions of the board, moved by the change, for the
+// user's scrolling.
+void PdfViewerApp::settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) {
+  if (canvas::settle_top_clearance(gui, clearance, scroll)) chrome::settle_board_motion(gui);
 }
 
 void PdfViewerApp::tick_room_page_layout() {

@@ -54,10 +54,10 @@ class AppMenus final : public ::client::menus::Host {
     if (app_.ticks->transposition.open) ticks::toggle_transposition(app_);
     ticks::toggle_transposition(app_);
   }
-  bool choose_page_view_mode(shared::page_view::PageViewMode mode) const override {
-    return app_.choose_page_view_mode(mode);
+  void choose_page_view_mode(shared::page_view::PageViewMode mode) const override {
+    app_.choose_page_view_mode(mode);
   }
-  bool toggle_page_view_mode() const override { return app_.toggle_page_view_mode(); }
+  void toggle_page_view_mode() const override { app_.toggle_page_view_mode(); }
   void restore_tool(tools::ToolType tool) const override {
     if (app_.bars && app_.bars->options) options_bar::restore_tool(app_.bars->options->bar.tool_change, tool);
   }

@@ -29,26 +29,20 @@ void save_own_mode(PdfViewerApp& app) {
 
 }  // namespace
 
-canvas::page_view::Role PdfViewerApp::page_view_role() const {
+canvas::page_view::PageViewRole PdfViewerApp::page_view_role() const {
   return canvas::page_view::page_view_role(board->page_view, room_of(*this));
 }
 
-bool PdfViewerApp::choose_page_view_mode(shared::page_view::PageViewMode mode) {
-  if (!canvas::page_view::choose_page_view_mode(board->page_view, room_of(*this), mode)) return false;
-  save_own_mode(*this);
-  return true;
+void PdfViewerApp::choose_page_view_mode(shared::page_view::PageViewMode mode) {
+  if (canvas::page_view::choose_page_view_mode(board->page_view, room_of(*this), mode)) save_own_mode(*this);
 }
 
-bool PdfViewerApp::toggle_page_view_mode() {
-  if (!canvas::page_view::toggle_page_view_mode(board->page_view, room_of(*this))) return false;
-  save_own_mode(*this);
-  return true;
+void PdfViewerApp::toggle_page_view_mode() {
+  if (canvas::page_view::toggle_page_view_mode(board->page_view, room_of(*this))) save_own_mode(*this);
 }
 
-bool PdfViewerApp::step_page(bool forward) {
-  if (board::step_page(*board, forward)) return true;
-  if (forward) commands->push(commands::Command::NextSetlistStop);
-  return false;
+void PdfViewerApp::step_page(bool forward) {
+  if (!board::step_page(*board, forward) && forward) commands->push(commands::Command::NextSetlistStop);
 }
 
 }  // namespace client::app

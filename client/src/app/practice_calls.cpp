@@ -159,7 +159,7 @@ class AppHandsFree final : public practice::hands_free::Host {
 }  // namespace
 
 practice::hands_free::Deps deps(PdfViewerApp& app) {
-  return {.board = app.board.get(), .queue = app.commands.get(), .host = std::make_shared<const AppHandsFree>(app)};
+  return {.board = app.board.get(), .host = std::make_shared<const AppHandsFree>(app)};
 }
 
 bool metronome_page_open(const PdfViewerApp& app) {

@@ -220,8 +220,13 @@ constexpr std::string_view kFrameSlots[] = {
     // What the board left for the audio windows: a pin tapped there opens its inspector, and a
     // recording started there shows its window, in the next frame, asked for at once.
     "audio from the board",
-    "viewport report",
+    // The board's frame ends as it began it: the dwell check of the page turned, the flash of a
+    // comment jumped to once its page is reached, the current page handed to the page loader,
+    // and this client's viewport sent to the room.
     "speed trap",
+    "comment jump flash",
+    "shared current page",
+    "viewport report",
     // After the moderation windows: the account's favourite tools and symbol overrides.
     "favorites sync",
     "account sync",

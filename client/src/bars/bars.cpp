@@ -597,7 +597,10 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
     cmd::ask_page(*d.commands, {*a.jump_to_page, cmd::PageMove::Jump});
     f.request_repaint();
   }
-  if (a.toggle_page_view && d->toggle_page_view()) f.request_repaint();
+  if (a.toggle_page_view) {
+    d->toggle_page_view();
+    f.request_repaint();
+  }
   if (a.share && d.commands) d.commands->push(frame::commands::Command::ShareRoom);
 }
 

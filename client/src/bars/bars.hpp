@@ -151,7 +151,7 @@ class Host {
   virtual void close_tip_bar_here() const = 0;
   // The menus: a row picked in the strip's menus, and the page view switched.
   virtual void take_pick(const chrome::MenuPick& pick) const = 0;
-  virtual bool toggle_page_view() const = 0;
+  virtual void toggle_page_view() const = 0;
   // What the page-view key shows: who decides the layout, and whether it faces.
   virtual options_bar::PageViewInput page_view_key_input() const = 0;
   // A voice note played.

@@ -72,7 +72,8 @@ void hand_in_handlers(BoardState& b, const Deps& deps, frame::Registry& slots) {
   slots.keys(kKeys);
   for (Command c : {Command::NextPage, Command::PreviousPage})
     slots.handle(c, [deps](const commands::Queued& q, platform::shell::Frame& f) {
-      if (deps->step_page(q.command == Command::NextPage)) f.request_repaint();
+      deps->step_page(q.command == Command::NextPage);
+      f.request_repaint();
     });
   slots.handle(Command::TogglePageView,
                [deps](const commands::Queued&, platform::shell::Frame&) { deps->toggle_page_view(); });
@@ -99,7 +100,6 @@ void move_to_page(BoardState& b, const commands::PageScroll& p) {
   switch (p.move) {
     case PageMove::Jump: scroll_to_page(b, p.page); break;
     case PageMove::Turn: turn_to_page(b, p.page); break;
-    case PageMove::Glide: glide_to_page(b, p.page); break;
     case PageMove::SpreadForward:
     case PageMove::SpreadBack: (void)step_page(b, p.move == PageMove::SpreadForward); break;
   }
@@ -129,10 +129,10 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots) {
   fill(b, deps, slots, "room change", notice_room_change);
   slots.fill("zoom", [deps](platform::shell::Frame& f) { deps->capture_zoom_input(f); });
   fill(b, deps, slots, "page loader", drain_pages);
-  slots.fill("canvas", [&b, deps](platform::shell::Frame& f) {
-    const BoardInputs in = deps->inputs();
-    const CanvasInputs canvas_in = draws_canvas(b, in, f) ? deps->canvas_inputs(f) : CanvasInputs{};
-    asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, out, f); });
+  slots.fill("canvas", [deps](platform::shell::Frame& f) { deps->render_board(f, board_panel_area(f)); });
+  // The page loader renders the pages nearest the current page first.
+  slots.fill("shared current page", [&b](platform::shell::Frame&) {
+    if (b.pages.page_count() > 0) b.pages.current_page->store(static_cast<std::uint32_t>(b.canvas.current_page));
   });
   fill(b, deps, slots, "metronome glow", paint_metronome_glow);
   fill(b, deps, slots, "pedal badge", render_pedal_flash);

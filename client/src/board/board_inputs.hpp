@@ -130,8 +130,11 @@ class CanvasCalls {
                                      float viewport_height, float content_height) const = 0;
   virtual bool hands_free_scrolling() const = 0;
   virtual void viewfinder_moved(double now_s, float x, float y) const = 0;
-  // A bar shown or hidden moved the content under the pages: the chrome lets the board settle.
-  virtual void settle_chrome() const = 0;
+  // One page of the board laid out, by way of the application's member of that name.
+  virtual void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) const = 0;
+  // The room above the first page for the floating bars settled, by way of the application's
+  // member of that name: a change shifts the scroll state and lets the chrome's motion record know.
+  virtual void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) const = 0;
   // A follower's zoom fitted to the board's visible rectangle of this frame; the new zoom when the
   // fit changed it.
   virtual std::optional<float> follow_fit(const theme::Rect& visible, platform::shell::Frame& f) const = 0;

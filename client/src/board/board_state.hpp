@@ -108,9 +108,6 @@ struct BoardState {
 // scroll already asked in place (keeping the page in view across a change of layout must not
 // undo a turn asked in the same frame).
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = false);
-// The same road, the board gliding to the page over a short ease-out instead of jumping (the
-// camera's hands-free turns); any other request asked meanwhile replaces the glide.
-void glide_to_page(BoardState& board, std::size_t page);
 // Turns one page or spread of the layout shown on from the current page (back when not
 // `forward`): the page reached becomes the current one and the board scrolls to it; false when
 // the page did not change (no pages, or at the end in that direction), and then nothing is
@@ -134,7 +131,6 @@ void reset_tools(BoardState& board);
 namespace client::app {
 using ::client::board::BoardState;
 using ::client::board::FrameCtx;
-using ::client::board::glide_to_page;
 using ::client::board::report_crash;
 using ::client::board::reset_tools;
 using ::client::board::step_page;

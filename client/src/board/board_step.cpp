@@ -480,7 +480,19 @@ bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::F
   return true;
 }
 
-void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, Out&, platform::shell::Frame& f) {
+theme::Rect board_panel_area(platform::shell::Frame& f) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(f.imgui());
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float inset = std::clamp(f.fullscreen() ? 0.0f : options_bar::kStripHeight, 0.0f, vp->WorkSize.y);
+  const theme::Rect panel{{vp->WorkPos.x, vp->WorkPos.y + inset},
+                          {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}};
+  ImGui::SetCurrentContext(previous);
+  return panel;
+}
+
+void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, const theme::Rect& panel, Out&,
+                 platform::shell::Frame& f) {
   b.drawn = {};
   if (!draws_canvas(b, in, f)) return;
   // Marks are shown as the access rules of the moment allow.
@@ -510,8 +522,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.seams = &seams;
   draw.canvas_color = cin.canvas_color;
   draw.copy_pages = *in.first_screen_up;
-  // The toolbox strip runs across the top outside full screen; the board starts below it.
-  draw.top_inset = f.fullscreen() ? 0 : options_bar::kStripHeight;
+  draw.panel = panel;
   draw.viewfinder_pad = cin.viewfinder_pad;
   // The floating bars over the board's top keep the first page clear of them.
   canvas::ClearanceInput clearance = cin.clearance;
@@ -573,13 +584,18 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
     return calls.steer(now_s, tops, visible_top, offset, viewport_height, content_height);
   };
   draw.ask_scroll = [&b](std::size_t page) { scroll_to_page(b, page); };
+  draw.render_page = [&calls](canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) {
+    calls.render_board_page(area, page, visible);
+  };
+  draw.settle_clearance = [&calls, &f](float clearance, canvas::BoardScroll& scroll) {
+    calls.settle_top_clearance(f.imgui(), clearance, scroll);
+  };
   // The page tools and inputs read and write marks in the frame of the page as it is shown.
   const tools::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(b.crop.rotation_degrees));
-  const std::optional<float> clearance_before = b.canvas.clearance;
   b.drawn = canvas::render_board(f.imgui(), b.canvas, draw);
   if (b.drawn.document_changed && b.frame) b.frame->document_changed = true;
   if (b.drawn.key_scrolled) f.request_repaint();
-  if (calls.hands_free_scrolling() || b.drawn.gliding) f.request_repaint();
+  if (calls.hands_free_scrolling()) f.request_repaint();
   // The spinner turns until the first pages arrive.
   if (b.drawn.placeholder) f.request_repaint_after(std::chrono::milliseconds(33));
   if (search && b.drawn.search_jumped) {
@@ -590,18 +606,21 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   if (b.drawn.revealed) f.request_repaint();
   // The current match pulses while it is on screen.
   if (b.drawn.current_match) f.request_repaint_after(std::chrono::milliseconds(33));
-  // A bar shown or hidden moved the content under the pages, not the pages: the chrome does not
-  // take the next two positions of the board for scrolling, and the frame is drawn again settled.
-  if (clearance_before && std::abs(*clearance_before - draw.top_clearance) > 0.5f) {
-    calls.settle_chrome();
-    f.request_repaint();
-  }
+  // A bar shown or hidden moved the content under the pages, not the pages: the frame is drawn
+  // again settled.
+  if (b.drawn.clearance_changed) f.request_repaint();
   // The chrome follows the board's scroll offset: its islands dim while the board moves. With no
   // page laid out the position is the visible area's corner.
   if (b.canvas.viewport) {
     const theme::Vec2 at = canvas::board_position(b.canvas.viewport->min, b.drawn.page_rects);
     chrome::note_board_position(f.imgui(), at.x, at.y);
   }
+}
+
+void render_board(BoardState& b, const Deps& deps, platform::shell::Frame& f, const theme::Rect& panel) {
+  const BoardInputs in = deps->inputs();
+  const CanvasInputs canvas_in = draws_canvas(b, in, f) ? deps->canvas_inputs(f) : CanvasInputs{};
+  asking(deps, [&](Out& out) { draw_canvas(b, in, canvas_in, panel, out, f); });
 }
 
 }  // namespace client::board

@@ -103,8 +103,11 @@ void capture_zoom_input(BoardState& b, const BoardInputs& in, Out& out, platform
 // Whether this frame draws the board at all (the board's frame runs and there are pages or a
 // document on its way); only then are the canvas's own inputs gathered.
 bool draws_canvas(const BoardState& b, const BoardInputs& in, platform::shell::Frame& f);
-void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canvas_in, Out& out,
-                 platform::shell::Frame& f);
+// The board's panel area: the window's work area below the toolbox strip (all of it in full
+// screen).
+theme::Rect board_panel_area(platform::shell::Frame& f);
+void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& canvas_in, const theme::Rect& panel,
+                 Out& out, platform::shell::Frame& f);
 // While the metronome plays, its glow over the board's viewport (the whole screen before the board
 // first recorded one), above the pages, their marks and the arrival vignette painted there.
 void paint_metronome_glow(BoardState& b, const BoardInputs& in, Out& out, platform::shell::Frame& f);
@@ -135,9 +138,9 @@ class Host {
   // the tools that carry them out sit above the board.
   virtual void toggle_page_view() const = 0;
   virtual bool delete_selection() const = 0;
-  // A page key's step in the layout shown; true when the page changed (a step forward that stays
-  // goes on to a playing setlist's next score).
-  virtual bool step_page(bool forward) const = 0;
+  // A page key's step in the layout shown (a step forward that stays goes on to a playing
+  // setlist's next score).
+  virtual void step_page(bool forward) const = 0;
   // The application's command queue, and the call that carries out at once what a step queued
   // there from a position on, in the frame that asked.
   virtual frame::commands::Commands& queue() const = 0;
@@ -155,6 +158,9 @@ class Host {
   // application's members of these names (frame_prologue and capture_zoom_input below).
   virtual void frame_prologue(platform::shell::Frame& f) const = 0;
   virtual void capture_zoom_input(platform::shell::Frame& f) const = 0;
+  // The board drawn in its panel area, once per frame as the last thing laid out, by way of the
+  // application's member of that name.
+  virtual void render_board(platform::shell::Frame& f, const theme::Rect& panel) const = 0;
 };
 
 // The record the board's steps are bound to.
@@ -164,7 +170,7 @@ struct Deps {
 };
 
 // Fills the board's slots ("crop and rotation", "pedal", "frame prologue", "zoom", "page loader",
-// "canvas", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
+// "canvas", "shared current page", "metronome glow", "pedal badge", "frame epilogue", "end of frame", "woodwork", "full glyph set") and
 // carries out at once the commands that move the board: ScrollToPage (the one road to a page from
 // outside the board), ScrollBoardBy, SetFollowZoom, ArmZoomSpanWrite and CancelZoomSpanWrite, and
 // ShowToast. In the commands step it carries out the page keys, the page view, the View menu's
@@ -174,6 +180,7 @@ void install(BoardState& b, const Deps& deps, frame::Registry& slots);
 // the frame's context made afresh (none while no frame runs), and the zoom's input.
 frame::FrameCtx* frame_prologue(BoardState& b, const Deps& deps, platform::shell::Frame& f);
 void capture_zoom_input(BoardState& b, const Deps& deps, platform::shell::Frame& f);
+void render_board(BoardState& b, const Deps& deps, platform::shell::Frame& f, const theme::Rect& panel);
 }  // namespace client::board
 
 namespace client::app {

@@ -61,13 +61,7 @@ namespace client::board {
 void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
   if (unless_pending && board.canvas.scroll_request) return;
   board.canvas.scroll_request = page;
-  board.canvas.glide.reset();
   ++board.page_scrolls_asked;
-}
-
-void glide_to_page(BoardState& board, std::size_t page) {
-  scroll_to_page(board, page);
-  board.canvas.glide = canvas::BoardDrawState::Glide{page, std::nullopt, 0};
 }
 
 bool step_page(BoardState& board, bool forward) {

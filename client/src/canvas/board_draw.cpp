@@ -45,35 +45,18 @@ void ask_scroll(BoardDrawState& state, const BoardDrawInput& in, std::size_t pag
   else state.scroll_request = page;
 }
 
-// A request that glides goes, each frame, as far as an ease-out over kGlideSeconds has come from
-// where the glide started toward where its page stands now (a layout changing under the glide
-// still ends on the page). The request stays pending, and the current page with it, until the
-// time is up; the last frame is the request's own, which settles it.
-void glide_step(BoardDrawState& state, const BoardDrawInput& in, BoardFrameOutcome& outcome, BoardDrawn& drawn) {
-  if (!state.glide) return;
-  if (!state.scroll_request || *state.scroll_request != state.glide->page) {
-    state.glide.reset();
-    return;
-  }
-  BoardDrawState::Glide& g = *state.glide;
-  const float at = ImGui::GetScrollY();
-  if (!g.started_at) {
-    g.started_at = in.time_s;
-    g.from = at;
-  }
-  const double p = std::max((in.time_s - *g.started_at) / kGlideSeconds, 0.0);
-  if (p >= 1.0) {
-    state.glide.reset();
-    return;
-  }
-  // In whole points, as the window keeps its offset.
-  const float to = at + outcome.scroll_by;
-  const float eased = std::round(g.from + (to - g.from) * static_cast<float>(p * (2.0 - p)));
-  outcome.scroll_by = eased - at;
-  outcome.scroll_request = state.scroll_request;
-  outcome.memory.reset();
-  outcome.current = state.current_page;
-  drawn.gliding = true;
+// The clearance settled by the application's call when one is given, else here; the scroll to
+// add for it.
+float settle_clearance(const BoardDrawInput& in, float clearance, float offset, float content_height,
+                       float view_height, BoardDrawn& drawn) {
+  BoardScroll scroll{offset, content_height, view_height, false};
+  if (in.settle_clearance)
+    in.settle_clearance(clearance, scroll);
+  else
+    settle_top_clearance(ImGui::GetCurrentContext(), clearance, scroll);
+  if (!scroll.moved) return 0;
+  drawn.clearance_changed = true;
+  return scroll.offset - offset;
 }
 
 ImVec2 im(Vec2 v) { return {v.x, v.y}; }
@@ -296,12 +279,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   float by = state.pending_scroll * visible.height() + pad_shift + dragged.y;
   state.pending_scroll = 0;
   // A bar shown or hidden moves the strip by as much, so the bands do not jump.
-  if (state.clearance) {
-    const float offset = ImGui::GetScrollY();
-    if (auto shifted = clearance_shift(state.clearance, clearance, offset, content_height, visible.height()))
-      by += *shifted - offset;
-  }
-  state.clearance = clearance;
+  by += settle_clearance(in, clearance, ImGui::GetScrollY(), content_height, visible.height(), drawn);
   by += key_scroll(in, ImGui::GetScrollY() + by, content_height, visible.height(), drawn);
   // The part view goes to the current match's page; its bands are not centred on a match.
   if (in.search_jump && in.search != nullptr && in.search_current < in.search->size()) {
@@ -313,7 +291,6 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
       by += *d;
     state.scroll_request.reset();
     state.settle.reset();
-    state.glide.reset();
   }
   if (by != 0) ImGui::SetScrollY(ImGui::GetScrollY() + by);
   if (const pv::DrawnBand* centre = pv::band_nearest(layout, visible.center().y)) state.current_page = centre->page;
@@ -332,21 +309,68 @@ std::optional<Rect> follow_audition(BoardDrawState& state, const BoardDrawInput&
   return follow_target(view_rect_on_screen(af->rect, turn, full), visible, false);
 }
 
-// A bar shown or hidden above the pages moves the content by as much, so the pages do not jump:
-// the scroll to add for the new top clearance, the clearance kept for the next frame (the first
-// frame has nothing to keep still).
-float settle_top_clearance(BoardDrawState& state, float clearance, float content_height, float view_height) {
-  float by = 0;
-  if (state.clearance) {
-    const float offset = ImGui::GetScrollY();
-    if (auto shifted = clearance_shift(state.clearance, clearance, offset, content_height, view_height))
-      by = *shifted - offset;
-  }
-  state.clearance = clearance;
-  return by;
-}
+}  // namespace
+
+namespace {
+
+constexpr const char* kBoardWindow = "##board";
+ImGuiID clearance_key() { return ImHashStr("board top clearance"); }
 
 }  // namespace
+
+bool settle_top_clearance(ImGuiContext* gui, float clearance, BoardScroll& scroll) {
+  if (gui == nullptr) return false;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui);
+  bool changed = false;
+  if (ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow)) {
+    const float stored = board->StateStorage.GetFloat(clearance_key(), NAN);
+    // The board's first frame has nothing on screen to keep still: the first page starts below
+    // the bars.
+    const std::optional<float> old = std::isnan(stored) ? std::nullopt : std::optional<float>(stored);
+    if (const std::optional<float> shifted =
+            old ? clearance_shift(old, clearance, scroll.offset, scroll.content_height, scroll.viewport_height)
+                : std::nullopt) {
+      scroll.offset = *shifted;
+      scroll.moved = true;
+      changed = true;
+    }
+    board->StateStorage.SetFloat(clearance_key(), clearance);
+  }
+  ImGui::SetCurrentContext(previous);
+  return changed;
+}
+
+std::optional<float> last_top_clearance(ImGuiContext* gui) {
+  if (gui == nullptr) return std::nullopt;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(gui);
+  std::optional<float> out;
+  if (ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow))
+    if (const float stored = board->StateStorage.GetFloat(clearance_key(), NAN); !std::isnan(stored)) out = stored;
+  ImGui::SetCurrentContext(previous);
+  return out;
+}
+
+void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visible) {
+  const BoardDrawInput& in = *area.input;
+  const PageLoad& load = *in.load;
+  if (page >= load.textures.size() || page >= area.page_rects.size()) return;
+  ImDrawList* dl = area.draw_list;
+  BoardDrawn& drawn = *area.drawn;
+  const Rect& r = area.page_rects[page];
+  const Rect full = full_page_rect(r, in.crop);
+  const std::optional<paint::PageFold> fold = draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
+  const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
+  const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
+  // The marks are folded into the image only while the search lays nothing between them.
+  const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
+  if (area.jump_page == page && !area.request_pending && current) {
+    *area.centre_on = current;
+    drawn.search_jumped = true;
+  }
+  board_page_body(dl, *area.state, in, page, r, full, visible, *area.page_paint, drawn, fold && !lit ? &*fold : nullptr);
+}
 
 void reset_board_draw(BoardDrawState& state) {
   std::shared_ptr<paint::MarksPictures> pictures = state.marks->shared_pictures();
@@ -363,9 +387,10 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   if (const float ppp = ImGui::GetIO().DisplayFramebufferScale.y; ppp > 0) drawn.pixels_per_point = ppp;
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float inset = std::clamp(in.top_inset, 0.0f, vp->WorkSize.y);
-  ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, vp->WorkPos.y + inset));
-  ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, vp->WorkSize.y - inset));
+  const Rect panel = in.panel.value_or(Rect{{vp->WorkPos.x, vp->WorkPos.y},
+                                            {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}});
+  ImGui::SetNextWindowPos(im(panel.min));
+  ImGui::SetNextWindowSize(ImVec2(std::max(panel.width(), 0.0f), std::max(panel.height(), 0.0f)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
@@ -374,23 +399,19 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                            ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_HorizontalScrollbar;
-  // A change of zoom keeps the current page where it stands.
-  if (state.laid_out_zoom && *state.laid_out_zoom != in.zoom && !state.scroll_request)
-    ask_scroll(state, in, state.current_page);
-  state.laid_out_zoom = in.zoom;
   // A page asked for, on pages laid out as the last frame had them, is scrolled to as this frame
   // begins: the frame of the key shows the page, not the view it leaves (the scroll the window
   // is given while it is drawn takes effect a frame later). The frame's own settling below
-  // corrects what a changed layout moved. A request that glides goes there over its ease instead.
-  if (state.scroll_request && !state.glide && !in.part_plan && state.tops_zoom == in.zoom &&
+  // corrects what a changed layout moved.
+  if (state.scroll_request && !in.part_plan && state.tops_zoom == in.zoom &&
       *state.scroll_request < state.content_tops.size() && state.content_tops.size() == in.load->page_count())
-    if (ImGuiWindow* board = ImGui::FindWindowByName("##board")) {
+    if (ImGuiWindow* board = ImGui::FindWindowByName(kBoardWindow)) {
       board->ScrollTarget.y = std::max(state.content_tops[*state.scroll_request] - state.tops_clearance, 0.0f);
       board->ScrollTargetCenterRatio.y = 0;
       board->ScrollTargetEdgeSnapDist.y = 0;
     }
 
-  const bool open = ImGui::Begin("##board", nullptr, flags);
+  const bool open = ImGui::Begin(kBoardWindow, nullptr, flags);
   // The board lies under every bar and window of the chrome.
   ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
   if (open) {
@@ -404,10 +425,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     // the board: the page body scrolls to its point at the new zoom in this same frame.
     float zoom = in.zoom;
     if (in.fit_zoom)
-      if (const std::optional<float> fitted = in.fit_zoom(visible); fitted && *fitted != zoom) {
-        zoom = *fitted;
-        state.laid_out_zoom = zoom;
-      }
+      if (const std::optional<float> fitted = in.fit_zoom(visible); fitted && *fitted != zoom) zoom = *fitted;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const PageLoad& load = *in.load;
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -420,7 +438,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     } else if (in.part_plan) {
       render_part_view(dl, state, in, zoom, visible, {origin.x, origin.y}, drawn);
       state.viewport = visible;
-      load.current_page->store(static_cast<std::uint32_t>(state.current_page));
       ImGui::End();
       ImGui::PopStyleColor();
       ImGui::PopStyleVar(3);
@@ -466,7 +483,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       frame_in.memory = state.settle;
       frame_in.top_clearance = in.top_clearance;
       BoardFrameOutcome outcome = settle_board_frame(frame_in);
-      glide_step(state, in, outcome, drawn);
       drawn.visible_pages = outcome.visible_pages;
       drawn.best_visible = outcome.best.page;
 
@@ -506,22 +522,14 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
 
       paint::PagePaint page_paint;
       // One page at its place in the layout: its image, the search's hits on it, then its body.
-      const auto render_board_page = [&](std::size_t page) {
-        if (page >= load.textures.size()) return;
-        const Rect& r = layout.page_rects[page];
-        const Rect full = full_page_rect(r, in.crop);
-        const std::optional<paint::PageFold> fold = draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
-        const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
-        const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
-        // The marks are folded into the image only while the search lays nothing between them.
-        const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
-        if (jump_page == page && !outcome.scroll_request && current) {
-          centre_on = current;
-          drawn.search_jumped = true;
-        }
-        board_page_body(dl, state, in, page, r, full, visible, page_paint, drawn, fold && !lit ? &*fold : nullptr);
-      };
-      for (std::size_t page : outcome.visible_pages) render_board_page(page);
+      BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, jump_page,
+                         outcome.scroll_request.has_value(), &centre_on};
+      for (std::size_t page : outcome.visible_pages) {
+        if (in.render_page)
+          in.render_page(area, page, visible);
+        else
+          render_board_page(area, page, visible);
+      }
       // The content's size gives the window its scroll range.
       ImGui::Dummy(ImVec2(std::max(layout.content_size.x, 1.0f), std::max(layout.content_size.y, 1.0f)));
       const Vec2 dragged = background_drag(state, layout.page_rects, visible);
@@ -533,7 +541,8 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
         across += centre_on->center().x - visible.center().x;
       }
       if (across != 0) ImGui::SetScrollX(ImGui::GetScrollX() + across);
-      by += settle_top_clearance(state, std::max(in.top_clearance, 0.0f), layout.content_size.y, visible.height());
+      by += settle_clearance(in, std::max(in.top_clearance, 0.0f), ImGui::GetScrollY(), layout.content_size.y,
+                             visible.height(), drawn);
       state.pending_scroll = 0;
       by += key_scroll(in, ImGui::GetScrollY() + by, layout.content_size.y, visible.height(), drawn);
       if (in.steer) {
@@ -552,7 +561,6 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       state.settle = outcome.memory;
       state.current_page = outcome.current;
       state.viewport = visible;
-      load.current_page->store(static_cast<std::uint32_t>(outcome.current));
     }
   }
   ImGui::End();

@@ -28,9 +28,29 @@ struct PagePlacement;
 struct MarkupSeams;
 struct MarksInProgress;
 struct MarkupInput;
+struct PagePaint;
 }  // namespace client::canvas::paint
 
 namespace client::canvas {
+
+// The board's scroll as its frame has it: the vertical offset, the height of the content and of
+// the visible area; `moved` once something of the frame stored a new offset.
+struct BoardScroll {
+  float offset = 0;
+  float content_height = 0;
+  float viewport_height = 0;
+  bool moved = false;
+};
+
+// The room kept above the first page for the floating bars, settled (called inside the board's
+// window): the clearance of the previous frame is kept in the toolkit's memory of the board
+// under a fixed key (none before the first frame, which only stores it). When `clearance`
+// differs from it by more than 0.5 points the offset is shifted by the difference, clamped to
+// the content, so that the pages stay where they are on screen; then the new clearance is
+// stored. True when it changed.
+bool settle_top_clearance(ImGuiContext* gui, float clearance, BoardScroll& scroll);
+// The clearance the board's last frame kept (none before the board first ran).
+std::optional<float> last_top_clearance(ImGuiContext* gui);
 
 // What the board keeps between frames.
 struct BoardDrawState {
@@ -39,8 +59,6 @@ struct BoardDrawState {
   std::optional<SettleMemory> settle;
   // The canvas's visible rectangle of the last frame (none before the canvas first ran).
   std::optional<Rect> viewport;
-  // The zoom the last frame was laid out at, and where the board's scroll stood.
-  std::optional<float> laid_out_zoom;
   // A scroll asked for in visible heights of the board (half pages of the pedal), applied by the
   // next frame and set back to 0.
   float pending_scroll = 0;
@@ -49,8 +67,6 @@ struct BoardDrawState {
   float pending_scroll_x = 0;
   // The presenter's room above and below the pages for the viewfinder box.
   ViewfinderPad pad;
-  // The room kept above the first page for the floating bars, as the last frame had it.
-  std::optional<float> clearance;
   // A page area to centre once (page, rectangle normalised in the page's canonical frame).
   std::optional<std::pair<std::size_t, geometry::NormRect>> reveal;
   // The page whose reveal request this frame's layout centred (none before the layout): the
@@ -60,14 +76,6 @@ struct BoardDrawState {
   std::optional<std::uint32_t> score_follow_key;
   // The identity of the last auditioned passage, tapped note or room dial the board scrolled to.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> audition_follow_key;
-  // A request to glide to its page rather than jump there: an ease-out over kGlideSeconds from
-  // the offset the board stood at when the first frame took it (`started_at` on the frame clock).
-  struct Glide {
-    std::size_t page = 0;
-    std::optional<double> started_at;
-    float from = 0;
-  };
-  std::optional<Glide> glide;
   // A primary drag that started on the board's background (beside or between the pages) is under
   // way: it scrolls the board.
   bool background_drag = false;
@@ -80,8 +88,6 @@ struct BoardDrawState {
   // The stored marks of the pages drawn, kept between frames.
   std::shared_ptr<paint::MarksCache> marks = std::make_shared<paint::MarksCache>();
 };
-
-inline constexpr double kGlideSeconds = 0.28;
 
 // The bar a playing score is in, for the board to follow: its page, its rectangle normalised
 // in the canonical frame, and the playback time in ms that tells one bar's turn from the next.
@@ -99,6 +105,8 @@ struct AuditionFollow {
   std::pair<std::uint64_t, std::uint64_t> key{};
 };
 
+struct BoardPageArea;
+
 struct BoardDrawInput {
   const PageLoad* load = nullptr;
   float zoom = 1.0f;
@@ -114,14 +122,17 @@ struct BoardDrawInput {
   // copy has a pixel program of its own to build (about 20 ms). That one is left off until the
   // first screen is up, whose frame builds only the toolkit's.
   bool copy_pages = true;
-  // The height of the bar across the top of the window that the board lies below (0: none).
-  float top_inset = 0;
+  // The board's panel area, the part of the window it fills (none: the whole work area).
+  std::optional<Rect> panel;
   // The room a presenter keeps above and below the pages, so that the box of a follower's view
   // can reach a page's top and bottom (0: none).
   float viewfinder_pad = 0;
   // The room kept above the first page for the floating bars over the board's top (0, 68 or
   // 102 points); when it changes the pages stay where they are on screen.
   float top_clearance = 0;
+  // Settles a change of the clearance (the application's `settle_top_clearance`, which also lets
+  // the chrome's motion record know); without it the board settles it alone.
+  std::function<void(float clearance, BoardScroll& scroll)> settle_clearance;
   // The tools of the page, run for each page shown before its marks are painted (inside the
   // board's window, so that they can make the page's interactive item over `shown`, the part of
   // the page on screen): they read the page's input and fill in what they are drawing on it.
@@ -150,7 +161,7 @@ struct BoardDrawInput {
   const std::vector<pdf_search::SearchMatch>* search = nullptr;
   std::size_t search_current = 0;
   bool search_jump = false;
-  // The frame clock in seconds (the search's pulse, a glide to a page).
+  // The frame clock in seconds (the search's pulse).
   double time_s = 0;
   // The page of a presenter's framing still waiting to be applied: while one is pending the
   // board follows nothing else.
@@ -166,11 +177,37 @@ struct BoardDrawInput {
   std::function<std::optional<float>(std::span<const float> page_tops, float visible_top, float offset,
                                      float viewport_height, float content_height)>
       steer;
-  // The scrolls to a page the board asks for itself (to the search's match, to the current page
-  // across a change of zoom) go the application's one road, which sets `scroll_request` of the
-  // state drawn; without it the board sets the request itself.
+  // The scrolls to a page the board asks for itself (to the search's match) go the application's
+  // one road, which sets `scroll_request` of the state drawn; without it the board sets the
+  // request itself.
   std::function<void(std::size_t page)> ask_scroll;
+  // Lays out one page (the application's `render_board_page`); without it the board calls the
+  // canvas's own.
+  std::function<void(BoardPageArea& area, std::size_t page, const Rect& visible)> render_page;
 };
+
+struct BoardDrawn;
+struct BoardDrawInput;
+
+// The layout area of one frame of the board as its pages are laid out in it: what
+// `render_board_page` draws into and fills.
+struct BoardPageArea {
+  ImDrawList* draw_list = nullptr;
+  BoardDrawState* state = nullptr;
+  const BoardDrawInput* input = nullptr;
+  std::span<const Rect> page_rects;
+  paint::PagePaint* page_paint = nullptr;
+  BoardDrawn* drawn = nullptr;
+  // The page of the search's current match to centre once it is painted (none: no jump), while
+  // no page request is pending; the centring is written to `centre_on`.
+  std::optional<std::size_t> jump_page;
+  bool request_pending = false;
+  std::optional<Rect>* centre_on = nullptr;
+};
+
+// One whole page at its place in the area: its image (only when it meets the clip area), the
+// search's hits on it, then its page body with the visible area.
+void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visible);
 
 // What one frame drew, for the rest of the frame and for tests.
 struct BoardDrawn {
@@ -202,8 +239,8 @@ struct BoardDrawn {
   bool search_jumped = false;
   // Hands-free scrolling moved the board this frame.
   bool steered = false;
-  // A glide to a page is on its way: the board wants the next frame.
-  bool gliding = false;
+  // The top clearance changed this frame (the pages kept still on screen).
+  bool clearance_changed = false;
   // A reveal request was centred, or the playing bar was brought into view, this frame.
   bool revealed = false;
   bool score_followed = false;
@@ -211,8 +248,7 @@ struct BoardDrawn {
   bool audition_followed = false;
 };
 
-// Lays out and draws the pages in a window filling the main viewport. Keeps the page at the
-// top of the view when the zoom changes, so that zooming does not jump to another page.
+// Lays out and draws the pages in a window filling the main viewport.
 // The state as a new score starts it, the GPU the marks' pictures are made on kept.
 void reset_board_draw(BoardDrawState& state);
 

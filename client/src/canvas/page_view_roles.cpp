@@ -12,34 +12,42 @@ bool allowed(const canvas::TwoPageGate& g) { return std::holds_alternative<canva
 
 }  // namespace
 
-Role page_view_role(const PageViewState& s, const RoomView& room) {
-  if (!room.in_room) return Role::Own;
-  if (s.following_presenter) return Role::Follower;
-  if (presenter_is_me(room)) return Role::Presenter;
-  return Role::Own;
+PageViewRole page_view_role(const PageViewState& s, const RoomView& room) {
+  if (!room.in_room) return role::Own{};
+  if (s.following_presenter)
+    return role::Follower{room.active_presenter ? room.presenter_layout : std::optional<PageLayout>{}};
+  if (presenter_is_me(room)) return role::Presenter{s.presenting_two_page, s.two_page_gate};
+  return role::Own{};
 }
 
-Effective effective_view(const PageViewState& s, const RoomView& room) {
-  switch (page_view_role(s, room)) {
-    case Role::Own: return {s.own_page_view_mode, s.cover_page};
-    case Role::Follower: {
-      if (!room.active_presenter || !room.presenter_layout) return {PageViewMode::Single, s.cover_page};
-      const PageLayout& l = *room.presenter_layout;
-      const PageViewMode m = l.is_book_mode  ? PageViewMode::Book
-                             : l.is_two_page ? PageViewMode::TwoPage
-                                             : PageViewMode::Single;
-      return {m, l.two_page_cover};
-    }
-    case Role::Presenter:
-      return {s.presenting_two_page && !blocked(s.two_page_gate) ? PageViewMode::TwoPage : PageViewMode::Single, s.cover_page};
+namespace {
+
+Effective effective_of(const PageViewState& s, const PageViewRole& r) {
+  if (const auto* f = std::get_if<role::Follower>(&r)) {
+    if (!f->presenter_layout) return {PageViewMode::Single, s.cover_page};
+    const PageLayout& l = *f->presenter_layout;
+    const PageViewMode m = l.is_book_mode  ? PageViewMode::Book
+                           : l.is_two_page ? PageViewMode::TwoPage
+                                           : PageViewMode::Single;
+    return {m, l.two_page_cover};
   }
+  if (const auto* p = std::get_if<role::Presenter>(&r))
+    return {p->presenting_two_page && !blocked(p->two_page_gate) ? PageViewMode::TwoPage : PageViewMode::Single,
+            s.cover_page};
   return {s.own_page_view_mode, s.cover_page};
 }
 
+}  // namespace
+
+Effective effective_view(const PageViewState& s, const RoomView& room) {
+  return effective_of(s, page_view_role(s, room));
+}
+
 bool choose_page_view_mode(PageViewState& s, const RoomView& room, PageViewMode requested) {
-  const Role role = page_view_role(s, room);
-  if (role == Role::Follower) return false;
-  if (role == Role::Presenter && !s.presenting_two_page && requested == PageViewMode::TwoPage && !allowed(s.two_page_gate))
+  const PageViewRole r = page_view_role(s, room);
+  if (std::holds_alternative<role::Follower>(r)) return false;
+  if (const auto* p = std::get_if<role::Presenter>(&r);
+      p && !p->presenting_two_page && requested == PageViewMode::TwoPage && !allowed(p->two_page_gate))
     return false;
   if (presenter_is_me(room) && !s.following_presenter) {
     s.presenting_two_page = requested == PageViewMode::TwoPage;
@@ -50,12 +58,12 @@ bool choose_page_view_mode(PageViewState& s, const RoomView& room, PageViewMode 
 }
 
 bool toggle_page_view_mode(PageViewState& s, const RoomView& room) {
+  const PageViewRole r = page_view_role(s, room);
   PageViewMode current = s.own_page_view_mode;
-  switch (page_view_role(s, room)) {
-    case Role::Own: current = s.own_page_view_mode; break;
-    case Role::Presenter: current = s.presenting_two_page ? PageViewMode::TwoPage : PageViewMode::Single; break;
-    case Role::Follower: current = effective_view(s, room).mode; break;
-  }
+  if (const auto* p = std::get_if<role::Presenter>(&r))
+    current = p->presenting_two_page ? PageViewMode::TwoPage : PageViewMode::Single;
+  else if (std::holds_alternative<role::Follower>(r))
+    current = effective_of(s, r).mode;
   return choose_page_view_mode(s, room, current != PageViewMode::Single ? PageViewMode::Single : PageViewMode::TwoPage);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "client/src/canvas/page_view.hpp"
 #include "client/src/model/presenter_names.hpp"
@@ -15,7 +16,28 @@ namespace client::canvas::page_view {
 using canvas::PageLayout;
 using canvas::PageViewMode;
 
-enum class Role : std::uint8_t { Own, Follower, Presenter };
+// Who decides the layout shown here, with what that decision rests on.
+namespace role {
+// The user alone: not in a room, nobody presents, or another presents and this client does not
+// follow.
+struct Own {
+  friend bool operator==(const Own&, const Own&) = default;
+};
+// Following the presenter: the presenter's reported layout, none without a presenter or a report.
+struct Follower {
+  std::optional<PageLayout> presenter_layout;
+  friend bool operator==(const Follower&, const Follower&) = default;
+};
+// This user presents and follows no one: the room's two-page choice and the gate on it.
+struct Presenter {
+  bool presenting_two_page = false;
+  canvas::TwoPageGate two_page_gate = canvas::TwoPageAllow{};
+  friend bool operator==(const Presenter&, const Presenter&) = default;
+};
+}  // namespace role
+struct PageViewRole : std::variant<role::Own, role::Follower, role::Presenter> {
+  using variant::variant;
+};
 
 struct Published {
   bool any = false;
@@ -51,7 +73,7 @@ struct RoomView {
 
 inline constexpr std::uint64_t kLayoutHeartbeatMs = 5000;
 
-Role page_view_role(const PageViewState& s, const RoomView& room);
+PageViewRole page_view_role(const PageViewState& s, const RoomView& room);
 
 // A room's page layouts go with that room (entered, left or changed for another): every
 // member's report, the two-page gate built from them, and what this client chose and published

@@ -171,10 +171,9 @@ struct LibraryOpen {
   friend bool operator==(const LibraryOpen&, const LibraryOpen&) = default;
 };
 // How the board goes to a page: a jump there; a turn, which makes the page the current one at
-// once (what reads the current page before the board settles reads the new one); a glide over a
-// short ease-out (the camera's turns); one page or spread on from the current page, or back (the
-// page is not read).
-enum class PageMove : std::uint8_t { Jump, Turn, Glide, SpreadForward, SpreadBack };
+// once (what reads the current page before the board settles reads the new one); one page or
+// spread on from the current page, or back (the page is not read).
+enum class PageMove : std::uint8_t { Jump, Turn, SpreadForward, SpreadBack };
 struct PageScroll {
   std::size_t page = 0;
   PageMove move = PageMove::Jump;

@@ -66,8 +66,8 @@ class HandsFree {
   // The sentence of the last camera failure ("Hands-free page turning is off. …"), until a camera
   // starts again: the preferences pages show it where the camera's settings are.
   std::optional<std::string> failure;
-  // The newest gesture taken from the hub when it scrolls by a share of the window, for the
-  // board's frame to ease (a page turn is asked of the board's scroll owner instead).
+  // The gestures taken from the hub since the board's last frame, for the scroll driver to ease
+  // the board to the newest one's target.
   std::vector<shared::gesture::ExecutedScroll> scrolls;
 
  private:

@@ -111,9 +111,9 @@ class Host {
   virtual bool all_masks(bool peek) const = 0;
   virtual bool has_masking_tapes() const = 0;
   // The page layout chosen, or switched between one page and spreads, by the application's own
-  // calls; true when the user's own mode changed (it is then saved).
-  virtual bool choose_page_view_mode(shared::page_view::PageViewMode mode) const = 0;
-  virtual bool toggle_page_view_mode() const = 0;
+  // calls (the user's own mode, when it changes, is saved).
+  virtual void choose_page_view_mode(shared::page_view::PageViewMode mode) const = 0;
+  virtual void toggle_page_view_mode() const = 0;
   // A tool given back by the notation toolbar as it is switched off, remembered as the previous
   // tool as well.
   virtual void restore_tool(model::ToolType tool) const = 0;
@@ -160,8 +160,8 @@ void fill_view_menus(const Deps& deps, chrome::MenuBarInput& bar, bool fullscree
 // document changed.
 bool undo_or_walk(const Deps& deps, bool undo);
 // The page view between one page and spreads (the bottom bar's key, the View menu); saved when
-// the user's own mode changed. True when it changed.
-bool toggle_page_view(const Deps& deps);
+// the user's own mode changed.
+void toggle_page_view(const Deps& deps);
 // The score map kept with the document read again when its text changed: the parts the menus
 // offer.
 void read_stored_score_map(const Deps& deps);

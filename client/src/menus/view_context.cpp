@@ -119,10 +119,11 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   // Who decides the layout: the follow option counts only in a room, and the presenter's reason
   // for single pages is the room's gate while they present single pages.
   const canvas::page_view::PageViewState& pv = b.page_view;
-  const canvas::page_view::Role role = canvas::page_view::page_view_role(pv, room_view(d));
-  v.following = role == canvas::page_view::Role::Follower;
-  v.two_page_gate_forbids = role == canvas::page_view::Role::Presenter && !pv.presenting_two_page &&
-                            !std::holds_alternative<canvas::TwoPageAllow>(pv.two_page_gate);
+  const canvas::page_view::PageViewRole role = canvas::page_view::page_view_role(pv, room_view(d));
+  v.following = std::holds_alternative<canvas::page_view::role::Follower>(role);
+  const auto* presenting = std::get_if<canvas::page_view::role::Presenter>(&role);
+  v.two_page_gate_forbids = presenting && !presenting->presenting_two_page &&
+                            !std::holds_alternative<canvas::TwoPageAllow>(presenting->two_page_gate);
   v.cover_page = shown.cover;
   if (d.rails)
     for (uint8_t i = 0; i < d.rails->shown.size(); ++i)

@@ -109,7 +109,7 @@ void save_page_view(const Deps& d) {
 
 void show_pages(const Deps& d, bool spreads) {
   if (!d.board) return;
-  (void)d->choose_page_view_mode(spreads ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single);
+  d->choose_page_view_mode(spreads ? canvas::PageViewMode::TwoPage : canvas::PageViewMode::Single);
 }
 
 void toggle_cover_page(const Deps& d) {
@@ -125,7 +125,9 @@ void document_changed(const Deps& d, platform::shell::Frame& f) {
 
 }  // namespace
 
-bool toggle_page_view(const Deps& d) { return d.board && d->toggle_page_view_mode(); }
+void toggle_page_view(const Deps& d) {
+  if (d.board) d->toggle_page_view_mode();
+}
 
 void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const commands::Queued& q) {
   using commands::Command;

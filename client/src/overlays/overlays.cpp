@@ -81,6 +81,9 @@ void install(OverlaysState& o, const Deps& deps, frame::Registry& slots) {
     deps->pen_frame(f);
     layers::after_pen(o, deps->layers_inputs(false).tool, deps->layers_calls());
   });
+  slots.fill("comment jump flash", [&o, deps](platform::shell::Frame& f) {
+    if (o.comment_flash) layers::comment_jump_flash(o, deps->layers_inputs(false), f);
+  });
   slots.fill("viewport report",
              [&o, deps](platform::shell::Frame& f) { room::report_viewport(o, deps->room_inputs(), f); });
   slots.fill("arrival toast", [&o, deps](platform::shell::Frame& f) {

@@ -66,7 +66,8 @@ void jump_to_comment(OverlaysState& o, const Deps& deps, std::uint16_t page, flo
 
 // Fills "overlay clock" (the clock and, once, the room's intake of other boards' viewports and
 // the presenter's flashes), "page overlays" (the board taken to the pending comment focus, then
-// the layers' inputs), "magic pen" (the pen's frame), "viewport report", "arrival toast" and
+// the layers' inputs), "magic pen" (the pen's frame), "comment jump flash" (after the board: a
+// comment jumped to pulses once its page is reached), "viewport report", "arrival toast" and
 // "mark arrivals".
 void install(OverlaysState& o, const Deps& deps, frame::Registry& slots);
 

@@ -77,6 +77,16 @@ void after_pen(OverlaysState& o, tools::ToolType tool, const OverlaysLayersCalls
     calls.commit_fretboard_editor();
 }
 
+void comment_jump_flash(OverlaysState& o, const OverlaysLayersInputs& in, platform::shell::Frame& f) {
+  const OverlaysRoomInputs& room = in.room;
+  if (!o.comment_flash || room.page_count == 0 || in.scroll_requested) return;
+  const PendingCommentFlash jump = *o.comment_flash;
+  o.comment_flash.reset();
+  if (jump.page >= room.page_count) return;
+  const geometry::NormPoint v = geometry::Rotation::from_degrees(room.crop.rotation_degrees).to_view_point(jump.x, jump.y);
+  if (o.flashes.trigger_comment_jump_flash(room.settings_user, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
+}
+
 void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,
             commands::Commands& out, platform::shell::Frame& f) {
   const OverlaysRoomInputs& room = in.room;
@@ -86,16 +96,6 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
   o.staff_cursor_at = {};
   o.staff_cursor_rect = {};
   o.armed_glyph.reset();
-  // A comment jumped to pulses once the board has reached its page.
-  if (o.comment_flash && room.page_count > 0 && !in.scroll_requested) {
-    const PendingCommentFlash jump = *o.comment_flash;
-    o.comment_flash.reset();
-    if (jump.page < room.page_count) {
-      const geometry::NormPoint v =
-          geometry::Rotation::from_degrees(room.crop.rotation_degrees).to_view_point(jump.x, jump.y);
-      if (o.flashes.trigger_comment_jump_flash(room.settings_user, jump.page, o.now_ms, v.x, v.y)) f.request_repaint();
-    }
-  }
   o.comments.open_id = in.popup;
   if (!o.comments.open_id) o.delete_armed.reset();
   o.comments.now_s = f.time();

@@ -68,10 +68,15 @@ class OverlaysLayersCalls {
 
 namespace layers {
 
+// A comment jumped to pulses once the board has reached its page: after the board's frame, the
+// first frame with pages and no page request pending takes the waiting flash (dropped when its
+// page is past the document's end).
+void comment_jump_flash(OverlaysState& o, const OverlaysLayersInputs& in, platform::shell::Frame& f);
+
 // The open comment's window of the last frame forgotten, and the comments' facts read afresh.
 // False when the board does not run this frame, and nothing more is made.
 bool read_comments(OverlaysState& o, const OverlaysLayersInputs& in);
-// The pages' areas and cursors forgotten, a comment jumped to pulsed, the layers' inputs made, a
+// The pages' areas and cursors forgotten, the layers' inputs made, a
 // follower's zoom, and the presenter's framing brought into view. Before the steps that add their
 // own layers (score playback's playhead), so that what they add lasts until the board draws.
 void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLayersCalls& calls,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "client/src/board/board_state.hpp"
-#include "client/src/frame/commands.hpp"
 #include "client/src/hands_free/camera.hpp"
 #include "client/src/history/history.hpp"
 
@@ -23,51 +22,13 @@ void seed(hf::HandsFree& h, const shared::gesture::GestureConfig& config) {
 
 namespace {
 
-using shared::gesture::NavAction;
-
-// The page a turn goes to, from the pages as the board last drew them, measured from the line a
-// page is brought to (the visible top below the bars' room): forward, the first page whose top
-// lies more than 8 points below that line; back, the page whose top the board stands more than
-// 8 points into, else the one before it. The two pages of a spread share a top and go as one.
-std::optional<std::size_t> turn_target(const board::BoardState& b, NavAction action) {
-  const auto& rects = b.drawn.page_rects;
-  if (rects.empty() || !b.canvas.viewport) return std::nullopt;
-  const float line = b.canvas.viewport->min.y + std::max(b.canvas.clearance.value_or(0.0f), 0.0f);
-  auto top = [&](std::size_t i) { return rects[i].min.y - line; };
-  // The first page of the spread that page `i` is in.
-  auto lead = [&](std::size_t i) {
-    while (i > 0 && std::fabs(top(i - 1) - top(i)) < 0.5f) --i;
-    return i;
-  };
-  if (action == NavAction::PageDown) {
-    for (std::size_t i = 0; i < rects.size(); ++i)
-      if (top(i) > 8.0f) return lead(i);
-    return std::nullopt;
-  }
-  for (std::size_t i = rects.size(); i-- > 0;) {
-    if (top(i) > 8.0f) continue;
-    const std::size_t here = lead(i);
-    if (top(here) < -8.0f || here == 0) return here;
-    return lead(here - 1);
-  }
-  return std::size_t{0};
-}
-
-// The newest gesture the hub has: a page turn is asked of the board through the queue, gliding
-// there as the camera's turns do; a scroll by a share of the window is left to the board's frame
-// (`steer`). Only the last one counts.
-void take_gestures(hf::HandsFree& h, const board::BoardState& board, frame::commands::Commands& queue) {
-  const std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
+// The gestures the hub executed since the last frame, for the board's frame (`steer`): the scroll
+// driver eases the board to the newest one's target, a page's top for a page turn or a share of
+// the window for a scroll.
+void take_gestures(hf::HandsFree& h) {
+  std::vector<shared::gesture::ExecutedScroll> commands = h.hub().take_commands();
   if (commands.empty()) return;
-  const shared::gesture::ExecutedScroll last = commands.back();
-  if (last.action != NavAction::PageDown && last.action != NavAction::PageUp) {
-    h.scrolls = {last};
-    return;
-  }
-  h.scrolls.clear();
-  h.scroll().active = false;
-  if (const std::optional<std::size_t> page = turn_target(board, last.action))
-    frame::commands::ask_page(queue, {*page, frame::commands::PageMove::Glide});
+  h.scrolls = std::move(commands);
 }
 
 }  // namespace
@@ -93,7 +54,7 @@ void frame(hf::HandsFree& h, const Deps& d, platform::shell::Frame& f, bool boar
                                    [](const canvas::PageTexture& t) { return t.handle != 0; });
     h.sync_camera(drawn && (prefs.enabled || (head_wanted && !h.held_back)),
                   d->repaint());
-    if (d.queue) take_gestures(h, *d.board, *d.queue);
+    take_gestures(h);
   } else {
     h.stop_camera();
     d->close_preferences();

@@ -35,11 +35,10 @@ class Host {
   virtual platform::shell::RepaintHandle repaint() const = 0;
 };
 
-// What hands-free reads of the others: the board (its pages as last drawn, its toasts); the
-// queue its page turns are asked through; and its host.
+// What hands-free reads of the others: the board (its pages as last drawn, its toasts), and its
+// host.
 struct Deps {
   board::BoardState* board = nullptr;
-  frame::commands::Commands* queue = nullptr;
   std::shared_ptr<const Host> host;
   const Host* operator->() const { return host.get(); }
 };
