@@ -641,7 +641,8 @@ TEST(AppAccountScreens, AFailedFavouritesFetchUploadsNothingInItsSession) {
   w.service.replace("PUT", "/api/user/favorite-tools",
                     tests::support::json_answer(200, w.service.requests_to("PUT", "/api/user/favorite-tools")[0].body));
   const auto later = *f.retry_at;
-  app::favorites::poll(f, *w.app->history, *w.app->account->auth, *w.app->services.workers, later);
+  app::favorites::poll(f, *w.app->history, *w.app->account->auth, *w.app->services.workers, later,
+                       app::favorites::sync_calls(*w.app));
   ASSERT_TRUE(w.frames_until([&] { return puts() == 2 && !c.favorite_tools_dirty; }));
   EXPECT_EQ(json_field(w.service.requests_to("PUT", "/api/user/favorite-tools")[1].body, "tools"),
             R"(["magic_pen","pen","highlighter","eraser","bar_fixer","text","comment","audio","mover","chords"])")

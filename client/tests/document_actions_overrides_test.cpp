@@ -12,6 +12,24 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kSet = R"({"glyphs":[{"font":"Opus","target":"notehead"}],"fonts":{},"systems":{}})";
 
+// The sync's two steps over the settings' maps themselves, as the application binds them.
+void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply, Clock::time_point now) {
+  OverridesReplyCalls calls;
+  calls.apply_remote = [&s](const std::string& account, const RemoteOverridesCopy& remote) {
+    return apply_remote_overrides(s, account, remote);
+  };
+  calls.finish_save = [&s](const std::string& account, const RemoteOverridesCopy& remote) {
+    finish_overrides_save(s, account, remote);
+  };
+  client::document_actions::take_overrides_reply(o, reply, calls, now);
+}
+
+SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s, const std::optional<std::string>& token,
+                                   const std::string& account, Clock::time_point now) {
+  return client::document_actions::next_overrides_request(
+      o, [&s](const std::string& a) { return local_overrides_of(s, a); }, token, account, now);
+}
+
 TEST(OverridesPlan, Table) {
   struct Case {
     const char* what;

@@ -57,6 +57,13 @@ class AppBarFixer final : public Host {
   history::HistoryManager* history() const override { return app_.history.get(); }
   std::string account() const override { return confirming_account(app_); }
   void keep_overrides(const shared::glyph_overrides::KeptOverrides& set) const override { app_.keep_overrides(set); }
+  shared::glyph_overrides::KeptOverrides kept_overrides() const override { return app_.kept_overrides(); }
+  void set_overrides_json(const std::string& account, const std::string& text) const override {
+    app_.set_overrides_json(account, text);
+  }
+  void adopt_overrides(const std::string& account, const shared::override_sync::RemoteOverrides& remote) const override {
+    app_.adopt_overrides(account, remote);
+  }
   bool timeline_locked() const override { return app::ticks::timeline_locked(app_); }
   bool may_edit_score() const override { return modals::may_edit_score(app_); }
   void toast(std::string text) const override { app_.toast(std::move(text)); }

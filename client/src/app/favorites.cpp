@@ -43,17 +43,18 @@ base::Receiver<FavoritesReply> start_request(base::Workers& workers, const auth:
   return std::move(rx);
 }
 
-void take_reply(FavoritesState& f, history::HistoryManager& settings, const FavoritesReply& reply, Instant now) {
+void take_reply(FavoritesState& f, history::HistoryManager& settings, const FavoritesReply& reply, Instant now,
+                const SyncCalls& calls) {
   history::HistoryConfig& c = settings.config;
   if (const auto* fetched = std::get_if<favorites_reply::Fetched>(&reply)) {
-    apply_remote_favorites(f, settings, fetched->account, fetched->remote);
+    calls.apply_remote(fetched->account, fetched->remote);
   } else if (const auto* saved = std::get_if<favorites_reply::Saved>(&reply)) {
     if (saved->remote.changed_at_ms == c.favorite_tools_changed_at_ms && saved->remote.tools == c.favorite_tools) {
       c.favorite_tools_dirty = false;
       c.favorite_tools_account = lowercase(saved->account);
       settings.save();
     } else if (saved->remote.changed_at_ms > c.favorite_tools_changed_at_ms) {
-      adopt_favorites(f, settings, lowercase(saved->account), saved->remote);
+      calls.adopt(lowercase(saved->account), saved->remote);
     }
     // Otherwise a later change made here stays owed.
   } else if (std::get<favorites_reply::Failed>(reply).upload) {
@@ -128,14 +129,14 @@ SyncPlan apply_remote_favorites(FavoritesState& f, history::HistoryManager& sett
 }
 
 void poll(FavoritesState& f, history::HistoryManager& settings, const auth::AuthController& auth,
-          base::Workers& workers, Instant now) {
+          base::Workers& workers, Instant now, const SyncCalls& calls) {
   if (f.pending) {
     auto reply = f.pending->try_recv();
     if (!reply.has_value() && !reply.is_disconnected()) return;
     f.pending.reset();
     // A worker that ended without answering failed its request.
     take_reply(f, settings, reply.has_value() ? std::move(reply).value() : FavoritesReply{favorites_reply::Failed{}},
-               now);
+               now, calls);
   }
   const api::Identity* id = auth.identity();
   if (!auth.signed_in() || !id || id->token.empty()) return;
@@ -144,7 +145,7 @@ void poll(FavoritesState& f, history::HistoryManager& settings, const auth::Auth
     if (f.fetch_failed || !f.dirty || (f.retry_at && now < *f.retry_at)) return;
     f.retry_at.reset();
     f.dirty = false;
-    f.pending = start_request(workers, auth, token, lowercase(id->email), true, local_favorites(settings.config));
+    f.pending = start_request(workers, auth, token, lowercase(id->email), true, calls.local());
     return;
   }
   // A new session fetches at once. The wait after a failed upload is kept: the change owed waits

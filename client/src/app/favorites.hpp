@@ -4,6 +4,7 @@
 // service (one fetch per signed-in session, then an upload each time a change is owed).
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -22,6 +23,10 @@ namespace client::history {
 class HistoryManager;
 struct HistoryConfig;
 }  // namespace client::history
+
+namespace client::app {
+class PdfViewerApp;
+}  // namespace client::app
 
 namespace client::app::favorites {
 
@@ -82,10 +87,21 @@ void adopt_favorites(FavoritesState& f, history::HistoryManager& settings, const
 SyncPlan apply_remote_favorites(FavoritesState& f, history::HistoryManager& settings, const std::string& account,
                                 const RemoteFavorites& remote);
 
+// The application's own operations on the set: what the sync hands the service's copy to, and
+// where it reads the list it uploads.
+struct SyncCalls {
+  std::function<LocalFavorites()> local;
+  std::function<void(const std::string& account, const RemoteFavorites& remote)> adopt;
+  std::function<SyncPlan(const std::string& account, const RemoteFavorites& remote)> apply_remote;
+};
+
+// The sync's calls bound to the application's members (favorites_calls.cpp).
+SyncCalls sync_calls(PdfViewerApp& app);
+
 // One frame of the sync: takes the answer of the request in flight, then, while signed in,
 // fetches the service's copy once per session or uploads what is owed (a failed upload no
 // sooner than 30 s later).
 void poll(FavoritesState& f, history::HistoryManager& settings, const auth::AuthController& auth,
-          base::Workers& workers, Instant now);
+          base::Workers& workers, Instant now, const SyncCalls& calls);
 
 }  // namespace client::app::favorites

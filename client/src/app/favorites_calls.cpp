@@ -30,4 +30,20 @@ std::vector<std::pair<model::ToolType, bool>> PdfViewerApp::favorites_picker() c
   return chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
 }
 
+namespace favorites {
+
+SyncCalls sync_calls(PdfViewerApp& app) {
+  SyncCalls calls;
+  calls.local = [&app] { return app.local_favorites(); };
+  calls.adopt = [&app](const std::string& account, const RemoteFavorites& remote) {
+    app.adopt_favorites(account, remote);
+  };
+  calls.apply_remote = [&app](const std::string& account, const RemoteFavorites& remote) {
+    return app.apply_remote_favorites(account, remote);
+  };
+  return calls;
+}
+
+}  // namespace favorites
+
 }  // namespace client::app

@@ -260,7 +260,7 @@ void favorites_sync(PdfViewerApp& app, platform::shell::Frame&, AppServices& ser
   if (!app.favorites || !app.history || !app.account || !app.account->auth || !services.workers) return;
   if (app.account->offline || !app.account->started) return;
   favorites::poll(*app.favorites, *app.history, *app.account->auth, *services.workers,
-                  std::chrono::steady_clock::now());
+                  std::chrono::steady_clock::now(), favorites::sync_calls(app));
 }
 
 // The steps that still read the whole application object, each bound to it in its slot.

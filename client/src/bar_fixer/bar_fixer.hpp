@@ -69,8 +69,12 @@ class Host {
   virtual history::HistoryManager* history() const = 0;
   // The signed-in account's e-mail, empty when signed out.
   virtual std::string account() const = 0;
-  // A changed set of the account's overrides kept, as the application keeps it.
+  // A changed set of the account's overrides kept, as the application keeps it; the account's set
+  // read; a set's text stored under an account; the service's copy taken.
   virtual void keep_overrides(const shared::glyph_overrides::KeptOverrides& set) const = 0;
+  virtual shared::glyph_overrides::KeptOverrides kept_overrides() const = 0;
+  virtual void set_overrides_json(const std::string& account, const std::string& text) const = 0;
+  virtual void adopt_overrides(const std::string& account, const shared::override_sync::RemoteOverrides& remote) const = 0;
   // The rehearsal timeline open, or a room that lets this user only view the score.
   virtual bool timeline_locked() const = 0;
   virtual bool may_edit_score() const = 0;

@@ -100,22 +100,37 @@ shared::override_sync::LocalOverrides local_overrides_of(const Deps& d, const st
   return document_actions::local_overrides_of({h->config.score_overrides, h->config.score_overrides_sync, 0}, account);
 }
 
+// The service's copy taken: its text stored under the account, then the account's mark at the
+// copy's change time and clean.
 void adopt_overrides(const Deps& d, const std::string& account, const shared::override_sync::RemoteOverrides& remote) {
   if (!d->history()) return;
-  with_overrides(d, [&](document_actions::OverridesSettings& s) { document_actions::adopt_overrides(s, account, remote); });
+  d->set_overrides_json(account, remote.json());
+  with_overrides(d, [&](document_actions::OverridesSettings& s) { document_actions::mark_adopted(s, account, remote); });
 }
 
+// The plan worked out from the account's set and mark; a copy to take is taken through the
+// application's own operation, the other plans only set the mark.
 shared::override_sync::SyncPlan apply_remote_overrides(const Deps& d, const std::string& account,
                                                        const shared::override_sync::RemoteOverrides& remote) {
   if (!d->history()) return shared::override_sync::plan_sync(shared::override_sync::LocalOverrides{}, remote);
+  const shared::override_sync::SyncPlan plan = shared::override_sync::plan_sync(local_overrides_of(d, account), remote);
+  if (plan == shared::override_sync::SyncPlan::Adopt) {
+    d->adopt_overrides(account, remote);
+    return plan;
+  }
   return with_overrides(d, [&](document_actions::OverridesSettings& s) {
     return document_actions::apply_remote_overrides(s, account, remote);
   });
 }
 
+// An upload's answer: a newer copy is taken through the application's own operation.
 void finish_overrides_save(const Deps& d, const std::string& account,
                            const shared::override_sync::RemoteOverrides& remote) {
   if (!d->history()) return;
+  if (remote.changed_at_ms > local_overrides_of(d, account).changed_at_ms) {
+    d->adopt_overrides(account, remote);
+    return;
+  }
   with_overrides(d, [&](document_actions::OverridesSettings& s) {
     document_actions::finish_overrides_save(s, account, remote);
   });
@@ -130,7 +145,7 @@ std::string score_key(BarFixerState& bf, const Deps& d) {
 
 void name_glyph(BarFixerState& bf, const Deps& d, std::string_view font, std::uint64_t print, score_reader::pdf::Target target,
                 bool this_score_only) {
-  go::KeptOverrides kept = kept_overrides(d);
+  go::KeptOverrides kept = d->kept_overrides();
   kept.name_glyph(font, print, target, this_score_only ? std::optional<std::string>(score_key(bf, d)) : std::nullopt);
   keep(d, kept);
 }
@@ -138,21 +153,21 @@ void name_glyph(BarFixerState& bf, const Deps& d, std::string_view font, std::ui
 void edit_systems(BarFixerState& bf, const Deps& d, std::size_t page, score_reader::primitives::SystemEdit edit) {
   const std::string key = score_key(bf, d);
   if (key.empty()) return;
-  go::KeptOverrides kept = kept_overrides(d);
+  go::KeptOverrides kept = d->kept_overrides();
   kept.edit_systems(key, page, edit);
   keep(d, kept);
 }
 
 bool undo_system_edit(BarFixerState& bf, const Deps& d, std::size_t page) {
   const std::string key = score_key(bf, d);
-  go::KeptOverrides kept = kept_overrides(d);
+  go::KeptOverrides kept = d->kept_overrides();
   if (key.empty() || !kept.undo_system(key, page)) return false;
   keep(d, kept);
   return true;
 }
 
 std::string mark_font(BarFixerState& bf, const Deps& d, const std::string& font, std::optional<go::FontKind> kind, std::size_t page) {
-  go::KeptOverrides kept = kept_overrides(d);
+  go::KeptOverrides kept = d->kept_overrides();
   if (kind)
     kept.mark_font(font, *kind);
   else
@@ -172,7 +187,7 @@ const std::vector<go::UnknownGlyph>& unknown_glyphs_on(BarFixerState& bf, const 
   BarFixerState::Views& v = views(bf, d);
   if (!v.unknown || v.unknown->first != page) {
     const auto b = bytes(d);
-    v.unknown.emplace(page, b ? go::unknown_glyphs(*b, page, kept_overrides(d)) : std::vector<go::UnknownGlyph>{});
+    v.unknown.emplace(page, b ? go::unknown_glyphs(*b, page, d->kept_overrides()) : std::vector<go::UnknownGlyph>{});
   }
   return v.unknown->second;
 }
@@ -181,7 +196,7 @@ const std::map<std::string, std::vector<go::Box>>& font_boxes_on(BarFixerState& 
   BarFixerState::Views& v = views(bf, d);
   if (!v.boxes || v.boxes->first != page) {
     const auto b = bytes(d);
-    v.boxes.emplace(page, b ? go::font_boxes(*b, page, kept_overrides(d))
+    v.boxes.emplace(page, b ? go::font_boxes(*b, page, d->kept_overrides())
                             : std::map<std::string, std::vector<go::Box>>{});
   }
   return v.boxes->second;
@@ -191,7 +206,7 @@ const std::vector<go::ScoreFont>& score_fonts_on(BarFixerState& bf, const Deps& 
   BarFixerState::Views& v = views(bf, d);
   if (!v.fonts || v.fonts->first != page) {
     const auto b = bytes(d);
-    v.fonts.emplace(page, b ? go::score_fonts(*b, page, kept_overrides(d)) : std::vector<go::ScoreFont>{});
+    v.fonts.emplace(page, b ? go::score_fonts(*b, page, d->kept_overrides()) : std::vector<go::ScoreFont>{});
   }
   return v.fonts->second;
 }

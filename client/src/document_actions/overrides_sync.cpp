@@ -34,10 +34,14 @@ void keep_overrides(OverridesSettings& s, const std::string& account, const std:
   ++s.saves;
 }
 
-void adopt_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
-  set_overrides_json(s, account, remote.json());
+void mark_adopted(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
   s.score_overrides_sync[account] = OverrideSyncMark{remote.changed_at_ms, false};
   ++s.saves;
+}
+
+void adopt_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
+  set_overrides_json(s, account, remote.json());
+  mark_adopted(s, account, remote);
 }
 
 SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote) {
@@ -81,25 +85,6 @@ void take_overrides_reply(OverridesSync& o, const OverridesReply& reply, const O
       if (!reply.upload) o.fetched_for.reset();
       break;
   }
-}
-
-void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
-                          std::chrono::steady_clock::time_point now) {
-  OverridesReplyCalls calls;
-  calls.apply_remote = [&s](const std::string& account, const RemoteOverridesCopy& remote) {
-    return apply_remote_overrides(s, account, remote);
-  };
-  calls.finish_save = [&s](const std::string& account, const RemoteOverridesCopy& remote) {
-    finish_overrides_save(s, account, remote);
-  };
-  take_overrides_reply(o, reply, calls, now);
-}
-
-SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
-                                   const std::optional<std::string>& token, const std::string& account,
-                                   std::chrono::steady_clock::time_point now) {
-  return next_overrides_request(o, [&s](const std::string& a) { return local_overrides_of(s, a); }, token, account,
-                                now);
 }
 
 SyncRequest next_overrides_request(OverridesSync& o, const std::function<LocalOverrides(const std::string&)>& local,

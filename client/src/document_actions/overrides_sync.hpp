@@ -39,6 +39,8 @@ void set_overrides_json(OverridesSettings& s, const std::string& account, const 
 // A changed set, as its JSON text ("" for an empty set): stamped, owed, saved.
 void keep_overrides(OverridesSettings& s, const std::string& account, const std::string& json, std::int64_t now_ms);
 void adopt_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
+// The mark of a copy taken: at the copy's change time and clean; saved.
+void mark_adopted(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 SyncPlan apply_remote_overrides(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 void finish_overrides_save(OverridesSettings& s, const std::string& account, const RemoteOverridesCopy& remote);
 
@@ -60,20 +62,14 @@ struct OverridesReplyCalls {
 };
 void take_overrides_reply(OverridesSync& o, const OverridesReply& reply, const OverridesReplyCalls& calls,
                           std::chrono::steady_clock::time_point now);
-// The same over the settings' maps themselves.
-void take_overrides_reply(OverridesSync& o, OverridesSettings& s, const OverridesReply& reply,
-                          std::chrono::steady_clock::time_point now);
 // One request on the service for the session's token on a worker thread `owner` holds: the
 // service's copy read (GET), or `local` sent (PUT); its one reply arrives on the returned channel.
 base::Receiver<OverridesReply> start_overrides_request(base::Workers& owner,
                                                        std::shared_ptr<const client::api::HttpTransport> transport,
                                                        std::string base_url, std::string token, std::string account,
                                                        SyncRequest kind, LocalOverrides local);
-// What the poll starts this frame; only while signed in with an e-mail.
-SyncRequest next_overrides_request(OverridesSync& o, const OverridesSettings& s,
-                                   const std::optional<std::string>& token, const std::string& account,
-                                   std::chrono::steady_clock::time_point now);
-// The same with the account's set read by `local`.
+// What the poll starts this frame, the account's set read by `local`; only while signed in with
+// an e-mail.
 SyncRequest next_overrides_request(OverridesSync& o, const std::function<LocalOverrides(const std::string&)>& local,
                                    const std::optional<std::string>& token, const std::string& account,
                                    std::chrono::steady_clock::time_point now);
