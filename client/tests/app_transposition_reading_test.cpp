@@ -3,6 +3,8 @@
 // before the whole reading ends, and the whole reading draws it again, as those pages drew it.
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -212,6 +214,67 @@ TEST_F(AppDocumentsTest, TheFirstBarLeftAsPrintedIsFoundAmongTheFixedScoresBars)
   EXPECT_EQ(bf.session.target->number, 3u);
   EXPECT_EQ(bf.session.target->measure, 2u);
   EXPECT_TRUE(bf.from_transposition);
+}
+
+// The engine's export: the printed PDF's size, written as text.
+struct ExportingEngine final : da::TransposeEngine {
+  ShiftedBarsEngine inner;
+  std::shared_ptr<const da::FixedScore> fixed_score(const da::Reading& r, const da::TranspositionFixes& f) override {
+    return inner.fixed_score(r, f);
+  }
+  std::optional<da::TransposedPage> transpose_page(const da::FixedScore& f, std::size_t page,
+                                                   da::TranspositionInterval i) override {
+    return inner.transpose_page(f, page, i);
+  }
+  base::Result<da::Bytes> exported_pages(std::span<const std::uint8_t> pdf, const da::FixedScore&,
+                                         da::TranspositionInterval, const da::PageSelection&) override {
+    const std::string text = "moved " + std::to_string(pdf.size());
+    return da::Bytes(text.begin(), text.end());
+  }
+  std::optional<std::string> transposed_key_name(const da::Reading&, da::TranspositionInterval) override {
+    return std::nullopt;
+  }
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const da::Reading&, const da::FixedScore&,
+                                                              da::TranspositionInterval, const da::PageSelection&,
+                                                              bool, const std::string&) override {
+    return std::string("not here");
+  }
+  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> fixed_pages(
+      const da::FixedScore&) override {
+    return nullptr;
+  }
+};
+
+// The application's PDF export to a path writes what the engine made of the open PDF, or says why
+// it could not.
+TEST_F(AppDocumentsTest, TheTransposedPdfIsWrittenToThePathTheApplicationIsGiven) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_TRUE(frames_until(h, *app, [&] { return app->ticks->reading != nullptr; }));
+  put_reading_with_notes(*app);
+  h.run_frame(*app);
+  app->ticks->transpose_engine = std::make_shared<ExportingEngine>();
+  da::Transposition& t = app->ticks->transposition;
+  ticks::toggle_transposition(*app);
+  ASSERT_TRUE(t.open);
+  const fs::path out = docs.path() / "moved.pdf";
+  EXPECT_EQ(app->export_transposed_pdf_to(out), std::optional<std::string>("Move the score to another key first."));
+  EXPECT_FALSE(fs::exists(out));
+  t.interval = {false, 2};
+  h.run_frame(*app);
+  ASSERT_TRUE(t.fixed);
+  ASSERT_TRUE(t.reading && t.reading->complete);
+  EXPECT_EQ(app->export_transposed_pdf_to(out), std::nullopt);
+  std::ifstream written(out, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.rfind("moved ", 0), 0u) << text;
+  EXPECT_NE(text, "moved 0") << "the open PDF's bytes are what the engine moves";
+  const fs::path nowhere = docs.path() / "no such folder" / "moved.pdf";
+  const auto error = app->export_transposed_pdf_to(nowhere);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->rfind("Could not save " + nowhere.string() + ": ", 0), 0u) << *error;
 }
 
 // In a window lower than the transposition card the card stops 16 points above the bottom and

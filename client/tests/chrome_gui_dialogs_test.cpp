@@ -774,11 +774,15 @@ TEST(ChromeGui, TimelineBannerAndRoomKey) {
   Harness h;
   ImGuiContext* gui = ImGui::GetCurrentContext();
   // Two marks, the first shown.
-  const TimelineShown shown{2, 1, false, "Pen stroke", 1000};
+  shared::rehearsal_timeline::TimelineEntry first, second;
+  first.kind = second.kind = "Pen stroke";
+  first.at_ms = 1000;
+  second.at_ms = 2000;
+  const RehearsalTimelineIndex index = RehearsalTimelineIndex::make({first, second});
   bool returned = false, room_clicked = false;
   auto body = [&] {
     begin_frame(gui);
-    returned |= render_timeline_banner(gui, shown, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
+    returned |= render_timeline_banner(gui, index, 1000, Rect{{0, 20}, {1280, 800}}, AppTheme::Nocturn);
     room_clicked |=
         show_room_key(gui, "  ", false, Pivot::LeftTop, {12, 500}, 36, std::nullopt, AppTheme::Nocturn).clicked;
   };

@@ -159,11 +159,22 @@ TEST(ChromeGui, IslandsStayUnderOrdinaryWindows) {
   EXPECT_EQ(hovered_at({375, 275}), "Notes");
 }
 
+// An index of n marks a second apart.
+RehearsalTimelineIndex marks_a_second_apart(std::size_t n) {
+  std::vector<shared::rehearsal_timeline::TimelineEntry> marks(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    marks[i].kind = "Text";
+    marks[i].at_ms = 1000 * (i + 1);
+  }
+  return RehearsalTimelineIndex::make(std::move(marks));
+}
+
 TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
   Harness h;
   ImGuiContext* gui = ImGui::GetCurrentContext();
   // Three marks at the live present.
-  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, {3, 3, true, "Text", 3000}, false, 0};
+  const RehearsalTimelineIndex index = marks_a_second_apart(3);
+  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, &index, std::nullopt, false, 0};
   TimelineBarAction last;
   auto body = [&] {
     begin_frame(gui);
@@ -201,7 +212,8 @@ TEST(ChromeGui, TimelineBarActsOnItsKeysAndSlider) {
 TEST(ChromeGui, TheTimelineSliderPicksNothingWhileThePointerIsUnknown) {
   Harness h;
   ImGuiContext* gui = ImGui::GetCurrentContext();
-  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, {4, 4, true, "Text", 3000}, false, 0};
+  const RehearsalTimelineIndex index = marks_a_second_apart(4);
+  TimelineBarInput in{Rect{{0, 20}, {1280, 800}}, &index, std::nullopt, false, 0};
   std::vector<TimelineBarAction> acts;
   auto body = [&] {
     begin_frame(gui);

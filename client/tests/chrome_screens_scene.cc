@@ -13,7 +13,15 @@ using namespace client::chrome;
 struct Scene {
     RailPositions positions;
   // Twelve pen strokes a minute apart, the eighth shown.
-  TimelineShown shown{12, 8, false, "Pen stroke", 1'700'000'000'000 + 7 * 60'000};
+  RehearsalTimelineIndex index = [] {
+    std::vector<shared::rehearsal_timeline::TimelineEntry> marks(12);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      marks[i].kind = "Pen stroke";
+      marks[i].at_ms = 1'700'000'000'000 + i * 60'000;
+    }
+    return RehearsalTimelineIndex::make(std::move(marks));
+  }();
+  uint64_t position = 1'700'000'000'000 + 7 * 60'000;
 };
 
 std::shared_ptr<Scene> make_scene() { return std::make_shared<Scene>(); }
@@ -33,7 +41,7 @@ void draw_scene(Scene& scene, client::theme::AppTheme th, int width, int height)
   const RailOutput out = show_tool_rail(gui, in, th);
   const auto hubs = rail_hubs(0, false, false, {});
   show_flyout(gui, hubs[0], flyout_anchor(rect_of(gui, "tool_rail"), out.hub_rects[0]), in.current, th);
-  render_timeline_bar(gui, {screen, scene.shown, false, 1}, th);
+  render_timeline_bar(gui, {screen, &scene.index, scene.position, false, 1}, th);
 }
 
 }  // namespace chrome_screens

@@ -51,27 +51,35 @@ TEST(TimelineMoments, FormatAgreesWithGnuDate) {
   EXPECT_EQ(format_moment(INT64_MAX), "");
 }
 
-// Three moments (1 s, 2 s and 3 s after 1970), as the index reads them at each position.
+// Three moments (1 s, 2 s and 3 s after 1970), the second made of two marks, at each position.
 TEST(TimelineTexts, CaptionAndBannerInEveryState) {
   ZoneGuard utc("UTC");
+  using shared::rehearsal_timeline::TimelineEntry;
+  auto mark = [](const char* kind, uint64_t at) {
+    TimelineEntry e;
+    e.kind = kind;
+    e.at_ms = at;
+    return e;
+  };
+  const RehearsalTimelineIndex index = RehearsalTimelineIndex::make(
+      {mark("Comment", 1000), mark("Pen stroke", 2000), mark("Barre", 2000), mark("Pen stroke", 3000)});
+  ASSERT_EQ(index.stamps.size(), 3u);
   struct Case {
-    TimelineShown shown;
+    std::optional<uint64_t> position;
     const char* caption;
     const char* banner;
   };
   for (const Case& c :
-       {Case{{3, 3, true, "Pen stroke", 3000}, "Present \u00B7 3 of 3", "Rehearsal History (Jan 1, 12:00:03 AM)"},
-        Case{{3, 2, false, "Barre", 2000}, "2 of 3 \u00B7 Barre \u00B7 Jan 1, 12:00:02 AM",
-             "Rehearsal History (Jan 1, 12:00:02 AM)"},
-        Case{{3, 0, false, std::nullopt, std::nullopt}, "0 of 3 \u00B7 Before the first mark",
-             "Rehearsal History (before the first mark)"},
-        Case{{3, 1, false, "Comment", 1000}, "1 of 3 \u00B7 Comment \u00B7 Jan 1, 12:00:01 AM",
-             "Rehearsal History (Jan 1, 12:00:01 AM)"}}) {
-    EXPECT_EQ(timeline_bar::caption(c.shown), c.caption);
-    EXPECT_EQ(timeline_bar::banner_title(c.shown), c.banner);
+       {Case{std::nullopt, "Present \u00B7 3 of 3", "Rehearsal History (Jan 1, 12:00:03 AM)"},
+        Case{2999, "2 of 3 \u00B7 Barre \u00B7 Jan 1, 12:00:02 AM", "Rehearsal History (Jan 1, 12:00:02 AM)"},
+        Case{999, "0 of 3 \u00B7 Before the first mark", "Rehearsal History (before the first mark)"},
+        Case{1000, "1 of 3 \u00B7 Comment \u00B7 Jan 1, 12:00:01 AM", "Rehearsal History (Jan 1, 12:00:01 AM)"}}) {
+    EXPECT_EQ(timeline_bar::caption(index, c.position), c.caption);
+    EXPECT_EQ(timeline_bar::banner_title(index, c.position), c.banner);
   }
-  EXPECT_EQ(timeline_bar::caption(TimelineShown{}), "No dated marks yet");
-  EXPECT_EQ(timeline_bar::caption(TimelineShown{0, 0, false, std::nullopt, std::nullopt}), "No dated marks yet");
+  const RehearsalTimelineIndex empty;
+  EXPECT_EQ(timeline_bar::caption(empty, std::nullopt), "No dated marks yet");
+  EXPECT_EQ(timeline_bar::caption(empty, 5000), "No dated marks yet");
 }
 
 TEST(TimelineSlider, TicksKnobAndRoundedPick) {

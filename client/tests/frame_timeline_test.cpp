@@ -66,19 +66,18 @@ TEST_F(FrameTimelineTest, TheTimelineShortcutShowsThePastPutsTheToolAwayAndBlock
   ASSERT_EQ(t.timeline.index.entries.size(), 2u);
 
   // The bar reads the document's index: two moments, both shown at the live present.
-  const chrome::TimelineShown& shown = app->chrome->timeline_shown;
-  EXPECT_EQ(shown.total, 2u);
-  EXPECT_EQ(shown.shown, 2u);
-  EXPECT_TRUE(shown.live);
-  EXPECT_EQ(shown.newest_label, std::optional<std::string>("Pen stroke"));
-  EXPECT_EQ(chrome::timeline_bar::caption(shown), "Present \u00B7 2 of 2");
+  const shared::rehearsal_timeline::RehearsalTimelineIndex& index = t.timeline.index;
+  EXPECT_EQ(index.stamps.size(), 2u);
+  EXPECT_FALSE(t.timeline.scrubber.cutoff);
+  EXPECT_EQ(chrome::timeline_bar::caption(index, t.timeline.scrubber.cutoff), "Present \u00B7 2 of 2");
 
   // Back to the first stroke: the past is shown, the pen goes out of hand and undo waits.
   t.timeline.scrubber.scrub_to(t.timeline.index, 1);
   h.run_frame(*app);
-  EXPECT_FALSE(shown.live);
-  EXPECT_EQ(shown.shown, 1u) << "the bar and the banner show the first moment";
-  EXPECT_EQ(shown.moment, std::optional<int64_t>(static_cast<int64_t>(t.timeline.index.stamps[0])));
+  ASSERT_TRUE(t.timeline.scrubber.cutoff);
+  EXPECT_EQ(index.position(t.timeline.scrubber.cutoff), 1u) << "the bar and the banner show the first moment";
+  EXPECT_EQ(chrome::timeline_bar::banner_title(index, t.timeline.scrubber.cutoff),
+            "Rehearsal History (" + chrome::format_moment(static_cast<int64_t>(index.stamps[0])) + ")");
   EXPECT_TRUE(ticks::timeline_locked(*app));
   EXPECT_EQ(app->chrome->current_tool, ToolType::None);
   h.tap_key(sh::Key::Z, ctrl());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "imgui.h"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
@@ -199,22 +202,36 @@ TEST(OptionsBarGui, ThePrefixChipRewritesTheSelectedBarre) {
   EXPECT_TRUE(b.ctx.document_changed);
 }
 
+// The bar's layout over a host that keeps what was asked of it.
+struct BottomBarRecorder final : BottomBarHost {
+  BarContext ctx;
+  BottomBarView shown;
+  std::vector<std::string> asked;
+  BarContext& context() override { return ctx; }
+  const BottomBarView& view() const override { return shown; }
+  void step_page(bool forward) override { asked.push_back(forward ? "next page" : "previous page"); }
+  void go_to_page(uint32_t index) override { asked.push_back("page " + std::to_string(index)); }
+  void toggle_page_view_mode() override { asked.push_back("page view"); }
+  void toggle_room_metronome_mute() override { asked.push_back("metronome mute"); }
+  void set_audition_peer_muted(bool muted) override { asked.push_back(muted ? "audition muted" : "audition heard"); }
+  void crown_presenter() override { asked.push_back("crown"); }
+  void stand_down_as_presenter() override { asked.push_back("stand down"); }
+  void trigger_share_room() override { asked.push_back("share"); }
+};
+
 TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
   Harness h;
   ImGuiContext* gui = ImGui::GetCurrentContext();
-  BarContext ctx;
+  BottomBarRecorder app;
+  BarContext& ctx = app.ctx;
   ctx.board = {{0, 26}, {1280, 800}};
   ctx.gui = gui;
-  BottomBarView view;
+  BottomBarView& view = app.shown;
   view.input.page_count = 4;
   view.page_index = 1;
-  BottomBarActions act;
   auto body = [&] {
     chrome::begin_frame(gui);
-    BottomBarActions a = render_bottom_bar(ctx, view);
-    act.next_page |= a.next_page;
-    act.share |= a.share;
-    act.crown_self |= a.crown_self;
+    render_bottom_bar(app, gui);
   };
   h.frame(body);
   h.frame(body);
@@ -254,11 +271,23 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
         << "Local";
   }
   h.click({next->center().x, next->center().y}, body);
-  EXPECT_TRUE(act.next_page);
+  h.click({view_key->center().x, view_key->center().y}, body);
   const auto share = chrome::rect_of(gui, "share");
   ASSERT_TRUE(share);
   h.click({share->center().x, share->center().y}, body);
-  EXPECT_TRUE(act.share);
+  EXPECT_EQ(app.asked, (std::vector<std::string>{"next page", "page view", "share"}));
+  // In a room, the owner's audition heard: its mute button mutes it, each click as it comes.
+  view.input.mode = BoardMode::Room;
+  view.input.owner_audition_running = true;
+  app.asked.clear();
+  h.frame(body);
+  h.frame(body);
+  const auto room = chrome::rect_of(gui, "room_pill");
+  ASSERT_TRUE(room);
+  h.click({room->center().x, room->center().y}, body);
+  EXPECT_EQ(app.asked, (std::vector<std::string>{"audition muted"}));
+  view.input.mode = BoardMode::Local;
+  view.input.owner_audition_running = false;
   // A page-less setlist: the pill holds only the setlist's controls.
   view.input.page_count = 0;
   view.input.in_setlist = true;

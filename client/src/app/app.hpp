@@ -687,6 +687,7 @@ class PdfViewerApp : public platform::shell::App {
   void set_transposition_pages(std::string_view text);
   std::string transposition_file_stem(std::string_view title);
   void export_transposed_pdf_action();
+  std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path);
   void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format);
 
   // Edits of whole marks. The selected mark deleted when this user may move it, or the staff

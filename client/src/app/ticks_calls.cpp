@@ -108,6 +108,9 @@ class AppTransposition final : public tr::Host {
     return app_.transposition_file_stem(title);
   }
   void export_transposed_pdf_action() const override { app_.export_transposed_pdf_action(); }
+  std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path) const override {
+    return app_.export_transposed_pdf_to(path);
+  }
   void export_transposed_musicxml_action(bool compressed) const override {
     app_.export_transposed_musicxml_action(compressed ? score_reader::musicxml::ExportFormat::Mxl
                                                       : score_reader::musicxml::ExportFormat::MusicXml);

@@ -54,6 +54,10 @@ std::string PdfViewerApp::transposition_file_stem(std::string_view title) {
 
 void PdfViewerApp::export_transposed_pdf_action() { tr::export_pdf(*ticks, ticks::transposition_deps(*this)); }
 
+std::optional<std::string> PdfViewerApp::export_transposed_pdf_to(const std::filesystem::path& path) {
+  return tr::export_pdf_to(*ticks, ticks::transposition_deps(*this), path);
+}
+
 void PdfViewerApp::export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format) {
   tr::export_musicxml(*ticks, ticks::transposition_deps(*this), format == score_reader::musicxml::ExportFormat::Mxl);
 }

@@ -530,10 +530,66 @@ void setlist_pill(BarsState&, const Deps& d, platform::shell::Frame& f) {
   if ((!d->history()->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) f.request_repaint();
 }
 
+namespace {
+
+// The bottom bar's keys and buttons carried out as they are clicked, over the application.
+class BottomBarOnApp final : public options_bar::BottomBarHost {
+ public:
+  BottomBarOnApp(const Deps& d, platform::shell::Frame& f, options_bar::BarContext ctx,
+                 const options_bar::BottomBarView& view)
+      : d_(d), f_(f), ctx_(std::move(ctx)), view_(view) {}
+  options_bar::BarContext& context() override { return ctx_; }
+  const options_bar::BottomBarView& view() const override { return view_; }
+  // The page keys and the page field ask the board through its command, carried out at the next
+  // frame's commands (the board has drawn this frame's pages already).
+  void step_page(bool forward) override {
+    namespace cmd = frame::commands;
+    if (!d_.commands) return;
+    cmd::ask_page(*d_.commands, {0, forward ? cmd::PageMove::SpreadForward : cmd::PageMove::SpreadBack});
+    f_.request_repaint();
+  }
+  void go_to_page(uint32_t index) override {
+    namespace cmd = frame::commands;
+    if (!d_.commands || index >= d_.board->pages.page_count()) return;
+    cmd::ask_page(*d_.commands, {index, cmd::PageMove::Jump});
+    f_.request_repaint();
+  }
+  void toggle_page_view_mode() override {
+    d_->toggle_page_view();
+    f_.request_repaint();
+  }
+  void toggle_room_metronome_mute() override {
+    d_->metronome().toggle_room_metronome_mute();
+    f_.request_repaint();
+  }
+  void set_audition_peer_muted(bool muted) override {
+    d_->set_audition_peer_muted(muted);
+    f_.request_repaint();
+  }
+  void crown_presenter() override {
+    d_->presenter_command(frame::commands::Command::CrownPresenter);
+    f_.request_repaint();
+  }
+  void stand_down_as_presenter() override {
+    d_->presenter_command(frame::commands::Command::StandDown);
+    f_.request_repaint();
+  }
+  void trigger_share_room() override {
+    if (d_.commands) d_.commands->push(frame::commands::Command::ShareRoom);
+  }
+
+ private:
+  const Deps& d_;
+  platform::shell::Frame& f_;
+  options_bar::BarContext ctx_;
+  const options_bar::BottomBarView& view_;
+};
+
+}  // namespace
+
 void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   if (!on_board(d) || !f.imgui()) return;
   if (!(*d.doc)) return;
-  options_bar::BarContext ctx = context_of(d, f);
   BoardState& b = *d.board;
   options_bar::BottomBarView view;
   // With the page controls off or in full screen the bar keeps only its corner mutes.
@@ -565,43 +621,12 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
     view.input.in_setlist = true;
     view.setlist_controls = [&] { setlist_presses = document_actions::render_setlist_controls(*setlist); };
   }
-  const options_bar::BottomBarActions a = options_bar::render_bottom_bar(ctx, view);
-  if (a.toggle_metronome_mute) {
-    metronome.toggle_room_metronome_mute();
-    f.request_repaint();
-  }
-  if (a.stop_presenting || a.crown_self) {
-    d->presenter_command(a.stop_presenting ? frame::commands::Command::StandDown
-                                          : frame::commands::Command::CrownPresenter);
-    f.request_repaint();
-  }
-  if (a.toggle_audition_mute) {
-    d->set_audition_peer_muted(!d->audition_peer_muted());
-    f.request_repaint();
-  }
+  BottomBarOnApp app(d, f, context_of(d, f), view);
+  options_bar::render_bottom_bar(app, app.context().gui);
   if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
     d->press_setlist(setlist_presses);
     f.request_repaint();
-    return;
   }
-  const std::size_t pages = b.pages.page_count();
-  if (pages == 0) return;
-  // The page buttons and the page field ask the board through the queue, for the next frame's
-  // commands (the board has drawn this frame's pages already).
-  namespace cmd = frame::commands;
-  if ((a.previous_page || a.next_page) && d.commands) {
-    cmd::ask_page(*d.commands, {0, a.next_page ? cmd::PageMove::SpreadForward : cmd::PageMove::SpreadBack});
-    f.request_repaint();
-  }
-  if (a.jump_to_page && *a.jump_to_page < pages && d.commands) {
-    cmd::ask_page(*d.commands, {*a.jump_to_page, cmd::PageMove::Jump});
-    f.request_repaint();
-  }
-  if (a.toggle_page_view) {
-    d->toggle_page_view();
-    f.request_repaint();
-  }
-  if (a.share && d.commands) d.commands->push(frame::commands::Command::ShareRoom);
 }
 
 frame::OwnedState<BarsState> make_state() {

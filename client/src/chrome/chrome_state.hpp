@@ -47,8 +47,6 @@ struct ChromeState {
   // The rehearsal timeline: open, and showing a past moment (the rail then gives way to its lone
   // keys); its state lives with the frame step.
   bool timeline_open = false, timeline_past = false;
-  // What the timeline's bar showed last of its index (its moments, the moment shown and its mark).
-  TimelineShown timeline_shown;
   // What the board shows of the marks: the View menu's score filters and the timeline's cut-off.
   shared::markup_access::ScoreFilter score_filter;
   std::optional<Rect> room_button_rect;        // the room key's rectangle, which the room window anchors to

@@ -331,9 +331,9 @@ void show(std::string_view message, Vec2 screen, AppTheme theme) {
 
 TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput& in, AppTheme theme) {
   TimelineBarAction act;
-  const uint64_t total = in.shown.total, shown = in.shown.shown;
+  const uint64_t total = in.index->stamps.size(), shown = in.index->position(in.position);
   const TimelineKeyState keys = timeline_keys(total, shown);
-  const std::string cap = timeline_bar::caption(in.shown);
+  const std::string cap = timeline_bar::caption(*in.index, in.position);
   const TimelineColors colors = timeline_colors(theme);
   auto key = [&](const char* name, IconPainter icon, const char* title, const char* body, bool lit, bool enabled) {
     Key k{{"", icon}, name, title, "", body, 30, lit, enabled};
@@ -366,21 +366,7 @@ TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput&
       act.kind = K::Present;
     // The slider: 220 × 30, picking a count by click or drag, between two dividers.
     divider();
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    const ImVec2 p = w->DC.CursorPos;
-    const ImRect bb(p, ImVec2(p.x + kSliderSize.x, p.y + kSliderSize.y));
-    ImGui::ItemSize(bb);
-    const Rect sr{vv(bb.Min), vv(bb.Max)};
-    note_rect(gui, "timeline_slider", sr);
-    const ImGuiID sid = ImGui::GetID("timeline_slider");
-    bool hovered = false, held = false;
-    if (ImGui::ItemAdd(bb, sid) && total > 0) {
-      ImGui::ButtonBehavior(bb, sid, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
-      // A drag that goes on while the pointer is off the window picks nothing until it is back.
-      if (held && ImGui::IsMousePosValid())
-        if (auto n = slider_pick(sr, total, ImGui::GetIO().MousePos.x)) act = {K::Scrub, *n};
-    }
-    if (ImGui::IsRectVisible(bb.Min, bb.Max)) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme));
+    if (const auto n = slider(gui, total, shown)) act = {K::Scrub, *n};
     ImGui::SameLine();
     divider();
     theme::Response chip = theme::toggle_chip(speed_label(in.speed), in.speed != 0);
@@ -399,6 +385,27 @@ TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput&
                               colors.muted);
   });
   return act;
+}
+
+std::optional<uint64_t> slider(ImGuiContext* gui, uint64_t total, uint64_t shown) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImVec2 p = w->DC.CursorPos;
+  const ImRect bb(p, ImVec2(p.x + kSliderSize.x, p.y + kSliderSize.y));
+  ImGui::ItemSize(bb);
+  const Rect sr{vv(bb.Min), vv(bb.Max)};
+  note_rect(gui, "timeline_slider", sr);
+  const ImGuiID sid = ImGui::GetID("timeline_slider");
+  // A clipped slider is not drawn, but a drag held on it still picks.
+  const bool visible = ImGui::ItemAdd(bb, sid);
+  bool hovered = false, held = false;
+  std::optional<uint64_t> picked;
+  if (total > 0) {
+    ImGui::ButtonBehavior(bb, sid, &hovered, &held, ImGuiButtonFlags_PressedOnClick);
+    // A drag that goes on while the pointer is off the window picks nothing until it is back.
+    if (held && ImGui::IsMousePosValid()) picked = slider_pick(sr, total, ImGui::GetIO().MousePos.x);
+  }
+  if (visible) theme::paint(w->DrawList, slider_shapes(sr, total, shown, held, theme::active_theme(gui)));
+  return picked;
 }
 
 std::optional<std::size_t> show_menu_rows(const std::vector<MenuRow>& rows, const std::vector<std::string>* hovers) {

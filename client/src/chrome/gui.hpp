@@ -86,7 +86,8 @@ ConvertingPanel show_converting_panel(Vec2 screen_size);
 
 struct TimelineBarInput {
   Rect free_area;
-  TimelineShown shown;
+  const RehearsalTimelineIndex* index = nullptr;
+  std::optional<uint64_t> position;  // none: the live present
   bool playing = false;
   uint8_t speed = 0;
 };
@@ -95,6 +96,9 @@ struct TimelineBarAction {
   uint64_t count = 0;  // for Scrub
 };
 TimelineBarAction render_timeline_bar(ImGuiContext* gui, const TimelineBarInput& in, AppTheme theme);
+// The bar's slider over the marks at the cursor: 220 × 30, recorded as "timeline_slider"; the
+// count of moments the user picked this frame by a click or a drag, none otherwise.
+std::optional<uint64_t> slider(ImGuiContext* gui, uint64_t total, uint64_t shown);
 
 // The rows of an open menu; the index of the row clicked this frame. Rows that do not stay open
 // close the menu.
@@ -278,7 +282,8 @@ namespace client::chrome {
 
 // The banner at the top centre while a past moment is shown; true when "Return to Present" was
 // pressed.
-bool render_timeline_banner(ImGuiContext* gui, const TimelineShown& shown, Rect free_area, AppTheme theme);
+bool render_timeline_banner(ImGuiContext* gui, const RehearsalTimelineIndex& index, std::optional<uint64_t> position,
+                            Rect free_area, AppTheme theme);
 
 // The room key island: the room's name (or "Room") as its title, lit while the room window is open,
 // with the live dot; true when clicked.

@@ -251,8 +251,9 @@ void paint_count_badge(const CountBadge& badge, Vec2 center, AppTheme th) {
 
 namespace client::chrome {
 
-bool render_timeline_banner(ImGuiContext* gui, const TimelineShown& shown, Rect fa, AppTheme th) {
-  const std::string title = timeline_bar::banner_title(shown);
+bool render_timeline_banner(ImGuiContext* gui, const RehearsalTimelineIndex& index, std::optional<uint64_t> position,
+                            Rect fa, AppTheme th) {
+  const std::string title = timeline_bar::banner_title(index, position);
   const Color32 banner = timeline_colors(th).banner;
   bool clicked = false;
   show_island(gui, "timeline_banner", Pivot::CenterTop, {fa.center().x, fa.min.y + 12}, 1, th, [&] {

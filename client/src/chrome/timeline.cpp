@@ -23,17 +23,22 @@ std::string format_moment(int64_t ms) {
 
 namespace timeline_bar {
 
-std::string caption(const TimelineShown& s) {
-  if (s.total == 0) return "No dated marks yet";
-  if (s.live) return fmt::format("Present \u00B7 {} of {}", s.total, s.total);
-  if (s.newest_label && s.moment)
-    return fmt::format("{} of {} \u00B7 {} \u00B7 {}", s.shown, s.total, *s.newest_label, format_moment(*s.moment));
-  return fmt::format("0 of {} \u00B7 Before the first mark", s.total);
+std::string caption(const RehearsalTimelineIndex& index, std::optional<uint64_t> position) {
+  const std::size_t total = index.stamps.size();
+  if (total == 0) return "No dated marks yet";
+  if (!position) return fmt::format("Present \u00B7 {} of {}", total, total);
+  const auto* newest = index.newest_visible(position);
+  const auto moment = index.shown_timestamp(position);
+  if (newest && moment)
+    return fmt::format("{} of {} \u00B7 {} \u00B7 {}", index.position(position), total, newest->kind,
+                       format_moment(static_cast<int64_t>(*moment)));
+  return fmt::format("0 of {} \u00B7 Before the first mark", total);
 }
 
-std::string banner_title(const TimelineShown& s) {
-  if (!s.moment) return "Rehearsal History (before the first mark)";
-  return fmt::format("Rehearsal History ({})", format_moment(*s.moment));
+std::string banner_title(const RehearsalTimelineIndex& index, std::optional<uint64_t> position) {
+  const auto moment = index.shown_timestamp(position);
+  if (!moment) return "Rehearsal History (before the first mark)";
+  return fmt::format("Rehearsal History ({})", format_moment(static_cast<int64_t>(*moment)));
 }
 
 }  // namespace timeline_bar

@@ -9,6 +9,7 @@
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/shapes.hpp"
+#include "shared/src/rehearsal_timeline/rehearsal_timeline.hpp"
 
 namespace client::chrome {
 
@@ -17,21 +18,14 @@ using theme::Color32;
 using theme::Rect;
 using theme::Vec2;
 
-// What the bar and the banner show of the timeline's index of dated marks at the position shown
-// (the index itself is the document's; its owner reads these off it).
-struct TimelineShown {
-  uint64_t total = 0;  // moments (distinct times of the marks)
-  uint64_t shown = 0;  // moments at or before the position: all of them at the live present
-  bool live = true;    // no past moment chosen
-  std::optional<std::string> newest_label;  // the kind of the newest mark shown
-  std::optional<int64_t> moment;            // the newest moment shown, ms since 1970 UTC
-};
+using shared::rehearsal_timeline::RehearsalTimelineIndex;
 
 // "%b %-d, %-I:%M:%S %p" in the local time zone; empty when the time is no date.
 std::string format_moment(int64_t time_ms);
 namespace timeline_bar {
-std::string caption(const TimelineShown& shown);
-std::string banner_title(const TimelineShown& shown);
+// The texts of the index's dated marks at a position (none: the live present).
+std::string caption(const RehearsalTimelineIndex& index, std::optional<uint64_t> position);
+std::string banner_title(const RehearsalTimelineIndex& index, std::optional<uint64_t> position);
 }  // namespace timeline_bar
 
 inline constexpr Vec2 kSliderSize{220, 30};

@@ -29,31 +29,13 @@ void render_participant_toast(ChromeState& s, const Deps& d, platform::shell::Fr
   if (pf.repaint_after) f.request_repaint_after(std::chrono::milliseconds(static_cast<int>(*pf.repaint_after * 1000)));
 }
 
-namespace {
-
-// What the bar and the banner show of the rehearsal timeline's index (which the board's ticks keep
-// fresh and play) at the cut-off.
-TimelineShown timeline_shown(const document_actions::RehearsalTimelineIndex& index,
-                             std::optional<std::uint64_t> cutoff) {
-  TimelineShown s;
-  s.total = index.stamps.size();
-  s.shown = index.position(cutoff);
-  s.live = !cutoff.has_value();
-  if (const document_actions::TimelineEntry* newest = index.newest_visible(cutoff)) s.newest_label = newest->kind;
-  if (const auto moment = index.shown_timestamp(cutoff)) s.moment = static_cast<int64_t>(*moment);
-  return s;
-}
-
-}  // namespace
-
-void render_timeline_bar(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_timeline_bar(ChromeState&, const Deps& d, platform::shell::Frame& f) {
   document_actions::RehearsalTimeline& t = *d.timeline;
   if (!t.open) return;
   const AppTheme th = theme::active_theme();
   const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
-  s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
   const TimelineBarAction a = chrome::render_timeline_bar(
-      ImGui::GetCurrentContext(), {free, s.timeline_shown, t.scrubber.playing, t.scrubber.speed}, th);
+      ImGui::GetCurrentContext(), {free, &t.index, t.scrubber.cutoff, t.scrubber.playing, t.scrubber.speed}, th);
   using K = TimelineBarAction::Kind;
   switch (a.kind) {
     case K::None: break;
@@ -82,13 +64,13 @@ void render_timeline_bar(ChromeState& s, const Deps& d, platform::shell::Frame& 
   if (a.kind != K::None) f.request_repaint();
 }
 
-void render_timeline_banner(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
+void render_timeline_banner(ChromeState&, const Deps& d, platform::shell::Frame& f) {
   document_actions::RehearsalTimeline& t = *d.timeline;
   if (!t.open || !t.scrubber.cutoff) return;
   const Rect free = rail_free_area(board_area(f), d->history()->config.show_bottom_bar, f.fullscreen());
-  s.timeline_shown = timeline_shown(t.index, t.scrubber.cutoff);
   // The banner's "Return to Present" closes the timeline, as its close key does.
-  if (chrome::render_timeline_banner(ImGui::GetCurrentContext(), s.timeline_shown, free, theme::active_theme())) {
+  if (chrome::render_timeline_banner(ImGui::GetCurrentContext(), t.index, t.scrubber.cutoff, free,
+                                     theme::active_theme())) {
     d->close_timeline();
     f.request_repaint();
   }

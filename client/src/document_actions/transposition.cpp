@@ -142,7 +142,7 @@ void export_transposed_pdf_action(Transposition& t, TransposeEngine& engine, con
   const std::string name = stem_of(t, engine, in, title_of(s)) + ".pdf";
   auto path = world.dialogs->save_file("", "PDF", {"pdf"}, name);
   if (!path) return;
-  auto error = export_transposed_pdf_to(t, engine, in, world, *path);
+  auto error = in.export_to ? in.export_to(*path) : export_transposed_pdf_to(t, engine, in, world, *path);
   t.status = error ? *error : fmt::format("Saved {}", shown_name(*path));
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,6 +133,8 @@ struct TranspositionInputs {
   std::function<TranspositionDoubts(const PageSelection&)> doubts;
   // An export's file-name stem for a title; unset, `transposition_file_stem` here.
   std::function<std::string(std::string_view title)> file_stem;
+  // The PDF export to a chosen path; unset, `export_transposed_pdf_to` here.
+  std::function<std::optional<std::string>(const std::filesystem::path& path)> export_to;
 };
 // The identities of the corrections, in the order refresh compares them.
 std::vector<std::string> correction_identities(const TranspositionFixes& fixes);

@@ -30,22 +30,27 @@ void keep_row_bottom(float reach_before, float row_bottom) {
   w->DC.CursorMaxPos.y = std::max(reach_before, row_bottom);
 }
 
-// The room pill's two mutes, each one button in the row; a click is reported in `act`.
-void metronome_mute_button(Row& row, const BottomBarView& view, BottomBarActions& act) {
+}  // namespace
+
+void metronome_mute_button(BottomBarHost& app, Row& row) {
   row.place();
-  if (theme::secondary_compact(metronome_mute_label(view.metronome_muted)).fancy_tooltip(kMetronomeMuteTip).clicked)
-    act.toggle_metronome_mute = true;
-}
-void audition_mute_button(Row& row, const BottomBarView& view, BottomBarActions& act) {
-  row.place();
-  if (theme::secondary_compact(audition_mute_label(view.audition_muted)).fancy_tooltip(kAuditionMuteTip).clicked)
-    act.toggle_audition_mute = true;
+  if (theme::secondary_compact(metronome_mute_label(app.view().metronome_muted))
+          .fancy_tooltip(kMetronomeMuteTip)
+          .clicked)
+    app.toggle_room_metronome_mute();
 }
 
-// The page pill's last key: the page view, single or facing pages, reported in `act` when clicked
-// while it may be switched.
-void page_view_toggle(ImGuiContext* gui, const BottomBarView& view, BottomBarActions& act) {
-  const PageViewKey k = page_view_key(view.page_view);
+void audition_mute_button(BottomBarHost& app, Row& row) {
+  row.place();
+  const bool muted = app.view().audition_muted;
+  if (theme::secondary_compact(audition_mute_label(muted)).fancy_tooltip(kAuditionMuteTip).clicked)
+    app.set_audition_peer_muted(!muted);
+}
+
+// The page pill's last key: single or facing pages, switched when clicked while it may be.
+void page_view_toggle(BottomBarHost& app, Row& row) {
+  row.place(30, 30);
+  const PageViewKey k = page_view_key(app.view().page_view);
   chrome::Key key{{"", k.facing ? theme::icon_page_facing : theme::icon_page_single},
                   "page_view",
                   std::string(k.label),
@@ -54,30 +59,27 @@ void page_view_toggle(ImGuiContext* gui, const BottomBarView& view, BottomBarAct
                   30,
                   k.facing,
                   k.enabled};
-  if (chrome::Key::show(key, gui).clicked && k.enabled) act.toggle_page_view = true;
+  if (chrome::Key::show(key, app.context().gui).clicked && k.enabled) app.toggle_page_view_mode();
 }
 
-}  // namespace
-
-BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
-  BottomBarActions act;
+void render_bottom_bar(BottomBarHost& app, ImGuiContext* gui) {
+  BarContext& ctx = app.context();
+  const BottomBarView& view = app.view();
   const BottomBarPlan plan = bottom_bar_plan(view.input);
   const AppTheme th = theme::active_theme();
   const Vec2 corner{ctx.board.max.x - 12, ctx.board.max.y - 12};
-  ImGuiContext* gui = ctx.gui;
   auto mutes = [&] {
     Row row;
-    if (plan.metronome_mute) metronome_mute_button(row, view, act);
-    if (plan.audition_mute) audition_mute_button(row, view, act);
+    if (plan.metronome_mute) metronome_mute_button(app, row);
+    if (plan.audition_mute) audition_mute_button(app, row);
   };
   if (plan.corner_only) {
-    if (plan.room_pill == RoomPill::Frameless)
-      chrome::bare_at_faded(ctx.gui, "room_pill", Pivot::RightBottom, corner, 1, mutes);
-    return act;
+    if (plan.room_pill == RoomPill::Frameless) chrome::bare_at_faded(gui, "room_pill", Pivot::RightBottom, corner, 1, mutes);
+    return;
   }
   if (plan.page_pill) {
     island(
-        ctx.gui, "page_pill", Pivot::LeftBottom, {ctx.board.min.x + 12, ctx.board.max.y - 12}, ctx.scroll_dim,
+        gui, "page_pill", Pivot::LeftBottom, {ctx.board.min.x + 12, ctx.board.max.y - 12}, ctx.scroll_dim,
         [&] {
           ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
           if (plan.page_keys) {
@@ -89,7 +91,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             const float row_bottom = ImGui::GetCursorScreenPos().y + 30;
             if (chrome::Key::show({{"", theme::icon_previous}, "page_previous", "Previous page", "PgUp", "", 30}, gui)
                     .clicked)
-              act.previous_page = true;
+              app.step_page(false);
             ImGui::SameLine();
             int page = int(view.page_index) + 1;
             ImGui::PushFont(theme::font_for(theme::Family::Proportional, 12));
@@ -109,7 +111,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             const bool escaped = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
             if (moved && !escaped && !ImGui::TempInputIsActive(ImGui::GetItemID()))
               if (auto idx = page_index_for(page, view.input.page_count); idx && *idx != view.page_index)
-                act.jump_to_page = idx;
+                app.go_to_page(*idx);
             io.ConfigDragClickToInputText = click_types;
             ImGui::PopStyleVar();
             ImGui::PopFont();
@@ -120,11 +122,12 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
             ImGui::SameLine();
             centred(30);
             if (chrome::Key::show({{"", theme::icon_next}, "page_next", "Next page", "PgDn", "", 30}, gui).clicked)
-              act.next_page = true;
+              app.step_page(true);
             ImGui::SameLine();
             chrome::pill_divider(th, 30);
             ImGui::SameLine();
-            page_view_toggle(gui, view, act);
+            Row key_row;
+            page_view_toggle(app, key_row);
             keep_row_bottom(reach_before, row_bottom);
           }
           if (plan.setlist_controls && view.setlist_controls) {
@@ -147,7 +150,7 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
         });
   }
   if (plan.room_pill == RoomPill::Local) {
-    island(ctx.gui, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
+    island(gui, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 2));
       const float reach_before = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
       ImGui::Dummy(ImVec2(4, 30));
@@ -165,24 +168,23 @@ BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view) {
               {{"", theme::icon_share}, "share", "Share room", "", "Open this score to others in a live room.", 30},
               gui)
               .clicked)
-        act.share = true;
+        app.trigger_share_room();
       ImGui::SameLine();
       ImGui::Dummy(ImVec2(2, 30));
       keep_row_bottom(reach_before, p.y + 30);
       ImGui::PopStyleVar();
     });
   } else if (plan.room_pill == RoomPill::Frameless) {
-    chrome::bare_at_faded(ctx.gui, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
+    chrome::bare_at_faded(gui, "room_pill", Pivot::RightBottom, corner, ctx.scroll_dim, [&] {
       mutes();
       if (plan.metronome_mute || plan.audition_mute) ImGui::SameLine();
       if (plan.stop_presenting) {
-        if (theme::secondary_compact("Stop Presenting").clicked) act.stop_presenting = true;
+        if (theme::secondary_compact("Stop Presenting").clicked) app.stand_down_as_presenter();
       } else if (plan.start_presenting) {
-        if (theme::primary_sized("Start Presenting", {0, 0}, 12, 27, 12).clicked) act.crown_self = true;
+        if (theme::primary_sized("Start Presenting", {0, 0}, 12, 27, 12).clicked) app.crown_presenter();
       }
     });
   }
-  return act;
 }
 
 }  // namespace client::options_bar

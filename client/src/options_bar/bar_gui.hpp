@@ -174,13 +174,8 @@ bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, con
 // The tip pill (its place from the board, the settings pill of this frame and the rail).
 void draw_tip_pill(BarContext& ctx, OptionsBarState& state, BarServices& services);
 
-// The bottom bar.
-struct BottomBarActions {
-  bool previous_page = false, next_page = false, toggle_page_view = false, share = false;
-  bool stop_presenting = false, crown_self = false;
-  bool toggle_metronome_mute = false, toggle_audition_mute = false;
-  std::optional<uint32_t> jump_to_page;  // an index
-};
+// The bottom bar, drawn over the application: what it shows, read once a frame, and the
+// operations its keys and buttons carry out as they are clicked.
 struct BottomBarView {
   BottomBarInput input;
   uint32_t page_index = 0;
@@ -188,6 +183,24 @@ struct BottomBarView {
   PageViewInput page_view;
   std::function<void()> setlist_controls;  // the setlist's own controls, when it has them
 };
-BottomBarActions render_bottom_bar(BarContext& ctx, const BottomBarView& view);
+struct BottomBarHost {
+  virtual ~BottomBarHost() = default;
+  virtual BarContext& context() = 0;
+  virtual const BottomBarView& view() const = 0;
+  virtual void step_page(bool forward) = 0;
+  virtual void go_to_page(uint32_t index) = 0;  // an index below the page count
+  virtual void toggle_page_view_mode() = 0;
+  virtual void toggle_room_metronome_mute() = 0;
+  virtual void set_audition_peer_muted(bool muted) = 0;
+  virtual void crown_presenter() = 0;
+  virtual void stand_down_as_presenter() = 0;
+  virtual void trigger_share_room() = 0;
+};
+void render_bottom_bar(BottomBarHost& app, ImGuiContext* gui);
+// The page-view key and the two mutes of the room pill, each drawn in the row with its click
+// applied at once.
+void page_view_toggle(BottomBarHost& app, Row& row);
+void metronome_mute_button(BottomBarHost& app, Row& row);
+void audition_mute_button(BottomBarHost& app, Row& row);
 
 }  // namespace client::options_bar

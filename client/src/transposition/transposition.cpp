@@ -36,6 +36,7 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   in.corrections = da::correction_identities(in.fixes);
   in.doubts = [d](const da::PageSelection&) { return d->transposition_doubts(); };
   in.file_stem = [d](std::string_view title) { return d->transposition_file_stem(title); };
+  in.export_to = [d](const std::filesystem::path& path) { return d->export_transposed_pdf_to(path); };
   return in;
 }
 
@@ -157,10 +158,14 @@ void export_transposition(TranspositionState& t, const Deps& d, std::optional<bo
     da::ResumeWith resume(world.dialogs, [&t, d, musicxml] { export_transposition(t, d, musicxml); });
     da::TranspositionInputs lent = in;
     lent.pdf = &s.pdf_bytes;
+    t.lent_inputs = &lent;
+    t.lent_world = &world;
     if (musicxml)
       da::export_transposed_musicxml_action(t.transposition, *t.transpose_engine, lent, s, world, *musicxml);
     else
       da::export_transposed_pdf_action(t.transposition, *t.transpose_engine, lent, s, world);
+    t.lent_inputs = nullptr;
+    t.lent_world = nullptr;
   });
 }
 
@@ -176,6 +181,24 @@ std::shared_ptr<const da::TransposedPage> page_in_key(TranspositionState& t, con
 }
 
 void export_pdf(TranspositionState& t, const Deps& d) { export_transposition(t, d, std::nullopt); }
+
+std::optional<std::string> export_pdf_to(TranspositionState& t, const Deps& d, const std::filesystem::path& path) {
+  if (!t.transpose_engine) return "No score is open.";
+  if (t.lent_inputs && t.lent_world) {
+    da::TranspositionInputs in = *t.lent_inputs;
+    in.export_to = nullptr;
+    return da::export_transposed_pdf_to(t.transposition, *t.transpose_engine, in, *t.lent_world, path);
+  }
+  std::optional<std::string> error = "No score is open.";
+  if (!pdf_of(d)) return error;
+  da::TranspositionInputs in = inputs(t, d);
+  d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    in.pdf = &s.pdf_bytes;
+    error = da::export_transposed_pdf_to(t.transposition, *t.transpose_engine, in, world, path);
+  });
+  return error;
+}
+
 void export_musicxml(TranspositionState& t, const Deps& d, bool compressed) { export_transposition(t, d, compressed); }
 
 bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 #include <memory>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,10 @@ struct TranspositionState {
   std::shared_ptr<const document_actions::Reading> reading;
   // The document (its generation) whose score is read from when (frame clock, seconds).
   std::optional<std::pair<std::uint64_t, double>> read_from;
+  // While an export runs on the document lent to the session: its inputs (the lent PDF bytes
+  // among them) and the world it writes through.
+  const document_actions::TranspositionInputs* lent_inputs = nullptr;
+  document_actions::DocumentWorld* lent_world = nullptr;
 };
 
 using Pages = std::vector<score_reader::notation::PageNotation>;
@@ -79,6 +84,7 @@ class Host {
   virtual void set_transposition_pages(std::string_view text) const = 0;
   virtual std::string transposition_file_stem(std::string_view title) const = 0;
   virtual void export_transposed_pdf_action() const = 0;
+  virtual std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path) const = 0;
   virtual void export_transposed_musicxml_action(bool compressed) const = 0;
   // Runs an export on the open document, lent to the session.
   virtual void with_session(const SessionCall& call) const = 0;
@@ -104,6 +110,9 @@ std::shared_ptr<const document_actions::TransposedPage> page_in_key(Transpositio
 // The exports: the PDF, and the MusicXML (compressed or not), each through its save dialog.
 void export_pdf(TranspositionState& t, const Deps& d);
 void export_musicxml(TranspositionState& t, const Deps& d, bool compressed);
+// The transposed PDF written to a path: the error text, or none. Within an export it writes
+// from the document lent to it; otherwise the document is lent for the write.
+std::optional<std::string> export_pdf_to(TranspositionState& t, const Deps& d, const std::filesystem::path& path);
 // The bar fixer opened on the first bar, by number, that the transposition left as printed: a bar
 // whose left edge starts one of its page's tinted rectangles, which covers the bar's staff.
 void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d);
