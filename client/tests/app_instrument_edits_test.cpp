@@ -313,7 +313,7 @@ TEST_F(AppInstrumentEditsTest, TheFingerboardEditorArmsTheInstrumentAndDeletesAn
 // The piano stamps through the application, with the dials' remembered values the board's tools
 // keep: a pedal-dial slot and a fingering-dial slot each give their symbol (the fingering slot
 // its hand too, and a hand's own colour), a release in the dead zone places the last pick again;
-// the pedal tool's click flips a pedal mark to its partner, leaves a finger or a sostenuto alone,
+// the pedal tool's click flips a pedal mark to its partner, leaves a sostenuto alone,
 // and on bare paper places the remembered pedal; with another tool in hand a click does nothing.
 TEST_F(AppInstrumentEditsTest, ThePianoStampsArePlacedFromTheDialsAndFlippedThroughTheApplication) {
   namespace pst = shared::piano_stamp;
@@ -359,16 +359,16 @@ TEST_F(AppInstrumentEditsTest, ThePianoStampsArePlacedFromTheDialsAndFlippedThro
   }
 
   app->chrome->current_tool = tools::ToolType::PianoPedalStamp;
-  const std::string down = app->place_piano_stamp(0, P::PedalDown, {0.2f, 0.8f});
+  const std::string down = app->place_pedal_from_dial(0, {0.2f, 0.8f}, clockwise(0));
   EXPECT_EQ(app->piano_stamp_click(0, {0.2f, 0.8f}, kPageW, kPageH, 1.0f), down);
   EXPECT_EQ(stamp(down).symbol, P::PedalUp);
-  const std::string sost = app->place_piano_stamp(0, P::Sostenuto, {0.8f, 0.8f});
+  const std::string sost = app->place_pedal_from_dial(0, {0.8f, 0.8f}, clockwise(288));
   EXPECT_FALSE(app->piano_stamp_click(0, {0.8f, 0.8f}, kPageW, kPageH, 1.0f));
   EXPECT_EQ(stamp(sost).symbol, P::Sostenuto);
   const std::size_t before = stored_count(*app, Stored::PianoStamps);
   const auto bare = app->piano_stamp_click(0, {0.9f, 0.1f}, kPageW, kPageH, 1.0f);
   ASSERT_TRUE(bare);
-  EXPECT_EQ(stamp(*bare).symbol, P::UnaCorda) << "the remembered pedal";
+  EXPECT_EQ(stamp(*bare).symbol, P::Sostenuto) << "the remembered pedal";
   app->chrome->current_tool = tools::ToolType::Pen;
   EXPECT_FALSE(app->piano_stamp_click(0, {0.5f, 0.1f}, kPageW, kPageH, 1.0f));
   EXPECT_EQ(stored_count(*app, Stored::PianoStamps), before + 1);

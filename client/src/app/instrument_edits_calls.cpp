@@ -83,9 +83,6 @@ class AppInstrumentEdits final : public itools::InstrumentEdits {
   std::string place_fingering_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) const override {
     return app_.place_fingering_from_dial(page, pos, d);
   }
-  std::string place_piano_stamp(std::uint16_t page, pst::PianoSymbol symbol, GuidePoint pos) const override {
-    return app_.place_piano_stamp(page, symbol, pos);
-  }
   void write_piano_stamp(pst::PianoStampData record) const override { app_.write_piano_stamp(std::move(record)); }
   std::optional<std::string> piano_stamp_click(std::uint16_t page, GuidePoint pos, float w, float h,
                                                float scale) const override {
@@ -227,12 +224,6 @@ std::string PdfViewerApp::place_fingering_from_dial(std::uint16_t page, GuidePoi
   if (!instrument_edits_ready(*this)) return {};
   itools::StampTarget target = own_stamp_target(*this);
   return itools::place_fingering_from_dial(target, edits_tools(*this).dials.piano, page, pos, d);
-}
-
-std::string PdfViewerApp::place_piano_stamp(std::uint16_t page, pst::PianoSymbol symbol, GuidePoint pos) {
-  if (!instrument_edits_ready(*this)) return {};
-  itools::StampTarget target = own_stamp_target(*this);
-  return itools::place_piano_stamp(target, edits_tools(*this).dials.piano, page, symbol, pos);
 }
 
 void PdfViewerApp::write_piano_stamp(pst::PianoStampData record) {
