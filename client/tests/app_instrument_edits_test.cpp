@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -307,6 +308,70 @@ TEST_F(AppInstrumentEditsTest, TheFingerboardEditorArmsTheInstrumentAndDeletesAn
   EXPECT_FALSE(app->stored_violin_fingerboard(d.id));
   EXPECT_FALSE(selected());
   EXPECT_FALSE(app->commit_violin_fingerboard_editor()) << "no editor";
+}
+
+// The piano stamps through the application, with the dials' remembered values the board's tools
+// keep: a pedal-dial slot and a fingering-dial slot each give their symbol (the fingering slot
+// its hand too, and a hand's own colour), a release in the dead zone places the last pick again;
+// the pedal tool's click flips a pedal mark to its partner, leaves a sostenuto alone,
+// and on bare paper places the remembered pedal; with another tool in hand a click does nothing.
+TEST_F(AppInstrumentEditsTest, ThePianoStampsArePlacedFromTheDialsAndFlippedThroughTheApplication) {
+  namespace pst = shared::piano_stamp;
+  using P = pst::PianoSymbol;
+  // An offset of 30 points from the dial's centre, `deg` clockwise from straight up.
+  auto clockwise = [](double deg) {
+    const double r = 30, a = deg * 3.14159265358979 / 180;
+    return EditPoint{float(r * std::sin(a)), float(-r * std::cos(a))};
+  };
+  auto stamp = [&](const std::string& id) { return stored_piano_stamps(*app).at(id); };
+  tools::set_stamp_style(*app->tool_styles, {0x10, 0x20, 0x30, 0xFF}, 20.0f);
+
+  struct Dial {
+    const char* name;
+    bool pedal;
+    double deg;
+    P symbol;
+    pst::HandPrefix hand;
+    std::array<std::uint8_t, 4> colour;
+  };
+  const Dial dials[] = {
+      {"pedal slot 0", true, 0, P::PedalDown, pst::HandPrefix::None, {0x10, 0x20, 0x30, 0xFF}},
+      {"pedal slot 2", true, 144, P::UnaCorda, pst::HandPrefix::None, {0x10, 0x20, 0x30, 0xFF}},
+      {"finger slot 2", false, 48, P::Finger3, pst::HandPrefix::None, {0x10, 0x20, 0x30, 0xFF}},
+      {"finger slot 6, right hand", false, 144, P::Finger2, pst::HandPrefix::Right, {0x1C, 0x42, 0x96, 0xFF}},
+      {"finger slot 14, left hand", false, 336, P::Finger5, pst::HandPrefix::Left, {0xC8, 0x78, 0x00, 0xFF}},
+  };
+  for (const Dial& c : dials) {
+    SCOPED_TRACE(c.name);
+    const std::string id = c.pedal ? app->place_pedal_from_dial(0, {0.3f, 0.3f}, clockwise(c.deg))
+                                   : app->place_fingering_from_dial(0, {0.3f, 0.3f}, clockwise(c.deg));
+    ASSERT_EQ(id.rfind("piano-", 0), 0u);
+    EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoStamp, id}));
+    const pst::PianoStampData r = stamp(id);
+    EXPECT_EQ(r.symbol, c.symbol);
+    EXPECT_EQ(r.hand, c.hand);
+    EXPECT_EQ(r.color, c.colour);
+    // The dead zone places the last pick again.
+    const std::string again = c.pedal ? app->place_pedal_from_dial(0, {0.6f, 0.6f}, {0, 0})
+                                      : app->place_fingering_from_dial(0, {0.6f, 0.6f}, {0, 0});
+    EXPECT_EQ(stamp(again).symbol, c.symbol);
+    EXPECT_EQ(stamp(again).hand, c.hand);
+  }
+
+  app->chrome->current_tool = tools::ToolType::PianoPedalStamp;
+  const std::string down = app->place_pedal_from_dial(0, {0.2f, 0.8f}, clockwise(0));
+  EXPECT_EQ(app->piano_stamp_click(0, {0.2f, 0.8f}, kPageW, kPageH, 1.0f), down);
+  EXPECT_EQ(stamp(down).symbol, P::PedalUp);
+  const std::string sost = app->place_pedal_from_dial(0, {0.8f, 0.8f}, clockwise(288));
+  EXPECT_FALSE(app->piano_stamp_click(0, {0.8f, 0.8f}, kPageW, kPageH, 1.0f));
+  EXPECT_EQ(stamp(sost).symbol, P::Sostenuto);
+  const std::size_t before = stored_count(*app, Stored::PianoStamps);
+  const auto bare = app->piano_stamp_click(0, {0.9f, 0.1f}, kPageW, kPageH, 1.0f);
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(stamp(*bare).symbol, P::Sostenuto) << "the remembered pedal";
+  app->chrome->current_tool = tools::ToolType::Pen;
+  EXPECT_FALSE(app->piano_stamp_click(0, {0.5f, 0.1f}, kPageW, kPageH, 1.0f));
+  EXPECT_EQ(stored_count(*app, Stored::PianoStamps), before + 1);
 }
 
 // The string stamps through the application. A placed stamp is selected under a "violin-" id. The

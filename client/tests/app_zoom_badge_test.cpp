@@ -184,9 +184,10 @@ TEST(AppZoomBadge, TheFollowersFitTakesTheBoardOfTheFrameTheWindowIsResizedIn) {
   EXPECT_NEAR(w.app->board->drawn.page_rects[0].width(), board / 0.5f, 0.5f) << "and laid out at it in that frame";
 }
 
-// "Your zoom" alone (the presenter's share within 1 % of the follower's) is a label, not a key: a
-// click on it leaves the follower's share as it is. The badge is the text's width plus 18 points.
-TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) {
+// "Your zoom" alone (the presenter's share within 1 % of the follower's) still takes the Match: a
+// click adopts the presenter's share and writes it to the room. The badge is the text's width plus
+// 18 points.
+TEST(AppZoomBadge, ThePlainBadgeMatchesTooAndIsItsTextPlusEighteenPointsWide) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
   w.follow_teacher();
@@ -198,8 +199,8 @@ TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) 
   EXPECT_NEAR(r->width(), theme::measure_text("Your zoom", 12).x + 18, 0.5f);
   w.click_badge();
   ASSERT_TRUE(w.o().followed_zoom_span);
-  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.502f);
-  EXPECT_FALSE(w.stored_span());
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.5f);
+  EXPECT_EQ(w.stored_span(), 0.5f) << "written to the room at once";
 
   // With the shares apart it reads "Your zoom · Match", wider by the added words, and takes clicks.
   w.o().room_view.presenter_span = theme::Vec2{0.4f, 0.3f};
@@ -208,6 +209,7 @@ TEST(AppZoomBadge, ThePlainBadgeTakesNoClickAndIsItsTextPlusEighteenPointsWide) 
   EXPECT_NEAR(w.badge()->width(), theme::measure_text("Your zoom \u00B7 Match", 12).x + 18, 0.5f);
   w.click_badge();
   EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.4f);
+  EXPECT_EQ(w.stored_span(), 0.4f);
 }
 
 // Following that begins reads the follower's own span of the page back from the room, where an

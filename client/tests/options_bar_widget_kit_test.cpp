@@ -12,6 +12,7 @@
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::options_bar {
 namespace {
@@ -631,6 +632,7 @@ TEST(WidgetKitChoosers, VoiceSwatches) {
 }
 
 TEST(WidgetKitRuler, TempoSteps) {
+  using shared::ruler_audio::clamp_bpm;
   EXPECT_EQ(clamp_bpm(0), 40);
   EXPECT_EQ(clamp_bpm(999), 240);
 }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <thread>
+#include <chrono>
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/bars_calls.hpp"
@@ -22,6 +24,9 @@
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/toolbox/app_strip.hpp"
+#include "client/src/bars/bars_state.hpp"
+#include "client/src/chrome/islands.hpp"
+#include "imgui.h"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::toolbox {
@@ -69,6 +74,53 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   // The score's path stays the current one; its PDF is no longer in memory.
   EXPECT_EQ(a.document_path(), pdf);
   EXPECT_FALSE(a.document->pdf_bytes.has_value());
+  fs::remove_all(dir);
+}
+
+// A score whose reading holds no notation to follow (a blank page): once acoustic page turning
+// has examined that reading, the strip's ear is the cannot-follow one, and a click on it leaves
+// the listener as it was. Before the listener's look the strip knows nothing of it.
+TEST(ToolboxInApp, TheEarCannotFollowAReadingWithoutNotationAndIgnoresClicks) {
+  sh::Harness h;
+  auto holder =
+      h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
+  auto& a = static_cast<app::PdfViewerApp&>(*holder);
+  const Deps d = app::bars_calls::toolbox_deps(a);
+  const ExaminedReading none = d->examined_reading();
+  EXPECT_FALSE(none.present || none.examined);
+  EXPECT_EQ(none.followable, Followable::Unknown);
+
+  const fs::path dir = fs::temp_directory_path() / ("toolbox_ear_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path pdf = dir / "Blank.pdf";
+  {
+    const auto bytes = std::get<std::vector<uint8_t>>(pdf::generate_blank_pdf({}));
+    std::ofstream(pdf, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  ASSERT_TRUE(a.open_file_path(pdf));
+  a.chrome->turning_enabled = true;
+  bool examined = false;
+  for (int i = 0; i < 500 && !examined; ++i) {
+    h.run_frame(a);
+    examined = d->examined_reading().examined;
+    if (!examined) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(examined);
+  const ExaminedReading e = d->examined_reading();
+  EXPECT_TRUE(e.present);
+  EXPECT_EQ(e.followable, Followable::No);
+  h.run_frame(a);
+  const StripState& strip = a.bars->toolbox.strip;
+  EXPECT_TRUE(strip.reading_present && strip.reading_is_examined);
+  EXPECT_EQ(strip.followable, Followable::No);
+
+  const auto ear = chrome::rect_of(ImGui::GetCurrentContext(), "acoustic_ear");
+  ASSERT_TRUE(ear);
+  const bool paused = a.bars->toolbox.hub.paused();
+  h.click({ear->center().x, ear->center().y});
+  h.run_frame(a);
+  h.run_frame(a);
+  EXPECT_EQ(a.bars->toolbox.hub.paused(), paused) << "the click does nothing";
   fs::remove_all(dir);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -458,24 +459,20 @@ TEST(ToolboxGui, BadgeShowsWhileFollowingAndMatches) {
   EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.02f);
 }
 
-TEST(ToolboxGui, AMatchingBadgeTakesNoPressAndKeepsItsBorder) {
-  Strip s;
-  follow(s, 1.0f, 1.0f);
-  const auto r = chrome::rect_of(s.gui, "zoom_badge");
-  ASSERT_TRUE(r);
-  s.h.move(centre(*r));
-  s.frame();
-  s.h.press();
-  s.frame();
-  // No item holds the pointer (at most the test's own window would start to move): the plain
-  // badge only senses the hover.
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  EXPECT_TRUE(g.ActiveId == 0 || (g.ActiveIdWindow && g.ActiveId == g.ActiveIdWindow->MoveId)) << g.ActiveId;
-  EXPECT_FALSE(s.last.strip.badge);
-  s.h.press(false);
-  s.frame();
-  EXPECT_FALSE(s.last.strip.badge);
-  EXPECT_FLOAT_EQ(*s.state.own_zoom_span, 1.0f);
+// Within 1 % the badge reads plain "Your zoom", and a click still adopts the presenter's span; a
+// span that is not a positive normal number is not taken.
+TEST(ToolboxGui, APlainBadgeMatchesAPositiveNormalSpanOnly) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), tiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    float presenter, after;
+  } cases[] = {{1.005f, 1.005f}, {0.0f, 1.0f}, {-1.0f, 1.0f}, {nan, 1.0f}, {tiny, 1.0f}};
+  for (const Case& c : cases) {
+    Strip s;
+    follow(s, 1.0f, c.presenter);
+    ASSERT_TRUE(chrome::rect_of(s.gui, "zoom_badge")) << c.presenter;
+    s.click("zoom_badge");
+    EXPECT_FLOAT_EQ(*s.state.own_zoom_span, c.after) << c.presenter;
+  }
 }
 
 TEST(ToolboxGui, CloseInTheStripEndsAGuestLesson) {

@@ -204,6 +204,9 @@ struct ViolinHarmonicData;
 namespace shared::violin_fingerboard {
 struct ViolinFingerboardData;
 }
+namespace shared::piano_stamp {
+struct PianoStampData;
+}
 namespace shared::violin_stamp {
 enum class ViolinSymbol;
 struct ViolinStampData;
@@ -848,6 +851,14 @@ class PdfViewerApp : public platform::shell::App {
   void write_piano_keyboard(shared::piano_keyboard::PianoKeyboardData diagram);
   bool apply_piano_keyboard_style();
   bool commit_piano_keyboard_editor();
+  // Piano stamps (fingers and pedal marks): one placed from a dial's release at `pos` (offset `d`
+  // from the dial's centre) and selected, its id; one written as an undo step of its own; a click of the armed piano stamp tool on a page shown `w` × `h` at `scale`
+  // (the id it placed or flipped).
+  std::string place_pedal_from_dial(std::uint16_t page, std::array<float, 2> pos, std::array<float, 2> d);
+  std::string place_fingering_from_dial(std::uint16_t page, std::array<float, 2> pos, std::array<float, 2> d);
+  void write_piano_stamp(shared::piano_stamp::PianoStampData record);
+  std::optional<std::string> piano_stamp_click(std::uint16_t page, std::array<float, 2> pos, float w, float h,
+                                               float scale);
   // String stamps: one placed at a page fraction of the view and selected (its id); one written
   // as an undo step of its own; a down-bow and an up-bow swapped (whether it was); another symbol
   // of the same family given (whether the stamp has it afterwards); the bowing tool's double click

@@ -81,6 +81,16 @@ class AppStrip final : public toolbox::Host {
     return app_.board && app_.board->tools &&
            instrument_steps::instrument_audition::playing_tape(instrument_calls::deps(app_)).has_value();
   }
+  toolbox::ExaminedReading examined_reading() const override {
+    toolbox::ExaminedReading out;
+    const practice::acoustic::AcousticTurn* turn = app_.chrome ? acoustic::of(app_) : nullptr;
+    if (!turn) return out;
+    const practice::acoustic::ExaminedReading e = practice::acoustic::examined_reading(*turn);
+    out.present = e.present;
+    out.examined = e.examined;
+    if (e.examined) out.followable = e.followable ? toolbox::Followable::Yes : toolbox::Followable::No;
+    return out;
+  }
   toolbox::ZoomBadge zoom_badge() const override {
     toolbox::ZoomBadge z;
     if (!app_.board || !app_.overlays) return z;

@@ -12,6 +12,7 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/instrument_tools/hairpin_tool.hpp"
 #include "client/src/instrument_tools/instrument_edits.hpp"
+#include "client/src/instrument_tools/piano_stamp_tool.hpp"
 #include "client/src/instrument_tools/violin_stamp_tool.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
@@ -25,6 +26,7 @@ namespace vg = ::shared::violin_guide;
 namespace vh = ::shared::violin_harmonic;
 namespace vf = ::shared::violin_fingerboard;
 namespace vs = ::shared::violin_stamp;
+namespace pst = ::shared::piano_stamp;
 using GuidePoint = std::array<float, 2>;
 
 namespace {
@@ -75,6 +77,17 @@ class AppInstrumentEdits final : public itools::InstrumentEdits {
   }
   bool apply_piano_keyboard_style() const override { return app_.apply_piano_keyboard_style(); }
   bool commit_piano_keyboard_editor() const override { return app_.commit_piano_keyboard_editor(); }
+  std::string place_pedal_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) const override {
+    return app_.place_pedal_from_dial(page, pos, d);
+  }
+  std::string place_fingering_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) const override {
+    return app_.place_fingering_from_dial(page, pos, d);
+  }
+  void write_piano_stamp(pst::PianoStampData record) const override { app_.write_piano_stamp(std::move(record)); }
+  std::optional<std::string> piano_stamp_click(std::uint16_t page, GuidePoint pos, float w, float h,
+                                               float scale) const override {
+    return app_.piano_stamp_click(page, pos, w, h, scale);
+  }
   std::string place_violin_stamp(std::uint16_t page, vs::ViolinSymbol symbol, GuidePoint pos) const override {
     return app_.place_violin_stamp(page, symbol, pos);
   }
@@ -190,8 +203,8 @@ bool PdfViewerApp::commit_piano_keyboard_editor() {
   return itools::commit_piano_keyboard_editor(target, edits_tools(*this).dials.keyboard);
 }
 
-// String stamps. The module's functions take a target without the application's view, so that
-// they write themselves rather than ask these members again.
+// Piano and string stamps. The module's functions take a target without the application's view,
+// so that they write themselves rather than ask these members again.
 
 namespace {
 itools::StampTarget own_stamp_target(const PdfViewerApp& app) {
@@ -200,6 +213,32 @@ itools::StampTarget own_stamp_target(const PdfViewerApp& app) {
   return target;
 }
 }  // namespace
+
+std::string PdfViewerApp::place_pedal_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) {
+  if (!instrument_edits_ready(*this)) return {};
+  itools::StampTarget target = own_stamp_target(*this);
+  return itools::place_pedal_from_dial(target, edits_tools(*this).dials.piano, page, pos, d);
+}
+
+std::string PdfViewerApp::place_fingering_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) {
+  if (!instrument_edits_ready(*this)) return {};
+  itools::StampTarget target = own_stamp_target(*this);
+  return itools::place_fingering_from_dial(target, edits_tools(*this).dials.piano, page, pos, d);
+}
+
+void PdfViewerApp::write_piano_stamp(pst::PianoStampData record) {
+  if (!instrument_edits_ready(*this)) return;
+  itools::StampTarget target = own_stamp_target(*this);
+  itools::write_piano_stamp(target, record);
+}
+
+std::optional<std::string> PdfViewerApp::piano_stamp_click(std::uint16_t page, GuidePoint pos, float w, float h,
+                                                           float scale) {
+  if (!instrument_edits_ready(*this)) return std::nullopt;
+  itools::StampTarget target = own_stamp_target(*this);
+  return itools::piano_stamp_click(target, edits_tools(*this).dials.piano, edits_deps(*this)->current_tool(), page,
+                                   pos, w, h, scale);
+}
 
 std::string PdfViewerApp::place_violin_stamp(std::uint16_t page, vs::ViolinSymbol symbol, GuidePoint pos) {
   if (!instrument_edits_ready(*this)) return {};

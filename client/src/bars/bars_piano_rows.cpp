@@ -68,9 +68,9 @@ class PianoRows : public MarkRowEdits {
     const toolbox::PianoStampReport r =
         toolbox::show_piano_stamp_row(row, pedal, shown_editorial, shown_colour, armed.style);
     if (r.editorial_clicked) {
-      instrument_tools::StampTarget t = stamp_target(d_);
+      const instrument_tools::InstrumentEdits& edits = d_->instrument_edits();
       if (toolbox::apply_editorial_click(armed, shown_editorial, stamp, guard(), [&](const ps::PianoStampData& d) {
-            instrument_tools::write_piano_stamp(t, d);
+            edits.write_piano_stamp(d);
           }))
         ctx.document_changed = true;
       remembered.editorial = armed.editorial;

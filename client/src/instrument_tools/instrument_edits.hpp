@@ -17,6 +17,7 @@
 #include "shared/src/violin_fingerboard/violin_fingerboard.hpp"
 #include "shared/src/violin_guide/violin_guide.hpp"
 #include "shared/src/violin_harmonic/violin_harmonic.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
 #include "shared/src/violin_stamp/violin_stamp.hpp"
 
 namespace client::instrument_tools {
@@ -48,6 +49,15 @@ class InstrumentEdits {
   virtual void write_piano_keyboard(shared::piano_keyboard::PianoKeyboardData diagram) const = 0;
   virtual bool apply_piano_keyboard_style() const = 0;
   virtual bool commit_piano_keyboard_editor() const = 0;
+
+  // Piano stamps: one placed from the pedal or the fingering dial's release (offset `d` from its
+  // centre), one written, and a click of the armed piano stamp tool (the
+  // page shown `w` × `h` at `scale`).
+  virtual std::string place_pedal_from_dial(std::uint16_t page, Point pos, Point d) const = 0;
+  virtual std::string place_fingering_from_dial(std::uint16_t page, Point pos, Point d) const = 0;
+  virtual void write_piano_stamp(shared::piano_stamp::PianoStampData record) const = 0;
+  virtual std::optional<std::string> piano_stamp_click(std::uint16_t page, Point pos, float w, float h,
+                                                       float scale) const = 0;
 
   // String stamps: one placed and selected; one written; a down-bow and an up-bow swapped; another
   // symbol of the stamp's family given; the bowing tool's double click (the page shown `w` × `h` at

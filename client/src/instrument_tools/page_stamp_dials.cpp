@@ -112,7 +112,9 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (tool == ToolType::PianoPedalStamp && in.over_own_kind && !dial_open_here) {
     if (!click_inside) return false;
     const Vec2 pos = clamp01(in.normalise(*r.interact_pos));
-    return piano_stamp_click(t, dials.piano, tool, in.page, pos, w, h, scale).has_value();
+    return (t.edits ? t.edits->piano_stamp_click(in.page, pos, w, h, scale)
+                    : piano_stamp_click(t, dials.piano, tool, in.page, pos, w, h, scale))
+        .has_value();
   }
   if (!piano_dial_tool(tool)) return false;
   const auto step = piano_dial_step(tool, in, pf, has_selection, dials.dial);
@@ -123,8 +125,18 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (!step.release) return false;
   const auto& rel = *step.release;
   switch (tool) {
-    case ToolType::PianoPedalStamp: place_pedal_from_dial(t, dials.piano, in.page, rel.pos, rel.offset); break;
-    case ToolType::PianoFingeringStamp: place_fingering_from_dial(t, dials.piano, in.page, rel.pos, rel.offset); break;
+    case ToolType::PianoPedalStamp:
+      if (t.edits)
+        t.edits->place_pedal_from_dial(in.page, rel.pos, rel.offset);
+      else
+        place_pedal_from_dial(t, dials.piano, in.page, rel.pos, rel.offset);
+      break;
+    case ToolType::PianoFingeringStamp:
+      if (t.edits)
+        t.edits->place_fingering_from_dial(in.page, rel.pos, rel.offset);
+      else
+        place_fingering_from_dial(t, dials.piano, in.page, rel.pos, rel.offset);
+      break;
     case ToolType::PianoTouchStamp: place_touch_from_dial(t, dials.marks, in.page, rel.pos, rel.offset); break;
     case ToolType::PianoHarmonicVoicing: {
       const auto track = dials.harmony_track;

@@ -66,10 +66,10 @@ std::string place_fingering_from_dial(StampTarget& t, PianoRemembered& rem, uint
   return place_piano_stamp(t, rem, page, rem.last_finger, pos);
 }
 
-std::vector<ps::PianoStampData> piano_stamps_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                PianoKindFilter filter, Vec2 pos, float w, float h, float scale) {
+std::vector<ps::PianoStampData> piano_stamps_at(const crdt::ReadTxn& txn, uint16_t page, PianoKindFilter filter,
+                                                Vec2 pos, float w, float h, float scale) {
   std::vector<ps::PianoStampData> out;
-  const auto map = doc.get_map(tools::kinds::piano_stamp.map);
+  const auto map = txn.get_map(tools::kinds::piano_stamp.map);
   if (!map) return out;
   const Vec2 pointer{pos[0] * w, pos[1] * h};
   // Sorted keys: the same click finds the same mark first every time.
@@ -87,9 +87,9 @@ std::vector<ps::PianoStampData> piano_stamps_at(const crdt::Doc& doc, const crdt
   return out;
 }
 
-std::optional<ps::PianoStampData> piano_stamp_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                 PianoKindFilter filter, Vec2 pos, float w, float h, float scale) {
-  auto all = piano_stamps_at(doc, txn, page, filter, pos, w, h, scale);
+std::optional<ps::PianoStampData> piano_stamp_at(const crdt::ReadTxn& txn, uint16_t page, PianoKindFilter filter,
+                                                 Vec2 pos, float w, float h, float scale) {
+  auto all = piano_stamps_at(txn, page, filter, pos, w, h, scale);
   if (all.empty()) return std::nullopt;
   return std::move(all.front());
 }
@@ -106,7 +106,7 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
   std::optional<ps::PianoStampData> hit;
   {
     auto txn = t.doc.transact();
-    hit = piano_stamp_at(t.doc, *txn, page, filter, pos, w, h, scale);
+    hit = piano_stamp_at(*txn, page, filter, pos, w, h, scale);
   }
   if (!hit)
     return place_piano_stamp(t, rem, page, filter == PianoKindFilter::Fingers ? rem.last_finger : rem.last_pedal, pos);
@@ -124,15 +124,20 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
   return record.id;
 }
 
-void piano_stamp::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+void piano_stamp::move_in(crdt::TransactionMut& txn, sidecar::ById<ps::PianoStampData>& stamps, std::string_view id,
                           float dx, float dy, uint16_t page_count) {
-  auto r = tools::read_record<ps::PianoStampData>(doc, txn, tools::kinds::piano_stamp.map, id);
+  const auto map = txn.get_map(tools::kinds::piano_stamp.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  if (!v || !v->is_bytes()) return;
+  auto r = tools::view_frame::decode<ps::PianoStampData>(v->as_bytes());
   if (!r) return;
   r->pos[0] += dx;
   const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
   r->page_index = page;
   r->pos[1] = y;
-  tools::write_record(txn, state, tools::kinds::piano_stamp, std::string(id), *r);
+  auto entries = txn.get_or_insert_map(tools::kinds::piano_stamp.map);
+  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*r)));
+  stamps.insert_or_assign(std::string(id), tools::view_frame::store(*r));
 }
 
 }  // namespace client::instrument_tools

@@ -38,12 +38,10 @@ std::string place_fingering_from_dial(StampTarget& t, PianoRemembered& rem, uint
 enum class PianoKindFilter : uint8_t { Fingers = 0, Pedals = 1, Any = 2 };
 
 // Every stamp (view frame) of the page under the normalised position; the first of them.
-std::vector<ps::PianoStampData> piano_stamps_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                                uint16_t page, PianoKindFilter filter, Vec2 pos, float w, float h,
-                                                float scale);
-std::optional<ps::PianoStampData> piano_stamp_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                                 uint16_t page, PianoKindFilter filter, Vec2 pos, float w, float h,
-                                                 float scale);
+std::vector<ps::PianoStampData> piano_stamps_at(const platform::crdt::ReadTxn& txn, uint16_t page,
+                                                PianoKindFilter filter, Vec2 pos, float w, float h, float scale);
+std::optional<ps::PianoStampData> piano_stamp_at(const platform::crdt::ReadTxn& txn, uint16_t page,
+                                                 PianoKindFilter filter, Vec2 pos, float w, float h, float scale);
 
 // A click with a piano stamp tool: on bare paper the remembered symbol is placed; on a pedal mark
 // the user may change, its partner is written (down and up, una corda and tre corde). Returns the
@@ -54,8 +52,8 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
 // Moves a stamp of the piano stamps' map by (dx, dy) page fractions, carried on to the
 // neighbouring pages; x is not clamped.
 namespace piano_stamp {
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-             std::string_view id, float dx, float dy, uint16_t page_count);
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<ps::PianoStampData>& stamps, std::string_view id,
+             float dx, float dy, uint16_t page_count);
 }  // namespace piano_stamp
 
 }  // namespace client::instrument_tools

@@ -11,6 +11,7 @@
 #include "client/src/options_bar/bar_gui_parts.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::options_bar {
 
@@ -35,7 +36,7 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   const RulerAudioResult audio = draw_metric_ruler_audio_options(
       row, services.ruler_playing(), s.ruler.polyrhythm.has_value() || s.ruler_custom, s.ruler_bpm, s.ruler_rail_mix);
   if (audio.changed) {
-    s.ruler_bpm = clamp_bpm(s.ruler_bpm);
+    s.ruler_bpm = shared::ruler_audio::clamp_bpm(s.ruler_bpm);
     services.set_setting("last_metric_ruler_bpm");
     services.save_settings();
     changed = true;

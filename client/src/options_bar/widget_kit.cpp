@@ -788,8 +788,6 @@ using shared::metric_ruler::MetricRulerConfig;
 using shared::metric_ruler::PolyrhythmRatio;
 using shared::metric_ruler::RulerSubdivision;
 
-uint16_t clamp_bpm(int bpm) { return uint16_t(std::clamp(bpm, int(kRulerMinBpm), int(kRulerMaxBpm))); }
-
 namespace {
 struct SubdivisionName {
   RulerSubdivision value;
@@ -957,7 +955,8 @@ RulerAudioResult draw_metric_ruler_audio_options(Row& row, bool playing, bool sh
   field.fancy_tooltip("Tempo in BPM. Drag, or double-click to type");
   note("tempo", field.rect, false, theme::kTransparent);
   if (edited && copy != tempo) {
-    tempo = clamp_bpm(copy);
+    // The field already keeps to 40..240; the narrowing only guards the conversion.
+    tempo = shared::ruler_audio::clamp_bpm(uint16_t(std::clamp(copy, 0, int(UINT16_MAX))));
     out.changed = true;
   }
   if (draw_segment(row, "+", false).fancy_tooltip("Faster").clicked) {

@@ -246,7 +246,6 @@ std::optional<uint8_t> draw_voice_swatches(Row& row, uint8_t current);
 // The metric ruler's options and its click track.
 
 inline constexpr uint16_t kRulerMinBpm = 40, kRulerMaxBpm = 240, kRulerBpmStep = 5;
-uint16_t clamp_bpm(int bpm);
 
 std::string_view subdivision_short(shared::metric_ruler::RulerSubdivision s);
 std::string_view subdivision_long(shared::metric_ruler::RulerSubdivision s);

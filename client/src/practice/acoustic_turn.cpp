@@ -214,6 +214,15 @@ std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& 
   return out;
 }
 
+ExaminedReading examined_reading(const AcousticTurn& t) {
+  ExaminedReading out;
+  const auto reading = t.deps.host ? t.deps->reading() : nullptr;
+  out.present = reading != nullptr;
+  out.examined = out.present && t.has_notes.reading == AcousticTurn::Reading(reading);
+  out.followable = out.examined && t.has_notes.followable;
+  return out;
+}
+
 void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown) {
   const Deps& d = t.deps;
   history::HistoryManager* h = settings(d);

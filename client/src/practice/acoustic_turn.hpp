@@ -151,6 +151,13 @@ std::vector<std::uint64_t> acoustic_stand(const StandView& v);
 // position; none when nothing of it lies on the page.
 std::optional<canvas::overlays::ListenerPage> listener_page(const AcousticTurn& t, std::uint16_t page);
 
+// The reading in view and what the listener's look at it found: present, the one it last
+// examined, and whether that one holds notation to follow.
+struct ExaminedReading {
+  bool present = false, examined = false, followable = false;
+};
+ExaminedReading examined_reading(const AcousticTurn& t);
+
 // The per-frame step; `board_shown` false when the frame ends before the board is drawn.
 void frame(AcousticTurn& t, platform::shell::Frame& f, bool board_shown);
 

@@ -24,6 +24,10 @@ void read_others(const Deps& d, StripState& s) {
   s.preferences_keys = d->preferences_keys();
   s.page_count = d->page_count();
   s.guest_lesson_room = d->guest_lesson_room();
+  const ExaminedReading examined = d->examined_reading();
+  s.reading_present = examined.present;
+  s.reading_is_examined = examined.examined;
+  s.followable = examined.followable;
   s.close_prompt_offered = d->close_prompt_offered();
   if (const history::HistoryManager* h = d->history()) {
     const history::HistoryConfig& c = h->config;

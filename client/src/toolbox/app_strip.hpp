@@ -36,6 +36,13 @@ struct ZoomBadge {
   std::optional<float> own_span, presenter_span;
 };
 
+// The score's reading as acoustic page turning examined it: present, the reading it last examined,
+// and whether that one holds followable notation (not known until examined).
+struct ExaminedReading {
+  bool present = false, examined = false;
+  Followable followable = Followable::Unknown;
+};
+
 // What the strip asks of the others each frame, bound once when it is installed; the bodies of
 // its menu bar's menus among it.
 class Host : public chrome::MenuBodies {
@@ -62,6 +69,8 @@ class Host : public chrome::MenuBodies {
   virtual std::optional<bool> playable() const = 0;
   // The notes hidden under a masking tape are playing.
   virtual bool hidden_bars_playing() const = 0;
+  // The reading as acoustic page turning last examined it.
+  virtual ExaminedReading examined_reading() const = 0;
   // The zoom badge and the menu bar's View menus (with the window in full screen or not).
   virtual ZoomBadge zoom_badge() const = 0;
   virtual void fill_view_menus(chrome::MenuBarInput& bar, bool fullscreen) const = 0;

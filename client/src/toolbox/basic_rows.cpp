@@ -14,6 +14,7 @@
 #include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/markup_metrics/markup_metrics.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
+#include "shared/src/ruler_audio/ruler_audio.hpp"
 
 namespace client::toolbox {
 
@@ -341,8 +342,8 @@ bool apply_ruler_report(RulerValues& armed, const RulerReport& r, history::Histo
   }
   if (r.audio_changed) {
     if (r.values.bpm != armed.bpm) {
-      armed.bpm = options_bar::clamp_bpm(r.values.bpm);
-      history.config.last_metric_ruler_bpm = options_bar::clamp_bpm(armed.bpm);
+      armed.bpm = shared::ruler_audio::clamp_bpm(r.values.bpm);
+      history.config.last_metric_ruler_bpm = shared::ruler_audio::clamp_bpm(armed.bpm);
       history.save();
     }
     armed.rail_mix = r.values.rail_mix;

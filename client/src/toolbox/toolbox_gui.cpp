@@ -82,26 +82,20 @@ bool glyph_button(const char* id, std::string_view text, Vec2 size, Color32 colo
 
 }  // namespace
 
-theme::Response strip_badge(std::string_view text, bool clickable, AppTheme th) {
+theme::Response strip_badge(std::string_view text, bool emphasised, AppTheme th) {
   const options_bar::StripColors c = options_bar::strip_colors(th);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const Vec2 box = strip_badge_size(text);
   theme::Response r;
-  // A badge that is not clickable only senses the hover (its hover text still shows); it takes no
-  // press, so a click on it neither reacts nor holds the pointer.
-  bool pressed = false;
-  if (clickable)
-    pressed = ImGui::InvisibleButton("##strip_badge", iv(box));
-  else
-    ImGui::Dummy(iv(box));
-  r.clicked = pressed;
+  r.clicked = ImGui::InvisibleButton("##strip_badge", iv(box));
   r.hovered = ImGui::IsItemHovered();
   r.rect = {vv(pos), {pos.x + box.x, pos.y + box.y}};
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(c.field), 10);
-  dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(clickable && r.hovered ? c.accent : c.border), 10);
-  theme::draw_text_anchored(dl, r.rect.center(), {0.5f, 0.5f}, text, 12, clickable ? c.secondary : c.muted);
-  if (clickable && r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  dl->AddRect(iv(r.rect.min), iv(r.rect.max), theme::to_toolkit(r.hovered ? c.accent : c.border), 10);
+  // Emphasised, the text stands out of the strip; otherwise it keeps to the muted ink.
+  theme::draw_text_anchored(dl, r.rect.center(), {0.5f, 0.5f}, text, 12, emphasised ? c.secondary : c.muted);
+  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
 

@@ -50,8 +50,8 @@ PlayMenuFrame score_play_menu(ImGuiContext* gui, StripState& s, const ToolboxCal
 // "score_jump_start"; a click is the jump.
 theme::Response jump_start_row(ImGuiContext* gui, chrome::Rect area, chrome::AppTheme theme);
 
-// A small pill-shaped text badge of the strip; it takes clicks only when clickable.
-theme::Response strip_badge(std::string_view text, bool clickable, chrome::AppTheme theme);
+// A small clickable pill-shaped text badge of the strip, its text drawn brighter when emphasised.
+theme::Response strip_badge(std::string_view text, bool emphasised, chrome::AppTheme theme);
 // Its size: the text's width plus 18 points by 20 points.
 chrome::Vec2 strip_badge_size(std::string_view text);
 
