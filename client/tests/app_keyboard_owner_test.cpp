@@ -815,5 +815,51 @@ TEST_F(AppDocumentsTest, ADropdownInADialogUnderAnotherWindowLeavesItItsEscape) 
   EXPECT_TRUE(theme::dropdown_may_take_escape("Preferences"));
 }
 
+// Escape with the Pen row's any-colour popup open closes the popup and leaves the Pen in hand; the
+// next Escape puts the Pen away. A popup left open when its row went away does not come back with
+// the next row that draws a button of the same id (the Magic Pen's).
+TEST_F(AppDocumentsTest, EscapeClosesAnOpenColourPopupBeforeItPutsTheToolAway) {
+  sh::Harness& h = shared_harness();
+  using tools::ToolType;
+  const auto any_colour_at = [](sh::Harness& hh, PdfViewerApp& a) {
+    options_bar::set_trace(true);
+    hh.run_frame(a);
+    std::optional<sh::Vec2> at;
+    if (const options_bar::TracedItem* t = options_bar::traced("any_colour"))
+      at = sh::Vec2{(t->rect.min.x + t->rect.max.x) / 2, (t->rect.min.y + t->rect.max.y) / 2};
+    options_bar::set_trace(false);
+    return at;
+  };
+  for (const bool row_goes_away : {false, true}) {
+    SCOPED_TRACE(row_goes_away ? "the Pen put away by its key while the popup is open" : "Escape");
+    theme::set_open_popup(std::nullopt);
+    PdfViewerApp* app = start(h, {score().string()});
+    ASSERT_TRUE(run_until_pages(h, *app));
+    instrument_testing::set_current_tool(*app, ToolType::Pen);
+    h.run_frames_until_idle(*app, 3);
+    const std::optional<sh::Vec2> swatch = any_colour_at(h, *app);
+    ASSERT_TRUE(swatch) << "the Pen row draws its any-colour button";
+    frame_testing::click_in_frames(h, *app, *swatch);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_TRUE(theme::open_popup().has_value()) << "the click opens the popup";
+    if (!row_goes_away) {
+      h.tap_key(sh::Key::Escape);
+      h.run_frames_until_idle(*app, 3);
+      EXPECT_FALSE(theme::open_popup().has_value()) << "Escape closes the popup";
+      EXPECT_EQ(app->chrome->current_tool, ToolType::Pen) << "and leaves the Pen in hand";
+      h.tap_key(sh::Key::Escape);
+      h.run_frames_until_idle(*app, 3);
+      EXPECT_EQ(app->chrome->current_tool, ToolType::None) << "the next Escape puts the Pen away";
+    } else {
+      instrument_testing::set_current_tool(*app, ToolType::None);
+      h.run_frames_until_idle(*app, 3);
+    }
+    instrument_testing::set_current_tool(*app, ToolType::MagicPen);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_TRUE(any_colour_at(h, *app)) << "the Magic Pen row draws its any-colour button";
+    EXPECT_FALSE(theme::open_popup().has_value()) << "no popup opens unasked on the Magic Pen's row";
+  }
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

@@ -587,8 +587,9 @@ TEST_F(AppDocumentsTest, AFailedBackupIsALineOnTheErrorOutputOnly) {
   EXPECT_EQ(board_toasts(*app).back(), "Added 1 page");
 }
 
-// A splice starts the undo history afresh, pages on top or at the end: the mark made before it,
-// and the marks' move with the pages, cannot be undone into the new score. The mark stays.
+// A splice starts the undo history afresh with a new undo manager made by the application's own
+// operation, pages on top or at the end: the mark made before it, and the marks' move with the
+// pages, cannot be undone into the new score. The mark stays.
 TEST_F(AppDocumentsTest, AddingPagesClearsTheUndoHistory) {
   for (const bool at_bottom : {false, true}) {
     SCOPED_TRACE(at_bottom ? "at the end" : "on top");
@@ -598,12 +599,15 @@ TEST_F(AppDocumentsTest, AddingPagesClearsTheUndoHistory) {
     ASSERT_TRUE(run_until_pages(h, *app));
     put_one_stroke(*app, 1);
     ASSERT_TRUE(app->annotations->undo->can_undo());
+    EXPECT_EQ(app->documents->session.make_undo, &PdfViewerApp::create_undo_mgr);
+    const platform::crdt::UndoManager* before = app->annotations->undo.get();
     ASSERT_TRUE(open_add_pages(h, *app, grey_source(docs.path())));
     app->adding_pages->merge->selection = "1";
     app->adding_pages->merge->at_bottom = at_bottom;
     adding_pages::apply_merge(*app->adding_pages, pages_calls::deps(*app));
     ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->merge && all_pages_arrived(*app); }));
     EXPECT_FALSE(app->annotations->undo->can_undo());
+    EXPECT_NE(app->annotations->undo.get(), before) << "a new undo manager";
     h.tap_key(sh::Key::Z, ctrl());
     h.run_frames_until_idle(*app, 4);
     EXPECT_EQ(stroke_page(*app), at_bottom ? 1 : 2);

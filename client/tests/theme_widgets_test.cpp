@@ -1756,6 +1756,25 @@ TEST(ThemeColourPicker, SwatchesOpenExclusivelyAndEscapeKeepsTheColour) {
   EXPECT_EQ(b, rgb(1, 2, 3));
 }
 
+// A popup is open only while its button is drawn: a frame without it closes the popup, which the
+// same button drawn again later does not show unasked.
+TEST(ThemeColourPicker, APopupWhoseButtonIsNotDrawnCloses) {
+  Harness h;
+  Color32 c = rgb(148, 85, 23);
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    theme::color_picker_button("any_colour", c, theme::AlphaMode::Editable);
+  };
+  h.frame(body);
+  h.click({53, 49}, body);
+  h.frame(body);
+  ASSERT_TRUE(theme::open_popup().has_value());
+  EXPECT_TRUE(theme::any_popup_open());
+  h.frame([] {});
+  h.frame(body);
+  EXPECT_FALSE(theme::open_popup().has_value());
+}
+
 // A click anywhere but on the swatch closes the popup, a click in the picker too (its change is
 // taken first); a drag in the picker is no click and leaves it open, changing the colour as it goes.
 TEST(ThemeColourPicker, AClickInThePopupTakesItsChangeAndClosesItADragKeepsItOpen) {

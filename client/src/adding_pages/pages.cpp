@@ -89,6 +89,9 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
       *s.sidecar = sidecar::from_doc(*s.doc);
       s.sidecar->pdf_path = std::move(link);
     }
+    // The spliced document starts its undo afresh: what was drawn before the pages went in
+    // cannot be taken back over marks that have moved with them.
+    s.fresh_undo();
     s.pdf_bytes = std::move(merged);
     ++s.loads_started;
     if (!room) da::save_annotations_action(s, world, false);

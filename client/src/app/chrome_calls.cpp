@@ -32,6 +32,7 @@
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/overlays/overlays_state.hpp"
+#include "client/src/theme/dropdown.hpp"
 
 namespace client::chrome {
 
@@ -85,10 +86,11 @@ class AppChrome final : public chrome_frame::Host {
   void close_timeline() const override { app_.toggle_rehearsal_timeline(); }
   void apply_timeline_lock() const override { app_.apply_timeline_lock(); }
   // A modal window open over the board reads the frame's Escape as its own (it closes on it), in
-  // a frame it does not block too: the same press does not also put the tool away.
+  // a frame it does not block too: the same press does not also put the tool away. So does an
+  // open popup (a colour picker, a dropdown of the options bar), which closes on it as it draws.
   bool window_takes_escape() const override {
     return app_.keyboard.modal_window || instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
-           (app_.overlays && app_.overlays->chord_editor);
+           (app_.overlays && app_.overlays->chord_editor) || theme::any_popup_open();
   }
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
   void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }

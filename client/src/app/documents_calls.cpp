@@ -89,6 +89,7 @@ class AppDocuments final : public docs::Host {
   d.document = app.document.get();
   d.doc = &app.annotations->doc;
   d.undo = &app.annotations->undo;
+  d.make_undo = &PdfViewerApp::create_undo_mgr;
   d.board = app.board.get();
   d.mode = &app.mode;
   d.queue = app.commands.get();

@@ -15,7 +15,12 @@ DocumentSession::~DocumentSession() = default;
 void DocumentSession::fresh_document() {
   undo.reset();
   doc = std::make_unique<crdt::Doc>();
-  undo = std::make_unique<crdt::UndoManager>(crdt::create_undo_mgr(*doc));
+  fresh_undo();
+}
+
+void DocumentSession::fresh_undo() {
+  if (!doc) return;
+  undo = std::make_unique<crdt::UndoManager>(make_undo ? make_undo(*doc) : crdt::create_undo_mgr(*doc));
 }
 
 void toast(DocumentSession& s, std::string text) { s.toast = Toast{std::move(text), std::chrono::steady_clock::now()}; }

@@ -37,6 +37,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 enum class Mode : std::uint8_t { Dashboard, LocalDocument, Room };
 
+// Makes the undo manager of a collaborative document: which of its maps undo tracks, and how.
+using UndoMaker = crdt::UndoManager (*)(crdt::Doc& doc);
+
 struct Toast {
   std::string text;
   std::chrono::steady_clock::time_point at;
@@ -80,8 +83,13 @@ struct DocumentSession {
   DocumentSession(DocumentSession&&) noexcept;
   DocumentSession& operator=(DocumentSession&&) noexcept;
   ~DocumentSession();
-  // A fresh empty document with an undo manager over every mark map.
+  // The application's maker of undo managers, handed in by whoever lends the session its
+  // document; unset, the document library's manager over every mark map.
+  UndoMaker make_undo = nullptr;
+  // A fresh empty document with a new undo manager.
   void fresh_document();
+  // A new undo manager over the document kept (after pages were spliced into it).
+  void fresh_undo();
   bool has_pages() const { return pdf_bytes.has_value(); }
 };
 

@@ -115,6 +115,7 @@ void begin_pages(DocumentsState& st, const Deps& d, bool keep_undo) {
 class Lend {
  public:
   Lend(DocumentsState& st, const Deps& d, bool read_records = true) : st_(st), d_(d), s_(st.session) {
+    s_.make_undo = d.make_undo;
     s_.doc = std::move(*d.doc);
     s_.undo = std::move(*d.undo);
     s_.pdf_bytes = std::move(d.document->pdf_bytes);

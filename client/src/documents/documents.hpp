@@ -160,6 +160,8 @@ struct Deps {
   canvas::DocumentState* document = nullptr;
   std::unique_ptr<platform::crdt::Doc>* doc = nullptr;
   std::unique_ptr<platform::crdt::UndoManager>* undo = nullptr;
+  // What makes a new document's undo manager (the application's own operation).
+  document_actions::UndoMaker make_undo = nullptr;
   board::BoardState* board = nullptr;
   AppMode* mode = nullptr;
   frame::commands::Commands* queue = nullptr;

@@ -515,6 +515,7 @@ std::optional<std::size_t> run_segment_dropdown(Row& row, std::string_view list_
   }
   std::optional<std::size_t> chosen;
   if (theme::open_popup() == id) {
+    theme::popup_shown();
     float width = seg.rect.width();
     for (const auto& e : entries) width = std::max(width, text_size(e.label, 11).x + 2 * button_margin().x);
     char name[48];
@@ -626,6 +627,8 @@ bool draw_color_choice_rgba(Row& row, const std::vector<InkEntry>& palette, Rgba
   row.space(2);
   row.place(theme::kColorButtonSize.x, theme::kColorButtonSize.y);
   Color32 drawing = drawing_from_bytes(colour);
+  const theme::Vec2 at = theme::vv(ImGui::GetCursorScreenPos());
+  note("any_colour", {at, at + theme::kColorButtonSize}, false, drawing);
   if (theme::color_picker_button("any_colour", drawing, theme::AlphaMode::Editable)) {
     colour = bytes_from_drawing(drawing);
     return true;
@@ -646,6 +649,7 @@ bool draw_color_choice_popup(Row& row, std::string_view popup_key, Rgba8& colour
   }
   bool changed = false;
   if (theme::open_popup() == id) {
+    theme::popup_shown();
     char name[48];
     std::snprintf(name, sizeof name, "##colour_choice_%08x", id);
     // The picker's own style around the popup, and again inside it for what it holds.

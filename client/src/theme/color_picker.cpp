@@ -332,7 +332,11 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
   r.fancy_tooltip("Any colour");
   if (r.clicked) set_open_popup(open ? std::nullopt : std::optional<uint32_t>(popup));
   bool changed = false;
+  // The popup's scope takes the picker's style, and the popup's inside takes it again: the
+  // popup's own frame below is drawn from the base style.
+  style_color_picker_popup();
   if (open_popup() == popup) {
+    popup_shown();
     ImGui::SetNextWindowPos(ImVec2(r.rect.min.x, r.rect.max.y));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -369,6 +373,7 @@ bool color_picker_button(std::string_view id, theme::Color32& color, AlphaMode a
     const bool elsewhere = clicked_now() && !r.rect.contains(theme::vv(ImGui::GetIO().MousePos));
     if (escape || elsewhere) set_open_popup(std::nullopt);
   }
+  pop_color_picker_popup_style();
   ImGui::PopID();
   return changed;
 }

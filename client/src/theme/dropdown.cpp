@@ -60,6 +60,8 @@ namespace {
 
 
 constexpr uint32_t kOpenPopupKey = 0x0DD0BE11;
+// The frame in which the open popup's owner last drew it.
+constexpr uint32_t kPopupShownKey = 0x0DD0BE12;
 
 Response sense(uint32_t id, theme::Vec2 size, bool click) { return allocate_item(id, size, click); }
 
@@ -91,16 +93,31 @@ uint32_t dropdown_id(std::string_view name, std::initializer_list<uint64_t> numb
 }
 
 std::optional<uint32_t> open_popup() {
-  if (auto v = theme::temp_get(kOpenPopupKey)) return static_cast<uint32_t>(*v);
-  return std::nullopt;
+  const std::optional<double> v = theme::temp_get(kOpenPopupKey);
+  if (!v) return std::nullopt;
+  // A popup whose owner was not drawn in the last frame (its row went away with the tool, its
+  // window closed) is closed: left open, it would come back unasked with the next owner of its id.
+  const std::optional<double> shown = theme::temp_get(kPopupShownKey);
+  if (!shown || *shown + 1 < ImGui::GetFrameCount()) {
+    set_open_popup(std::nullopt);
+    return std::nullopt;
+  }
+  return static_cast<uint32_t>(*v);
 }
 
 void set_open_popup(std::optional<uint32_t> id) {
-  if (id)
+  if (id) {
     theme::temp_set(kOpenPopupKey, *id);
-  else
+    popup_shown();
+  } else {
     theme::temp_remove(kOpenPopupKey);
+    theme::temp_remove(kPopupShownKey);
+  }
 }
+
+bool any_popup_open() { return ImGui::GetCurrentContext() && open_popup().has_value(); }
+
+void popup_shown() { theme::temp_set(kPopupShownKey, ImGui::GetFrameCount()); }
 
 float trigger_width(std::optional<std::string_view> prefix, std::string_view label, float min_width) {
   float pw = prefix ? theme::measure_text(*prefix, 11.5f).x : 0, lw = theme::measure_text(label, 13).x;
@@ -190,6 +207,7 @@ std::optional<std::size_t> run(uint32_t id, std::optional<std::string_view> pref
   }
   std::optional<std::size_t> chosen;
   if (open_popup() == id) {
+    popup_shown();
     // The popup opens below the trigger, above everything else, and is kept in the window.
     float col_w = std::max(trig.rect.width(), 160.0f);
     float content_h = 0;

@@ -50,6 +50,12 @@ void set_dropdown_escape_gate(std::function<bool(std::string_view window)> gate)
 bool dropdown_may_take_escape(std::string_view window);
 std::optional<uint32_t> open_popup();
 void set_open_popup(std::optional<uint32_t> id);
+// Said by the owner of the open popup in each frame it draws it; a popup no owner drew in the last
+// frame is closed.
+void popup_shown();
+// Whether a popup is open in the current context (none without a context). While one is, the
+// frame's Escape is the popup's: it closes it and puts nothing away.
+bool any_popup_open();
 // Escape pressed in this frame and not yet taken by an open dropdown that it closed: what the
 // window around the dropdown closes on, so that one Escape closes the dropdown alone.
 bool escape_pressed();
