@@ -260,6 +260,7 @@ class NoPageCalls final : public overlays::OverlaysPageCalls {
   }
   std::optional<model::CommentData> find_comment(std::string_view) const override { return std::nullopt; }
   bool commit_text_edit(const std::string&) const override { return false; }
+  bool commit_fretboard_editor() const override { return false; }
   void instrument_overlay(canvas::overlays::editors::Overlay, const canvas::paint::PagePlacement&) const override {}
 };
 
@@ -322,10 +323,9 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     m.placement.visible = theme::Rect{{0, 0}, {900, 700}};
     tools::magic_pen::FakePenHost host;
     board::BoardTools t;
-    tools::ToolStyles styles;
     commands::Commands out;
     // No document: the inputs in place are left out, the layers and the scroll are not.
-    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, t, styles, out, m);
+    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, t, out, m);
     EXPECT_EQ(out.queued, c.scrolls);
     EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }

@@ -21,7 +21,7 @@ TEST(CanvasOverlaysEditors, PassOrderAndDrag) {
     OverlaySteps steps;
     for (std::size_t i = 0; i < steps.size(); ++i) steps[i] = [&ran, i] { ran.push_back(kPassOrder[i]); };
     steps[4] = nullptr;
-    page_overlays(steps, dragged);
+    run_pass(steps, dragged);
     if (dragged) {
       EXPECT_EQ(ran, (std::vector<Overlay>{Overlay::PianoGuideDial}));
     } else {

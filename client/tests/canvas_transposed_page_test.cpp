@@ -75,5 +75,32 @@ TEST(CanvasTransposedPage, ListsArePaintedInTheirOrder) {
   EXPECT_EQ(std::get<theme::TextShape>(p.shapes[8]).text, "D");
 }
 
+// On a view turned a quarter, the page's own height lies across the screen: the lengths of the
+// transposed page (line widths, glyph and chord-name sizes) are fractions of it, not of the
+// screen height, so the notation keeps its size when the view is turned.
+TEST(CanvasTransposedPage, LengthsFollowThePagesOwnHeightOnATurnedView) {
+  st::TransposedPage page;
+  page.lines.push_back({0.5f, 0.2f, 0.5f, 0.3f, 0.005f});
+  page.texts.push_back({"D", 0.5f, 0.1f, 0.02f});
+  struct Case {
+    int degrees;
+    float height;  // the page's own height on this screen
+  };
+  for (const Case& c : {Case{0, 400}, Case{90, 300}, Case{180, 400}, Case{270, 300}}) {
+    SCOPED_TRACE(c.degrees);
+    MarkupInput in;
+    in.placement = transposed_placement();
+    in.turn = geometry::Rotation::from_degrees(c.degrees);
+    in.hooks[4] = [&](LayerContext& ctx) {
+      GlyphPainter glyphs = outline_glyph_painter(ctx.out.shapes, true);
+      paint_transposed_page(ctx, page, glyphs);
+    };
+    const PagePaint p = paint_page_markups(in);
+    ASSERT_EQ(p.shapes.size(), 2u);
+    EXPECT_FLOAT_EQ(std::get<theme::LineShape>(p.shapes[0]).stroke.width, 0.005f * c.height);
+    EXPECT_FLOAT_EQ(std::get<theme::TextShape>(p.shapes[1]).size, 0.02f * c.height);
+  }
+}
+
 }  // namespace
 }  // namespace client::canvas::paint

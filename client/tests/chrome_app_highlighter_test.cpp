@@ -44,6 +44,8 @@ TEST(HighlighterInApp, APagesInkIsOneMeshInOneCallbackStrokesThenVoiceMarksInThe
   OpenScore o("highlighter_mesh_");
   ASSERT_TRUE(o.wait_for_pages());
   o.app->board->canvas.marks->use_pictures(std::make_shared<BlankPictures>());
+  // As once the window's multiply pass is installed.
+  o.app->board->canvas.plain_highlighter = false;
   const model::Color yellow = {255, 230, 0, 128}, blue = {120, 200, 255, 200}, rose = {200, 40, 90, 90};
   {
     auto txn = o.app->annotations->doc->transact_mut();

@@ -88,6 +88,7 @@ struct PresenceState;
 }  // namespace client::canvas
 namespace client::canvas::paint {
 struct LayerContext;
+struct MarkupInput;
 }  // namespace client::canvas::paint
 namespace client::canvas::page_view {
 struct PageViewRole;
@@ -717,6 +718,9 @@ class PdfViewerApp : public platform::shell::App {
   // editor stored and closed; true when the document changed (app/overlays_calls.cpp).
   void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at);
   bool commit_fretboard_editor();
+  // The overlays of one page, once a frame after its tools: the diagram editors, the text and
+  // comment inputs, the dials and the palette, each over its own page (app/overlays_calls.cpp).
+  void page_overlays(canvas::paint::MarkupInput& page);
   // The recording in progress stopped and placed as an audio pin where it was started; true when
   // a pin was placed (app/audio_takes_calls.cpp).
   bool commit_active_audio();

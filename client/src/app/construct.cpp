@@ -66,7 +66,10 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   // The stored theme is applied, then the highlighter's multiply pass is built (once, as the
   // window is created).
   if (ctx.imgui) theme::apply_style(ctx.imgui, app->history->config.theme);
-  if (ctx.gpu && ctx.gpu->resources) highlighter_layer::install(*ctx.gpu->resources);
+  if (ctx.gpu && ctx.gpu->resources) {
+    highlighter_layer::install(*ctx.gpu->resources);
+    app->board->canvas.plain_highlighter = false;
+  }
   // With a window, a page's settled marks are drawn once into pictures on its GPU.
   if (ctx.gpu) app->board->canvas.marks->use_pictures(canvas::make_gl_marks_pictures());
   // With a window, files are chosen in the desktop's dialogs; without one, from the queued paths.

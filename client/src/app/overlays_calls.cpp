@@ -335,6 +335,7 @@ class AppPageCalls final : public OverlaysPageCalls {
  public:
   explicit AppPageCalls(PdfViewerApp& app) : app_(app) {}
   bool commit_text_edit(const std::string& text) const override { return app_.commit_text_edit(text); }
+  bool commit_fretboard_editor() const override { return app_.commit_fretboard_editor(); }
   std::optional<canvas::overlays::ListenerPage> listener(std::uint16_t p) const override {
     return app::acoustic::listener_page(app_, p);
   }
@@ -417,7 +418,9 @@ class AppOverlays final : public Host, public OverlaysLayersCalls {
 
 }  // namespace
 
-void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
+namespace {
+
+OverlaysPageInputs page_inputs(PdfViewerApp& app) {
   OverlaysPageInputs in;
   in.pen = parts::pen_inputs(app);
   in.scroll_requested = app.board->canvas.scroll_request.has_value();
@@ -429,11 +432,26 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     in.bands_area = app.board->canvas.viewport.value_or(theme::Rect{{0, 0}, {display.x, display.y}});
   }
+  return in;
+}
+
+}  // namespace
+
+void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
+  const OverlaysPageInputs in = page_inputs(app);
   const PageCalls calls = std::make_shared<AppPageCalls>(app);
   parts::AppPenHost host(app);
   app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
-    page_step::page(state(app), in, calls, host, *app.board->tools, *app.tool_styles, out, markup);
+    page_step::page(state(app), in, calls, host, *app.board->tools, out, markup);
+    // What the pass asks is carried out with what the page's steps before it asked.
+    app.page_overlays(markup);
   });
+}
+
+void overlay_pass(PdfViewerApp& app, canvas::paint::MarkupInput& page) {
+  const PageCalls calls = std::make_shared<AppPageCalls>(app);
+  parts::AppPenHost host(app);
+  page_step::overlay_pass(state(app), page_inputs(app), calls, host, *app.board->tools, *app.tool_styles, page);
 }
 
 bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_ms) {
@@ -443,7 +461,7 @@ bool flash_tape(PdfViewerApp& app, const std::string& id, std::uint32_t length_m
 }
 
 void open_chord_editor(PdfViewerApp& app, std::uint16_t page, std::array<float, 2> at) {
-  commit_chord_editor(app);
+  app.commit_fretboard_editor();
   pen::open_chord_editor(frame_state(app), parts::pen_inputs(app), page, at);
 }
 
@@ -507,6 +525,8 @@ void PdfViewerApp::open_fretboard_editor(std::uint16_t page, std::array<float, 2
 }
 
 bool PdfViewerApp::commit_fretboard_editor() { return ::client::overlays::commit_chord_editor(*this); }
+
+void PdfViewerApp::page_overlays(canvas::paint::MarkupInput& page) { ::client::overlays::overlay_pass(*this, page); }
 
 // The tools on the magic pen's dial, in the catalogue's order, the guitar's own only while its
 // rail is shown.

@@ -86,6 +86,8 @@ void match_presenter_zoom(PdfViewerApp& app, float span);
 // One page inside the board's window, just before its marks are painted: the layers put into
 // their slots, the inputs in place shown, the presenter's framing taken.
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup);
+// The overlays' pass of that page, under the application's `page_overlays`.
+void overlay_pass(PdfViewerApp& app, canvas::paint::MarkupInput& page);
 
 // After one page's marks are painted: the ring of the ink tools under the hidden pointer (on the
 // board, clipped to the page) and the tool's badge beside it (above the board), while the pointer

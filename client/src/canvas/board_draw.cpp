@@ -145,9 +145,7 @@ void board_page_body(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput
   if (in.page_tools) in.page_tools(markup.placement, shown, markup.drawing);
   if (in.page_layers) in.page_layers(markup);
   markup.cache = state.marks.get();
-  // With the window's GPU (its mark pictures) the highlighter multiplies the page, so the printed
-  // notes under it stay dark; plain see-through shapes only where there is no GPU to draw with.
-  markup.plain_highlighter = !(markup.cache && markup.cache->pictures());
+  markup.plain_highlighter = state.plain_highlighter;
   markup.look = paint::toolkit_look(dl);
   if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
   paint::paint_page_markups(markup, page_paint);
@@ -374,8 +372,10 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
 
 void reset_board_draw(BoardDrawState& state) {
   std::shared_ptr<paint::MarksPictures> pictures = state.marks->shared_pictures();
+  const bool plain_highlighter = state.plain_highlighter;
   state = BoardDrawState{};
   state.marks->use_pictures(std::move(pictures));
+  state.plain_highlighter = plain_highlighter;
 }
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in) {

@@ -87,6 +87,9 @@ struct BoardDrawState {
   float tops_clearance = 0;
   // The stored marks of the pages drawn, kept between frames.
   std::shared_ptr<paint::MarksCache> marks = std::make_shared<paint::MarksCache>();
+  // The highlighter's ink as plain see-through shapes: so from the start, until its multiply pass
+  // is installed on a window's GPU (then the printed notes under it stay dark).
+  bool plain_highlighter = true;
 };
 
 // The bar a playing score is in, for the board to follow: its page, its rectangle normalised

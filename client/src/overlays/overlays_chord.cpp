@@ -51,8 +51,8 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app
 
 // The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
 // muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
-void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools* t,
-                       const canvas::paint::PagePlacement& placement) {
+void chord_editor_page(OverlaysFrameState& o, mp::PenHost& host,
+                       const std::function<bool()>& commit, const canvas::paint::PagePlacement& placement) {
   namespace fb = shared::fretboard;
   if (!o.chord_editor || o.chord_editor->page != placement.page_index) return;
   const Rect& full = placement.page_rect;
@@ -86,7 +86,7 @@ void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::P
   if (!closes) return;
   // The press that closed the editor opens no other one when it is released over the page.
   o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
-  commit_chord_editor(o, in, t, host);
+  commit();
   std::optional<tools::SelectedItem> placed;
   if (o.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *o.last_chord_diagram};
   mp::finish_magic_pen(o.pen, host, tools::ToolType::FretboardDiagram, placed);

@@ -51,7 +51,7 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   // The staff tool, idle over a bar's writing area (or anywhere on the page once a value or rest
   // was picked in its row): the armed note or rest under the hidden pointer, as large as the
   // bar's staff, in place of the badge.
-  if (tool == tools::ToolType::Staff && arrow && writable && area.hovered && in.board_tools && in.doc != nullptr &&
+  if (tool == tools::ToolType::Staff && writable && area.hovered && in.board_tools && in.doc != nullptr &&
       !o.staff_cursor_drawn) {
     if (staff_note_cursor(o, in, placement, p)) return;
   }

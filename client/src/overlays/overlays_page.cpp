@@ -65,7 +65,7 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
 }  // namespace
 
 void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenHost& host, BoardTools& t,
-          tools::ToolStyles& styles, commands::Commands& out, canvas::paint::MarkupInput& m) {
+          commands::Commands& out, canvas::paint::MarkupInput& m) {
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
   const Rect visible = m.placement.visible;
@@ -104,13 +104,24 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
                                       : shown;
   pen::pen_page(o, in.pen, host, t, m.placement, pen_area);
   take_tool_requests(o, t.page.pins, page_index);
+}
+
+void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenHost& host,
+                  BoardTools& t, tools::ToolStyles& styles, canvas::paint::MarkupInput& m) {
+  if (!in.pen.doc) return;
+  const std::uint16_t page_index = m.placement.page_index;
+  const Rect full = m.placement.page_rect;
+  // The editors read and write records in the view frame of this page.
+  const tools::view_frame::TurnScope turn(m.turn);
   platform::crdt::Doc& doc = *in.pen.doc;
   const std::string& me = in.pen.me;
   ov::editors::Target target{&doc, t.written.get(), in.pen.in_room, nullptr};
 
   ov::editors::OverlaySteps steps{};
   if (o.chord_editor) m.drawing.editing_diagram_id = o.chord_editor->editing_id;
-  steps[0] = [&] { pen::chord_editor_page(o, in.pen, host, &t, m.placement); };
+  steps[0] = [&] {
+    pen::chord_editor_page(o, host, [&calls] { return calls->commit_fretboard_editor(); }, m.placement);
+  };
   // The instrument tools' editors, dial and palette, in their places in the pass.
   using Ov = ov::editors::Overlay;
   steps[1] = [&] { calls->instrument_overlay(Ov::Fingerboard, m.placement); };
@@ -152,7 +163,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   steps[8] = [&] {
     if (ov::comment_edit_overlay(o.composer, page_index, full, ccx).document_changed) host.mark_changed();
   };
-  ov::editors::page_overlays(steps, o.page_area(page_index).dragged);
+  ov::editors::run_pass(steps, o.page_area(page_index).dragged);
   // The text open in place is painted by its editor alone: its stored words under the field would
   // show the old text through the one being typed. Read after the pass, so an edit that ended in
   // it (committed, cancelled) paints its mark again in this same frame.

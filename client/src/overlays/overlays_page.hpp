@@ -79,6 +79,8 @@ class OverlaysPageCalls {
   virtual std::optional<model::CommentData> find_comment(std::string_view id) const = 0;
   // The text editor's text stored in the text mark being edited; true when the document changed.
   virtual bool commit_text_edit(const std::string& text) const = 0;
+  // The chord-diagram editor stored and closed by the application; true when the document changed.
+  virtual bool commit_fretboard_editor() const = 0;
   // The pass's steps that belong to the instrument tools (the fingerboard's and the keyboard's
   // inspectors, the piano guide dial, the notation palette), each over the page `placement` lays
   // out.
@@ -89,11 +91,19 @@ using PageCalls = std::shared_ptr<const OverlaysPageCalls>;
 
 namespace page_step {
 
-// One page (app/overlays_calls.hpp): `t` and `styles` are the board's tools and their styles, which the inputs
-// in place write.
+// One page (app/overlays_calls.hpp) before its overlays: its layers, the presenter's framing and
+// the magic pen; `t` is the board's tools.
 void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
-          tools::magic_pen::PenHost& host, BoardTools& t,
-          tools::ToolStyles& styles, commands::Commands& out, canvas::paint::MarkupInput& m);
+          tools::magic_pen::PenHost& host, BoardTools& t, commands::Commands& out,
+          canvas::paint::MarkupInput& m);
+
+// The overlays of one page, after its tools (the application's `page_overlays`): the diagram
+// editors, the text and comment inputs, the dials and the palette, in their order; all but the
+// piano guide dial hidden while the page is dragged; `t` and `styles` are the board's tools and
+// their styles, which the inputs in place write.
+void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
+                  tools::magic_pen::PenHost& host, BoardTools& t, tools::ToolStyles& styles,
+                  canvas::paint::MarkupInput& m);
 
 // The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the
 // pointer at `hover` (page-normalised), the one playing, and whether notes lie under a tape.

@@ -106,9 +106,10 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, Boa
                          const tools::magic_pen::PenHost& host);
 // The editor stays inside the visible rectangle of the page's painting; in the part view, where
 // the page's pass runs once for each of its bands, it is shown once, inside the band holding the
-// diagram's corner, else the band nearest to it.
-void chord_editor_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenHost& host,
-                       BoardTools* t, const canvas::paint::PagePlacement& placement);
+// diagram's corner, else the band nearest to it. `commit` stores and closes it (true when the
+// document changed).
+void chord_editor_page(OverlaysFrameState& o, tools::magic_pen::PenHost& host,
+                       const std::function<bool()>& commit, const canvas::paint::PagePlacement& placement);
 
 }  // namespace pen
 

@@ -15,7 +15,7 @@ namespace view_frame = tools::view_frame;
 
 bool shown_during_drag(Overlay o) { return o == Overlay::PianoGuideDial; }
 
-void page_overlays(const OverlaySteps& steps, bool page_dragged) {
+void run_pass(const OverlaySteps& steps, bool page_dragged) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (!steps[i] || (page_dragged && !shown_during_drag(kPassOrder[i]))) continue;
     steps[i]();

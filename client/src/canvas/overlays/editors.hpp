@@ -50,7 +50,7 @@ bool shown_during_drag(Overlay o);
 // skipped (their states untouched, so they reappear when the drag ends). A step left empty is
 // skipped too.
 using OverlaySteps = std::array<std::function<void()>, std::size(kPassOrder)>;
-void page_overlays(const OverlaySteps& steps, bool page_dragged);
+void run_pass(const OverlaySteps& steps, bool page_dragged);
 
 // ---- diagram editors -----------------------------------------------------------------------------
 
