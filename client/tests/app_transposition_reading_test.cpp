@@ -147,7 +147,7 @@ TEST_F(AppDocumentsTest, TheFixedScoreIsWorkedOutOnlyWhileTheTranspositionIsInUs
 // A fixed score whose page readings are not the reading's: each bar starts 0.05 of the page to the
 // left of the bar read there; and a page drawn in the new key that leaves as printed the bar that
 // starts at 0.6, across the staff.
-struct ShiftedBarsEngine final : da::TransposeEngine {
+struct ShiftedBarsEngine : da::TransposeEngine {
   std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
   std::shared_ptr<const da::FixedScore> fixed_score(const da::Reading&, const da::TranspositionFixes&) override {
     return std::make_shared<da::FixedScore>();
@@ -217,31 +217,11 @@ TEST_F(AppDocumentsTest, TheFirstBarLeftAsPrintedIsFoundAmongTheFixedScoresBars)
 }
 
 // The engine's export: the printed PDF's size, written as text.
-struct ExportingEngine final : da::TransposeEngine {
-  ShiftedBarsEngine inner;
-  std::shared_ptr<const da::FixedScore> fixed_score(const da::Reading& r, const da::TranspositionFixes& f) override {
-    return inner.fixed_score(r, f);
-  }
-  std::optional<da::TransposedPage> transpose_page(const da::FixedScore& f, std::size_t page,
-                                                   da::TranspositionInterval i) override {
-    return inner.transpose_page(f, page, i);
-  }
+struct ExportingEngine final : ShiftedBarsEngine {
   base::Result<da::Bytes> exported_pages(std::span<const std::uint8_t> pdf, const da::FixedScore&,
                                          da::TranspositionInterval, const da::PageSelection&) override {
     const std::string text = "moved " + std::to_string(pdf.size());
     return da::Bytes(text.begin(), text.end());
-  }
-  std::optional<std::string> transposed_key_name(const da::Reading&, da::TranspositionInterval) override {
-    return std::nullopt;
-  }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const da::Reading&, const da::FixedScore&,
-                                                              da::TranspositionInterval, const da::PageSelection&,
-                                                              bool, const std::string&) override {
-    return std::string("not here");
-  }
-  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> fixed_pages(
-      const da::FixedScore&) override {
-    return nullptr;
   }
 };
 
