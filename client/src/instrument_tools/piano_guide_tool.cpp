@@ -110,7 +110,8 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
     hit = piano_guide_hit(t.doc, *txn, page, pos, w, h, zoom);
   }
   if (!hit || hit->guide.kind != pg::PianoGuideKind::PedalLine) return std::nullopt;
-  if (std::holds_alternative<pg::guide_grabs::Start>(hit->grab) || std::holds_alternative<pg::guide_grabs::End>(hit->grab))
+  const pg::PianoGuideGrab& grab = hit->grab;
+  if (std::holds_alternative<pg::guide_grabs::Start>(grab) || std::holds_alternative<pg::guide_grabs::End>(grab))
     return std::nullopt;
   // The line as the document holds it (the hit decoded it from there): a pedal line read from the
   // file or drawn by a room peer takes and loses notches as one drawn in this session does.
@@ -119,7 +120,7 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
   if (!t.allowed(before.id, before.author)) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   std::optional<pg::PianoGuideData> after;
-  if (const auto* notch = std::get_if<pg::guide_grabs::Notch>(&hit->grab))
+  if (const auto* notch = std::get_if<pg::guide_grabs::Notch>(&grab))
     after = before.without_notch(notch->index);
   else
     after = before.with_notch_at(pg::notch_fraction_at(before, {w / z, h / z}, pos[0] * (w / z)));
