@@ -374,6 +374,51 @@ TEST_F(AppInstrumentEditsTest, ThePianoStampsArePlacedFromTheDialsAndFlippedThro
   EXPECT_EQ(stored_count(*app, Stored::PianoStamps), before + 1);
 }
 
+// A stamp of a given symbol placed through the application: a finger takes the remembered hand and
+// editorial form (a hand letter bringing its own colour), a pedal-type mark neither, whatever is
+// remembered; each is selected and becomes the last placed mark.
+TEST_F(AppInstrumentEditsTest, APianoStampOfAGivenSymbolTakesTheRememberedHandOnlyOnAFinger) {
+  namespace pst = shared::piano_stamp;
+  using P = pst::PianoSymbol;
+  using H = pst::HandPrefix;
+  tools::set_stamp_style(*app->tool_styles, {0x10, 0x20, 0x30, 0xFF}, 24.0f);
+  struct Case {
+    const char* name;
+    P symbol;
+    H remembered;
+    bool editorial;
+    H hand;
+    bool stored_editorial;
+    std::array<std::uint8_t, 4> colour;
+  };
+  const std::array<std::uint8_t, 4> armed = {0x10, 0x20, 0x30, 0xFF};
+  const Case cases[] = {
+      {"finger, no hand", P::Finger4, H::None, false, H::None, false, armed},
+      {"finger, right hand, editorial", P::Finger4, H::Right, true, H::Right, true, {0x1C, 0x42, 0x96, 0xFF}},
+      {"finger, left hand", P::Finger1, H::Left, false, H::Left, false, {0xC8, 0x78, 0x00, 0xFF}},
+      {"pedal down, a hand remembered", P::PedalDown, H::Right, true, H::None, false, armed},
+      {"sostenuto, a hand remembered", P::Sostenuto, H::Left, true, H::None, false, armed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instrument_tools::PianoRemembered& rem = app->board->tools->instruments->dials.piano;
+    rem.hand = c.remembered;
+    rem.editorial = c.editorial;
+    const std::string id = app->place_piano_stamp(0, c.symbol, {0.25f, 0.75f});
+    ASSERT_EQ(id.rfind("piano-", 0), 0u);
+    EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoStamp, id}));
+    EXPECT_EQ(app->board->tools->instruments->last_placed, (SelectedItem{SelKind::PianoStamp, id}));
+    const pst::PianoStampData r = stored_piano_stamps(*app).at(id);
+    EXPECT_EQ(r.symbol, c.symbol);
+    EXPECT_EQ(r.page_index, 0);
+    EXPECT_EQ(r.pos, (EditPoint{0.25f, 0.75f}));
+    EXPECT_EQ(r.hand, c.hand);
+    EXPECT_EQ(r.editorial, c.stored_editorial);
+    EXPECT_EQ(r.color, c.colour);
+    EXPECT_EQ(r.size, 24.0f);
+  }
+}
+
 // The string stamps through the application. A placed stamp is selected under a "violin-" id. The
 // bowing tool's double click: on the stamp its first click placed, one up-bow is left; on a
 // down-bow its first click flipped, the stamp is not flipped back; on a down-bow no click touched,

@@ -202,8 +202,8 @@ TEST(StampMoves, PageCarryAndUnclampedX) {
     const auto v = it::place_violin_stamp(f.t, c.page, vs::ViolinSymbol::Tip, {0.95f, c.y});
     {
       auto txn = f.doc.transact_mut();
-      it::piano_stamp::move_in(*txn, f.state.piano_stamps, p, 0.1f, 0.1f, 5);
-      it::piano_stamp::move_in(*txn, f.state.piano_stamps, "piano-missing", 0.1f, 0.1f, 5);
+      tl::piano_stamp::move_in(*txn, f.state.piano_stamps, p, 0.1f, 0.1f, 5);
+      tl::piano_stamp::move_in(*txn, f.state.piano_stamps, "piano-missing", 0.1f, 0.1f, 5);
       it::violin_stamp::move_in(*txn, f.state.violin_stamps, v, 0.1f, 0.1f, 5);
       it::violin_stamp::move_in(*txn, f.state.violin_stamps, "violin-missing", 0.1f, 0.1f, 5);
     }

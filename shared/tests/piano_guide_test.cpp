@@ -129,23 +129,23 @@ TEST(PianoGuideEditing, NotchesAndMoves) {
   EXPECT_FLOAT_EQ(notch_fraction_at(guide(PianoGuideKind::PedalLine, {0.2f, 0}, {0.2f, 0}), {600, 800}, 5), 0.5f);
 
   auto line = guide(PianoGuideKind::Substitution, {0.6f, 0.3f}, {0.8f, 0.4f});
-  auto m = line.moved({GrabKind::Line}, {0.5f, 0});
+  auto m = line.moved(guide_grabs::Line{}, {0.5f, 0});
   EXPECT_NEAR(m.start[0], 0.8f, 1e-6);
   EXPECT_NEAR(m.end[0], 1.0f, 1e-6);
-  auto s = line.moved({GrabKind::Start}, {-1, 0.1f});
+  auto s = line.moved(guide_grabs::Start{}, {-1, 0.1f});
   EXPECT_FLOAT_EQ(s.start[0], 0);
   EXPECT_FLOAT_EQ(s.start[1], 0.4f);
   auto pedal = guide(PianoGuideKind::PedalLine, {0.1f, 0.5f}, {0.5f, 0.5f});
   pedal.notches = {0.3f, 0.5f};
-  auto n = pedal.moved({GrabKind::Notch, 0}, {0.2f, 0.3f});  // 0.2 / 0.4 = +0.5, limited to 0.45
+  auto n = pedal.moved(guide_grabs::Notch{0}, {0.2f, 0.3f});  // 0.2 / 0.4 = +0.5, limited to 0.45
   EXPECT_FLOAT_EQ(n.notches[0], 0.45f);
-  auto e = pedal.moved({GrabKind::End}, {0.1f, 0.2f});
+  auto e = pedal.moved(guide_grabs::End{}, {0.1f, 0.2f});
   EXPECT_FLOAT_EQ(e.end[1], 0.5f);  // a pedal line stays level
   auto flat = guide(PianoGuideKind::PedalLine, {0.3f, 0.5f}, {0.3f, 0.5f});
   flat.notches = {0.5f};
-  EXPECT_EQ(flat.moved({GrabKind::Notch, 0}, {0.1f, 0}), flat);
+  EXPECT_EQ(flat.moved(guide_grabs::Notch{0}, {0.1f, 0}), flat);
   auto wild = guide(PianoGuideKind::Substitution, {NAN, 0.1f}, {0.5f, 0.2f});
-  const auto w = wild.moved({GrabKind::Line}, {0.1f, 0.1f});
+  const auto w = wild.moved(guide_grabs::Line{}, {0.1f, 0.1f});
   EXPECT_FLOAT_EQ(w.end[0], 0.5f);
 }
 
@@ -153,17 +153,22 @@ TEST(PianoGuideEditing, Hits) {
   auto g = guide(PianoGuideKind::PedalLine, {0.1f, 0.5f}, {0.5f, 0.9f});
   g.notches = {0.5f};
   const Vec2 page = {600, 800};
-  EXPECT_EQ(hit(g, page, {300, 400}, 1), (PianoGuideGrab{GrabKind::End}));
-  EXPECT_EQ(hit(g, page, {60, 405}, 1), (PianoGuideGrab{GrabKind::Start}));
-  EXPECT_EQ(hit(g, page, {180, 396}, 1), (PianoGuideGrab{GrabKind::Notch, 0}));
-  EXPECT_EQ(hit(g, page, {120, 408}, 1), (PianoGuideGrab{GrabKind::Line}));
+  EXPECT_EQ(hit(g, page, {300, 400}, 1), (PianoGuideGrab{guide_grabs::End{}}));
+  EXPECT_EQ(hit(g, page, {60, 405}, 1), (PianoGuideGrab{guide_grabs::Start{}}));
+  EXPECT_EQ(hit(g, page, {180, 396}, 1), (PianoGuideGrab{guide_grabs::Notch{0}}));
+  EXPECT_EQ(hit(g, page, {120, 408}, 1), (PianoGuideGrab{guide_grabs::Line{}}));
   EXPECT_FALSE(hit(g, page, {120, 409}, 1));
-  EXPECT_EQ(hit(g, page, {120, 416}, 2), (PianoGuideGrab{GrabKind::Line}));
+  EXPECT_EQ(hit(g, page, {120, 416}, 2), (PianoGuideGrab{guide_grabs::Line{}}));
   EXPECT_FALSE(hit(g, page, {120, 430}, NAN));
   auto tiny = guide(PianoGuideKind::Substitution, {0.1f, 0.1f}, {0.101f, 0.1f});
-  EXPECT_EQ(hit(tiny, {1000, 1000}, {100.5f, 100}, 1), (PianoGuideGrab{GrabKind::End}));
+  EXPECT_EQ(hit(tiny, {1000, 1000}, {100.5f, 100}, 1), (PianoGuideGrab{guide_grabs::End{}}));
   auto sub = guide(PianoGuideKind::Substitution, {0.1f, 0.1f}, {0.2f, 0.1f});
-  EXPECT_EQ(hit(sub, {1000, 1000}, {150, 108}, 1), (PianoGuideGrab{GrabKind::Line}));
+  EXPECT_EQ(hit(sub, {1000, 1000}, {150, 108}, 1), (PianoGuideGrab{guide_grabs::Line{}}));
+  // The grab's tags in their order: start 0, end 1, notch 2, line 3.
+  EXPECT_EQ(hit(g, page, {60, 405}, 1)->index(), 0u);
+  EXPECT_EQ(hit(g, page, {300, 400}, 1)->index(), 1u);
+  EXPECT_EQ(hit(g, page, {180, 396}, 1)->index(), 2u);
+  EXPECT_EQ(hit(g, page, {120, 408}, 1)->index(), 3u);
 }
 
 TEST(PianoGuideEditing, DialAndBadges) {

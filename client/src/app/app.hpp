@@ -206,8 +206,9 @@ namespace shared::violin_fingerboard {
 struct ViolinFingerboardData;
 }
 namespace shared::piano_stamp {
+enum class PianoSymbol;
 struct PianoStampData;
-}
+}  // namespace shared::piano_stamp
 namespace shared::violin_stamp {
 enum class ViolinSymbol;
 struct ViolinStampData;
@@ -856,10 +857,12 @@ class PdfViewerApp : public platform::shell::App {
   bool apply_piano_keyboard_style();
   bool commit_piano_keyboard_editor();
   // Piano stamps (fingers and pedal marks): one placed from a dial's release at `pos` (offset `d`
-  // from the dial's centre) and selected, its id; one written as an undo step of its own; a click of the armed piano stamp tool on a page shown `w` × `h` at `scale`
-  // (the id it placed or flipped).
+  // from the dial's centre) and selected, its id; one of a given symbol placed and selected, its id;
+  // one written as an undo step of its own; a click of the armed piano stamp tool on a page shown
+  // `w` × `h` at `scale` (the id it placed or flipped).
   std::string place_pedal_from_dial(std::uint16_t page, std::array<float, 2> pos, std::array<float, 2> d);
   std::string place_fingering_from_dial(std::uint16_t page, std::array<float, 2> pos, std::array<float, 2> d);
+  std::string place_piano_stamp(std::uint16_t page, shared::piano_stamp::PianoSymbol symbol, std::array<float, 2> pos);
   void write_piano_stamp(shared::piano_stamp::PianoStampData record);
   std::optional<std::string> piano_stamp_click(std::uint16_t page, std::array<float, 2> pos, float w, float h,
                                                float scale);

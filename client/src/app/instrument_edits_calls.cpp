@@ -83,6 +83,9 @@ class AppInstrumentEdits final : public itools::InstrumentEdits {
   std::string place_fingering_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) const override {
     return app_.place_fingering_from_dial(page, pos, d);
   }
+  std::string place_piano_stamp(std::uint16_t page, pst::PianoSymbol symbol, GuidePoint pos) const override {
+    return app_.place_piano_stamp(page, symbol, pos);
+  }
   void write_piano_stamp(pst::PianoStampData record) const override { app_.write_piano_stamp(std::move(record)); }
   std::optional<std::string> piano_stamp_click(std::uint16_t page, GuidePoint pos, float w, float h,
                                                float scale) const override {
@@ -214,16 +217,24 @@ itools::StampTarget own_stamp_target(const PdfViewerApp& app) {
 }
 }  // namespace
 
+// The dials and the click place and write through the members below (the target carries the
+// application's view); those two write themselves.
 std::string PdfViewerApp::place_pedal_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) {
   if (!instrument_edits_ready(*this)) return {};
-  itools::StampTarget target = own_stamp_target(*this);
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::place_pedal_from_dial(target, edits_tools(*this).dials.piano, page, pos, d);
 }
 
 std::string PdfViewerApp::place_fingering_from_dial(std::uint16_t page, GuidePoint pos, GuidePoint d) {
   if (!instrument_edits_ready(*this)) return {};
-  itools::StampTarget target = own_stamp_target(*this);
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::place_fingering_from_dial(target, edits_tools(*this).dials.piano, page, pos, d);
+}
+
+std::string PdfViewerApp::place_piano_stamp(std::uint16_t page, pst::PianoSymbol symbol, GuidePoint pos) {
+  if (!instrument_edits_ready(*this)) return {};
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
+  return itools::place_piano_stamp(target, edits_tools(*this).dials.piano, page, symbol, pos);
 }
 
 void PdfViewerApp::write_piano_stamp(pst::PianoStampData record) {
@@ -235,7 +246,7 @@ void PdfViewerApp::write_piano_stamp(pst::PianoStampData record) {
 std::optional<std::string> PdfViewerApp::piano_stamp_click(std::uint16_t page, GuidePoint pos, float w, float h,
                                                            float scale) {
   if (!instrument_edits_ready(*this)) return std::nullopt;
-  itools::StampTarget target = own_stamp_target(*this);
+  itools::StampTarget target = ifr::stamp_target(edits_deps(*this));
   return itools::piano_stamp_click(target, edits_tools(*this).dials.piano, edits_deps(*this)->current_tool(), page,
                                    pos, w, h, scale);
 }

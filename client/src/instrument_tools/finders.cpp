@@ -21,7 +21,8 @@ namespace crdt = platform::crdt;
 void fill_hit_finders(tools::HitFinders& f) {
   f.piano_stamps_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
-    for (auto& r : piano_stamps_at(txn, page, PianoKindFilter::Any, {p.x, p.y}, p.W, p.H, p.scale))
+    for (auto& r : tools::piano_stamp::piano_stamps_at(txn, page, tools::piano_stamp::PianoKindFilter::Any, {p.x, p.y},
+                                                        p.W, p.H, p.scale))
       out.push_back({{tools::SelKind::PianoStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
@@ -64,7 +65,9 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
                                                              float du, float dv, const tools::PageToolInput& in) {
         using tools::SelKind;
         switch (item.kind) {
-          case SelKind::PianoStamp: piano_stamp::move_in(txn, state.piano_stamps, item.id, du, dv, page_count); return;
+          case SelKind::PianoStamp:
+            tools::piano_stamp::move_in(txn, state.piano_stamps, item.id, du, dv, page_count);
+            return;
           case SelKind::PianoGuideStart:
           case SelKind::PianoGuideEnd:
           case SelKind::PianoGuideNotch:

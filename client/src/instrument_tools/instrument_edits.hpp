@@ -51,10 +51,12 @@ class InstrumentEdits {
   virtual bool commit_piano_keyboard_editor() const = 0;
 
   // Piano stamps: one placed from the pedal or the fingering dial's release (offset `d` from its
-  // centre), one written, and a click of the armed piano stamp tool (the
+  // centre), one placed and selected, one written, and a click of the armed piano stamp tool (the
   // page shown `w` × `h` at `scale`).
   virtual std::string place_pedal_from_dial(std::uint16_t page, Point pos, Point d) const = 0;
   virtual std::string place_fingering_from_dial(std::uint16_t page, Point pos, Point d) const = 0;
+  virtual std::string place_piano_stamp(std::uint16_t page, shared::piano_stamp::PianoSymbol symbol,
+                                        Point pos) const = 0;
   virtual void write_piano_stamp(shared::piano_stamp::PianoStampData record) const = 0;
   virtual std::optional<std::string> piano_stamp_click(std::uint16_t page, Point pos, float w, float h,
                                                        float scale) const = 0;

@@ -83,23 +83,22 @@ std::optional<tools::SelectedItem> piano_guide_at(const crdt::Doc& doc, const cr
                                                   Vec2 pos, float w, float h, float zoom) {
   const auto hit = piano_guide_hit(doc, txn, page, pos, w, h, zoom);
   if (!hit) return std::nullopt;
-  switch (hit->grab.kind) {
-    case pg::GrabKind::Start: return tools::SelectedItem{tools::SelKind::PianoGuideStart, hit->guide.id};
-    case pg::GrabKind::End: return tools::SelectedItem{tools::SelKind::PianoGuideEnd, hit->guide.id};
-    case pg::GrabKind::Notch:
-      return tools::SelectedItem{tools::SelKind::PianoGuideNotch, hit->guide.id, hit->grab.notch};
-    case pg::GrabKind::Line: break;
-  }
-  return tools::SelectedItem{tools::SelKind::PianoGuide, hit->guide.id};
+  namespace gg = pg::guide_grabs;
+  const std::string& id = hit->guide.id;
+  if (std::holds_alternative<gg::Start>(hit->grab)) return tools::SelectedItem{tools::SelKind::PianoGuideStart, id};
+  if (std::holds_alternative<gg::End>(hit->grab)) return tools::SelectedItem{tools::SelKind::PianoGuideEnd, id};
+  if (const auto* notch = std::get_if<gg::Notch>(&hit->grab))
+    return tools::SelectedItem{tools::SelKind::PianoGuideNotch, id, notch->index};
+  return tools::SelectedItem{tools::SelKind::PianoGuide, id};
 }
 
 std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(const tools::SelectedItem& item) {
   switch (item.kind) {
-    case tools::SelKind::PianoGuideStart: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Start, 0}};
-    case tools::SelKind::PianoGuideEnd: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::End, 0}};
+    case tools::SelKind::PianoGuideStart: return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::Start{}}};
+    case tools::SelKind::PianoGuideEnd: return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::End{}}};
     case tools::SelKind::PianoGuideNotch:
-      return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Notch, item.notch}};
-    case tools::SelKind::PianoGuide: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Line, 0}};
+      return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::Notch{item.notch}}};
+    case tools::SelKind::PianoGuide: return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::Line{}}};
     default: return std::nullopt;
   }
 }
@@ -111,7 +110,9 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
     hit = piano_guide_hit(t.doc, *txn, page, pos, w, h, zoom);
   }
   if (!hit || hit->guide.kind != pg::PianoGuideKind::PedalLine) return std::nullopt;
-  if (hit->grab.kind == pg::GrabKind::Start || hit->grab.kind == pg::GrabKind::End) return std::nullopt;
+  const pg::PianoGuideGrab& grab = hit->grab;
+  if (std::holds_alternative<pg::guide_grabs::Start>(grab) || std::holds_alternative<pg::guide_grabs::End>(grab))
+    return std::nullopt;
   // The line as the document holds it (the hit decoded it from there): a pedal line read from the
   // file or drawn by a room peer takes and loses notches as one drawn in this session does.
   const pg::PianoGuideData& before = hit->guide;
@@ -119,8 +120,8 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
   if (!t.allowed(before.id, before.author)) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   std::optional<pg::PianoGuideData> after;
-  if (hit->grab.kind == pg::GrabKind::Notch)
-    after = before.without_notch(hit->grab.notch);
+  if (const auto* notch = std::get_if<pg::guide_grabs::Notch>(&grab))
+    after = before.without_notch(notch->index);
   else
     after = before.with_notch_at(pg::notch_fraction_at(before, {w / z, h / z}, pos[0] * (w / z)));
   if (after && !(*after == before)) {

@@ -4,15 +4,30 @@
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
+#include "client/src/instrument_tools/instrument_edits.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/mover.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/piano_stamp/piano_dial.hpp"
 
 namespace client::instrument_tools {
 
 namespace crdt = platform::crdt;
+
+namespace {
+
+// A stamp placed or written through the application's operations when the target carries them.
+std::string place(StampTarget& t, const PianoRemembered& rem, uint16_t page, ps::PianoSymbol symbol, Vec2 pos) {
+  return t.edits ? t.edits->place_piano_stamp(page, symbol, pos) : place_piano_stamp(t, rem, page, symbol, pos);
+}
+void write(StampTarget& t, const ps::PianoStampData& r) {
+  if (t.edits)
+    t.edits->write_piano_stamp(r);
+  else
+    write_piano_stamp(t, r);
+}
+
+}  // namespace
 
 void write_piano_stamp(StampTarget& t, const ps::PianoStampData& r) {
   t.undo_boundary();
@@ -45,57 +60,38 @@ std::string place_piano_stamp(StampTarget& t, const PianoRemembered& rem, uint16
     if (r.hand == ps::HandPrefix::Right) r.color = kRightHandColour;
     if (r.hand == ps::HandPrefix::Left) r.color = kLeftHandColour;
   }
-  write_piano_stamp(t, r);
+  write(t, r);
   const tools::SelectedItem item{tools::SelKind::PianoStamp, r.id};
   if (t.selection) *t.selection = item;
   if (t.last_placed) *t.last_placed = item;
   return r.id;
 }
 
-std::string place_pedal_from_dial(StampTarget& t, PianoRemembered& rem, uint16_t page, Vec2 pos, Vec2 d) {
+ps::PianoSymbol pedal_from_dial(PianoRemembered& rem, Vec2 d) {
   if (auto slot = ps::pedal_dial_pick(d[0], d[1])) rem.last_pedal = ps::pedal_dial_symbol(*slot);
-  return place_piano_stamp(t, rem, page, rem.last_pedal, pos);
+  return rem.last_pedal;
 }
 
-std::string place_fingering_from_dial(StampTarget& t, PianoRemembered& rem, uint16_t page, Vec2 pos, Vec2 d) {
+ps::PianoSymbol fingering_from_dial(PianoRemembered& rem, Vec2 d) {
   if (auto slot = ps::fingering_dial_pick(d[0], d[1])) {
     const auto [symbol, hand] = ps::fingering_dial_symbol(*slot);
     rem.last_finger = symbol;
     rem.hand = hand;
   }
-  return place_piano_stamp(t, rem, page, rem.last_finger, pos);
+  return rem.last_finger;
 }
 
-std::vector<ps::PianoStampData> piano_stamps_at(const crdt::ReadTxn& txn, uint16_t page, PianoKindFilter filter,
-                                                Vec2 pos, float w, float h, float scale) {
-  std::vector<ps::PianoStampData> out;
-  const auto map = txn.get_map(tools::kinds::piano_stamp.map);
-  if (!map) return out;
-  const Vec2 pointer{pos[0] * w, pos[1] * h};
-  // Sorted keys: the same click finds the same mark first every time.
-  for (const auto& key : map->keys(txn)) {
-    const crdt::Value* value = map->get(txn, key);
-    if (!value || !value->is_bytes()) continue;
-    const crdt::Value& v = *value;
-    auto r = tools::view_frame::decode<ps::PianoStampData>(v.as_bytes());
-    if (!r || r->page_index != page) continue;
-    const bool finger = ps::is_finger(r->symbol);
-    if ((filter == PianoKindFilter::Fingers && !finger) || (filter == PianoKindFilter::Pedals && finger)) continue;
-    if (!r->hit({r->pos[0] * w, r->pos[1] * h}, r->size * scale, pointer)) continue;
-    out.push_back(std::move(*r));
-  }
-  return out;
+std::string place_pedal_from_dial(StampTarget& t, PianoRemembered& rem, uint16_t page, Vec2 pos, Vec2 d) {
+  return place(t, rem, page, pedal_from_dial(rem, d), pos);
 }
 
-std::optional<ps::PianoStampData> piano_stamp_at(const crdt::ReadTxn& txn, uint16_t page, PianoKindFilter filter,
-                                                 Vec2 pos, float w, float h, float scale) {
-  auto all = piano_stamps_at(txn, page, filter, pos, w, h, scale);
-  if (all.empty()) return std::nullopt;
-  return std::move(all.front());
+std::string place_fingering_from_dial(StampTarget& t, PianoRemembered& rem, uint16_t page, Vec2 pos, Vec2 d) {
+  return place(t, rem, page, fingering_from_dial(rem, d), pos);
 }
 
 std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemembered& rem, ToolType tool, uint16_t page,
                                              Vec2 pos, float w, float h, float scale) {
+  using tools::piano_stamp::PianoKindFilter;
   PianoKindFilter filter;
   if (tool == ToolType::PianoFingeringStamp)
     filter = PianoKindFilter::Fingers;
@@ -106,10 +102,10 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
   std::optional<ps::PianoStampData> hit;
   {
     auto txn = t.doc.transact();
-    hit = piano_stamp_at(*txn, page, filter, pos, w, h, scale);
+    hit = tools::piano_stamp::piano_stamp_at(*txn, page, filter, pos, w, h, scale);
   }
   if (!hit)
-    return place_piano_stamp(t, rem, page, filter == PianoKindFilter::Fingers ? rem.last_finger : rem.last_pedal, pos);
+    return place(t, rem, page, filter == PianoKindFilter::Fingers ? rem.last_finger : rem.last_pedal, pos);
   const auto s = hit->symbol;
   if (s != ps::PianoSymbol::PedalDown && s != ps::PianoSymbol::PedalUp && s != ps::PianoSymbol::UnaCorda &&
       s != ps::PianoSymbol::TreCorde)
@@ -120,24 +116,8 @@ std::optional<std::string> piano_stamp_click(StampTarget& t, const PianoRemember
   // Rewriting someone else's mark needs the same right as moving it.
   if (!t.allowed(record.id, record.author)) return std::nullopt;
   const auto flipped = record.flipped();
-  if (flipped && !(*flipped == record)) write_piano_stamp(t, *flipped);
+  if (flipped && !(*flipped == record)) write(t, *flipped);
   return record.id;
-}
-
-void piano_stamp::move_in(crdt::TransactionMut& txn, sidecar::ById<ps::PianoStampData>& stamps, std::string_view id,
-                          float dx, float dy, uint16_t page_count) {
-  const auto map = txn.get_map(tools::kinds::piano_stamp.map);
-  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
-  if (!v || !v->is_bytes()) return;
-  auto r = tools::view_frame::decode<ps::PianoStampData>(v->as_bytes());
-  if (!r) return;
-  r->pos[0] += dx;
-  const auto [page, y] = tools::adjust_page_and_y(r->page_index, page_count, r->pos[1] + dy);
-  r->page_index = page;
-  r->pos[1] = y;
-  auto entries = txn.get_or_insert_map(tools::kinds::piano_stamp.map);
-  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*r)));
-  stamps.insert_or_assign(std::string(id), tools::view_frame::store(*r));
 }
 
 }  // namespace client::instrument_tools

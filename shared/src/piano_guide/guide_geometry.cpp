@@ -174,27 +174,27 @@ std::optional<PianoGuideGrab> hit(const PianoGuideData& g, Vec2 page, Vec2 p, fl
   if (!(std::isfinite(t) && t > 0)) t = 1;
   const float r = 10 * t;
   const Frame f = frame(g, page);
-  if (dist(p, f.e) <= r) return PianoGuideGrab{GrabKind::End};
-  if (dist(p, f.s) <= r) return PianoGuideGrab{GrabKind::Start};
+  if (dist(p, f.e) <= r) return guide_grabs::End{};
+  if (dist(p, f.s) <= r) return guide_grabs::Start{};
   if (g.kind == PianoGuideKind::PedalLine) {
     const float xl = std::min(f.s[0], f.e[0]), xr = std::max(f.s[0], f.e[0]);
     for (std::size_t i = 0; i < g.notches.size() && i < 255; ++i)
       if (dist(p, {xl + (xr - xl) * g.notches[i], f.s[1] - 4}) <= r)
-        return PianoGuideGrab{GrabKind::Notch, static_cast<std::uint8_t>(i)};
+        return guide_grabs::Notch{static_cast<std::uint8_t>(i)};
   }
   const GuideLayout l = layout(g, page);
   for (const auto& s : l.strokes) {
     if (s.points.empty()) continue;
     const float reach = 8 * t + s.width / 2;
-    if (s.points.size() == 1 && dist(p, s.points[0]) <= reach) return PianoGuideGrab{GrabKind::Line};
+    if (s.points.size() == 1 && dist(p, s.points[0]) <= reach) return guide_grabs::Line{};
     for (std::size_t i = 1; i < s.points.size(); ++i)
-      if (segment_distance(p, s.points[i - 1], s.points[i]) <= reach) return PianoGuideGrab{GrabKind::Line};
+      if (segment_distance(p, s.points[i - 1], s.points[i]) <= reach) return guide_grabs::Line{};
   }
   for (const auto& lb : l.texts) {
     const float c = static_cast<float>(scalar_count(lb.text));
     if (std::fabs(p[0] - lb.centre[0]) <= 8 * t + 0.5f * lb.size * 0.6f * c &&
         std::fabs(p[1] - lb.centre[1]) <= 8 * t + 0.5f * lb.size)
-      return PianoGuideGrab{GrabKind::Line};
+      return guide_grabs::Line{};
   }
   return std::nullopt;
 }
@@ -227,26 +227,23 @@ std::optional<PianoGuideData> PianoGuideData::without_notch(std::size_t index) c
 PianoGuideData PianoGuideData::moved(PianoGuideGrab grab, Vec2 d) const {
   const PianoGuideData& g = *this;
   PianoGuideData out = g;
-  switch (grab.kind) {
-    case GrabKind::Start: out.start = {unit_clamp(g.start[0] + d[0]), unit_clamp(g.start[1] + d[1])}; break;
-    case GrabKind::End: out.end = {unit_clamp(g.end[0] + d[0]), unit_clamp(g.end[1] + d[1])}; break;
-    case GrabKind::Notch: {
-      const float span = std::fabs(g.end[0] - g.start[0]);
-      const std::size_t i = grab.notch;
-      if (!(span > 0.000001f) || i >= g.notches.size()) break;
+  if (std::holds_alternative<guide_grabs::Start>(grab)) {
+    out.start = {unit_clamp(g.start[0] + d[0]), unit_clamp(g.start[1] + d[1])};
+  } else if (std::holds_alternative<guide_grabs::End>(grab)) {
+    out.end = {unit_clamp(g.end[0] + d[0]), unit_clamp(g.end[1] + d[1])};
+  } else if (const auto* notch = std::get_if<guide_grabs::Notch>(&grab)) {
+    const float span = std::fabs(g.end[0] - g.start[0]);
+    const std::size_t i = notch->index;
+    if (span > 0.000001f && i < g.notches.size()) {
       const float lo = i == 0 ? 0.05f : g.notches[i - 1] + 0.05f;
       const float hi = i + 1 == g.notches.size() ? 0.95f : g.notches[i + 1] - 0.05f;
-      if (lo > hi) break;
-      out.notches[i] = std::clamp(g.notches[i] + d[0] / span, lo, hi);
-      break;
+      if (lo <= hi) out.notches[i] = std::clamp(g.notches[i] + d[0] / span, lo, hi);
     }
-    case GrabKind::Line: {
-      const float dx = limited(d[0], -std::min(g.start[0], g.end[0]), 1 - std::max(g.start[0], g.end[0]));
-      const float dy = limited(d[1], -std::min(g.start[1], g.end[1]), 1 - std::max(g.start[1], g.end[1]));
-      out.start = {g.start[0] + dx, g.start[1] + dy};
-      out.end = {g.end[0] + dx, g.end[1] + dy};
-      break;
-    }
+  } else {
+    const float dx = limited(d[0], -std::min(g.start[0], g.end[0]), 1 - std::max(g.start[0], g.end[0]));
+    const float dy = limited(d[1], -std::min(g.start[1], g.end[1]), 1 - std::max(g.start[1], g.end[1]));
+    out.start = {g.start[0] + dx, g.start[1] + dy};
+    out.end = {g.end[0] + dx, g.end[1] + dy};
   }
   if (out.kind == PianoGuideKind::PedalLine) out.end[1] = out.start[1];
   return out;

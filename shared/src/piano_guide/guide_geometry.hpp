@@ -15,13 +15,6 @@ namespace shared::piano_guide {
 using violin_guide::GuideLayout;
 using Vec2 = std::array<float, 2>;
 
-enum class GrabKind { Start, End, Notch, Line };
-struct PianoGuideGrab {
-  GrabKind kind = GrabKind::Line;
-  std::uint8_t notch = 0;
-  bool operator==(const PianoGuideGrab&) const = default;
-};
-
 // The end of a guide being drawn (page-normalised): a pedal line stays at its start's height and
 // gets a fifth of the page on a click; other kinds need a drag of 6 units.
 std::optional<Vec2> placement_end(PianoGuideKind kind, Vec2 start, Vec2 pointer, Vec2 page_size);

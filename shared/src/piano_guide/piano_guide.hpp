@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/src/fields.hpp"
@@ -22,7 +23,24 @@ std::string label(SubstitutionMark m);
 // "RH", "LH", "Up", "Down", "Split".
 std::string_view label(HandMark m);
 
-struct PianoGuideGrab;
+// What a hit found and what a move drags: the start handle, the end handle, the half-pedal notch of
+// that index, or the drawn line (or one of its labels), which moves the whole guide.
+namespace guide_grabs {
+struct Start {
+  bool operator==(const Start&) const = default;
+};
+struct End {
+  bool operator==(const End&) const = default;
+};
+struct Notch {
+  std::uint8_t index = 0;
+  bool operator==(const Notch&) const = default;
+};
+struct Line {
+  bool operator==(const Line&) const = default;
+};
+}  // namespace guide_grabs
+using PianoGuideGrab = std::variant<guide_grabs::Start, guide_grabs::End, guide_grabs::Notch, guide_grabs::Line>;
 
 struct PianoGuideData {
   std::string id;
