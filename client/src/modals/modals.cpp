@@ -162,6 +162,7 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
   for (std::size_t i = 0; i < mr::kStepCount; ++i) {
     const auto step = static_cast<mr::Step>(i);
     now.others = calls.others();
+    // The room window's turn comes in every frame: its codes end their frame while it is closed.
     if (mr::step_open(step, open_dialogs(m, now)))
       m.drawn.push_back(step);
     else if (step != mr::Step::RoomWindow)
@@ -175,7 +176,7 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
         break;
       case mr::Step::VerdictCard: draw_verdict_card(m, in, calls); break;
       case mr::Step::CommentsPanel: draw_comments_panel(m, calls, out, f.fullscreen()); break;
-      // The room window's turn comes in every frame: its codes end their frame while it is closed.
+      // The dialogs other modules draw, and those that read the application themselves.
       case mr::Step::Merge:
       case mr::Step::BlankPage:
       case mr::Step::RoomWindow:
