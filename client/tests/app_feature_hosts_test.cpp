@@ -163,7 +163,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
        },
        {},
        {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
-        "room repaint pacing", "presenter", "roster", "room-share window", "reports and blocks"}},
+        "room repaint pacing", "presenter", "roster", "reports and blocks"}},
       {"the room's messages",
        [&](frame::Registry& r, bool with) {
          room_network::install(with ? room_network_calls::deps(a) : room_network::Deps{}, r);

@@ -122,7 +122,7 @@ TEST(AppFrameSlots, TheRulersClicksComeBetweenTheOptionsBarAndTheBottomBar) {
 TEST(AppFrameSlots, TheChromeAndItsOverlaysRunInTheirOrderBeforeTheBoard) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
-  const std::string_view order[] = {"adding pages",  "dialogs",          "room-share window", "chrome",
+  const std::string_view order[] = {"dialogs",       "unsaved marks",    "chrome",
                                     "toolbox strip", "options bar",      "ruler audio",       "bottom bar",
                                     "part pill and timeline", "metronome bar", "arrival toast", "tool rail",
                                     "notation toolbar",
@@ -266,7 +266,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {"remote viewports", "presence repaint pacing"}},
       {"adding pages",
        [&](frame::Registry& r) { adding_pages::install(*app->adding_pages, pages_calls::deps(*app), r); },
-       {"adding pages"},
+       {},
        {frame::commands::Command::AddPages, frame::commands::Command::InsertBlankPage,
         frame::commands::Command::NewBlankScore}},
       {"overlays",
@@ -285,7 +285,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
       {"rooms",
        [&](frame::Registry& r) { rooms_frame::install(*app->rooms, rooms::deps(*app), r); },
        {"invitations", "recent rooms", "room status", "room status arrivals", "join links", "student answers",
-        "room repaint pacing", "presenter", "roster", "room-share window", "reports and blocks"},
+        "room repaint pacing", "presenter", "roster", "reports and blocks"},
        {frame::commands::Command::ShareRoom, frame::commands::Command::RequestPresent,
         frame::commands::Command::CrownPresenter, frame::commands::Command::StandDown},
        {frame::commands::Command::JoinRoom, frame::commands::Command::StartJoin,
@@ -469,8 +469,8 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
       "frame prologue",    "hands-free",       "network",         "metronome",
       "ticks",             "page overlays",     "score playback",   "bar fixer's playback", "flashes",
       "commands",          "recap replay",
-      "rehearsal timeline", "zoom",             "page loader",      "adding pages",    "dialogs",
-      "room-share window", "chrome",            "toolbox strip",    "options bar",     "ruler audio",
+      "rehearsal timeline", "zoom",             "page loader",      "dialogs",         "unsaved marks",
+      "chrome",            "toolbox strip",    "options bar",     "ruler audio",
       "bottom bar",        "part pill and timeline", "metronome bar", "arrival toast", "tool rail",
       "notation toolbar",
       "board overlays",    "pedal badge",       "setlist pill",     "preferences",     "audio windows",

@@ -11,6 +11,7 @@
 #include <regex>
 #include <fmt/format.h>
 
+#include "client/src/adding_pages/pages.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/tools/pins.hpp"
 #include "client/src/board/board_tools_state.hpp"
@@ -29,11 +30,13 @@
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/model/stamps.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
+#include "client/src/pdf/page_ops.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/claim_window.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
@@ -626,6 +629,59 @@ TEST_F(AppDocumentsTest, TheUpdateWindowIsDrawnAtItsOwnStepAfterTheOpenFileQuest
   app->modals->windows.show_update_window = false;
   app->mode = document;
   h.run_frames_until_idle(*app, 4);
+}
+
+int begun_at(const char* name);
+
+// The router's first two steps and its last are its own: with Add Pages, the blank-page dialog,
+// the crop dialog, the comments panel and the room window open together, one frame of the
+// dialogs draws them in that order. Add Pages stands over a blocking area of its own among the
+// windows (no shield); the crop dialog's shield lies beneath it. Escape closes Add Pages in the
+// frame it is pressed, its blocking area drawn once more and its window not.
+TEST_F(AppDocumentsTest, TheDialogsFromAddPagesToTheRoomWindowDrawInTheRoutersOrder) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->open_crop_modal();
+  app->commands->push(frame::commands::Command::InsertBlankPage);
+  app->commands->push(frame::commands::Command::ShareRoom);
+  h.run_frame(*app);
+  app->adding_pages->merge.emplace();
+  app->modals->comments_panel_open = true;
+  h.run_frame(*app);
+  h.run_frame(*app);
+  ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
+  ASSERT_TRUE(app->modals->crop_modal.has_value());
+  ASSERT_TRUE(app->rooms->share->open);
+  const std::vector<mr::Step> order = {mr::Step::Merge, mr::Step::BlankPage, mr::Step::Crop, mr::Step::CommentsPanel,
+                                       mr::Step::RoomWindow};
+  EXPECT_EQ(app->modals->drawn, order);
+  const char* begun[] = {pdf::page_ops::kMergeBlockingArea, "Add Pages", "blank_modal", "crop_modal_shield",
+                         "Comments Panel", "Room"};
+  for (std::size_t i = 0; i < std::size(begun); ++i) {
+    ASSERT_GE(begun_at(begun[i]), 0) << begun[i];
+    if (i > 0) {
+      EXPECT_LT(begun_at(begun[i - 1]), begun_at(begun[i])) << begun[i - 1] << " before " << begun[i];
+    }
+  }
+  EXPECT_EQ(shield_vertices("Add Pages_shield"), -1) << "Add Pages lays no shield";
+  EXPECT_LT(display_place("crop_modal_shield"), display_place(pdf::page_ops::kMergeBlockingArea));
+  EXPECT_LT(display_place(pdf::page_ops::kMergeBlockingArea), display_place("Add Pages"));
+
+  app->adding_pages->blank_dialog.reset();
+  app->modals->crop_modal.reset();
+  app->modals->comments_panel_open = false;
+  app->rooms->share->open = false;
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->adding_pages->merge.has_value());
+  h.key(sh::Key::Escape, true);
+  h.run_frame(*app);
+  h.key(sh::Key::Escape, false);
+  EXPECT_FALSE(app->adding_pages->merge.has_value()) << "Escape closes Add Pages in its frame";
+  EXPECT_GE(begun_at(pdf::page_ops::kMergeBlockingArea), 0) << "its blocking area is drawn once more";
+  EXPECT_EQ(begun_at("Add Pages"), -1) << "its window is not";
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(begun_at(pdf::page_ops::kMergeBlockingArea), -1);
 }
 
 // The crop dialog stands still once it has appeared, at the default window and at a larger one,

@@ -14,6 +14,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/windows.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "platform/src/shell/layers.hpp"
 
@@ -133,10 +134,70 @@ TEST(MergeDialog, DrawnHeadless) {
   EXPECT_TRUE(a.cancel);
   EXPECT_EQ(a.add_button.width(), 0);  // the window is not drawn
   // but its blocking area is, in the Escape's frame.
-  const ImGuiWindow* shield = ImGui::FindWindowByName("Add Pages_shield");
-  ASSERT_NE(shield, nullptr);
-  EXPECT_TRUE(shield->Active);
+  const ImGuiWindow* area = ImGui::FindWindowByName(page_ops::kMergeBlockingArea);
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->Active);
   EXPECT_FALSE(ImGui::FindWindowByName("Add Pages")->Active);
+}
+
+// Where the window index of `name` lies in the toolkit's display order (bottom first); -1 when
+// it is not there.
+int display_index(const char* name) {
+  const ImVector<ImGuiWindow*>& windows = ImGui::GetCurrentContext()->Windows;
+  for (int i = 0; i < windows.Size; ++i)
+    if (std::string_view(windows[i]->Name) == name) return i;
+  return -1;
+}
+
+// The dialog's own blocking area covers the screen from its top-left corner, dims it black at alpha
+// 160 and lies among the floating windows, not in the shields' layer beneath them: a window open
+// before the dialog lies under it, and the Add Pages window above it. No shield is laid.
+TEST(MergeDialog, ItsBlockingAreaLiesAmongTheWindowsUnderTheDialog) {
+  theme::testing::Harness h;
+  ImGui::GetIO().DisplaySize = {1280, 800};
+  const auto card = [] {
+    ImGui::SetNextWindowPos({100, 100});
+    ImGui::Begin("a card open before", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::TextUnformatted("card");
+    ImGui::End();
+  };
+  h.frame(card);
+  page_ops::MergeDialogState s = four_page_source();
+  for (int i = 0; i < 3; ++i)
+    h.frame([&] {
+      card();
+      (void)page_ops::render_merge_modal(s);
+    });
+  const ImGuiWindow* area = ImGui::FindWindowByName(page_ops::kMergeBlockingArea);
+  ASSERT_NE(area, nullptr);
+  EXPECT_FALSE(theme::is_shield(*area));
+  EXPECT_TRUE(theme::in_floating_layer(*area));
+  EXPECT_EQ(area->Pos.x, 0);
+  EXPECT_EQ(area->Pos.y, 0);
+  EXPECT_EQ(area->Size.x, 1280);
+  EXPECT_EQ(area->Size.y, 800);
+  EXPECT_EQ(ImGui::FindWindowByName("Add Pages_shield"), nullptr) << "no shield is laid";
+  const int before = display_index("a card open before"), at = display_index(page_ops::kMergeBlockingArea),
+            dialog = display_index("Add Pages");
+  ASSERT_GE(before, 0);
+  EXPECT_LT(before, at) << "the card shown before the dialog lies under its blocking area";
+  EXPECT_LT(at, dialog) << "the dialog lies over its blocking area";
+  // It paints the whole screen black at alpha 160.
+  bool dimmed = false;
+  for (const ImDrawVert& v : area->DrawList->VtxBuffer)
+    dimmed = dimmed || (v.col == IM_COL32(0, 0, 0, 160) && v.pos.x == 1280 && v.pos.y == 800);
+  EXPECT_TRUE(dimmed);
+  // A click on it reaches nothing beneath, and does not lift it over the dialog.
+  h.click({20, 20}, [&] {
+    card();
+    (void)page_ops::render_merge_modal(s);
+  });
+  h.frame([&] {
+    card();
+    (void)page_ops::render_merge_modal(s);
+  });
+  EXPECT_LT(display_index(page_ops::kMergeBlockingArea), display_index("Add Pages"));
+  EXPECT_LT(display_index("a card open before"), display_index(page_ops::kMergeBlockingArea));
 }
 
 // Where the parts of the dialog land when drawn: the thumbnails' labels 4 points under their

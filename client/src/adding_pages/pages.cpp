@@ -377,11 +377,16 @@ void insert_blank_pages(PagesState& p, const Deps& d, const chrome::BlankInsert&
   finish_splice(p, d, std::move(done.bytes), done.pages, done.at_bottom, done.toast);
 }
 
-void step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
-  const bool open = p.merge || p.blank_dialog;
+void merge_dialog_step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
+  if (!p.merge) return;
   draw_merge(p, d);
+  f.request_repaint();
+}
+
+void blank_dialog_step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
+  if (!p.blank_dialog) return;
   draw_blank(p, d);
-  if (open) f.request_repaint();
+  f.request_repaint();
 }
 
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
@@ -389,7 +394,6 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
   slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); }, frame::Blocks::Frame);
   slots.window("Insert blank page", frame::Modality::Modal, [&p] { return p.blank_dialog.has_value(); },
                frame::Blocks::Frame);
-  slots.fill("adding pages", [&p, deps](platform::shell::Frame& f) { step(p, deps, f); });
   namespace commands = frame::commands;
   slots.handle(commands::Command::AddPages,
                [&p, deps](const commands::Queued&, platform::shell::Frame& f) {

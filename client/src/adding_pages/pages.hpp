@@ -123,7 +123,9 @@ void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64
 // the score, whose marks and pages are already in the new numbering.
 void follow_page_shift(PagesState& p, const Deps& deps, bool first);
 
-// Frame step: draws the dialogs and carries out their answers.
-void step(PagesState& p, const Deps& deps, platform::shell::Frame& f);
+// The dialogs' turns among the frame's dialogs: the Add Pages dialog, then the blank-page dialog,
+// each drawn while open with its answer carried out.
+void merge_dialog_step(PagesState& p, const Deps& deps, platform::shell::Frame& f);
+void blank_dialog_step(PagesState& p, const Deps& deps, platform::shell::Frame& f);
 
 }  // namespace client::adding_pages

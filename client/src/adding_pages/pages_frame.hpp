@@ -39,8 +39,9 @@ namespace client::adding_pages {
 // The state at start, freed by StateFree<PagesState> (adding_pages/pages.cpp).
 frame::OwnedState<PagesState> make_state();
 
-// Fills the "adding pages" slot with the dialogs' frame step, and carries out the File menu's
-// AddPages, InsertBlankPage and NewBlankScore.
+// Lists the Add Pages and blank-page windows among those that hold the frame (drawn in their turns
+// among the frame's dialogs: merge_dialog_step, blank_dialog_step), and carries out the File
+// menu's AddPages, InsertBlankPage and NewBlankScore.
 void install(PagesState& p, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::adding_pages

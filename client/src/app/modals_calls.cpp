@@ -21,6 +21,7 @@
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/bar_fixer/modals_bar_fixer.hpp"
 #include "client/src/modals/modals_parts.hpp"
 #include "client/src/modals/modals_score_export.hpp"
@@ -43,6 +44,7 @@
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/recap_modal.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -235,6 +237,7 @@ mr::OpenDialogs others_open(const PdfViewerApp& app) {
     d.lesson_recap = app.rooms->students->recap.has_value();
   }
   owner_erase_dialogs(app, d);
+  d.room_window = app.rooms && app.rooms->share && app.rooms->share->open;
   d.bar_fixer_tool = app.chrome && tool_in_hand(app) == tools::ToolType::BarFixer;
   return d;
 }
@@ -327,9 +330,18 @@ class AppModals final : public Host {
     in.read = app::hidden_bars::pages(app) != nullptr;
     bar_fixer_frame(*app.modals->bar_fixer, in, f);
   }
-  void draw(mr::Step step) const override {
+  void draw(mr::Step step, platform::shell::Frame& f) const override {
     PdfViewerApp& app = app_;
     switch (step) {
+      case mr::Step::Merge:
+        if (app.adding_pages) adding_pages::merge_dialog_step(*app.adding_pages, app::pages_calls::deps(app), f);
+        break;
+      case mr::Step::BlankPage:
+        if (app.adding_pages) adding_pages::blank_dialog_step(*app.adding_pages, app::pages_calls::deps(app), f);
+        break;
+      case mr::Step::RoomWindow:
+        if (app.rooms) rooms_frame::room_window_step(*app.rooms, app::rooms::deps(app), f);
+        break;
       case mr::Step::MusicXmlExport:
         if (score_export_open(*app.modals)) draw_musicxml(*app.modals, score_export_inputs(app));
         break;

@@ -175,10 +175,9 @@ constexpr std::string_view kFrameSlots[] = {
     "asked before drawing",
     // The dialogs, from the merge dialog to the room window; one opened by a later step of this
     // frame (a click on the board, a menu's row) shows in the next, asked for at once.
-    "adding pages",
     "dialogs",
+    // The question asked before a score whose marks cannot be saved is closed: over every dialog.
     "unsaved marks",
-    "room-share window",
     "chrome",
     "toolbox strip",
     "menu choices",

@@ -162,8 +162,11 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
   for (std::size_t i = 0; i < mr::kStepCount; ++i) {
     const auto step = static_cast<mr::Step>(i);
     now.others = calls.others();
-    if (!mr::step_open(step, open_dialogs(m, now))) continue;
-    m.drawn.push_back(step);
+    // The room window's turn comes in every frame: its codes end their frame while it is closed.
+    if (mr::step_open(step, open_dialogs(m, now)))
+      m.drawn.push_back(step);
+    else if (step != mr::Step::RoomWindow)
+      continue;
     switch (step) {
       case mr::Step::Crop:
         if (m.crop_modal) draw_crop(m, in, calls);
@@ -173,6 +176,10 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
         break;
       case mr::Step::VerdictCard: draw_verdict_card(m, in, calls); break;
       case mr::Step::CommentsPanel: draw_comments_panel(m, calls, out, f.fullscreen()); break;
+      // The dialogs other modules draw, and those that read the application themselves.
+      case mr::Step::Merge:
+      case mr::Step::BlankPage:
+      case mr::Step::RoomWindow:
       case mr::Step::MusicXmlExport:
       case mr::Step::StudentPassClaim:
       case mr::Step::EndOfLessonQuestion:
@@ -180,14 +187,10 @@ void render_frame_modals(ModalsState& m, const ModalsInputs& in, const ModalsCal
       case mr::Step::BarFixerCard:
       case mr::Step::OwnerErase:
       case mr::Step::BarFixerMenu:
-      case mr::Step::ScoreMap: calls.draw(step); break;
+      case mr::Step::ScoreMap: calls.draw(step, f); break;
       case mr::Step::OpenFileQuestion:
       case mr::Step::UpdateWindow:
       case mr::Step::AboutWindow: draw_router_window(m, in, calls, out, step); break;
-      default:
-        // The merge, blank-page, room and preferences windows are drawn by their own modules'
-        // steps (the merge and blank-page dialogs just before these).
-        break;
     }
   }
 }

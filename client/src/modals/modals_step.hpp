@@ -72,9 +72,9 @@ class ModalsCalls {
   // The frame's upkeep of the dialogs that read the application themselves, in its own step
   // before the keys: the bar fixer's audition moved on (and the repaints it asks for).
   virtual void upkeep(platform::shell::Frame& f) const = 0;
-  // Draws a step of the router whose dialog reads the application itself; nothing when it is
-  // closed.
-  virtual void draw(modal_router::Step step) const = 0;
+  // Draws a step of the router whose dialog another module draws or that reads the application
+  // itself; nothing when it is closed.
+  virtual void draw(modal_router::Step step, platform::shell::Frame& f) const = 0;
   // The crop dialog's answer, and the PDF export's: exported (with the masking tape, with QR
   // codes) or dropped.
   virtual void apply_crop(const geometry::DocumentCrop& crop) const = 0;

@@ -80,11 +80,11 @@ MergeSelection merge_selection(const MergeDialogState& state) {
 
 MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   MergeDialogAnswer answer;
+  // The dialog's own blocking area first, among the floating windows: in the frame its Escape
+  // closes the dialog it is drawn once more, the window not.
+  theme::blocking_area(kMergeBlockingArea);
   // The toolkit's keys are read by their index in its key map, not by its own key names.
   if (frame::escape_for("Add Pages")) {
-    // The dialog closes in this frame: its blocking area is drawn once more (the modal router
-    // keeps a dialog's blocking area in the frame its Escape closes it), its window not.
-    theme::shield("Add Pages_shield");
     answer.cancel = true;
     return answer;
   }
@@ -93,7 +93,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
   const MergeDialogSizes sizes = merge_dialog_sizes({display.x, display.y});
   const theme::Tokens& tk = theme::tokens_for(theme::active_theme());
 
-  if (theme::begin_modal("Add Pages", sizes.dialog)) {
+  if (theme::begin_modal_window("Add Pages", sizes.dialog)) {
     // Title row.
     text("Add Pages", 14, tk.text);
     ImGui::SameLine(ImGui::GetContentRegionMax().x - 34);

@@ -237,8 +237,8 @@ struct Deps {
 };
 
 // Fills the rooms' slots ("invitations", "recent rooms", "room status", "room status arrivals",
-// "join links", "student answers", "room repaint pacing", "presenter", "roster", "room-share
-// window", "reports and blocks") with their steps, and carries out the
+// "join links", "student answers", "room repaint pacing", "presenter", "roster", "reports and
+// blocks") with their steps, and carries out the
 // presenter's commands (RequestPresent, CrownPresenter, StandDown) and ShareRoom; at once, the
 // joins (JoinRoom, StartJoin, DropRoomIntent), the roster's (LoadRoster, ForgetRoster) and the
 // presenter's framing kept for the follow (KeepPresenterView).
@@ -246,5 +246,8 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots);
 // The presenter's commands as install carries them out, for the bars' buttons that call them
 // directly: a host with no name to present under is told so and the sign-in opens.
 void presenter_command(RoomsState& r, const Deps& deps, commands::Command c);
+// The room window's turn, the last of the frame's dialogs: its codes' frame ended, and, while it is
+// open over a score and the window is not full screen, the window drawn and its answer carried out.
+void room_window_step(RoomsState& r, const Deps& deps, platform::shell::Frame& f);
 
 }  // namespace client::rooms_frame

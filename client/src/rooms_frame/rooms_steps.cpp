@@ -40,6 +40,15 @@ using PollStep = void (*)(RoomsState&, const RoomsInputs&, commands::Commands&, 
 
 }  // namespace
 
+void room_window_step(RoomsState& r, const Deps& d, sh::Frame& f) {
+  // A closed share window reads nothing of the others (it only ends its codes' frame; the student
+  // form's answer waits for it to open): its records are gathered only while it is open.
+  const bool open = r.share && r.share->open;
+  asking(d, [&](commands::Commands& out) {
+    room_share::render_room_window(r, open ? d->share_inputs() : ShareWindowInputs{}, d->share_calls(), out, f);
+  });
+}
+
 void presenter_command(RoomsState& r, const Deps& d, Command c) {
   const ::client::rooms::PresenterRoom room = d->presenter_room();
   // The room knows its presenter by name: a host with none (not signed in, no user name set) is
@@ -132,14 +141,6 @@ void install(RoomsState& r, const Deps& deps, frame::Registry& slots) {
   });
   slots.fill("roster", [&r, d](sh::Frame& f) {
     asking(d, [&](commands::Commands& out) { roster_step(r, d->lessons(), out, f); });
-  });
-  // A closed share window reads nothing of the others (it only ends its codes' frame; the student
-  // form's answer waits for it to open): its records are gathered only while it is open.
-  slots.fill("room-share window", [&r, d](sh::Frame& f) {
-    const bool open = r.share && r.share->open;
-    asking(d, [&](commands::Commands& out) {
-      room_share::render_room_window(r, open ? d->share_inputs() : ShareWindowInputs{}, d->share_calls(), out, f);
-    });
   });
   slots.fill("reports and blocks", [&r, d](sh::Frame& f) { moderation_step(r, d->account(), f); });
 

@@ -81,6 +81,32 @@ void side_frame_shadow(const WindowFrame& frame) {
   paint_window_frame({{wp.x, wp.y}, {wp.x + ws.x, wp.y + ws.y}}, softened);
 }
 
+namespace {
+
+// A full-screen area of `name` painted black at alpha 160 that swallows clicks, drags and scrolls
+// on what it dims; `lay` places its window once it is begun.
+void dim_screen(const std::string& n, void (*lay)()) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImGui::SetNextWindowPos(ImVec2(0, 0));
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // A click on the area does not lift it: it stays where it is laid.
+  ImGui::Begin(n.c_str(), nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  lay();
+  ImGui::InvisibleButton("##shield", io.DisplaySize);
+  theme::paint(theme::dl(), theme::RectShape{{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, 0, theme::rgba(0, 0, 0, 160), {}});
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+}
+
+}  // namespace
+
 void shield(std::string_view name) {
   std::string n(name);
   // A dialog that lays its shield before its window (so that the shield is still there in the
@@ -89,30 +115,19 @@ void shield(std::string_view name) {
   if (const ImGuiWindow* drawn = ImGui::FindWindowByName(n.c_str());
       drawn && drawn->LastFrameActive == ImGui::GetFrameCount())
     return;
-  ImGuiIO& io = ImGui::GetIO();
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(io.DisplaySize);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  // A click on the shield does not lift it: it stays where it is laid, on top of the shields and
-  // beneath every floating window (the dialog it stands behind, a card or the search window shown
-  // before it), above the board and its chrome.
-  ImGui::Begin(n.c_str(), nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  theme::lay_current_window_as_shield();
-  // Swallows clicks, drags and scrolls on the dimmed part.
-  ImGui::InvisibleButton("##shield", io.DisplaySize);
-  theme::paint(theme::dl(), theme::RectShape{{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}}, 0, theme::rgba(0, 0, 0, 160), {}});
-  ImGui::End();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor();
+  // On top of the shields and beneath every floating window (the dialog it stands behind, a card
+  // or the search window shown before it), above the board and its chrome.
+  dim_screen(n, theme::lay_current_window_as_shield);
 }
+
+void blocking_area(std::string_view name) { dim_screen(std::string(name), theme::lay_current_window_in_windows_order); }
 
 bool begin_modal(const char* name, theme::Vec2 size, const char* shield_name) {
   shield(shield_name ? std::string(shield_name) : std::string(name) + "_shield");
+  return begin_modal_window(name, size);
+}
+
+bool begin_modal_window(const char* name, theme::Vec2 size) {
   WindowFrame f = modal_frame_for(theme::active_theme());
   ImGuiIO& io = ImGui::GetIO();
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x / 2, io.DisplaySize.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

@@ -37,6 +37,9 @@ void push_side_frame(const WindowFrame& frame, theme::Vec2 padding);
 void pop_side_frame();
 void side_frame_shadow(const WindowFrame& frame);
 void shield(std::string_view name);
+// A dialog's own full-screen blocking area: dimmed and taking the pointer as a shield does, but a
+// floating window among the others, laid on top of them when it appears.
+void blocking_area(std::string_view name);
 ButtonSpec skinned(std::string_view label, const ChipStyle& style);
 void rule();
 // The separator inside a modal window: 1 point across the available width, opaque, in the rule
@@ -71,6 +74,9 @@ ChipStyle apple_provider_style();
 // Begins a modal window in the theme's frame (after its shield); pair with end_modal.
 // The shield is named after the window unless `shield_name` is given.
 bool begin_modal(const char* name, theme::Vec2 size, const char* shield_name = nullptr);
+// The same window without a shield, for a dialog that lays its own blocking area first; the window
+// is raised to the top of the floating windows.
+bool begin_modal_window(const char* name, theme::Vec2 size);
 void end_modal();
 // Where the window being drawn stands on the screen.
 theme::Rect current_window_rect();

@@ -8,6 +8,9 @@ namespace client::theme {
 namespace {
 // Kept in the shield window's own storage: it marks the window a shield.
 constexpr ImGuiID kShieldMark = 0x73686c64u;
+// Kept in a blocking area's own storage: a click does not lift it, yet it lies among the floating
+// windows, not beneath them as a shield does.
+constexpr ImGuiID kWindowsOrderMark = 0x776f7264u;
 }  // namespace
 
 bool window_drawn_this_frame(const char* name) {
@@ -20,8 +23,8 @@ bool is_shield(const ImGuiWindow& w) { return w.StateStorage.GetBool(kShieldMark
 bool in_floating_layer(const ImGuiWindow& w) {
   // (the toolkit's fallback window is begun in every frame and drawn in none)
   const bool counts = w.WasActive || (w.Active && !w.IsFallbackWindow);
-  return counts && !(w.Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_NoBringToFrontOnFocus)) &&
-         !is_shield(w);
+  const bool lifted = !(w.Flags & ImGuiWindowFlags_NoBringToFrontOnFocus) || w.StateStorage.GetBool(kWindowsOrderMark, false);
+  return counts && !(w.Flags & ImGuiWindowFlags_ChildWindow) && lifted && !is_shield(w);
 }
 
 bool above_the_chrome(const ImGuiWindow& w) {
@@ -43,6 +46,12 @@ void lay_current_window_as_shield() {
       break;
     }
   windows.insert(windows.Data + to, self);
+}
+
+void lay_current_window_in_windows_order() {
+  ImGuiWindow* self = ImGui::GetCurrentWindow();
+  self->StateStorage.SetBool(kWindowsOrderMark, true);
+  if (ImGui::IsWindowAppearing()) ImGui::BringWindowToDisplayFront(self);
 }
 
 }  // namespace client::theme

@@ -24,5 +24,9 @@ bool above_the_chrome(const ImGuiWindow& w);
 // Called just inside a shield's window: marks it a shield and lays it on top of the shields,
 // beneath every floating window, above the board and its chrome.
 void lay_current_window_as_shield();
+// Called just inside a full-screen blocking area that is not a shield: it counts among the floating
+// windows, laid on top of them in the frame it appears and kept there (a click does not lift it),
+// so that the windows shown over it later lie above it.
+void lay_current_window_in_windows_order();
 
 }  // namespace client::theme
