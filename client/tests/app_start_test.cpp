@@ -13,6 +13,7 @@
 #include "client/src/app/favorites.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/platform_services.hpp"
+#include "client/src/app/run.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -280,6 +281,23 @@ TEST(AppFrame, ViewportDebugSwitch) {
   EXPECT_FALSE(viewport_debug_value(std::nullopt));
   EXPECT_FALSE(viewport_debug_value(std::string("0")));
   for (const char* on : {"", "1", "false", "00"}) EXPECT_TRUE(viewport_debug_value(std::string(on))) << on;
+}
+
+// The launch's window: 800 by 600 points, the shell's own title, and the icon decoded at the
+// launch (the shell only hands it on later: each ask returns those same pixels, decoded once).
+TEST(AppStart, TheLaunchWindowIsEightHundredBySixHundredWithItsIconDecodedAtOnce) {
+  const sh::WindowOptions window = launch_window_options();
+  ASSERT_TRUE(window.inner_size.has_value());
+  EXPECT_EQ(window.inner_size->x, 800.0f);
+  EXPECT_EQ(window.inner_size->y, 600.0f);
+  EXPECT_FALSE(window.title.has_value());
+  ASSERT_TRUE(window.icon);
+  const std::shared_ptr<const sh::IconData> icon = window.icon();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->width, 512u);
+  EXPECT_EQ(icon->height, 512u);
+  EXPECT_EQ(icon->rgba.size(), std::size_t{512} * 512 * 4);
+  EXPECT_EQ(window.icon().get(), icon.get());
 }
 
 // Counts the asks to come to the front, and when the first came.

@@ -114,6 +114,23 @@ TEST(OptionsBarRhythmEditor, AnEmptyRailDisablesRemoveAndClear) {
   EXPECT_TRUE(status("Beat 1 of 4 \u00b7 4 beats left"));
 }
 
+// The rail written and the rest mode are the editor's own, kept in the toolkit's memory: a caller
+// that holds no state of its own finds them as the card left them.
+TEST(OptionsBarRhythmEditor, TheRailAndTheRestModeAreKeptInTheToolkitsMemory) {
+  Editor e;
+  e.click("Bottom");
+  e.click("Rest");
+  RhythmEditorState fresh;
+  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, fresh); });
+  EXPECT_EQ(fresh.rail, mr::Rail::Bottom);
+  EXPECT_TRUE(fresh.rests);
+  e.click("Top");
+  e.click("Note");
+  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, fresh); });
+  EXPECT_EQ(fresh.rail, mr::Rail::Top);
+  EXPECT_FALSE(fresh.rests);
+}
+
 TEST(OptionsBarRhythmEditor, AFullMeasureDisablesThePalette) {
   Editor e;
   e.rhythm.notes = std::vector<mr::RhythmNote>(4, mr::RhythmNote{});  // four quarters

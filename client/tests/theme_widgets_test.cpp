@@ -21,6 +21,7 @@
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/icons.hpp"
+#include "client/src/theme/item.hpp"
 #include "client/src/theme/style.hpp"
 #include "platform/src/shell/gui_memory.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -29,6 +30,44 @@ namespace client::theme {
 namespace {
 
 using testing::Harness;
+
+// Where the pointer acts: the press's start while a button is held (also once the pointer has
+// moved on), the hover position once every button is up, nothing with no pointer in the window;
+// and whether any button was pressed in the frame.
+TEST(ThemeInput, TheInteractionPositionIsThePressStartWhileHeldElseTheHover) {
+  Harness h;
+  ImGuiIO& io = ImGui::GetIO();
+  std::optional<Vec2> at;
+  bool clicked = false;
+  const auto body = [&] {
+    at = interaction_position();
+    clicked = any_button_clicked();
+  };
+  struct Step {
+    const char* what;
+    ImVec2 pointer;
+    int button;  // held in this frame; -1: none
+    std::optional<Vec2> at;
+    bool clicked;
+  };
+  const float gone = -FLT_MAX;
+  const Step steps[] = {
+      {"hovering", {40, 50}, -1, Vec2{40, 50}, false},
+      {"primary pressed", {100, 120}, 0, Vec2{100, 120}, true},
+      {"held and moved", {300, 320}, 0, Vec2{100, 120}, false},
+      {"released", {300, 320}, -1, Vec2{300, 320}, false},
+      {"secondary pressed", {10, 20}, 1, Vec2{10, 20}, true},
+      {"secondary held and moved", {600, 20}, 1, Vec2{10, 20}, false},
+      {"no pointer", {gone, gone}, -1, std::nullopt, false},
+  };
+  for (const Step& s : steps) {
+    h.move(s.pointer);
+    for (int b = 0; b < 3; ++b) io.MouseDown[b] = b == s.button;
+    h.frame(body);
+    EXPECT_EQ(at, s.at) << s.what;
+    EXPECT_EQ(clicked, s.clicked) << s.what;
+  }
+}
 
 ImVec2 centre(Rect r) { return {r.center().x, r.center().y}; }
 

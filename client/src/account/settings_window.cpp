@@ -561,11 +561,9 @@ void render_settings_window(AccountState& acc, const SettingsWindowInputs& input
     return;
   }
   // Escape, or a click outside the window and its chip, closes it.
-  const ImVec2 mouse = ImGui::GetIO().MousePos;
-  const theme::Vec2 p{mouse.x, mouse.y};
-  bool clicked = false;
-  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) clicked |= ImGui::IsMouseClicked(b);
-  const bool outside_click = clicked && !w.layout.window.contains(p) && !(w.anchor && w.anchor->contains(p));
+  const std::optional<theme::Vec2> p = theme::interaction_position();
+  const bool outside_click = theme::any_button_clicked() && p && !w.layout.window.contains(*p) &&
+                             !(w.anchor && w.anchor->contains(*p));
   if (escape || outside_click) close_settings(acc);
 }
 

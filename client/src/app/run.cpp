@@ -35,6 +35,15 @@ os_open::macos::Handover handover_of(const std::vector<std::string>& args) {
 
 }  // namespace
 
+platform::shell::WindowOptions launch_window_options() {
+  platform::shell::WindowOptions window;
+  window.inner_size = platform::shell::Vec2{800.0f, 600.0f};
+  // Decoded now, at the launch; the shell hands the pixels to the display once the first frame
+  // is on the screen, as sending them sooner would hold that frame back.
+  window.icon = [icon = platform::shell::app_icon()] { return icon; };  // none when it does not decode
+  return window;
+}
+
 base::Result<int> run_native_app(const std::vector<std::string>& args) {
   // A step of the build: the first frame's glyph atlas written into a folder, with no window.
   if (args.size() == 2 && args[0] == "--write-first-frame-atlas") {
@@ -63,9 +72,7 @@ base::Result<int> run_native_app(const std::vector<std::string>& args) {
     test_config = *c;
   }
 
-  platform::shell::WindowOptions window;
-  window.inner_size = platform::shell::Vec2{800.0f, 600.0f};
-  window.icon = platform::shell::app_icon;  // none when it does not decode
+  platform::shell::WindowOptions window = launch_window_options();
 
   // One window per settings file: a second start hands its documents to the first and ends.
   const history::HistoryLocation location = history::locate_history(history::process_env());

@@ -76,9 +76,6 @@ struct InstrumentTools {
   notation_tools::RulerArming ruler_arming;
   std::optional<std::string> last_ruler;
   std::optional<std::string> closed_ruler_editor;
-  // The rhythm editor's rail and whether it places rests, kept between openings.
-  shared::metric_ruler::Rail rhythm_rail = shared::metric_ruler::Rail::Top;
-  bool rhythm_rests = false;
   // The staff row's time-signature field: open, and its text (kept while the program runs).
   bool staff_time_open = false;
   std::string staff_time_text;

@@ -628,11 +628,8 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   // is not on screen.
   const std::optional<theme::Rect> at = d->board()->drawn.rhythm_anchor;
   if (!at) return;
-  InstrumentTools& it = *d->board()->tools->instruments;
-  options_bar::RhythmEditorState state{it.rhythm_rail, it.rhythm_rests};
+  options_bar::RhythmEditorState state;
   const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, state);
-  it.rhythm_rail = state.rail;
-  it.rhythm_rests = state.rests;
   if (!edit) return;
   namespace oe = options_bar::rhythm_edit;
   namespace ne = notation_tools::rhythm_edit;

@@ -53,7 +53,8 @@ theme::Vec2 value_glyph_origin(Rect button, std::string_view glyph, float shift)
 // The card's body; at most one edit a frame (the last one drawn wins).
 std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,
                                            RhythmEditorState& state);
-// The card itself, placed by the ruler's rectangle on screen.
+// The card itself, placed by the ruler's rectangle on screen. `state` is given the two state bytes
+// the toolkit keeps for the editor, as the card left them.
 std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
                                                const mr::CustomRhythm& rhythm, RhythmEditorState& state);
 

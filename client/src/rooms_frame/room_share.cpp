@@ -23,6 +23,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "client/src/rooms/lesson_recap_flow.hpp"
 #include "client/src/rooms/share_actions.hpp"
 #include "client/src/rooms/student_controller.hpp"
@@ -241,14 +242,12 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
   }
   ImGui::End();
   theme::pop_side_frame();
-  if (!appearing && !w.last_action) {
+  if (!appearing) {
     modal_router::RoomCloseInput close_in;
     close_in.escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    for (int b = 0; b < 5; ++b) close_in.any_click = close_in.any_click || ImGui::IsMouseClicked(b);
-    const ImGuiIO& io = ImGui::GetIO();
-    if (close_in.any_click)
-      for (int b = 0; b < 5; ++b)
-        if (io.MouseClicked[b]) close_in.interaction = std::pair{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
+    close_in.any_click = theme::any_button_clicked();
+    if (const std::optional<theme::Vec2> at = theme::interaction_position())
+      close_in.interaction = std::pair{at->x, at->y};
     close_in.window =
         modal_router::ScreenRect{win_pos.x, win_pos.y, win_pos.x + win_size.x, win_pos.y + win_size.y};
     // The room key toggles the window itself: a click on it is not a click outside.
@@ -258,12 +257,16 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
     if (r.moderation) close_in.moderation_window_open = r.moderation->state.window_open;
     if (modal_router::room_window_should_close(close_in)) closing = true;
   }
-  if (closing) {
+  // The window's action is carried out first, then the closing rule.
+  const auto close_if_asked = [&] {
+    if (!closing) return;
     w.open = false;
     f.request_repaint();
+  };
+  if (!w.last_action) {
+    close_if_asked();
     return;
   }
-  if (!w.last_action) return;
   f.request_repaint();
 
   share::ShareContext ctx;
@@ -307,6 +310,7 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
     w.form.set_message(*ctx.status_line, false);  // "Link copied." shows in the window
   }
   if (ctx.student_message) w.form.student_error = ctx.student_message;
+  close_if_asked();
 }
 
 }  // namespace client::rooms_frame::room_share

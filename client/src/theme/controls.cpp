@@ -41,6 +41,20 @@ bool clicked_now() {
   return io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < 6.0f * 6.0f;
 }
 
+std::optional<theme::Vec2> interaction_position() {
+  const ImGuiIO& io = ImGui::GetIO();
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
+    if (io.MouseDown[b]) return theme::Vec2{io.MouseClickedPos[b].x, io.MouseClickedPos[b].y};
+  if (ImGui::IsMousePosValid(&io.MousePos)) return theme::Vec2{io.MousePos.x, io.MousePos.y};
+  return std::nullopt;
+}
+
+bool any_button_clicked() {
+  for (int b = 0; b < ImGuiMouseButton_COUNT; ++b)
+    if (ImGui::IsMouseClicked(b)) return true;
+  return false;
+}
+
 namespace {
 
 Response allocate(uint32_t id, theme::Vec2 size, bool click = true) { return allocate_item(id, size, click); }

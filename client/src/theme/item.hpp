@@ -1,6 +1,7 @@
 #pragma once
 // The one way the theme's widgets take their place in a toolkit window.
 #include <cstdint>
+#include <optional>
 
 #include "client/src/theme/controls.hpp"
 
@@ -18,6 +19,13 @@ theme::Vec2 text_size(const StyledText& t, float wrap = 0);
 // A click of the primary button ended in this frame: a press and its release that did not become
 // a drag.
 bool clicked_now();
+
+// Where the pointer acts in this frame: where the press began while a button is held, else where
+// the pointer hovers, else nothing (no pointer over the window). The outside-click tests of the
+// floating windows read this one place.
+std::optional<theme::Vec2> interaction_position();
+// A press of any pointer button in this frame.
+bool any_button_clicked();
 
 // Escape pressed in this frame for an open popup: it closes the popup, and the window around it
 // leaves the key (as an open dropdown takes it).
