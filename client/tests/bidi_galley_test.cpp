@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/bidi/caret.hpp"
 #include "client/src/bidi/galley.hpp"
 #include "client/src/bidi/utf.hpp"
 

@@ -171,11 +171,11 @@ TEST(ChromeInApp, ThePageViewRowsFollowTheRoleInTheRoom) {
          present_here();
          o.app->board->page_view.following_presenter = false;
          o.app->board->page_view.presenting_two_page = false;
-         o.app->board->page_view.two_page_gate = canvas::TwoPageDowngrade{{"phone"}};
+         o.app->board->page_view.two_page_gate = canvas::Downgrade{{"phone"}};
        },
        true, false, two_page_reason},
       {"presenting single pages, every viewer can show two",
-       [&] { o.app->board->page_view.two_page_gate = canvas::TwoPageAllow{}; }, true, true, ""},
+       [&] { o.app->board->page_view.two_page_gate = canvas::Allow{}; }, true, true, ""},
       {"following the presenter in the room",
        [&] {
          o.app->mode = model::mode::Room{"VIEW01", std::nullopt, false};

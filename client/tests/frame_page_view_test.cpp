@@ -32,69 +32,69 @@ TEST(PageViewRoles, RoleAndEffectiveLayout) {
   base.own_page_view_mode = PageViewMode::TwoPage;
   base.cover_page = true;
   const Case cases[] = {
-      {"alone", RoomView{}, false, false, canvas::TwoPageAllow{}, role::Own{}, {PageViewMode::TwoPage, true}},
+      {"alone", RoomView{}, false, false, canvas::Allow{}, role::Own{}, {PageViewMode::TwoPage, true}},
       {"room, nobody presents",
        room(std::nullopt),
        false,
        false,
-       canvas::TwoPageAllow{},
+       canvas::Allow{},
        role::Own{},
        {PageViewMode::TwoPage, true}},
       {"someone else presents, not followed",
        room("ben"),
        false,
        false,
-       canvas::TwoPageAllow{},
+       canvas::Allow{},
        role::Own{},
        {PageViewMode::TwoPage, true}},
       {"follower of spreads with cover off",
        room("ben", layout(true, false)),
        true,
        false,
-       canvas::TwoPageAllow{},
+       canvas::Allow{},
        role::Follower{layout(true, false)},
        {PageViewMode::TwoPage, false}},
       {"follower of a book",
        room("ben", layout(true, false, true)),
        true,
        false,
-       canvas::TwoPageAllow{},
+       canvas::Allow{},
        role::Follower{layout(true, false, true)},
        {PageViewMode::Book, false}},
       {"follower without a report",
        room("ben"),
        true,
        false,
-       canvas::TwoPageAllow{},
+       canvas::Allow{},
        role::Follower{},
        {PageViewMode::Single, true}},
       {"follower after the presenter left, a report still held",
        room(std::nullopt, layout(true, false)),
        true,
        false,
-       canvas::TwoPageAllow{},
+       canvas::Allow{},
        role::Follower{},
        {PageViewMode::Single, true}},
       {"presenter of spreads",
        room("me"),
        false,
        true,
-       canvas::TwoPageWait{},
-       role::Presenter{true, canvas::TwoPageWait{}},
+       canvas::Wait{},
+       role::Presenter{true, canvas::Wait{}},
        {PageViewMode::TwoPage, true}},
       {"presenter blocked",
        room("me"),
        false,
        true,
-       canvas::TwoPageDowngrade{{"cleo"}},
-       role::Presenter{true, canvas::TwoPageDowngrade{{"cleo"}}},
+       canvas::Downgrade{{"cleo"}},
+       role::Presenter{true, canvas::Downgrade{{"cleo"}}},
        {PageViewMode::Single, true}},
       {"presenter of single pages",
        room("me"),
        false,
        false,
-       canvas::TwoPageAllow{},
-       role::Presenter{false, canvas::TwoPageAllow{}},
+       canvas::Allow{},
+       role::Presenter{false, canvas::Allow{}},
        {PageViewMode::Single, true}},
   };
   for (const Case& c : cases) {
@@ -127,7 +127,7 @@ TEST(PageViewRoles, ChoosingAndToggling) {
   EXPECT_EQ(presenter.own_page_view_mode, PageViewMode::Single);
   // While someone cannot show spreads, a presenter cannot turn them on.
   PageViewState waiting;
-  waiting.two_page_gate = canvas::TwoPageWait{};
+  waiting.two_page_gate = canvas::Wait{};
   EXPECT_FALSE(choose_page_view_mode(waiting, room("me"), PageViewMode::TwoPage));
   EXPECT_FALSE(waiting.presenting_two_page);
 }
@@ -136,19 +136,19 @@ TEST(PageViewRoles, LayoutIsPublishedOnChangeAndEveryFiveSeconds) {
   PageViewState s;
   s.own_page_view_mode = PageViewMode::TwoPage;
   const RoomView r = room("me");
-  auto first = tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 1000);
+  auto first = tick_room_page_layout(s, r, canvas::Allow{}, 1000);
   ASSERT_TRUE(first.has_value());
   EXPECT_TRUE(first->is_two_page) << "presenting starts with the own spreads";
   EXPECT_TRUE(first->two_page_supported);
-  EXPECT_FALSE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 5999).has_value());
-  EXPECT_TRUE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 6000).has_value()) << "the heartbeat";
+  EXPECT_FALSE(tick_room_page_layout(s, r, canvas::Allow{}, 5999).has_value());
+  EXPECT_TRUE(tick_room_page_layout(s, r, canvas::Allow{}, 6000).has_value()) << "the heartbeat";
   s.republish_layout = true;
-  EXPECT_TRUE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 6001).has_value());
+  EXPECT_TRUE(tick_room_page_layout(s, r, canvas::Allow{}, 6001).has_value());
   EXPECT_FALSE(s.republish_layout);
-  EXPECT_FALSE(tick_room_page_layout(s, r, canvas::TwoPageAllow{}, 6002).has_value());
+  EXPECT_FALSE(tick_room_page_layout(s, r, canvas::Allow{}, 6002).has_value());
 
   // Someone joins who cannot show spreads: single pages at once, with the notice.
-  auto fallback = tick_room_page_layout(s, r, canvas::TwoPageDowngrade{{"Cleo"}}, 6100);
+  auto fallback = tick_room_page_layout(s, r, canvas::Downgrade{{"Cleo"}}, 6100);
   ASSERT_TRUE(fallback.has_value());
   EXPECT_FALSE(fallback->is_two_page);
   EXPECT_FALSE(s.presenting_two_page);
@@ -157,7 +157,7 @@ TEST(PageViewRoles, LayoutIsPublishedOnChangeAndEveryFiveSeconds) {
   EXPECT_NE(s.status->find("Cleo"), std::string::npos);
 
   // Out of the room nothing is published and presenting ends.
-  EXPECT_FALSE(tick_room_page_layout(s, RoomView{}, canvas::TwoPageAllow{}, 20000).has_value());
+  EXPECT_FALSE(tick_room_page_layout(s, RoomView{}, canvas::Allow{}, 20000).has_value());
   EXPECT_FALSE(s.presenting);
 }
 

@@ -98,16 +98,19 @@ TEST(OsOpen, FileArguments) {
 }
 
 // A second start hands over whatever its arguments name, folders too, as absolute paths; links
-// go as links and what does not exist stays behind.
+// go as links and a plain name of nothing stays behind, while a file URL goes even when nothing is
+// there (the window names it, then drops it).
 TEST(OsOpen, HandedPaths) {
   TempDir dir;
   spit(dir / "Song Book.pdf", "x");
   std::filesystem::create_directory(dir / "folder");
   const std::string spaced = "file://" + (dir / "Song%20Book.pdf").string();
+  const std::string gone = "file://" + (dir / "Gone%20Song.pdf").string();
   const auto handed = handed_paths({"-psn_0_12345", (dir / "folder").string(), spaced, (dir / "missing.pdf").string(),
-                                    "tessaline://join/ABC123", "."});
+                                    "tessaline://join/ABC123", ".", gone});
   EXPECT_EQ(handed, (std::vector<std::string>{(dir / "folder").string(), (dir / "Song Book.pdf").string(),
-                                              std::filesystem::absolute(".").string()}));
+                                              std::filesystem::absolute(".").string(),
+                                              (dir / "Gone Song.pdf").string()}));
 }
 
 TEST(OsOpen, PercentDecode) {

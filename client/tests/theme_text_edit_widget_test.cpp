@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "imgui.h"
 
@@ -10,7 +12,9 @@
 #include "client/src/markdown/render.hpp"
 #include "client/src/markdown/sign_badge.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
+#include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/frames.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/tests/theme_harness.hpp"
@@ -133,6 +137,64 @@ TEST(TextEditWidget, ClickPlacesTheCaretOnTheDisplayedRightToLeftText) {
   f.click({300, 40});
   EXPECT_EQ(f.cursor(), (CursorRange{4, 0}));
   (void)io;
+}
+
+// The selection of a right-to-left field is painted from the displayed positions, in the field's
+// selection colour halved in linear light, as one span per run of adjacent letters; the field's
+// own fill in the full colour is not drawn at all.
+TEST(TextEditWidget, RightToLeftSelectionIsPaintedOverTheDisplayedLetters) {
+  FieldRig f;
+  f.text = "שלום";
+  f.frame();
+  f.click({100, 40});
+  ASSERT_TRUE(has_focus(f.id));
+  const Color32 full = style_fields().selection;
+  const Color32 half = scale_linear(full, 0.5f);
+  ASSERT_NE(half, full);
+  // What carries the full colour with nothing selected (the focused field's outline): a
+  // selection adds nothing to it.
+  editor_state(f.id).cursor = CursorRange{2, 2};
+  f.frame();
+  const int unselected = testing::vertices_in(full, {0, 0}, {1280, 800});
+  // The x extent of the painted selection for the cursor (primary, anchor); none when nothing.
+  auto painted = [&](CursorRange range) -> std::optional<std::pair<float, float>> {
+    editor_state(f.id).cursor = range;
+    f.frame();
+    EXPECT_EQ(testing::vertices_in(full, {0, 0}, {1280, 800}), unselected);
+    float lo = INFINITY, hi = -INFINITY;
+    int n = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.col == to_toolkit(half)) {
+          lo = std::min(lo, v.pos.x);
+          hi = std::max(hi, v.pos.x);
+          ++n;
+        }
+    if (n == 0) return std::nullopt;
+    EXPECT_EQ(n, 4) << "one span, one rectangle";
+    return std::pair{lo, hi};
+  };
+  EXPECT_FALSE(painted({2, 2}));  // a collapsed cursor paints nothing
+  const auto word = painted({4, 0});
+  ASSERT_TRUE(word);
+  EXPECT_GT(word->second - word->first, 20.0f);
+  // The first letter is displayed at the word's right end, the last at its left end.
+  const auto first = painted({1, 0});
+  ASSERT_TRUE(first);
+  EXPECT_NEAR(first->second, word->second, 0.01f);
+  EXPECT_GT(first->first, word->first + 1);
+  const auto last = painted({4, 3});
+  ASSERT_TRUE(last);
+  EXPECT_NEAR(last->first, word->first, 0.01f);
+  EXPECT_LT(last->second, word->second - 1);
+  // The two middle letters: one span over the middle of the displayed word.
+  const auto middle = painted({3, 1});
+  ASSERT_TRUE(middle);
+  EXPECT_GT(middle->first, word->first + 1);
+  EXPECT_LT(middle->second, word->second - 1);
+  EXPECT_NEAR(middle->first, last->second, 0.01f);
+  EXPECT_NEAR(middle->second, first->first, 0.01f);
 }
 
 TEST(TextEditWidget, GraphemePrepassTakesPlainBackspaceOnly) {

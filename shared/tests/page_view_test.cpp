@@ -45,38 +45,38 @@ TEST(PageViewTwoPageGate, BlockersWaitsAndOwnName) {
   room.record("ANNA", PageLayout{false, false, false, false});
   room.record("ben", PageLayout{true, true, false, false});
   auto g = room.gate("teacher", 11'000);
-  ASSERT_TRUE(std::holds_alternative<TwoPageDowngrade>(g));
-  EXPECT_EQ(std::get<TwoPageDowngrade>(g).names, std::vector<std::string>{"Anna"});
+  ASSERT_TRUE(std::holds_alternative<Downgrade>(g));
+  EXPECT_EQ(std::get<Downgrade>(g).names, std::vector<std::string>{"Anna"});
   EXPECT_EQ(two_page_downgrade_notice("Anna"),
             "Switched to Single Page view because Anna joined on a device that does not support "
             "side-by-side view.");
   // The own name is never a blocker.
   room.record("Teacher", PageLayout{false, false, false, false});
-  EXPECT_EQ(std::get<TwoPageDowngrade>(room.gate("TEACHER", 11'000)).names.size(), 1u);
+  EXPECT_EQ(std::get<Downgrade>(room.gate("TEACHER", 11'000)).names.size(), 1u);
 
   room.record("Anna", PageLayout{true, false, false, false});
-  EXPECT_TRUE(std::holds_alternative<TwoPageAllow>(room.gate("Teacher", 11'000)));
+  EXPECT_TRUE(std::holds_alternative<Allow>(room.gate("Teacher", 11'000)));
 }
 
 TEST(PageViewTwoPageGate, ThreeSecondWaitAndLeaving) {
   RoomPageLayouts room;
   room.retain_roster({"Me", "Cleo"}, 10'000);
-  EXPECT_TRUE(std::holds_alternative<TwoPageWait>(room.gate("Me", 12'999)));
+  EXPECT_TRUE(std::holds_alternative<Wait>(room.gate("Me", 12'999)));
   auto g = room.gate("Me", 13'000);
-  ASSERT_TRUE(std::holds_alternative<TwoPageDowngrade>(g));
-  EXPECT_EQ(std::get<TwoPageDowngrade>(g).names, std::vector<std::string>{"Cleo"});
-  EXPECT_TRUE(std::holds_alternative<TwoPageWait>(room.gate("Me", 5'000)));  // clock before first seen
+  ASSERT_TRUE(std::holds_alternative<Downgrade>(g));
+  EXPECT_EQ(std::get<Downgrade>(g).names, std::vector<std::string>{"Cleo"});
+  EXPECT_TRUE(std::holds_alternative<Wait>(room.gate("Me", 5'000)));  // clock before first seen
 
   room.record("cleo", PageLayout{true, false, false, false});
   room.retain_roster({"Me"}, 14'000);  // Cleo leaves: her layout goes too
   EXPECT_FALSE(room.layout_of("Cleo"));
   EXPECT_TRUE(room.retain_roster({"Me", "Cleo"}, 20'000));  // rejoining restarts the wait
-  EXPECT_TRUE(std::holds_alternative<TwoPageWait>(room.gate("Me", 22'000)));
-  EXPECT_TRUE(std::holds_alternative<TwoPageDowngrade>(room.gate("Me", 23'000)));
+  EXPECT_TRUE(std::holds_alternative<Wait>(room.gate("Me", 22'000)));
+  EXPECT_TRUE(std::holds_alternative<Downgrade>(room.gate("Me", 23'000)));
 
   room.clear();
   EXPECT_TRUE(room.roster().empty());
-  EXPECT_TRUE(std::holds_alternative<TwoPageAllow>(room.gate("Me", 23'000)));
+  EXPECT_TRUE(std::holds_alternative<Allow>(room.gate("Me", 23'000)));
 }
 
 TEST(PageViewTwoPageGate, BookModeSurvivesPlainLayouts) {

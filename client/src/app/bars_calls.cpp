@@ -333,7 +333,7 @@ class AppBars final : public ::client::bars::Host {
     if (room.active_presenter && room.presenter_layout)
       in.presenter_facing = room.presenter_layout->is_two_page || room.presenter_layout->is_book_mode;
     in.presentation_facing = s.presenting_two_page;
-    in.every_viewer_can_face = std::holds_alternative<canvas::TwoPageAllow>(s.two_page_gate);
+    in.every_viewer_can_face = std::holds_alternative<canvas::Allow>(s.two_page_gate);
     return in;
   }
   base::Result<void> play_clip(const std::vector<std::uint8_t>& wav, const std::string& author) const override {

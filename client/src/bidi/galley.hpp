@@ -46,17 +46,4 @@ Galley layout_text(std::u32string_view display, const Advance& advance, float ro
 Galley bidi_galley(std::string_view text, const Advance& advance, float row_height, float wrap);
 void align_rows_right(Galley& g);
 
-// The block given to a text editor: the display block, with each right-to-left row's glyphs
-// rewritten into logical order (one per character) at the x where each character is displayed.
-Galley bidi_caret_galley(std::string_view text, const Advance& advance, float row_height, float wrap);
-
-struct Span {
-  float x0, x1;
-  bool operator==(const Span&) const = default;
-};
-// Selection spans of characters a..b of one row, sorted and merged (gaps up to 0.5 point close).
-std::vector<Span> selection_spans(const Row& row, std::size_t a, std::size_t b);
-// The word (between White_Space characters) around a character index.
-std::pair<std::size_t, std::size_t> word_at(std::string_view text, std::size_t idx);
-
 }  // namespace client::bidi

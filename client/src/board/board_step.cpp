@@ -123,7 +123,7 @@ void tick_room_page_layout(BoardState& b, const BoardInputs& in) {
   canvas::page_view::PageViewState& s = b.page_view;
   const canvas::page_view::RoomView room = room_view_of(b, in);
   if (!room.in_room) {
-    canvas::page_view::tick_room_page_layout(s, room, canvas::TwoPageAllow{}, canvas::layout_clock_ms());
+    canvas::page_view::tick_room_page_layout(s, room, canvas::Allow{}, canvas::layout_clock_ms());
     return;
   }
   s.following_presenter = in.following_presenter;

@@ -14,10 +14,10 @@ using shared::page_view::Spread;
 using shared::page_view::spread_pairs;
 using shared::page_view::spread_step;
 using shared::page_view::two_page_downgrade_notice;
-using shared::page_view::TwoPageAllow;
-using shared::page_view::TwoPageDowngrade;
+using shared::page_view::Allow;
+using shared::page_view::Downgrade;
 using shared::page_view::TwoPageGate;
-using shared::page_view::TwoPageWait;
+using shared::page_view::Wait;
 
 // ---- typed page lists ----------------------------------------------------------------------
 

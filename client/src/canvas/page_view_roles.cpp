@@ -7,8 +7,8 @@ namespace {
 bool presenter_is_me(const RoomView& room) {
   return room.in_room && room.active_presenter && model::names_this_client(*room.active_presenter, room.user, room.me);
 }
-bool blocked(const canvas::TwoPageGate& g) { return std::holds_alternative<canvas::TwoPageDowngrade>(g); }
-bool allowed(const canvas::TwoPageGate& g) { return std::holds_alternative<canvas::TwoPageAllow>(g); }
+bool blocked(const canvas::TwoPageGate& g) { return std::holds_alternative<canvas::Downgrade>(g); }
+bool allowed(const canvas::TwoPageGate& g) { return std::holds_alternative<canvas::Allow>(g); }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ bool toggle_page_view_mode(PageViewState& s, const RoomView& room) {
 
 void forget_room(PageViewState& s) {
   s.room_page_layouts.clear();
-  s.two_page_gate = canvas::TwoPageAllow{};
+  s.two_page_gate = canvas::Allow{};
   s.presenting = false;
   s.presenting_two_page = false;
   s.following_presenter = false;
@@ -92,7 +92,7 @@ std::optional<PageLayout> tick_room_page_layout(PageViewState& s, const RoomView
       s.presenting_two_page = s.own_page_view_mode == PageViewMode::TwoPage && !blocked(s.two_page_gate);
     } else if (s.presenting_two_page && blocked(s.two_page_gate)) {
       s.presenting_two_page = false;
-      const auto& names = std::get<canvas::TwoPageDowngrade>(s.two_page_gate).names;
+      const auto& names = std::get<canvas::Downgrade>(s.two_page_gate).names;
       s.status = canvas::two_page_downgrade_notice(names.empty() ? std::string() : names.front());
     }
     s.presenting = true;

@@ -31,7 +31,7 @@ struct Follower {
 // This user presents and follows no one: the room's two-page choice and the gate on it.
 struct Presenter {
   bool presenting_two_page = false;
-  canvas::TwoPageGate two_page_gate = canvas::TwoPageAllow{};
+  canvas::TwoPageGate two_page_gate = canvas::Allow{};
   friend bool operator==(const Presenter&, const Presenter&) = default;
 };
 }  // namespace role
@@ -53,7 +53,7 @@ struct PageViewState {
   bool presenting_two_page = false;
   bool presenting = false;
   bool republish_layout = false;
-  canvas::TwoPageGate two_page_gate = canvas::TwoPageAllow{};
+  canvas::TwoPageGate two_page_gate = canvas::Allow{};
   Published published_layout;
   std::optional<std::string> status;  // the notice of a fall back to single pages
   // The room's participants and the layouts they reported; the room's messages reach them once

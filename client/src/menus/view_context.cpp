@@ -123,7 +123,7 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   v.following = std::holds_alternative<canvas::page_view::role::Follower>(role);
   const auto* presenting = std::get_if<canvas::page_view::role::Presenter>(&role);
   v.two_page_gate_forbids = presenting && !presenting->presenting_two_page &&
-                            !std::holds_alternative<canvas::TwoPageAllow>(presenting->two_page_gate);
+                            !std::holds_alternative<canvas::Allow>(presenting->two_page_gate);
   v.cover_page = shown.cover;
   if (d.rails)
     for (uint8_t i = 0; i < d.rails->shown.size(); ++i)

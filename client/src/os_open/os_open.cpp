@@ -103,8 +103,10 @@ std::vector<std::string> handed_paths(const std::vector<std::string>& args) {
     if (!candidate || candidate->empty()) continue;
     // A link is handed over as a link.
     if (arg.rfind("file://", 0) != 0 && arg.find("://") != std::string::npos) continue;
+    // A file URL is a file asked for even when nothing is there: the window names it, then drops
+    // it. A plain argument that names nothing is left behind.
     struct stat st {};
-    if (::stat(candidate->c_str(), &st) != 0) continue;
+    if (arg.rfind("file://", 0) != 0 && ::stat(candidate->c_str(), &st) != 0) continue;
     std::error_code ec;
     const auto absolute = std::filesystem::absolute(*candidate, ec);
     out.push_back(ec ? *candidate : absolute.string());

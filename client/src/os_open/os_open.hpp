@@ -57,7 +57,8 @@ class OpenQueue {
 std::vector<std::string> file_args(const std::vector<std::string>& args);
 // What a second start hands to the window already running, as the desktop hands what the user
 // opened: every argument naming something that exists (a folder too: the window says it was
-// asked and its queue takes only files), as an absolute path, "-psn_" skipped, "file://" decoded.
+// asked and its queue takes only files) and every "file://" URL, as an absolute path, "-psn_"
+// skipped, "file://" decoded.
 std::vector<std::string> handed_paths(const std::vector<std::string>& args);
 // The arguments that are links rather than files (the desktop's scheme handler passes the link as
 // an argument); the caller offers them to push_join_link.

@@ -4,6 +4,7 @@
 
 #include "imgui.h"
 
+#include "client/src/bidi/caret.hpp"
 #include "client/src/bidi/utf.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"

@@ -9,6 +9,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
+#include "client/src/bidi/caret.hpp"
 #include "client/src/bidi/utf.hpp"
 #include "client/src/text_graphemes/text_graphemes.hpp"
 #include "client/src/theme/draw.hpp"

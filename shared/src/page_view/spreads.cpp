@@ -103,9 +103,9 @@ TwoPageGate RoomPageLayouts::gate(std::string_view own_name, uint64_t now_ms) co
     else
       wait = true;
   }
-  if (!blockers.empty()) return TwoPageDowngrade{std::move(blockers)};
-  if (wait) return TwoPageWait{};
-  return TwoPageAllow{};
+  if (!blockers.empty()) return Downgrade{std::move(blockers)};
+  if (wait) return Wait{};
+  return Allow{};
 }
 
 void RoomPageLayouts::clear() {

@@ -35,17 +35,19 @@ struct PageLayout {
   friend bool operator==(const PageLayout&, const PageLayout&) = default;
 };
 
-struct TwoPageAllow {
-  friend bool operator==(const TwoPageAllow&, const TwoPageAllow&) = default;
+// The verdict on facing pages in a room: every other participant supports them; no one is known
+// to lack support but a layout is still awaited; these participants lack support.
+struct Allow {
+  friend bool operator==(const Allow&, const Allow&) = default;
 };
-struct TwoPageWait {
-  friend bool operator==(const TwoPageWait&, const TwoPageWait&) = default;
+struct Wait {
+  friend bool operator==(const Wait&, const Wait&) = default;
 };
-struct TwoPageDowngrade {
+struct Downgrade {
   std::vector<std::string> names;  // as in the roster, in roster order
-  friend bool operator==(const TwoPageDowngrade&, const TwoPageDowngrade&) = default;
+  friend bool operator==(const Downgrade&, const Downgrade&) = default;
 };
-using TwoPageGate = std::variant<TwoPageAllow, TwoPageWait, TwoPageDowngrade>;
+using TwoPageGate = std::variant<Allow, Wait, Downgrade>;
 
 // What this client knows of the room participants' page layouts.
 class RoomPageLayouts {
