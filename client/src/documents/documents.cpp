@@ -300,6 +300,12 @@ std::optional<fs::path> pick_file_to_open(DocumentsState& st, da::LibraryRuntime
 }
 
 void load_pdf(DocumentsState& st, const Deps& d, base::SharedBytes bytes) {
+  // Nothing of the score shown sounds on into the new one: the ruler's clicks, every player, and
+  // (for other bytes) the audition.
+  d->stop_ruler_audio();
+  d->stop_playback();
+  const base::SharedBytes& held = st.lent ? st.lent->pdf_bytes : d.document->pdf_bytes;
+  if (!held || !bytes || !(held.same_as(bytes) || *held == *bytes)) d->reset_audition_scoped_state();
   if (st.lent) {
     da::open_steps::load_pdf(*st.lent, std::move(bytes));
     return;

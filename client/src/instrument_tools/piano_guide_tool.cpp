@@ -84,22 +84,24 @@ std::optional<tools::SelectedItem> piano_guide_at(const crdt::Doc& doc, const cr
   const auto hit = piano_guide_hit(doc, txn, page, pos, w, h, zoom);
   if (!hit) return std::nullopt;
   switch (hit->grab.kind) {
-    case pg::GrabKind::Start: return tools::SelectedItem{tools::SelKind::PianoGuideStart, hit->guide.id};
-    case pg::GrabKind::End: return tools::SelectedItem{tools::SelKind::PianoGuideEnd, hit->guide.id};
+    case pg::GrabKind::Start: return tools::SelectedItem{tools::selected::PianoGuideStart{hit->guide.id}};
+    case pg::GrabKind::End: return tools::SelectedItem{tools::selected::PianoGuideEnd{hit->guide.id}};
     case pg::GrabKind::Notch:
-      return tools::SelectedItem{tools::SelKind::PianoGuideNotch, hit->guide.id, hit->grab.notch};
+      return tools::SelectedItem{tools::selected::PianoGuideNotch{hit->guide.id, hit->grab.notch}};
     case pg::GrabKind::Line: break;
   }
-  return tools::SelectedItem{tools::SelKind::PianoGuide, hit->guide.id};
+  return tools::SelectedItem{tools::selected::PianoGuide{hit->guide.id}};
 }
 
 std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(const tools::SelectedItem& item) {
-  switch (item.kind) {
-    case tools::SelKind::PianoGuideStart: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Start, 0}};
-    case tools::SelKind::PianoGuideEnd: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::End, 0}};
-    case tools::SelKind::PianoGuideNotch:
-      return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Notch, item.notch}};
-    case tools::SelKind::PianoGuide: return std::pair{item.id, pg::PianoGuideGrab{pg::GrabKind::Line, 0}};
+  switch (item.kind()) {
+    case tools::SelKind::PianoGuideStart: return std::pair{item.id(), pg::PianoGuideGrab{pg::GrabKind::Start, 0}};
+    case tools::SelKind::PianoGuideEnd: return std::pair{item.id(), pg::PianoGuideGrab{pg::GrabKind::End, 0}};
+    case tools::SelKind::PianoGuideNotch: {
+      const auto& notch = std::get<tools::selected::PianoGuideNotch>(item);
+      return std::pair{notch.id, pg::PianoGuideGrab{pg::GrabKind::Notch, notch.notch}};
+    }
+    case tools::SelKind::PianoGuide: return std::pair{item.id(), pg::PianoGuideGrab{pg::GrabKind::Line, 0}};
     default: return std::nullopt;
   }
 }
@@ -129,7 +131,7 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
     else
       write_piano_guide(t, *after);
   }
-  if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::PianoGuide, before.id};
+  if (t.selection) *t.selection = tools::SelectedItem{tools::selected::PianoGuide{before.id}};
   return before.id;
 }
 
