@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
 
   // 120 drag frames of one 1 MB pin with the Mover.
   client::sidecar::SidecarState state;
-  std::optional<tt::SelectedItem> selection = tt::SelectedItem{tt::SelKind::Audio, "pin-0"};
+  std::optional<tt::SelectedItem> selection = tt::SelectedItem{tt::selected::Audio{"pin-0"}};
   tt::MoverTarget target{doc, state, 40};
   target.selection = &selection;
   const auto before = doc.encode_state_as_update_v1().size();

@@ -275,7 +275,7 @@ TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   auto armed = row();
   EXPECT_TRUE(has(armed, "Treble \u23f7", false)) << "the armed clef";
   EXPECT_FALSE(has(armed, "\u25b6 Play", false)) << "no bar given, no Play";
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::StaffBar, "staff-1"});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::StaffBar{"staff-1"}});
   auto given = row();
   EXPECT_TRUE(has(given, "Bass \u23f7", false));
   EXPECT_TRUE(has(given, "5/4 \u23f7", false));
@@ -300,7 +300,7 @@ TEST_F(AppBarStylesTest, TheStaffBarsOperationsAreTheApplicationsOwn) {
   ASSERT_TRUE(record_testing::write_staff_bar(*app, focused));
   pick(ToolType::Staff);
   ts::StaffState& staff = app->board->tools->instruments->staff;
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::StaffBar, "staff-1"});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::StaffBar{"staff-1"}});
   staff.focused = "staff-2";
   ASSERT_TRUE(app->stored_staff("staff-1"));
   EXPECT_FALSE(app->stored_staff("staff-gone"));
@@ -378,7 +378,7 @@ TEST_F(AppBarStylesTest, TheStaffToolsPlacingDragAndGlyphAreTheApplicationsOwn) 
   EXPECT_EQ(staff.focused, id);
   EXPECT_EQ(staff.last_placed, id);
   ASSERT_TRUE(instrument_testing::selection(*app));
-  EXPECT_EQ(instrument_testing::selection(*app)->id, id) << "the new bar is selected";
+  EXPECT_EQ(instrument_testing::selection(*app)->id(), id) << "the new bar is selected";
 
   sb::StaffBarData bar = *app->stored_staff(id);
   bar.clef = sb::Clef::Bass;
@@ -390,7 +390,7 @@ TEST_F(AppBarStylesTest, TheStaffToolsPlacingDragAndGlyphAreTheApplicationsOwn) 
   staff.pick = ts::StaffPick{id, 0, 0, ts::PickKind::Event};
   app->focus_staff("staff-other");
   EXPECT_EQ(staff.focused, "staff-other");
-  EXPECT_EQ(instrument_testing::selection(*app)->id, "staff-other");
+  EXPECT_EQ(instrument_testing::selection(*app)->id(), "staff-other");
   EXPECT_FALSE(staff.pick) << "another bar in focus drops the pick";
 
   EXPECT_FALSE(app->staff_drag_result(0.5f, 0.5f, 600.0f, 800.0f, 1.0f)) << "no drag";
@@ -504,7 +504,7 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
     const auto ids = instrument_testing::stored_ids(*app, c.stored);
     ASSERT_EQ(ids.size(), 1u);
     (*app->tool_styles).*c.armed = green;
-    instrument_testing::select(*app, tools::SelectedItem{c.kind, ids[0]});
+    instrument_testing::select(*app, tools::selection_of(c.kind, ids[0]));
     options_bar::set_trace(true);
     h.run_frame(*app);
     const options_bar::TracedItem* own = options_bar::traced("swatchc42828");
@@ -542,7 +542,7 @@ TEST_F(AppBarStylesTest, TheBowStampRowMarksTheToolsSymbolUnlessAStampIsSelected
   for (const Case& c : {Case{false, vs::ViolinSymbol::Retake, vs::ViolinSymbol::DownBow},
                         Case{true, vs::ViolinSymbol::DownBow, vs::ViolinSymbol::Retake}}) {
     SCOPED_TRACE(c.select ? "selected" : "tool only");
-    if (c.select) instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinStamp, ids[0]});
+    if (c.select) instrument_testing::select(*app, tools::SelectedItem{tools::selected::ViolinStamp{ids[0]}});
     options_bar::set_trace(true);
     h.run_frame(*app);
     const options_bar::TracedItem* marked = options_bar::traced(vs::chip_label(c.marked));
@@ -638,8 +638,8 @@ TEST_F(AppBarStylesTest, AFingeringStampJustPlacedTakesItsRowsColour) {
     ASSERT_TRUE(click_control("swatch1c4296"));
     const auto after = records();
     const tools::Rgba colour = c.tool == ToolType::LhStamp
-                                   ? tools::view_frame::load(after.lh_stamps.at(placed->id)).color
-                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
+                                   ? tools::view_frame::load(after.lh_stamps.at(placed->id())).color
+                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id())).color;
     EXPECT_EQ(colour, kInkBlue);
     const tools::StampPair armed = tools::stamp_pair(*app->tool_styles);
     EXPECT_EQ(*armed.color, kInkBlue);
@@ -680,8 +680,8 @@ TEST_F(AppBarStylesTest, AColourChosenInOneStampRowIsEveryStampToolsColour) {
     ASSERT_TRUE(placed.has_value());
     const auto after = records();
     const tools::Rgba colour = c.tool == ToolType::StringStamp
-                                   ? tools::view_frame::load(after.string_stamps.at(placed->id)).color
-                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id)).color;
+                                   ? tools::view_frame::load(after.string_stamps.at(placed->id())).color
+                                   : tools::view_frame::load(after.zorv_stamps.at(placed->id())).color;
     EXPECT_EQ(colour, kInkBlue);
   }
   const history::HistoryConfig file = settings_file();
@@ -707,7 +707,7 @@ TEST_F(AppBarStylesTest, TheTapeRowRestylesTheSelectedTapeNotTheLastLaid) {
   const std::string laid_last = *last;
   const std::string selected = ids[0] == laid_last ? ids[1] : ids[0];
   ASSERT_EQ(records().masks.at(selected).style, mt::TapeStyle::Ivory);
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::MaskingTape, selected});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::MaskingTape{selected}});
   ASSERT_TRUE(drawn("Customizing Masking Tape"));
   ASSERT_TRUE(click_control("Ivory \u23f7"));
   ASSERT_TRUE(click_control("Graphite"));
@@ -821,7 +821,7 @@ TEST_F(AppBarStylesTest, TheRailMixKeyMovesTheClickTrackOn) {
   ASSERT_EQ(records().metric_ruler_rhythms.count(rulers.begin()->first), 1u) << "placed with a custom rhythm";
   arming.mix = RailMix::BothRails;
   pick(ToolType::Mover);
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::MetricRuler, rulers.begin()->first});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::MetricRuler{rulers.begin()->first}});
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control("T+B")) << "the selected ruler's row";
   EXPECT_EQ(arming.mix, RailMix::TopOnly);
@@ -840,7 +840,7 @@ TEST_F(AppBarStylesTest, AChangeOfToolClosesWhatTheLastToolHeld) {
   edited.keys.pop_back();
   InstrumentTools& it = *app->board->tools->instruments;
   it.dials.keyboard.editor = instrument_tools::PianoKeyboardEditor{edited.id, edited};
-  it.last_placed = tools::SelectedItem{tools::SelKind::PianoKeyboard, edited.id};
+  it.last_placed = tools::SelectedItem{tools::selected::PianoKeyboard{edited.id}};
   it.notation_armed = 3;
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(it.dials.keyboard.editor.has_value()) << "open while its tool is in hand";
@@ -1052,7 +1052,7 @@ TEST_F(AppBarStylesTest, AMarkOnlyTheDocumentHoldsShowsItsOwnRowWhenSelected) {
     SCOPED_TRACE(c.id);
     c.write(c.id);
     h.run_frames_until_idle(*app, 4);
-    it::select(*app, tools::SelectedItem{c.kind, c.id});
+    it::select(*app, tools::selection_of(c.kind, c.id));
     options_bar::set_trace(true);
     h.run_frame(*app);
     EXPECT_NE(options_bar::traced(c.label), nullptr) << "the row of the selected mark";
@@ -1084,7 +1084,7 @@ TEST_F(AppBarStylesTest, ARulerOnlyTheDocumentHoldsPlaysEditsAndRestyles) {
   it::write_from_elsewhere(*app, ruler);
   it::write_rhythm_from_elsewhere(*app, ruler.id, rhythm);
   h.run_frames_until_idle(*app, 4);
-  it::select(*app, tools::SelectedItem{tools::SelKind::MetricRuler, ruler.id});
+  it::select(*app, tools::SelectedItem{tools::selected::MetricRuler{ruler.id}});
   h.run_frames_until_idle(*app, 4);
   notation_tools::RulerContext c = instrument_steps::ruler_context(instrument_calls::deps(*app));
   ASSERT_NE(c.armed.config.num_beats, ruler.config.num_beats) << "the armed ruler differs from the file's";

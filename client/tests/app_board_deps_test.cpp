@@ -124,13 +124,13 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
       {"pedal: Space is the ruler's while one is selected",
        [](PdfViewerApp& x) {
          x.chrome->current_tool = tools::ToolType::Mover;
-         x.board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, "r"};
+         x.board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{"r"}};
        },
        [&f](PdfViewerApp&, const board::Deps& d) { return !d->pedal_gate(f).space_free; }},
       {"pedal: under the timeline's lock Space and Backspace stay the pedal's",
        [](PdfViewerApp& x) {
          x.chrome->current_tool = tools::ToolType::MetricRuler;
-         x.board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, "r"};
+         x.board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{"r"}};
          x.ticks->timeline.scrubber.cutoff = 1;
        },
        [&f](PdfViewerApp&, const board::Deps& d) {
@@ -195,7 +195,7 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
       {"the selected mark is deleted from the annotation document", [](PdfViewerApp&) {},
        [](PdfViewerApp& x, const board::Deps& d) {
          documents_test::put_one_stroke(x, 0);
-         x.board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+         x.board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
          return d->delete_selection() && documents_test::stroke_ids(x).empty() && !d->delete_selection();
        }},
   };

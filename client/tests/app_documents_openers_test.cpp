@@ -46,6 +46,30 @@ void write_older_sidecar(const fs::path& side) {
   history::testing::spit(side, std::string(bytes.begin(), bytes.end()));
 }
 
+// Bytes handed to the application's page loader become the open document's and their pages
+// replace the score's on the board; the marks, the mode and the path stay.
+TEST_F(AppDocumentsTest, PdfBytesHandedToTheLoaderReplaceThePagesOfTheOpenScore) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  ASSERT_EQ(board_page_count(*app), 3u);
+  draw_line(h, *app, 0.5f);
+  ASSERT_EQ(strokes_in(*app), 1u);
+
+  const std::string one_page =
+      history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf");
+  const sidecar::Bytes bytes(one_page.begin(), one_page.end());
+  app->load_pdf(nullptr, bytes);
+  EXPECT_TRUE(app->document->pdf_bytes && *app->document->pdf_bytes == bytes);
+  ASSERT_TRUE(test_support::eventually([&] {
+    h.run_frame(*app);
+    return board_page_count(*app) == 1u && all_pages_arrived(*app);
+  })) << "the loader's pages never arrived";
+  EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  EXPECT_EQ(app->document_path(), score());
+  EXPECT_EQ(strokes_in(*app), 1u);
+}
+
 using Opener = std::function<void(sh::Harness&, PdfViewerApp&, AppServices&, const fs::path&)>;
 
 // A sidecar that carries its PDF, opened with the PDF beside it (whose copy inside is left

@@ -123,7 +123,7 @@ void AppInstrumentDialsTest::reopen_chord_diagram(const std::string& id) {
   write_fretboard_diagram(*app, d);
   h.run_frame(*app);
   pick(ToolType::Mover);
-  select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  select(*app, tools::SelectedItem{tools::selected::FretboardDiagram{d.id}});
   double_click(h, *app, on_page(*app, 0, 0.31f, 0.31f));
   h.run_frames_until_idle(*app, 4);
 }
@@ -137,7 +137,7 @@ TEST_F(AppInstrumentDialsTest, AnArmedNotationSymbolIsStampedAndTheSelectionClea
   namespace ns = shared::notation_stamp;
   pick(ToolType::NotationStamp);
   arm_notation_symbol(*app, static_cast<std::uint8_t>(ns::NotationSymbol::Fermata));
-  select(*app, tools::SelectedItem{tools::SelKind::Stroke, "earlier"});
+  select(*app, tools::SelectedItem{tools::selected::Stroke{"earlier"}});
   h.click(on_page(*app, 0, 0.3f, 0.6f));
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(palette_open(*app)) << "an armed symbol is stamped without the palette";
@@ -607,7 +607,7 @@ TEST_F(AppInstrumentDialsTest, APedalLineClickAddsANotchAndAClickOnItTakesItOff)
   ASSERT_EQ(guides.begin()->second.notches.size(), 1u);
   EXPECT_NEAR(guides.begin()->second.notches[0], 0.5f, 0.02f);
   ASSERT_TRUE(app->board->tools->selection.has_value());
-  EXPECT_EQ(app->board->tools->selection->kind, tools::SelKind::PianoGuide);
+  EXPECT_EQ(app->board->tools->selection->kind(), tools::SelKind::PianoGuide);
   for (int i = 0; i < 30; ++i) h.run_frame(*app);
   h.click(on_page(*app, 0, 0.4f, 0.5f));
   h.run_frames_until_idle(*app, 6);
@@ -654,7 +654,7 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickEditsTheSelectedKeyboardOnlyWhileUnlo
     pick(c.tool);
     if (app->ticks->timeline.open != c.timeline_open) app->toggle_rehearsal_timeline();
     h.run_frames_until_idle(*app, 4);
-    select(*app, tools::SelectedItem{tools::SelKind::PianoKeyboard, placed.id});
+    select(*app, tools::SelectedItem{tools::selected::PianoKeyboard{placed.id}});
     double_click(h, *app, on_page(*app, 0, placed.pos[0] + 0.01f, placed.pos[1] + 0.01f));
     EXPECT_EQ(keyboard_editor_id(*app).has_value(), c.opens);
   }
@@ -857,7 +857,7 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorSitsOutWhileItsPageIsOutOfVie
   h.run_frames_until_idle(*app, 6);
   EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "in view, Escape finishes it";
   ASSERT_TRUE(b.tools->selection.has_value());
-  EXPECT_EQ(b.tools->selection->id, placed.id) << "and selects what it stored";
+  EXPECT_EQ(b.tools->selection->id(), placed.id) << "and selects what it stored";
 }
 
 // Escape closes the keyboard inspector and keeps its edits, and the diagram it stored is then the
@@ -881,7 +881,7 @@ TEST_F(AppInstrumentDialsTest, EscapeFinishesTheKeyboardInspectorAndSelectsWhatI
     } else {
       EXPECT_EQ(stored_piano_keyboards(*app).count(placed.id), 1u);
       ASSERT_TRUE(app->board->tools->selection);
-      EXPECT_EQ(app->board->tools->selection->id, placed.id) << "the stored diagram is selected";
+      EXPECT_EQ(app->board->tools->selection->id(), placed.id) << "the stored diagram is selected";
     }
   }
 }
@@ -1007,7 +1007,7 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
   EXPECT_EQ(d.string_dots[1][0].slot, 0);
   EXPECT_EQ(d.string_dots[1][0].finger, 0);
   EXPECT_EQ(current_tool(*app), ToolType::ViolinFingerboardDiagram);
-  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, d.id}))
+  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::selected::ViolinFingerboard{d.id}}))
       << "the diagram the inspector stored is the selection";
   {
     // The row customizes the selected diagram: its scale, colour and instrument become the tool's,
@@ -1084,7 +1084,7 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsTheLastStored
   h.run_frames_until_idle(*app, 6);
   const auto boards = stored_violin_fingerboards(*app);
   ASSERT_EQ(boards.size(), 1u);
-  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, boards.begin()->first}));
+  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::selected::ViolinFingerboard{boards.begin()->first}}));
   // The first click beside it lets it go; the next starts a new diagram.
   h.click(on_page(*app, 0, 0.6f, 0.7f));
   h.run_frames_until_idle(*app, 6);
@@ -1092,7 +1092,7 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsTheLastStored
   close_emptied_fingerboard_at(0.6f, 0.7f);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
-  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::SelKind::ViolinFingerboard, boards.begin()->first}))
+  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::selected::ViolinFingerboard{boards.begin()->first}}))
       << "nothing was committed: the diagram stored before is the last stored one";
 }
 

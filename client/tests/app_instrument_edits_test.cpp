@@ -136,7 +136,7 @@ TEST_F(AppInstrumentEditsTest, TheKeyboardDialPlacesTheArmedPresetOrTheSlotPicke
   EXPECT_EQ(a.keys, preset_keys(a, pk::KeyboardPreset::Octave));
   EXPECT_EQ(app->history->config.last_piano_keyboard_preset, pk::KeyboardPreset::FiveFinger)
       << "the dead zone leaves the settings as they were";
-  EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoKeyboard, first}));
+  EXPECT_EQ(selected(), (SelectedItem{tools::selected::PianoKeyboard{first}}));
   const auto box = pk::box_size(a.octaves, a.scale);
   EXPECT_LE(a.pos[0] * kPageW + box[0], kPageW + 1e-3f);
   EXPECT_LE(a.pos[1] * kPageH + box[1], kPageH + 1e-3f);
@@ -151,7 +151,7 @@ TEST_F(AppInstrumentEditsTest, TheKeyboardDialPlacesTheArmedPresetOrTheSlotPicke
   EXPECT_NE(b.keys, preset_keys(b, pk::KeyboardPreset::Octave)) << "a slot other than the armed one";
   EXPECT_EQ(styles().piano_keyboard_preset, picked);
   EXPECT_EQ(app->history->config.last_piano_keyboard_preset, picked);
-  EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoKeyboard, second}));
+  EXPECT_EQ(selected(), (SelectedItem{tools::selected::PianoKeyboard{second}}));
 }
 
 // The keyboard editor: opening arms the diagram's look; an unchanged commit writes nothing; a
@@ -175,7 +175,7 @@ TEST_F(AppInstrumentEditsTest, TheKeyboardEditorArmsItsLookCommitsOnlyChangesAnd
   EXPECT_FALSE(keyboard_editor_id(*app));
   EXPECT_FALSE(app->commit_piano_keyboard_editor()) << "no editor";
 
-  selected() = SelectedItem{SelKind::PianoKeyboard, id};
+  selected() = SelectedItem{tools::selected::PianoKeyboard{id}};
   styles().piano_keyboard_color = {1, 2, 3, 255};
   styles().piano_keyboard_labels = pk::KeyLabels::Pitches;
   EXPECT_TRUE(app->apply_piano_keyboard_style());
@@ -264,7 +264,7 @@ TEST_F(AppInstrumentEditsTest, AHarmonicClickPlacesOneMarkingUnderThePointAndSel
   const auto id = app->violin_harmonic_click(0, {0.4f, 0.3f}, kPageW, kPageH, 1.0f);
   ASSERT_TRUE(id);
   EXPECT_EQ(id->rfind("harmonic-", 0), 0u);
-  EXPECT_EQ(selected(), (SelectedItem{SelKind::ViolinHarmonic, *id}));
+  EXPECT_EQ(selected(), (SelectedItem{tools::selected::ViolinHarmonic{*id}}));
   const auto stored = app->stored_violin_harmonic(*id);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->pos, (std::array<float, 2>{0.4f, 0.3f}));
@@ -290,7 +290,7 @@ TEST_F(AppInstrumentEditsTest, TheFingerboardEditorArmsTheInstrumentAndDeletesAn
   d.string_dots[0] = {vf::FingerboardDot{0, 1}};
   app->write_violin_fingerboard(d);
   ASSERT_TRUE(app->stored_violin_fingerboard(d.id));
-  selected() = SelectedItem{SelKind::ViolinFingerboard, d.id};
+  selected() = SelectedItem{tools::selected::ViolinFingerboard{d.id}};
 
   styles().violin_fingerboard_instrument = vf::BowedInstrument::Violin;
   app->edit_violin_fingerboard(d.id);
@@ -346,7 +346,7 @@ TEST_F(AppInstrumentEditsTest, ThePianoStampsArePlacedFromTheDialsAndFlippedThro
     const std::string id = c.pedal ? app->place_pedal_from_dial(0, {0.3f, 0.3f}, clockwise(c.deg))
                                    : app->place_fingering_from_dial(0, {0.3f, 0.3f}, clockwise(c.deg));
     ASSERT_EQ(id.rfind("piano-", 0), 0u);
-    EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoStamp, id}));
+    EXPECT_EQ(selected(), (SelectedItem{tools::selected::PianoStamp{id}}));
     const pst::PianoStampData r = stamp(id);
     EXPECT_EQ(r.symbol, c.symbol);
     EXPECT_EQ(r.hand, c.hand);
@@ -441,7 +441,7 @@ TEST_F(AppInstrumentEditsTest, TheStringStampsArePlacedFlippedAndChangedThroughT
 
   const std::string placed = app->place_violin_stamp(0, S::DownBow, {0.2f, 0.2f});
   EXPECT_EQ(placed.rfind("violin-", 0), 0u);
-  EXPECT_EQ(selected(), (SelectedItem{SelKind::ViolinStamp, placed}));
+  EXPECT_EQ(selected(), (SelectedItem{tools::selected::ViolinStamp{placed}}));
   EXPECT_EQ(stored_violin_stamps(*app).at(placed).author, app->local_user());
   last_click = instrument_tools::ViolinStampClick{placed, true};
   EXPECT_EQ(app->violin_stamp_double_click(0, {0.2f, 0.2f}, kPageW, kPageH, 1.0f), placed);

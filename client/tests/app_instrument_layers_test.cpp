@@ -393,7 +393,7 @@ TEST_F(AppInstrumentLayersTest, ADeletedTapeIsForgottenByTheToolThatLaidIt) {
   EXPECT_TRUE(stored_ids(*app, Stored::Masks).empty());
   EXPECT_FALSE(frame_testing::instruments_of(*app).last_tape.has_value());
   const auto& last = frame_testing::instruments_of(*app).last_placed;
-  EXPECT_FALSE(last && last->id == tapes.front());
+  EXPECT_FALSE(last && last->id() == tapes.front());
   pick(ToolType::MaskingTape);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.5f), on_page(*app, 0, 0.8f, 0.55f), 10);
   const auto again = stored_ids(*app, Stored::Masks);
@@ -664,21 +664,21 @@ TEST_F(AppInstrumentLayersTest, SelectedGuidesAndDiagramsShowTheirHandlesAndFram
   EXPECT_TRUE(rings(13).empty());
   EXPECT_TRUE(frames(17).empty());
 
-  select(*app, tools::SelectedItem{tools::SelKind::ViolinGuide, ruler.id});
+  select(*app, tools::SelectedItem{tools::selected::ViolinGuide{ruler.id}});
   const auto r12 = rings(12);
   ASSERT_EQ(r12.size(), 2u);
   EXPECT_TRUE(near(r12[0].center, {60, 120})) << r12[0].center.x << "," << r12[0].center.y;
   EXPECT_TRUE(near(r12[1].center, {180, 120})) << r12[1].center.x << "," << r12[1].center.y;  // the end's x on the start's height
   EXPECT_FLOAT_EQ(r12[1].radius, 6);
 
-  select(*app, tools::SelectedItem{tools::SelKind::PianoGuide, pedal.id});
+  select(*app, tools::SelectedItem{tools::selected::PianoGuide{pedal.id}});
   const auto r13 = rings(13);
   ASSERT_EQ(r13.size(), 3u);
   EXPECT_TRUE(near(r13[1].center, {150, 200})) << r13[1].center.x << "," << r13[1].center.y;
   EXPECT_TRUE(near(r13[2].center, {60, 196})) << r13[2].center.x << "," << r13[2].center.y;  // a quarter along, 4 points above
   EXPECT_FLOAT_EQ(r13[2].radius, 4);
 
-  select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, board.id});
+  select(*app, tools::SelectedItem{tools::selected::ViolinFingerboard{board.id}});
   const auto f17 = frames(17);
   ASSERT_EQ(f17.size(), 1u);
   EXPECT_TRUE(near(f17[0].rect.min, {27, 37})) << f17[0].rect.min.x << "," << f17[0].rect.min.y;

@@ -150,7 +150,7 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
   EXPECT_TRUE(ia::tape_notes(tools, "tape-paper").empty());
 
   // A tape selected by one of its ends is the selected tape too: the row offers to play it.
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::MaskingTapeEnd, "tape-bar"};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::MaskingTapeEnd{"tape-bar"}};
   options_bar::set_trace(true);
   options_bar::trace().clear();
   h.run_frame(*app);

@@ -258,7 +258,7 @@ TEST_F(AppInstrumentTest, TheSelectedRulersPlayControlPlaysAndStopsItsClickTrack
   pick(ToolType::Mover);
   click_in_frames(h, *app, on_page(*app, 0, 0.45f, 0.5f));
   ASSERT_TRUE(selection(*app).has_value());
-  ASSERT_EQ(selection(*app)->id, id);
+  ASSERT_EQ(selection(*app)->id(), id);
   // Where the bar drew the control of this label in a frame of its own.
   const auto control = [&](std::string_view label) -> std::optional<sh::Vec2> {
     options_bar::set_trace(true);
@@ -274,7 +274,7 @@ TEST_F(AppInstrumentTest, TheSelectedRulersPlayControlPlaysAndStopsItsClickTrack
   click_in_frames(h, *app, *play);
   ASSERT_TRUE(ruler_playing(*app));
   EXPECT_EQ(playing_ruler(*app), id);
-  EXPECT_EQ(selection(*app)->id, id) << "the click on the row keeps the ruler selected";
+  EXPECT_EQ(selection(*app)->id(), id) << "the click on the row keeps the ruler selected";
   const auto stop = control("\u25a0");
   ASSERT_TRUE(stop.has_value()) << "while it plays the control shows the stop sign";
   click_in_frames(h, *app, *stop);
@@ -1020,7 +1020,7 @@ TEST_F(AppInstrumentTest, ASecondaryClickOnAPedalLineOpensTheMarkupMenuOverIt) {
   h.click(on_page(*app, 0, 0.3f, 0.5f), sh::MouseButton::Secondary);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(app->markup_menu->request) << "the pedal line under the click opens the menu";
-  EXPECT_EQ(app->markup_menu->request->item.id, line.id);
+  EXPECT_EQ(app->markup_menu->request->item.id(), line.id);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ InstrumentLayers::InstrumentLayers(PdfViewerApp& app)
   // The board's selection marks its mark, as the board's own painting does.
   m.seams.is_selected = [&app](std::string_view map, std::string_view id) {
     const auto& selection = app.board->tools->selection;
-    return selection && selection->id == id && tools::map_of(selection->kind) == map;
+    return selection && selection->id() == id && tools::map_of(selection->kind()) == map;
   };
 }
 

@@ -268,7 +268,7 @@ TEST_F(AppDocumentsTest, EachKeyActsOnlyWhereItsOwnerIsWhateverWindowIsOpen) {
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     put_one_stroke(*app, 0);
-    app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+    app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
     if (c.open) c.open(*app);
     // Frames enough for a field that asks for the keyboard's focus to have it.
     for (int i = 0; i < 4; ++i) h.run_frame(*app);
@@ -458,7 +458,7 @@ TEST_F(AppDocumentsTest, KeysInTheSameInputAsCtrlOAreTheFileDialogs) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   put_one_stroke(*app, 0);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
   app->documents->dialogs = std::make_unique<document_actions::ZenityDialogs>(launcher);
   h.tap_key(sh::Key::O, ctrl());
   h.tap_key(sh::Key::P);

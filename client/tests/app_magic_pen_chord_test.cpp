@@ -107,7 +107,7 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickOpensTheEditorAndAClickOutsideS
   click_at(h, *app, on_diagram, true);
   EXPECT_FALSE(overlays::frame_state(*app).chord_editor) << "a click on the user's own diagram opens no editor";
   ASSERT_TRUE(app->board->tools->selection.has_value());
-  EXPECT_EQ(app->board->tools->selection->kind, tools::SelKind::FretboardDiagram) << "it takes the diagram up";
+  EXPECT_EQ(app->board->tools->selection->kind(), tools::SelKind::FretboardDiagram) << "it takes the diagram up";
   h.advance(std::chrono::seconds(1));
   h.click(on_diagram);
   h.run_frame(*app);
@@ -125,7 +125,7 @@ TEST_F(AppOverlaysTest, TheChordDiagramToolsClickWithAMarkSelectedOpensNoEditor)
   set_username(*app, "ann");
   set_current_tool(*app, tools::ToolType::FretboardDiagram);
   h.run_frames_until_idle(*app, 6);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "elsewhere"};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"elsewhere"}};
   frame_testing::click_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.45f));
   h.run_frame(*app);
   h.run_frame(*app);

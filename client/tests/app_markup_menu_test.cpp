@@ -91,7 +91,7 @@ TEST(AppMarkupMenu, DeleteRemovesOnlyTheStrokeUnderTheClick) {
 
   w.click(w.on_page(0.45f, 0.4f), sh::MouseButton::Secondary);
   ASSERT_TRUE(w.menu().request);
-  EXPECT_EQ(w.menu().request->item.id, "lower");
+  EXPECT_EQ(w.menu().request->item.id(), "lower");
   ASSERT_TRUE(frame_testing::selected_id(*w.app));
   EXPECT_EQ(*frame_testing::selected_id(*w.app), "lower") << "the menu's mark is selected";
   EXPECT_EQ(w.menu().layout.items, std::vector<std::string>{"Delete"}) << "a stroke offers only Delete";
@@ -204,7 +204,7 @@ TEST(AppMarkupMenu, ItActsOnTheSelectionAndClosesWithoutOne) {
   const tools::SelectedItem upper = *w.app->board->tools->selection;
   w.click(w.on_page(0.45f, 0.4f), sh::MouseButton::Secondary);
   ASSERT_TRUE(w.menu().request);
-  ASSERT_EQ(w.menu().request->item.id, "lower");
+  ASSERT_EQ(w.menu().request->item.id(), "lower");
   // The selection moves to the other stroke while the menu is open.
   w.app->board->tools->selection = upper;
   for (int i = 0; i < 2; ++i) w.h.run_frame(*w.app);

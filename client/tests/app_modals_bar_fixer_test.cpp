@@ -534,7 +534,7 @@ TEST_F(AppDocumentsTest, CtrlZTakesBackANoteBeingAddedAndCtrlShiftZPutsItBack) {
   // Delete with the note in hand is the card's erase: the note goes, and a mark selected on the
   // page stays.
   put_one_stroke(*app, 0);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(*app, 3);
   EXPECT_TRUE(s.drafts.empty()) << "the note in hand is erased";

@@ -422,7 +422,7 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     BoardTools& t = *app->board->tools;
     overlays::OverlaysState& o = overlays::state(*app);
     overlays::OverlaysFrameState& f = overlays::frame_state(*app);
-    const tools::SelectedItem item{tools::SelKind::Stroke, c.remembered};
+    const tools::SelectedItem item{tools::selected::Stroke{c.remembered}};
     t.selection = item;
     t.page.held = item;
     o.text.open = true;
@@ -431,7 +431,7 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     f.barre_dial = overlays::OpenBarreDial{0, {0.2f, 0.2f}, 0.4f, std::string(c.remembered)};
     t.instruments->chords.edited = c.remembered;
     t.page.last_dial_barre = c.remembered;
-    app->forget_erased(tools::SelectedItem{tools::SelKind::Stroke, "b1"});
+    app->forget_erased(tools::SelectedItem{tools::selected::Stroke{"b1"}});
     EXPECT_EQ(t.selection.has_value(), c.kept);
     EXPECT_EQ(t.page.held.has_value(), c.kept);
     EXPECT_EQ(o.text.open, c.kept) << "the text input closes";
@@ -544,7 +544,7 @@ TEST_F(AppDocumentsTest, TheApplicationsAccessRulesGiveEachRoleItsRights) {
     EXPECT_EQ(peers.blocked_users, std::vector<std::string>{"cy"});
     EXPECT_TRUE(app->view_filter()(id, c.author));
     EXPECT_FALSE(app->view_filter()(id, "Cy")) << "a blocked author's marks are not shown";
-    EXPECT_EQ(app->may_move_selection({tools::SelKind::Stroke, id}), c.moves);
+    EXPECT_EQ(app->may_move_selection(tools::selected::Stroke{id}), c.moves);
     // The Eraser's click on the stroke, as the user makes it.
     instrument_testing::set_current_tool(*app, tools::ToolType::Eraser);
     h.run_frame(*app);
@@ -558,7 +558,7 @@ TEST_F(AppDocumentsTest, TheApplicationsAccessRulesGiveEachRoleItsRights) {
     instrument_testing::set_current_tool(*app, tools::ToolType::None);
     h.run_frame(*app);
     take_away(id);
-    EXPECT_FALSE(app->may_move_selection({tools::SelKind::Stroke, id})) << "a mark that is gone";
+    EXPECT_FALSE(app->may_move_selection(tools::selected::Stroke{id})) << "a mark that is gone";
   }
   app->mode = was;
 }

@@ -147,7 +147,7 @@ TEST(NotationToolbarApp, TheOperationsOnTheApplication) {
   app->pick_notation_tool_symbol(NotationSymbol::Flat);
   EXPECT_EQ(held, 255) << "nothing is held while a past moment is shown";
   app->chrome->timeline_past = false;
-  app->board->tools->selection = client::tools::SelectedItem{client::tools::SelKind::Stroke, "s"};
+  app->board->tools->selection = client::tools::SelectedItem{client::tools::selected::Stroke{"s"}};
   app->pick_notation_tool_symbol(NotationSymbol::Flat);
   EXPECT_EQ(held, static_cast<std::uint8_t>(NotationSymbol::Flat));
   EXPECT_FALSE(app->board->tools->selection) << "the Mover's selection goes";
@@ -181,7 +181,7 @@ TEST(ToolChangeApp, TheApplicationNoticesTheChange) {
   app->chrome->current_tool = ToolType::Pen;
   app->note_tool_change();
   EXPECT_EQ(record.previous, ToolType::Pen);
-  selection = client::tools::SelectedItem{client::tools::SelKind::Stroke, "s"};
+  selection = client::tools::SelectedItem{client::tools::selected::Stroke{"s"}};
   app->note_tool_change();
   EXPECT_TRUE(selection) << "no change: nothing is dropped";
   app->chrome->current_tool = ToolType::Ligado;

@@ -395,7 +395,7 @@ TEST_F(AppOverlaysTest, TheLigadoToolTakesUpTheSlurItClicksInsteadOfPlacingAnoth
   click_at(h, *app, on_screen(*app, 0, 0.3f, 0.5f));  // on the slur's start
   EXPECT_EQ(slurs(), 1u) << "the click on the slur places no second one";
   ASSERT_TRUE(selection);
-  EXPECT_EQ(selection->id, sidecar::from_doc(*app->annotations->doc).ligados.begin()->first);
+  EXPECT_EQ(selection->id(), sidecar::from_doc(*app->annotations->doc).ligados.begin()->first);
   selection.reset();
   h.advance(std::chrono::seconds(1));
   click_at(h, *app, on_screen(*app, 0, 0.3f, 0.8f));

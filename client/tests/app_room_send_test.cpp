@@ -100,7 +100,7 @@ TEST_F(AppDocumentsTest, ARoomThatMakesThisParticipantAViewerDropsTheToolAndTheS
   for (const bool viewer : {true, false}) {
     SCOPED_TRACE(viewer ? "made a viewer" : "made an editor");
     app->chrome->current_tool = tools::ToolType::Pen;
-    app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s1"};
+    app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s1"}};
     ASSERT_TRUE(tx.send(sync::Arrival(shared::room_messages::ReadOnly{viewer})));
     h.run_frame(*app);
     EXPECT_EQ(sync::read_only(*app->room), viewer);
@@ -271,7 +271,7 @@ TEST_F(AppDocumentsTest, ADeletionAndAnUndoStepReachTheRoomAsTheyAreMade) {
   ASSERT_TRUE(peer_has_stroke());
   app->annotations->undo->stop_capturing();
 
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s1"};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s1"}};
   ASSERT_TRUE(app->delete_selected_markup());
   EXPECT_EQ(room.taken(), 1) << "the deletion is sent as it is made";
   EXPECT_FALSE(peer_has_stroke());
@@ -411,7 +411,7 @@ TEST_F(AppDocumentsTest, ACommentMovedOrErasedIsInTheRoomsCommentListAtOnce) {
   store_comment(*app, note);
   rooms::cache_current_room_comments(*app);
   ASSERT_EQ(cached().size(), 1u);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::Comment, "c2"};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::Comment{"c2"}};
   app->commands->push(commands::Command::DeleteSelection);
   h.run_frame(*app);
   EXPECT_FALSE(comment_in_document(*app, "c2"));

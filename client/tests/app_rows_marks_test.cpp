@@ -161,7 +161,7 @@ TEST_F(AppRowsMarksTest, TheChordsRowShowsTheSelectedStampsLookAndRestylesOnlyIt
   EXPECT_FLOAT_EQ(styles.chord_size, 20) << "the armed size";
   EXPECT_FLOAT_EQ(chord_stamps_in(*app).at(id).size, 30) << "the stamp placed last keeps its size";
 
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ChordStamp, id});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::ChordStamp{id}});
   h.run_frames_until_idle(*app, 4);
   badge = options_bar::traced("C\u2077 Chords");
   ASSERT_NE(badge, nullptr);
@@ -273,7 +273,7 @@ TEST_F(AppRowsMarksTest, AClickOnTheBarsPlayButtonKeepsTheBarSelected) {
   EXPECT_EQ(staff.playing, bar.id);
   EXPECT_EQ(staff.focused, bar.id);
   ASSERT_TRUE(app->board->tools->selection);
-  EXPECT_EQ(app->board->tools->selection->id, bar.id);
+  EXPECT_EQ(app->board->tools->selection->id(), bar.id);
 }
 
 // A bar deleted while in focus and playing is let go and falls silent; Escape with the Staff
@@ -428,12 +428,12 @@ TEST_F(AppRowsMarksTest, DeleteWithTheStaffToolTakesThePickedNoteOfTheSelectedBa
   ASSERT_EQ(stored_staff_bars(*app).at(bar.id).events.size(), 1u);
   ASSERT_TRUE(staff_note_picked(*app));
   auto& selection = app->board->tools->selection;
-  ASSERT_TRUE(selection && selection->id == bar.id);
+  ASSERT_TRUE(selection && selection->id() == bar.id);
   selection.reset();
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(stored_staff_bars(*app).at(bar.id).events.size(), 1u) << "nothing selected: nothing deleted";
-  selection = tools::SelectedItem{tools::SelKind::StaffBar, bar.id};
+  selection = tools::SelectedItem{tools::selected::StaffBar{bar.id}};
   h.tap_key(sh::Key::Delete);
   h.run_frames_until_idle(*app, 6);
   ASSERT_EQ(stored_staff_bars(*app).count(bar.id), 1u) << "the bar stays";
@@ -654,7 +654,7 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   styles.hairpin_width = 6.0f;
   styles.hairpin_aperture = 8.0f;
   styles.hairpin_style.dashed = true;
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::HairpinGuide, id});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::HairpinGuide{id}});
   options_bar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   const options_bar::TracedItem* badge = options_bar::traced("< Hairpin & Arrow Tool");
@@ -737,7 +737,7 @@ TEST_F(AppRowsMarksTest, AnInstrumentPickedForASelectedFingerboardKeepsItsScaleA
   config.last_violin_fingerboard_color = {28, 66, 150, 255};
   config.last_violin_fingerboard_preset = vf::FingerboardPreset::FirstHigh2;
   pick(ToolType::ViolinFingerboardDiagram);
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, older.id});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::ViolinFingerboard{older.id}});
   options_bar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, "Violin \u23f7"));
@@ -790,7 +790,7 @@ TEST_F(AppRowsMarksTest, AFingerboardItemWithoutAKnownInstrumentIsSelectedAsAVio
     h.run_frames_until_idle(*app, 6);
     ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(cello.id));
     pick(ToolType::ViolinFingerboardDiagram);
-    instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::ViolinFingerboard, cello.id});
+    instrument_testing::select(*app, tools::SelectedItem{tools::selected::ViolinFingerboard{cello.id}});
     options_bar::set_trace(true);
     h.run_frames_until_idle(*app, 4);
     EXPECT_NE(options_bar::traced("Violin \u23f7"), nullptr);
@@ -932,7 +932,7 @@ TEST_F(AppRowsMarksTest, ASelectedChordDiagramLoweredToFourFretsDropsWhatLiesBey
   d.color = {200, 0, 0, 255};
   instrument_testing::write_fretboard_diagram(*app, d);
   pick(ToolType::FretboardDiagram);
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::FretboardDiagram{d.id}});
   options_bar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, "4"));
@@ -955,8 +955,8 @@ TEST_F(AppRowsMarksTest, ASelectedChordDiagramLoweredToFourFretsDropsWhatLiesBey
 TEST_F(AppRowsMarksTest, RestylesOfMarksThatAreNotThereChangeNothing) {
   const auto before = sidecar::from_doc(*app->annotations->doc);
   EXPECT_FALSE(app->restyle_fretboard("fretboard-gone"));
-  EXPECT_FALSE(app->restyle_placed({tools::SelKind::PianoMark, "mark-gone"}, {1, 2, 3, 255}, 9.0f));
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::VoiceHighlight, "voice-gone"});
+  EXPECT_FALSE(app->restyle_placed(tools::selected::PianoMark{"mark-gone"}, {1, 2, 3, 255}, 9.0f));
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::VoiceHighlight{"voice-gone"}});
   app->restyle_selected_voice_mark();
   frame_testing::drop_selection(*app);
   EXPECT_FALSE(app->arm_fretboard_style()) << "no selection, no editor, nothing committed: no diagram";
@@ -973,7 +973,7 @@ TEST_F(AppRowsMarksTest, ArmingTheChordDiagramStyleRestylesTheSelectedDiagram) {
   d.num_frets = 5;
   d.dots = {{2, 0, 1}, {3, 4, 2}};
   instrument_testing::write_fretboard_diagram(*app, d);
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::FretboardDiagram, d.id});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::FretboardDiagram{d.id}});
   app->tool_styles->fretboard_color = {10, 120, 30, 255};
   app->tool_styles->fretboard_size = 72.0f;
   app->tool_styles->fretboard_frets = 9;  // clamped to five
@@ -1011,7 +1011,7 @@ TEST_F(AppRowsMarksTest, TheVoiceRowRestylesTheSelectedVoiceHighlight) {
   ASSERT_EQ(stored().size(), 1u);
   const model::VoiceHighlightData before = stored().begin()->second;
   ASSERT_EQ(before.voice, 1);
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::VoiceHighlight, before.id});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::VoiceHighlight{before.id}});
   h.run_frames_until_idle(*app, 2);
   ASSERT_TRUE(click_control(h, *app, "Bass"));
   h.run_frames_until_idle(*app, 4);
@@ -1037,7 +1037,7 @@ TEST_F(AppRowsMarksTest, ARestyledChordDiagramGivesTheToolItsColourAndSize) {
   instrument_testing::write_fretboard_diagram(*app, d);
   h.run_frame(*app);
   const bars::Deps deps = bars_calls::deps(*app);
-  ASSERT_TRUE(bars::restyle_placed(deps, {tools::SelKind::FretboardDiagram, d.id}, {10, 120, 30, 255}, 72.0f));
+  ASSERT_TRUE(bars::restyle_placed(deps, tools::selected::FretboardDiagram{d.id}, {10, 120, 30, 255}, 72.0f));
   const auto stored = instrument_testing::stored_fretboard_diagrams(*app);
   EXPECT_EQ(stored.at(d.id).color, (model::Color{10, 120, 30, 255}));
   EXPECT_FLOAT_EQ(stored.at(d.id).size, 72.0f);
@@ -1119,7 +1119,7 @@ TEST_F(AppRowsMarksTest, ARestyledVoiceHighlightIsSentToTheRoomAtOnce) {
   const auto mine = sidecar::from_doc(*app->annotations->doc).voice_highlights;
   ASSERT_EQ(mine.size(), 1u);
   const std::string id = mine.begin()->first;
-  instrument_testing::select(*app, tools::SelectedItem{tools::SelKind::VoiceHighlight, id});
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::VoiceHighlight{id}});
   room_testing::HostedRoom room(*app, "ROOM77");
   app->tool_styles->voice = 3;
   app->tool_styles->voice_color = shared::markup_metrics::voice_color(3, 255);

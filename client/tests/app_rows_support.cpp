@@ -48,7 +48,7 @@ const InstrumentTools& instruments_of(const PdfViewerApp& app) { return *app.boa
 void drop_selection(PdfViewerApp& app) { app.board->tools->selection.reset(); }
 void queue_owner_erase(PdfViewerApp& app, const std::vector<std::string>& stroke_ids, const std::string& author) {
   for (const std::string& id : stroke_ids)
-    app.board->tools->owner_erase.pending_owner_erase.emplace_back(tools::SelectedItem{tools::SelKind::Stroke, id}, author);
+    app.board->tools->owner_erase.pending_owner_erase.emplace_back(tools::SelectedItem{tools::selected::Stroke{id}}, author);
 }
 bool owner_erase_open(const PdfViewerApp& app) { return app.board->tools->owner_erase.owner_erase_prompt; }
 std::string owner_erase_title(const PdfViewerApp& app) { return app.board->tools->owner_erase.title(); }
@@ -56,7 +56,7 @@ bool owner_erase_ticked(const PdfViewerApp& app) { return app.board->tools->owne
 bool owner_erase_queue_empty(const PdfViewerApp& app) { return app.board->tools->owner_erase.pending_owner_erase.empty(); }
 std::optional<std::string> selected_id(const PdfViewerApp& app) {
   if (!app.board->tools->selection) return std::nullopt;
-  return app.board->tools->selection->id;
+  return app.board->tools->selection->id();
 }
 
 }  // namespace client::app::frame_testing

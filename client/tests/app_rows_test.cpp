@@ -596,7 +596,7 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   app->tool_styles->chord_size = 30;
   app->tool_styles->chord_color = {0x1B, 0x8A, 0x3A, 255};
   frame_testing::drop_selection(*app);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, id};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{id}};
   options_bar::set_trace(true);
   options_bar::trace().clear();
   h.run_frame(*app);
@@ -675,7 +675,7 @@ TEST_F(AppRowsTest, TheChordsRowsControlsAreCentredOnTheirLine) {
   h.run_frames_until_idle(*app, 6);
   ASSERT_EQ(stored().chord_stamps.size(), 1u);
   frame_testing::drop_selection(*app);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, stored().chord_stamps.begin()->first};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{stored().chord_stamps.begin()->first}};
   const std::vector<options_bar::TracedItem> items = settled_bar(h, *app);
   for (const char* label : {"C\u2077 Chords", "Maj", "maj7", "M", "swatch3a3a3c", "\u25b6 Play"})
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& t) { return t.label == label; })) << label;
@@ -732,7 +732,7 @@ TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
   app->history->config.last_chord = saved;
   app->tool_styles->chord = saved;
   frame_testing::drop_selection(*app);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, id};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{id}};
   options_bar::set_trace(true);
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, button));
@@ -765,7 +765,7 @@ TEST_F(AppRowsTest, TheSelectedRulersCustomSwitchGoesThroughTheToolsArming) {
   const std::string id = stored().metric_rulers.begin()->first;
   ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 0u);
   pick(ToolType::Mover);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, id};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{id}};
   options_bar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
@@ -786,7 +786,7 @@ TEST_F(AppRowsTest, TheRoomHearsOfAChordRestyleOnlyWhenItChangedTheStamp) {
   ASSERT_EQ(stored().chord_stamps.size(), 1u);
   const std::string id = stored().chord_stamps.begin()->first;
   frame_testing::drop_selection(*app);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::ChordStamp, id};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{id}};
   options_bar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   const float before = stored().chord_stamps.at(id).size;
@@ -819,7 +819,7 @@ TEST_F(AppRowsTest, TheSelectedRulersRowShowsItsOwnCustomRhythm) {
   ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "placed with a custom rhythm";
   app->board->tools->instruments->ruler_arming.custom = false;
   pick(ToolType::Mover);
-  app->board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRuler, id};
+  app->board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{id}};
   options_bar::set_trace(true);
   auto labels = [&] {
     options_bar::trace().clear();
@@ -971,8 +971,8 @@ TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
   click(between(4));
   const auto& sel = app->board->tools->selection;
   ASSERT_TRUE(sel.has_value());
-  EXPECT_EQ(sel->kind, tools::SelKind::MetricRuler);
-  EXPECT_EQ(sel->id, id);
+  EXPECT_EQ(sel->kind(), tools::SelKind::MetricRuler);
+  EXPECT_EQ(sel->id(), id);
 }
 
 }  // namespace

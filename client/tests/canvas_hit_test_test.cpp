@@ -37,12 +37,12 @@ TEST(HitTest, TopmostTapeWinsAndHandlesBeatBody) {
   crdt::Doc doc;
   put(doc, "masks_map", tape("late", {0.1f, 0.1f}, {0.5f, 0.5f}, 200));
   put(doc, "masks_map", tape("early", {0.2f, 0.2f}, {0.6f, 0.6f}, 100));
-  EXPECT_EQ(hit(doc, at(0.3f, 0.3f)), (SelectedItem{SelKind::MaskingTape, "late"}));
-  EXPECT_EQ(hit(doc, at(0.59f, 0.59f)), (SelectedItem{SelKind::MaskingTapeEnd, "early"}));
-  EXPECT_EQ(hit(doc, at(0.11f, 0.12f)), (SelectedItem{SelKind::MaskingTapeStart, "late"}));
+  EXPECT_EQ(hit(doc, at(0.3f, 0.3f)), (SelectedItem{selected::MaskingTape{"late"}}));
+  EXPECT_EQ(hit(doc, at(0.59f, 0.59f)), (SelectedItem{selected::MaskingTapeEnd{"early"}}));
+  EXPECT_EQ(hit(doc, at(0.11f, 0.12f)), (SelectedItem{selected::MaskingTapeStart{"late"}}));
   // A tape above a stroke hides nothing here: the tape is simply found first.
   put(doc, "strokes_map", stroke("s", "ana", {{0.3f, 0.3f}, {0.31f, 0.3f}}));
-  EXPECT_EQ(hit(doc, at(0.3f, 0.3f))->kind, SelKind::MaskingTape);
+  EXPECT_EQ(hit(doc, at(0.3f, 0.3f))->kind(), SelKind::MaskingTape);
 }
 
 TEST(HitTest, BarreAndLigadoHandles) {
@@ -52,13 +52,13 @@ TEST(HitTest, BarreAndLigadoHandles) {
   b.start = {0.1f, 0.1f};
   b.end = {0.12f, 0.1f};  // 20 points long: both ends within reach
   put(doc, "barres_map", b);
-  EXPECT_EQ(hit(doc, at(0.111f, 0.1f)), (SelectedItem{SelKind::BarreStart, "b"}));
+  EXPECT_EQ(hit(doc, at(0.111f, 0.1f)), (SelectedItem{selected::BarreStart{"b"}}));
   b.id = "long";
   b.start = {0.1f, 0.5f};
   b.end = {0.5f, 0.5f};
   put(doc, "barres_map", b);
-  EXPECT_EQ(hit(doc, at(0.49f, 0.5f)), (SelectedItem{SelKind::BarreEnd, "long"}));
-  EXPECT_EQ(hit(doc, at(0.3f, 0.514f)), (SelectedItem{SelKind::Barre, "long"}));
+  EXPECT_EQ(hit(doc, at(0.49f, 0.5f)), (SelectedItem{selected::BarreEnd{"long"}}));
+  EXPECT_EQ(hit(doc, at(0.3f, 0.514f)), (SelectedItem{selected::Barre{"long"}}));
   EXPECT_FALSE(hit(doc, at(0.3f, 0.516f)));
 
   model::LigadoData l;
@@ -68,7 +68,7 @@ TEST(HitTest, BarreAndLigadoHandles) {
   l.end = {0.11f, 0.8f};
   l.bow = 0.005f;  // apex 5 points below the middle: overlaps both handles
   put(doc, "ligados_map", l);
-  EXPECT_EQ(hit(doc, at(0.105f, 0.805f), kAll, 1), (SelectedItem{SelKind::LigadoBow, "l"}));
+  EXPECT_EQ(hit(doc, at(0.105f, 0.805f), kAll, 1), (SelectedItem{selected::LigadoBow{"l"}}));
   // A strongly bowed slur: its chord is no hit, its arc is.
   l.id = "arc";
   l.start = {0.3f, 0.3f};
@@ -76,9 +76,9 @@ TEST(HitTest, BarreAndLigadoHandles) {
   l.bow = 0.1f;  // apex 100 points below the chord's middle
   put(doc, "ligados_map", l);
   EXPECT_FALSE(hit(doc, at(0.4f, 0.3f), kAll, 1));
-  EXPECT_EQ(hit(doc, at(0.5f, 0.401f), kAll, 1), (SelectedItem{SelKind::LigadoBow, "arc"}));
+  EXPECT_EQ(hit(doc, at(0.5f, 0.401f), kAll, 1), (SelectedItem{selected::LigadoBow{"arc"}}));
   // On the arc at t = 1/4: x = 0.4, y = 0.3 + 2·(1/4)(3/4)·0.2 = 0.375.
-  EXPECT_EQ(hit(doc, at(0.4f, 0.375f), kAll, 1), (SelectedItem{SelKind::Ligado, "arc"}));
+  EXPECT_EQ(hit(doc, at(0.4f, 0.375f), kAll, 1), (SelectedItem{selected::Ligado{"arc"}}));
 }
 
 TEST(HitTest, StampsRankedByDistanceThenByKindOrder) {
@@ -93,9 +93,9 @@ TEST(HitTest, StampsRankedByDistanceThenByKindOrder) {
   lh.size = 40;
   put(doc, "zorv_stamps_map", z);
   put(doc, "lh_stamps_map", lh);
-  EXPECT_EQ(hit(doc, at(0.508f, 0.5f))->id, "lh");
-  EXPECT_EQ(hit(doc, at(0.502f, 0.5f))->id, "z");
-  EXPECT_EQ(hit(doc, at(0.505f, 0.5f))->id, "z");  // equal distance: the earlier kind stays
+  EXPECT_EQ(hit(doc, at(0.508f, 0.5f))->id(), "lh");
+  EXPECT_EQ(hit(doc, at(0.502f, 0.5f))->id(), "z");
+  EXPECT_EQ(hit(doc, at(0.505f, 0.5f))->id(), "z");  // equal distance: the earlier kind stays
   // Outside the glyph box (half of 40 points each way) nothing.
   EXPECT_FALSE(hit(doc, at(0.5f, 0.521f)));
 }
@@ -108,9 +108,9 @@ TEST(HitTest, RejectedMarkIsPassedOver) {
   c.pos = {0.5f, 0.5f};
   put(doc, "comments_map", c);
   put(doc, "strokes_map", stroke("s", "ana", {{0.4f, 0.5f}, {0.6f, 0.5f}}));
-  EXPECT_EQ(hit(doc, at(0.5f, 0.5f))->kind, SelKind::Comment);
+  EXPECT_EQ(hit(doc, at(0.5f, 0.5f))->kind(), SelKind::Comment);
   const MarkFilter not_bo = [](std::string_view, std::string_view author) { return author != "bo"; };
-  EXPECT_EQ(hit(doc, at(0.5f, 0.5f), not_bo), (SelectedItem{SelKind::Stroke, "s"}));
+  EXPECT_EQ(hit(doc, at(0.5f, 0.5f), not_bo), (SelectedItem{selected::Stroke{"s"}}));
 }
 
 TEST(HitTest, TolerancesAtScaleTwo) {
@@ -137,7 +137,7 @@ TEST(HitTest, TolerancesAtScaleTwo) {
     const auto h = hit(doc, at(k.x, k.y, 2));
     ASSERT_EQ(h.has_value(), k.kind.has_value()) << k.x << "," << k.y;
     if (h) {
-      EXPECT_EQ(h->kind, *k.kind);
+      EXPECT_EQ(h->kind(), *k.kind);
     }
   }
 }
@@ -149,10 +149,10 @@ TEST(HitTest, StrokesAndWhatIsIgnored) {
   put(doc, "strokes_map", stroke("other-page", "ana", {{0.1f, 0.1f}, {0.2f, 0.1f}}, 1));
   tools_test::put_raw(doc, "strokes_map", "junk", crdt::Value::bytes(std::vector<uint8_t>{1, 2, 3}));
   tools_test::put_raw(doc, "strokes_map", "text", crdt::Value("not bytes"));
-  EXPECT_EQ(hit(doc, at(0.5f, 0.5039f)), (SelectedItem{SelKind::Stroke, "dot"}));
+  EXPECT_EQ(hit(doc, at(0.5f, 0.5039f)), (SelectedItem{selected::Stroke{"dot"}}));
   EXPECT_FALSE(hit(doc, at(0.5f, 0.5041f)));
   EXPECT_FALSE(hit(doc, at(0.15f, 0.1f)));
-  EXPECT_EQ(hit(doc, at(0.15f, 0.1f), kAll, 1)->id, "other-page");
+  EXPECT_EQ(hit(doc, at(0.15f, 0.1f), kAll, 1)->id(), "other-page");
   // A thick stroke at scale 2: reach 10·2·0.5 + 3 = 13 screen points.
   put(doc, "strokes_map", stroke("thick", "ana", {{0.3f, 0.3f}, {0.4f, 0.3f}}, 2, 10));
   EXPECT_TRUE(hit(doc, at(0.35f, 0.3129f, 2), kAll, 2));
@@ -186,7 +186,7 @@ TEST(HitTest, TurnedViewFindsMarksWhereTheyAreShown) {
 TEST(HitTest, EachCallReadsTheDocumentAsItIsNow) {
   crdt::Doc doc;
   for (int i = 0; i < 50; ++i) put(doc, "strokes_map", stroke("s" + std::to_string(i), "ana", {{0.01f * i, 0.5f}}));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(hit(doc, at(0.1f, 0.5f))->id, "s10");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(hit(doc, at(0.1f, 0.5f))->id(), "s10");
   put(doc, "strokes_map", stroke("s10", "ana", {{0.9f, 0.9f}}));
   EXPECT_FALSE(hit(doc, at(0.1f, 0.5f))) << "a changed record is read again";
   crdt::Doc peer;
@@ -201,11 +201,11 @@ TEST(HitTest, EachCallReadsTheDocumentAsItIsNow) {
     auto txn = doc.transact_mut();
     auto map = txn->get_or_insert_map("strokes_map");
     map.insert(*txn, "fresh", crdt::Value::bytes(view_frame::encode(stroke("fresh", "ana", {{0.3f, 0.7f}}))));
-    EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.3f, 0.7f))->id, "fresh") << "an uncommitted write is seen";
+    EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.3f, 0.7f))->id(), "fresh") << "an uncommitted write is seen";
   }
-  EXPECT_EQ(hit(doc, at(0.3f, 0.7f))->id, "fresh");
+  EXPECT_EQ(hit(doc, at(0.3f, 0.7f))->id(), "fresh");
   view_frame::TurnScope turn(geometry::Rotation{2});
-  EXPECT_EQ(hit(doc, at(0.7f, 0.3f))->id, "fresh") << "a new turn is read in its own frame";
+  EXPECT_EQ(hit(doc, at(0.7f, 0.3f))->id(), "fresh") << "a new turn is read in its own frame";
   EXPECT_FALSE(hit(doc, at(0.3f, 0.7f)));
 }
 
@@ -219,7 +219,7 @@ TEST(HitTest, OverlappingMarksAreFoundInTheMapsOrder) {
     SCOPED_TRACE(step);
     const auto h = hit(doc, at(0.5f, 0.5f));
     ASSERT_TRUE(h);
-    EXPECT_EQ(h->id, expected);
+    EXPECT_EQ(h->id(), expected);
   };
   found("made b, then a", "b");
   put(doc, "strokes_map", stroke("0", "ana", {{0.5f, 0.5f}}));
@@ -242,15 +242,15 @@ TEST(HitTest, FinderCandidatesGoThroughTheFilter) {
   put(doc, "strokes_map", stroke("s", "ana", {{0.5f, 0.5f}}));
   HitFinders f;
   f.hairpin_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
-    return std::optional<SelectedItem>(SelectedItem{SelKind::HairpinGuide, "g"});
+    return std::optional<SelectedItem>(SelectedItem{selected::HairpinGuide{"g"}});
   };
   f.violin_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
-    return std::optional<SelectedItem>(SelectedItem{SelKind::ViolinGuide, "gone"});  // no record: no author
+    return std::optional<SelectedItem>(SelectedItem{selected::ViolinGuide{"gone"}});  // no record: no author
   };
   auto txn = doc.transact();
-  EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.5f, 0.5f), f)->id, "g");
+  EXPECT_EQ(hit_test_where(0, doc, *txn, kAll, at(0.5f, 0.5f), f)->id(), "g");
   const MarkFilter not_bo = [](std::string_view, std::string_view a) { return a != "bo"; };
-  EXPECT_EQ(hit_test_where(0, doc, *txn, not_bo, at(0.5f, 0.5f), f)->id, "s");
+  EXPECT_EQ(hit_test_where(0, doc, *txn, not_bo, at(0.5f, 0.5f), f)->id(), "s");
 }
 
 }  // namespace

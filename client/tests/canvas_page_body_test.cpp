@@ -111,7 +111,7 @@ TEST(CanvasPageBody, APickedMarkIsSelectedAndOnAWritableClickAlsoHeld) {
       {"a tap with the tape tool", ToolType::MaskingTape, Click, true, false, false, false},
       {"the pointer only over it", ToolType::Mover, Hover, true, false, false, false},
   };
-  const tools::SelectedItem mark{tools::SelKind::Stroke, "s1"};
+  const tools::SelectedItem mark{tools::selected::Stroke{"s1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tools::PageResponse r;

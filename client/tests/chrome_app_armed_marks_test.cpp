@@ -87,7 +87,7 @@ TEST(ChromeInApp, ARemoveBadgeClickArmsTheMarkThenTakesItOffTheBar) {
   o.h.tap_key(sh::Key::P);
   o.frames(3);
   ASSERT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
-  o.app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+  o.app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
   const auto sharp = o.rect("notation_toolbar:item:Sharp");
   ASSERT_TRUE(sharp);
   o.h.move_pointer({sharp->center().x, sharp->center().y});

@@ -334,7 +334,7 @@ TEST(ChromeInApp, ToolKeysWaitWhileADialogHasTheKeyboard) {
     OpenScore o("chrome_keys_behind_");
     ASSERT_TRUE(o.wait_for_pages());
     app::documents_test::put_one_stroke(*o.app, 0);
-    o.app->board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, "s"};
+    o.app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{"s"}};
     if (c.open) c.open(*o.app);
     o.frames(2);
     o.h.tap_key(sh::Key::Delete);
@@ -361,7 +361,7 @@ TEST(ChromeInApp, TheToolKeysGateReadsEachConditionFromTheApplication) {
       {"the timeline", [](app::PdfViewerApp& a) { a.chrome->timeline_open = true; }, &Gate::timeline_shown},
       {"a ruler's end selected",
        [](app::PdfViewerApp& a) {
-         a.board->tools->selection = tools::SelectedItem{tools::SelKind::MetricRulerEnd, "r"};
+         a.board->tools->selection = tools::SelectedItem{tools::selected::MetricRulerEnd{"r"}};
        },
        &Gate::metric_ruler_selected},
       {"the audition switched over",

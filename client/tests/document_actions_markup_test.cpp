@@ -56,22 +56,22 @@ DocumentSession marked() {
 TEST(Restyle, EachKindTakesItsOwnStyleFields) {
   DocumentSession s = marked();
   RestyleTools tools;
-  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::Stroke, "s"}, kRed, 7.0f));
+  EXPECT_TRUE(restyle_placed(s, tools, client::tools::selected::Stroke{"s"}, kRed, 7.0f));
   EXPECT_EQ(s.sidecar->strokes["s"].color, kRed);
   EXPECT_EQ(s.sidecar->strokes["s"].thickness, 7.0f);
-  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::Text, "t"}, kRed, 20.0f));
+  EXPECT_TRUE(restyle_placed(s, tools, client::tools::selected::Text{"t"}, kRed, 20.0f));
   EXPECT_EQ(s.sidecar->texts["t"].size, 20.0f);
   EXPECT_EQ(s.sidecar->texts["t"].text, "dolce");
   // A chord symbol and a guide take only the colour.
-  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::ChordStamp, "c"}, kRed, 50.0f));
+  EXPECT_TRUE(restyle_placed(s, tools, client::tools::selected::ChordStamp{"c"}, kRed, 50.0f));
   EXPECT_EQ(s.sidecar->chord_stamps["c"].size, 20.0f);
   EXPECT_EQ(s.sidecar->chord_stamps["c"].color, kRed);
-  EXPECT_TRUE(restyle_placed(s, tools, {SelKind::HairpinGuideEnd, "h"}, kRed, 9.0f));
+  EXPECT_TRUE(restyle_placed(s, tools, client::tools::selected::HairpinGuideEnd{"h"}, kRed, 9.0f));
   EXPECT_EQ(s.sidecar->hairpin_guides["h"].width, 1.5f);
   EXPECT_EQ(s.sidecar->hairpin_guides["h"].color, kRed);
   // Kinds without a style here, and marks that are gone.
-  EXPECT_FALSE(restyle_placed(s, tools, {SelKind::Comment, "k"}, kRed, 9.0f));
-  EXPECT_FALSE(restyle_placed(s, tools, {SelKind::Stroke, "gone"}, kRed, 9.0f));
+  EXPECT_FALSE(restyle_placed(s, tools, client::tools::selected::Comment{"k"}, kRed, 9.0f));
+  EXPECT_FALSE(restyle_placed(s, tools, client::tools::selected::Stroke{"gone"}, kRed, 9.0f));
   // The document holds what the state holds.
   EXPECT_EQ(client::sidecar::from_doc(*s.doc), *s.sidecar);
 }
@@ -88,7 +88,7 @@ TEST(Restyle, SlurArticulationIsNormalised) {
     RestyleTools tools;
     tools.ligado_articulation = c.tool;
     tools.ligado_text_size = 15.0f;
-    ASSERT_TRUE(restyle_placed(s, tools, {SelKind::LigadoBow, "l"}, kRed, 3.0f));
+    ASSERT_TRUE(restyle_placed(s, tools, client::tools::selected::LigadoBow{"l"}, kRed, 3.0f));
     EXPECT_EQ(s.sidecar->ligados["l"].articulation, c.stored) << c.tool;
     EXPECT_EQ(s.sidecar->ligados["l"].text_size, 15.0f);
   }
@@ -99,7 +99,7 @@ TEST(Restyle, FewerFretsDropDotsAndBarreBeyondThem) {
   RestyleTools tools;
   tools.fretboard_frets = 4;
   tools.fretboard_tuning = {"E", "A", "D", "G", "B", "E"};
-  ASSERT_TRUE(restyle_placed(s, tools, {SelKind::FretboardDiagram, "f"}, kRed, 80.0f));
+  ASSERT_TRUE(restyle_placed(s, tools, client::tools::selected::FretboardDiagram{"f"}, kRed, 80.0f));
   const auto& d = s.sidecar->fretboard_diagrams["f"];
   EXPECT_EQ(d.num_frets, 4);
   EXPECT_EQ(d.dots, (std::vector<model::Triple>{{1, 1, 1}, {2, 3, 2}}));
@@ -191,8 +191,8 @@ TEST(Restyle, PositionsStayUnderAQuarterTurn) {
   RestyleTools tools;
   {
     client::tools::view_frame::TurnScope turned(client::geometry::Rotation::from_degrees(90));
-    ASSERT_TRUE(restyle_placed(s, tools, {SelKind::Text, "t"}, kRed, 30.0f));
-    ASSERT_TRUE(restyle_placed(s, tools, {SelKind::Stroke, "s"}, kRed, 3.0f));
+    ASSERT_TRUE(restyle_placed(s, tools, client::tools::selected::Text{"t"}, kRed, 30.0f));
+    ASSERT_TRUE(restyle_placed(s, tools, client::tools::selected::Stroke{"s"}, kRed, 3.0f));
   }
   const auto after = client::sidecar::from_doc(*s.doc);
   EXPECT_EQ(after.texts.at("t").pos, before.texts.at("t").pos);
@@ -226,7 +226,7 @@ TEST(MarkupEdits, SlurLengthAndBow) {
 
 TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
   DocumentSession s = marked();
-  std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
+  std::optional<SelectedItem> selection = SelectedItem{client::tools::selected::Text{"t"}};
   // The Mover's drag holds the same text.
   std::optional<SelectedItem> held = selection;
   TextEdit edit{std::string("t"), kRed, 18.0f};
@@ -254,7 +254,7 @@ TEST(MarkupEdits, BlankTextDeletesEvenWhenItIsGone) {
 // A blank commit of another text leaves the selection and the held mark alone.
 TEST(MarkupEdits, BlankTextKeepsAnotherSelectedMarkInHand) {
   DocumentSession s = marked();
-  std::optional<SelectedItem> selection = SelectedItem{SelKind::Stroke, "s"};
+  std::optional<SelectedItem> selection = SelectedItem{client::tools::selected::Stroke{"s"}};
   std::optional<SelectedItem> held = selection;
   TextEdit edit{std::string("t"), kRed, 18.0f};
   EXPECT_TRUE(commit_text_edit(*s.doc, *s.sidecar, edit, " ", selection, held));

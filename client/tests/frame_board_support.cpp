@@ -50,7 +50,7 @@ std::size_t marks_shapes(const PdfViewerApp& app) { return app.board->drawn.mark
 bool has_selection(const PdfViewerApp& app) { return app.board->tools->selection.has_value(); }
 
 void select_stroke(PdfViewerApp& app, const std::string& id) {
-  app.board->tools->selection = tools::SelectedItem{tools::SelKind::Stroke, id};
+  app.board->tools->selection = tools::SelectedItem{tools::selected::Stroke{id}};
 }
 
 void block_users(PdfViewerApp& app, std::vector<std::string> users) {

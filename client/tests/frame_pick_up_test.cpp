@@ -91,7 +91,7 @@ TEST_F(FramePickUpTest, AFingeringStampClickedAgainIsTakenUpNotDoubled) {
     click_page(0.5f, v);
     EXPECT_EQ(c.count(stored()), 1u) << "the click on the stamp places no second one";
     ASSERT_TRUE(selection());
-    EXPECT_EQ(selection()->kind, c.kind);
+    EXPECT_EQ(selection()->kind(), c.kind);
     EXPECT_NE(cursor_over(0.5f, v + 0.3f), platform::shell::kCursorGrab) << "away from it, no grab hand";
     v += 0.2f;
   }
@@ -112,7 +112,7 @@ TEST_F(FramePickUpTest, ADragStartedOnAStampOfItsOwnKindMovesIt) {
   EXPECT_GT(after[0], before[0] + 0.2f);
   EXPECT_GT(after[1], before[1] + 0.1f);
   ASSERT_TRUE(selection());
-  EXPECT_EQ(selection()->kind, tools::SelKind::ZorvStamp);
+  EXPECT_EQ(selection()->kind(), tools::SelKind::ZorvStamp);
   EXPECT_FALSE(app->board->tools->page.carrying) << "let go with the button";
   EXPECT_FALSE(app->board->tools->page.held) << "a drag's start makes no second selection";
 }
@@ -130,9 +130,9 @@ TEST_F(FramePickUpTest, AClickTakesUpBothSelectionsAndAPressOnPaperLetsGoOfBoth)
   pick(ToolType::Mover);
   click_page(0.3f, 0.3f);
   ASSERT_TRUE(selection());
-  EXPECT_EQ(selection()->id, id);
+  EXPECT_EQ(selection()->id(), id);
   ASSERT_TRUE(held) << "the second selection outlives the click";
-  EXPECT_EQ(held->id, id);
+  EXPECT_EQ(held->id(), id);
   click_page(0.8f, 0.8f);
   EXPECT_FALSE(selection());
   EXPECT_FALSE(held);
@@ -177,7 +177,7 @@ TEST_F(FramePickUpTest, APressWhereNothingIsTakenUpLetsGoOfTheSelection) {
   // The left-hand tool takes up no right-hand stamp: a click on it lets go of the selection and
   // places nothing.
   pick(ToolType::LhStamp);
-  selection() = tools::SelectedItem{tools::SelKind::ZorvStamp, stored().zorv_stamps.begin()->first};
+  selection() = tools::SelectedItem{tools::selected::ZorvStamp{stored().zorv_stamps.begin()->first}};
   click_page(0.3f, 0.3f);
   EXPECT_FALSE(selection());
   EXPECT_EQ(stored().lh_stamps.size(), 0u);
@@ -187,7 +187,7 @@ TEST_F(FramePickUpTest, APressWhereNothingIsTakenUpLetsGoOfTheSelection) {
   pick(ToolType::Mover);
   const auto id = stored().zorv_stamps.begin()->first;
   const auto at = stored().zorv_stamps.begin()->second.pos;
-  selection() = tools::SelectedItem{tools::SelKind::ZorvStamp, id};
+  selection() = tools::SelectedItem{tools::selected::ZorvStamp{id}};
   frame_testing::drag_in_frames(h, *app, on_page(*app, 0, 0.5f, 0.1f), on_page(*app, 0, 0.8f, 0.1f), 8);
   EXPECT_FALSE(selection());
   EXPECT_EQ(stored().zorv_stamps.at(id).pos, at);

@@ -235,7 +235,7 @@ TEST(FingeringStamp, PlacedInMapStateAndLastPlacedNotSelection) {
   EXPECT_EQ(id, "str-0190-abc");
   EXPECT_EQ(sent, 1);
   ASSERT_TRUE(last);
-  EXPECT_EQ(*last, (tl::SelectedItem{tl::SelKind::StringStamp, id}));
+  EXPECT_EQ(*last, (tl::SelectedItem{tl::selected::StringStamp{id}}));
   std::optional<client::model::StringStampData> rec;
   {
     auto txn = doc.transact();

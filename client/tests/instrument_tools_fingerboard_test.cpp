@@ -50,7 +50,7 @@ TEST(FingerboardDiagrams, CommitTable) {
   EXPECT_TRUE(it::commit_violin_fingerboard_editor(f.t, f.tool));
   EXPECT_EQ(*it::stored_violin_fingerboard(f.t, id), edited);
   // An emptied stored diagram goes, with the selection that named it.
-  f.selection = tl::SelectedItem{tl::SelKind::ViolinFingerboard, id};
+  f.selection = tl::SelectedItem{tl::selected::ViolinFingerboard{id}};
   it::edit_violin_fingerboard(f.t, f.tool, id);
   auto blank = f.tool.editor->working;
   for (auto& s : blank.string_dots) s.clear();
@@ -100,13 +100,13 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
     const auto hit =
         finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.2f + 0.01f, 0.3f + 0.01f, 500, 800, 1});
     ASSERT_TRUE(hit);
-    EXPECT_EQ(*hit, (tl::SelectedItem{tl::SelKind::ViolinFingerboard, id}));
+    EXPECT_EQ(*hit, (tl::SelectedItem{tl::selected::ViolinFingerboard{id}}));
     EXPECT_FALSE(finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.9f, 0.9f, 500, 800, 1}));
   }
   auto move = it::instrument_move_other(f.doc, f.state, 1);
   {
     auto txn = f.doc.transact_mut();
-    move(*txn, tl::SelectedItem{tl::SelKind::ViolinFingerboard, id}, 0.9f, -0.5f, tl::PageToolInput{});
+    move(*txn, tl::SelectedItem{tl::selected::ViolinFingerboard{id}}, 0.9f, -0.5f, tl::PageToolInput{});
   }
   const auto d = *it::stored_violin_fingerboard(f.t, id);
   EXPECT_FLOAT_EQ(d.pos[0], 1.0f);

@@ -66,8 +66,8 @@ TEST(Hairpins, PartsUnderThePointer) {
     const auto got = f.at(c.x, c.y);
     if (c.want) {
       ASSERT_TRUE(got) << c.x << "," << c.y;
-      EXPECT_EQ(got->kind, *c.want) << c.x << "," << c.y;
-      EXPECT_EQ(got->id, "h1");
+      EXPECT_EQ(got->kind(), *c.want) << c.x << "," << c.y;
+      EXPECT_EQ(got->id(), "h1");
     } else {
       EXPECT_FALSE(got) << c.x << "," << c.y;
     }
@@ -84,10 +84,10 @@ TEST(Hairpins, StartHandleWinsATieWithTheAperture) {
   it::write_hairpin_guide(f.t, g);
   const auto got = f.at(100, 406.25f);
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->kind, tl::SelKind::HairpinGuideStart);
+  EXPECT_EQ(got->kind(), tl::SelKind::HairpinGuideStart);
   const auto nearer = f.at(100, 407);
   ASSERT_TRUE(nearer);
-  EXPECT_EQ(nearer->kind, tl::SelKind::HairpinGuideAperture);
+  EXPECT_EQ(nearer->kind(), tl::SelKind::HairpinGuideAperture);
 }
 
 TEST(Hairpins, ApertureOpensToThirtyTwoAndClosesToSix) {
@@ -189,10 +189,10 @@ TEST(InstrumentMover, MovesHairpinsAndStampsAndOpensTheAperture) {
   in.response.interact_pos = tl::Vec2{300, 500};
   {
     auto txn = f.doc.transact_mut();
-    move(*txn, tl::SelectedItem{tl::SelKind::HairpinGuideStart, "h1"}, 0.1f, 0, in);
-    move(*txn, tl::SelectedItem{tl::SelKind::HairpinGuideAperture, "h1"}, 0, 0, in);
-    move(*txn, tl::SelectedItem{tl::SelKind::PianoStamp, p}, 0, 0.6f, in);
-    move(*txn, tl::SelectedItem{tl::SelKind::ChordStamp, "c1"}, 0, 0, in);
+    move(*txn, tl::SelectedItem{tl::selected::HairpinGuideStart{"h1"}}, 0.1f, 0, in);
+    move(*txn, tl::SelectedItem{tl::selected::HairpinGuideAperture{"h1"}}, 0, 0, in);
+    move(*txn, tl::SelectedItem{tl::selected::PianoStamp{p}}, 0, 0.6f, in);
+    move(*txn, tl::SelectedItem{tl::selected::ChordStamp{"c1"}}, 0, 0, in);
   }
   const auto h = f.read("h1");
   EXPECT_NEAR(h->start[0], 0.3f, 1e-6);
@@ -212,12 +212,12 @@ TEST(InstrumentFinders, FillTheHitTestSeam) {
   auto txn = f.doc.transact();
   const auto found = finders.piano_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1});
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].item, (tl::SelectedItem{tl::SelKind::PianoStamp, p}));
+  EXPECT_EQ(found[0].item, (tl::SelectedItem{tl::selected::PianoStamp{p}}));
   EXPECT_EQ(found[0].pos, (tl::Vec2{250, 400}));
   EXPECT_TRUE(finders.violin_stamps_at(f.doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}).empty());
   const auto h = finders.hairpin_guide_at(f.doc, *txn, 0, tl::HitPoint{0.4f, 0.5f, 500, 800, 1});
   ASSERT_TRUE(h);
-  EXPECT_EQ(h->kind, tl::SelKind::HairpinGuide);
+  EXPECT_EQ(h->kind(), tl::SelKind::HairpinGuide);
 }
 
 }  // namespace

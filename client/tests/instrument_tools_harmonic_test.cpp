@@ -28,7 +28,7 @@ TEST(Harmonics, ClickPlacesOnFreePaperThroughTheFrame) {
   in.response.interact_pos = tl::Vec2{250, 400};
   EXPECT_TRUE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, false, dials, t, {}));
   ASSERT_TRUE(selection);
-  const auto id = selection->id;
+  const auto id = selection->id();
   EXPECT_EQ(id.rfind("harmonic-", 0), 0u);
   EXPECT_EQ(dials.harmonic.last_placed, id);
   const auto d = it::stored_violin_harmonic(t, id);
@@ -47,12 +47,12 @@ TEST(Harmonics, ClickPlacesOnFreePaperThroughTheFrame) {
   {
     auto txn = doc.transact();
     EXPECT_EQ(finders.violin_harmonic_at(doc, *txn, 0, tl::HitPoint{0.5f, 0.5f, 500, 800, 1}),
-              (tl::SelectedItem{tl::SelKind::ViolinHarmonic, id}));
+              (tl::SelectedItem{tl::selected::ViolinHarmonic{id}}));
   }
   auto move = it::instrument_move_other(doc, state, 1);
   {
     auto txn = doc.transact_mut();
-    move(*txn, tl::SelectedItem{tl::SelKind::ViolinHarmonic, id}, 0.7f, 0.1f, tl::PageToolInput{});
+    move(*txn, tl::SelectedItem{tl::selected::ViolinHarmonic{id}}, 0.7f, 0.1f, tl::PageToolInput{});
   }
   EXPECT_FLOAT_EQ(it::stored_violin_harmonic(t, id)->pos[0], 1.0f);
   EXPECT_FLOAT_EQ(it::stored_violin_harmonic(t, id)->pos[1], 0.6f);
@@ -82,7 +82,7 @@ TEST(Harmonics, EachPlacedMarkingIsItsOwnUndoStepInTheArmedStyle) {
   const auto a = it::violin_harmonic_click(t, tool, 0, {0.2f, 0.3f}, 500, 800, 1);
   const auto b = it::violin_harmonic_click(t, tool, 0, {0.7f, 0.6f}, 500, 800, 1);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(selection, (tl::SelectedItem{tl::SelKind::ViolinHarmonic, *b}));
+  EXPECT_EQ(selection, (tl::SelectedItem{tl::selected::ViolinHarmonic{*b}}));
   EXPECT_EQ(tool.last_placed, b);
   const auto stored = it::stored_violin_harmonic(t, *a);
   ASSERT_TRUE(stored);

@@ -42,7 +42,7 @@ TEST(KeyboardDiagrams, DialArmsThePresetAndPlaces) {
   const auto d = it::stored_piano_keyboard(f.t, id);
   ASSERT_TRUE(d);
   EXPECT_FALSE(d->keys.empty());
-  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::PianoKeyboard, id}));
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::selected::PianoKeyboard{id}}));
   EXPECT_EQ(f.tool.last_placed, id);
   // A tap keeps the armed preset and saves nothing.
   it::place_keyboard_from_dial(f.t, f.tool, 0, {0.5f, 0.5f}, {0, 0}, 600, 800);
@@ -127,7 +127,7 @@ TEST(KeyboardDiagrams, ApplyStyleCarriesOnlyScaleAndColour) {
   EXPECT_FALSE(it::apply_piano_keyboard_style(f.t, f.tool));
   // The selected diagram goes before the one placed last.
   const auto other = it::place_keyboard_from_dial(f.t, f.tool, 0, {0.5f, 0.5f}, {0, 0}, 600, 800);
-  f.selection = tl::SelectedItem{tl::SelKind::PianoKeyboard, id};
+  f.selection = tl::SelectedItem{tl::selected::PianoKeyboard{id}};
   f.tool.armed.color = {0, 0, 255, 255};
   EXPECT_TRUE(it::apply_piano_keyboard_style(f.t, f.tool));
   EXPECT_EQ(it::stored_piano_keyboard(f.t, id)->color, (std::array<uint8_t, 4>{0, 0, 255, 255}));
@@ -153,7 +153,7 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
     const auto hit = finders.piano_keyboard_at(f.doc, *txn, 0,
                                                tl::HitPoint{d.pos[0] + 1.0f / 600, d.pos[1] + 1.0f / 800, 600, 800, 1});
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->id, id);
+    EXPECT_EQ(hit->id(), id);
     EXPECT_FALSE(finders.piano_keyboard_at(f.doc, *txn, 1, tl::HitPoint{d.pos[0], d.pos[1], 600, 800, 1}));
   }
   {

@@ -58,7 +58,7 @@ TEST(InstrumentPeer, YjsSeesTheTapAndNotTheGuestsRefusedFlip) {
   it::page_stamp_dials(tl::ToolType::ZorvStamp, up, {true, false, false}, false, dials, host, {});
   ASSERT_EQ(updates.size(), 1u);  // sent during the frame, before its end
   ASSERT_TRUE(last);
-  const std::string tapped = last->id;
+  const std::string tapped = last->id();
 
   // The host's down-bow, sent at the frame's end.
   const auto bow = it::place_violin_stamp(host, 0, shared::violin_stamp::ViolinSymbol::DownBow, {0.5f, 0.5f});

@@ -40,7 +40,7 @@ TEST(PedalLines, ClickAddsAndRemovesNotches) {
   EXPECT_EQ(it::pedal_line_click(f.t, 0, {200.0f / 500, 0.5f}, 500, 800, 1), id);
   ASSERT_EQ(f.read(id)->notches.size(), 1u);
   EXPECT_NEAR(f.read(id)->notches[0], 0.5f, 1e-5);
-  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::PianoGuide, id}));
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::selected::PianoGuide{id}}));
   // The same point is now on the notch: it goes.
   EXPECT_EQ(it::pedal_line_click(f.t, 0, {200.0f / 500, 0.5f}, 500, 800, 1), id);
   EXPECT_TRUE(f.read(id)->notches.empty());
@@ -100,8 +100,8 @@ TEST(PedalLines, NotchMovesStopAtTheLineEnds) {
     auto txn = f.doc.transact();
     notch = *it::piano_guide_at(f.doc, *txn, 0, {200.0f / 500, 0.5f}, 500, 800, 1);
   }
-  EXPECT_EQ(notch.kind, tl::SelKind::PianoGuideNotch);
-  EXPECT_EQ(notch.notch, 0);
+  EXPECT_EQ(notch.kind(), tl::SelKind::PianoGuideNotch);
+  EXPECT_EQ(std::get<tl::selected::PianoGuideNotch>(notch).notch, 0);
   const auto sel = it::selected_piano_guide(notch);
   ASSERT_TRUE(sel);
   {
@@ -110,7 +110,7 @@ TEST(PedalLines, NotchMovesStopAtTheLineEnds) {
   }
   EXPECT_FLOAT_EQ(f.read(id)->notches[0], 0.95f);
   EXPECT_FLOAT_EQ(f.state.piano_guides.at(id).notches[0], 0.95f);
-  EXPECT_EQ(it::selected_piano_guide(tl::SelectedItem{tl::SelKind::Stroke, "s"}), std::nullopt);
+  EXPECT_EQ(it::selected_piano_guide(tl::SelectedItem{tl::selected::Stroke{"s"}}), std::nullopt);
 }
 
 }  // namespace

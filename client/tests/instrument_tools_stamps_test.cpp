@@ -71,7 +71,7 @@ TEST(PianoStamps, PedalDialPicksAndRemembers) {
   EXPECT_EQ(r->hand, ps::HandPrefix::None);
   EXPECT_FALSE(r->editorial);
   EXPECT_EQ(r->color, (std::array<uint8_t, 4>{1, 2, 3, 255}));
-  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::PianoStamp, dead}));
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::selected::PianoStamp{dead}}));
   EXPECT_EQ(f.last, f.selection);
   EXPECT_EQ(dead, "piano-3");
   EXPECT_EQ(f.state.piano_stamps.count(dead), 1u);
@@ -303,7 +303,7 @@ TEST(ViolinStamps, SymbolChangesStayInTheFamilyAndRespectAccess) {
   f.t.may_change = [](std::string_view, std::string_view) { return false; };
   f.selection.reset();
   EXPECT_EQ(it::violin_stamp_double_click(f.t, rem, ToolType::BowStamp, 0, {0.7f, 0.3f}, 500, 800, 1), placed);
-  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::ViolinStamp, *placed}));
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::selected::ViolinStamp{*placed}}));
   EXPECT_EQ(f.violin(*placed)->symbol, vs::ViolinSymbol::DownBow);
 }
 
@@ -359,7 +359,7 @@ TEST(PageStampDials, PianoClickPlacesRememberedValueAtOnce) {
   in.response.interact_pos = tl::Vec2{100, 200};
   EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, in, {true, true, false}, false, dials, f.t, {}));
   ASSERT_TRUE(f.selection);
-  const auto r = f.piano(f.selection->id);
+  const auto r = f.piano(f.selection->id());
   ASSERT_TRUE(r);
   EXPECT_EQ(r->symbol, ps::PianoSymbol::UnaCorda);
   EXPECT_NEAR(r->pos[0], 0.2f, 1e-6);
@@ -393,7 +393,7 @@ TEST(PageStampDials, PianoDragPicksAndPaintsPastDeadZone) {
   auto up = drag;
   up.response.drag_stopped = true;
   EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, up, {true, false, false}, false, dials, f.t, {}));
-  EXPECT_EQ(f.piano(f.selection->id)->symbol, ps::PianoSymbol::PedalUp);
+  EXPECT_EQ(f.piano(f.selection->id())->symbol, ps::PianoSymbol::PedalUp);
   EXPECT_EQ(dials.dial.phase, it::DialPhase::Idle);
 }
 
@@ -415,8 +415,8 @@ TEST(PageStampDials, FingeringTapBroadcastsAndLeavesSelection) {
   EXPECT_EQ(sent, 1);
   EXPECT_FALSE(f.selection);
   ASSERT_TRUE(f.last);
-  EXPECT_EQ(f.last->kind, tl::SelKind::LhStamp);
-  EXPECT_EQ(f.state.lh_stamps.at(f.last->id).finger, client::model::LhFinger::F0);
+  EXPECT_EQ(f.last->kind(), tl::SelKind::LhStamp);
+  EXPECT_EQ(f.state.lh_stamps.at(f.last->id()).finger, client::model::LhFinger::F0);
 }
 
 TEST(PageStampDials, LockStopsPianoAndStringStampsNotFingering) {
@@ -449,7 +449,7 @@ TEST(PageStampDials, BowDoubleClickThroughTheFrame) {
   in.response.double_click_released = true;
   EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
   ASSERT_EQ(f.count("violin_stamps_map"), 1u);
-  EXPECT_EQ(f.violin(f.selection->id)->symbol, vs::ViolinSymbol::UpBow);
+  EXPECT_EQ(f.violin(f.selection->id())->symbol, vs::ViolinSymbol::UpBow);
 }
 
 }  // namespace
@@ -476,7 +476,7 @@ TEST(PianoMarks, TouchDialPicksAndRemembers) {
     const auto r = mark_of(f, id);
     ASSERT_TRUE(r);
     EXPECT_EQ(std::get<pk::Touch>(r->mark).mark, c.want) << c.deg;
-    EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::PianoMark, id}));
+    EXPECT_EQ(f.selection, (tl::SelectedItem{tl::selected::PianoMark{id}}));
   }
   const auto dead = it::place_touch_from_dial(f.t, rem, 0, {0.5f, 0.5f}, {3, 3});
   EXPECT_EQ(std::get<pk::Touch>(mark_of(f, dead)->mark).mark, pk::TouchMark::Cantabile);
@@ -501,14 +501,14 @@ TEST(PianoMarks, HarmonyFromTheTrackKeepsTheVoice) {
 
   // The options row shows the selected harmony, else the remembered one.
   it::PianoMarkRemembered other;
-  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, b}), h);
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::selected::PianoMark{b}}), h);
   // A mark in the document alone (loaded from the file, or a peer's) shows as well.
   const auto cached = f.t.state.piano_marks;
   f.t.state.piano_marks.clear();
-  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, b}), h);
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::selected::PianoMark{b}}), h);
   f.t.state.piano_marks = cached;
   const auto touch = it::place_touch_from_dial(f.t, other, 0, {0.1f, 0.1f}, {0, 0});
-  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::SelKind::PianoMark, touch}), other.harmony);
+  EXPECT_EQ(it::shown_harmony(f.t, other, tl::SelectedItem{tl::selected::PianoMark{touch}}), other.harmony);
   EXPECT_EQ(it::shown_harmony(f.t, other, std::nullopt), other.harmony);
 }
 
@@ -615,7 +615,7 @@ TEST(PageStampDials, HarmonyDialFollowsTheDragAndPlaces) {
   EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoHarmonicVoicing, up, {true, false, false}, false, dials, f.t, {}));
   EXPECT_EQ(dials.harmony_track, pk::HarmonyDialTrack{});
   ASSERT_TRUE(f.selection);
-  EXPECT_EQ(std::get<pk::Harmony>(mark_of(f, f.selection->id)->mark).mark.numeral, pk::Numeral::Iii);
+  EXPECT_EQ(std::get<pk::Harmony>(mark_of(f, f.selection->id())->mark).mark.numeral, pk::Numeral::Iii);
 }
 
 }  // namespace

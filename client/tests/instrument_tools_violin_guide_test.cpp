@@ -67,12 +67,12 @@ TEST(ViolinGuides, ShortGuideIsGrabbedByItsEndAndMoves) {
     auto txn = f.doc.transact();
     const auto hit = finders.violin_guide_at(f.doc, *txn, 0, tl::HitPoint{0.208f, 0.5f, 500, 800, 1});
     ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->kind, tl::SelKind::ViolinGuideEnd);
+    EXPECT_EQ(hit->kind(), tl::SelKind::ViolinGuideEnd);
   }
   auto move = it::instrument_move_other(f.doc, f.state, 1);
   {
     auto txn = f.doc.transact_mut();
-    move(*txn, tl::SelectedItem{tl::SelKind::ViolinGuide, "g1"}, 0.1f, 0.1f, tl::PageToolInput{});
+    move(*txn, tl::SelectedItem{tl::selected::ViolinGuide{"g1"}}, 0.1f, 0.1f, tl::PageToolInput{});
   }
   EXPECT_NEAR(f.read("g1")->start[0], 0.3f, 1e-6);
   EXPECT_NEAR(f.state.violin_guides.at("g1").start[1], 0.6f, 1e-6);

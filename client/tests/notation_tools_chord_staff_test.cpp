@@ -48,7 +48,7 @@ TEST(ChordTool, PlacementAboveTheStaff) {
     ASSERT_TRUE(s);
     EXPECT_NEAR(s->pos[1] * 1000.0f, k.expected, 1e-3) << k.y;
     EXPECT_FLOAT_EQ(s->pos[0], 0.5f);
-    EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::ChordStamp, *id}));
+    EXPECT_EQ(f.selection, (tl::SelectedItem{tl::selected::ChordStamp{*id}}));
   }
   // The vertical position is clamped to the page.
   Chords f;
@@ -70,7 +70,7 @@ TEST(ChordTool, EditingGoesThroughTheMoveRule) {
   EXPECT_FALSE(f.open);
   EXPECT_FALSE(nt::edit_chord(f.c, id));
   // Arming a chord with bo's symbol selected leaves it as it was.
-  f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, id};
+  f.selection = tl::SelectedItem{tl::selected::ChordStamp{id}};
   cs::Chord seventh = f.armed.chord;
   seventh.kind = cs::ChordKind::Dominant7;
   EXPECT_FALSE(nt::set_armed_chord(f.c, seventh));
@@ -178,16 +178,16 @@ TEST(StampRouter, PaletteAndChordDoubleClick) {
   // The Mover's double click on a selected chord symbol opens its editor, only when unlocked.
   tl::PageResponse twice = click;
   twice.double_clicked = true;
-  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, chord};
+  r.f.selection = tl::SelectedItem{tl::selected::ChordStamp{chord}};
   r.frame(tl::ToolType::Mover, twice);
   EXPECT_FALSE(chords.open) << "locked";
   r.dials.tools_locked = false;
   r.frame(tl::ToolType::Mover, click);
   EXPECT_FALSE(chords.open) << "a single click";
-  r.f.selection = tl::SelectedItem{tl::SelKind::StaffBar, "staff-1"};
+  r.f.selection = tl::SelectedItem{tl::selected::StaffBar{"staff-1"}};
   r.frame(tl::ToolType::Mover, twice);
   EXPECT_FALSE(chords.open) << "not a chord symbol";
-  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, chord};
+  r.f.selection = tl::SelectedItem{tl::selected::ChordStamp{chord}};
   r.frame(tl::ToolType::Mover, twice);
   EXPECT_TRUE(chords.open);
   EXPECT_EQ(chords.edited, chord);
@@ -210,7 +210,7 @@ TEST(StampRouter, ChordsClickAndEditThroughTheChordTool) {
   EXPECT_TRUE(c.open);
   EXPECT_EQ(c.state.chord_stamps.size(), 1u);
   c.open = false;
-  r.f.selection = tl::SelectedItem{tl::SelKind::ChordStamp, id};
+  r.f.selection = tl::SelectedItem{tl::selected::ChordStamp{id}};
   click.double_clicked = true;
   r.frame(tl::ToolType::Mover, click);
   EXPECT_TRUE(c.open);

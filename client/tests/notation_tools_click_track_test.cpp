@@ -58,7 +58,7 @@ TEST(RulerClickTrack, StartsFollowsAndStops) {
   EXPECT_NE(r.playback.player->timeline(), one_note);
   EXPECT_EQ(r.playback.player->timeline(), nt::metric_ruler_playback_timeline(r.rulers));
   // A selected ruler keeps it running under another tool; leaving both stops it.
-  r.selection = client::tools::SelectedItem{client::tools::SelKind::MetricRuler, "r1"};
+  r.selection = client::tools::SelectedItem{client::tools::selected::MetricRuler{"r1"}};
   nt::metric_ruler_audio_frame(r.playback, r.c, true, false);
   EXPECT_TRUE(r.playback.running());
   r.selection.reset();

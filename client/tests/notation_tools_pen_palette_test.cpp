@@ -104,7 +104,7 @@ TEST(MagicPenCatalog, TheGuitarsToolsAreOfferedOnlyWithItsRail) {
 TEST(MagicPenSession, EachPickIsUsedOnceAndThePenComesBack) {
   // Text: picked, typed (the flow finishes it), the pen is armed again.
   Pen p;
-  p.selection = tl::SelectedItem{tl::SelKind::Stroke, "s"};
+  p.selection = tl::SelectedItem{tl::selected::Stroke{"s"}};
   p.open();
   EXPECT_FALSE(p.selection);
   p.frame(true, false, false);
@@ -137,7 +137,7 @@ TEST(MagicPenSession, EachPickIsUsedOnceAndThePenComesBack) {
   ASSERT_TRUE(std::holds_alternative<mp::StampDial>(p.s.phase));
   EXPECT_TRUE(mp::place_magic_pen_stamp(p.s, p.h, 3));
   EXPECT_EQ(p.log.back(), "stamp 3");
-  EXPECT_EQ(p.s.target, (tl::SelectedItem{tl::SelKind::LhStamp, "lh-1"}));
+  EXPECT_EQ(p.s.target, (tl::SelectedItem{tl::selected::LhStamp{"lh-1"}}));
   EXPECT_FALSE(p.selection);
   EXPECT_EQ(p.tool, ToolType::MagicPen);
   // A slot off the ring places nothing.
@@ -170,7 +170,7 @@ TEST(MagicPenSession, MoverKeepsAClickedSelectionAndBarreUsesItsPress) {
   p.frame(false, false, false);
   // A click that selects a mark: the Mover stays for the drag that follows.
   p.frame(true, true, false);
-  p.selection = tl::SelectedItem{tl::SelKind::Text, "t"};
+  p.selection = tl::SelectedItem{tl::selected::Text{"t"}};
   p.frame(false, false, true);
   p.frame(false, false, false);
   EXPECT_EQ(p.tool, ToolType::Mover);
@@ -206,7 +206,7 @@ TEST(MagicPenSession, EscapeAndAToolboxChangeEndTheDial) {
   EXPECT_EQ(p.tool, ToolType::MagicPen);
   // The user chooses the pen tool in the toolbox while the Mover is picked: the dial business ends
   // and the new tool stays.
-  p.s.target = tl::SelectedItem{tl::SelKind::LhStamp, "x"};
+  p.s.target = tl::SelectedItem{tl::selected::LhStamp{"x"}};
   p.open();
   mp::pick_magic_pen_tool(p.s, p.h, ToolType::Mover);
   p.tool = ToolType::Pen;
@@ -259,7 +259,7 @@ TEST(NotationPalette, ChosenSymbolIsStampedAtTheAnchor) {
   EXPECT_EQ(s->size, 30);
   EXPECT_EQ(f.recent, (std::vector{ns::NotationSymbol::Fermata}));
   EXPECT_EQ(f.saves, 1);
-  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::SelKind::NotationStamp, *id}));
+  EXPECT_EQ(f.selection, (tl::SelectedItem{tl::selected::NotationStamp{*id}}));
   EXPECT_EQ(f.last, f.selection);
   tn::open_notation_palette(p, 0, 0, 0);
   EXPECT_FALSE(tn::apply_palette_choice(f.c, p, std::nullopt, true));

@@ -155,7 +155,7 @@ TEST(MetricRulerTool, PlaceArmAndEdit) {
   ASSERT_TRUE(nt::metric_ruler_rhythm_editor_target(f.c));
   nt::close_metric_ruler_rhythm_editor(f.c);
   EXPECT_FALSE(nt::metric_ruler_rhythm_editor_target(f.c));
-  f.selection = client::tools::SelectedItem{client::tools::SelKind::MetricRuler, "r1"};
+  f.selection = client::tools::SelectedItem{client::tools::selected::MetricRuler{"r1"}};
   EXPECT_EQ(nt::metric_ruler_rhythm_editor_target(f.c)->first, "r1");
 
   // Edits on r1, each its own undo step.

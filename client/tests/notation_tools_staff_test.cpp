@@ -221,7 +221,7 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
     auto txn = f.doc.transact();
     const auto r = sb::layout::bounds(bar);
     const float x = bar.pos[0] + (r[0] + r[2]) / 2 / 600, y = bar.pos[1] + (r[1] + r[3]) / 2 / 800;
-    EXPECT_EQ(tst::staff_item_at(f.doc, *txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::SelKind::StaffBar, id}));
+    EXPECT_EQ(tst::staff_item_at(f.doc, *txn, 0, x, y, 600, 800, 1), (tl::SelectedItem{tl::selected::StaffBar{id}}));
     EXPECT_FALSE(tst::staff_item_at(f.doc, *txn, 0, x, bar.pos[1] + (r[3] + 20) / 800, 600, 800, 1));
     EXPECT_FALSE(tst::staff_item_at(f.doc, *txn, 1, x, y, 600, 800, 1));
   }

@@ -123,8 +123,8 @@ TEST(OptionsBarDispatch, SelectionTable) {
 }
 
 TEST(OptionsBarBarre, TargetPick) {
-  const SelectedItem mp{K::Barre, "mp"}, mp_handle{K::BarreEnd, "mp"}, mover{K::BarreStart, "mv"},
-      stroke{K::Stroke, "s"};
+  const SelectedItem mp{tools::selected::Barre{"mp"}}, mp_handle{tools::selected::BarreEnd{"mp"}},
+      mover{tools::selected::BarreStart{"mv"}}, stroke{tools::selected::Stroke{"s"}};
   EXPECT_EQ(barre_restyle_target(T::MagicPen, mp, mover, "last"), "mp");
   EXPECT_EQ(barre_restyle_target(T::MagicPen, mp_handle, mover, "last"), "mv");  // a handle is not the whole
   EXPECT_EQ(barre_restyle_target(T::Barre, mp, mover, "last"), "mv");

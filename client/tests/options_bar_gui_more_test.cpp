@@ -30,8 +30,8 @@ TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   b.put(tools::kinds::barre, mine);
   b.put(tools::kinds::barre, other);
   b.ctx.tool = T::MagicPen;
-  b.ctx.magic_pen_selection = SelectedItem{SelKind::Barre, "mp"};
-  b.ctx.mover_selection = SelectedItem{SelKind::Barre, "mv"};
+  b.ctx.magic_pen_selection = SelectedItem{tools::selected::Barre{"mp"}};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Barre{"mv"}};
   b.frame();
   ASSERT_NE(traced("\u2728 Magic Pen"), nullptr);
   ASSERT_NE(traced("\U0001f3b8 Barre"), nullptr);
@@ -48,7 +48,7 @@ TEST(OptionsBarGui, TheMagicPensBarreIsTheOneRelabelled) {
   EXPECT_EQ(b.cache.barres["mv"].label, "C.VII");
   EXPECT_TRUE(b.ctx.document_changed);
   // A mark the target row has no controls for draws nothing after the base row.
-  b.ctx.magic_pen_selection = SelectedItem{SelKind::Comment, "c"};
+  b.ctx.magic_pen_selection = SelectedItem{tools::selected::Comment{"c"}};
   b.frame();
   EXPECT_EQ(traced("\U0001f3b8 Barre"), nullptr);
   EXPECT_NE(traced("Straight Line"), nullptr);
@@ -80,7 +80,7 @@ TEST(OptionsBarGui, TheMagicPensTargetRowSavesTheLookItArms) {
     SCOPED_TRACE(std::string(c.slider) + " " + std::to_string(static_cast<int>(c.kind)));
     Bar b;
     b.ctx.tool = T::MagicPen;
-    b.ctx.magic_pen_selection = SelectedItem{c.kind, "m"};
+    b.ctx.magic_pen_selection = selection_of(c.kind, "m");
     b.frame();
     b.frame();
     const TracedItem* slider = traced(c.slider);
@@ -104,12 +104,12 @@ TEST(OptionsBarGui, VoiceNoteRowPlaysOrSaysWhyNot) {
   a.wav_bytes = {1, 2, 3};
   b.put(tools::kinds::audio, a);
   b.ctx.tool = T::Audio;
-  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Audio{"a1"}};
   b.frame();
   b.click("\u25b6 Play Voice Note");
   EXPECT_EQ(b.ctx.audio_status, "\u26a0\ufe0f audio playback is not available");
   // A voice note the document does not hold: the tool's own row.
-  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "gone"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Audio{"gone"}};
   b.frame();
   EXPECT_EQ(traced("\u25b6 Play Voice Note"), nullptr);
   EXPECT_NE(traced("\U0001f50a Voice Note Tool"), nullptr);
@@ -123,7 +123,7 @@ TEST(OptionsBarGui, TheVoiceNotesPlayButtonIsSetInTwelvePointType) {
   a.author = "Ana";
   b.put(tools::kinds::audio, a);
   b.ctx.tool = T::Mover;
-  b.ctx.mover_selection = SelectedItem{SelKind::Audio, "a1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Audio{"a1"}};
   b.frame();
   ASSERT_NE(traced("\U0001f50a Voice Note \u2022 Ana"), nullptr);
   const TracedItem* play = traced("\u25b6 Play Voice Note");
@@ -141,10 +141,10 @@ TEST(OptionsBarGui, APianoMarkMissingFromTheRecordsHasNoOptions) {
   m.id = "m1";
   b.put(tools::kinds::piano_mark, m);
   b.ctx.tool = T::Mover;
-  b.ctx.mover_selection = SelectedItem{SelKind::PianoMark, "m1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::PianoMark{"m1"}};
   b.frame();
   EXPECT_EQ(b.services.rows, (std::vector<ToolRow>{ToolRow::PianoMark}));
-  b.ctx.mover_selection = SelectedItem{SelKind::PianoMark, "gone"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::PianoMark{"gone"}};
   b.frame();
   EXPECT_TRUE(b.services.rows.empty());
   EXPECT_NE(traced("\u2196 Select & Move"), nullptr);
@@ -159,7 +159,7 @@ TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {
   b.put(tools::kinds::notation, n);
   b.services.recents = {ns::NotationSymbol::Accent};
   b.ctx.tool = T::NotationStamp;
-  b.ctx.mover_selection = SelectedItem{SelKind::NotationStamp, "n1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::NotationStamp{"n1"}};
   b.frame();
   ASSERT_NE(traced("Recent"), nullptr);
   ASSERT_NE(traced("Color"), nullptr);

@@ -93,7 +93,7 @@ TEST(OptionsBarGui, RowlessToolsAndTheirBadges) {
   EXPECT_FALSE(b.drawn("settings_pill"));
   // A barre selected with the Mover: no selection options, the Mover's own badge.
   b.ctx.tool = T::Mover;
-  b.ctx.mover_selection = SelectedItem{SelKind::Barre, "b1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Barre{"b1"}};
   b.frame();
   EXPECT_TRUE(b.drawn("settings_pill"));
   EXPECT_NE(traced("\u2196 Select & Move"), nullptr);
@@ -113,7 +113,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   t.size = 18;
   b.put(tools::kinds::text, t);
   b.ctx.tool = T::Mover;
-  b.ctx.mover_selection = SelectedItem{SelKind::Text, "t1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Text{"t1"}};
   b.frame();
   ASSERT_NE(traced("Customizing Text"), nullptr);
   EXPECT_TRUE(traced("Customizing Text")->selected);  // drawn active
@@ -140,7 +140,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   EXPECT_EQ(b.cache.texts["t1"].color, (std::array<uint8_t, 4>{0x1C, 0x42, 0x96, 255}));
   EXPECT_EQ(b.ctx.styles.text_color, (Rgba8{0x1B, 0x8A, 0x3A, 255}));
   // A text the document does not hold: the tool's row instead.
-  b.ctx.mover_selection = SelectedItem{SelKind::Text, "gone"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Text{"gone"}};
   b.frame();
   EXPECT_EQ(traced("Customizing Text"), nullptr);
   EXPECT_NE(traced("\u2196 Select & Move"), nullptr);
@@ -171,9 +171,9 @@ TEST(OptionsBarGui, TheTextAndStampBadgesAreFollowedByTheRuleAlone) {
     EXPECT_TRUE(plate && colour) << badge;
     return plate && colour ? colour->rect.min.x - plate->rect.max.x : 0.0f;
   };
-  const float stroke = gap_after({SelKind::Stroke, "s1"}, "Customizing Stroke");
-  const float text = gap_after({SelKind::Text, "t1"}, "Customizing Text");
-  const float zorv = gap_after({SelKind::ZorvStamp, "z1"}, "ZORV Stamp \u2022 p");
+  const float stroke = gap_after(tools::selected::Stroke{"s1"}, "Customizing Stroke");
+  const float text = gap_after(tools::selected::Text{"t1"}, "Customizing Text");
+  const float zorv = gap_after(tools::selected::ZorvStamp{"z1"}, "ZORV Stamp \u2022 p");
   EXPECT_NEAR(stroke - text, 2, 0.01f);
   EXPECT_NEAR(zorv, text, 0.01f);
 }
@@ -198,7 +198,7 @@ TEST(OptionsBarGui, TheNotationBadgeIsFollowedByTheRuleBeforeTheRecentMarks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(tools::tool_name(c.tool));
     b.ctx.tool = c.tool;
-    b.ctx.mover_selection = SelectedItem{SelKind::NotationStamp, "n1"};
+    b.ctx.mover_selection = SelectedItem{tools::selected::NotationStamp{"n1"}};
     b.frame();
     // The traced items of the row from the badge on, left to right, those the case names.
     std::vector<std::pair<float, std::string>> seen;
@@ -226,7 +226,7 @@ TEST(OptionsBarGui, AStrokeRestyledWithTheMoverLeavesThePenAlone) {
   s.color = {0x3A, 0x3A, 0x3C, 255};
   b.put(tools::kinds::stroke, s);
   b.ctx.tool = T::Mover;
-  b.ctx.mover_selection = SelectedItem{SelKind::Stroke, "s1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::Stroke{"s1"}};
   const Rgba8 pen = b.ctx.styles.pen_color;
   b.frame();
   b.click("swatch1c4296");
@@ -253,7 +253,7 @@ TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
   r.config.num_beats = 3;
   b.put(tools::kinds::ruler, r);
   b.ctx.tool = T::Mover;
-  b.ctx.mover_selection = SelectedItem{SelKind::MetricRulerEnd, "r1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::MetricRulerEnd{"r1"}};
   b.frame();
   ASSERT_NE(traced("\u2669 Customizing Metric Ruler"), nullptr);
   EXPECT_NE(traced("3"), nullptr);  // the ruler's own beats
@@ -284,7 +284,7 @@ TEST(OptionsBarGui, FretboardRowTakesTheDiagramAndItsTuning) {
   d.tuning = {"E", "B", "G", "D", "A", "D"};
   b.put(tools::kinds::fretboard, d);
   b.ctx.tool = T::FretboardDiagram;
-  b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
+  b.ctx.mover_selection = SelectedItem{tools::selected::FretboardDiagram{"f1"}};
   b.frame();
   EXPECT_EQ(b.ctx.styles.fretboard_frets, 5);
   EXPECT_TRUE(traced("Drop D")->selected);
@@ -318,7 +318,7 @@ TEST(OptionsBarGui, FretboardRowMarksTheTuningsPreset) {
     d.tuning = c.tuning;
     b.put(tools::kinds::fretboard, d);
     b.ctx.tool = T::FretboardDiagram;
-    b.ctx.mover_selection = SelectedItem{SelKind::FretboardDiagram, "f1"};
+    b.ctx.mover_selection = SelectedItem{tools::selected::FretboardDiagram{"f1"}};
     b.frame();
     for (const char* name : {"Standard", "Drop D", "Lute", "Double Drop D"}) {
       ASSERT_NE(traced(name), nullptr) << name;

@@ -92,7 +92,7 @@ TEST(ToolboxBasicRows, EachStampRowWritesItsFamilysKeysAsPythonReadsThem) {
       restyled.push_back({item, colour});
       return true;
     };
-    const tools::SelectedItem placed{tools::SelKind::LhStamp, "lh-1", 0};
+    const tools::SelectedItem placed{tools::selected::LhStamp{"lh-1"}};
     EXPECT_TRUE(apply_stamp_change(armed, {{0xc4, 0x28, 0x28, 255}, 42.5f}, t.history, c.tool, placed, hooks));
     ASSERT_EQ(restyled.size(), 1u);
     EXPECT_EQ(restyled[0].first, placed);
@@ -114,7 +114,7 @@ TEST(ToolboxBasicRows, StampChangeWithoutAPlacedMarkOnlyArms) {
   // A placed mark that is gone: the restyle says false and the row's flag stays down.
   hooks.restyle_placed = [](const tools::SelectedItem&, Rgba, float) { return false; };
   EXPECT_FALSE(apply_stamp_change(armed, {{1, 2, 3, 255}, 31}, t.history, ToolType::ZorvStamp,
-                                  tools::SelectedItem{tools::SelKind::ZorvStamp, "zorv-x", 0}, hooks));
+                                  tools::SelectedItem{tools::selected::ZorvStamp{"zorv-x"}}, hooks));
   EXPECT_FLOAT_EQ(t.history.config.last_string_size, 31);
 }
 

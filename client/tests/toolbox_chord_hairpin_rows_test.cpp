@@ -110,7 +110,7 @@ TEST_F(ToolboxHairpinApply, AKindPickForgetsTheLastPlacedHairpin) {
   HairpinArmed armed;
   HairpinTarget target;
   target.last_placed = hairpin("hairpin-guide-1", "ana");
-  std::optional<tools::SelectedItem> last{tools::SelectedItem{tools::SelKind::HairpinGuide, "hairpin-guide-1", 0}};
+  std::optional<tools::SelectedItem> last{tools::SelectedItem{tools::selected::HairpinGuide{"hairpin-guide-1"}}};
   EXPECT_FALSE(apply_hairpin_result(armed, {hg::HairpinKind::Arrow, false}, target, last, history, guard, write));
   EXPECT_EQ(armed.kind, hg::HairpinKind::Arrow);
   EXPECT_FALSE(last);

@@ -37,7 +37,7 @@ struct Fixture {
   EraseTarget target{doc,
                      state,
                      &hits,
-                     [this](const SelectedItem& s) { forgotten.push_back(s.id); },
+                     [this](const SelectedItem& s) { forgotten.push_back(s.id()); },
                      [this] { ++comment_refreshes; },
                      [this] { sync::send_whole_document(room.link, doc, "ROOM01"); }};
   OwnerErase queue;
@@ -146,7 +146,7 @@ TEST(Eraser, TheAnswerTellsTheRoomBeforeForgettingTheMarksAndOnlyWhenOneWasRemov
       for (const char* id : {"a", "b"}) f.doc.get_map("strokes_map")->remove(*txn, id);
     }
     std::vector<std::string> events;
-    f.target.forget_erased = [&events](const SelectedItem& s) { events.push_back("forget " + s.id); };
+    f.target.forget_erased = [&events](const SelectedItem& s) { events.push_back("forget " + s.id()); };
     f.target.room_update = [&events] { events.push_back("room"); };
     EXPECT_EQ(confirm_owner_erase(f.queue, f.target, {}), gone ? 0u : 2u);
     const std::vector<std::string> expected =
@@ -332,7 +332,7 @@ TEST(AccessFilters, MoveAndViewFilters) {
                         {Role::Guest, "mine", true},
                         {Role::Solo, "gone", false}};
   for (const auto& c : cases)
-    EXPECT_EQ(may_move_selection(ctx(c.role), doc, {SelKind::Stroke, c.id}), c.may_move) << int(c.role) << c.id;
+    EXPECT_EQ(may_move_selection(ctx(c.role), doc, selected::Stroke{c.id}), c.may_move) << int(c.role) << c.id;
   auto c = ctx(Role::Solo);
   c.blocked_users = {"bo"};
   EXPECT_FALSE(view_filter(c)("theirs", "bo"));

@@ -133,7 +133,7 @@ TEST(Ink, FreehandKeepsPointsTwoScreenPointsApart) {
   ASSERT_EQ(s[0].points.size(), 3u);  // 0, 2.5, 5
   EXPECT_FLOAT_EQ(s[0].points[1][0] * 1000, 2.5f);
   EXPECT_EQ(s[0].author, "ana");
-  EXPECT_EQ(h.selection, (SelectedItem{SelKind::Stroke, s[0].id}));
+  EXPECT_EQ(h.selection, (SelectedItem{selected::Stroke{s[0].id}}));
   EXPECT_EQ(h.ink.last_placed, s[0].id);
   // Outside a room the local state holds it too, in the canonical frame.
   EXPECT_EQ(h.state.strokes.count(s[0].id), 1u);

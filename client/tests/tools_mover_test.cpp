@@ -58,7 +58,7 @@ TEST(Mover, PageCarryAtOnePointZeroFive) {
   z.page_index = 3;
   z.pos = {0.5f, 0.98f};
   put(h.doc, "zorv_stamps_map", z);
-  h.selection = SelectedItem{SelKind::ZorvStamp, "z"};
+  h.selection = SelectedItem{selected::ZorvStamp{"z"}};
   ASSERT_TRUE(h.step(0, 50));  // 1.03
   auto r = h.read<model::ZorvStampData>("zorv_stamps_map", "z");
   EXPECT_EQ(r.page_index, 3);
@@ -78,7 +78,7 @@ TEST(Mover, LevelBarreStaysLevelAndRulerStaysHorizontal) {
   b.start = {0.1f, 0.5f};
   b.end = {0.3f, 0.5f};
   put(h.doc, "barres_map", b);
-  h.selection = SelectedItem{SelKind::BarreEnd, "b"};
+  h.selection = SelectedItem{selected::BarreEnd{"b"}};
   ASSERT_TRUE(h.step(100, 40));
   auto r = h.read<model::BarreData>("barres_map", "b");
   EXPECT_NEAR(r.end[0], 0.4f, 1e-6);
@@ -92,7 +92,7 @@ TEST(Mover, LevelBarreStaysLevelAndRulerStaysHorizontal) {
   m.start = {0.1f, 0.2f};
   m.end = {0.5f, 0.25f};
   put(h.doc, "metric_rulers_map", m);
-  h.selection = SelectedItem{SelKind::MetricRulerEnd, "m"};
+  h.selection = SelectedItem{selected::MetricRulerEnd{"m"}};
   ASSERT_TRUE(h.step(10, 100));
   auto rr = h.read<shared::metric_ruler::MetricRulerData>("metric_rulers_map", "m");
   EXPECT_FLOAT_EQ(rr.start[1], rr.end[1]);
@@ -109,7 +109,7 @@ TEST(Mover, CoveredTapeMovesOnlyWithItsTool) {
   t.start = {0.1f, 0.1f};
   t.end = {0.2f, 0.2f};
   put(h.doc, "masks_map", t);
-  h.selection = SelectedItem{SelKind::MaskingTape, "t"};
+  h.selection = SelectedItem{selected::MaskingTape{"t"}};
   EXPECT_FALSE(h.step(10, 0));  // no state written: covered
   EXPECT_TRUE(h.step(10, 0, ToolType::MaskingTape));
   // Lifted: the Mover may take it.
@@ -124,14 +124,14 @@ TEST(Mover, CoveredTapeMovesOnlyWithItsTool) {
 TEST(Mover, RefusedDragsWriteNothing) {
   Harness h;
   put(h.doc, "strokes_map", tools_test::stroke("s", "bo", {{0.1f, 0.1f}, {0.2f, 0.2f}}));
-  h.selection = SelectedItem{SelKind::Stroke, "s"};
+  h.selection = SelectedItem{selected::Stroke{"s"}};
   const auto sv = h.doc.state_vector();
   EXPECT_FALSE(h.step(5, 5, ToolType::Eraser));
   h.target.access.role = shared::markup_access::Role::Guest;
   EXPECT_FALSE(h.step(5, 5));  // another user's stroke in a room
   EXPECT_EQ(h.doc.state_vector(), sv);
   h.target.access.role = shared::markup_access::Role::Solo;
-  h.selection = SelectedItem{SelKind::Stroke, "gone"};
+  h.selection = SelectedItem{selected::Stroke{"gone"}};
   EXPECT_FALSE(h.step(5, 5));
   EXPECT_EQ(h.doc.state_vector(), sv);
 }
@@ -147,11 +147,11 @@ TEST(Mover, AStillFrameOfADragRewritesTheRecord) {
   a.author = "ana";
   a.pos = {0.5f, 0.5f};
   put(h.doc, "audios_map", a);
-  for (const SelectedItem& item : {SelectedItem{SelKind::Stroke, "s"}, SelectedItem{SelKind::Audio, "a"}}) {
+  for (const SelectedItem& item : {SelectedItem{selected::Stroke{"s"}}, SelectedItem{selected::Audio{"a"}}}) {
     h.selection = item;
     const auto sv = h.doc.state_vector();
-    EXPECT_TRUE(h.step(0, 0)) << item.id;
-    EXPECT_NE(h.doc.state_vector(), sv) << item.id;
+    EXPECT_TRUE(h.step(0, 0)) << item.id();
+    EXPECT_NE(h.doc.state_vector(), sv) << item.id();
   }
   EXPECT_EQ(h.read<model::StrokeData>("strokes_map", "s").points, stroke.points);
   EXPECT_EQ(h.read<model::AudioData>("audios_map", "a").pos, a.pos);
@@ -160,7 +160,7 @@ TEST(Mover, AStillFrameOfADragRewritesTheRecord) {
 TEST(Mover, StrokeKeepsItsShapeAcrossPages) {
   Harness h;
   put(h.doc, "strokes_map", tools_test::stroke("s", "ana", {{0.1f, 0.9f}, {0.2f, 1.0f}}, 2));
-  h.selection = SelectedItem{SelKind::Stroke, "s"};
+  h.selection = SelectedItem{selected::Stroke{"s"}};
   ASSERT_TRUE(h.step(0, 200));  // mean y 1.15
   auto r = h.read<model::StrokeData>("strokes_map", "s");
   EXPECT_EQ(r.page_index, 3);
@@ -176,7 +176,7 @@ TEST(Mover, DraggingALargeAudioPinDoesNotPileUpItsRecording) {
   a.pos = {0.5f, 0.5f};
   a.wav_bytes.assign(1 << 20, 3);
   put(h.doc, "audios_map", a);
-  h.selection = SelectedItem{SelKind::Audio, "a"};
+  h.selection = SelectedItem{selected::Audio{"a"}};
   const auto before = h.doc.encode_state_as_update_v1().size();
   for (int i = 0; i < 120; ++i) h.step(i % 3 == 0 ? 0.0f : 1.0f, 0.0f);
   const auto after = h.doc.encode_state_as_update_v1().size();
@@ -186,7 +186,7 @@ TEST(Mover, DraggingALargeAudioPinDoesNotPileUpItsRecording) {
 
 TEST(Mover, DragEndFlagsTheRoomUpdate) {
   Harness h;
-  h.selection = SelectedItem{SelKind::Stroke, "s"};
+  h.selection = SelectedItem{selected::Stroke{"s"}};
   PageToolInput in;
   in.response.drag_stopped = true;
   page_mover(ToolType::Mover, in, h.target);

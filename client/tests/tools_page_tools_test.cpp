@@ -131,7 +131,7 @@ TEST(PageTools, GeneralClickSelectsWithTheMoverAndClears) {
   put(b.doc, "strokes_map", tools_test::stroke("mine", "ana", {{0.5f, 0.5f}}));
   put(b.doc, "strokes_map", tools_test::stroke("secret", "bo", {{0.2f, 0.2f}}));
   b.click(ToolType::Mover, {500, 500});
-  EXPECT_EQ(b.selection, (SelectedItem{SelKind::Stroke, "mine"}));
+  EXPECT_EQ(b.selection, (SelectedItem{selected::Stroke{"mine"}}));
   b.click(ToolType::Mover, {900, 900});
   EXPECT_FALSE(b.selection);
   // A private mark of someone else is not selected.
@@ -139,7 +139,7 @@ TEST(PageTools, GeneralClickSelectsWithTheMoverAndClears) {
   b.click(ToolType::Mover, {200, 200});
   EXPECT_FALSE(b.selection);
   // With a mark selected, a Pen click clears the selection; a Text click opens no entry.
-  b.selection = SelectedItem{SelKind::Stroke, "mine"};
+  b.selection = SelectedItem{selected::Stroke{"mine"}};
   b.click(ToolType::Text, {700, 700});
   EXPECT_FALSE(b.tools.pins.text_entry);
   EXPECT_FALSE(b.selection);
@@ -172,7 +172,7 @@ TEST(PageTools, TheMoverSelectsOnlyAMarkThisUserIsShownAndMayMove) {
     c.setup(b.pins.access);
     b.click(ToolType::Mover, {500, 500});
     const std::optional<SelectedItem> want =
-        c.selects ? std::optional(SelectedItem{SelKind::Stroke, "bo-mark"}) : std::nullopt;
+        c.selects ? std::optional(SelectedItem{selected::Stroke{"bo-mark"}}) : std::nullopt;
     EXPECT_EQ(b.selection, want);
   }
 }
@@ -281,7 +281,7 @@ TEST(PageTools, TextMarksEditByClickAndDoubleClick) {
   b.click(ToolType::Text, {405, 405}, true);
   EXPECT_EQ(b.tools.pins.text_editing, "t");
   EXPECT_EQ(b.tools.pins.text_buffer, "rit.");
-  EXPECT_EQ(b.selection, (SelectedItem{SelKind::Text, "t"}));
+  EXPECT_EQ(b.selection, (SelectedItem{selected::Text{"t"}}));
   b.tools.pins.text_editing.reset();
   auto in = b.input();
   in.response.double_clicked = true;
@@ -311,7 +311,7 @@ TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
     HitFinders finders;
     if (over)
       finders.piano_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
-        return std::optional<SelectedItem>(SelectedItem{SelKind::PianoGuide, "g"});
+        return std::optional<SelectedItem>(SelectedItem{selected::PianoGuide{"g"}});
       };
     const canvas::hit_test::Searcher with_finders(&finders);
     auto in = b.input();
@@ -342,15 +342,15 @@ TEST(ForgetErased, DropsEveryReferenceToTheErasedMarkOnly) {
   pins.text_editing = "t";
   pins.text_buffer = "rit.";
   pins.text_placement = PagePoint{0, {0.1f, 0.1f}};
-  std::optional<SelectedItem> selection = SelectedItem{SelKind::Text, "t"};
-  std::optional<SelectedItem> other = SelectedItem{SelKind::Text, "u"};
+  std::optional<SelectedItem> selection = SelectedItem{selected::Text{"t"}};
+  std::optional<SelectedItem> other = SelectedItem{selected::Text{"u"}};
   std::optional<std::string> options = std::string("t"), magic = std::string("other");
-  forget_erased({&pins, {&selection, &other}, {&options, &magic}, {}}, {SelKind::Text, "t"});
+  forget_erased({&pins, {&selection, &other}, {&options, &magic}, {}}, selected::Text{"t"});
   EXPECT_FALSE(pins.text_editing);
   EXPECT_TRUE(pins.text_buffer.empty());
   EXPECT_FALSE(pins.text_placement);
   EXPECT_FALSE(selection);
-  EXPECT_EQ(other->id, "u");
+  EXPECT_EQ(other->id(), "u");
   EXPECT_FALSE(options);
   EXPECT_EQ(magic, "other");
 }

@@ -30,21 +30,21 @@ TEST(MarkupAuthor, EveryHandleNamesTheSameRecord) {
   b.author = "Ana";
   put(doc, "barres_map", b);
   for (auto k : {SelKind::BarreStart, SelKind::BarreEnd, SelKind::Barre})
-    EXPECT_EQ(author_of(doc, {k, "b"}), "Ana") << sel_kind_name(k);
+    EXPECT_EQ(author_of(doc, selection_of(k, "b")), "Ana") << sel_kind_name(k);
   model::TextData t;
   t.id = "t";
   t.author = "";
   put(doc, "texts_map", t);
-  EXPECT_EQ(author_of(doc, {SelKind::Text, "t"}), "");  // empty, not nothing
+  EXPECT_EQ(author_of(doc, selected::Text{"t"}), "");  // empty, not nothing
   t.id = "spaced";
   t.author = " Bo ";
   put(doc, "texts_map", t);
-  EXPECT_EQ(author_of(doc, {SelKind::Text, "spaced"}), " Bo ");
+  EXPECT_EQ(author_of(doc, selected::Text{"spaced"}), " Bo ");
   put_raw(doc, "texts_map", "junk", crdt::Value::bytes(std::vector<uint8_t>{3, 0}));
   put_raw(doc, "texts_map", "word", crdt::Value("not a record"));
-  for (const auto& item : {SelectedItem{SelKind::Text, "junk"}, SelectedItem{SelKind::Text, "word"},
-                           SelectedItem{SelKind::Text, "absent"}, SelectedItem{SelKind::Comment, "t"}})
-    EXPECT_FALSE(author_of(doc, item)) << item.id;
+  for (const auto& item : {SelectedItem{selected::Text{"junk"}}, SelectedItem{selected::Text{"word"}},
+                           SelectedItem{selected::Text{"absent"}}, SelectedItem{selected::Comment{"t"}}})
+    EXPECT_FALSE(author_of(doc, item)) << item.id();
 }
 
 TEST(RemoveMarkup, HandleRemovesTheWholeMark) {
@@ -54,7 +54,7 @@ TEST(RemoveMarkup, HandleRemovesTheWholeMark) {
   b.id = "b";
   put(doc, "barres_map", b);
   state.barres["b"] = b;
-  EXPECT_FALSE(remove(doc, state, {SelKind::BarreStart, "b"}));
+  EXPECT_FALSE(remove(doc, state, selected::BarreStart{"b"}));
   EXPECT_FALSE(has(doc, "barres_map", "b"));
   EXPECT_TRUE(state.barres.empty());
 }
@@ -86,22 +86,22 @@ TEST(RemoveMarkup, CompanionsGoWithTheirMark) {
   state.private_comments.insert("c");
   state.comment_signs["c"] = {1, 2, 3, 4, 5};
 
-  EXPECT_FALSE(remove(doc, state, {SelKind::MetricRulerEnd, "r"}));
+  EXPECT_FALSE(remove(doc, state, selected::MetricRulerEnd{"r"}));
   for (auto map : {"metric_rulers_map", "metric_ruler_rhythms_map", "metric_ruler_beams_map"})
     EXPECT_FALSE(has(doc, map, "r")) << map;
   EXPECT_TRUE(state.metric_rulers.empty() && state.metric_ruler_rhythms.empty() && state.metric_ruler_beams.empty());
 
-  EXPECT_FALSE(remove(doc, state, {SelKind::MaskingTape, "m"}));
+  EXPECT_FALSE(remove(doc, state, selected::MaskingTape{"m"}));
   EXPECT_FALSE(has(doc, "masks_map", "m"));
   EXPECT_FALSE(has(doc, "mask_states_map", "m"));
 
-  EXPECT_TRUE(remove(doc, state, {SelKind::Comment, "c"}));
+  EXPECT_TRUE(remove(doc, state, selected::Comment{"c"}));
   for (auto map : {"comments_map", "private_comments_map", "comment_signs_map"}) EXPECT_FALSE(has(doc, map, "c"));
   EXPECT_TRUE(state.comments.empty() && state.private_comments.empty() && state.comment_signs.empty());
 
   // Gone already: no change, the same answers.
-  EXPECT_TRUE(remove(doc, state, {SelKind::Comment, "c"}));
-  EXPECT_FALSE(remove(doc, state, {SelKind::Stroke, "nowhere"}));
+  EXPECT_TRUE(remove(doc, state, selected::Comment{"c"}));
+  EXPECT_FALSE(remove(doc, state, selected::Stroke{"nowhere"}));
 }
 
 TEST(RemoveMarkup, AudioPinTakesItsTakesAndNotesAlong) {
@@ -119,7 +119,7 @@ TEST(RemoveMarkup, AudioPinTakesItsTakesAndNotesAlong) {
     state.audio_takes[t] = bytes;
     state.audio_take_notes[t] = {0, 0};
   }
-  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin1"}));
+  EXPECT_FALSE(remove(doc, state, selected::Audio{"pin1"}));
   EXPECT_FALSE(has(doc, "audios_map", "pin1"));
   for (auto t : {"t1", "t2"}) {
     EXPECT_FALSE(has(doc, "audio_takes_map", t));
@@ -130,7 +130,7 @@ TEST(RemoveMarkup, AudioPinTakesItsTakesAndNotesAlong) {
   EXPECT_EQ(state.audio_takes.size(), 1u);
   EXPECT_EQ(state.audio_take_notes.count("t3"), 1u);
   // The takes go even when the pin itself is already gone.
-  EXPECT_FALSE(remove(doc, state, {SelKind::Audio, "pin2"}));
+  EXPECT_FALSE(remove(doc, state, selected::Audio{"pin2"}));
   EXPECT_FALSE(has(doc, "audio_takes_map", "t3"));
 }
 
@@ -179,10 +179,55 @@ TEST(SelectedItem, MapsAndWholeVariants) {
   }
   EXPECT_EQ(sel_kind_name(SelKind::PianoKeyboard), "PianoKeyboard");
   EXPECT_EQ(static_cast<int>(SelKind::PianoKeyboard), 42);
-  const SelectedItem notch{SelKind::PianoGuideNotch, "g", 3};
+  const SelectedItem notch{selected::PianoGuideNotch{"g", 3}};
   const SelectedItem copy = notch.clone();
   EXPECT_EQ(copy, notch);
-  EXPECT_EQ(copy.notch, 3);
+  ASSERT_TRUE(std::holds_alternative<selected::PianoGuideNotch>(copy));
+  EXPECT_EQ(std::get<selected::PianoGuideNotch>(copy).notch, 3);
+}
+
+}  // namespace
+}  // namespace client::tools
+
+namespace client::tools {
+namespace {
+
+// Each kind is its own record: the alternative held is the kind (its index the declaration
+// order), every record names the mark's id, and the notch record its notch's index alone.
+TEST(SelectedItem, EachKindHoldsItsOwnRecord) {
+  struct Case {
+    SelectedItem item;
+    SelKind kind;
+    int index;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {selected::Stroke{"s"}, SelKind::Stroke, 0, "Stroke"},
+      {selected::BarreEnd{"s"}, SelKind::BarreEnd, 3, "BarreEnd"},
+      {selected::LigadoBow{"s"}, SelKind::LigadoBow, 7, "LigadoBow"},
+      {selected::AccidentalStamp{"s"}, SelKind::AccidentalStamp, 14, "AccidentalStamp"},
+      {selected::MaskingTape{"s"}, SelKind::MaskingTape, 23, "MaskingTape"},
+      {selected::HairpinGuideAperture{"s"}, SelKind::HairpinGuideAperture, 35, "HairpinGuideAperture"},
+      {selected::PianoGuideNotch{"s", 2}, SelKind::PianoGuideNotch, 40, "PianoGuideNotch"},
+      {selected::PianoKeyboard{"s"}, SelKind::PianoKeyboard, 42, "PianoKeyboard"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.item.kind(), c.kind) << c.name;
+    EXPECT_EQ(static_cast<int>(c.item.index()), c.index) << c.name;
+    EXPECT_EQ(sel_kind_name(c.item.kind()), c.name);
+    EXPECT_EQ(c.item.id(), "s") << c.name;
+    if (c.kind != SelKind::PianoGuideNotch) {
+      EXPECT_EQ(selection_of(c.kind, "s"), c.item) << c.name;
+    }
+  }
+  // The notch is the notch record's own: two notches of one pedal line are two selections, and
+  // the kind made from its name alone is the first notch.
+  const SelectedItem second{selected::PianoGuideNotch{"g", 1}};
+  EXPECT_NE(second, (SelectedItem{selected::PianoGuideNotch{"g", 2}}));
+  EXPECT_EQ(selection_of(SelKind::PianoGuideNotch, "g"), (SelectedItem{selected::PianoGuideNotch{"g", 0}}));
+  // A handle and its whole mark are different selections of the same record.
+  EXPECT_NE((SelectedItem{selected::BarreEnd{"b"}}), (SelectedItem{selected::Barre{"b"}}));
+  EXPECT_EQ(SelectedItem{}.kind(), SelKind::Stroke);
 }
 
 }  // namespace

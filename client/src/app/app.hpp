@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "base/src/shared_bytes.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/app/services.hpp"
@@ -431,6 +432,9 @@ class PdfViewerApp : public platform::shell::App {
   // (scores, their marks' files, pictures), the queued path in a scripted run; nothing when the
   // user cancels (app/documents_calls.cpp).
   std::optional<std::filesystem::path> pick_open_path();
+  // Starts the page loader over these PDF bytes, which become the open document's (the blank
+  // page colour goes); a frame is asked for when there is a window (app/documents_calls.cpp).
+  void load_pdf(ImGuiContext* gui, base::SharedBytes bytes);
   // The open document's file, if any.
   std::optional<std::filesystem::path> document_path() const;
   // Writes the annotations to the sidecar beside an open local PDF when they changed since they

@@ -277,7 +277,7 @@ bool PdfViewerApp::delete_selected_markup() {
   const auto forget = [&app](const tools::SelectedItem& gone) {
     app.forget_erased(gone);
     // The room's comment list follows a comment deleted at once, as it follows one erased.
-    if (gone.kind == tools::SelKind::Comment) app::rooms::cache_current_room_comments(app);
+    if (gone.kind() == tools::SelKind::Comment) app::rooms::cache_current_room_comments(app);
   };
   const bool staff_tool = app.chrome && app.chrome->current_tool == tools::ToolType::Staff;
   const bool deleted =
@@ -327,10 +327,10 @@ void PdfViewerApp::forget_erased(const tools::SelectedItem& gone) {
   ::client::board::forget_erased(*app.board->tools, std::move(others), gone);
   // The inputs in place over a mark that went close: an edit saved after it would write it back.
   if (app.overlays) {
-    if (app.overlays->text.editing_id == gone.id) app.overlays->text = {};
-    if (app.overlays->composer.editing_id == gone.id) app.overlays->composer = {};
+    if (app.overlays->text.editing_id == gone.id()) app.overlays->text = {};
+    if (app.overlays->composer.editing_id == gone.id()) app.overlays->composer = {};
   }
-  if (o.barre_dial && o.barre_dial->relabel_id == gone.id) {
+  if (o.barre_dial && o.barre_dial->relabel_id == gone.id()) {
     o.barre_dial.reset();
     o.barre_dial_centre.reset();
   }
@@ -582,7 +582,7 @@ canvas::pedal::KeyGate pedal_gate(const PdfViewerApp& app, platform::shell::Fram
   // Under the rehearsal timeline's lock nothing is edited: Space and Backspace stay the pedal's.
   const bool locked = app.ticks && ticks::timeline_locked(app);
   const auto& selection = app.board->tools ? app.board->tools->selection : std::nullopt;
-  const bool ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
+  const bool ruler_selected = selection && tools::whole_of(selection->kind()) == tools::SelKind::MetricRuler;
   // A ruler in hand or selected takes Space, but under the lock; while it is there the metronome
   // bar does not, so that under the lock Space turns the page.
   const bool ruler_edited =
@@ -640,7 +640,7 @@ class AppBoard final : public board::Host {
   bool delete_comment(const std::string& id) const override {
     if (!app::rooms::delete_comment(app_, id)) return false;
     // What still names the comment lets go of it: its popup, its editor, the selection.
-    app_.forget_erased(tools::SelectedItem{tools::SelKind::Comment, id});
+    app_.forget_erased(tools::SelectedItem{tools::selected::Comment{id}});
     return true;
   }
   void markup_menu(platform::shell::Frame& f) const override {

@@ -68,7 +68,7 @@ tools::tool_keys::Gate tool_key_gate(const PdfViewerApp& app, ImGuiContext* imgu
   gate.has_pages = app.board->pages.page_count() > 0;
   gate.timeline_shown = app.chrome->timeline_open;
   const auto& selection = app.board->tools->selection;
-  gate.metric_ruler_selected = selection && tools::whole_of(selection->kind) == tools::SelKind::MetricRuler;
+  gate.metric_ruler_selected = selection && tools::whole_of(selection->kind()) == tools::SelKind::MetricRuler;
   gate.metronome_bar_open = board_calls::metronome_takes_space(app, app.window->fullscreen);
   gate.experimental_audition = app.history->config.enable_experimental_audition;
   if (app.bars && app.bars->options) gate.previous_tool = app.bars->options->bar.tool_change.before_last_change;

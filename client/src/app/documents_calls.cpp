@@ -1,6 +1,9 @@
 // What the document commands read of the application, and their calls as the rest of the
 // application makes them: over the application's own document, board and mode.
 #include "client/src/app/documents_calls.hpp"
+
+#include <imgui.h>
+
 #include "client/src/app/autosave.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 
@@ -77,6 +80,8 @@ class AppDocuments final : public docs::Host {
   }
   void report_crash(const std::string& text) const override { app_.report_crash(text); }
   void take_dropped_files(platform::shell::Frame& f) const override { app_.take_dropped_files(f); }
+  void load_pdf(base::SharedBytes bytes) const override { app_.load_pdf(ImGui::GetCurrentContext(), std::move(bytes)); }
+  void toast(std::string text) const override { app_.toast(std::move(text)); }
 
  private:
   PdfViewerApp& app_;
@@ -140,6 +145,11 @@ void rooms::adopt_room_score(PdfViewerApp& app, const std::vector<std::uint8_t>&
 
 std::optional<std::filesystem::path> PdfViewerApp::pick_open_path() {
   return ::client::documents::pick_open_path(*documents, library ? &library->runtime : nullptr);
+}
+
+void PdfViewerApp::load_pdf(ImGuiContext* gui, base::SharedBytes bytes) {
+  ::client::documents::load_pdf(*documents, documents::deps(*this), std::move(bytes));
+  if (gui && repaint) repaint.request_repaint();
 }
 
 // Every opener (the command line, the history, drops, documents handed over, the start page's

@@ -184,7 +184,7 @@ class AppBarServices : public options_bar::BarServices {
     auto txn = (*d_.doc)->transact();
     if (!txn) return false;
     const auto author = tools::markup_author(*(*d_.doc), *txn, item);
-    return author && d_->move_filter()(item.id, *author);
+    return author && d_->move_filter()(item.id(), *author);
   }
 
   void toast(std::string_view text) override { show_toast(*d_.board, std::string(text)); }
@@ -266,7 +266,7 @@ class AppBarServices : public options_bar::BarServices {
                                      : which == R::LhStamp ? tools::SelKind::LhStamp
                                                            : tools::SelKind::StringStamp;
           hooks.restyle_placed = [this, own](const tools::SelectedItem& item, tools::Rgba colour, float size) {
-            return item.kind == own && may_move(item) && d_->restyle_placed(item, colour, size);
+            return item.kind() == own && may_move(item) && d_->restyle_placed(item, colour, size);
           };
           if (toolbox::apply_stamp_change(armed, r.values, *d_->history(), tool,
                                           d_.board->tools->instruments->last_placed, hooks))
@@ -484,12 +484,12 @@ void lend_selection_look(const Deps& d, bool full_screen) {
   const std::optional<tools::SelectedItem>& selected = d.board->tools->selection;
   // Only where the options bar shows the selection's row.
   if (!selected || full_screen || !d->history()->config.show_tool_settings) return;
-  if (options_bar::selection_row(selected->kind, *d.current_tool) == options_bar::SelectionRow::Declined) return;
-  if (selected->kind == tools::SelKind::ViolinHarmonic) lend_harmonic_look(d, selected->id);
-  if (selected->kind == tools::SelKind::HairpinGuide) (void)lend_hairpin_look(d, selected->id);
-  lend_stamp_look(d, selected->kind, selected->id);
-  if (tools::whole_of(selected->kind) == tools::SelKind::ViolinGuide) lend_violin_guide_look(d, selected->id);
-  if (tools::whole_of(selected->kind) == tools::SelKind::PianoGuide) lend_piano_guide_look(d, selected->id);
+  if (options_bar::selection_row(selected->kind(), *d.current_tool) == options_bar::SelectionRow::Declined) return;
+  if (selected->kind() == tools::SelKind::ViolinHarmonic) lend_harmonic_look(d, selected->id());
+  if (selected->kind() == tools::SelKind::HairpinGuide) (void)lend_hairpin_look(d, selected->id());
+  lend_stamp_look(d, selected->kind(), selected->id());
+  if (tools::whole_of(selected->kind()) == tools::SelKind::ViolinGuide) lend_violin_guide_look(d, selected->id());
+  if (tools::whole_of(selected->kind()) == tools::SelKind::PianoGuide) lend_piano_guide_look(d, selected->id());
 }
 
 namespace {

@@ -49,12 +49,12 @@ bool MarkRowEdits::restyle_stamp(const tools::SelectedItem& item, tools::Rgba co
   // The room's move rule holds for a restyle too; the rewrite itself is the application's one
   // restyle of a placed mark, which answers true for every mark it finds.
   auto may_restyle = [&](const auto& kind) {
-    const auto r = stored(kind, item.id);
+    const auto r = stored(kind, item.id());
     return r && guard().allows(r->id, r->author);
   };
   using K = tools::SelKind;
   bool allowed = false;
-  switch (item.kind) {
+  switch (item.kind()) {
     case K::ViolinStamp: allowed = may_restyle(tools::kinds::violin_stamp); break;
     case K::PianoStamp: allowed = may_restyle(tools::kinds::piano_stamp); break;
     case K::PianoMark: allowed = may_restyle(tools::kinds::piano_mark); break;

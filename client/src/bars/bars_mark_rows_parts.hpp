@@ -49,7 +49,7 @@ class MarkRowEdits {
     if (selected) return selected;
     if (own_last) return own_last;
     const auto& last = instruments().last_placed;
-    if (last && last->kind == kind) return last->id;
+    if (last && last->kind() == kind) return last->id();
     return std::nullopt;
   }
 
@@ -97,7 +97,7 @@ class MarkRowEdits {
   }
   std::optional<tools::SelectedItem> item(tools::SelKind kind, const std::optional<std::string>& id) {
     if (!id) return std::nullopt;
-    return tools::SelectedItem{kind, *id};
+    return tools::selection_of(kind, *id);
   }
 
   const Deps& d_;

@@ -166,7 +166,7 @@ bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<s
         return document_actions::restyle_placed(session, with, item, colour, size);
       });
   // A chord diagram's colour and size are the chord-diagram tool's from now on.
-  if (item.kind == tools::SelKind::FretboardDiagram) {
+  if (item.kind() == tools::SelKind::FretboardDiagram) {
     d.tool_styles->fretboard_color = with.fretboard_color;
     d.tool_styles->fretboard_size = with.fretboard_size;
   }
@@ -183,10 +183,10 @@ bool restyle_fretboard(const Deps& d, const std::string& id) {
 void restyle_selected_voice_mark(const Deps& d) {
   if (!d.tool_styles || !d.board || !d.board->tools) return;
   const std::optional<tools::SelectedItem> selection = d.board->tools->selection;
-  if (!selection || selection->kind != tools::SelKind::VoiceHighlight) return;
+  if (!selection || selection->kind() != tools::SelKind::VoiceHighlight) return;
   const tools::ToolStyles& s = *d.tool_styles;
   const bool restyled = on_lent_session(d, [&](document_actions::DocumentSession& session) {
-    return document_actions::restyle_voice_mark(session, selection->id, tools::normalize_voice(s.voice), s.voice_color,
+    return document_actions::restyle_voice_mark(session, selection->id(), tools::normalize_voice(s.voice), s.voice_color,
                                                 s.voice_size);
   });
   // The room sees the highlight's new voice at once, not at the frame's end.
@@ -202,8 +202,8 @@ bool arm_fretboard_style(const Deps& d) {
   // committed last.
   std::optional<std::string> id;
   const auto& selection = d.board->tools->selection;
-  if (selection && selection->kind == tools::SelKind::FretboardDiagram) {
-    id = selection->id;
+  if (selection && selection->kind() == tools::SelKind::FretboardDiagram) {
+    id = selection->id();
   } else if (const model::FretboardEditor* e = d->chord_editor()) {
     id = e->editing_id ? *e->editing_id : e->diagram.id;
   } else {

@@ -88,12 +88,12 @@ void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::Ba
   // A selected tape with notes under it offers to play them.
   std::optional<toolbox::HiddenPlayback> hidden;
   const auto& sel = d.board->tools->selection;
-  if (sel && tools::whole_of(sel->kind) == tools::SelKind::MaskingTape && !d->tape_notes(sel->id).empty()) {
+  if (sel && tools::whole_of(sel->kind()) == tools::SelKind::MaskingTape && !d->tape_notes(sel->id()).empty()) {
     const history::HistoryConfig& config = d->history()->config;
     const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar, config.show_violin_toolbar,
                                     config.show_piano_toolbar, config.show_favorites_toolbar};
     const std::optional<std::string> playing = d->playing_tape();
-    hidden = toolbox::HiddenPlayback{sel->id, playing && *playing == sel->id,
+    hidden = toolbox::HiddenPlayback{sel->id(), playing && *playing == sel->id(),
                                      toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
   }
   const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_change_all(), peek_hold, now_ms, hidden,
@@ -152,7 +152,7 @@ void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::B
   const instrument_tools::InstrumentEdits& edits = d->instrument_edits();  // each hairpin written is one undo step
   std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
   toolbox::HairpinTarget hairpins;
-  if (last && last->kind == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id);
+  if (last && last->kind() == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id());
   hairpins.selected = chosen;
   const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), mark_guard(d),
                                                    [&edits](const shared::hairpin_guide::HairpinGuideData& g) {

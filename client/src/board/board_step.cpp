@@ -508,10 +508,10 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   seams.look = tools::view_fingerprint(access);
   if (b.tools) {
     seams.is_selected = [&selection = b.tools->selection](std::string_view map, std::string_view id) {
-      return selection && selection->id == id && tools::map_of(selection->kind) == map;
+      return selection && selection->id() == id && tools::map_of(selection->kind()) == map;
     };
     if (const auto& selected = b.tools->selection)
-      seams.look ^= base::fnv1a64(selected->id, base::fnv1a64(tools::map_of(selected->kind))) * 31;
+      seams.look ^= base::fnv1a64(selected->id(), base::fnv1a64(tools::map_of(selected->kind()))) * 31;
   }
   canvas::BoardDrawInput draw;
   draw.load = &b.pages;

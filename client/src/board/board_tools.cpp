@@ -116,7 +116,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
   using K = canvas::MarkupKind;
   using S = tools::SelKind;
   canvas::PickupItem p;
-  switch (hit.kind) {
+  switch (hit.kind()) {
     case S::Stroke: p.kind = K::Stroke; break;
     case S::Text: p.kind = K::Text; break;
     case S::BarreStart:
@@ -144,7 +144,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
     case S::ViolinStamp:
       p.kind = K::ViolinStamp;
       if (const auto r = tools::read_record<shared::violin_stamp::ViolinStampData>(
-              doc, txn, tools::kinds::violin_stamp.map, hit.id))
+              doc, txn, tools::kinds::violin_stamp.map, hit.id()))
         p.symbol_code = static_cast<std::uint32_t>(r->symbol);
       break;
     case S::ViolinGuideStart:
@@ -152,7 +152,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
     case S::ViolinGuide:
       p.kind = K::ViolinGuide;
       if (const auto r = tools::read_record<shared::violin_guide::ViolinGuideData>(
-              doc, txn, tools::kinds::violin_guide.map, hit.id))
+              doc, txn, tools::kinds::violin_guide.map, hit.id()))
         p.guide = r->kind == shared::violin_guide::ViolinGuideKind::Shift ? canvas::GuideKind::Shift
                                                                           : canvas::GuideKind::BowRuler;
       break;
@@ -163,7 +163,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
     case S::PianoStamp:
       p.kind = K::PianoStamp;
       if (const auto r = tools::read_record<shared::piano_stamp::PianoStampData>(
-              doc, txn, tools::kinds::piano_stamp.map, hit.id))
+              doc, txn, tools::kinds::piano_stamp.map, hit.id()))
         p.symbol_code = static_cast<std::uint32_t>(r->symbol);
       break;
     case S::HairpinGuideStart:
@@ -176,7 +176,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
     case S::PianoGuideNotch:
       p.kind = K::PianoGuide;
       if (const auto r = tools::read_record<shared::piano_guide::PianoGuideData>(
-              doc, txn, tools::kinds::piano_guide.map, hit.id)) {
+              doc, txn, tools::kinds::piano_guide.map, hit.id())) {
         using PG = shared::piano_guide::PianoGuideKind;
         p.guide = r->kind == PG::Substitution   ? canvas::GuideKind::Substitution
                   : r->kind == PG::PedalLine    ? canvas::GuideKind::PedalLine
@@ -186,7 +186,7 @@ canvas::PickupItem pickup_item(const platform::crdt::Doc& doc, const platform::c
     case S::PianoMark:
       p.kind = K::PianoMark;
       if (const auto r = tools::read_record<shared::piano_keyboard::PianoMarkData>(
-              doc, txn, tools::kinds::piano_mark.map, hit.id))
+              doc, txn, tools::kinds::piano_mark.map, hit.id()))
         p.piano_mark = std::holds_alternative<shared::piano_keyboard::Touch>(r->mark)
                            ? canvas::PianoMarkKind::Touch
                            : canvas::PianoMarkKind::HarmonicVoicing;
@@ -231,7 +231,7 @@ std::optional<tools::SelectedItem> focused_staff_clicked(const platform::crdt::D
   const auto hit = tools::staff::staff_at(doc, *txn, in.page, focused, uv[0], uv[1], in.page_rect.w,
                                             in.page_rect.h, in.scale);
   if (!hit || hit->first != *focused) return std::nullopt;
-  return tools::SelectedItem{tools::SelKind::StaffBar, hit->first};
+  return tools::SelectedItem{tools::selected::StaffBar{hit->first}};
 }
 
 // A drag from a press on this page to `now` while the primary button is down; none otherwise, so
@@ -458,10 +458,10 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](
                                                  platform::crdt::TransactionMut& txn, const tools::SelectedItem& item,
                                                  float du, float dv, const tools::PageToolInput&) {
-        if (item.kind == tools::SelKind::ChordStamp)
-          notation_tools::chords::move_in(doc, txn, written, item.id, pc, du, dv);
-        if (item.kind == tools::SelKind::StaffBar)
-          tools::staff::move_in(doc, txn, written, item.id, pc, du, dv);
+        if (item.kind() == tools::SelKind::ChordStamp)
+          notation_tools::chords::move_in(doc, txn, written, item.id(), pc, du, dv);
+        if (item.kind() == tools::SelKind::StaffBar)
+          tools::staff::move_in(doc, txn, written, item.id(), pc, du, dv);
       };
       mover.move_other = instrument_tools::instrument_move_other(doc, *t.written, mover.page_count, std::move(notation));
       // What the Eraser acts on besides the document: the other modules' memories of an erased
@@ -499,7 +499,7 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
   // Only a mark the user may move can be deleted.
   if (!tools::may_move_selection(access, *doc, item)) return false;
   const auto& pick = t.instruments->staff.pick;
-  if (staff_tool && item.kind == tools::SelKind::StaffBar && pick && pick->bar == item.id)
+  if (staff_tool && item.kind() == tools::SelKind::StaffBar && pick && pick->bar == item.id())
     return staff_note && staff_note();
   bool removed = false;
   if (auto write = doc->transact_mut()) {
@@ -540,9 +540,9 @@ void forget_erased(BoardTools& t, tools::ErasedRefs others, const tools::Selecte
   refs.flashes.insert(refs.flashes.end(), others.flashes.begin(), others.flashes.end());
   tools::forget_erased(refs, gone);
   // A bar that goes is no longer the staff tool's bar in hand, nor does it go on sounding.
-  if (gone.kind == tools::SelKind::StaffBar) {
-    if (it.staff.focused == gone.id) it.staff.put_down();
-    if (it.staff.playing == gone.id) tools::staff::stop_staff(it.staff);
+  if (gone.kind() == tools::SelKind::StaffBar) {
+    if (it.staff.focused == gone.id()) it.staff.put_down();
+    if (it.staff.playing == gone.id()) tools::staff::stop_staff(it.staff);
   }
 }
 

@@ -37,7 +37,7 @@ std::optional<SelectedItem> Search::accept(const HitFinders::Finder& finder) {
   auto candidate = finder(doc_, txn_, page_, at_);
   if (!candidate) return std::nullopt;
   const auto author = markup_author(doc_, txn_, *candidate);
-  if (!author || !filter_(candidate->id, *author)) return std::nullopt;
+  if (!author || !filter_(candidate->id(), *author)) return std::nullopt;
   return candidate;
 }
 
@@ -50,7 +50,7 @@ std::optional<SelectedItem> Search::diagrams() {
                                                                                  d.tuning, Q_[0], Q_[1],
                                                                                  d.pos[0] * PW_, d.pos[1] * PH_, d.size))
                                         return false;
-                                      hit = SelectedItem{SelKind::FretboardDiagram, id};
+                                      hit = SelectedItem{tools::selected::FretboardDiagram{id}};
                                       return true;
                                     });
   return hit;
@@ -61,7 +61,7 @@ std::optional<SelectedItem> Search::pins(std::string_view map_name, SelKind kind
   std::optional<SelectedItem> hit;
   each<R>(map_name, [&](const std::string& id, const R& r) {
     if (!filter_(id, r.author) || dist(P_, screen(r.pos)) >= 25) return false;
-    hit = SelectedItem{kind, id};
+    hit = selection_of(kind, id);
     return true;
   });
   return hit;

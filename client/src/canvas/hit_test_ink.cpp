@@ -18,7 +18,7 @@ std::optional<SelectedItem> Search::voices() {
                                     pts.reserve(v.points.size());
                                     for (const auto& p : v.points) pts.push_back(screen(p));
                                     if (!voice_hit(pts, P_, v.size * at_.scale, 4.0f)) return false;
-                                    hit = SelectedItem{SelKind::VoiceHighlight, id};
+                                    hit = SelectedItem{tools::selected::VoiceHighlight{id}};
                                     return true;
                                   });
   return hit;
@@ -29,7 +29,7 @@ std::optional<SelectedItem> Search::texts() {
   each<model::TextData>("texts_map", [&](const std::string& id, const model::TextData& t) {
     if (!filter_(id, t.author)) return false;
     if (!text_hit(t.text, Q_, {t.pos[0] * PW_, t.pos[1] * PH_}, t.size)) return false;
-    hit = SelectedItem{SelKind::Text, id};
+    hit = SelectedItem{tools::selected::Text{id}};
     return true;
   });
   return hit;
@@ -47,7 +47,7 @@ std::optional<SelectedItem> Search::strokes() {
       for (std::size_t i = 0; i + 1 < s.points.size() && !on; ++i)
         on = segment_distance(P_, screen(s.points[i]), screen(s.points[i + 1])) < r;
     }
-    if (on) hit = SelectedItem{SelKind::Stroke, id};
+    if (on) hit = SelectedItem{tools::selected::Stroke{id}};
     return on;
   });
   return hit;

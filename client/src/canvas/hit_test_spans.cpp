@@ -20,7 +20,7 @@ std::optional<SelectedItem> Search::tapes() {
     const SelKind k = *part == shared::masking_tape::MaskPart::Start ? SelKind::MaskingTapeStart
                       : *part == shared::masking_tape::MaskPart::End ? SelKind::MaskingTapeEnd
                                                                      : SelKind::MaskingTape;
-    return SelectedItem{k, it->id};
+    return selection_of(k, it->id);
   }
   return std::nullopt;
 }
@@ -31,11 +31,11 @@ std::optional<SelectedItem> Search::barres() {
     if (!filter_(id, b.author)) return false;
     const Vec2 S = screen(b.start), E = screen(b.end);
     if (dist(P_, S) < 25)
-      hit = SelectedItem{SelKind::BarreStart, id};
+      hit = SelectedItem{tools::selected::BarreStart{id}};
     else if (dist(P_, E) < 25)
-      hit = SelectedItem{SelKind::BarreEnd, id};
+      hit = SelectedItem{tools::selected::BarreEnd{id}};
     else if (segment_distance(P_, S, E) < 15)
-      hit = SelectedItem{SelKind::Barre, id};
+      hit = SelectedItem{tools::selected::Barre{id}};
     return hit.has_value();
   });
   return hit;
@@ -49,10 +49,9 @@ std::optional<SelectedItem> Search::rulers() {
     if (!filter_(id, r.author)) return false;
     const auto part = f_.ruler_part(r, doc_, txn_, at_);
     if (!part) return false;
-    hit = SelectedItem{*part == 0   ? SelKind::MetricRulerStart
+    hit = selection_of(*part == 0   ? SelKind::MetricRulerStart
                        : *part == 1 ? SelKind::MetricRulerEnd
-                                    : SelKind::MetricRuler,
-                       id};
+                                    : SelKind::MetricRuler, id);
     return true;
   });
   return hit;
@@ -67,11 +66,11 @@ std::optional<SelectedItem> Search::ligados() {
     const Vec2 A = {M[0], M[1] + l.bow * at_.H};
     const Vec2 C = {M[0], M[1] + 2 * l.bow * at_.H};
     if (dist(P_, A) < 25)
-      hit = SelectedItem{SelKind::LigadoBow, id};
+      hit = SelectedItem{tools::selected::LigadoBow{id}};
     else if (dist(P_, S) < 25)
-      hit = SelectedItem{SelKind::LigadoStart, id};
+      hit = SelectedItem{tools::selected::LigadoStart{id}};
     else if (dist(P_, E) < 25)
-      hit = SelectedItem{SelKind::LigadoEnd, id};
+      hit = SelectedItem{tools::selected::LigadoEnd{id}};
     else {
       float best = INFINITY;
       Vec2 prev = S;
@@ -81,7 +80,7 @@ std::optional<SelectedItem> Search::ligados() {
         best = std::min(best, segment_distance(P_, prev, B));
         prev = B;
       }
-      if (best < 15) hit = SelectedItem{SelKind::Ligado, id};
+      if (best < 15) hit = SelectedItem{tools::selected::Ligado{id}};
     }
     return hit.has_value();
   });

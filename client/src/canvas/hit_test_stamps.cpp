@@ -21,7 +21,7 @@ void Search::glyph_stamps(std::string_view map_name, SelKind kind, Glyph&& glyph
     const float size = r.size * at_.scale;
     const shared::stamp_ink::StampGlyph glyph{glyph_of(r)};
     if (glyph.hit(pos[0], pos[1], size, P_[0], P_[1]) && filter_(id, r.author))
-      out.push_back({SelectedItem{kind, id}, r.author, pos});
+      out.push_back({selection_of(kind, id), r.author, pos});
     return false;
   });
 }
@@ -51,7 +51,7 @@ std::optional<SelectedItem> Search::stamps() {
   for (const auto* finder : {&f_.violin_stamps_at, &f_.piano_stamps_at, &f_.piano_marks_at}) {
     if (!*finder) continue;
     for (auto& s : (*finder)(doc_, txn_, page_, at_))
-      if (filter_(s.item.id, s.author)) c.push_back(std::move(s));
+      if (filter_(s.item.id(), s.author)) c.push_back(std::move(s));
   }
   std::vector<std::pair<SelectedItem, Vec2>> at;
   at.reserve(c.size());

@@ -107,14 +107,14 @@ bool restyle_in_one_write(DocumentSession& s, std::string_view map_name, sidecar
 }  // namespace
 
 bool restyle_placed(DocumentSession& s, RestyleTools& tools, const tools::SelectedItem& item, Color color, float size) {
-  const std::string& id = item.id;
+  const std::string& id = item.id();
   const SetColorAndSize both{color, size};
   const SetColor colour{color};
   auto thick = [&](auto& r) {
     r.color = color;
     r.thickness = size;
   };
-  switch (item.kind) {
+  switch (item.kind()) {
     case SelKind::Stroke: return restyle(s, "strokes_map", &SidecarState::strokes, id, thick);
     case SelKind::Text: return restyle(s, "texts_map", &SidecarState::texts, id, both);
     case SelKind::Barre:
@@ -205,7 +205,7 @@ bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& ed
   edit.target.reset();
   // Blank as people type it: Unicode white space, no-break and ideographic spaces included.
   const bool blank = base::is_blank(text);
-  const tools::SelectedItem item{SelKind::Text, id};
+  const tools::SelectedItem item{tools::selected::Text{id}};
   if (blank) {
     if (auto txn = doc.transact_mut()) {
       tools::remove_markup(doc, *txn, state, item);

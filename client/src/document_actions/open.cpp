@@ -111,6 +111,13 @@ void load_pdf(DocumentSession& s, base::SharedBytes bytes) {
   ++s.loads_started;
 }
 
+void load_opened_pdf(DocumentSession& s, const DocumentWorld& world, base::SharedBytes bytes) {
+  if (world.load_pdf)
+    world.load_pdf(std::move(bytes));
+  else
+    load_pdf(s, std::move(bytes));
+}
+
 void switch_pdf(DocumentSession& s, const fs::path& pdf) {
   // Only the PDF still open keeps its document and its undo: a score closed before keeps its path
   // as the current one but not its marks, and the marks read for it again are no change undo may
@@ -289,7 +296,7 @@ OpenOutcome open_file_path(DocumentSession& s, DocumentWorld& world, const fs::p
   // The score reopened at start has taken its item's zoom as stored, before it came here.
   if (!world.reopening) s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
-  load_pdf(s, std::move(*pdf));
+  load_opened_pdf(s, world, std::move(*pdf));
   // The library hears of the PDF before the history records it.
   if (world.library_note_opened && !world.reopening) world.library_note_opened(pdf_path);
   if (world.history_track) world.history_track(display, s.zoom);

@@ -101,7 +101,7 @@ void finish_picture_open(DocumentSession& s, DocumentWorld& world, PictureResult
   const std::string display = base::utf8_lossy(pdf_path.string());
   s.zoom = open_zoom(world, display);
   switch_pdf(s, pdf_path);
-  load_pdf(s, bytes);
+  load_opened_pdf(s, world, bytes);
   if (world.history_track) world.history_track(display, s.zoom);
   // Marks beside the new PDF that cannot be read say so in place of the success.
   toast(s, "Converted image to PDF successfully!");

@@ -13,8 +13,11 @@ namespace client::document_actions::open_steps {
 // Forgets the room the document was shared in, if any: the document opened is a local one. (The
 // application saved the document being left and closed the room's connection before the open.)
 void leave_any_room(DocumentSession& s);
-// Hands the PDF's bytes to the page loader.
+// Hands the PDF's bytes to the page loader: they become the session's, the blank page colour goes
+// and the load is counted (the pages start when the command hands the document back).
 void load_pdf(DocumentSession& s, base::SharedBytes bytes);
+// The opener's load: through the application's loader when the world has one, else the above.
+void load_opened_pdf(DocumentSession& s, const DocumentWorld& world, base::SharedBytes bytes);
 // Replaces the document, its undo history and the annotations when another PDF opens.
 void switch_pdf(DocumentSession& s, const fs::path& pdf);
 // The sidecar at p, when it is a file that decodes. One that is there but does not decode is set

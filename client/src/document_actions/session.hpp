@@ -159,6 +159,9 @@ struct DocumentWorld {
   std::function<void(const fs::path&)> library_annotations_saved;
   std::function<void(const fs::path&)> library_note_opened;
   std::function<void(const std::string& id, float zoom)> history_track;
+  // The application's page loader, given the bytes of the PDF opened (none: the session only
+  // records them, and the caller starts the pages).
+  std::function<void(base::SharedBytes)> load_pdf;
   // The start-up reopening of the most recent score: it rewrites no sidecar and keeps the zoom
   // the board has unless the history remembers one for the score (and its caller records it
   // neither in the history nor in the library).

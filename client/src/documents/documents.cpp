@@ -19,6 +19,7 @@
 #include "client/src/document_actions/crop.hpp"
 #include "client/src/document_actions/dialogs.hpp"
 #include "client/src/document_actions/open.hpp"
+#include "client/src/document_actions/open_steps.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -141,6 +142,7 @@ class Lend {
     *s_.sidecar = s_.doc && read_records ? sidecar::from_doc(*s_.doc) : sidecar::SidecarState{};
     s_.sidecar->pdf_path = std::move(link);
     loads_before_ = s_.loads_started;
+    st.lent = &s_;
     world.dialogs = st.dialogs.get();
     world.library = d->library_runtime();
     world.marks = d->marks_tests();
@@ -158,6 +160,7 @@ class Lend {
       d->library_annotations_saved(sidecar);
     };
     world.library_note_opened = [&d](const fs::path& pdf) { d->library_note_opened(pdf); };
+    world.load_pdf = [&d](base::SharedBytes bytes) { d->load_pdf(std::move(bytes)); };
     if (history)
       world.history_track = [history](const std::string& id, float zoom) {
         history::track_item_with_name(*history, id, history::ItemType::LocalPdf, zoom, std::nullopt, std::nullopt);
@@ -167,6 +170,7 @@ class Lend {
   Lend& operator=(const Lend&) = delete;
 
   ~Lend() {
+    st_.lent = nullptr;
     const bool loaded = s_.loads_started != loads_before_;
     // A command that leaves no document behind (closing) still leaves the application one to
     // draw on.
@@ -192,7 +196,7 @@ class Lend {
     *s_.sidecar = sidecar::SidecarState{};
     s_.sidecar->pdf_path = std::move(link);
     if (s_.toast) {
-      show_toast(*d_.board, s_.toast->text);
+      d_->toast(std::move(s_.toast->text));
       s_.toast.reset();
     }
     if (loaded) begin_pages(st_, d_, std::exchange(s_.undo_kept, false));
@@ -293,6 +297,21 @@ std::optional<fs::path> pick_file_to_open(DocumentsState& st, da::LibraryRuntime
                                           const std::string& filter, const std::vector<std::string>& extensions) {
   if (st.dialogs) return st.dialogs->open_file(title, filter, extensions);
   return library ? std::exchange(library->queued_import_path, std::nullopt) : std::nullopt;
+}
+
+void load_pdf(DocumentsState& st, const Deps& d, base::SharedBytes bytes) {
+  // Nothing of the score shown sounds on into the new one: the ruler's clicks, every player, and
+  // (for other bytes) the audition.
+  d->stop_ruler_audio();
+  d->stop_playback();
+  const base::SharedBytes& held = st.lent ? st.lent->pdf_bytes : d.document->pdf_bytes;
+  if (!held || !bytes || !(held.same_as(bytes) || *held == *bytes)) d->reset_audition_scoped_state();
+  if (st.lent) {
+    da::open_steps::load_pdf(*st.lent, std::move(bytes));
+    return;
+  }
+  Lend lend(st, d, false);
+  da::open_steps::load_pdf(lend.session(), std::move(bytes));
 }
 
 std::optional<fs::path> pick_open_path(DocumentsState& st, da::LibraryRuntime* library) {

@@ -92,6 +92,8 @@ struct DocumentsState {
     std::shared_ptr<const sidecar::SidecarState> marks;
   };
   std::optional<RecoveredMarks> recovered;
+  // The session while a command has the document (null between commands).
+  document_actions::DocumentSession* lent = nullptr;
 
   DocumentsState();
   ~DocumentsState();
@@ -151,6 +153,10 @@ class Host {
   virtual void report_crash(const std::string& text) const = 0;
   // The frame's step over what was dropped on the window (take_dropped_files below).
   virtual void take_dropped_files(platform::shell::Frame& f) const = 0;
+  // The application's page loader over these PDF bytes (load_pdf below), and its status toast,
+  // through which every command tells the user its outcome.
+  virtual void load_pdf(base::SharedBytes bytes) const = 0;
+  virtual void toast(std::string text) const = 0;
 };
 
 // What the document commands read and change of the others: the application's own document (its
@@ -189,6 +195,10 @@ std::optional<std::filesystem::path> pick_file_to_open(DocumentsState& st, docum
 // The open dialog of every kind the opening takes (scores, their marks' files, pictures), under
 // the filter "Supported Files"; the queued path in a scripted run; nothing when cancelled.
 std::optional<std::filesystem::path> pick_open_path(DocumentsState& st, document_actions::LibraryRuntime* library);
+// Starts loading the pages of these PDF bytes as the open document's: the bytes become the
+// document's, the blank page colour goes. During a command (an opening) the loader starts as the
+// command hands the document back; otherwise at once.
+void load_pdf(DocumentsState& st, const Deps& d, base::SharedBytes bytes);
 // Asks for a file (the queued path in a scripted run) and opens it, leaving a room the user is in;
 // false when none was chosen or it did not open.
 bool open_with_dialog(DocumentsState& st, const Deps& d);

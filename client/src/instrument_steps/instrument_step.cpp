@@ -56,10 +56,10 @@ void mark_repaint(const Deps& d) { (*d->overlays()).pen_repaint = true; }
 bool reopen_selected_chord_diagram(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool) {
   const auto& selection = d->board()->tools->selection;
   if (!in.response.double_clicked || (tool != tools::ToolType::FretboardDiagram && tool != tools::ToolType::Mover) ||
-      !selection || selection->kind != tools::SelKind::FretboardDiagram || d->overlays()->chord_editor ||
+      !selection || selection->kind() != tools::SelKind::FretboardDiagram || d->overlays()->chord_editor ||
       !d->doc())
     return false;
-  auto e = canvas::overlays::editors::reopen_chord_editor(*d->doc(), selection->id);
+  auto e = canvas::overlays::editors::reopen_chord_editor(*d->doc(), selection->id());
   if (!e) return false;
   d->overlays()->chord_editor = std::move(*e);
   // Opened with the Mover, it stays open while the Mover is in hand; another tool stores it.
@@ -119,7 +119,7 @@ bool hairpin_drag(const Deps& d, const tools::PageToolInput& in, instrument_tool
   g.color = s.hairpin_color;
   g.width = hg::clamp_width(s.hairpin_width);
   d->instrument_edits().write_hairpin_guide(g);
-  *target.last_placed = tools::SelectedItem{tools::SelKind::HairpinGuide, g.id};
+  *target.last_placed = tools::SelectedItem{tools::selected::HairpinGuide{g.id}};
   return true;
 }
 
@@ -205,7 +205,7 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
     kind = tools::SelKind::PianoGuide;
   }
   if (!id) return false;
-  *target.last_placed = tools::SelectedItem{kind, *id};
+  *target.last_placed = tools::selection_of(kind, *id);
   return true;
 }
 
@@ -616,8 +616,8 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   if (!d->doc() || d->timeline_locked()) return;
   const auto& sel = d->board()->tools->selection;
   const bool ruler_selected =
-      sel && (sel->kind == tools::SelKind::MetricRuler || sel->kind == tools::SelKind::MetricRulerStart ||
-              sel->kind == tools::SelKind::MetricRulerEnd);
+      sel && (sel->kind() == tools::SelKind::MetricRuler || sel->kind() == tools::SelKind::MetricRulerStart ||
+              sel->kind() == tools::SelKind::MetricRulerEnd);
   if (d->current_tool() != ToolType::MetricRuler && !ruler_selected) return;
   const auto target = d->metric_ruler_rhythm_editor_target();
   if (!target) return;

@@ -150,7 +150,7 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
   }
   mark_repaint(d);
   if (!id) return false;
-  *target.last_placed = tools::SelectedItem{tools::SelKind::PianoGuide, *id};
+  *target.last_placed = tools::SelectedItem{tools::selected::PianoGuide{*id}};
   mark_changed(d);
   return true;
 }
@@ -170,7 +170,7 @@ void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in
       const tools::Vec2 uv = in.normalise(*press);
       if (auto txn = doc.transact()) {
         const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(d->access()), uv);
-        if (hit && hit->kind == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id};
+        if (hit && hit->kind() == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id()};
       }
     }
   }

@@ -38,7 +38,7 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
   // unless an editor of that kind is open already.
   const std::optional<tools::SelectedItem>& sel = d->board()->tools->selection;
   const auto selected = [&](tools::SelKind kind, ToolType own) -> std::optional<tools::SelectedItem> {
-    if (!sel || sel->kind != kind || (tool != ToolType::Mover && tool != own)) return std::nullopt;
+    if (!sel || sel->kind() != kind || (tool != ToolType::Mover && tool != own)) return std::nullopt;
     return sel;
   };
   if (r.double_clicked) {
@@ -49,11 +49,11 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
                               ? std::nullopt
                               : selected(tools::SelKind::PianoKeyboard, ToolType::PianoKeyboardDiagram);
     if (keyboard) {
-      d->instrument_edits().edit_piano_keyboard(keyboard->id);
+      d->instrument_edits().edit_piano_keyboard(keyboard->id());
       return it.dials.keyboard.editor.has_value();
     }
     if (fingerboard) {
-      d->instrument_edits().edit_violin_fingerboard(fingerboard->id);
+      d->instrument_edits().edit_violin_fingerboard(fingerboard->id());
       return it.fingerboard_panel.has_value();
     }
   }
@@ -102,7 +102,7 @@ std::optional<theme::Rect> editor_area(const Deps& d, const canvas::paint::PageP
 void select_last(const Deps& d, tools::SelKind kind, const std::optional<std::string>& last) {
   auto& selection = d->board()->tools->selection;
   if (last)
-    selection = tools::SelectedItem{kind, *last};
+    selection = tools::selection_of(kind, *last);
   else
     selection.reset();
 }
@@ -193,8 +193,8 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, Tool
   auto txn = doc.transact();
   if (!txn) return false;
   const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(d->access()), uv);
-  if (!hit || hit->kind != tools::SelKind::NotationStamp) return false;
-  const auto stamp = canvas::instrument_records::notation_stamp(doc, *txn, hit->id);
+  if (!hit || hit->kind() != tools::SelKind::NotationStamp) return false;
+  const auto stamp = canvas::instrument_records::notation_stamp(doc, *txn, hit->id());
   if (!stamp) return false;
   tools::notation::open_notation_palette_on(d->board()->tools->instruments->palette, *stamp);
   mark_repaint(d);
@@ -250,7 +250,7 @@ void notation_palette_page(const Deps& d, const canvas::paint::PagePlacement& p)
   std::optional<tools::SelectedItem> placed;
   if (written) {
     mark_changed(d);
-    placed = tools::SelectedItem{tools::SelKind::NotationStamp, *written};
+    placed = tools::SelectedItem{tools::selected::NotationStamp{*written}};
   }
   d->hand_pen_back(ToolType::NotationStamp, placed);
 }

@@ -23,19 +23,19 @@ void fill_hit_finders(tools::HitFinders& f) {
     std::vector<tools::StampCandidate> out;
     for (auto& r : tools::piano_stamp::piano_stamps_at(txn, page, tools::piano_stamp::PianoKindFilter::Any, {p.x, p.y},
                                                         p.W, p.H, p.scale))
-      out.push_back({{tools::SelKind::PianoStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
+      out.push_back({tools::selected::PianoStamp{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
   f.violin_stamps_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
     for (auto& r : violin_stamps_at(txn, page, kAnyFamily, {p.x, p.y}, p.W, p.H, p.scale))
-      out.push_back({{tools::SelKind::ViolinStamp, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
+      out.push_back({tools::selected::ViolinStamp{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
   f.piano_marks_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
     for (auto& r : tools::piano_interactive::piano_marks_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale))
-      out.push_back({{tools::SelKind::PianoMark, r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
+      out.push_back({tools::selected::PianoMark{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
   f.piano_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
@@ -64,9 +64,9 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
       [&doc, &state, page_count, others = std::move(others)](crdt::TransactionMut& txn, const tools::SelectedItem& item,
                                                              float du, float dv, const tools::PageToolInput& in) {
         using tools::SelKind;
-        switch (item.kind) {
+        switch (item.kind()) {
           case SelKind::PianoStamp:
-            tools::piano_stamp::move_in(txn, state.piano_stamps, item.id, du, dv, page_count);
+            tools::piano_stamp::move_in(txn, state.piano_stamps, item.id(), du, dv, page_count);
             return;
           case SelKind::PianoGuideStart:
           case SelKind::PianoGuideEnd:
@@ -77,35 +77,35 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
             return;
           }
           case SelKind::ViolinGuideStart:
-            violin_guide::move_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Start, du, dv);
+            violin_guide::move_in(doc, txn, state, item.id(), vg::ViolinGuideGrab::Start, du, dv);
             return;
           case SelKind::ViolinGuideEnd:
-            violin_guide::move_in(doc, txn, state, item.id, vg::ViolinGuideGrab::End, du, dv);
+            violin_guide::move_in(doc, txn, state, item.id(), vg::ViolinGuideGrab::End, du, dv);
             return;
           case SelKind::ViolinGuide:
-            violin_guide::move_in(doc, txn, state, item.id, vg::ViolinGuideGrab::Whole, du, dv);
+            violin_guide::move_in(doc, txn, state, item.id(), vg::ViolinGuideGrab::Whole, du, dv);
             return;
-          case SelKind::PianoKeyboard: piano_keyboard::move_in(txn, state.piano_keyboards, item.id, du, dv); return;
-          case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id, du, dv); return;
-          case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state.violin_harmonics, item.id, du, dv); return;
-          case SelKind::PianoMark: tools::piano_interactive::move_in(doc, txn, state, item.id, du, dv, page_count); return;
+          case SelKind::PianoKeyboard: piano_keyboard::move_in(txn, state.piano_keyboards, item.id(), du, dv); return;
+          case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id(), du, dv); return;
+          case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state.violin_harmonics, item.id(), du, dv); return;
+          case SelKind::PianoMark: tools::piano_interactive::move_in(doc, txn, state, item.id(), du, dv, page_count); return;
           case SelKind::ViolinStamp:
-            violin_stamp::move_in(txn, state.violin_stamps, item.id, du, dv, page_count);
+            violin_stamp::move_in(txn, state.violin_stamps, item.id(), du, dv, page_count);
             return;
           case SelKind::HairpinGuideStart:
-            hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Start, du, dv);
+            hairpin_guide::move_in(doc, txn, state, item.id(), hg::HairpinPart::Start, du, dv);
             return;
           case SelKind::HairpinGuideEnd:
-            hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::End, du, dv);
+            hairpin_guide::move_in(doc, txn, state, item.id(), hg::HairpinPart::End, du, dv);
             return;
           case SelKind::HairpinGuide:
-            hairpin_guide::move_in(doc, txn, state, item.id, hg::HairpinPart::Body, du, dv);
+            hairpin_guide::move_in(doc, txn, state, item.id(), hg::HairpinPart::Body, du, dv);
             return;
           case SelKind::HairpinGuideAperture: {
             const auto p = in.response.interact_pos ? in.response.interact_pos : in.response.hover_pos;
             if (!p) return;
             const float s = std::max(in.scale, 0.01f);
-            hairpin_guide::open_in(doc, txn, state, item.id, in.normalise(*p), in.page_rect.w / s, in.page_rect.h / s);
+            hairpin_guide::open_in(doc, txn, state, item.id(), in.normalise(*p), in.page_rect.w / s, in.page_rect.h / s);
             return;
           }
           default:

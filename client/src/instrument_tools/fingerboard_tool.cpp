@@ -76,16 +76,16 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
   tool.editor.reset();
   if (editor.working.is_blank()) {
     if (!editor.stored_id) return false;
-    const tools::SelectedItem item{tools::SelKind::ViolinFingerboard, *editor.stored_id};
+    const tools::SelectedItem item{tools::selected::ViolinFingerboard{*editor.stored_id}};
     t.undo_boundary();
     {
       auto txn = t.doc.transact_mut();
-      tools::remove_markup(t.doc, opened(txn, "removed", item.id), t.state, item);
+      tools::remove_markup(t.doc, opened(txn, "removed", item.id()), t.state, item);
     }
     t.undo_boundary();
     if (tool.last_placed == editor.stored_id) tool.last_placed.reset();
-    if (t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ViolinFingerboard &&
-        (*t.selection)->id == *editor.stored_id)
+    if (t.selection && *t.selection && (*t.selection)->kind() == tools::SelKind::ViolinFingerboard &&
+        (*t.selection)->id() == *editor.stored_id)
       t.selection->reset();
     return true;
   }
@@ -109,7 +109,7 @@ std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::Doc& doc, c
     const auto d = violin_fingerboard::decode(*v);
     if (!d || d->page_index != page) continue;
     if (vf::hit(*d, W, H, pos[0] * W, pos[1] * H, 1.0f / z))
-      return tools::SelectedItem{tools::SelKind::ViolinFingerboard, d->id};
+      return tools::SelectedItem{tools::selected::ViolinFingerboard{d->id}};
   }
   return std::nullopt;
 }

@@ -32,10 +32,10 @@ std::optional<tools::SelectedItem> hairpin_guide_at(const crdt::Doc& doc, const 
     const auto part = hg::hit(*g, W, H, pointer, 1.0f / z);
     if (!part) continue;
     switch (*part) {
-      case hg::HairpinPart::Start: return tools::SelectedItem{tools::SelKind::HairpinGuideStart, g->id};
-      case hg::HairpinPart::End: return tools::SelectedItem{tools::SelKind::HairpinGuideEnd, g->id};
-      case hg::HairpinPart::Aperture: return tools::SelectedItem{tools::SelKind::HairpinGuideAperture, g->id};
-      case hg::HairpinPart::Body: return tools::SelectedItem{tools::SelKind::HairpinGuide, g->id};
+      case hg::HairpinPart::Start: return tools::SelectedItem{tools::selected::HairpinGuideStart{g->id}};
+      case hg::HairpinPart::End: return tools::SelectedItem{tools::selected::HairpinGuideEnd{g->id}};
+      case hg::HairpinPart::Aperture: return tools::SelectedItem{tools::selected::HairpinGuideAperture{g->id}};
+      case hg::HairpinPart::Body: return tools::SelectedItem{tools::selected::HairpinGuide{g->id}};
     }
   }
   return std::nullopt;

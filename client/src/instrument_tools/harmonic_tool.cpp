@@ -41,7 +41,7 @@ std::optional<std::string> violin_harmonic_click(StampTarget& t, HarmonicTool& t
   }
   const std::string id = "harmonic-" + (t.new_id ? t.new_id() : base::uuid_v7());
   write_violin_harmonic(t, vh::ViolinHarmonicData::from_style(id, t.local_user, page, tool.style, tool.color, pos));
-  if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::ViolinHarmonic, id};
+  if (t.selection) *t.selection = tools::SelectedItem{tools::selected::ViolinHarmonic{id}};
   tool.last_placed = id;
   return id;
 }
@@ -57,7 +57,7 @@ std::optional<tools::SelectedItem> violin_harmonic_at(const crdt::Doc& doc, cons
     const auto d = v ? violin_harmonic::decode(*v) : std::nullopt;
     if (!d || d->page_index != page) continue;
     if (vh::hit(*d, W, H, pos[0] * W, pos[1] * H, 1.0f / z))
-      return tools::SelectedItem{tools::SelKind::ViolinHarmonic, d->id};
+      return tools::SelectedItem{tools::selected::ViolinHarmonic{d->id}};
   }
   return std::nullopt;
 }

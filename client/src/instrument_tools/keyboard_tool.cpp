@@ -58,7 +58,7 @@ std::string place_keyboard_from_dial(StampTarget& t, KeyboardTool& tool, uint16_
                                                           a.hand, scale, a.color);
   write_piano_keyboard(t, diagram);
   tool.last_placed = id;
-  const tools::SelectedItem item{tools::SelKind::PianoKeyboard, id};
+  const tools::SelectedItem item{tools::selected::PianoKeyboard{id}};
   if (t.selection) *t.selection = item;
   if (t.last_placed) *t.last_placed = item;
   return id;
@@ -86,7 +86,7 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
     write_piano_keyboard(t, clean);
     return true;
   }
-  const tools::SelectedItem item{tools::SelKind::PianoKeyboard, editor.id};
+  const tools::SelectedItem item{tools::selected::PianoKeyboard{editor.id}};
   t.undo_boundary();
   {
     auto txn = open_write(t, "a keyboard diagram", "removed");
@@ -94,8 +94,8 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
   }
   t.undo_boundary();
   if (tool.last_placed == editor.id) tool.last_placed.reset();
-  if (t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::PianoKeyboard &&
-      (*t.selection)->id == editor.id)
+  if (t.selection && *t.selection && (*t.selection)->kind() == tools::SelKind::PianoKeyboard &&
+      (*t.selection)->id() == editor.id)
     t.selection->reset();
   return true;
 }
@@ -126,7 +126,7 @@ bool apply_piano_keyboard_style(StampTarget& t, KeyboardTool& tool) {
     return !(tool.editor->working == before);
   }
   std::optional<std::string> id = tool.last_placed;
-  if (t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::PianoKeyboard) id = (*t.selection)->id;
+  if (t.selection && *t.selection && (*t.selection)->kind() == tools::SelKind::PianoKeyboard) id = (*t.selection)->id();
   if (!id) return false;
   const auto stored = stored_piano_keyboard(t, *id);
   if (!stored) return false;
@@ -155,7 +155,7 @@ std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::ReadTxn& txn, u
     const auto d = v ? piano_keyboard::decode(*v) : std::nullopt;
     if (!d || d->page_index != page) continue;
     if (pk::hit(*d, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z))
-      return tools::SelectedItem{tools::SelKind::PianoKeyboard, d->id};
+      return tools::SelectedItem{tools::selected::PianoKeyboard{d->id}};
   }
   return std::nullopt;
 }

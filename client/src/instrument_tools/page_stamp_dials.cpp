@@ -80,8 +80,8 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
   if (dials.tools_locked) return false;
   if (tool == ToolType::Staff) return ops.staff && tools::staff::staff_frame(*ops.staff, in);
   if (tool == ToolType::Mover) {
-    if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind == tools::SelKind::ChordStamp) {
-      const std::string id = (*t.selection)->id;
+    if (r.double_clicked && t.selection && *t.selection && (*t.selection)->kind() == tools::SelKind::ChordStamp) {
+      const std::string id = (*t.selection)->id();
       if (ops.chords) notation_tools::edit_chord(*ops.chords, id);
     }
     return false;

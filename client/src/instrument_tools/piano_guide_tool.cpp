@@ -85,20 +85,22 @@ std::optional<tools::SelectedItem> piano_guide_at(const crdt::Doc& doc, const cr
   if (!hit) return std::nullopt;
   namespace gg = pg::guide_grabs;
   const std::string& id = hit->guide.id;
-  if (std::holds_alternative<gg::Start>(hit->grab)) return tools::SelectedItem{tools::SelKind::PianoGuideStart, id};
-  if (std::holds_alternative<gg::End>(hit->grab)) return tools::SelectedItem{tools::SelKind::PianoGuideEnd, id};
+  if (std::holds_alternative<gg::Start>(hit->grab)) return tools::SelectedItem{tools::selected::PianoGuideStart{id}};
+  if (std::holds_alternative<gg::End>(hit->grab)) return tools::SelectedItem{tools::selected::PianoGuideEnd{id}};
   if (const auto* notch = std::get_if<gg::Notch>(&hit->grab))
-    return tools::SelectedItem{tools::SelKind::PianoGuideNotch, id, notch->index};
-  return tools::SelectedItem{tools::SelKind::PianoGuide, id};
+    return tools::SelectedItem{tools::selected::PianoGuideNotch{id, notch->index}};
+  return tools::SelectedItem{tools::selected::PianoGuide{id}};
 }
 
 std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(const tools::SelectedItem& item) {
-  switch (item.kind) {
-    case tools::SelKind::PianoGuideStart: return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::Start{}}};
-    case tools::SelKind::PianoGuideEnd: return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::End{}}};
-    case tools::SelKind::PianoGuideNotch:
-      return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::Notch{item.notch}}};
-    case tools::SelKind::PianoGuide: return std::pair{item.id, pg::PianoGuideGrab{pg::guide_grabs::Line{}}};
+  switch (item.kind()) {
+    case tools::SelKind::PianoGuideStart: return std::pair{item.id(), pg::PianoGuideGrab{pg::guide_grabs::Start{}}};
+    case tools::SelKind::PianoGuideEnd: return std::pair{item.id(), pg::PianoGuideGrab{pg::guide_grabs::End{}}};
+    case tools::SelKind::PianoGuideNotch: {
+      const auto& notch = std::get<tools::selected::PianoGuideNotch>(item);
+      return std::pair{notch.id, pg::PianoGuideGrab{pg::guide_grabs::Notch{notch.notch}}};
+    }
+    case tools::SelKind::PianoGuide: return std::pair{item.id(), pg::PianoGuideGrab{pg::guide_grabs::Line{}}};
     default: return std::nullopt;
   }
 }
@@ -130,7 +132,7 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
     else
       write_piano_guide(t, *after);
   }
-  if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::PianoGuide, before.id};
+  if (t.selection) *t.selection = tools::SelectedItem{tools::selected::PianoGuide{before.id}};
   return before.id;
 }
 

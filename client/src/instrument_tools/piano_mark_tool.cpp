@@ -28,7 +28,7 @@ std::string place_piano_mark(StampTarget& t, uint16_t page, const pk::PianoMark&
   r.color = t.color;
   r.size = t.size;
   write_piano_mark(t, r);
-  const tools::SelectedItem item{tools::SelKind::PianoMark, r.id};
+  const tools::SelectedItem item{tools::selected::PianoMark{r.id}};
   if (t.selection) *t.selection = item;
   if (t.last_placed) *t.last_placed = item;
   return r.id;
@@ -55,9 +55,9 @@ pk::HarmonyMark shown_harmony(const StampTarget& t, const PianoMarkRemembered& r
                               const std::optional<tools::SelectedItem>& selection) {
   // Read from the document, not the tools' write cache: a mark loaded from the file or placed by
   // a room peer is in the document alone.
-  if (selection && selection->kind == tools::SelKind::PianoMark) {
+  if (selection && selection->kind() == tools::SelKind::PianoMark) {
     auto txn = t.doc.transact();
-    if (const auto d = tools::read_record<pk::PianoMarkData>(t.doc, *txn, tools::kinds::piano_mark.map, selection->id))
+    if (const auto d = tools::read_record<pk::PianoMarkData>(t.doc, *txn, tools::kinds::piano_mark.map, selection->id()))
       if (const auto* h = std::get_if<pk::Harmony>(&d->mark)) return h->mark;
   }
   return rem.harmony;

@@ -61,7 +61,7 @@ std::string place_piano_stamp(StampTarget& t, const PianoRemembered& rem, uint16
     if (r.hand == ps::HandPrefix::Left) r.color = kLeftHandColour;
   }
   write(t, r);
-  const tools::SelectedItem item{tools::SelKind::PianoStamp, r.id};
+  const tools::SelectedItem item{tools::selected::PianoStamp{r.id}};
   if (t.selection) *t.selection = item;
   if (t.last_placed) *t.last_placed = item;
   return r.id;

@@ -187,21 +187,21 @@ std::string place_fingering_stamp(StampTarget& t, ToolType tool, uint16_t page, 
       fill(s);
       s.finger = static_cast<model::ZorvFinger>(value);
       tools::write_record(txn, t.state, tools::kinds::zorv, id, s);
-      if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::SelKind::ZorvStamp, id};
+      if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::selected::ZorvStamp{id}};
     } else if (tool == ToolType::LhStamp) {
       id = "lh-" + text;
       model::LhStampData s;
       fill(s);
       s.finger = static_cast<model::LhFinger>(value);
       tools::write_record(txn, t.state, tools::kinds::lh, id, s);
-      if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::SelKind::LhStamp, id};
+      if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::selected::LhStamp{id}};
     } else {
       id = std::string(string_prefix) + text;
       model::StringStampData s;
       fill(s);
       s.number = static_cast<model::StringNumber>(value);
       tools::write_record(txn, t.state, tools::kinds::string_stamp, id, s);
-      if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::SelKind::StringStamp, id};
+      if (t.last_placed) *t.last_placed = tools::SelectedItem{tools::selected::StringStamp{id}};
     }
   }
   if (t.broadcast) t.broadcast();

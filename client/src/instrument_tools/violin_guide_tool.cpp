@@ -51,9 +51,9 @@ std::optional<tools::SelectedItem> violin_guide_at(const crdt::Doc& doc, const c
     const auto grab = vg::hit(*g, W, H, pos[0] * W, pos[1] * H, 1.0f / z);
     if (!grab) continue;
     switch (*grab) {
-      case vg::ViolinGuideGrab::Start: return tools::SelectedItem{tools::SelKind::ViolinGuideStart, g->id};
-      case vg::ViolinGuideGrab::End: return tools::SelectedItem{tools::SelKind::ViolinGuideEnd, g->id};
-      case vg::ViolinGuideGrab::Whole: return tools::SelectedItem{tools::SelKind::ViolinGuide, g->id};
+      case vg::ViolinGuideGrab::Start: return tools::SelectedItem{tools::selected::ViolinGuideStart{g->id}};
+      case vg::ViolinGuideGrab::End: return tools::SelectedItem{tools::selected::ViolinGuideEnd{g->id}};
+      case vg::ViolinGuideGrab::Whole: return tools::SelectedItem{tools::selected::ViolinGuide{g->id}};
     }
   }
   return std::nullopt;

@@ -52,7 +52,7 @@ std::string place_violin_stamp(StampTarget& t, uint16_t page, vs::ViolinSymbol s
   r.color = t.color;
   r.size = t.size;
   write_violin_stamp(t, r);
-  const tools::SelectedItem item{tools::SelKind::ViolinStamp, r.id};
+  const tools::SelectedItem item{tools::selected::ViolinStamp{r.id}};
   if (t.selection) *t.selection = item;
   if (t.last_placed) *t.last_placed = item;
   return r.id;
@@ -138,7 +138,7 @@ std::optional<std::string> violin_stamp_double_click(StampTarget& t, ViolinRemem
     if (!last->created) return hit->id;
     // The stamp the first click placed stays the selection even where the change is refused.
     if (hit->symbol != vs::ViolinSymbol::UpBow) set_violin_stamp_symbol(t, hit->id, vs::ViolinSymbol::UpBow);
-    if (t.selection) *t.selection = tools::SelectedItem{tools::SelKind::ViolinStamp, hit->id};
+    if (t.selection) *t.selection = tools::SelectedItem{tools::selected::ViolinStamp{hit->id}};
     return hit->id;
   }
   if (bow_symbol(hit->symbol) && flip_violin_stamp(t, hit->id)) return hit->id;

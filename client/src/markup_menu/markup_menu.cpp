@@ -80,7 +80,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   m.layout.items.emplace_back("Delete");
   remove = remove || (m.layout.remove.contains(mouse) && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
   // A masking tape is offered for flashing where the user may change what the room shares.
-  const bool offer_flash = selection->kind == tools::SelKind::MaskingTape && deps->may_flash();
+  const bool offer_flash = selection->kind() == tools::SelKind::MaskingTape && deps->may_flash();
   bool flash = false;
   m.layout.flash.reset();
   if (offer_flash) {
@@ -96,7 +96,7 @@ void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
   theme::pop_side_frame();
 
   if (flash) {
-    const std::string id = selection->id;
+    const std::string id = selection->id();
     m.request.reset();
     deps->flash_tape(id, 2000);
     return;

@@ -15,7 +15,7 @@ namespace vf = tools::view_frame;
 
 namespace {
 
-tools::SelectedItem chord_item(std::string id) { return {tools::SelKind::ChordStamp, std::move(id)}; }
+tools::SelectedItem chord_item(std::string id) { return tools::selected::ChordStamp{std::move(id)}; }
 
 }  // namespace
 
@@ -60,7 +60,7 @@ std::optional<std::string> chords_click(ChordContext& c, std::uint16_t page, flo
     hit = chord_at(c.doc, *txn, page, nx, ny, view_w, view_h, z);
   }
   if (hit) {
-    edit_chord(c, hit->id);
+    edit_chord(c, hit->id());
     return std::nullopt;
   }
   const float W = std::max(view_w / z, 1.0f), H = std::max(view_h / z, 1.0f);
@@ -105,7 +105,7 @@ bool set_armed_chord(ChordContext& c, const cs::Chord& chord) {
   c.armed.chord = clean;
   if (c.save_settings) c.save_settings(c.armed);
   std::optional<std::string> target = c.edited;
-  if (c.selection && c.selection->kind == tools::SelKind::ChordStamp) target = c.selection->id;
+  if (c.selection && c.selection->kind() == tools::SelKind::ChordStamp) target = c.selection->id();
   if (!target) return false;
   auto s = stored_chord(c, *target);
   if (!s) return false;

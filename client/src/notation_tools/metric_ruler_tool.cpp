@@ -46,8 +46,8 @@ void write_through(RulerContext& c, mr::MetricRulerData ruler, RhythmUpdate upda
 }  // namespace
 
 bool is_ruler_selection(const tools::SelectedItem& s) {
-  return s.kind == tools::SelKind::MetricRulerStart || s.kind == tools::SelKind::MetricRulerEnd ||
-         s.kind == tools::SelKind::MetricRuler;
+  return s.kind() == tools::SelKind::MetricRulerStart || s.kind() == tools::SelKind::MetricRulerEnd ||
+         s.kind() == tools::SelKind::MetricRuler;
 }
 
 mr::MetricRulerConfig armed_config(const RulerArming& a) {
@@ -65,7 +65,7 @@ std::optional<mr::BeamOverrides> beams_in(const crdt::Doc& doc, const crdt::Read
 }
 
 std::optional<std::string> target_ruler(const RulerContext& c) {
-  if (c.selection && *c.selection && is_ruler_selection(**c.selection)) return (*c.selection)->id;
+  if (c.selection && *c.selection && is_ruler_selection(**c.selection)) return (*c.selection)->id();
   return c.last_placed;
 }
 
@@ -76,7 +76,7 @@ std::optional<mr::MetricRulerData> stored_ruler(const RulerContext& c, std::stri
 std::optional<std::string> rhythm_editor_ruler(const std::optional<tools::SelectedItem>& selection,
                                                const std::optional<std::string>& last_placed,
                                                const std::optional<std::string>& closed_editor) {
-  if (selection && is_ruler_selection(*selection)) return selection->id;
+  if (selection && is_ruler_selection(*selection)) return selection->id();
   if (last_placed && last_placed == closed_editor) return std::nullopt;
   return last_placed;
 }

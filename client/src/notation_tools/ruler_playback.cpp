@@ -9,7 +9,7 @@ namespace {
 
 bool ruler_selected(const RulerContext& c) {
   if (!c.selection || !*c.selection) return false;
-  const auto k = (*c.selection)->kind;
+  const auto k = (*c.selection)->kind();
   return k == tools::SelKind::MetricRulerStart || k == tools::SelKind::MetricRulerEnd ||
          k == tools::SelKind::MetricRuler;
 }

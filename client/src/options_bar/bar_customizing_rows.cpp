@@ -17,7 +17,7 @@ template <class Kind, class Record>
 bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kind, const SelectedItem& sel,
                std::string_view badge, std::string_view slider, float lo, float hi, const StyleKeys& keys,
                Rgba8& armed_colour, float& armed_size, bool with_badge = true) {
-  std::optional<Record> stored_rec = stored(ctx, kind, sel.id);
+  std::optional<Record> stored_rec = stored(ctx, kind, sel.id());
   if (!stored_rec) return false;
   Record rec = std::move(*stored_rec);
   if (with_badge) {
@@ -45,7 +45,7 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
       // A kind's map the document does not hold yet is made for the record: the saved file is
       // written from the document, so an edit kept only in the records shown would be lost at
       // the next save.
-      tools::write_record(*txn, *ctx.cache, kind, sel.id, rec);
+      tools::write_record(*txn, *ctx.cache, kind, sel.id(), rec);
       txn->commit();
       ctx.document_changed = true;
     }

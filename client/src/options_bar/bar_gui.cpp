@@ -50,7 +50,7 @@ void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
 using namespace bar_parts;
 
 bool draw_tool_options(BarContext& ctx, Row& row, BarServices& services) {
-  const bool fretboard_selected = ctx.mover_selection && ctx.mover_selection->kind == SelKind::FretboardDiagram;
+  const bool fretboard_selected = ctx.mover_selection && ctx.mover_selection->kind() == SelKind::FretboardDiagram;
   const ToolRowPlan plan = tool_row_plan(ctx.tool, fretboard_selected);
   if (plan.badge) {
     draw_badge(row, *plan.badge, plan.accent, plan.active);
@@ -82,7 +82,7 @@ void draw_magic_pen_base(BarContext& ctx, Row& row, BarServices& services) {
     services.save_settings();
     // A stroke the pen has just drawn or selected takes the new ink.
     const auto& target = ctx.magic_pen_selection;
-    if (target && target->kind == SelKind::Stroke && services.may_move(*target) &&
+    if (target && target->kind() == SelKind::Stroke && services.may_move(*target) &&
         services.restyle_placed(*target, mp.colour, mp.thickness))
       ctx.document_changed = true;
   }
@@ -167,14 +167,14 @@ void render_options_bar(BarContext& ctx, OptionsBarState& state, BarServices& se
   if (barre_changed && ctx.doc && ctx.cache) {
     const auto id = barre_restyle_target(ctx.tool, ctx.magic_pen_selection, ctx.mover_selection, ctx.last_placed_barre);
     if (id && restyle_barre(*ctx.doc, *ctx.cache, *id, ctx.styles.barre_fraction, ctx.styles.barre_prefix,
-                            services.may_move(SelectedItem{SelKind::Barre, *id})))
+                            services.may_move(SelectedItem{tools::selected::Barre{*id}})))
       ctx.document_changed = true;
   }
 }
 
 bool draw_magic_pen_target(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
   using K = SelKind;
-  const K kind = tools::whole_of(sel.kind);
+  const K kind = tools::whole_of(sel.kind());
   enum class Group { Text, Stamp, Barre, Slur, Diagram } group;
   switch (kind) {
     case K::Text: group = Group::Text; break;

@@ -22,7 +22,7 @@ using namespace bar_parts;
 namespace {
 
 bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool, const SelectedItem& sel) {
-  auto found = stored(ctx, tools::kinds::stroke, sel.id);
+  auto found = stored(ctx, tools::kinds::stroke, sel.id());
   if (!found) return false;
   model::StrokeData rec = std::move(*found);
   badge_and_rule(row, "Customizing Stroke", kBadgeGold, true);
@@ -38,7 +38,7 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
     rec.thickness = thickness;
     if (ctx.doc && services.may_move(sel))
       if (auto txn = ctx.doc->transact_mut()) {
-        tools::write_record(*txn, *ctx.cache, tools::kinds::stroke, sel.id, rec);
+        tools::write_record(*txn, *ctx.cache, tools::kinds::stroke, sel.id(), rec);
         txn->commit();
         ctx.document_changed = true;
       }
@@ -67,7 +67,7 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
 }
 
 bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
-  auto found = stored(ctx, tools::kinds::ligado, sel.id);
+  auto found = stored(ctx, tools::kinds::ligado, sel.id());
   if (!found) return false;
   model::LigadoData rec = std::move(*found);
   badge_and_rule(row, "\u2312 Customizing Ligado", kBadgeGold, true);
@@ -95,7 +95,7 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   services.save_settings();
   if (ctx.doc && services.may_move(sel))
     if (auto txn = ctx.doc->transact_mut()) {
-      tools::write_record(*txn, *ctx.cache, tools::kinds::ligado, sel.id, rec);
+      tools::write_record(*txn, *ctx.cache, tools::kinds::ligado, sel.id(), rec);
       txn->commit();
       ctx.document_changed = true;
     }
@@ -103,7 +103,7 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
 }
 
 bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
-  auto found = stored(ctx, tools::kinds::fretboard, sel.id);
+  auto found = stored(ctx, tools::kinds::fretboard, sel.id());
   if (!found) return false;
   const model::FretboardDiagramData& rec = *found;
   ToolStyles& st = ctx.styles;
@@ -147,7 +147,7 @@ bool fretboard_row(BarContext& ctx, Row& row, BarServices& services, const Selec
 }
 
 bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const SelectedItem& sel) {
-  const auto note = stored(ctx, tools::kinds::audio, sel.id);
+  const auto note = stored(ctx, tools::kinds::audio, sel.id());
   if (!note) return false;
   badge_and_rule(row, voice_note_badge(voice_note_name(*note)), kBadgeGold, true);
   const float saved = row.spacing;
@@ -169,10 +169,10 @@ bool voice_note_row(BarContext& ctx, Row& row, BarServices& services, const Sele
 
 bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, ToolType tool, const SelectedItem& sel) {
   using R = SelectionRow;
-  const R route = selection_row(sel.kind, tool);
+  const R route = selection_row(sel.kind(), tool);
   ToolStyles& st = ctx.styles;
   auto hand_off = [&](ToolRow r, uint8_t kind) {
-    services.tool_row(row, r, kind, sel.id, ctx);
+    services.tool_row(row, r, kind, sel.id(), ctx);
     return true;
   };
   switch (route) {
@@ -182,28 +182,28 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       return customizing_row(CustomizedKind::Text, ctx, row, services, sel, "Customizing Text", "Font Size", 8, 72,
                              customizing_keys(route), st.text_color, st.text_size);
     case R::ZorvStamp: {
-      const auto r = stored(ctx, tools::kinds::zorv, sel.id);
+      const auto r = stored(ctx, tools::kinds::zorv, sel.id());
       if (!r) return false;
       const std::string b = zorv_badge(uint8_t(r->finger));
       return customizing_row(CustomizedKind::Zorv, ctx, row, services, sel, b, "Size", 10, 120, customizing_keys(route),
                              st.stamp_color, st.stamp_size);
     }
     case R::LhStamp: {
-      const auto r = stored(ctx, tools::kinds::lh, sel.id);
+      const auto r = stored(ctx, tools::kinds::lh, sel.id());
       if (!r) return false;
       const std::string b = lh_badge(uint8_t(r->finger));
       return customizing_row(CustomizedKind::Lh, ctx, row, services, sel, b, "Size", 10, 120, customizing_keys(route),
                              st.stamp_color, st.stamp_size);
     }
     case R::StringStamp: {
-      const auto r = stored(ctx, tools::kinds::string_stamp, sel.id);
+      const auto r = stored(ctx, tools::kinds::string_stamp, sel.id());
       if (!r) return false;
       const std::string b = string_stamp_badge(uint8_t(r->number));
       return customizing_row(CustomizedKind::StringStamp, ctx, row, services, sel, b, "Size", 10, 120,
                              customizing_keys(route), st.stamp_color, st.stamp_size);
     }
     case R::AccidentalStamp: {
-      const auto r = stored(ctx, tools::kinds::accidental, sel.id);
+      const auto r = stored(ctx, tools::kinds::accidental, sel.id());
       if (!r) return false;
       const std::string b = accidental_badge(uint8_t(r->accidental));
       return customizing_row(CustomizedKind::Accidental, ctx, row, services, sel, b, "Size", 10, 120,
@@ -211,7 +211,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     }
     case R::Ligado: return ligado_row(ctx, row, services, sel);
     case R::MetricRuler: {
-      const auto ruler = stored(ctx, tools::kinds::ruler, sel.id);
+      const auto ruler = stored(ctx, tools::kinds::ruler, sel.id());
       if (!ruler) return false;
       badge_and_rule(row, "\u2669 Customizing Metric Ruler", kBadgeGold, true);
       // The row shows the selected ruler, its custom rhythm included; its edits become the tool's
@@ -224,7 +224,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       // Whether the ruler sounds a custom rhythm is its own: it carries one or not.
       st.ruler_custom = false;
       if (auto txn = ctx.doc->transact())
-        st.ruler_custom = notation_tools::rhythm_in(*ctx.doc, *txn, sel.id).has_value();
+        st.ruler_custom = notation_tools::rhythm_in(*ctx.doc, *txn, sel.id()).has_value();
       const auto before = std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom);
       metric_ruler_rows(ctx, row, services);
       // Only an edit arms the tool: the ruler's own settings shown leave its armed ones alone. An
@@ -238,7 +238,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     }
     case R::Fretboard: return fretboard_row(ctx, row, services, sel);
     case R::Notation: {
-      const auto stamp = stored(ctx, tools::kinds::notation, sel.id);
+      const auto stamp = stored(ctx, tools::kinds::notation, sel.id());
       if (!stamp) return false;
       const auto symbol = stamp->symbol;
       const std::string badge = notation_palette::selected_badge(symbol);
@@ -271,7 +271,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::MaskingTape: return hand_off(ToolRow::MaskingTape, 0);
     case R::Hairpin: return hand_off(ToolRow::Hairpin, 0);
     case R::ViolinStamp: {
-      const auto stamp = stored(ctx, tools::kinds::violin_stamp, sel.id);
+      const auto stamp = stored(ctx, tools::kinds::violin_stamp, sel.id());
       if (!stamp) return false;
       return hand_off(ToolRow::ViolinStamp, violin_stamp_kind(uint8_t(stamp->symbol)));
     }
@@ -281,14 +281,14 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
     case R::Chord: return hand_off(ToolRow::Chords, 0);
     case R::Staff: return hand_off(ToolRow::Staff, 0);
     case R::PianoStamp: {
-      const auto stamp = stored(ctx, tools::kinds::piano_stamp, sel.id);
+      const auto stamp = stored(ctx, tools::kinds::piano_stamp, sel.id());
       if (!stamp) return false;
       return hand_off(ToolRow::PianoStamp, piano_stamp_is_pedal(uint8_t(stamp->symbol)) ? 1 : 0);
     }
     case R::PianoGuide: return hand_off(ToolRow::PianoGuide, 0);
     case R::PianoMark:
       // The row is the touch stamp's or the harmony's as the stored mark is: it must be there.
-      if (!stored(ctx, tools::kinds::piano_mark, sel.id)) return false;
+      if (!stored(ctx, tools::kinds::piano_mark, sel.id())) return false;
       return hand_off(ToolRow::PianoMark, 0);
     case R::PianoKeyboard: return hand_off(ToolRow::PianoKeyboard, 0);
   }

@@ -189,8 +189,8 @@ StyleKeys customizing_keys(SelectionRow row) {
 std::optional<std::string> barre_restyle_target(ToolType tool, const std::optional<SelectedItem>& magic_pen,
                                                 const std::optional<SelectedItem>& mover,
                                                 const std::optional<std::string>& last_placed) {
-  if (tool == T::MagicPen && magic_pen && magic_pen->kind == K::Barre) return magic_pen->id;
-  if (mover && tools::whole_of(mover->kind) == K::Barre) return mover->id;
+  if (tool == T::MagicPen && magic_pen && magic_pen->kind() == K::Barre) return magic_pen->id();
+  if (mover && tools::whole_of(mover->kind()) == K::Barre) return mover->id();
   return last_placed;
 }
 

@@ -82,7 +82,7 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
   close_barre_dial(o, t);
   std::optional<tools::SelectedItem> placed;
   if (r.stored) {
-    placed = tools::SelectedItem{tools::SelKind::Barre, r.stored->id};
+    placed = tools::SelectedItem{tools::selected::Barre{r.stored->id}};
     // A relabelled barre is the one the user touched last, as a new one is.
     t.page.last_dial_barre = r.stored->id;
     host.mark_changed();

@@ -44,7 +44,7 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app
   const ov::editors::Target target{in.doc, t.written.get(), in.in_room, nullptr};
   if (!ov::editors::commit_chord_diagram(target, std::move(e), o.last_chord_diagram)) return false;
   // An emptied diagram went from the document: nothing may stay selected of it.
-  if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id == *replaced) t.selection.reset();
+  if (replaced && o.last_chord_diagram != replaced && t.selection && t.selection->id() == *replaced) t.selection.reset();
   host.mark_changed();
   return true;
 }
@@ -88,7 +88,7 @@ void chord_editor_page(OverlaysFrameState& o, mp::PenHost& host,
   o.chord_close_press = o.pointer.any_down || o.pointer.any_released;
   commit();
   std::optional<tools::SelectedItem> placed;
-  if (o.last_chord_diagram) placed = tools::SelectedItem{tools::SelKind::FretboardDiagram, *o.last_chord_diagram};
+  if (o.last_chord_diagram) placed = tools::SelectedItem{tools::selected::FretboardDiagram{*o.last_chord_diagram}};
   mp::finish_magic_pen(o.pen, host, tools::ToolType::FretboardDiagram, placed);
 }
 

@@ -144,7 +144,7 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
     // A text the magic pen lent its Text tool for hands the pen back once the input closes.
     if (r.outcome != ov::editors::Outcome::Stay) {
       std::optional<tools::SelectedItem> placed;
-      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Text, r.placed->id};
+      if (r.placed) placed = tools::SelectedItem{tools::selected::Text{r.placed->id}};
       mp::finish_magic_pen(o.pen, host, tools::ToolType::Text, placed);
     }
   };
@@ -155,7 +155,7 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
     if (r.document_changed) host.mark_changed();
     if (r.outcome != ov::editors::Outcome::Stay) {
       std::optional<tools::SelectedItem> placed;
-      if (r.placed) placed = tools::SelectedItem{tools::SelKind::Comment, r.placed->id};
+      if (r.placed) placed = tools::SelectedItem{tools::selected::Comment{r.placed->id}};
       mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
     }
   };

@@ -34,7 +34,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     const tools::Vec2 uv = in.normalise(*press);
     if (auto txn = doc.transact()) {
       const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(facts.access), uv);
-      if (hit && hit->kind == tools::SelKind::Text) {
+      if (hit && hit->kind() == tools::SelKind::Text) {
         const auto author = tools::markup_author(doc, *txn, *hit);
         in.over_own_kind = author && shared::markup_access::is_own(*author, facts.me);
       }
@@ -63,7 +63,7 @@ void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& f
     if (!calls.tape_down_at(in.page, uv, in.page_rect.w, in.page_rect.h, in.scale)) {
       if (auto txn = doc.transact()) {
         const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(facts.access), uv);
-        over_own_kind = hit && hit->kind == tools::SelKind::FretboardDiagram;
+        over_own_kind = hit && hit->kind() == tools::SelKind::FretboardDiagram;
       }
     }
     // A coordinate that is not a number counts as 0.

@@ -193,7 +193,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   };
   ops.finish_ligado = [&](const std::optional<std::string>& id) {
     std::optional<tools::SelectedItem> placed;
-    if (id) placed = tools::SelectedItem{tools::SelKind::Ligado, *id};
+    if (id) placed = tools::SelectedItem{tools::selected::Ligado{*id}};
     mp::finish_magic_pen(o.pen, host, tools::ToolType::Ligado, placed);
   };
   ops.barre_next = [&](Vec2 release) {

@@ -74,7 +74,7 @@ void arm(AudioTakesState& s, const Deps& d) {
 // to the Mover.
 bool finish_magic_pen(AudioTakesState& s, const Deps& d) {
   std::optional<tools::SelectedItem> placed;
-  if (const auto& id = s.last_saved_pin) placed = tools::SelectedItem{tools::SelKind::Audio, *id};
+  if (const auto& id = s.last_saved_pin) placed = tools::SelectedItem{tools::selected::Audio{*id}};
   return d->hand_pen_back(placed);
 }
 
@@ -162,7 +162,7 @@ void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in,
       const tools::Vec2 uv = in.normalise(*at);
       if (auto txn = pins.doc.transact()) {
         const auto hit = tools::hit_on_page(in, pins.doc, *txn, tools::move_filter(pins.access), uv);
-        in.over_own_kind = hit && hit->kind == tools::SelKind::Audio;
+        in.over_own_kind = hit && hit->kind() == tools::SelKind::Audio;
       }
     }
   }

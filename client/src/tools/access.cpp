@@ -90,12 +90,12 @@ bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const Se
   if (!txn) return false;
   const auto author = markup_author(doc, *txn, item);
   if (!author) return false;
-  return visible(ctx, item.id, *author) && ma::can_move(*author, ctx.local_user, ctx.role);
+  return visible(ctx, item.id(), *author) && ma::can_move(*author, ctx.local_user, ctx.role);
 }
 
 std::set<std::string> OwnerErase::queued_ids() const {
   std::set<std::string> ids;
-  for (const auto& [item, author] : pending_owner_erase) ids.insert(item.id);
+  for (const auto& [item, author] : pending_owner_erase) ids.insert(item.id());
   return ids;
 }
 

@@ -42,7 +42,7 @@ void commit_stroke(InkTarget& t, InkState& ink, model::StrokeData s) {
   write_stroke(t, s, false);
   mark_changed(t);
   ink.last_placed = s.id;
-  if (t.selection) *t.selection = SelectedItem{SelKind::Stroke, s.id};
+  if (t.selection) *t.selection = SelectedItem{selected::Stroke{s.id}};
 }
 
 InkStyle style_for(ToolType tool, const InkTarget& t) {

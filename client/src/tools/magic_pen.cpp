@@ -167,7 +167,7 @@ bool place_magic_pen_stamp(MagicPenSession& s, PenHost& h, std::size_t slot) {
   const auto sel_kind = kind == ToolType::ZorvStamp ? tools::SelKind::ZorvStamp
                         : kind == ToolType::LhStamp ? tools::SelKind::LhStamp
                                                     : tools::SelKind::StringStamp;
-  finish_magic_pen(s, h, kind, tools::SelectedItem{sel_kind, id});
+  finish_magic_pen(s, h, kind, tools::selection_of(sel_kind, id));
   return true;
 }
 

@@ -23,10 +23,10 @@ void erase_key(Table& table, std::string_view id) {
 }  // namespace
 
 std::optional<std::string> markup_author(const crdt::Doc& doc, const crdt::ReadTxn& txn, const SelectedItem& item) {
-  const std::string_view name = map_of(item.kind);
+  const std::string_view name = map_of(item.kind());
   const auto map = doc.get_map(name);
   if (!map) return std::nullopt;
-  const crdt::Value* v = map->get(txn, item.id);
+  const crdt::Value* v = map->get(txn, item.id());
   if (!v || !v->is_bytes()) return std::nullopt;
   std::optional<std::string> author;
   for_each_kind([&](const auto& kind) {
@@ -39,8 +39,8 @@ std::optional<std::string> markup_author(const crdt::Doc& doc, const crdt::ReadT
 }
 
 bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) {
-  const std::string_view id = item.id;
-  const SelKind whole = whole_of(item.kind);
+  const std::string_view id = item.id();
+  const SelKind whole = whole_of(item.kind());
   // The kind's own map and table.
   for_each_kind([&](const auto& kind) {
     if (kind.map != map_of(whole)) return;

@@ -24,10 +24,10 @@ using namespace mover_records;
 bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   if (!in.response.dragged || !t.selection || !*t.selection || tool == ToolType::Eraser) return false;
   const SelectedItem item = **t.selection;
-  const SelKind whole = whole_of(item.kind);
+  const SelKind whole = whole_of(item.kind());
   if (whole == SelKind::MaskingTape && tool != ToolType::MaskingTape) {
     auto txn = t.doc.transact();
-    if (!txn || tape_covers(t.doc, *txn, item.id)) return false;
+    if (!txn || tape_covers(t.doc, *txn, item.id())) return false;
   }
   if (!may_move_selection(t.access, t.doc, item)) return false;
   t.grabbed = true;
@@ -38,11 +38,11 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
   if (!opened) return false;
   auto& txn = *opened;
   const uint16_t pc = t.page_count;
-  const std::string& id = item.id;
+  const std::string& id = item.id();
   auto& s = t.state;
   auto& d = t.doc;
   bool moved = false;
-  switch (item.kind) {
+  switch (item.kind()) {
     case SelKind::Stroke:
       moved = rewrite(d, txn, s, kinds::stroke, id, [&](auto& r) {
         for (auto& p : r.points) p[0] += du, p[1] += dv;
@@ -82,9 +82,9 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
     case SelKind::LigadoBow:
     case SelKind::Ligado:
       moved = rewrite(d, txn, s, kinds::ligado, id, [&](auto& r) {
-        if (item.kind == SelKind::LigadoStart || item.kind == SelKind::Ligado) r.start[0] += du, r.start[1] += dv;
-        if (item.kind == SelKind::LigadoEnd || item.kind == SelKind::Ligado) r.end[0] += du, r.end[1] += dv;
-        if (item.kind == SelKind::LigadoBow) r.bow += dv;
+        if (item.kind() == SelKind::LigadoStart || item.kind() == SelKind::Ligado) r.start[0] += du, r.start[1] += dv;
+        if (item.kind() == SelKind::LigadoEnd || item.kind() == SelKind::Ligado) r.end[0] += du, r.end[1] += dv;
+        if (item.kind() == SelKind::LigadoBow) r.bow += dv;
         follow(r.page_index, pc, r.start[1], &r.end[1]);
       });
       break;
@@ -92,8 +92,8 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
     case SelKind::MetricRulerEnd:
     case SelKind::MetricRuler:
       moved = rewrite(d, txn, s, kinds::ruler, id, [&](auto& r) {
-        if (item.kind != SelKind::MetricRulerEnd) r.start[0] += du;
-        if (item.kind != SelKind::MetricRulerStart) r.end[0] += du;
+        if (item.kind() != SelKind::MetricRulerEnd) r.start[0] += du;
+        if (item.kind() != SelKind::MetricRulerStart) r.end[0] += du;
         float y = r.start[1] + dv;
         follow(r.page_index, pc, y, nullptr);
         r.start[1] = r.end[1] = y;
@@ -103,14 +103,14 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
     case SelKind::MaskingTapeEnd:
     case SelKind::MaskingTape:
       moved = rewrite(d, txn, s, kinds::tape, id, [&](auto& r) {
-        if (item.kind != SelKind::MaskingTapeEnd) r.start[0] += du, r.start[1] += dv;
-        if (item.kind != SelKind::MaskingTapeStart) r.end[0] += du, r.end[1] += dv;
+        if (item.kind() != SelKind::MaskingTapeEnd) r.start[0] += du, r.start[1] += dv;
+        if (item.kind() != SelKind::MaskingTapeStart) r.end[0] += du, r.end[1] += dv;
         const bool start_top = r.start[1] <= r.end[1];
         follow(r.page_index, pc, start_top ? r.start[1] : r.end[1], start_top ? &r.end[1] : &r.start[1]);
       });
       break;
     default:
-      if (const auto placed = move_point_record(item.kind, d, txn, s, id, du, dv, pc)) {
+      if (const auto placed = move_point_record(item.kind(), d, txn, s, id, du, dv, pc)) {
         moved = *placed;
       } else if (t.move_other) {
         t.move_other(txn, item, du, dv, in);
@@ -118,7 +118,7 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
       }
   }
   txn.commit();
-  if (moved && item.kind == SelKind::Comment && t.comments_changed) t.comments_changed();
+  if (moved && item.kind() == SelKind::Comment && t.comments_changed) t.comments_changed();
   return moved;
 }
 

@@ -29,7 +29,7 @@ std::string insert_notation_stamp(NotationContext& c, const ns::NotationStampDat
     tools::write_record(*txn, c.state, tools::kinds::notation, stamp.id, stamp);
   }
   if (c.remember_recent) c.remember_recent(stamp.symbol);
-  const tools::SelectedItem item{tools::SelKind::NotationStamp, stamp.id};
+  const tools::SelectedItem item{tools::selected::NotationStamp{stamp.id}};
   if (c.selection) *c.selection = item;
   if (c.last_placed) *c.last_placed = item;
   return stamp.id;

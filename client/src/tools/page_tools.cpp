@@ -43,8 +43,8 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
         if (txn) {
           const auto hit = t.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
                                          HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
-          on_ruler = hit && (hit->kind == SelKind::MetricRuler || hit->kind == SelKind::MetricRulerStart ||
-                             hit->kind == SelKind::MetricRulerEnd);
+          on_ruler = hit && (hit->kind() == SelKind::MetricRuler || hit->kind() == SelKind::MetricRulerStart ||
+                             hit->kind() == SelKind::MetricRulerEnd);
         }
       }
       if (free_click && !on_ruler && tools.actions.place_metric_ruler &&
@@ -90,7 +90,7 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
       } else {
         // Only the Mover takes up what the click hit; the page canvas takes up a mark of a tool's
         // own kind before the tools run.
-        if (author && tool == ToolType::Mover && move_filter(t.pins.access)(hit->id, *author) && selection)
+        if (author && tool == ToolType::Mover && move_filter(t.pins.access)(hit->id(), *author) && selection)
           *selection = *hit;
         open_hit_pin(tool, *hit, tools.pins, t.pins);
       }

@@ -35,7 +35,7 @@ AudioDevices& no_audio_devices() {
 }
 
 void forget_erased(const ErasedRefs& refs, const SelectedItem& erased) {
-  const std::string& id = erased.id;
+  const std::string& id = erased.id();
   if (PinState* p = refs.pins) {
     if (p->text_editing == id) {
       p->text_editing.reset();
@@ -50,7 +50,7 @@ void forget_erased(const ErasedRefs& refs, const SelectedItem& erased) {
     if (p->popup == id) p->popup.reset();
   }
   for (std::optional<SelectedItem>* item : refs.items)
-    if (item && *item && (*item)->id == id) item->reset();
+    if (item && *item && (*item)->id() == id) item->reset();
   for (std::optional<std::string>* slot : refs.ids)
     if (slot && *slot == id) slot->reset();
   for (shared::masking_tape::FlashTracker* flashes : refs.flashes)
@@ -66,7 +66,7 @@ bool begin_text_edit(PinState& pins, PinTarget& t, const std::string& id) {
   pins.text_buffer = text->text;
   pins.text_placement = PagePoint{text->page_index, text->pos};
   pins.focus_request = true;
-  if (t.selection) *t.selection = SelectedItem{SelKind::Text, id};
+  if (t.selection) *t.selection = SelectedItem{selected::Text{id}};
   return true;
 }
 
@@ -141,7 +141,7 @@ void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState
   // A click on a text edits it.
   if (tool == ToolType::Text && r.any_click() && in.over_own_kind && press) {
     const auto h = hit_at(t, in, *press);
-    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) edit_text(pins, t, h->id);
+    if (h && h->kind() == SelKind::Text && pins.text_editing != h->id()) edit_text(pins, t, h->id());
   }
   // A new comment.
   if (tool == ToolType::Comment && free_click && press) open_new_comment(pins, PagePoint{in.page, in.normalise(*press)});
@@ -157,11 +157,11 @@ void page_text_double_click(ToolType tool, const PageToolInput& in, PinState& pi
   // A double click on a text edits it.
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
     const auto h = hit_at(t, in, *r.interact_pos);
-    if (h && h->kind == SelKind::Text && pins.text_editing != h->id) edit_text(pins, t, h->id);
+    if (h && h->kind() == SelKind::Text && pins.text_editing != h->id()) edit_text(pins, t, h->id());
     // With the Mover a double click opens a comment for editing, whoever wrote it.
-    if (h && h->kind == SelKind::Comment && tool == ToolType::Mover) {
+    if (h && h->kind() == SelKind::Comment && tool == ToolType::Mover) {
       std::optional<model::CommentData> c;
-      if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id);
+      if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id());
       if (c) ask_to_open(t, *c);
     }
   }
@@ -170,21 +170,21 @@ void page_text_double_click(ToolType tool, const PageToolInput& in, PinState& pi
 void open_hit_pin(ToolType tool, const SelectedItem& hit_item, PinState& pins, PinTarget& t) {
   const SelectedItem* hit = &hit_item;
   {
-    if (hit->kind == SelKind::Comment) {
+    if (hit->kind() == SelKind::Comment) {
       std::optional<model::CommentData> c;
-      if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id);
+      if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", hit->id());
       if (c && tool == ToolType::Comment && shared::markup_access::is_own(c->author, t.local_user)) {
         ask_to_open(t, *c);
       } else {
-        pins.popup = hit->id;
+        pins.popup = hit->id();
       }
-    } else if (hit->kind == SelKind::Audio) {
+    } else if (hit->kind() == SelKind::Audio) {
       auto txn = t.doc.transact();
-      const auto a = txn ? read_record<model::AudioData>(t.doc, *txn, "audios_map", hit->id) : std::nullopt;
+      const auto a = txn ? read_record<model::AudioData>(t.doc, *txn, "audios_map", hit->id()) : std::nullopt;
       if (a) {
         auto played = audio_of(t).play(a->wav_bytes, a->author);
         if (played)
-          pins.playing_pin = hit->id;
+          pins.playing_pin = hit->id();
         else
           pins.notice = fmt::format("\u26a0\ufe0f {}", played.error());
       }

@@ -1,6 +1,7 @@
 #include "client/src/tools/selected_item.hpp"
 
 #include <array>
+#include <utility>
 
 namespace client::tools {
 
@@ -61,7 +62,20 @@ constexpr std::array<Row, kSelKindCount> kRows{{
 
 const Row& row(SelKind k) { return kRows[static_cast<std::size_t>(k)]; }
 
+// One maker per kind, by the kind's index.
+template <std::size_t... I>
+constexpr auto makers(std::index_sequence<I...>) {
+  using Maker = SelectedItem (*)(std::string);
+  return std::array<Maker, sizeof...(I)>{
+      +[](std::string id) { return SelectedItem{std::in_place_index<I>, std::move(id)}; }...};
+}
+constexpr auto kMakers = makers(std::make_index_sequence<kSelKindCount>{});
+
 }  // namespace
+
+SelectedItem selection_of(SelKind kind, std::string id) {
+  return kMakers[static_cast<std::size_t>(kind)](std::move(id));
+}
 
 std::string_view sel_kind_name(SelKind kind) { return row(kind).name; }
 std::string_view map_of(SelKind kind) { return row(kind).map; }

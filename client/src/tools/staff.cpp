@@ -43,7 +43,7 @@ std::string place_staff(StaffContext& c, std::uint16_t page, std::optional<sb::V
 void focus_staff(StaffContext& c, std::string_view id) {
   if (c.staff.focused != id) c.staff.pick.reset();
   c.staff.focused = std::string(id);
-  c.selection = tools::SelectedItem{tools::SelKind::StaffBar, std::string(id)};
+  c.selection = tools::SelectedItem{tools::selected::StaffBar{std::string(id)}};
 }
 
 void write_staff(StaffContext& c, const sb::StaffBarData& bar) {
@@ -80,7 +80,7 @@ bool set_staff_time(StaffContext& c, std::optional<sb::TimeSig> time) {
   c.staff.armed.time = time;
   if (c.save_settings) c.save_settings(c.staff.armed);
   std::optional<std::string> target = c.staff.focused;
-  if (c.selection && c.selection->kind == tools::SelKind::StaffBar) target = c.selection->id;
+  if (c.selection && c.selection->kind() == tools::SelKind::StaffBar) target = c.selection->id();
   if (!target) return false;
   return update_staff(c, *target, se::SetTime{time});
 }
@@ -183,7 +183,7 @@ std::optional<tools::SelectedItem> staff_item_at(const crdt::Doc& doc, const crd
     if (!b || b->page_index != page) return;
     const float x = nx * W - b->pos[0] * W, y = ny * H - b->pos[1] * H;
     const auto r = sb::layout::bounds(*b);
-    if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) hit = tools::SelectedItem{tools::SelKind::StaffBar, std::string(key)};
+    if (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) hit = tools::SelectedItem{tools::selected::StaffBar{std::string(key)}};
   });
   return hit;
 }

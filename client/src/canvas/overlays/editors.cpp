@@ -123,7 +123,7 @@ bool commit_chord_diagram(const Target& t, model::FretboardEditor e, std::option
     sidecar::SidecarState none;
     sidecar::SidecarState& state = t.state != nullptr ? *t.state : none;
     if (auto txn = t.doc->transact_mut())
-      tools::remove_markup(*t.doc, *txn, state, tools::SelectedItem{tools::SelKind::FretboardDiagram, *e.editing_id});
+      tools::remove_markup(*t.doc, *txn, state, tools::SelectedItem{tools::selected::FretboardDiagram{*e.editing_id}});
     return true;
   }
   if (!t.in_room && t.state != nullptr) t.state->fretboard_diagrams[d.id] = view_frame::store(d);
