@@ -77,8 +77,9 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
                                                board->keys.end());
   board->keys.resize(kept);
   const std::vector<platform::shell::KeyEvent> frame_keys = fresh;
-  // The frame's chords, then the board's (its actions carried out where the board is laid out,
-  // after the modal dialogs), then the rows beside other features and the tool keys.
+  // The frame's chords, then the board's (their actions carried out at their steps of the frame),
+  // then the rows beside other features and the tool keys. All are read before the frame begins,
+  // so that no text field of the frame sees a chord they take.
   menu_shortcuts(imgui, commands::KeyGroup::Frame, fresh);
   menu_shortcuts(imgui, commands::KeyGroup::Board, fresh);
   ::client::keyboard::take_keys(command_step::keyboard_deps(*this), imgui, frame_keys, fresh);
