@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
+#include "client/src/document_actions/transposition.hpp"
 #include "client/tests/app_deps_table_support.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/commands_step.hpp"
@@ -78,6 +79,72 @@ TEST(AppKeyboardDeps, ACommentsJumpReadsTheApplicationsBoardAndTellsItsSpeedTrap
   app->speed_trap->jump_pending = false;
   d->note_jump();
   EXPECT_TRUE(app->speed_trap->jump_pending);
+}
+
+// The menus' chords in their two groups through the application's member: each group takes only
+// its own chords, the board's group sits out whole under a blocking dialog (its presses left to the
+// dialog) while the frame's reads on, and the transposition chord is Ctrl+T once the score is read.
+TEST(AppKeyboardDeps, TheMenusChordsAreReadInTheFramesGroupThenTheBoards) {
+  using frame::commands::Command;
+  using frame::commands::KeyGroup;
+  using platform::shell::Key;
+  const auto chord = [](Key k, bool shift = false) {
+    platform::shell::KeyEvent e;
+    e.key = k;
+    e.pressed = true;
+    e.modifiers.ctrl = e.modifiers.command = true;
+    e.modifiers.shift = shift;
+    return e;
+  };
+  struct Case {
+    const char* name;
+    bool blocked;
+    bool score_read;
+    KeyGroup group;
+    std::vector<platform::shell::KeyEvent> presses;
+    std::vector<Command> queued;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {"the frame's group: search, not save", false, false, KeyGroup::Frame, {chord(Key::S), chord(Key::F)},
+       {Command::ToggleSearch}, 1},
+      {"the board's group: save, not search", false, false, KeyGroup::Board, {chord(Key::S), chord(Key::F)},
+       {Command::Save}, 1},
+      {"crop before the comments panel", false, false, KeyGroup::Frame, {chord(Key::M, true)}, {Command::OpenCrop}, 0},
+      {"save as, and not save too (the press after it is the save dialog's)", false, false, KeyGroup::Board,
+       {chord(Key::S, true), chord(Key::S)}, {Command::SaveAs}, 0},
+      {"redo, not undo", false, false, KeyGroup::Board, {chord(Key::Z, true)}, {Command::Redo}, 0},
+      {"under a dialog the board's group is skipped, presses left", true, false, KeyGroup::Board,
+       {chord(Key::S), chord(Key::Z)}, {}, 2},
+      {"under a dialog Ctrl+O is taken and does nothing, Ctrl+F still works", true, false, KeyGroup::Frame,
+       {chord(Key::O), chord(Key::F)}, {Command::ToggleSearch}, 0},
+      {"Ctrl+T before the score is read: taken, nothing", false, false, KeyGroup::Board, {chord(Key::T)}, {}, 0},
+      {"Ctrl+T once read: the transposition", false, true, KeyGroup::Board, {chord(Key::T)},
+       {Command::ToggleTransposition}, 0},
+      {"Ctrl+Shift+T is the timeline's", false, true, KeyGroup::Board, {chord(Key::T, true)},
+       {Command::ToggleTimeline}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
+    app->mode = mode::LocalDocument{"/scores/keys.pdf"};
+    app->keyboard.blocked = c.blocked;
+    if (c.score_read) {
+      auto reading = std::make_shared<document_actions::Reading>();
+      reading->any_bar_read = true;
+      app->ticks->reading = reading;
+    }
+    app->commands->queued.clear();
+    std::vector<platform::shell::KeyEvent> keys = c.presses;
+    app->menu_shortcuts(nullptr, c.group, keys);
+    std::vector<Command> queued;
+    for (const frame::commands::Queued& q : app->commands->queued) {
+      queued.push_back(q.command);
+      EXPECT_TRUE(q.keyed);
+    }
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_EQ(keys.size(), c.left);
+  }
 }
 
 }  // namespace

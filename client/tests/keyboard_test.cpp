@@ -113,7 +113,9 @@ TEST(KeyboardToolKeys, TheRowsReadFirstAndTheToolKeysOnlyWhereTheirGateIsGiven) 
     // A command asked before the keys were read (a menu's row) is not the keys'.
     queue.push(Command::ZoomIn);
     std::vector<KeyEvent> keys = c.keys;
-    take_keys(d, nullptr, keys);
+    take_shortcuts(d, nullptr, commands::KeyGroup::Frame, keys);
+    take_shortcuts(d, nullptr, commands::KeyGroup::Board, keys);
+    take_keys(d, nullptr, c.keys, keys);
     ASSERT_FALSE(queue.queued.empty());
     EXPECT_FALSE(queue.queued.front().keyed);
     std::vector<Command> queued;

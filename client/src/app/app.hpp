@@ -906,9 +906,11 @@ class PdfViewerApp : public platform::shell::App {
   bool text_entry_active(ImGuiContext* imgui) const;
   // Who has the keyboard now: a text field, a modal window that a feature registered, or the board.
   frame::KeyboardOwner keyboard_owner(ImGuiContext* imgui) const;
-  // The chords of this input, read once before the frame: the rows of the one command table queue
-  // their commands and take their presses, then the tool keys and the notation toolbar's keys.
-  void menu_shortcuts(ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys);
+  // One group of the menus' chords over this input's presses `keys`, before the frame: the rows
+  // of the group queue their commands (carried out at their steps) and take their presses. Run
+  // twice, the frame's group and then the board's.
+  void menu_shortcuts(ImGuiContext* imgui, frame::commands::KeyGroup group,
+                      std::vector<platform::shell::KeyEvent>& keys);
 
   // The menu bar (app/bars_calls.cpp): body `index` of its seven menus (File 0, Edit 1, View 2,
   // Tools 3, Navigation 4, Collaboration 5, Help 6), which sets the menu-open flag it is handed;

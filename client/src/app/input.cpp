@@ -76,12 +76,19 @@ void PdfViewerApp::raw_input_hook(ImGuiContext* imgui, platform::shell::RawInput
   std::vector<platform::shell::KeyEvent> fresh(board->keys.begin() + static_cast<std::ptrdiff_t>(kept),
                                                board->keys.end());
   board->keys.resize(kept);
-  menu_shortcuts(imgui, fresh);
+  const std::vector<platform::shell::KeyEvent> frame_keys = fresh;
+  // The frame's chords, then the board's (their actions carried out at their steps of the frame),
+  // then the rows beside other features and the tool keys. All are read before the frame begins,
+  // so that no text field of the frame sees a chord they take.
+  menu_shortcuts(imgui, commands::KeyGroup::Frame, fresh);
+  menu_shortcuts(imgui, commands::KeyGroup::Board, fresh);
+  ::client::keyboard::take_keys(command_step::keyboard_deps(*this), imgui, frame_keys, fresh);
   board->keys.insert(board->keys.end(), fresh.begin(), fresh.end());
 }
 
-void PdfViewerApp::menu_shortcuts(ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys) {
-  ::client::keyboard::take_keys(command_step::keyboard_deps(*this), imgui, keys);
+void PdfViewerApp::menu_shortcuts(ImGuiContext* imgui, commands::KeyGroup group,
+                                  std::vector<platform::shell::KeyEvent>& keys) {
+  ::client::keyboard::take_shortcuts(command_step::keyboard_deps(*this), imgui, group, keys);
 }
 
 // The editors of the board stay text entry while they are open, even in a frame where their

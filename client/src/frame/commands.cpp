@@ -53,10 +53,29 @@ bool chord_matches(const Chord& c, const KeyEvent& k) {
   if (c.mods & kBare) return !cmd_held && !k.modifiers.shift && !k.modifiers.alt;
   if ((c.mods & kCommand) && !cmd_held) return false;
   if ((c.mods & kPlatform) && !k.modifiers.command) return false;
+  if ((c.mods & kCtrl) && !k.modifiers.ctrl) return false;
   if ((c.mods & kShift) && !k.modifiers.shift) return false;
   if ((c.mods & kNoShift) && k.modifiers.shift) return false;
   if ((c.mods & kAlt) && !k.modifiers.alt) return false;
   return true;
+}
+
+bool row_matches(const Row& r, const KeyEvent& k) {
+  if (r.test) return r.test(k);
+  return std::any_of(r.chords, r.chords + r.chord_count, [&](const Chord& c) { return chord_matches(c, k); });
+}
+
+KeyGroup group_of(Command c) {
+  if (c <= Command::ToggleComments) return KeyGroup::Frame;
+  if (c <= Command::ToggleFullScreen) return KeyGroup::Board;
+  return KeyGroup::Beside;
+}
+
+std::span<const Row> group_rows(std::span<const Row> rows, KeyGroup group) {
+  const auto first =
+      std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return group_of(r.command) >= group; });
+  const auto last = std::find_if(first, rows.end(), [&](const Row& r) { return group_of(r.command) > group; });
+  return {first, last};
 }
 
 bool needs_board(Command c) {
@@ -95,9 +114,7 @@ void escape_taken(Commands& commands) {
 // of one chord in one input act once; the second stays in the input for later readers.
 void read_keys(std::vector<KeyEvent>& keys, const KeyGate& gate, std::span<const Row> rows, Commands& out) {
   const auto read = [&](const Row& r) { return !gate.modal_open || r.under_modal; };
-  const auto matches = [](const Row& r, const KeyEvent& k) {
-    return std::any_of(r.chords, r.chords + r.chord_count, [&](const Chord& c) { return chord_matches(c, k); });
-  };
+  const auto matches = [](const Row& r, const KeyEvent& k) { return row_matches(r, k); };
   const auto owner = [&](const KeyEvent& k) -> const Row* {
     for (const Row& r : rows)
       if (read(r) && matches(r, k) && (!r.gate || r.gate(gate) || r.taken_when_shut)) return &r;
@@ -132,6 +149,7 @@ std::string tip_keys(std::span<const Row> rows, Command c) {
   const Chord& chord = r->chords[0];
   std::string out;
   if (chord.mods & kCommand) out += kCommandText;
+  else if (chord.mods & kCtrl) out += "Ctrl+";
   if (chord.mods & kShift) out += "Shift+";
   if (chord.mods & kAlt) out += "Alt+";
   out += key_text(chord.key);

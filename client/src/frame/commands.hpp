@@ -4,7 +4,7 @@
 // carried out, in order, by the frame's one commands step.
 //
 // The keyboard's rows are handed in by the features that carry their commands out, and read in
-// one fixed order over the frame's key presses, once, before the frame: the order of the
+// one fixed order over the frame's key presses, group by group, before the frame: the order of the
 // commands' ids, which number the keyboard's commands in that order. The command key is Control
 // or the Command key, either one. A chord without Shift also matches a press that holds Shift
 // unless it says otherwise, which is why the Shift rows come first; the first row a press fires
@@ -265,6 +265,8 @@ enum Mod : std::uint8_t {
   kAnyMods = 0x20,  // the key with whatever is held
   // The platform's command key only: Command on macOS, Control elsewhere (not the Super key).
   kPlatform = 0x40,
+  // Control itself (on macOS not the Command key).
+  kCtrl = 0x80,
 };
 
 struct Chord {
@@ -291,7 +293,21 @@ struct Row {
   // The row that, having fired in this frame, leaves this one untested (Save after Save As): its
   // press stays for later readers.
   std::optional<Command> untested_after;
+  // The feature's own test of a press for this row, where it names one (built on `chord_matches`
+  // over the row's chords); none: the press matches when one of the chords does.
+  bool (*test)(const platform::shell::KeyEvent&) = nullptr;
 };
+
+// The keyboard's rows fall in three groups, each read as a whole in this order: the frame's
+// (the search bar, a file, quitting, the crop dialog, the comments panel), tested early, before any
+// panel, each row under a modal window too unless it says otherwise; the board's (the rehearsal
+// timeline to full screen), skipped whole while a modal window is open, its presses then left to
+// the window; and the chords read beside other features (the library's import, Preferences, the
+// hands-free pause). The command ids number the rows in that order.
+enum class KeyGroup : std::uint8_t { Frame, Board, Beside };
+KeyGroup group_of(Command c);
+// The rows of `group` among `rows`, which are in the order of their commands.
+std::span<const Row> group_rows(std::span<const Row> rows, KeyGroup group);
 
 // A row's label names the platform's command key as the other labels do: TESSALINE_COMMAND_KEY
 // "+Shift+S" (base/src/platform_words.hpp).
@@ -330,6 +346,8 @@ constexpr bool preferences_may_open(const KeyGate& g) { return !g.modal_open && 
 // The row of a command among `rows`, if it has keys.
 const Row* row_of(std::span<const Row> rows, Command c);
 bool chord_matches(const Chord& chord, const platform::shell::KeyEvent& press);
+// Whether `press` is one of the row's: its own test, or else one of its chords.
+bool row_matches(const Row& row, const platform::shell::KeyEvent& press);
 
 // Queues the commands of this frame's presses, testing each of `rows` once, in their order, on
 // the first press that matches it; consumed presses are removed from `keys`.

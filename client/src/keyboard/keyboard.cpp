@@ -49,26 +49,41 @@ void hide_from_the_field(ImGuiContext* imgui, const std::vector<KeyEvent>& befor
   }
 }
 
+// What the keys ask is marked as theirs, so that the frame carries it out where the key's step has
+// its place.
+struct MarkKeyed {
+  commands::Commands& queue;
+  std::size_t from;
+  ~MarkKeyed() {
+    for (std::size_t i = from; i < queue.queued.size(); ++i) queue.queued[i].keyed = true;
+  }
+};
+
+// One group of rows over `keys`, with the gate of this input.
+void read_group(ImGuiContext* imgui, const commands::KeyGate& gate, std::span<const commands::Row> rows,
+                commands::KeyGroup group, std::vector<KeyEvent>& keys, commands::Commands& queue) {
+  if (group == commands::KeyGroup::Board && gate.modal_open) return;
+  const std::vector<KeyEvent> before = keys;
+  commands::read_keys(keys, gate, commands::group_rows(rows, group), queue);
+  if (gate.text_entry_active) hide_from_the_field(imgui, before, keys);
+}
+
 }  // namespace
 
-void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<KeyEvent>& keys) {
+void take_shortcuts(const Deps& d, ImGuiContext* imgui, commands::KeyGroup group, std::vector<KeyEvent>& keys) {
+  commands::Commands* const to = d->queue();
+  if (!to) return;
+  const MarkKeyed mark{*to, to->queued.size()};
+  read_group(imgui, d->gates(imgui).keys, d->rows(), group, keys, *to);
+}
+
+void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& frame_keys, std::vector<KeyEvent>& keys) {
   commands::Commands* const to = d->queue();
   if (!to) return;
   commands::Commands& queue = *to;
-  // What the keys ask is marked as theirs, so that the frame carries it out where the key's step
-  // has its place.
-  struct MarkKeyed {
-    commands::Commands& queue;
-    std::size_t from;
-    ~MarkKeyed() {
-      for (std::size_t i = from; i < queue.queued.size(); ++i) queue.queued[i].keyed = true;
-    }
-  } mark{queue, queue.queued.size()};
+  const MarkKeyed mark{queue, queue.queued.size()};
   const Gates gates = d->gates(imgui);
-  // The notation toolbar reads every press of the frame, those the rows take among them.
-  const std::vector<KeyEvent> frame_keys = keys;
-  commands::read_keys(keys, gates.keys, d->rows(), queue);
-  if (gates.keys.text_entry_active) hide_from_the_field(imgui, frame_keys, keys);
+  read_group(imgui, gates.keys, d->rows(), commands::KeyGroup::Beside, keys, queue);
   chrome::ChromeState* const chrome = d->chrome();
   if (!chrome) return;
   chrome::ChromeState& s = *chrome;

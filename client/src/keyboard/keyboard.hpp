@@ -1,7 +1,7 @@
 #pragma once
 // The frame's key presses, read once before the frame by their readers in one order: the
-// keyboard's rows (handed in by the features that carry their commands out) queue their commands
-// and take their presses; the tool keys queue theirs among the presses left; an open menu keeps
+// keyboard's rows (handed in by the features that carry their commands out), group by group, queue
+// their commands and take their presses; the tool keys queue theirs among the presses left; an open menu keeps
 // Escape; and the notation toolbar's keys are noted from all the frame's presses. What is left
 // stays for the board's pedal and then its key scroll.
 #include <memory>
@@ -60,7 +60,18 @@ struct Deps {
 void take_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType in_hand,
                     const tools::tool_keys::Gate& gate, frame::commands::Commands& queue);
 
-// Reads this input's key events `keys` (the presses the rows take go out of it) before the frame.
-void take_keys(const Deps& d, ImGuiContext* imgui, std::vector<platform::shell::KeyEvent>& keys);
+// Reads one group of the keyboard's rows over this input's key events `keys` before the frame:
+// each row tested once, in order; the presses they take go out of `keys` and out of the sight of
+// the text field holding the keyboard. The board's group is skipped whole while a modal window is
+// open (its presses stay).
+void take_shortcuts(const Deps& d, ImGuiContext* imgui, frame::commands::KeyGroup group,
+                    std::vector<platform::shell::KeyEvent>& keys);
+
+// The readers after the menus' chords, over the presses those left (`keys`; the rows beside
+// other features take theirs out of it) and all this input's presses (`frame_keys`, which the
+// notation toolbar reads): the rows beside other features, the tool keys, an open menu's Escape
+// and the notation toolbar's keys.
+void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<platform::shell::KeyEvent>& frame_keys,
+               std::vector<platform::shell::KeyEvent>& keys);
 
 }  // namespace client::keyboard

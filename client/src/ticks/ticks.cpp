@@ -1,6 +1,8 @@
 #include "client/src/ticks/ticks.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -91,14 +93,23 @@ using frame::commands::cmd;
 using frame::commands::kShift;
 using namespace ::client::frame::commands::gates;
 
-// The transposition view's chord: the command key with T.
-constexpr frame::commands::Chord transposition_shortcut = cmd(Key::T);
+// The transposition window's two chords: Ctrl+T, and T with the platform's command key (Cmd+T on
+// macOS).
+constexpr frame::commands::Chord kTranspositionChords[] = {{Key::T, frame::commands::kCtrl},
+                                                           {Key::T, frame::commands::kPlatform}};
+
+// The test for the transposition chord: either of its two chords.
+bool transposition_shortcut(const platform::shell::KeyEvent& press) {
+  return std::any_of(std::begin(kTranspositionChords), std::end(kTranspositionChords),
+                     [&](const frame::commands::Chord& c) { return frame::commands::chord_matches(c, press); });
+}
 
 // The keys of the commands the ticks carry out: the timeline, the transposition (its press taken
 // before the score is read too) and the hands-free pause.
 constexpr frame::commands::Row kKeys[] = {
     {Command::ToggleTimeline, {cmd(Key::T, kShift)}, 1, TESSALINE_COMMAND_KEY "+Shift+T"},
-    {Command::ToggleTransposition, {transposition_shortcut}, 1, "Ctrl+T", score_read, false, true},
+    {Command::ToggleTransposition, {kTranspositionChords[0], kTranspositionChords[1]}, 2, "Ctrl+T", score_read,
+     false, true, false, std::nullopt, transposition_shortcut},
     {Command::ToggleHandsFreePause, {cmd(Key::A, kShift)}, 1, "", not_modal, true, true},
 };
 
