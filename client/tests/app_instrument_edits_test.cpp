@@ -406,8 +406,8 @@ TEST_F(AppInstrumentEditsTest, APianoStampOfAGivenSymbolTakesTheRememberedHandOn
     rem.editorial = c.editorial;
     const std::string id = app->place_piano_stamp(0, c.symbol, {0.25f, 0.75f});
     ASSERT_EQ(id.rfind("piano-", 0), 0u);
-    EXPECT_EQ(selected(), (SelectedItem{SelKind::PianoStamp, id}));
-    EXPECT_EQ(app->board->tools->instruments->last_placed, (SelectedItem{SelKind::PianoStamp, id}));
+    EXPECT_EQ(selected(), (SelectedItem{tools::selected::PianoStamp{id}}));
+    EXPECT_EQ(app->board->tools->instruments->last_placed, (SelectedItem{tools::selected::PianoStamp{id}}));
     const pst::PianoStampData r = stored_piano_stamps(*app).at(id);
     EXPECT_EQ(r.symbol, c.symbol);
     EXPECT_EQ(r.page_index, 0);
