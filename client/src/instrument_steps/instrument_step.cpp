@@ -629,10 +629,8 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   const std::optional<theme::Rect> at = d->board()->drawn.rhythm_anchor;
   if (!at) return;
   InstrumentTools& it = *d->board()->tools->instruments;
-  options_bar::RhythmEditorState state{it.rhythm_rail, it.rhythm_rests};
-  const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, state);
-  it.rhythm_rail = state.rail;
-  it.rhythm_rests = state.rests;
+  const auto edit =
+      options_bar::render_rhythm_editor(*at, ruler.config, target->second, it.rhythm_rail, it.rhythm_rests);
   if (!edit) return;
   namespace oe = options_bar::rhythm_edit;
   namespace ne = notation_tools::rhythm_edit;
@@ -643,7 +641,7 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   notation_tools::RhythmEdit change = ne::Clear{};
   if (const auto* add = std::get_if<oe::Add>(&*edit)) change = ne::Place{add->note};
   if (std::holds_alternative<oe::RemoveLast>(*edit)) change = ne::RemoveLast{};
-  if (d->edit_metric_ruler_rhythm(state.rail, change)) mark_changed(d);
+  if (d->edit_metric_ruler_rhythm(it.rhythm_rail, change)) mark_changed(d);
 }
 
 }  // namespace
