@@ -78,4 +78,57 @@ TEST(ViolinGuides, ShortGuideIsGrabbedByItsEndAndMoves) {
   EXPECT_NEAR(f.state.violin_guides.at("g1").start[1], 0.6f, 1e-6);
 }
 
+// Each part of a guide moves on its own in the caller's transaction, the moved copy going into the
+// guide map handed in; an entry that is no guide changes nothing.
+TEST(ViolinGuides, MovingAPartWritesTheDocumentAndTheGuideMapHandedIn) {
+  struct Case {
+    const char* name;
+    vg::ViolinGuideGrab grab;
+    it::Vec2 start, end;
+  };
+  const Case cases[] = {
+      {"start handle", vg::ViolinGuideGrab::Start, {0.3f, 0.6f}, {0.6f, 0.5f}},
+      {"end handle", vg::ViolinGuideGrab::End, {0.2f, 0.5f}, {0.7f, 0.6f}},
+      {"whole guide, kept on the page", vg::ViolinGuideGrab::Whole, {0.25f, 0.6f}, {1.0f, 0.6f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    vg::ViolinGuideData g;
+    g.id = "g1";
+    g.kind = vg::ViolinGuideKind::Shift;
+    g.start = {0.2f, 0.5f};
+    g.end = {0.6f, 0.5f};
+    if (c.grab == vg::ViolinGuideGrab::Whole) g.end = {0.95f, 0.5f};
+    it::write_violin_guide(f.t, g);
+    client::sidecar::ById<vg::ViolinGuideData> handed;
+    {
+      auto txn = f.doc.transact_mut();
+      it::violin_guide::move_in(*txn, handed, "g1", c.grab, 0.1f, 0.1f);
+    }
+    const auto stored = f.read("g1");
+    ASSERT_TRUE(stored);
+    EXPECT_NEAR(stored->start[0], c.start[0], 1e-6);
+    EXPECT_NEAR(stored->start[1], c.start[1], 1e-6);
+    EXPECT_NEAR(stored->end[0], c.end[0], 1e-6);
+    EXPECT_NEAR(stored->end[1], c.end[1], 1e-6);
+    ASSERT_TRUE(handed.count("g1"));
+    EXPECT_NEAR(handed.at("g1").end[0], c.end[0], 1e-6);
+  }
+  Fixture f;
+  {
+    auto txn = f.doc.transact_mut();
+    auto map = txn->get_or_insert_map("violin_guides_map");
+    const std::vector<std::uint8_t> junk = {1, 2, 3};
+    map.insert(*txn, "junk", platform::crdt::Value::bytes(junk));
+  }
+  client::sidecar::ById<vg::ViolinGuideData> handed;
+  {
+    auto txn = f.doc.transact_mut();
+    it::violin_guide::move_in(*txn, handed, "junk", vg::ViolinGuideGrab::Whole, 0.1f, 0.1f);
+    it::violin_guide::move_in(*txn, handed, "missing", vg::ViolinGuideGrab::Whole, 0.1f, 0.1f);
+  }
+  EXPECT_TRUE(handed.empty());
+}
+
 }  // namespace

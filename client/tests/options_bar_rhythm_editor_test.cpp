@@ -19,14 +19,15 @@ struct Editor {
   Harness h;
   mr::MetricRulerConfig config;
   mr::CustomRhythm rhythm;
-  RhythmEditorState state;
+  mr::Rail rail = mr::Rail::Top;
+  bool rests = false;
   std::optional<RhythmEdit> last;
   explicit Editor(theme::AppTheme theme = theme::AppTheme::SonataGold) : h(theme) { set_trace(true); }
   ~Editor() { set_trace(false); }
   std::function<void()> body() {
     return [this] {
       trace().clear();
-      if (auto e = render_rhythm_editor({{100, 100}, {400, 140}}, config, rhythm, state)) last = e;
+      if (auto e = render_rhythm_editor({{100, 100}, {400, 140}}, config, rhythm, rail, rests)) last = e;
     };
   }
   void frame() { h.frame(body()); }
@@ -91,12 +92,12 @@ TEST(OptionsBarRhythmEditor, AnEmptyRailDisablesRemoveAndClear) {
   Editor e;
   // The bottom rail is the beat until it is written: full, so it can be taken back.
   e.click("Bottom");
-  EXPECT_EQ(e.state.rail, mr::Rail::Bottom);
+  EXPECT_EQ(e.rail, mr::Rail::Bottom);
   e.click("Remove last");
   ASSERT_TRUE(e.last);
   e.last.reset();
   e.click("Top");
-  EXPECT_EQ(e.state.rail, mr::Rail::Top);
+  EXPECT_EQ(e.rail, mr::Rail::Top);
   e.click("Remove last");
   EXPECT_FALSE(e.last.has_value());
   e.click("Clear");
@@ -120,15 +121,18 @@ TEST(OptionsBarRhythmEditor, TheRailAndTheRestModeAreKeptInTheToolkitsMemory) {
   Editor e;
   e.click("Bottom");
   e.click("Rest");
-  RhythmEditorState fresh;
-  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, fresh); });
-  EXPECT_EQ(fresh.rail, mr::Rail::Bottom);
-  EXPECT_TRUE(fresh.rests);
+  mr::Rail rail = mr::Rail::Top;
+  bool rests = false;
+  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, rail, rests); });
+  EXPECT_EQ(rail, mr::Rail::Bottom);
+  EXPECT_TRUE(rests);
   e.click("Top");
   e.click("Note");
-  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, fresh); });
-  EXPECT_EQ(fresh.rail, mr::Rail::Top);
-  EXPECT_FALSE(fresh.rests);
+  rail = mr::Rail::Bottom;
+  rests = true;
+  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, rail, rests); });
+  EXPECT_EQ(rail, mr::Rail::Top);
+  EXPECT_FALSE(rests);
 }
 
 TEST(OptionsBarRhythmEditor, AFullMeasureDisablesThePalette) {
@@ -147,7 +151,7 @@ TEST(OptionsBarRhythmEditor, AFullMeasureDisablesThePalette) {
 TEST(OptionsBarRhythmEditor, RestModeOffersRests) {
   Editor e;
   e.click("Rest");
-  EXPECT_TRUE(e.state.rests);
+  EXPECT_TRUE(e.rests);
   e.frame();
   const auto vs = e.values();
   ASSERT_FALSE(vs.empty());
@@ -167,7 +171,7 @@ TEST(OptionsBarRhythmEditor, RestModeOffersRests) {
   EXPECT_TRUE(add->note.rest);
   EXPECT_EQ(add->note.describe(), label);
   e.click("Bottom");
-  EXPECT_EQ(e.state.rail, mr::Rail::Bottom);
+  EXPECT_EQ(e.rail, mr::Rail::Bottom);
   e.click("Done");
   EXPECT_TRUE(std::holds_alternative<rhythm_edit::Close>(*e.last));
 }

@@ -628,8 +628,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   // is not on screen.
   const std::optional<theme::Rect> at = d->board()->drawn.rhythm_anchor;
   if (!at) return;
-  options_bar::RhythmEditorState state;
-  const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, state);
+  shared::metric_ruler::Rail rail = shared::metric_ruler::Rail::Top;
+  bool rests = false;
+  const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, rail, rests);
   if (!edit) return;
   namespace oe = options_bar::rhythm_edit;
   namespace ne = notation_tools::rhythm_edit;
@@ -640,7 +641,7 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   notation_tools::RhythmEdit change = ne::Clear{};
   if (const auto* add = std::get_if<oe::Add>(&*edit)) change = ne::Place{add->note};
   if (std::holds_alternative<oe::RemoveLast>(*edit)) change = ne::RemoveLast{};
-  if (d->edit_metric_ruler_rhythm(state.rail, change)) mark_changed(d);
+  if (d->edit_metric_ruler_rhythm(rail, change)) mark_changed(d);
 }
 
 }  // namespace

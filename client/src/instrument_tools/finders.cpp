@@ -77,13 +77,13 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
             return;
           }
           case SelKind::ViolinGuideStart:
-            violin_guide::move_in(doc, txn, state, item.id(), vg::ViolinGuideGrab::Start, du, dv);
+            violin_guide::move_in(txn, state.violin_guides, item.id(), vg::ViolinGuideGrab::Start, du, dv);
             return;
           case SelKind::ViolinGuideEnd:
-            violin_guide::move_in(doc, txn, state, item.id(), vg::ViolinGuideGrab::End, du, dv);
+            violin_guide::move_in(txn, state.violin_guides, item.id(), vg::ViolinGuideGrab::End, du, dv);
             return;
           case SelKind::ViolinGuide:
-            violin_guide::move_in(doc, txn, state, item.id(), vg::ViolinGuideGrab::Whole, du, dv);
+            violin_guide::move_in(txn, state.violin_guides, item.id(), vg::ViolinGuideGrab::Whole, du, dv);
             return;
           case SelKind::PianoKeyboard: piano_keyboard::move_in(txn, state.piano_keyboards, item.id(), du, dv); return;
           case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id(), du, dv); return;

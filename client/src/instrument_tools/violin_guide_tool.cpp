@@ -59,11 +59,17 @@ std::optional<tools::SelectedItem> violin_guide_at(const crdt::Doc& doc, const c
   return std::nullopt;
 }
 
-void violin_guide::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+void violin_guide::move_in(crdt::TransactionMut& txn, sidecar::ById<vg::ViolinGuideData>& guides, std::string_view id,
                            vg::ViolinGuideGrab grab, float dx, float dy) {
-  auto g = tools::read_record<vg::ViolinGuideData>(doc, txn, tools::kinds::violin_guide.map, id);
+  const auto map = txn.get_map(tools::kinds::violin_guide.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  if (!v || !v->is_bytes()) return;
+  const auto g = tools::view_frame::decode<vg::ViolinGuideData>(v->as_bytes());
   if (!g) return;
-  tools::write_record(txn, state, tools::kinds::violin_guide, std::string(id), g->moved(grab, dx, dy));
+  const vg::ViolinGuideData moved = g->moved(grab, dx, dy);
+  auto entries = txn.get_or_insert_map(tools::kinds::violin_guide.map);
+  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(moved)));
+  guides.insert_or_assign(std::string(id), tools::view_frame::store(moved));
 }
 
 }  // namespace client::instrument_tools

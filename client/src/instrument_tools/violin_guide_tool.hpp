@@ -28,8 +28,11 @@ std::optional<std::string> place_violin_guide(StampTarget& t, ViolinGuideTool& t
 std::optional<tools::SelectedItem> violin_guide_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
                                                    uint16_t page, Vec2 pos, float w, float h, float zoom);
 namespace violin_guide {
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-             std::string_view id, vg::ViolinGuideGrab grab, float dx, float dy);
+// Moves one end (Start, End) or the whole guide by a page-fraction offset in the caller's
+// transaction, and puts the moved copy in the guide map the caller hands in; a missing or
+// unreadable entry changes nothing.
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<vg::ViolinGuideData>& guides, std::string_view id,
+             vg::ViolinGuideGrab grab, float dx, float dy);
 }  // namespace violin_guide
 
 }  // namespace client::instrument_tools

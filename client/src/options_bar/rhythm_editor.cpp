@@ -115,33 +115,33 @@ EditorPlacement rhythm_editor_placement(Rect ruler, float screen_top) {
 }
 
 std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,
-                                           RhythmEditorState& s) {
+                                           mr::Rail& rail, bool& rests) {
   std::optional<RhythmEdit> edit;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 4));
   {
     Row row;
     draw_caption(row, "Rhythm");
-    if (draw_segment(row, "Top", s.rail == mr::Rail::Top).fancy_tooltip("Write the top rail").clicked)
-      s.rail = mr::Rail::Top;
-    if (draw_segment(row, "Bottom", s.rail == mr::Rail::Bottom)
+    if (draw_segment(row, "Top", rail == mr::Rail::Top).fancy_tooltip("Write the top rail").clicked)
+      rail = mr::Rail::Top;
+    if (draw_segment(row, "Bottom", rail == mr::Rail::Bottom)
             .fancy_tooltip("Write the bottom rail \u2014 the beat until you change it")
             .clicked)
-      s.rail = mr::Rail::Bottom;
+      rail = mr::Rail::Bottom;
     row.space(24);
     if (draw_segment(row, "Done", false)
             .fancy_tooltip("Close the editor \u2014 the metronome keeps playing. Choose Custom again to reopen it.")
             .clicked)
       edit = rhythm_edit::Close{};
   }
-  const std::vector<mr::RhythmNote> shown = mr::rail(rhythm, config, s.rail);
+  const std::vector<mr::RhythmNote> shown = mr::rail(rhythm, config, rail);
   const std::string status = notation_tools::status_text(config, shown);
   theme::label({status, 11, theme::tokens().text});
   note_traced(status, Rect{vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())}, false, theme::kTransparent);
   theme::label({"Click between two notes on the ruler to join or split their beam", 10, theme::tokens().text_muted});
   {
     Row row;
-    if (draw_segment(row, "Note", !s.rests).fancy_tooltip("Place notes").clicked) s.rests = false;
-    if (draw_segment(row, "Rest", s.rests).fancy_tooltip("Place rests").clicked) s.rests = true;
+    if (draw_segment(row, "Note", !rests).fancy_tooltip("Place notes").clicked) rests = false;
+    if (draw_segment(row, "Rest", rests).fancy_tooltip("Place rests").clicked) rests = true;
     row.space(8);
     const bool any = !shown.empty();
     if (enabled_segment(row, "Remove last", false, any).fancy_tooltip("Take back the last value").clicked)
@@ -149,7 +149,7 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
     if (enabled_segment(row, "Clear", false, any).fancy_tooltip("Empty the measure").clicked) edit = rhythm_edit::Clear{};
   }
   std::unordered_set<uint32_t> fits;
-  for (const auto& [group, values] : mr::rail_options(config, shown, s.rests))
+  for (const auto& [group, values] : mr::rail_options(config, shown, rests))
     for (const auto& n : values) fits.insert(note_key(n));
   for (const auto& [group, values] : mr::palette(config)) {
     Row row;
@@ -157,7 +157,7 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
     bool group_fits = false;
     std::vector<mr::RhythmNote> taken;
     for (mr::RhythmNote n : values) {
-      n.rest = s.rests;
+      n.rest = rests;
       group_fits |= fits.count(note_key(n)) > 0;
       taken.push_back(n);
     }
@@ -173,7 +173,7 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
 }
 
 std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
-                                               const mr::CustomRhythm& rhythm, RhythmEditorState& state) {
+                                               const mr::CustomRhythm& rhythm, mr::Rail& rail, bool& rests) {
   const EditorPlacement p = rhythm_editor_placement(ruler, 0);
   ImGui::SetNextWindowPos(iv(p.at), ImGuiCond_Always, ImVec2(0, p.bottom_left ? 1.0f : 0.0f));
   if (!ImGui::FindWindowByName("##metric_ruler_rhythm_editor")) theme::request_repaint();
@@ -192,11 +192,11 @@ std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRuler
   // toolkit's memory of the editor's own window: read, changed by the card, written back.
   ImGuiStorage* memory = ImGui::GetStateStorage();
   const ImGuiID rail_key = ImGui::GetID("rail"), rests_key = ImGui::GetID("rests");
-  state.rail = memory->GetInt(rail_key, 0) == static_cast<int>(mr::Rail::Bottom) ? mr::Rail::Bottom : mr::Rail::Top;
-  state.rests = memory->GetBool(rests_key, false);
-  auto edit = rhythm_editor_ui(config, rhythm, state);
-  memory->SetInt(rail_key, static_cast<int>(state.rail));
-  memory->SetBool(rests_key, state.rests);
+  rail = memory->GetInt(rail_key, 0) == static_cast<int>(mr::Rail::Bottom) ? mr::Rail::Bottom : mr::Rail::Top;
+  rests = memory->GetBool(rests_key, false);
+  auto edit = rhythm_editor_ui(config, rhythm, rail, rests);
+  memory->SetInt(rail_key, static_cast<int>(rail));
+  memory->SetBool(rests_key, rests);
   ImGui::End();
   return edit;
 }

@@ -14,11 +14,6 @@ namespace client::options_bar {
 
 namespace mr = shared::metric_ruler;
 
-struct RhythmEditorState {
-  mr::Rail rail = mr::Rail::Top;
-  bool rests = false;  // placing rests instead of notes
-};
-
 namespace rhythm_edit {
 struct Add {
   mr::RhythmNote note;
@@ -50,12 +45,13 @@ EditorPlacement rhythm_editor_placement(Rect ruler, float screen_top);
 // down the button on its line box.
 theme::Vec2 value_glyph_origin(Rect button, std::string_view glyph, float shift);
 
-// The card's body; at most one edit a frame (the last one drawn wins).
+// The card's body; at most one edit a frame (the last one drawn wins). The rail being written and
+// the placing mode (`rests`: rests instead of notes) are changed in place by its segments.
 std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,
-                                           RhythmEditorState& state);
-// The card itself, placed by the ruler's rectangle on screen. `state` is given the two state bytes
-// the toolkit keeps for the editor, as the card left them.
+                                           mr::Rail& rail, bool& rests);
+// The card itself, placed by the ruler's rectangle on screen. `rail` and `rests` are given the two
+// state bytes the toolkit keeps for the editor, as the card left them.
 std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
-                                               const mr::CustomRhythm& rhythm, RhythmEditorState& state);
+                                               const mr::CustomRhythm& rhythm, mr::Rail& rail, bool& rests);
 
 }  // namespace client::options_bar
