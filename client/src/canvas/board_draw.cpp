@@ -125,10 +125,20 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
 
 void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible) {
   const BoardDrawInput& in = *area.input;
-  if (in.doc == nullptr || in.seams == nullptr) return;
   ImDrawList* dl = area.draw_list;
-  BoardDrawState& state = *area.state;
   BoardDrawn& drawn = *area.drawn;
+  // The search's hits over the page image; the current one is centred when the search asks for
+  // it (a whole page only, and not while a page asked for is on its way).
+  const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
+  const std::optional<Rect> current = paint_search(dl, in, item.page, item.full, drawn);
+  if (!item.band && area.jump_page == item.page && !area.request_pending && current && area.centre_on) {
+    *area.centre_on = current;
+    drawn.search_jumped = true;
+  }
+  // The marks are folded into the image only while the search lays nothing between them.
+  const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
+  if (in.doc == nullptr || in.seams == nullptr) return;
+  BoardDrawState& state = *area.state;
   paint::PagePaint& page_paint = *area.page_paint;
   const std::size_t page = item.page;
   const Rect& shown = item.shown;
@@ -161,7 +171,7 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
     if (page_paint.rhythm_anchor) drawn.rhythm_anchor = page_paint.rhythm_anchor;
     drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
     if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();
-    paint::draw_page_paint(dl, page_paint, item.fold);
+    paint::draw_page_paint(dl, page_paint, lit ? nullptr : item.fold);
   }
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }
@@ -273,7 +283,6 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     paint_band(b.band, b.page, b.crop);
     const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
-    paint_search(dl, in, b.page, b.full_page, drawn);
     BoardPageItem item{b.page, painted[b.page]++, b.band, b.full_page, page_bands[b.page], nullptr};
     if (in.page_body)
       in.page_body(area, item, clip);
@@ -370,7 +379,6 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
   const PageLoad& load = *in.load;
   if (page >= load.textures.size() || page >= area.page_rects.size()) return;
   ImDrawList* dl = area.draw_list;
-  BoardDrawn& drawn = *area.drawn;
   const Rect& r = area.page_rects[page];
   const Rect full = full_page_rect(r, in.crop);
   // Only a page that meets the painter's clip area has its image drawn.
@@ -378,15 +386,7 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
   const bool meets_clip = !(r.max.x < clip_min.x || r.min.x > clip_max.x || r.max.y < clip_min.y || r.min.y > clip_max.y);
   const std::optional<paint::PageFold> fold =
       meets_clip ? draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages) : std::nullopt;
-  const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
-  const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
-  // The marks are folded into the image only while the search lays nothing between them.
-  const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
-  if (area.jump_page == page && !area.request_pending && current) {
-    *area.centre_on = current;
-    drawn.search_jumped = true;
-  }
-  const BoardPageItem item{page, std::nullopt, r, full, {}, fold && !lit ? &*fold : nullptr};
+  const BoardPageItem item{page, std::nullopt, r, full, {}, fold ? &*fold : nullptr};
   if (in.page_body)
     in.page_body(area, item, visible);
   else

@@ -213,8 +213,8 @@ struct BoardPageArea {
   std::optional<Rect>* centre_on = nullptr;
 };
 
-// One whole page at its place in the area: its image (only when it meets the clip area), the
-// search's hits on it, then its page body with the visible area.
+// One whole page at its place in the area: its image (only when it meets the clip area), then
+// its page body with the visible area.
 void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visible);
 
 // One page, or one band of a page in the part view, as the board hands it to its body.
@@ -230,9 +230,9 @@ struct BoardPageItem {
   const paint::PageFold* fold = nullptr;
 };
 
-// What the board runs for each page or band right after its image: the page's tools and
-// pointer input, its overlays, its marks (only where the page meets the clip rectangle) and the
-// pointer cursors over it.
+// What the board runs for each page or band right after its image: the search's hits on it, the
+// page's tools and pointer input, its overlays, its marks (only where the page meets the clip
+// rectangle) and the pointer cursors over it.
 void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible);
 
 // What one frame drew, for the rest of the frame and for tests.
