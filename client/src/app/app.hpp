@@ -83,6 +83,7 @@ class CrossTestDriver;
 struct ImGuiContext;
 namespace client::canvas {
 struct BoardPageArea;
+struct BoardPageItem;
 struct BoardScroll;
 struct DocumentState;
 struct PresenceState;
@@ -504,6 +505,10 @@ class PdfViewerApp : public platform::shell::App {
   void render_board(platform::shell::Frame& f, const theme::Rect& panel);
   // One page laid out in the board's layout area `area`: its image, the search's hits, its body.
   void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible);
+  // What the board runs for each page or band it lays out, right after the page's image: the
+  // page's tools and pointer input, its overlays, its marks where it meets the clip rectangle and
+  // the pointer cursors, for the page or band `item` in the board's visible rectangle `visible`.
+  void board_page_body(canvas::BoardPageArea& area, const canvas::BoardPageItem& item, const theme::Rect& visible);
   void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll);
   // This participant's own zoom span as stored in the room (read when following starts); the
   // share of the current page's displayed width and height that the visible rectangle `visible`

@@ -521,6 +521,10 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) const override {
     app_.render_board_page(area, page, visible);
   }
+  void board_page_body(canvas::BoardPageArea& area, const canvas::BoardPageItem& item,
+                       const theme::Rect& visible) const override {
+    app_.board_page_body(area, item, visible);
+  }
   void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) const override {
     app_.settle_top_clearance(gui, clearance, scroll);
   }
@@ -679,6 +683,11 @@ void PdfViewerApp::render_board(platform::shell::Frame& f, const theme::Rect& pa
 
 void PdfViewerApp::render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) {
   canvas::render_board_page(area, page, visible);
+}
+
+void PdfViewerApp::board_page_body(canvas::BoardPageArea& area, const canvas::BoardPageItem& item,
+                                   const theme::Rect& visible) {
+  canvas::board_page_body(area, item, visible);
 }
 
 // The chrome does not take the next two positions of the board, moved by the change, for the

@@ -132,6 +132,9 @@ class CanvasCalls {
   virtual void viewfinder_moved(double now_s, float x, float y) const = 0;
   // One page of the board laid out, by way of the application's member of that name.
   virtual void render_board_page(canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) const = 0;
+  // The body of one page or band, by way of the application's member of that name.
+  virtual void board_page_body(canvas::BoardPageArea& area, const canvas::BoardPageItem& item,
+                               const theme::Rect& visible) const = 0;
   // The room above the first page for the floating bars settled, by way of the application's
   // member of that name: a change shifts the scroll state and lets the chrome's motion record know.
   virtual void settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) const = 0;

@@ -587,6 +587,8 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.render_page = [&calls](canvas::BoardPageArea& area, std::size_t page, const theme::Rect& visible) {
     calls.render_board_page(area, page, visible);
   };
+  draw.page_body = [&calls](canvas::BoardPageArea& area, const canvas::BoardPageItem& item,
+                            const theme::Rect& visible) { calls.board_page_body(area, item, visible); };
   draw.settle_clearance = [&calls, &f](float clearance, canvas::BoardScroll& scroll) {
     calls.settle_top_clearance(f.imgui(), clearance, scroll);
   };

@@ -121,41 +121,62 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
   return lit.current;
 }
 
-// One page's tools, marks and pointer over `shown` (the page, or a band of it in the part view),
-// with `full` the rectangle its normalised points map to.
-// In the part view `bands` holds the visible rectangles of every band of the page drawn this
-// frame and `band` the one this painting is for.
-void board_page_body(ImDrawList* dl, BoardDrawState& state, const BoardDrawInput& in, std::size_t page,
-                     const Rect& shown, const Rect& full, const Rect& visible, paint::PagePaint& page_paint,
-                     BoardDrawn& drawn, const paint::PageFold* fold = nullptr,
-                     std::vector<paint::PagePlacement::Band> bands = {}, std::size_t band = 0) {
+}  // namespace
+
+void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible) {
+  const BoardDrawInput& in = *area.input;
+  ImDrawList* dl = area.draw_list;
+  BoardDrawn& drawn = *area.drawn;
+  // The search's hits over the page image; the current one is centred when the search asks for
+  // it (a whole page only, and not while a page asked for is on its way).
+  const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
+  const std::optional<Rect> current = paint_search(dl, in, item.page, item.full, drawn);
+  if (!item.band && area.jump_page == item.page && !area.request_pending && current && area.centre_on) {
+    *area.centre_on = current;
+    drawn.search_jumped = true;
+  }
+  // The marks are folded into the image only while the search lays nothing between them.
+  const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
   if (in.doc == nullptr || in.seams == nullptr) return;
+  BoardDrawState& state = *area.state;
+  paint::PagePaint& page_paint = *area.page_paint;
+  const std::size_t page = item.page;
+  const Rect& shown = item.shown;
+  const Rect& full = item.full;
   const std::optional<geometry::PageSize> size = reported_size(in.load->sizes, page);
   paint::MarkupInput markup;
   markup.placement.page_index = static_cast<std::uint16_t>(page);
   markup.placement.page_rect = full;
   markup.placement.visible = visible;
   markup.placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, in.crop) : 0.0f);
-  markup.placement.bands = std::move(bands);
-  markup.placement.band = band;
+  markup.placement.bands = item.bands;
+  markup.placement.band = item.band.value_or(0);
   markup.turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
   markup.doc = in.doc;
   markup.seams = *in.seams;
   markup.pixels_per_point = in.pixels_per_point;
   if (in.page_tools) in.page_tools(markup.placement, shown, markup.drawing);
   if (in.page_layers) in.page_layers(markup);
-  markup.cache = state.marks.get();
-  markup.plain_highlighter = state.plain_highlighter;
-  markup.look = paint::toolkit_look(dl);
-  if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
-  paint::paint_page_markups(markup, page_paint);
-  if (page_paint.document_changed) drawn.document_changed = true;
-  if (page_paint.rhythm_anchor) drawn.rhythm_anchor = page_paint.rhythm_anchor;
-  drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
-  if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();
-  paint::draw_page_paint(dl, page_paint, fold);
+  // The marks of a page out of the painter's clip would not show: they are not painted.
+  const ImVec2 clip_min = dl->GetClipRectMin(), clip_max = dl->GetClipRectMax();
+  const bool meets_clip = !(shown.max.x < clip_min.x || shown.min.x > clip_max.x || shown.max.y < clip_min.y ||
+                            shown.min.y > clip_max.y);
+  if (meets_clip) {
+    markup.cache = state.marks.get();
+    markup.plain_highlighter = state.plain_highlighter;
+    markup.look = paint::toolkit_look(dl);
+    if (const float fb = ImGui::GetIO().DisplayFramebufferScale.y; fb > 0) markup.framebuffer_scale = fb;
+    paint::paint_page_markups(markup, page_paint);
+    if (page_paint.document_changed) drawn.document_changed = true;
+    if (page_paint.rhythm_anchor) drawn.rhythm_anchor = page_paint.rhythm_anchor;
+    drawn.marks_shapes += page_paint.shapes.size() + page_paint.cached_shapes;
+    if (const auto* ink = std::get_if<theme::Shapes>(&page_paint.highlighter)) drawn.highlighter_shapes += ink->size();
+    paint::draw_page_paint(dl, page_paint, lit ? nullptr : item.fold);
+  }
   if (in.page_cursors) in.page_cursors(markup.placement, shown, dl);
 }
+
+namespace {
 
 ImU32 rgb(uint32_t c) { return IM_COL32((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, 255); }
 
@@ -252,6 +273,7 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
   // A band's leading crop is painted just before it.
   std::size_t next_lead = 0;
   std::map<std::size_t, std::size_t> painted;
+  BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, std::nullopt, false, nullptr};
   for (const pv::DrawnBand& b : layout.bands) {
     for (; next_lead < layout.leads.size() && layout.leads[next_lead].band.min.y < b.band.min.y; ++next_lead) {
       const pv::DrawnLead& l = layout.leads[next_lead];
@@ -261,9 +283,11 @@ void render_part_view(ImDrawList* dl, BoardDrawState& state, const BoardDrawInpu
     paint_band(b.band, b.page, b.crop);
     const Rect clip = clip_of(b);
     dl->PushClipRect(im(clip.min), im(clip.max), true);
-    paint_search(dl, in, b.page, b.full_page, drawn);
-    board_page_body(dl, state, in, b.page, b.band, b.full_page, clip, page_paint, drawn, nullptr, page_bands[b.page],
-                    painted[b.page]++);
+    BoardPageItem item{b.page, painted[b.page]++, b.band, b.full_page, page_bands[b.page], nullptr};
+    if (in.page_body)
+      in.page_body(area, item, clip);
+    else
+      board_page_body(area, item, clip);
     dl->PopClipRect();
   }
   ImGui::Dummy(ImVec2(std::max(widest, 1.0f), std::max(content_height, 1.0f)));
@@ -355,19 +379,18 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
   const PageLoad& load = *in.load;
   if (page >= load.textures.size() || page >= area.page_rects.size()) return;
   ImDrawList* dl = area.draw_list;
-  BoardDrawn& drawn = *area.drawn;
   const Rect& r = area.page_rects[page];
   const Rect full = full_page_rect(r, in.crop);
-  const std::optional<paint::PageFold> fold = draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages);
-  const std::size_t commands = dl->CmdBuffer.Size, vertices = dl->VtxBuffer.Size;
-  const std::optional<Rect> current = paint_search(dl, in, page, full, drawn);
-  // The marks are folded into the image only while the search lays nothing between them.
-  const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
-  if (area.jump_page == page && !area.request_pending && current) {
-    *area.centre_on = current;
-    drawn.search_jumped = true;
-  }
-  board_page_body(dl, *area.state, in, page, r, full, visible, *area.page_paint, drawn, fold && !lit ? &*fold : nullptr);
+  // Only a page that meets the painter's clip area has its image drawn.
+  const ImVec2 clip_min = dl->GetClipRectMin(), clip_max = dl->GetClipRectMax();
+  const bool meets_clip = !(r.max.x < clip_min.x || r.min.x > clip_max.x || r.max.y < clip_min.y || r.min.y > clip_max.y);
+  const std::optional<paint::PageFold> fold =
+      meets_clip ? draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages) : std::nullopt;
+  const BoardPageItem item{page, std::nullopt, r, full, {}, fold ? &*fold : nullptr};
+  if (in.page_body)
+    in.page_body(area, item, visible);
+  else
+    board_page_body(area, item, visible);
 }
 
 void reset_board_draw(BoardDrawState& state) {
@@ -521,10 +544,11 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       }
 
       paint::PagePaint page_paint;
-      // One page at its place in the layout: its image, the search's hits on it, then its body.
+      // Every page laid out, in page order: its image where it meets the clip area, the search's
+      // hits on it, then its body.
       BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, jump_page,
                          outcome.scroll_request.has_value(), &centre_on};
-      for (std::size_t page : outcome.visible_pages) {
+      for (std::size_t page = 0; page < layout.page_rects.size(); ++page) {
         if (in.render_page)
           in.render_page(area, page, visible);
         else

@@ -29,6 +29,7 @@ struct MarkupSeams;
 struct MarksInProgress;
 struct MarkupInput;
 struct PagePaint;
+struct PageFold;
 }  // namespace client::canvas::paint
 
 namespace client::canvas {
@@ -109,6 +110,7 @@ struct AuditionFollow {
 };
 
 struct BoardPageArea;
+struct BoardPageItem;
 
 struct BoardDrawInput {
   const PageLoad* load = nullptr;
@@ -187,6 +189,9 @@ struct BoardDrawInput {
   // Lays out one page (the application's `render_board_page`); without it the board calls the
   // canvas's own.
   std::function<void(BoardPageArea& area, std::size_t page, const Rect& visible)> render_page;
+  // Runs the body of one page or band (the application's `board_page_body`); without it the
+  // board calls the canvas's own.
+  std::function<void(BoardPageArea& area, const BoardPageItem& item, const Rect& visible)> page_body;
 };
 
 struct BoardDrawn;
@@ -208,9 +213,27 @@ struct BoardPageArea {
   std::optional<Rect>* centre_on = nullptr;
 };
 
-// One whole page at its place in the area: its image (only when it meets the clip area), the
-// search's hits on it, then its page body with the visible area.
+// One whole page at its place in the area: its image (only when it meets the clip area), then
+// its page body with the visible area.
 void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visible);
+
+// One page, or one band of a page in the part view, as the board hands it to its body.
+struct BoardPageItem {
+  std::size_t page = 0;
+  // Which band of the page this is (none: the whole page).
+  std::optional<std::size_t> band;
+  Rect shown;  // where the page or band stands on screen
+  Rect full;   // where the whole page before any crop would stand: its normalised points map to it
+  // In the part view, the page's bands on screen this frame, so that its editors stand in one.
+  std::vector<paint::PagePlacement::Band> bands;
+  // The page image's draw command when the marks may be folded into it.
+  const paint::PageFold* fold = nullptr;
+};
+
+// What the board runs for each page or band right after its image: the search's hits on it, the
+// page's tools and pointer input, its overlays, its marks (only where the page meets the clip
+// rectangle) and the pointer cursors over it.
+void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible);
 
 // What one frame drew, for the rest of the frame and for tests.
 struct BoardDrawn {
