@@ -423,6 +423,12 @@ class HeldApp final : public shell::App {
     ::kill(::getpid(), SIGTERM);
     if (hold_frame_) std::this_thread::sleep_for(std::chrono::seconds(30));
   }
+  // The final save is done: the second held from here is measured from this moment, not from the
+  // signal, whose frame a busy machine may take a while to finish.
+  void on_exit() override {
+    const auto saved = std::chrono::steady_clock::now().time_since_epoch().count();
+    (void)::write(told_, &saved, sizeof saved);
+  }
 
  private:
   bool hold_frame_;
@@ -432,7 +438,8 @@ class HeldApp final : public shell::App {
 
 // A quit signal while the window's thread is held, or while the end after the final save is: the
 // process ends within about a second of it all the same, with the signal's status when the
-// window never took it and 0 when it did. The exit status, and the seconds from the signal.
+// window never took it and 0 when it did. The exit status, and the seconds from the signal (with
+// the frame held) or from the final save it led to (with the end held).
 std::pair<int, double> held_quit(const std::filesystem::path& state_dir, bool hold_frame) {
   int fds[2];
   if (::pipe(fds) != 0) return {-1, 0};
@@ -447,6 +454,17 @@ std::pair<int, double> held_quit(const std::filesystem::path& state_dir, bool ho
   ::close(fds[1]);
   std::int64_t sent = 0;
   const bool told = ::read(fds[0], &sent, sizeof sent) == static_cast<ssize_t>(sizeof sent);
+  // With the end held, the window takes the signal and saves: the time runs from that save.
+  if (!hold_frame && told) {
+    std::int64_t saved = 0;
+    if (::read(fds[0], &saved, sizeof saved) != static_cast<ssize_t>(sizeof saved)) {
+      ::close(fds[0]);
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      return {-1, 15.0};
+    }
+    sent = saved;
+  }
   ::close(fds[0]);
   int status = 0;
   for (int waited = 0; waited < 1500 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
@@ -468,7 +486,8 @@ int run_inside(const std::filesystem::path& state_dir) {
   // First, while this process has opened no window of its own to share with the child.
   for (const bool hold_frame : {true, false}) {
     const auto [code, seconds] = held_quit(state_dir, hold_frame);
-    std::printf("       SIGTERM with the %s held: status %d after %.2f s\n", hold_frame ? "frame" : "end", code, seconds);
+    std::printf("       SIGTERM with the %s held: status %d after %.2f s%s\n", hold_frame ? "frame" : "end", code, seconds,
+                hold_frame ? "" : " from the final save");
     check(code == (hold_frame ? 128 + SIGTERM : 0) && seconds < 2.0,
           hold_frame ? "a quit signal the held window does not take ends the program within a second or so"
                      : "a quit signal's end held after the final save ends the program within a second or so");
