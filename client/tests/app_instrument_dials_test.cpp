@@ -823,9 +823,9 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorsHintShowsInTheThemesTooltipS
   EXPECT_GE(tip->Size.y + 0.5f, tip->ContentSize.y + 2 * margin.y) << "the text's lines lie inside the tooltip";
 }
 
-// The inspector of a page the board has scrolled away from is still shown, kept inside the
-// board, and Escape finishes it there as over its page.
-TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOfAPageOffTheBoardStaysInsideItAndEscapeFinishesIt) {
+// An inspector whose page is out of view sits that time out, open and untouched (Escape is then
+// not its), and works again when its page comes back.
+TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorSitsOutWhileItsPageIsOutOfView) {
   namespace pk = shared::piano_keyboard;
   pk::PianoKeyboardData placed;
   place_and_inspect_keyboard(0.2f, 0.2f, placed);
@@ -845,20 +845,17 @@ TEST_F(AppInstrumentDialsTest, TheKeyboardInspectorOfAPageOffTheBoardStaysInside
   auto& editor = b.tools->instruments->dials.keyboard.editor;
   ASSERT_TRUE(editor.has_value());
   editor->working.page_index = 1;
-  h.run_frames_until_idle(*app, 6);
-  ASSERT_EQ(keyboard_editor_id(*app), placed.id) << "out of view, the inspector stays open";
-  ImGuiWindow* window = nullptr;
-  for (ImGuiWindow* w : h.imgui()->Windows)
-    if (w->Active && std::string_view(w->Name) == instrument_inspectors::kKeyboardArea) window = w;
-  ASSERT_NE(window, nullptr) << "and is shown";
-  ASSERT_TRUE(b.canvas.viewport);
-  const theme::Rect visible = *b.canvas.viewport;
-  EXPECT_GE(window->Pos.y, visible.min.y - 1.0f);
-  EXPECT_LE(window->Pos.y + window->Size.y, visible.max.y + 1.0f) << "kept inside the board";
-
   h.tap_key(sh::Key::Escape);
   h.run_frames_until_idle(*app, 6);
-  EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "Escape finishes it";
+  EXPECT_EQ(keyboard_editor_id(*app), placed.id) << "out of view, the inspector stays open";
+
+  scroll_to_page(b, 1);
+  for (int i = 0; i < 60 && !page_shown(1); ++i) h.run_frame(*app);
+  ASSERT_TRUE(page_shown(1));
+  h.run_frames_until_idle(*app, 6);
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(keyboard_editor_id(*app).has_value()) << "in view, Escape finishes it";
   ASSERT_TRUE(b.tools->selection.has_value());
   EXPECT_EQ(b.tools->selection->id(), placed.id) << "and selects what it stored";
 }

@@ -30,7 +30,6 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
-#include "client/src/canvas/overlays/editors.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/start_page/start_step.hpp"
@@ -1330,49 +1329,6 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
     }
     EXPECT_TRUE(out.queued.empty());
   }
-}
-
-// Every page laid out runs its body, the pages off the board too: an editor opened on a page
-// below the board is shown, kept inside the board. Only a page that meets the board's clip draws
-// its image and paints its marks.
-TEST_F(BoardFrameTest, EveryPageLaidOutRunsItsBodyWhilePagesOffTheBoardDrawNothing) {
-  sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 3);
-  const std::size_t bare = frame_testing::marks_shapes(*app);
-  frame_testing::put_stroke(*app, 2, "far");
-  h.run_frame(*app);
-  h.run_frame(*app);
-  const canvas::BoardDrawn& drawn = app->board->drawn;
-  ASSERT_EQ(drawn.page_rects.size(), 3u);
-  ASSERT_TRUE(app->board->canvas.viewport);
-  const theme::Rect visible = *app->board->canvas.viewport;
-  ASSERT_GT(drawn.page_rects[2].min.y, visible.max.y) << "page 2 lies below the board";
-  EXPECT_EQ(std::count(drawn.visible_pages.begin(), drawn.visible_pages.end(), 2u), 0);
-  EXPECT_EQ(frame_testing::marks_shapes(*app), bare) << "the stroke on page 2 is not painted off the board";
-  const auto vertices = frame_testing::board_vertices(h);
-  ASSERT_TRUE(vertices.has_value());
-  for (const auto& v : *vertices) ASSERT_LE(v.pos.y, drawn.page_rects[2].min.y) << "nothing drawn of page 2";
-
-  app->chrome->current_tool = tools::ToolType::FretboardDiagram;
-  overlays::state(*app).chord_editor =
-      canvas::overlays::editors::new_chord_editor("chord-far", "me", 2, {0.1f, 0.1f}, {});
-  h.run_frame(*app);
-  h.run_frame(*app);
-  ImGuiWindow* editor = nullptr;
-  for (ImGuiWindow* w : h.imgui()->Windows)
-    if (w->Active && std::string_view(w->Name) == "fretboard_editor") editor = w;
-  ASSERT_NE(editor, nullptr) << "the editor of a page off the board is shown";
-  EXPECT_GE(editor->Pos.y, visible.min.y - 1.0f);
-  EXPECT_LE(editor->Pos.y + editor->Size.y, visible.max.y + 1.0f) << "kept inside the board";
-  overlays::state(*app).chord_editor.reset();
-  app->chrome->current_tool = tools::ToolType::Mover;
-
-  board::scroll_to_page(*app->board, 2);
-  h.run_frames_until_idle(*app, 12);
-  EXPECT_NE(std::count(app->board->drawn.visible_pages.begin(), app->board->drawn.visible_pages.end(), 2u), 0);
-  EXPECT_GT(frame_testing::marks_shapes(*app), bare) << "on the board, page 2 paints its stroke";
 }
 
 // The room's page layout reports reach the board as the room in view reads them: a report of

@@ -544,11 +544,13 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       }
 
       paint::PagePaint page_paint;
-      // Every page laid out, in page order: its image where it meets the clip area, the search's
-      // hits on it, then its body.
+      // The pages on the board, in page order: its image where it meets the clip area, the
+      // search's hits on it, then its body. A body for every page laid out was tried: it made a
+      // pointer move over a 1,000-page score cost four times what it costs over one page (the
+      // tools, overlays and cursors of every page asked each frame), where it costs the same now.
       BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, jump_page,
                          outcome.scroll_request.has_value(), &centre_on};
-      for (std::size_t page = 0; page < layout.page_rects.size(); ++page) {
+      for (std::size_t page : outcome.visible_pages) {
         if (in.render_page)
           in.render_page(area, page, visible);
         else
