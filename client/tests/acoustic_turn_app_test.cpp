@@ -80,7 +80,7 @@ class ListeningInTheApp : public AppDocumentsTest {
     app->history->config.hidden_bar_instrument =
         shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
     app->chrome->turning_enabled = turning;
-    app->chrome->highlight_bar = highlight;
+    app->history->config.acoustic_turn.highlight_bar = highlight;
     const bool open = test_support::eventually([&] {
       h.run_frame(*app);
       return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;
@@ -227,7 +227,7 @@ TEST_F(ListeningInTheApp, ACountInCuesTheListenerAndTheBoxFollowsTheBars) {
   ASSERT_TRUE(run_until_pages(h, *app));
   app->history->config.hidden_bar_instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Piano};
   app->history->config.acoustic_turn.count_in_bpm = 120;
-  app->chrome->highlight_bar = true;  // listening for page turns stays off: following alone opens the microphone
+  app->history->config.acoustic_turn.highlight_bar = true;  // listening for page turns stays off: following alone opens the microphone
   ASSERT_TRUE(test_support::eventually([&] {
     h.run_frame(*app);
     return modals::score_reading(*app) && !fake.host.streams.empty() && fake.host.last().playing;

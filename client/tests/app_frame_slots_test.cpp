@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -413,7 +414,8 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
 // zoom and the page loader; then the dialogs before the chrome, the chrome's rows and islands, the
 // windows over the board (the audio windows among them), the board itself, what it left for the
 // audio windows, and the epilogue.
-// The keys the prologue reads are carried out at its own steps: Ctrl+F at the first, before the
+// The forScore import key is carried out before the library's dialogs. The keys the prologue
+// reads are carried out at its own steps: Ctrl+F at the first, before the
 // search's answer; the global shortcuts and the tool keys after the updater's answers. The same
 // command asked by a menu's row, and the other keys, wait for the commands step.
 TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
@@ -425,6 +427,7 @@ TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
     queue.push_back({c, std::move(p)});
     queue.back().keyed = true;
   };
+  keyed(Command::ImportForscore);
   keyed(Command::ToggleSearch);
   keyed(Command::ToggleComments);
   keyed(Command::ChooseTool, tools::ToolType::Pen);
@@ -445,6 +448,12 @@ TEST(AppFrameSlots, TheProloguesKeysAreCarriedOutAtItsOwnSteps) {
     for (const auto& q : queue) out.emplace_back(q.command, q.keyed);
     return out;
   };
+  // Command+Shift+I opens the forScore picker before the library's dialogs: here the sandbox's
+  // queued file is what the picker takes.
+  app->library->runtime.queued_import_path = std::filesystem::path("/nonexistent/Gig.4ss");
+  run("forScore shortcut");
+  EXPECT_FALSE(app->library->runtime.queued_import_path) << "the picker took its file";
+  EXPECT_EQ(app->modals->windows.search.open, search_before);
   run("search shortcut");
   EXPECT_NE(app->modals->windows.search.open, search_before) << "Ctrl+F, once";
   EXPECT_EQ(app->modals->comments_panel_open, panel_before);
@@ -462,7 +471,7 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   const auto at = [&](std::string_view slot) { return slot_index(*app, slot); };
   const std::string_view order[] = {
       "bring to front",    "crop and rotation", "join links",       "student answers", "pedal",
-      "library polls",     "score to host",     "score library",    "search shortcut", "search answers",
+      "library polls",     "score to host",     "forScore shortcut", "score library",  "search shortcut", "search answers",
       "room change",       "updates",           "global shortcuts", "notation keys",   "document jobs",
       "converting screen", "account",           "account screens",  "audio QR answers", "account answers",
       "reports and blocks", "sign-out",         "start page",       "account settings", "sign-in screen",
@@ -484,7 +493,8 @@ TEST(AppFrameSlots, TheBoardFrameRunsItsStepsInTheBoardFramesOrder) {
   // Right after one another, where nothing of the program's own sits between them.
   const std::pair<std::string_view, std::string_view> adjacent[] = {
       {"bring to front", "crop and rotation"}, {"crop and rotation", "join links"}, {"join links", "student answers"},
-      {"student answers", "pedal"},           {"pedal", "library polls"},          {"score to host", "score library"},
+      {"student answers", "pedal"},           {"pedal", "library polls"},          {"score to host", "forScore shortcut"},
+      {"forScore shortcut", "score library"},
       {"score library", "search shortcut"},   {"search shortcut", "search answers"},
       {"search answers", "room change"},      {"room change", "updates"},
       {"updates", "global shortcuts"},        {"global shortcuts", "notation keys"},

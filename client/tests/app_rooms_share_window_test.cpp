@@ -500,6 +500,7 @@ TEST(AppRoomsStart, TheShareWindowAsksTheAccountAndTheToastThroughItsRecords) {
       void revoke_invitation(const std::string&, std::int64_t) override {}
       ::client::rooms::recap::RecapRoom recap_room() override { return {}; }
       void host_room(const std::string&) override {}
+      void follow_switched_on() override {}
     } calls;
     commands::Commands out;
     rooms_frame::room_share::room_hosted(share, in, calls, out, "ROOM000001", "Duet");

@@ -27,6 +27,7 @@
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/roster_api.hpp"
 #include "client/src/rooms/student_controller.hpp"
+#include "client/src/rooms_frame/room_share_state.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/canvas/page_load.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -224,6 +225,40 @@ TEST(AppZoomBadge, FollowingThatBeginsReadsTheFollowersOwnSpanFromTheRoom) {
   w.app->rooms->presenter.follow.following = false;
   w.frames(2);
   EXPECT_FALSE(w.o().followed_zoom_span) << "forgotten when following ends";
+}
+
+// The room window's Follow switch reads the follower's span from the room in the frame of the
+// click, before any later step of the frame could read it; switching it off again forgets it.
+TEST(AppZoomBadge, TheRoomWindowsFollowSwitchReadsTheSpanInItsOwnFrame) {
+  FollowerWindow w;
+  ASSERT_TRUE(w.open());
+  ASSERT_TRUE(canvas::store_viewer_zoom_span(*w.app->annotations->doc, w.app->local_participant_name(), 0.55f));
+  w.follow_teacher();
+  w.app->rooms->presenter.follow.following = false;
+  w.frames(2);
+  ASSERT_FALSE(w.o().followed_zoom_span);
+  w.app->rooms->share->open = true;
+  w.app->rooms->share->room_window_live = true;
+  w.frames(2);
+  const auto follow_key = [&]() -> std::optional<theme::Rect> {
+    for (const auto& row : w.app->rooms->share->layout.rows)
+      if (row.name == "teacher" && row.follow.width() > 0) return row.follow;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(follow_key()) << "the presenter's row offers Follow";
+  const theme::Rect key = *follow_key();
+  w.h.click({key.center().x, key.center().y});
+  for (int i = 0; i < 5 && !w.app->rooms->presenter.follow.following; ++i) w.frames(1);
+  ASSERT_TRUE(w.app->rooms->presenter.follow.following);
+  ASSERT_TRUE(w.o().followed_zoom_span) << "read by the switch itself";
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.55f);
+  w.frames(2);
+  ASSERT_TRUE(follow_key());
+  const theme::Rect again = *follow_key();
+  w.h.click({again.center().x, again.center().y});
+  w.frames(2);
+  EXPECT_FALSE(w.app->rooms->presenter.follow.following);
+  EXPECT_FALSE(w.o().followed_zoom_span);
 }
 
 // The follower's span is kept under the name this client takes part in the room with (here a

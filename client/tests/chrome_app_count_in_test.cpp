@@ -118,7 +118,7 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   EXPECT_FALSE(o.app->chrome->count_in) << "without the microphone the count-in stays off";
 
   row();
-  EXPECT_FALSE(o.app->chrome->highlight_bar);
+  EXPECT_FALSE(o.app->history->config.acoustic_turn.highlight_bar);
   EXPECT_FALSE(o.rect("count_in"));
 }
 

@@ -201,9 +201,39 @@ TEST(ChromeInApp, TheHighlightBarRowShowsThePreference) {
   OpenScore o("chrome_view_highlight_");
   o.frames(3);
   for (const bool on : {true, false}) {
-    o.app->chrome->highlight_bar = on;
+    o.app->history->config.acoustic_turn.highlight_bar = on;
     EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).highlight_bar, on);
   }
+}
+
+// A click on the highlight-bar row flips the listening page turner's preference, in memory only:
+// the settings file never holds it, and a fresh start reads it off.
+TEST(ChromeInApp, TheHighlightBarRowFlipsTheListeningPreferenceWhichIsNotStored) {
+  OpenScore o("chrome_view_highlight_click_");
+  o.frames(3);
+  const auto click = [&] {
+    ViewRow r;
+    r.action = ViewAction::HighlightBar;
+    o.app->menus->picked_view = r;
+    o.frames(2);
+  };
+  const bool& pref = o.app->history->config.acoustic_turn.highlight_bar;
+  ASSERT_FALSE(pref);
+  click();
+  EXPECT_TRUE(pref);
+  EXPECT_TRUE(menus::view_context(app::menus_calls::deps(*o.app), false).highlight_bar);
+  o.app->history->config.acoustic_turn.count_in_bpm = 96;  // a stored neighbour, to see the record written
+  ASSERT_TRUE(o.app->history->try_save());
+  ASSERT_TRUE(o.app->history->flush_saves());
+  std::ifstream in(o.app->history->path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"count_in_bpm\": 96"), std::string::npos);
+  EXPECT_EQ(text.find("highlight_bar"), std::string::npos);
+  const history::HistoryManager again = history::HistoryManager::at(o.app->history->path);
+  EXPECT_EQ(again.config.acoustic_turn.count_in_bpm, 96);
+  EXPECT_FALSE(again.config.acoustic_turn.highlight_bar);
+  click();
+  EXPECT_FALSE(pref);
 }
 
 // The View menu's Tip Bar row reads and writes the tip ledger of the rail in view: closing it

@@ -110,9 +110,10 @@ namespace {
 
 using frame::commands::Command;
 
-// The keys that the frame's prologue reads at its own places: Ctrl+F first of all; then, after the
-// updater's answers, the global shortcuts (open, quit, crop, comments) and the tool and practice
-// keys.
+// The keys that the frame reads at its own places: the forScore import key before the library's
+// dialogs; in the prologue Ctrl+F first of all, then, after the updater's answers, the global
+// shortcuts (open, quit, crop, comments) and the tool and practice keys.
+constexpr Command kForscoreShortcut[] = {Command::ImportForscore};
 constexpr Command kSearchShortcut[] = {Command::ToggleSearch};
 constexpr Command kGlobalShortcuts[] = {
     Command::OpenFile,           Command::Quit,          Command::OpenCrop,           Command::ToggleComments,
@@ -124,6 +125,9 @@ constexpr Command kGlobalShortcuts[] = {
 }  // namespace
 
 void install(PdfViewerApp& app, frame::Registry& slots) {
+  slots.fill("forScore shortcut", [&app](platform::shell::Frame& f) {
+    if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kForscoreShortcut);
+  });
   slots.fill("search shortcut", [&app](platform::shell::Frame& f) {
     if (app.commands) app.frame_slots.carry_out_keyed(*app.commands, f, kSearchShortcut);
   });

@@ -220,7 +220,7 @@ practice::acoustic::Deps deps(PdfViewerApp& app) {
   return {.board = app.board.get(),
           .queue = app.commands.get(),
           .turning_enabled = &c.turning_enabled,
-          .highlight_bar = &c.highlight_bar,
+          .highlight_bar = app.history ? &app.history->config.acoustic_turn.highlight_bar : nullptr,
           .cued = &c.cued,
           .following_started = &c.following_started,
           .host = std::make_shared<const AppListener>(app)};

@@ -13,6 +13,8 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_room.hpp"
 #include "client/src/app/pages_calls.hpp"
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
@@ -100,6 +102,10 @@ class AppShareCalls final : public ShareCalls {
   }
   ::client::rooms::recap::RecapRoom recap_room() override { return app::rooms::recap_room(app_); }
   void host_room(const std::string& name) override { app_.begin_room(RoomIntent{{}, name}); }
+  void follow_switched_on() override {
+    if (app_.overlays)
+      ::client::overlays::room::follow_switched_on(::client::overlays::state(app_), app_.read_viewer_zoom_span());
+  }
 
  private:
   PdfViewerApp& app_;

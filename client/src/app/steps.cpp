@@ -109,9 +109,11 @@ constexpr std::string_view kFrameSlots[] = {
     "student answers",
     "pedal",
     // The library's polls and answers, the setlist's start page and the score to host from it,
-    // then its dialogs (and what the start page's library card answered in the last frame).
+    // the forScore import key (Command+Shift+I, whatever is open), then the library's dialogs
+    // (and what the start page's library card answered in the last frame).
     "library polls",
     "score to host",
+    "forScore shortcut",
     "score library",
     // The prologue: Ctrl+F, a search's answer, a room entered, left or changed by the last frame,
     // the updater's answers, the global shortcuts with the tool and practice keys (the notation

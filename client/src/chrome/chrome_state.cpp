@@ -35,9 +35,9 @@ std::optional<NotationSymbol> take_armed_notation(ChromeState& s) {
   return mark;
 }
 
-void toggle_highlight_bar(ChromeState& s) {
-  s.highlight_bar = !s.highlight_bar;
-  if (s.highlight_bar) return;
+void toggle_highlight_bar(ChromeState& s, model::AcousticTurnPrefs& prefs) {
+  prefs.highlight_bar = !prefs.highlight_bar;
+  if (prefs.highlight_bar) return;
   s.count_in.reset();
   s.page_turn->stop_count_in();
   s.cued = false;

@@ -28,6 +28,10 @@
 
 struct ImGuiContext;
 
+namespace client::model {
+struct AcousticTurnPrefs;
+}
+
 namespace client::history {
 struct HistoryConfig;
 }
@@ -74,10 +78,8 @@ struct ChromeState {
     double start = 0, beat = 0;
   };
   std::optional<CountIn> count_in;
-  // The View menu's "Highlight Bar Being Played" switch (off at every start); the count-in's
-  // start bar, chosen for the reading of one document generation; whether the listener is cued
-  // at it, and whether it follows from there (which hides the count-in island).
-  bool highlight_bar = false;
+  // The count-in's start bar, chosen for the reading of one document generation; whether the
+  // listener is cued at it, and whether it follows from there (which hides the count-in island).
   // The preferences switch "Enable Acoustic Page Turn (Experimental)": listen and turn pages. Not
   // stored, off at every start; the settings' `config.enabled` is carried unconsulted.
   bool turning_enabled = false;
@@ -115,7 +117,7 @@ void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config)
 std::optional<NotationSymbol> take_armed_notation(ChromeState& s);
 
 // The highlight-bar switch flipped; turned off, it stops a count-in and withdraws the cue.
-void toggle_highlight_bar(ChromeState& s);
+void toggle_highlight_bar(ChromeState& s, model::AcousticTurnPrefs& prefs);
 
 // The tool in hand by its name (none while no tool is out), and taking a tool by its name.
 CurrentTool current_tool_name(const ChromeState& s);

@@ -529,7 +529,7 @@ void render_count_in(ChromeState& s, const Deps& d, platform::shell::Frame& f, b
   const bool hands_free_on = history.config.hands_free.enabled;
   const StandReading stand = d->stand_reading();
   // Bar following: the count-in island, from which a cued start at a chosen bar and tempo begins.
-  if (s.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
+  if (prefs.highlight_bar && stand.state == ReadingState::Readable && !s.following_started) {
     const uint64_t reading = d->reading_serial();
     if (s.count_in_bar_of != reading) {
       s.count_in_bar.reset();  // a new reading starts from bar 1 again

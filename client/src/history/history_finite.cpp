@@ -70,6 +70,9 @@ void make_finite(T& v, const T& fallback) {
     for (auto& [k, e] : v) make_finite_default(e);
   } else if constexpr (is_variant<T>::value) {
     std::visit([](auto& alt) { make_finite_default(alt); }, v);
+  } else if constexpr (std::is_same_v<T, model::AcousticTurnPrefs>) {
+    // Written in its stored form, whose floats are the listener's settings.
+    make_finite(v.config, fallback.config);
   } else if constexpr (base::Record<T>) {
     std::vector<const void*> defaults;
     base::for_each_field(fallback, [&](std::string_view, const auto& m) { defaults.push_back(&m); });

@@ -137,7 +137,7 @@ chrome::ViewContext view_context(const Deps& d, bool fullscreen) {
   v.fullscreen = fullscreen;
   v.timeline_open = c.timeline_open;
   v.reading = d->reading();
-  v.highlight_bar = c.highlight_bar;
+  v.highlight_bar = config.acoustic_turn.highlight_bar;
   v.transposition_available = d->notation_read();
   if (d.transposition) v.semitones = d.transposition->interval.semitones;
   v.has_masking_tapes = d->has_masking_tapes();

@@ -182,7 +182,7 @@ void carry_out_view_setting(const Deps& d, platform::shell::Frame& f, const comm
       toggle_tip_bar_here(config, d.rails);
       h->save();
       break;
-    case Command::ToggleHighlightBar: chrome::toggle_highlight_bar(c); break;
+    case Command::ToggleHighlightBar: chrome::toggle_highlight_bar(c, config.acoustic_turn); break;
     case Command::ReopenTransposition: d->reopen_transposition(); break;
     case Command::PeekAllMasks:
     case Command::MaskAll:

@@ -98,6 +98,11 @@ void take_flash(OverlaysState& o, const OverlaysRoomInputs& in, const rm::Presen
 // ends; while the presenter's framing waits, the zoom shows the follower's own span of the page
 // width, or the presenter's when the follower never zoomed. The fit is no zoom of the user's: it
 // starts no re-render.
+void follow_switched_on(OverlaysState& o, std::optional<float> span) {
+  o.followed_zoom_span = span;
+  o.was_following = true;
+}
+
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
   const bool following = in.in_room() && in.follow_flag;
   if (following && !o.was_following && in.doc) {

@@ -73,6 +73,10 @@ void keep_tape_frames(OverlaysState& o, platform::shell::Frame& f);
 // Following that starts or ends, once a frame before the board: the follower's own span read from
 // the room, or dropped with its pending write; a framing of a page the score lacks is dropped.
 void follow_state(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out);
+// Following switched on by the room window's follow switch: the span the room holds for this
+// follower (`span`, read at once), noted as following so that the follow state does not read it
+// again.
+void follow_switched_on(OverlaysState& o, std::optional<float> span);
 // A follower's zoom fitted to the board's viewport in `in` (the board calls it with this frame's,
 // before it lays out the pages); the follow state first.
 void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);

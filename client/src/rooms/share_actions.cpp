@@ -48,7 +48,9 @@ void apply_room_share_action(ShareContext& c, const RoomShareAction& a) {
             if (c.presenter && c.presenter_room) c.presenter->stand_down_as_presenter(*c.presenter_room);
           },
           [&](const action::ToggleFollow&) {
-            if (c.presenter && c.presenter_room) c.presenter->toggle_follow();
+            if (!c.presenter || !c.presenter_room) return;
+            c.presenter->toggle_follow();
+            if (c.presenter->follow.following && c.follow_switched_on) c.follow_switched_on();
           },
           [&](const action::AcceptRequest& x) {
             if (c.presenter && c.presenter_room) c.presenter->accept_request(*c.presenter_room, x.user_id, x.name);

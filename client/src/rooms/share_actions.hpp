@@ -38,6 +38,8 @@ struct ShareContext {
       invite_many;
   std::function<void(const std::string& code, std::int64_t id)> revoke_invitation;
   std::function<void()> close_share_window;
+  // Following the presenter switched on: the follower's zoom span read from the room at once.
+  std::function<void()> follow_switched_on;
 
   std::optional<std::string> status_line;    // the window's status line
   std::optional<std::string> student_message;  // its student section's message

@@ -303,6 +303,7 @@ void render_room_window(RoomsState& r, const ShareWindowInputs& in, ShareCalls& 
     calls.host_room(c.room_name);
   };
   ctx.close_share_window = [&w] { w.open = false; };
+  ctx.follow_switched_on = [&calls] { calls.follow_switched_on(); };
   share::apply_room_share_action(ctx, *w.last_action);
   if (room) r.presenter_seen = r.presenter.get_active_presenter(presenting);
   if (ctx.status_line) {

@@ -91,6 +91,9 @@ class ShareCalls {
   virtual void revoke_invitation(const std::string& code, std::int64_t id) = 0;
   virtual ::client::rooms::recap::RecapRoom recap_room() = 0;
   virtual void host_room(const std::string& name) = 0;
+  // Following the presenter switched on from the window: the follower's zoom span read from the
+  // room into the follow state.
+  virtual void follow_switched_on() = 0;
 };
 
 // What hosting the open score as a room reads of the rest of the application: the local score
