@@ -25,7 +25,9 @@ namespace {
 using namespace client::document_actions;
 
 struct IdleEngine : TransposeEngine {
+  unsigned long long builds = 0;
   std::shared_ptr<const FixedScore> fixed_score(const Reading&, const TranspositionFixes&) override {
+    ++builds;
     return std::make_shared<FixedScore>();
   }
   std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t, TranspositionInterval) override {
@@ -166,6 +168,6 @@ int main(int argc, char** argv) {
   std::printf("  reference: %s  (whole-PDF hash and whole-document digest)\n", bench::show(bench::spread(p.ref), 4).c_str());
   std::printf("  ratio:     %s\n", bench::show(p.ratio(), 5).c_str());
   std::printf("  fixed-score builds: %llu (1 expected: nothing changed)\n",
-              static_cast<unsigned long long>(transposition.fixed_builds));
+              transpose_engine.builds);
   return sink == 42 ? 1 : 0;
 }

@@ -108,40 +108,40 @@ TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThe
   }
 }
 
-// The fixed score the transposition draws from is worked out only while the transposition is in
-// use: a score read to its end with the window never opened has none; opening it works it out
-// and transposes the page in view; closing it with the pages as printed lets it go.
-TEST_F(AppDocumentsTest, TheFixedScoreIsWorkedOutOnlyWhileTheTranspositionIsInUse) {
+// The frame keeps the transposition in step with the score every frame: a score read to its end
+// has its fixed score worked out with the window never opened, once, not again at each frame in
+// which nothing changed; with no bar fixed it holds the reading's own pages, not a copy. Opening
+// the window, moving the pages and closing it again keep that fixed score.
+TEST_F(AppDocumentsTest, TheFrameKeepsTheFixedScoreInStepWithTheReading) {
   const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {twenty.string()});
   da::Transposition& t = app->ticks->transposition;
   ASSERT_TRUE(frames_until(h, *app, [&] {
     const auto reading = app->ticks->reading;
-    return modals::score_reading(*app) && reading && reading->complete;
+    return modals::score_reading(*app) && reading && reading->complete && t.fixed;
   }));
+  EXPECT_FALSE(t.open) << "worked out with the window never opened";
+  const auto fixed = t.fixed;
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
-  EXPECT_FALSE(t.fixed) << "worked out for a transposition never opened";
-  EXPECT_EQ(t.fixed_builds, 0u);
+  EXPECT_EQ(t.fixed, fixed) << "not built again at a frame in which nothing changed";
+  EXPECT_EQ(app->ticks->transpose_engine->fixed_pages(*t.fixed), app->ticks->reading->pages)
+      << "the reading's pages, shared";
 
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
   const da::TranspositionInterval up{false, 2};
   t.interval = up;
   ASSERT_TRUE(frames_until(h, *app, [&] { return t.page_cache.count({0, up}) > 0; }));
-  EXPECT_TRUE(t.fixed);
-  EXPECT_EQ(t.fixed_builds, 1u) << "once for the reading, not at every frame";
+  EXPECT_EQ(t.fixed, fixed);
   EXPECT_FALSE(t.page_cache.at({0, up})->drawn_notes.empty()) << "the page's notes are moved";
 
-  // Closed with the pages moved, the transposition stays in use; back to the printed key, it lets
-  // the fixed score go.
   ticks::toggle_transposition(*app);
-  for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  EXPECT_TRUE(t.fixed) << "the pages shown moved still draw from it";
   t.interval = {};
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
-  EXPECT_FALSE(t.fixed);
-  EXPECT_TRUE(t.page_cache.empty());
+  EXPECT_FALSE(t.open);
+  EXPECT_EQ(t.fixed, fixed) << "closing the window only closes it";
+  EXPECT_EQ(t.page_cache.count({0, up}), 1u) << "the drawn pages stay until the fixed score changes";
 }
 
 // A fixed score whose page readings are not the reading's: each bar starts 0.05 of the page to the

@@ -59,4 +59,50 @@ TEST(TransposeEngine, APdfThatCouldNotBeOpenedIsTriedAgainAtTheNextPage) {
   EXPECT_TRUE(engine->transpose_page(*fixed, 0, TranspositionInterval{false, 2}));
 }
 
+// The corrections the fixed score is built from: none without a reading of the score; else the
+// bar fixes in their stored order, and the refused bars whose confirmation the user's word holds
+// (keyed by owner, score hash, page, staff and place along the staff).
+TEST(TransposeEngine, TheCorrectionsAreTheBarFixesAndTheBarsConfirmed) {
+  namespace nt = score_reader::notation;
+  std::vector<nt::PageNotation> two(2);
+  for (std::size_t p = 0; p < two.size(); ++p)
+    for (float x : {0.1f, 0.5f}) {
+      nt::Measure m;
+      m.staff = 0;
+      m.x0 = x;
+      m.music = nt::Err{nt::Unplayable::DoesNotFill};
+      two[p].measures.push_back(std::move(m));
+    }
+  const auto pages = std::make_shared<const std::vector<nt::PageNotation>>(std::move(two));
+  StoredCorrections stored;
+  for (const char* id : {"patch-2", "patch-1"}) {
+    shared::score_patch::ScorePatch patch;
+    patch.patch_id = id;
+    stored.patches.push_back(patch);
+  }
+  stored.word.user = "ana";
+  stored.word.bars = {"ana|abc|1|0|2|0.1.0", "bob|abc|0|0|1|0.1.0", "ana|abc|0|0|9|0.1.0"};
+  const Reading read{2, false, pages, {}, "abc"};
+  const Reading unread{2, false, nullptr, {}, "abc"};
+
+  struct Case {
+    const char* name;
+    const Reading* reading;
+    std::vector<std::string> patch_ids;
+    std::vector<score_reader::musicxml::BarKey> confirmed;
+  } cases[] = {
+      {"no reading", nullptr, {}, {}},
+      {"a reading without pages", &unread, {}, {}},
+      {"the score read", &read, {"patch-2", "patch-1"}, {{1, 0, 0.5f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TranspositionFixes fixes = transposition_fixes_of(c.reading, stored);
+    std::vector<std::string> ids;
+    for (const auto& p : fixes.patches) ids.push_back(p.patch_id);
+    EXPECT_EQ(ids, c.patch_ids);
+    EXPECT_EQ(fixes.confirmations, c.confirmed);
+  }
+}
+
 }  // namespace

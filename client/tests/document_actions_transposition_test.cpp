@@ -19,8 +19,10 @@ struct FakeEngine : TransposeEngine {
     ++fixed_calls;
     return std::make_shared<FixedScore>();
   }
-  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t, TranspositionInterval) override {
+  // Its fixed scores hold three pages.
+  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval) override {
     ++page_calls;
+    if (page >= 3) return std::nullopt;
     return TransposedPage{};
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore&, TranspositionInterval,

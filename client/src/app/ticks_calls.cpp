@@ -89,6 +89,7 @@ class AppTransposition final : public tr::Host {
   std::string reading_hash() const override { return modals::reading_hash(app_); }
   const reading::PartialReading* pages_so_far() const override { return hidden_bars::partial_reading(app_); }
   void want_page(std::size_t page) const override { hidden_bars::want_page(app_, page); }
+  da::StoredCorrections stored_corrections() const override { return ticks::stored_corrections(app_); }
   da::TranspositionFixes transposition_fixes() const override { return app_.transposition_fixes(); }
   void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const override {
     if (!bar_fixer::open_fixer_on(app_, page, staff, nth)) return;
@@ -131,6 +132,10 @@ tk::Deps deps(PdfViewerApp& app) {
           .first_screen_up = &app.first_screen_up,
           .host = std::make_shared<const AppTicks>(app),
           .transposition = transposition_deps(app)};
+}
+
+da::StoredCorrections stored_corrections(PdfViewerApp& app) {
+  return {*bar_fixer::bar_fix_patches(app), bar_fixer::confirmed_word(app)};
 }
 
 tr::Deps transposition_deps(PdfViewerApp& app) { return {std::make_shared<const AppTransposition>(app)}; }

@@ -10,6 +10,9 @@ struct MarkupInput;
 namespace client::transposition {
 struct Deps;
 }
+namespace client::document_actions {
+struct StoredCorrections;
+}
 namespace client::ticks {
 struct Deps;
 }  // namespace client::ticks
@@ -20,6 +23,8 @@ namespace client::app::ticks {
 ::client::ticks::Deps deps(PdfViewerApp& app);
 // What the transposition reads of the application and asks of it.
 ::client::transposition::Deps transposition_deps(PdfViewerApp& app);
+// The corrections stored today: the document's bar-fix patches and the bar fixer's word.
+::client::document_actions::StoredCorrections stored_corrections(PdfViewerApp& app);
 
 // The page shown in another key, as the page painting's transposed-notation layer.
 void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& in);

@@ -21,10 +21,7 @@ std::shared_ptr<const da::TransposedPage> PdfViewerApp::transposed_page(std::siz
 }
 
 da::TranspositionFixes PdfViewerApp::transposition_fixes() {
-  da::TranspositionFixes fixes;
-  fixes.patches = *bar_fixer::bar_fix_patches(*this);
-  fixes.word = bar_fixer::confirmed_word(*this);
-  return fixes;
+  return da::transposition_fixes_of(ticks->reading.get(), ticks::stored_corrections(*this));
 }
 
 da::TranspositionDoubts PdfViewerApp::transposition_doubts() {
@@ -48,7 +45,6 @@ void PdfViewerApp::set_transposition_pages(std::string_view text) {
 }
 
 std::string PdfViewerApp::transposition_file_stem(std::string_view title) {
-  if (!ticks->transpose_engine) return da::export_stem(title, std::nullopt, ticks->transposition.pages);
   return da::transposition_file_stem(ticks->transposition, *ticks->transpose_engine, title);
 }
 

@@ -15,9 +15,8 @@ void rebuild(Transposition& t, std::optional<std::uint64_t> key) {
   t.pdf_key = key;
 }
 
-void build_fixed(Transposition& t, TransposeEngine& engine, const TranspositionFixes& fixes) {
-  t.fixed = engine.fixed_score(*t.reading, fixes);
-  ++t.fixed_builds;
+void build_fixed(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
+  t.fixed = engine.fixed_score(*t.reading, in.fixes ? in.fixes() : TranspositionFixes{});
   t.page_cache.clear();
 }
 
@@ -34,7 +33,7 @@ std::string title_of(const DocumentSession& s) {
 
 }  // namespace
 
-std::vector<std::string> correction_identities(const TranspositionFixes& fixes) {
+std::vector<std::string> correction_identities(const StoredCorrections& fixes) {
   std::vector<std::string> out;
   for (const auto& p : fixes.patches) out.push_back(p.patch_id);
   out.push_back(fixes.word.user.value_or(""));
@@ -56,7 +55,7 @@ void refresh_transposition(Transposition& t, TransposeEngine& engine, const Tran
   if (in.corrections != t.inputs) {
     t.inputs = in.corrections;
     if (t.reading) {
-      build_fixed(t, engine, in.fixes);
+      build_fixed(t, engine, in);
     } else {
       t.fixed.reset();
       t.page_cache.clear();
@@ -65,13 +64,13 @@ void refresh_transposition(Transposition& t, TransposeEngine& engine, const Tran
   }
   if (reading_changed) {
     if (t.reading) {
-      build_fixed(t, engine, in.fixes);
+      build_fixed(t, engine, in);
     } else {
       t.fixed.reset();
       t.page_cache.clear();
     }
   } else if (!t.fixed && t.reading) {
-    build_fixed(t, engine, in.fixes);
+    build_fixed(t, engine, in);
   }
 }
 
@@ -80,7 +79,8 @@ std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, Transpos
   refresh_transposition(t, engine, in);
   if (t.interval.semitones == 0 || !t.pages.contains(page)) return nullptr;
   if (auto it = t.page_cache.find({page, t.interval}); it != t.page_cache.end()) return it->second;
-  if (!t.fixed || !t.reading || page >= t.reading->page_count) return nullptr;
+  if (!t.fixed) return nullptr;
+  // The print, then the fixed score's page count, are the engine's to check.
   auto drawn = engine.transpose_page(*t.fixed, page, t.interval);
   if (!drawn) return nullptr;
   auto shared = std::make_shared<const TransposedPage>(std::move(*drawn));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/src/document_actions/session.hpp"
+#include "score_reader/src/musicxml/assembly.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 #include "shared/src/score_transpose/pages.hpp"
@@ -56,12 +57,21 @@ struct Reading {
   bool complete = true;
 };
 
-// The user's corrections as they are stored: the score's patches, and the bar fixer's word with
-// the bars and notes confirmed in it.
-struct TranspositionFixes {
+// The user's corrections as they are stored: the score's bar-fix patches, and the bar fixer's word
+// with the bars and notes confirmed in it.
+struct StoredCorrections {
   std::vector<shared::score_patch::ScorePatch> patches;
   shared::bar_fixer::Word word;
 };
+
+// The corrections the fixed score is built from: the bar-fix patches followed by the notes the
+// user confirmed were heard in refused bars, and the bars the user confirmed.
+struct TranspositionFixes {
+  std::vector<shared::score_patch::ScorePatch> patches;
+  std::vector<score_reader::musicxml::BarKey> confirmations;
+};
+// Those corrections over a reading (two empty lists without one).
+TranspositionFixes transposition_fixes_of(const Reading* reading, const StoredCorrections& stored);
 
 // The reading with the corrections applied, as the engine built it.
 struct FixedScore {
@@ -118,17 +128,16 @@ struct Transposition {
   std::shared_ptr<const FixedScore> fixed;
   TranspositionInterval interval;
   bool open = false;
-  std::uint64_t fixed_builds = 0;  // how many times the fixed score was built
 };
 
 // What refresh compares: the PDF bytes, the shared reading, and the corrections' identities (the
-// patch ids, the word, the confirmed bars, then the confirmed notes); `fixes` are the corrections
-// themselves.
+// patch ids, the word, the confirmed bars, then the confirmed notes); `fixes` gives the corrections
+// themselves, asked for only when the fixed score is built (none: two empty lists).
 struct TranspositionInputs {
   const base::SharedBytes* pdf = nullptr;
   std::shared_ptr<const Reading> reading;
   std::vector<std::string> corrections;
-  TranspositionFixes fixes;
+  std::function<TranspositionFixes()> fixes;
   // The bars in doubt on the chosen pages, as the bar fixer counts them; none counted without it.
   std::function<TranspositionDoubts(const PageSelection&)> doubts;
   // An export's file-name stem for a title; unset, `transposition_file_stem` here.
@@ -137,7 +146,7 @@ struct TranspositionInputs {
   std::function<std::optional<std::string>(const std::filesystem::path& path)> export_to;
 };
 // The identities of the corrections, in the order refresh compares them.
-std::vector<std::string> correction_identities(const TranspositionFixes& fixes);
+std::vector<std::string> correction_identities(const StoredCorrections& stored);
 
 void refresh_transposition(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in);
 std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, TransposeEngine& engine,

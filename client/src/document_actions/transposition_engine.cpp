@@ -85,24 +85,18 @@ class ScoreTransposeEngine final : public TransposeEngine {
       prints_ = held->prints;
     }
     if (!reading.pages) return held;
-    const auto& pages = *reading.pages;
-    // The stored fixes, then the notes the reader left out of refused bars that the user
-    // confirmed were heard; the bars the user confirmed go in as they are.
-    std::vector<shared::score_patch::ScorePatch> patches = fixes.patches;
-    const auto heard = shared::bar_fixer::left_out_notes_heard(pages, fixes.word, reading.hash);
-    patches.insert(patches.end(), heard.begin(), heard.end());
-    const auto confirmed = mx::confirmed_bars(pages, fingerprint_of(reading), fixes.word.user.value_or(""),
-                                              std::vector<std::string>(fixes.word.bars.begin(), fixes.word.bars.end()));
-    held->score = sct::fixed_score(reading.pages, patches, confirmed);
+    held->score = sct::fixed_score(reading.pages, fixes.patches, fixes.confirmations);
     return held;
   }
 
   std::optional<TransposedPage> transpose_page(const FixedScore& fixed, std::size_t page,
                                                TranspositionInterval interval) override {
     const auto* held = dynamic_cast<const HeldScore*>(&fixed);
-    if (!held || !held->score.pages || page >= held->score.pages->size()) return std::nullopt;
+    if (!held) return std::nullopt;
+    // The page's print first (it is kept for the PDF whatever the reading), then the fixed score's
+    // page count.
     const auto print = held->print_of(page);
-    if (!print) return std::nullopt;
+    if (!print || !held->score.pages || page >= held->score.pages->size()) return std::nullopt;
     return sct::transpose_page_with((*held->score.pages)[page], *print, interval.flats, interval.semitones,
                                    held->score.fixes[page]);
   }
@@ -158,6 +152,21 @@ class ScoreTransposeEngine final : public TransposeEngine {
 };
 
 }  // namespace
+
+TranspositionFixes transposition_fixes_of(const Reading* reading, const StoredCorrections& stored) {
+  TranspositionFixes out;
+  if (!reading || !reading->pages) return out;
+  const auto& pages = *reading->pages;
+  // The stored fixes, then the notes the reader left out of refused bars that the user confirmed
+  // were heard; the bars the user confirmed go in as they are.
+  out.patches = stored.patches;
+  const auto heard = shared::bar_fixer::left_out_notes_heard(pages, stored.word, reading->hash);
+  out.patches.insert(out.patches.end(), heard.begin(), heard.end());
+  out.confirmations =
+      mx::confirmed_bars(pages, fingerprint_of(*reading), stored.word.user.value_or(""),
+                         std::vector<std::string>(stored.word.bars.begin(), stored.word.bars.end()));
+  return out;
+}
 
 std::shared_ptr<TransposeEngine> make_transpose_engine() { return std::make_shared<ScoreTransposeEngine>(); }
 

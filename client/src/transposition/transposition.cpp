@@ -32,8 +32,8 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   da::TranspositionInputs in;
   in.pdf = d->pdf();
   in.reading = t.reading;
-  in.fixes = d->transposition_fixes();
-  in.corrections = da::correction_identities(in.fixes);
+  in.corrections = da::correction_identities(d->stored_corrections());
+  in.fixes = [d] { return d->transposition_fixes(); };
   in.doubts = [d](const da::PageSelection&) { return d->transposition_doubts(); };
   in.file_stem = [d](std::string_view title) { return d->transposition_file_stem(title); };
   in.export_to = [d](const std::filesystem::path& path) { return d->export_transposed_pdf_to(path); };
@@ -251,19 +251,12 @@ void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupIn
 
 void window_step(TranspositionState& t, const Deps& d, platform::shell::Frame& f) {
   feed_reading(t, d, f);
-  if (!d->board_drawn() || !t.transpose_engine) return;
-  // The fixed score (the whole score's music with the user's fixes) is worked out only while the
-  // transposition is in use, shown or moving the pages; opening the window works it out. Kept up
-  // to date for every reading, it cost users who never transpose the window's thread at each new
-  // reading, and at the end of a 1,000-page score's reading some 150 MB beside the reading.
-  if (!t.transposition.open && t.transposition.interval.semitones == 0) {
-    if (t.transposition.fixed) {
-      t.transposition.fixed.reset();
-      t.transposition.page_cache.clear();
-    }
-    return;
-  }
+  if (!t.transpose_engine) return;
+  // Every frame: the state kept in step with the PDF, the reading and the corrections. A frame in
+  // which nothing changed compares a key, a pointer and a few short texts and builds nothing; the
+  // fixed score shares the reading's pages until a bar is fixed.
   d->refresh_transposition();
+  if (!d->board_drawn()) return;
   render_transposition_window(t, d, f, inputs(t, d));
 }
 

@@ -70,7 +70,9 @@ class Host {
   virtual std::string reading_hash() const = 0;
   virtual const reading::PartialReading* pages_so_far() const = 0;
   virtual void want_page(std::size_t page) const = 0;
-  // The corrections stored today: the document's score patches and the bar fixer's confirmations.
+  // The corrections stored today: the document's bar-fix patches and the bar fixer's word; and
+  // the corrections the fixed score is built from (the application's `transposition_fixes`).
+  virtual document_actions::StoredCorrections stored_corrections() const = 0;
   virtual document_actions::TranspositionFixes transposition_fixes() const = 0;
   // The bar fixer opened from the window on a bar, brought into view.
   virtual void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const = 0;
