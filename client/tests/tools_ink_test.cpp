@@ -45,11 +45,10 @@ struct Harness {
     in.page_rect = {50, 20, 1000, 800};
     in.visible_rect = in.page_rect;
     in.page = 0;
-    in.shift = shift;
-    in.now_s = now;
     return in;
   }
-  void frame(PageResponse r) { page_ink(tool, input(r), ink, target); }
+  PageGui gui() const { return {shift, now}; }
+  void frame(PageResponse r) { page_ink(tool, input(r), gui(), ink, target); }
   // A drag from `from` through `path`, in page-local screen points.
   void drag(Vec2 from, std::vector<Vec2> path) {
     auto abs = [](Vec2 p) { return Vec2{p[0] + 50, p[1] + 20}; };
@@ -192,7 +191,7 @@ TEST(Ink, StrokeEndedOnAnotherPageLeavesNoGhost) {
   stop.drag_stopped = true;
   auto in = h.input(stop);
   in.page = 1;
-  page_ink(h.tool, in, h.ink, h.target);
+  page_ink(h.tool, in, h.gui(), h.ink, h.target);
   EXPECT_TRUE(h.stored().empty());
   EXPECT_FALSE(h.ink.stroke);
   EXPECT_TRUE(h.doc_changed) << "the removal goes out to the room";

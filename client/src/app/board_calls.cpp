@@ -385,8 +385,9 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
       overlays::chord_diagram_click(app, page, tool);
     };
   }
-  bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const override {
-    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, tool);
+  bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui,
+                        tools::ToolType tool) const override {
+    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, gui, tool);
   }
   void forget_erased(const tools::SelectedItem& gone) const override { app_.forget_erased(gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }

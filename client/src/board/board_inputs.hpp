@@ -229,7 +229,8 @@ class PageToolsCalls {
   // The page tools' blocks that belong to the tools above them (the diagram editors, the guides).
   virtual void arm_blocks(tools::InstrumentBlocks& blocks) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).
-  virtual bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
+  virtual bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui,
+                                tools::ToolType tool) const = 0;
   // A mark was erased: the other modules' slots that remember it let it go.
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.

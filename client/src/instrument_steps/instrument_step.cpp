@@ -506,7 +506,7 @@ void arm_page_blocks(const Deps& d, tools::InstrumentBlocks& blocks) {
   blocks.guides = [d](const tools::PageToolInput& in, ToolType tool) { return page_guides(d, in, tool); };
 }
 
-bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, const tools::PageGui& gui, ToolType tool) {
   if (!d->doc()) return false;
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
@@ -551,13 +551,13 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   it.dials.tools_locked = in.tools_locked;
   // The right-hand stamp's presses and releases are traced on the error stream, one line each.
   const bool changed =
-      instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops, stderr);
+      instrument_tools::page_stamp_dials(tool, in, pf, gui, t.selection.has_value(), it.dials, target, ops, stderr);
   // A dial that has not shown yet keeps frames coming, so that it opens and is painted on time
   // under a pointer that stays still.
   const instrument_tools::StampDialState& dial = it.dials.dial;
   if (dial.phase == instrument_tools::DialPhase::Pressed ||
       (dial.phase == instrument_tools::DialPhase::Open &&
-       !instrument_tools::elapsed(dial.started, in.now_s, instrument_tools::kPaintDelay)))
+       !instrument_tools::elapsed(dial.started, gui.now_s, instrument_tools::kPaintDelay)))
     if (auto repaint = d->repaint()) repaint.request_repaint();
   paint_stamp_dial(d, it);
   return changed;

@@ -91,7 +91,8 @@ struct InkTarget {
 // the page (w × h screen points), at the same distance.
 Vec2 snap_45(Vec2 first, Vec2 end, float w, float h);
 
-// The ink blocks of one page for one frame, in order: start, grow, finish, dot.
-void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& target);
+// The ink blocks of one page for one frame, in order: start, grow, finish, dot. Shift rules a
+// straight line; the smart ink's hold is timed on the toolkit's clock.
+void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, InkState& ink, InkTarget& target);
 
 }  // namespace client::tools

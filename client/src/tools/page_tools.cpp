@@ -4,19 +4,20 @@
 
 namespace client::tools {
 
-void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, PageToolsTarget& t) {
+void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& frame, const PageToolInput& in) {
+  const ToolType tool = app.tool;
   if (tool == ToolType::Eraser) return;
+  PageTools& tools = app.tools;
+  PageToolsTarget& t = app.target;
   const auto& r = in.response;
   std::optional<SelectedItem>* selection = t.pins.selection;
   const bool nothing_selected = !selection || !*selection;
   const bool free_click = r.any_click() && nothing_selected && !in.over_own_kind;
   const bool may_start = nothing_selected && !in.over_own_kind;
-  auto flag = [&] {
-    if (t.doc_changed) *t.doc_changed = true;
-  };
+  auto flag = [&] { frame.document_changed = true; };
 
   // Ink.
-  page_ink(tool, in, tools.ink, t.ink);
+  page_ink(tool, in, gui, tools.ink, t.ink);
 
   // Texts, comments and audio pins. What a click on a pin does runs below with the click's hit.
   page_pins(tool, in, free_click, tools.pins, t.pins);
@@ -38,10 +39,10 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
       const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
       if (tools.actions.ruler_beam_click && tools.actions.ruler_beam_click(in.page, uv, W, H)) flag();
       bool on_ruler = false;
-      if (t.hits) {
+      if (in.hits) {
         auto txn = t.pins.doc.transact();
         if (txn) {
-          const auto hit = t.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
+          const auto hit = in.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
                                          HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
           on_ruler = hit && (hit->kind() == SelKind::MetricRuler || hit->kind() == SelKind::MetricRulerStart ||
                              hit->kind() == SelKind::MetricRulerEnd);
@@ -76,8 +77,8 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
       std::optional<std::string> author;
       {
         auto txn = t.pins.doc.transact();
-        if (txn && t.hits) {
-          hit = t.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
+        if (txn && in.hits) {
+          hit = in.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
                               HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
           if (hit) author = markup_author(t.pins.doc, *txn, *hit);
         }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "client/src/frame/frame_ctx.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/ink.hpp"
@@ -60,14 +61,20 @@ struct PageToolsTarget {
   PinTarget& pins;
   PlaceTarget& place;
   VoiceTarget& voice;
-  bool* doc_changed = nullptr;
   AuditionOps* audition = nullptr;  // none: not available
-  // The search of the marks under a click, with the finders of the marks that their own tools lay
-  // out (instrument marks, chord symbols, staff bars), so that a click selects those too; none:
-  // a click finds nothing.
-  const HitSearch* hits = nullptr;
 };
 
-void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, PageToolsTarget& target);
+// The application state the page tools read and write this frame, as the board hands it: the
+// tool in hand, the tools' memory between frames and the records their blocks write into.
+struct PageToolsApp {
+  ToolType tool = ToolType::None;
+  PageTools& tools;
+  PageToolsTarget& target;
+};
+
+// One page's blocks for one frame. `gui` is the toolkit's key state and clock; a block that
+// changes the document sets the frame's document-changed flag, so that the frame's update goes
+// out to the room.
+void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& frame, const PageToolInput& in);
 
 }  // namespace client::tools
