@@ -30,6 +30,7 @@ struct Board {
   // The search across kinds as the board hands it in: the basic kinds.
   canvas::hit_test::Searcher hits;
   PageTools tools;
+  bool locked = false;  // the rehearsal timeline is open
   frame::FrameCtx frame;
   int barre_dials = 0, barre_closes = 0;
 
@@ -40,6 +41,7 @@ struct Board {
     ink.selection = pins.selection = &selection;
     ink.doc_changed = voice.doc_changed = &frame.document_changed;
     pins.frame = &frame;
+    pins.hits = &hits;
     tools.actions.barre_drag_done = [this](const auto& span) { span ? ++barre_dials : ++barre_closes; };
   }
   PageToolInput input(uint16_t page = 0) const {
@@ -47,12 +49,11 @@ struct Board {
     in.page_rect = {0, 0, 1000, 1000};
     in.visible_rect = in.page_rect;
     in.page = page;
-    in.hits = &hits;
     return in;
   }
   // One frame of the page tools with `tool` in hand, as the board runs them.
   void run(ToolType tool, const PageToolInput& in) {
-    PageToolsApp app{tool, tools, target};
+    PageToolsApp app{tool, tools, target, locked};
     page_basic_tools(app, PageGui{}, frame, in);
   }
   // The comment the frame asked to open, opened in its editor as the frame's epilogue does.
@@ -114,6 +115,25 @@ TEST(PageTools, WritesInARoomSetTheFramesDocumentChangedFlag) {
     else
       b.click(c.tool, {100, 100});
     EXPECT_EQ(b.frame.document_changed, c.changed) << c.name;
+  }
+}
+
+// While the rehearsal timeline is open no click stores a dot or lays a ruler; once it closes
+// the same clicks do.
+TEST(PageTools, TheTimelineLockHoldsTheDotAndTheRuler) {
+  for (const bool locked : {false, true}) {
+    Board b;
+    b.locked = locked;
+    int rulers = 0;
+    b.tools.actions.place_metric_ruler = [&rulers](model::Point, std::optional<model::Point>, float, uint16_t) {
+      ++rulers;
+      return true;
+    };
+    b.click(ToolType::Pen, {100, 100});
+    b.selection.reset();  // the dot stored is selected; the ruler's click must be a free one
+    b.click(ToolType::MetricRuler, {300, 300});
+    EXPECT_EQ(b.keys("strokes_map").size(), locked ? 0u : 1u) << locked;
+    EXPECT_EQ(rulers, locked ? 0 : 1) << locked;
   }
 }
 
@@ -348,7 +368,7 @@ TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
       };
     const canvas::hit_test::Searcher with_finders(&finders);
     auto in = b.input();
-    in.hits = &with_finders;
+    b.pins.hits = &with_finders;
     in.response.double_clicked = true;
     in.response.interact_pos = Vec2{405, 405};
     b.run(ToolType::Mover, in);

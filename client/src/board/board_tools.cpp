@@ -363,10 +363,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   in.scale = placement.scale;
   in.page = placement.page_index;
   const tools::PageGui gui = tools::page_gui();
-  in.tools_locked = pin.tools_locked;
   // Every search of the page, the Eraser's too, reads every record afresh.
   const canvas::hit_test::Searcher hits(pin.finders);
-  in.hits = &hits;
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
                                      pin.under_island);
@@ -378,7 +376,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   if ((in.response.dragged || in.response.primary_down) && !b.pointer_trail.empty())
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
-  const tools::ToolType tool = calls.before_page_tools(in);
+  const tools::ToolType tool = calls.before_page_tools(in, hits);
 
   // With no tool in hand a click still taps a tape and opens a comment or audio pin, and a
   // secondary click still asks for the bar fixer's menu; nothing is taken up.
@@ -397,11 +395,11 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     ink.local_user = me;
     ink.pen = {styles.pen_color, styles.pen_thickness};
     ink.highlighter = {styles.highlighter_color, styles.highlighter_thickness};
-    ink.tools_locked = pin.tools_locked;
     ink.doc_changed = &frame.document_changed;
     ink.selection = &t.selection;
     tools::PinTarget pins{doc, *t.written, me, access};
     pins.selection = &t.selection;
+    pins.hits = &hits;
     if (b.frame) pins.frame = &*b.frame;
     pins.edits = pin.edits.get();
     tools::PlaceTarget place{doc, *t.written, in_room, me};
@@ -435,12 +433,12 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
     if (!t.page.pointer_taken) {
-      tools::PageToolsApp page_app{tool, t.page, target};
+      tools::PageToolsApp page_app{tool, t.page, target, pin.tools_locked};
       tools::page_basic_tools(page_app, gui, frame, in);
     }
     if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
       ImGui::SetMouseCursor(resize_cursor(*edges));
-    if (calls.instrument_tools(in, gui, tool)) frame.document_changed = true;
+    if (calls.instrument_tools(in, gui, hits, tool)) frame.document_changed = true;
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();

@@ -128,7 +128,8 @@ Vec2 snap_45(Vec2 first, Vec2 end, float w, float h) {
   return {first[0] + static_cast<float>(std::cos(a) * len) / sx, first[1] + static_cast<float>(std::sin(a) * len) / sy};
 }
 
-void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, InkState& ink, InkTarget& t) {
+void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool tools_locked, InkState& ink,
+              InkTarget& t) {
   if (!draws_ink(tool)) return;
   const auto& r = in.response;
   const float w = in.page_rect.w, h = in.page_rect.h;
@@ -241,7 +242,7 @@ void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, InkSta
     }
   }
   // Dot.
-  if (r.any_click() && (tool == ToolType::Pen || tool == ToolType::MagicPen) && !t.tools_locked && r.interact_pos &&
+  if (r.any_click() && (tool == ToolType::Pen || tool == ToolType::MagicPen) && !tools_locked && r.interact_pos &&
       in.visible_rect.contains(*r.interact_pos)) {
     model::StrokeData s;
     s.id = fresh_id(t);

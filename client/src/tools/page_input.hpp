@@ -11,8 +11,6 @@
 
 namespace client::tools {
 
-class HitSearch;
-
 struct PageResponse {
   bool hovered = false;
   bool clicked = false;       // primary click
@@ -54,10 +52,6 @@ struct PageToolInput {
   float scale = 1;  // screen points per page point
   uint16_t page = 0;
   bool over_own_kind = false;  // the pointer is over a mark of the kind the current tool makes
-  bool tools_locked = false;  // the rehearsal timeline is open: no new marks, no editors
-  // The search of the marks under the pointer, with the finders of the marks their own tools lay
-  // out (instrument marks, chord symbols, staff bars, rulers); none: nothing is found.
-  const HitSearch* hits = nullptr;
 
   // A screen point as page fractions of the view frame.
   Vec2 normalise(Vec2 screen) const {

@@ -22,7 +22,7 @@ namespace client::tools {
 // keeps its own guards; one left unset does nothing.
 struct InstrumentBlocks {
   // The chord-diagram tool's free click: its editor opens there on a new diagram.
-  std::function<void(const PageToolInput&, ToolType)> chord_diagram_click;
+  std::function<void(const PageToolInput&, const HitSearch*, ToolType)> chord_diagram_click;
   // The double click that edits a selected chord diagram, fingerboard or keyboard diagram, and
   // the fingerboard tool's free click that starts a new fingerboard.
   std::function<void(const PageToolInput&, ToolType)> diagram_editors;
@@ -65,11 +65,13 @@ struct PageToolsTarget {
 };
 
 // The application state the page tools read and write this frame, as the board hands it: the
-// tool in hand, the tools' memory between frames and the records their blocks write into.
+// tool in hand, the tools' memory between frames, the records their blocks write into (the mark
+// search among them, with the pins'), and the rehearsal timeline's lock.
 struct PageToolsApp {
   ToolType tool = ToolType::None;
   PageTools& tools;
   PageToolsTarget& target;
+  bool tools_locked = false;  // the rehearsal timeline is open: no new marks, no editors
 };
 
 // One page's blocks for one frame. `gui` is the toolkit's key state and clock; a block that
