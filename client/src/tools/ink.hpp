@@ -90,9 +90,9 @@ struct InkTarget {
 // the page (w × h screen points), at the same distance.
 Vec2 snap_45(Vec2 first, Vec2 end, float w, float h);
 
-// The ink blocks of one page for one frame, in order: start, grow, finish, dot. Shift rules a
-// straight line; the smart ink's hold is timed on the toolkit's clock. While `tools_locked` (the
-// rehearsal timeline is open) a click stores no dot.
+// The ink blocks of one page for one frame, in order: start, grow, finish, dot. With Shift held a
+// ruled line snaps to 45°; the smart ink's hold is timed on the toolkit's clock. While
+// `tools_locked` (the rehearsal timeline is open) a click stores no dot.
 void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool tools_locked, InkState& ink,
               InkTarget& target);
 
