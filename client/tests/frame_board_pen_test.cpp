@@ -158,6 +158,67 @@ TEST_F(BoardFrameTest, TheEraserInHandOutlivesNoDocumentWhenTheScoreIsClosedOrAn
   h.run_frame(*app);
 }
 
+// The pen's page blocks read the toolkit's Shift and the application's timeline lock: a ruled line
+// drawn with Shift held ends on the nearest 45° (here level), one without it where it was let go;
+// while the rehearsal timeline is open a click stores no dot, once it is closed the same click does.
+TEST_F(BoardFrameTest, AShiftRuledLineSnapsTo45DegreesAndTheTimelineHoldsThePensDot) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  app->board->tools->page.ink.straight_pen = true;
+  auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
+  auto ruled = [&](float v, sh::Modifiers mods) {
+    h.push(sh::ModifiersChanged{mods});
+    h.move_pointer(on_page(*app, 0, 0.2f, v));
+    h.press(sh::MouseButton::Primary, mods);
+    h.run_frame(*app);
+    for (int i = 1; i <= 4; ++i) {
+      h.move_pointer(on_page(*app, 0, 0.2f + 0.1f * i, v + 0.0125f * i));
+      h.run_frame(*app);
+    }
+    h.release(sh::MouseButton::Primary, mods);
+    h.run_frames_until_idle(*app, 8);
+    h.push(sh::ModifiersChanged{});
+    h.run_frame(*app);
+  };
+  auto line_at = [&](float v) -> std::optional<model::StrokeData> {
+    for (const auto& [id, s] : strokes())
+      if (s.points.size() == 2 && std::abs(s.points.front()[1] - v) < 0.01f) return s;
+    return std::nullopt;
+  };
+  sh::Modifiers shift;
+  shift.shift = true;
+  ruled(0.4f, shift);
+  ruled(0.6f, {});
+  const auto snapped = line_at(0.4f), free = line_at(0.6f);
+  ASSERT_TRUE(snapped && free) << strokes().size() << " strokes";
+  EXPECT_NEAR(snapped->points.back()[1], snapped->points.front()[1], 1e-4f) << "Shift: level";
+  EXPECT_NEAR(free->points.back()[1], 0.65f, 0.01f) << "no Shift: where it was let go";
+
+  app->board->tools->page.ink.straight_pen = false;
+  const std::size_t before = strokes().size();
+  sh::Modifiers ctrl_shift;
+  ctrl_shift.ctrl = ctrl_shift.command = ctrl_shift.shift = true;
+  h.tap_key(sh::Key::T, ctrl_shift);  // the rehearsal timeline
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->chrome->timeline_open);
+  h.move_pointer(on_page(*app, 0, 0.5f, 0.85f));
+  h.run_frame(*app);
+  h.click(on_page(*app, 0, 0.5f, 0.85f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(app->chrome->timeline_open);
+  EXPECT_EQ(strokes().size(), before) << "the timeline open: no dot";
+  h.tap_key(sh::Key::T, ctrl_shift);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_FALSE(app->chrome->timeline_open);
+  h.click(on_page(*app, 0, 0.5f, 0.85f));
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(strokes().size(), before + 1) << "the timeline closed: the dot";
+}
+
 // In a room, a frame that changes the marks sends the room at most one update, which carries the
 // frame's changes to the peers, and frames that change nothing send none: the board's frame and the
 // room's edits step hand the send to one owner. Counted per frame through the connection's sender,

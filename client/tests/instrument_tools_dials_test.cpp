@@ -18,9 +18,15 @@ using tl::ToolType;
 
 namespace {
 
+// A page's input with the toolkit's clock at its frame.
+struct TimedInput : tl::PageToolInput {
+  double now_s = 0;
+  tl::PageGui gui() const { return {false, now_s}; }
+};
+
 // A page of 500 × 800 points at the screen's origin, all of it visible.
-tl::PageToolInput frame(double t) {
-  tl::PageToolInput in;
+TimedInput frame(double t) {
+  TimedInput in;
   in.page_rect = {0, 0, 500, 800};
   in.visible_rect = in.page_rect;
   in.page = 1;
@@ -28,14 +34,14 @@ tl::PageToolInput frame(double t) {
   return in;
 }
 
-tl::PageToolInput hover(double t, tl::Vec2 p) {
+TimedInput hover(double t, tl::Vec2 p) {
   auto in = frame(t);
   in.response.hover_pos = p;
   return in;
 }
 
 // A plain click: the toolkit reports it on the button's release.
-tl::PageToolInput click(double t, tl::Vec2 p) {
+TimedInput click(double t, tl::Vec2 p) {
   auto in = frame(t);
   in.response.clicked = true;
   in.response.interact_pos = p;
@@ -53,8 +59,8 @@ struct Script {
   std::optional<it::FingeringChoice> placed;
   std::optional<it::DialPaint> painted;
 
-  void step(const tl::PageToolInput& in, const it::PointerFrame& pf) {
-    auto s = it::fingering_dial_step(tool, in, pf, selection, dial);
+  void step(const TimedInput& in, const it::PointerFrame& pf) {
+    auto s = it::fingering_dial_step(tool, in, pf, in.gui(), selection, dial);
     if (s.place) placed = s.place;
     painted = s.paint;
   }
@@ -209,7 +215,7 @@ TEST(FingeringDial, TraceLineOnRelease) {
   it::StampDialState dial;
   auto in = click(1.0, {10, 10});
   in.page = 3;
-  it::fingering_dial_step(ToolType::ZorvStamp, in, kReleased, false, dial, f);
+  it::fingering_dial_step(ToolType::ZorvStamp, in, kReleased, in.gui(), false, dial, f);
   std::rewind(f);
   char buf[256] = {};
   ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);

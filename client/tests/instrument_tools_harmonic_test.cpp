@@ -26,7 +26,7 @@ TEST(Harmonics, ClickPlacesOnFreePaperThroughTheFrame) {
   in.visible_rect = in.page_rect;
   in.response.clicked = true;
   in.response.interact_pos = tl::Vec2{250, 400};
-  EXPECT_TRUE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, false, dials, t, {}));
+  EXPECT_TRUE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, {}, false, dials, t, {}));
   ASSERT_TRUE(selection);
   const auto id = selection->id();
   EXPECT_EQ(id.rfind("harmonic-", 0), 0u);
@@ -35,12 +35,12 @@ TEST(Harmonics, ClickPlacesOnFreePaperThroughTheFrame) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->pos, (std::array<float, 2>{0.5f, 0.5f}));
   // A second click on it places nothing.
-  EXPECT_FALSE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, false, dials, t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, {}, false, dials, t, {}));
   EXPECT_EQ(state.violin_harmonics.size(), 1u);
   // Locked tools: nothing.
   dials.tools_locked = true;
   in.response.interact_pos = tl::Vec2{50, 50};
-  EXPECT_FALSE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, false, dials, t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(tl::ToolType::ViolinHarmonic, in, {true, true, false}, {}, false, dials, t, {}));
 
   tl::HitFinders finders;
   it::fill_hit_finders(finders);

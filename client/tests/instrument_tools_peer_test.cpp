@@ -17,6 +17,12 @@ namespace crdt = platform::crdt;
 
 namespace {
 
+// A page's input with the toolkit's clock at its frame.
+struct TimedInput : tl::PageToolInput {
+  double now_s = 0;
+  tl::PageGui gui() const { return {false, now_s}; }
+};
+
 std::string hex(const std::vector<uint8_t>& bytes) {
   std::string s;
   for (uint8_t b : bytes) s += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};
@@ -42,20 +48,20 @@ TEST(InstrumentPeer, YjsSeesTheTapAndNotTheGuestsRefusedFlip) {
   // The fingering stamp is sent from inside the tap's own step.
   host.broadcast = ship;
   it::StampDials dials;
-  tl::PageToolInput press;
+  TimedInput press;
   press.page_rect = {0, 0, 500, 800};
   press.visible_rect = press.page_rect;
   press.now_s = 1;
   press.response.drag_started = true;
   press.response.press_origin = tl::Vec2{100, 100};
   press.response.interact_pos = tl::Vec2{100, 100};
-  it::page_stamp_dials(tl::ToolType::ZorvStamp, press, {}, false, dials, host, {});
+  it::page_stamp_dials(tl::ToolType::ZorvStamp, press, {}, press.gui(), false, dials, host, {});
   auto up = press;
   up.now_s = 1.02;
   up.response = {};
   up.response.drag_stopped = true;
   up.response.interact_pos = tl::Vec2{100, 100};
-  it::page_stamp_dials(tl::ToolType::ZorvStamp, up, {true, false, false}, false, dials, host, {});
+  it::page_stamp_dials(tl::ToolType::ZorvStamp, up, {true, false, false}, up.gui(), false, dials, host, {});
   ASSERT_EQ(updates.size(), 1u);  // sent during the frame, before its end
   ASSERT_TRUE(last);
   const std::string tapped = last->id();
@@ -66,11 +72,11 @@ TEST(InstrumentPeer, YjsSeesTheTapAndNotTheGuestsRefusedFlip) {
   // A guest may not change the host's marks: the click neither flips nor places.
   it::StampTarget guest{doc, state, "guest"};
   guest.may_change = [](std::string_view, std::string_view author) { return author == "guest"; };
-  tl::PageToolInput click = press;
+  TimedInput click = press;
   click.response = {};
   click.response.clicked = true;
   click.response.interact_pos = tl::Vec2{250, 400};
-  EXPECT_FALSE(it::page_stamp_dials(tl::ToolType::BowStamp, click, {true, true, false}, false, dials, guest, {}));
+  EXPECT_FALSE(it::page_stamp_dials(tl::ToolType::BowStamp, click, {true, true, false}, click.gui(), false, dials, guest, {}));
   ship();
 
   const auto dir = std::filesystem::temp_directory_path() / ("instrument_peer_" + std::to_string(::getpid()));

@@ -342,8 +342,14 @@ TEST(ViolinStamps, AStampOnlyTheDocumentHoldsIsFlippedAndRestyled) {
   }
 }
 
-tl::PageToolInput page_frame(double t) {
-  tl::PageToolInput in;
+// A page's input with the toolkit's clock at its frame.
+struct TimedInput : tl::PageToolInput {
+  double now_s = 0;
+  tl::PageGui gui() const { return {false, now_s}; }
+};
+
+TimedInput page_frame(double t) {
+  TimedInput in;
   in.page_rect = {0, 0, 500, 800};
   in.visible_rect = {0, 0, 500, 400};
   in.now_s = t;
@@ -357,7 +363,7 @@ TEST(PageStampDials, PianoClickPlacesRememberedValueAtOnce) {
   auto in = page_frame(1);
   in.response.clicked = true;
   in.response.interact_pos = tl::Vec2{100, 200};
-  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, in, {true, true, false}, false, dials, f.t, {}));
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, in, {true, true, false}, in.gui(), false, dials, f.t, {}));
   ASSERT_TRUE(f.selection);
   const auto r = f.piano(f.selection->id());
   ASSERT_TRUE(r);
@@ -371,7 +377,7 @@ TEST(PageStampDials, PianoClickPlacesRememberedValueAtOnce) {
   outside.response.drag_started = true;
   outside.response.press_origin = tl::Vec2{100, 600};
   outside.response.interact_pos = tl::Vec2{100, 600};
-  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoFingeringStamp, outside, {}, false, dials, f.t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoFingeringStamp, outside, {}, outside.gui(), false, dials, f.t, {}));
   EXPECT_EQ(dials.dial.phase, it::DialPhase::Idle);
 }
 
@@ -382,17 +388,17 @@ TEST(PageStampDials, PianoDragPicksAndPaintsPastDeadZone) {
   press.response.drag_started = true;
   press.response.press_origin = tl::Vec2{100, 200};
   press.response.interact_pos = tl::Vec2{100, 200};
-  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoPedalStamp, press, {}, false, dials, f.t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoPedalStamp, press, {}, press.gui(), false, dials, f.t, {}));
   EXPECT_EQ(dials.dial.phase, it::DialPhase::Open);
   EXPECT_FALSE(dials.paint);
   auto drag = page_frame(1.01);
   drag.response.dragged = true;
   drag.response.interact_pos = tl::Vec2{100 + clockwise(72)[0], 200 + clockwise(72)[1]};
-  it::page_stamp_dials(ToolType::PianoPedalStamp, drag, {}, false, dials, f.t, {});
+  it::page_stamp_dials(ToolType::PianoPedalStamp, drag, {}, drag.gui(), false, dials, f.t, {});
   ASSERT_TRUE(dials.paint);
   auto up = drag;
   up.response.drag_stopped = true;
-  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, up, {true, false, false}, false, dials, f.t, {}));
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoPedalStamp, up, {true, false, false}, up.gui(), false, dials, f.t, {}));
   EXPECT_EQ(f.piano(f.selection->id())->symbol, ps::PianoSymbol::PedalUp);
   EXPECT_EQ(dials.dial.phase, it::DialPhase::Idle);
 }
@@ -407,11 +413,11 @@ TEST(PageStampDials, FingeringTapBroadcastsAndLeavesSelection) {
   press.response.drag_started = true;
   press.response.press_origin = tl::Vec2{50, 80};
   press.response.interact_pos = tl::Vec2{50, 80};
-  it::page_stamp_dials(ToolType::LhStamp, press, {}, false, dials, f.t, {});
+  it::page_stamp_dials(ToolType::LhStamp, press, {}, press.gui(), false, dials, f.t, {});
   auto up = page_frame(1.02);
   up.response.drag_stopped = true;
   up.response.interact_pos = tl::Vec2{50, 80};
-  EXPECT_TRUE(it::page_stamp_dials(ToolType::LhStamp, up, {true, false, false}, false, dials, f.t, {}));
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::LhStamp, up, {true, false, false}, up.gui(), false, dials, f.t, {}));
   EXPECT_EQ(sent, 1);
   EXPECT_FALSE(f.selection);
   ASSERT_TRUE(f.last);
@@ -426,10 +432,10 @@ TEST(PageStampDials, LockStopsPianoAndStringStampsNotFingering) {
   auto in = page_frame(1);
   in.response.clicked = true;
   in.response.interact_pos = tl::Vec2{100, 100};
-  EXPECT_FALSE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
-  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoTouchStamp, in, {true, true, false}, false, dials, f.t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, in.gui(), false, dials, f.t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::PianoTouchStamp, in, {true, true, false}, in.gui(), false, dials, f.t, {}));
   EXPECT_EQ(f.count("violin_stamps_map"), 0u);
-  it::page_stamp_dials(ToolType::ZorvStamp, in, {true, true, false}, false, dials, f.t, {});
+  it::page_stamp_dials(ToolType::ZorvStamp, in, {true, true, false}, in.gui(), false, dials, f.t, {});
   EXPECT_EQ(dials.dial.phase, it::DialPhase::Pressed);
 }
 
@@ -439,15 +445,15 @@ TEST(PageStampDials, BowDoubleClickThroughTheFrame) {
   auto in = page_frame(1);
   in.response.clicked = true;
   in.response.interact_pos = tl::Vec2{100, 100};
-  EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, in.gui(), false, dials, f.t, {}));
   // The second press of the double click does nothing by itself; its release finishes it.
   in.response.clicked = false;
   in.response.double_clicked = true;
-  EXPECT_FALSE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  EXPECT_FALSE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, in.gui(), false, dials, f.t, {}));
   in.response.clicked = true;
   in.response.double_clicked = false;
   in.response.double_click_released = true;
-  EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, false, dials, f.t, {}));
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::BowStamp, in, {true, true, false}, in.gui(), false, dials, f.t, {}));
   ASSERT_EQ(f.count("violin_stamps_map"), 1u);
   EXPECT_EQ(f.violin(f.selection->id())->symbol, vs::ViolinSymbol::UpBow);
 }
@@ -604,15 +610,15 @@ TEST(PageStampDials, HarmonyDialFollowsTheDragAndPlaces) {
   press.response.drag_started = true;
   press.response.press_origin = tl::Vec2{200, 200};
   press.response.interact_pos = tl::Vec2{200, 200};
-  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, press, {}, false, dials, f.t, {});
+  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, press, {}, press.gui(), false, dials, f.t, {});
   auto drag = page_frame(1.05);
   drag.response.dragged = true;
   drag.response.interact_pos = tl::Vec2{240, 200};  // inner ring, right: the third numeral
-  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, drag, {}, false, dials, f.t, {});
+  it::page_stamp_dials(ToolType::PianoHarmonicVoicing, drag, {}, drag.gui(), false, dials, f.t, {});
   EXPECT_EQ(dials.harmony_track.numeral_slot, 2u);
   auto up = drag;
   up.response.drag_stopped = true;
-  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoHarmonicVoicing, up, {true, false, false}, false, dials, f.t, {}));
+  EXPECT_TRUE(it::page_stamp_dials(ToolType::PianoHarmonicVoicing, up, {true, false, false}, up.gui(), false, dials, f.t, {}));
   EXPECT_EQ(dials.harmony_track, pk::HarmonyDialTrack{});
   ASSERT_TRUE(f.selection);
   EXPECT_EQ(std::get<pk::Harmony>(mark_of(f, f.selection->id())->mark).mark.numeral, pk::Numeral::Iii);

@@ -82,7 +82,7 @@ struct Router {
   }
   bool frame(tl::ToolType tool, const tl::PageResponse& r) {
     in.response = r;
-    return client::instrument_tools::page_stamp_dials(tool, in, {}, false, dials, target, ops);
+    return client::instrument_tools::page_stamp_dials(tool, in, {}, {}, false, dials, target, ops);
   }
   bool drag(tl::Vec2 from, tl::Vec2 to) {
     tl::PageResponse start;

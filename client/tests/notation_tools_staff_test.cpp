@@ -203,7 +203,7 @@ TEST(StaffTool, RouterClicksPlaceAndWriteNotes) {
     in.response = {};
     in.response.clicked = true;
     in.response.interact_pos = tl::Vec2{x, y};
-    return client::instrument_tools::page_stamp_dials(tl::ToolType::Staff, in, {}, false, dials, target, ops);
+    return client::instrument_tools::page_stamp_dials(tl::ToolType::Staff, in, {}, {}, false, dials, target, ops);
   };
   EXPECT_TRUE(click(100, 200));
   ASSERT_EQ(state.staff_bars.size(), 1u);

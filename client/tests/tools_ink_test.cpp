@@ -26,6 +26,7 @@ struct Harness {
   InkTarget target{doc, state};
   ToolType tool = ToolType::Pen;
   bool shift = false;
+  bool locked = false;  // the rehearsal timeline is open
   double now = 0;  // the toolkit's clock for the next frame
 
   explicit Harness(bool in_room = false) {
@@ -45,11 +46,10 @@ struct Harness {
     in.page_rect = {50, 20, 1000, 800};
     in.visible_rect = in.page_rect;
     in.page = 0;
-    in.shift = shift;
-    in.now_s = now;
     return in;
   }
-  void frame(PageResponse r) { page_ink(tool, input(r), ink, target); }
+  PageGui gui() const { return {shift, now}; }
+  void frame(PageResponse r) { page_ink(tool, input(r), gui(), locked, ink, target); }
   // A drag from `from` through `path`, in page-local screen points.
   void drag(Vec2 from, std::vector<Vec2> path) {
     auto abs = [](Vec2 p) { return Vec2{p[0] + 50, p[1] + 20}; };
@@ -158,7 +158,7 @@ TEST(Ink, HighlighterWidthRaisedAndClicksMakeDotsOnlyWithThePen) {
   EXPECT_FLOAT_EQ(dot.points[0][1], 300.0f / 800.0f);
   EXPECT_EQ(dot.thickness, 2.0f);
   // A locked board (the rehearsal timeline) makes no dot.
-  h.target.tools_locked = true;
+  h.locked = true;
   h.click({400, 400});
   EXPECT_EQ(h.stored().size(), 2u);
 }
@@ -192,7 +192,7 @@ TEST(Ink, StrokeEndedOnAnotherPageLeavesNoGhost) {
   stop.drag_stopped = true;
   auto in = h.input(stop);
   in.page = 1;
-  page_ink(h.tool, in, h.ink, h.target);
+  page_ink(h.tool, in, h.gui(), h.locked, h.ink, h.target);
   EXPECT_TRUE(h.stored().empty());
   EXPECT_FALSE(h.ink.stroke);
   EXPECT_TRUE(h.doc_changed) << "the removal goes out to the room";

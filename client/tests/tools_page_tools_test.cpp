@@ -22,15 +22,15 @@ struct Board {
   crdt::Doc doc;
   sidecar::SidecarState state;
   std::optional<SelectedItem> selection;
-  bool changed = false;
   InkTarget ink{doc, state};
   PinTarget pins{doc, state};
   PlaceTarget place{doc, state};
   VoiceTarget voice{doc, state};
-  PageToolsTarget target{ink, pins, place, voice, &changed};
+  PageToolsTarget target{ink, pins, place, voice};
   // The search across kinds as the board hands it in: the basic kinds.
   canvas::hit_test::Searcher hits;
   PageTools tools;
+  bool locked = false;  // the rehearsal timeline is open
   frame::FrameCtx frame;
   int barre_dials = 0, barre_closes = 0;
 
@@ -39,9 +39,9 @@ struct Board {
     ink.local_user = pins.local_user = place.local_user = voice.local_user = "ana";
     pins.access.local_user = "ana";
     ink.selection = pins.selection = &selection;
-    ink.doc_changed = voice.doc_changed = &changed;
+    ink.doc_changed = voice.doc_changed = &frame.document_changed;
     pins.frame = &frame;
-    target.hits = &hits;
+    pins.hits = &hits;
     tools.actions.barre_drag_done = [this](const auto& span) { span ? ++barre_dials : ++barre_closes; };
   }
   PageToolInput input(uint16_t page = 0) const {
@@ -49,8 +49,12 @@ struct Board {
     in.page_rect = {0, 0, 1000, 1000};
     in.visible_rect = in.page_rect;
     in.page = page;
-    in.hits = &hits;
     return in;
+  }
+  // One frame of the page tools with `tool` in hand, as the board runs them.
+  void run(ToolType tool, const PageToolInput& in) {
+    PageToolsApp app{tool, tools, target, locked};
+    page_basic_tools(app, PageGui{}, frame, in);
   }
   // The comment the frame asked to open, opened in its editor as the frame's epilogue does.
   void open_asked_comment() {
@@ -61,20 +65,20 @@ struct Board {
     in.response.clicked = true;
     in.response.interact_pos = p;
     in.over_own_kind = over_own;
-    page_basic_tools(tool, in, tools, target);
+    run(tool, in);
   }
   void drag(ToolType tool, Vec2 from, Vec2 to, uint16_t start_page = 0, uint16_t end_page = 0) {
     auto in = input(start_page);
     in.response.drag_started = true;
     in.response.press_origin = from;
-    page_basic_tools(tool, in, tools, target);
+    run(tool, in);
     in.response = {};
     in.response.dragged = true;
     in.response.interact_pos = to;
-    page_basic_tools(tool, in, tools, target);
+    run(tool, in);
     auto out = input(end_page);
     out.response.drag_stopped = true;
-    page_basic_tools(tool, out, tools, target);
+    run(tool, out);
   }
   std::vector<std::string> keys(std::string_view map) const {
     auto m = doc.get_map(map);
@@ -83,6 +87,55 @@ struct Board {
     return m->keys(*txn);
   }
 };
+
+// A block that writes into the document while in a room says so on the frame, whose epilogue
+// sends the update; outside a room, or with nothing written, the frame's flag stays down.
+TEST(PageTools, WritesInARoomSetTheFramesDocumentChangedFlag) {
+  struct Case {
+    const char* name;
+    ToolType tool;
+    bool in_room;
+    bool drag;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"slur click in a room", ToolType::Ligado, true, false, true},
+      {"slur click alone", ToolType::Ligado, false, false, false},
+      {"pen dot in a room", ToolType::Pen, true, false, true},
+      {"pen dot alone", ToolType::Pen, false, false, false},
+      {"pen stroke in a room", ToolType::Pen, true, true, true},
+      {"voice tap in a room", ToolType::VoiceHighlighter, true, false, true},
+      {"text click opens an entry only", ToolType::Text, true, false, false},
+      {"eraser on bare paper", ToolType::Eraser, true, false, false},
+  };
+  for (const Case& c : cases) {
+    Board b(c.in_room);
+    if (c.drag)
+      b.drag(c.tool, {100, 100}, {300, 200});
+    else
+      b.click(c.tool, {100, 100});
+    EXPECT_EQ(b.frame.document_changed, c.changed) << c.name;
+  }
+}
+
+// While the rehearsal timeline is open no click stores a dot or lays a ruler; once it closes
+// the same clicks do.
+TEST(PageTools, TheTimelineLockHoldsTheDotAndTheRuler) {
+  for (const bool locked : {false, true}) {
+    Board b;
+    b.locked = locked;
+    int rulers = 0;
+    b.tools.actions.place_metric_ruler = [&rulers](model::Point, std::optional<model::Point>, float, uint16_t) {
+      ++rulers;
+      return true;
+    };
+    b.click(ToolType::Pen, {100, 100});
+    b.selection.reset();  // the dot stored is selected; the ruler's click must be a free one
+    b.click(ToolType::MetricRuler, {300, 300});
+    EXPECT_EQ(b.keys("strokes_map").size(), locked ? 0u : 1u) << locked;
+    EXPECT_EQ(rulers, locked ? 0 : 1) << locked;
+  }
+}
 
 TEST(PageTools, LigadoByClickAndByDrag) {
   Board b;
@@ -115,10 +168,10 @@ TEST(PageTools, BarreDialOnlyAfterMovementAndNothingAcrossPages) {
   auto in = b.input();
   in.response.drag_started = true;
   in.response.press_origin = Vec2{100, 100};
-  page_basic_tools(ToolType::Barre, in, b.tools, b.target);
+  b.run(ToolType::Barre, in);
   in.response = {};
   in.response.drag_stopped = true;
-  page_basic_tools(ToolType::Barre, in, b.tools, b.target);
+  b.run(ToolType::Barre, in);
   EXPECT_EQ(b.barre_dials, 1);
   EXPECT_EQ(b.barre_closes, 1);
   // A slur drag that ends on another page places nothing.
@@ -259,7 +312,7 @@ TEST(PageTools, ACommentOpensForEditingWithItsOwnPrivacyAndSign) {
       in.response.double_clicked = true;
     else
       in.response.clicked = true;
-    page_basic_tools(k.tool, in, b.tools, b.target);
+    b.run(k.tool, in);
     b.open_asked_comment();
     EXPECT_EQ(b.tools.pins.comment_editing, "c1");
     EXPECT_EQ(b.tools.pins.comment_private, k.private_in_doc || k.private_in_state);
@@ -286,7 +339,7 @@ TEST(PageTools, TextMarksEditByClickAndDoubleClick) {
   auto in = b.input();
   in.response.double_clicked = true;
   in.response.interact_pos = Vec2{405, 405};
-  page_basic_tools(ToolType::Mover, in, b.tools, b.target);
+  b.run(ToolType::Mover, in);
   EXPECT_EQ(b.tools.pins.text_editing, "t");
 }
 
@@ -315,11 +368,10 @@ TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
       };
     const canvas::hit_test::Searcher with_finders(&finders);
     auto in = b.input();
-    in.hits = &with_finders;
-    b.target.hits = &with_finders;
+    b.pins.hits = &with_finders;
     in.response.double_clicked = true;
     in.response.interact_pos = Vec2{405, 405};
-    page_basic_tools(ToolType::Mover, in, b.tools, b.target);
+    b.run(ToolType::Mover, in);
     EXPECT_EQ(b.tools.pins.text_editing.has_value(), !over);
   }
 }

@@ -349,8 +349,8 @@ namespace {
 class AppPageTools final : public ::client::board::PageToolsCalls {
  public:
   AppPageTools(PdfViewerApp& app, InstrumentTools& instruments) : app_(app), instruments_(instruments) {}
-  tools::ToolType before_page_tools(tools::PageToolInput& page) const override {
-    return overlays::before_page_tools(app_, page);
+  tools::ToolType before_page_tools(tools::PageToolInput& page, const tools::HitSearch& hits) const override {
+    return overlays::before_page_tools(app_, page, hits);
   }
   void reset_pie() const override { instruments_.dials.dial = {}; }
   void arm_audio(tools::PageToolInput& page, tools::InkTarget& ink, tools::PinTarget& pins) const override {
@@ -381,12 +381,14 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   }
   void arm_blocks(tools::InstrumentBlocks& blocks) const override {
     instrument_steps::arm_page_blocks(app::instrument_calls::deps(app_), blocks);
-    blocks.chord_diagram_click = [&app = app_](const tools::PageToolInput& page, tools::ToolType tool) {
-      overlays::chord_diagram_click(app, page, tool);
+    blocks.chord_diagram_click = [&app = app_](const tools::PageToolInput& page, const tools::HitSearch* hits,
+                                               tools::ToolType tool) {
+      overlays::chord_diagram_click(app, page, hits, tool);
     };
   }
-  bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const override {
-    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, tool);
+  bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui, const tools::HitSearch& hits,
+                        tools::ToolType tool) const override {
+    return instrument_steps::run_instrument_tools(app::instrument_calls::deps(app_), page, gui, hits, tool);
   }
   void forget_erased(const tools::SelectedItem& gone) const override { app_.forget_erased(gone); }
   void comments_changed() const override { app::rooms::cache_current_room_comments(app_); }

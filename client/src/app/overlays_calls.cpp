@@ -480,14 +480,15 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
   cursors::page_cursors(frame_state(app), cursor_inputs(app), placement, shown, dl);
 }
 
-tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in) {
-  return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), *app.board->tools, in);
+tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in, const tools::HitSearch& hits) {
+  return page_tools::before_page_tools(frame_state(app), page_tools_inputs(app), *app.board->tools, hits, in);
 }
 
-void chord_diagram_click(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool) {
+void chord_diagram_click(PdfViewerApp& app, const tools::PageToolInput& in, const tools::HitSearch* hits,
+                         tools::ToolType tool) {
   if (tool != tools::ToolType::FretboardDiagram) return;
   page_tools::chord_diagram_click(frame_state(app), page_tools_inputs(app), AppPageToolsCalls(app),
-                                  *app.board->tools, in);
+                                  *app.board->tools, hits, in);
 }
 
 Deps deps(PdfViewerApp& app) { return {std::make_shared<AppOverlays>(app)}; }

@@ -26,6 +26,7 @@ struct Rect;
 }
 namespace client::tools {
 struct PageToolInput;
+class HitSearch;
 struct SelectedItem;
 using model::ToolType;
 }  // namespace client::tools
@@ -99,10 +100,11 @@ void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placeme
 // tool presses on one (the click re-opens it instead of starting a new text), and gives the tool
 // the page tools run: none, and the basic tools left out, while a dial of the magic pen or the
 // barre dial owns the press.
-tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in);
+tools::ToolType before_page_tools(PdfViewerApp& app, tools::PageToolInput& in, const tools::HitSearch& hits);
 // The chord-diagram tool's free click on a page, run by the page tools at its place among their
 // blocks: the diagram editor opens there on a new diagram.
-void chord_diagram_click(PdfViewerApp& app, const tools::PageToolInput& in, tools::ToolType tool);
+void chord_diagram_click(PdfViewerApp& app, const tools::PageToolInput& in, const tools::HitSearch* hits,
+                         tools::ToolType tool);
 
 // Flashes a masking tape (shows what it hides) for `length_ms`, animated by the overlays' own
 // tracker, the one the tapes are painted by; true when the document changed.

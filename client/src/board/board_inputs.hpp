@@ -42,6 +42,8 @@ struct SearchBar;
 namespace client::tools {
 struct ToolStyles;
 struct PageToolInput;
+struct PageGui;
+class HitSearch;
 struct InkTarget;
 struct PinTarget;
 struct RubberBandActions;
@@ -219,7 +221,7 @@ class PageToolsCalls {
  public:
   virtual ~PageToolsCalls() = default;
   // The overlays' page input: the tool in hand for the page tools after it.
-  virtual tools::ToolType before_page_tools(tools::PageToolInput& page) const = 0;
+  virtual tools::ToolType before_page_tools(tools::PageToolInput& page, const tools::HitSearch& hits) const = 0;
   // The reset of the instrument tools' pie dial when a press picks a mark up.
   virtual void reset_pie() const = 0;
   // The recording's pins and ink, and the rubber band's actions, armed for this page.
@@ -232,7 +234,8 @@ class PageToolsCalls {
   // The page tools' blocks that belong to the tools above them (the diagram editors, the guides).
   virtual void arm_blocks(tools::InstrumentBlocks& blocks) const = 0;
   // The instrument and notation tools on this page (true when they changed the document).
-  virtual bool instrument_tools(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
+  virtual bool instrument_tools(const tools::PageToolInput& page, const tools::PageGui& gui,
+                                const tools::HitSearch& hits, tools::ToolType tool) const = 0;
   // A mark was erased: the other modules' slots that remember it let it go.
   virtual void forget_erased(const tools::SelectedItem& gone) const = 0;
   // A comment was moved or erased: the room's list of comments is read again at once.

@@ -362,12 +362,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
                      placement.visible.height()};
   in.scale = placement.scale;
   in.page = placement.page_index;
-  in.shift = ImGui::GetIO().KeyShift;
-  in.now_s = ImGui::GetTime();
-  in.tools_locked = pin.tools_locked;
+  const tools::PageGui gui = tools::page_gui();
   // Every search of the page, the Eraser's too, reads every record afresh.
   const canvas::hit_test::Searcher hits(pin.finders);
-  in.hits = &hits;
   in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
                                      {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
                                      pin.under_island);
@@ -379,7 +376,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   if ((in.response.dragged || in.response.primary_down) && !b.pointer_trail.empty())
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
-  const tools::ToolType tool = calls.before_page_tools(in);
+  const tools::ToolType tool = calls.before_page_tools(in, hits);
 
   // With no tool in hand a click still taps a tape and opens a comment or audio pin, and a
   // secondary click still asks for the bar fixer's menu; nothing is taken up.
@@ -387,7 +384,10 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     const bool in_room = pin.in_room;
     const std::string& me = pin.me;
     const tools::AccessContext& access = pin.access;
-    bool room_changed = false;
+    // Every block that changes the document says so on the frame, whose epilogue sends the
+    // update to the room; before the frame's prologue (or after its end) nothing is sent.
+    frame::FrameCtx no_frame;
+    frame::FrameCtx& frame = b.frame ? *b.frame : no_frame;
     const tools::ToolStyles& styles = *pin.styles;
 
     tools::InkTarget ink{doc, *t.written};
@@ -395,11 +395,11 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     ink.local_user = me;
     ink.pen = {styles.pen_color, styles.pen_thickness};
     ink.highlighter = {styles.highlighter_color, styles.highlighter_thickness};
-    ink.tools_locked = pin.tools_locked;
-    ink.doc_changed = &room_changed;
+    ink.doc_changed = &frame.document_changed;
     ink.selection = &t.selection;
     tools::PinTarget pins{doc, *t.written, me, access};
     pins.selection = &t.selection;
+    pins.hits = &hits;
     if (b.frame) pins.frame = &*b.frame;
     pins.edits = pin.edits.get();
     tools::PlaceTarget place{doc, *t.written, in_room, me};
@@ -412,10 +412,9 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     tools::arm_voice(voice, styles);
     voice.edits = pin.edits.get();
     drawing.voice_style = {voice.color, voice.size};
-    voice.doc_changed = &room_changed;
+    voice.doc_changed = &frame.document_changed;
     voice.last_placed = &t.page.last_voice_mark;
-    tools::PageToolsTarget target{ink, pins, place, voice, &room_changed};
-    target.hits = &hits;
+    tools::PageToolsTarget target{ink, pins, place, voice};
     target.audition = pin.audition;
     calls.arm_audio(in, ink, pins);
     calls.arm_actions(t.page.actions);
@@ -433,10 +432,13 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (pick.reset_pie) calls.reset_pie();
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     const std::optional<tools::SelectedItem> chosen = t.selection;
-    if (!t.page.pointer_taken) tools::page_basic_tools(tool, in, t.page, target);
+    if (!t.page.pointer_taken) {
+      tools::PageToolsApp page_app{tool, t.page, target, pin.tools_locked};
+      tools::page_basic_tools(page_app, gui, frame, in);
+    }
     if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
       ImGui::SetMouseCursor(resize_cursor(*edges));
-    if (calls.instrument_tools(in, tool)) room_changed = true;
+    if (calls.instrument_tools(in, gui, hits, tool)) frame.document_changed = true;
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();
@@ -451,7 +453,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       tools::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
                                access};
       mover.selection = &t.selection;
-      mover.doc_changed = &room_changed;
+      mover.doc_changed = &frame.document_changed;
       mover.comments_changed = [&calls] { calls.comments_changed(); };
       // Chord symbols and staff bars are moved by their own tools' rules, which keep the
       // record's page and position together.
@@ -479,7 +481,6 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       if (mover.grabbed) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
     }
     if (!ImGui::GetIO().MouseDown[ImGuiMouseButton_Left]) t.page.carrying = false;
-    if (room_changed && b.frame) b.frame->document_changed = true;
   }
   if (auto menu = t.page.audition.fixer_menu) {
     t.page.audition.fixer_menu.reset();

@@ -152,7 +152,7 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
   }
   // A click on a pedal line (the tool's own kind, so no press was taken above) adds a half-pedal
   // notch there or takes off the notch under the point.
-  if (tool == ToolType::PianoPedalLine && in.over_own_kind && r.any_click() && !in.tools_locked) {
+  if (tool == ToolType::PianoPedalLine && in.over_own_kind && r.any_click() && !d->timeline_open()) {
     if (const auto at = in.press_point(); at && in.visible_rect.contains(*at)) {
       const tools::Vec2 uv = in.normalise(*at);
       const tools::Vec2 pos{std::clamp(uv[0], 0.0f, 1.0f), std::clamp(uv[1], 0.0f, 1.0f)};
@@ -194,7 +194,7 @@ bool guide_drag(const Deps& d, const tools::PageToolInput& in, ToolType tool,
     // waiting, it lays a pedal line at the point.
     if (!end && k == pg::PianoGuideKind::PedalLine) {
       // While the rehearsal timeline holds the tools a click lays nothing.
-      if (in.tools_locked) return false;
+      if (d->timeline_open()) return false;
       const auto hit =
           instrument_tools::pedal_line_click(target, in.page, start, in.page_rect.w, in.page_rect.h, in.scale);
       if (hit.has_value()) return true;
@@ -506,7 +506,8 @@ void arm_page_blocks(const Deps& d, tools::InstrumentBlocks& blocks) {
   blocks.guides = [d](const tools::PageToolInput& in, ToolType tool) { return page_guides(d, in, tool); };
 }
 
-bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, const tools::PageGui& gui,
+                          const tools::HitSearch& hits, ToolType tool) {
   if (!d->doc()) return false;
   BoardTools& t = *d->board()->tools;
   InstrumentTools& it = *t.instruments;
@@ -516,8 +517,8 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   // The guides are blocks of the page tools, run there.
   if (tool == ToolType::HairpinGuide || guide_tool(tool)) return false;
   instrument_tools::StampTarget target = stamp_target(d);
-  relabel_barre_on_double_click(d, in, tool);
-  if (reopen_stamp_in_palette(d, in, tool)) return false;
+  relabel_barre_on_double_click(d, in, hits, tool);
+  if (reopen_stamp_in_palette(d, in, hits, tool)) return false;
   // A diagram's editor the page tools opened this frame keeps the stamp dials out of it.
   if (it.diagram_editor_frame == ImGui::GetFrameCount()) return false;
   if (tool == ToolType::FretboardDiagram) return false;
@@ -548,16 +549,16 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, ToolTyp
   pf.secondary_button_clicked = r.secondary_clicked;
   // The board's rehearsal-timeline lock holds the piano dials, the string stamps and the clicks
   // routed on from here, as it holds the basic tools.
-  it.dials.tools_locked = in.tools_locked;
+  it.dials.tools_locked = d->timeline_open();
   // The right-hand stamp's presses and releases are traced on the error stream, one line each.
   const bool changed =
-      instrument_tools::page_stamp_dials(tool, in, pf, t.selection.has_value(), it.dials, target, ops, stderr);
+      instrument_tools::page_stamp_dials(tool, in, pf, gui, t.selection.has_value(), it.dials, target, ops, stderr);
   // A dial that has not shown yet keeps frames coming, so that it opens and is painted on time
   // under a pointer that stays still.
   const instrument_tools::StampDialState& dial = it.dials.dial;
   if (dial.phase == instrument_tools::DialPhase::Pressed ||
       (dial.phase == instrument_tools::DialPhase::Open &&
-       !instrument_tools::elapsed(dial.started, in.now_s, instrument_tools::kPaintDelay)))
+       !instrument_tools::elapsed(dial.started, gui.now_s, instrument_tools::kPaintDelay)))
     if (auto repaint = d->repaint()) repaint.request_repaint();
   paint_stamp_dial(d, it);
   return changed;

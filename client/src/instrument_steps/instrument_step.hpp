@@ -50,6 +50,8 @@ struct AuditionReport;
 }  // namespace client::toolbox
 namespace client::tools {
 struct PageToolInput;
+struct PageGui;
+class HitSearch;
 struct RubberBandActions;
 struct InstrumentBlocks;
 using model::ToolType;
@@ -116,7 +118,8 @@ void arm_page_actions(const Deps& d, tools::RubberBandActions& actions);
 void arm_page_blocks(const Deps& d, tools::InstrumentBlocks& blocks);
 
 // One page's frame for the tool in hand; true when the document changed.
-bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
+bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, const tools::PageGui& gui,
+                          const tools::HitSearch& hits, tools::ToolType tool);
 
 // A step of a page's overlay pass that belongs to the instrument tools, over that page: the
 // fingerboard's and the keyboard's inspectors, the piano guide dial and the notation palette

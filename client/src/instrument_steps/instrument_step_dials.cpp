@@ -157,7 +157,8 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
 
 // A double click with the Mover on a barre's body: once the buttons are up the barre dial opens
 // on that barre, and a pick there gives it a new label.
-void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
+                                   ToolType tool) {
   InstrumentTools& it = *d->board()->tools->instruments;
   if (tool != ToolType::Mover) {
     it.barre_to_relabel.reset();
@@ -169,7 +170,7 @@ void relabel_barre_on_double_click(const Deps& d, const tools::PageToolInput& in
       const platform::crdt::Doc& doc = *d->doc();
       const tools::Vec2 uv = in.normalise(*press);
       if (auto txn = doc.transact()) {
-        const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(d->access()), uv);
+        const auto hit = tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(d->access()), uv);
         if (hit && hit->kind() == tools::SelKind::Barre) it.barre_to_relabel = std::pair{in.page, hit->id()};
       }
     }

@@ -31,7 +31,7 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
   InstrumentTools& it = *d->board()->tools->instruments;
   const auto& r = in.response;
   const auto press = in.press_point();
-  if (in.tools_locked || !press || !in.visible_rect.contains(*press)) return false;
+  if (d->timeline_open() || !press || !in.visible_rect.contains(*press)) return false;
   const tools::Vec2 pos = in.normalise(*press);
   const float w = in.page_rect.w, h = in.page_rect.h;
   // A double click edits the selected diagram of the tool's kind (either kind with the Mover),
@@ -184,7 +184,8 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame&) {
 
 // A double click on a notation stamp with the Mover or the notation tool opens the palette on
 // it: a pick there changes its symbol. True when it opened.
-bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
+bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, const tools::HitSearch& hits,
+                             ToolType tool) {
   if ((tool != ToolType::Mover && tool != ToolType::NotationStamp) || !in.response.double_clicked) return false;
   const auto press = in.press_point();
   if (!press || !in.visible_rect.contains(*press) || !d->doc()) return false;
@@ -192,7 +193,7 @@ bool reopen_stamp_in_palette(const Deps& d, const tools::PageToolInput& in, Tool
   const tools::Vec2 uv = in.normalise(*press);
   auto txn = doc.transact();
   if (!txn) return false;
-  const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(d->access()), uv);
+  const auto hit = tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(d->access()), uv);
   if (!hit || hit->kind() != tools::SelKind::NotationStamp) return false;
   const auto stamp = canvas::instrument_records::notation_stamp(doc, *txn, hit->id());
   if (!stamp) return false;

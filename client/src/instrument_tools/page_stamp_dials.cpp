@@ -23,7 +23,7 @@ bool piano_dial_tool(ToolType t) {
          t == ToolType::PianoKeyboardDiagram || t == ToolType::PianoHarmonicVoicing;
 }
 
-PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, bool has_selection,
+PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, const tools::PageGui& gui, bool has_selection,
                               StampDialState& dial) {
   PianoDialStep out;
   if (!piano_dial_tool(tool)) return out;
@@ -43,13 +43,13 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
     dial.phase = DialPhase::Open;
     dial.origin = at;
     dial.page = in.page;
-    dial.started = in.now_s;
+    dial.started = gui.now_s;
     out.opened = true;
   }
   if (dial.phase != DialPhase::Open || dial.page != in.page) return out;
   const Vec2 d{(*pointer)[0] - dial.origin[0], (*pointer)[1] - dial.origin[1]};
   out.offset = d;
-  if (elapsed(dial.started, in.now_s, kPaintDelay) || std::hypot(d[0], d[1]) >= kPianoDeadZone)
+  if (elapsed(dial.started, gui.now_s, kPaintDelay) || std::hypot(d[0], d[1]) >= kPianoDeadZone)
     out.paint = DialPaint{tool, dial.origin, d};
   if (released || r.any_click()) {
     out.release = PianoDialRelease{tool, clamp01(in.normalise(dial.origin)), d};
@@ -58,13 +58,13 @@ PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const Poin
   return out;
 }
 
-bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame& pf, bool has_selection,
+bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame& pf, const tools::PageGui& gui, bool has_selection,
                       StampDials& dials, StampTarget& t, const StampOps& ops, std::FILE* trace) {
   dials.paint.reset();
   const auto& r = in.response;
   const float w = in.page_rect.w, h = in.page_rect.h, scale = in.scale;
   if (tool == ToolType::ZorvStamp || tool == ToolType::LhStamp || tool == ToolType::StringStamp) {
-    const auto step = fingering_dial_step(tool, in, pf, has_selection, dials.dial, trace);
+    const auto step = fingering_dial_step(tool, in, pf, gui, has_selection, dials.dial, trace);
     dials.paint = step.paint;
     if (!step.place) return false;
     return !place_fingering_stamp(t, tool, in.page, clamp01(in.normalise(step.place->at)), step.place->value).empty();
@@ -117,7 +117,7 @@ bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame
         .has_value();
   }
   if (!piano_dial_tool(tool)) return false;
-  const auto step = piano_dial_step(tool, in, pf, has_selection, dials.dial);
+  const auto step = piano_dial_step(tool, in, pf, gui, has_selection, dials.dial);
   if (step.opened) dials.harmony_track = {};
   if (tool == ToolType::PianoHarmonicVoicing && step.offset)
     dials.harmony_track.track((*step.offset)[0], (*step.offset)[1]);

@@ -35,7 +35,7 @@ bool piano_dial_tool(ToolType tool);
 
 // One frame of a piano dial on one page. The piano dials open at once on a press inside the
 // visible rect, and place on the release or click that ends the press.
-PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, bool has_selection,
+PianoDialStep piano_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, const tools::PageGui& gui, bool has_selection,
                               StampDialState& dial);
 
 // The operations of other tools the stamp frame calls (page, normalised position, and for the
@@ -66,7 +66,7 @@ struct StampDials {
 };
 
 // The whole frame for one page. Returns whether the document changed (the frame's flag).
-bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame& pf, bool has_selection,
+bool page_stamp_dials(ToolType tool, const PageToolInput& in, const PointerFrame& pf, const tools::PageGui& gui, bool has_selection,
                       StampDials& dials, StampTarget& target, const StampOps& ops, std::FILE* trace = nullptr);
 
 }  // namespace client::instrument_tools

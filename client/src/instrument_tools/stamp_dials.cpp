@@ -107,7 +107,7 @@ std::optional<model::StringNumber> string_pick(Vec2 d) {
   return static_cast<model::StringNumber>(sixth_of(d));
 }
 
-FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, bool has_selection,
+FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, const tools::PageGui& gui, bool has_selection,
                                   StampDialState& dial, std::FILE* trace) {
   FingeringStep out;
   if (!fingering_tool(tool)) return out;
@@ -141,14 +141,14 @@ FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const 
       dial.phase = DialPhase::Pressed;
       dial.origin = *origin;
       dial.page = in.page;
-      dial.started = in.now_s;
+      dial.started = gui.now_s;
     }
     return out;
   }
   if (dial.page != in.page) return out;
   const Vec2 d = minus(*pointer, dial.origin);
   if (dial.phase == DialPhase::Pressed) {
-    if (length(d) >= kOpenDistance || elapsed(dial.started, in.now_s, kOpenDelay)) {
+    if (length(d) >= kOpenDistance || elapsed(dial.started, gui.now_s, kOpenDelay)) {
       dial.phase = DialPhase::Open;
     } else {
       if (released) {
@@ -158,7 +158,7 @@ FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const 
       return out;
     }
   }
-  if (elapsed(dial.started, in.now_s, kPaintDelay)) out.paint = DialPaint{tool, dial.origin, d};
+  if (elapsed(dial.started, gui.now_s, kPaintDelay)) out.paint = DialPaint{tool, dial.origin, d};
   if (released) {
     if (auto v = release_value(tool, d)) out.place = FingeringChoice{tool, *v, dial.origin};
     dial.phase = DialPhase::Idle;

@@ -82,7 +82,7 @@ struct FingeringStep {
 
 // One frame of a guitar fingering stamp's dial on one page. `has_selection`: something is
 // selected. The diagnostic line of the right-hand stamp goes to `trace` when it is set.
-FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, bool has_selection,
+FingeringStep fingering_dial_step(ToolType tool, const PageToolInput& in, const PointerFrame& pf, const tools::PageGui& gui, bool has_selection,
                                   StampDialState& dial, std::FILE* trace = nullptr);
 
 // Where the fingering stamps' writes go.

@@ -14,7 +14,7 @@ namespace ov = canvas::overlays;
 namespace mp = tools::magic_pen;
 
 tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts, app::BoardTools& t,
-                                  tools::PageToolInput& in) {
+                                  const tools::HitSearch& hits, tools::PageToolInput& in) {
   const tools::ToolType tool = facts.tool;
   o.page_areas.push_back(OverlaysFrameState::PageArea{in.page, in.response.hovered, in.response.dragged});
   // A barre line drawn with the Barre tool opens the barre dial at its start.
@@ -33,7 +33,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     const platform::crdt::Doc& doc = *facts.doc;
     const tools::Vec2 uv = in.normalise(*press);
     if (auto txn = doc.transact()) {
-      const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(facts.access), uv);
+      const auto hit = tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(facts.access), uv);
       if (hit && hit->kind() == tools::SelKind::Text) {
         const auto author = tools::markup_author(doc, *txn, *hit);
         in.over_own_kind = author && shared::markup_access::is_own(*author, facts.me);
@@ -49,7 +49,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
 
 void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& facts,
                          const OverlaysPageToolsCalls& calls, const app::BoardTools& t,
-                         const tools::PageToolInput& in) {
+                         const tools::HitSearch* hits, const tools::PageToolInput& in) {
   // The chord-diagram tool's free click (nothing selected, no diagram the user may take up under
   // it) opens its editor there on a new diagram; a stored diagram is opened by a double click once
   // selected. While an editor is open a click outside it only stores and closes it (the editor
@@ -62,7 +62,7 @@ void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& f
     bool over_own_kind = false;
     if (!calls.tape_down_at(in.page, uv, in.page_rect.w, in.page_rect.h, in.scale)) {
       if (auto txn = doc.transact()) {
-        const auto hit = tools::hit_on_page(in, doc, *txn, tools::move_filter(facts.access), uv);
+        const auto hit = tools::hit_on_page(hits, in, doc, *txn, tools::move_filter(facts.access), uv);
         over_own_kind = hit && hit->kind() == tools::SelKind::FretboardDiagram;
       }
     }

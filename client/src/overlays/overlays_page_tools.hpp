@@ -12,6 +12,7 @@
 
 namespace client::tools {
 struct PageToolInput;
+class HitSearch;
 }
 namespace platform::crdt {
 class Doc;
@@ -52,12 +53,13 @@ namespace page_tools {
 // tools' barre and dial hooks for the page, and gives the tool the page tools run
 // (app/overlays_calls.hpp).
 tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageToolsInputs& in, BoardTools& t,
-                                  tools::PageToolInput& page);
+                                  const tools::HitSearch& hits, tools::PageToolInput& page);
 
 // The chord-diagram tool's free click, a block of the page tools: its editor opens at the press on
 // a new diagram, unless a diagram the user may take up lies there or an editor is open.
 void chord_diagram_click(OverlaysFrameState& o, const OverlaysPageToolsInputs& in,
-                         const OverlaysPageToolsCalls& calls, const BoardTools& t, const tools::PageToolInput& page);
+                         const OverlaysPageToolsCalls& calls, const BoardTools& t, const tools::HitSearch* hits,
+                         const tools::PageToolInput& page);
 
 }  // namespace page_tools
 

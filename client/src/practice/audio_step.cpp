@@ -161,7 +161,7 @@ void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in,
     if (at) {
       const tools::Vec2 uv = in.normalise(*at);
       if (auto txn = pins.doc.transact()) {
-        const auto hit = tools::hit_on_page(in, pins.doc, *txn, tools::move_filter(pins.access), uv);
+        const auto hit = tools::hit_on_page(pins.hits, in, pins.doc, *txn, tools::move_filter(pins.access), uv);
         in.over_own_kind = hit && hit->kind() == tools::SelKind::Audio;
       }
     }

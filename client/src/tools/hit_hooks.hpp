@@ -72,8 +72,8 @@ class HitSearch {
 };
 
 // The first mark the filter accepts under `uv` (page fractions) on the page of `in`, searched
-// with the search `in` carries (nothing without one).
-std::optional<SelectedItem> hit_on_page(const PageToolInput& in, const crdt::Doc& doc, const crdt::ReadTxn& txn,
-                                        const MarkFilter& filter, Vec2 uv);
+// with `hits` (nothing without one).
+std::optional<SelectedItem> hit_on_page(const HitSearch* hits, const PageToolInput& in, const crdt::Doc& doc,
+                                        const crdt::ReadTxn& txn, const MarkFilter& filter, Vec2 uv);
 
 }  // namespace client::tools

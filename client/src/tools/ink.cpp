@@ -128,7 +128,8 @@ Vec2 snap_45(Vec2 first, Vec2 end, float w, float h) {
   return {first[0] + static_cast<float>(std::cos(a) * len) / sx, first[1] + static_cast<float>(std::sin(a) * len) / sy};
 }
 
-void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& t) {
+void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool tools_locked, InkState& ink,
+              InkTarget& t) {
   if (!draws_ink(tool)) return;
   const auto& r = in.response;
   const float w = in.page_rect.w, h = in.page_rect.h;
@@ -139,10 +140,10 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
   if (ink.smart && !ink.stroke && ink.smart->page == in.page && !r.primary_down && !r.drag_started) ink.smart.reset();
   if (smart_pen && r.primary_down && !r.drag_started && !r.dragged && !ink.stroke) {
     if (auto p = in.press_point(); p && (!ink.smart || ink.smart->page != in.page || ink.smart->pressed_at != local(*p)))
-      ink.smart.emplace(t.smart_ink, in.page, local(*p), in.now_s);
+      ink.smart.emplace(t.smart_ink, in.page, local(*p), gui.now_s);
     if (ink.smart && ink.smart->page == in.page) {
-      for (const Vec2& passed : r.trail) ink.smart->feed(local(passed), in.now_s);
-      if (r.interact_pos) ink.smart->feed(local(*r.interact_pos), in.now_s);
+      for (const Vec2& passed : r.trail) ink.smart->feed(local(passed), gui.now_s);
+      if (r.interact_pos) ink.smart->feed(local(*r.interact_pos), gui.now_s);
     }
   }
   // Start.
@@ -161,7 +162,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
       if (!smart_pen || (ink.smart && (ink.smart->page != in.page || ink.smart->pressed_at != local(*p))))
         ink.smart.reset();
       if (smart_pen) {
-        if (!ink.smart) ink.smart.emplace(t.smart_ink, in.page, local(*p), in.now_s);
+        if (!ink.smart) ink.smart.emplace(t.smart_ink, in.page, local(*p), gui.now_s);
         ink.smart->raw = {first};
       }
     }
@@ -180,11 +181,11 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
         const Vec2 at = in.normalise(screen);
         const auto& ref = ink.smart ? ink.smart->raw : s.points;
         if (!ref.empty() && screen_distance(ref.back(), at, w, h) < 2.0f) {
-          if (ink.smart) ink.smart->feed(local(screen), in.now_s);
+          if (ink.smart) ink.smart->feed(local(screen), gui.now_s);
           return;
         }
         took = true;
-        if (ink.smart) ink.smart->track(local(screen), at, in.now_s);
+        if (ink.smart) ink.smart->track(local(screen), at, gui.now_s);
         if (!ink.smart || !ink.smart->previewing) s.points.push_back(at);
       };
       for (const Vec2& passed : r.trail) grow(passed);
@@ -195,7 +196,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
       } else {
         Vec2 end = p;
         const Vec2 first = s.points.front();
-        if (in.shift && std::hypot(end[0] - first[0], end[1] - first[1]) >= 0.000001f) end = snap_45(first, end, w, h);
+        if (gui.shift && std::hypot(end[0] - first[0], end[1] - first[1]) >= 0.000001f) end = snap_45(first, end, w, h);
         s.points = {first, end};
       }
       took = true;
@@ -207,9 +208,9 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
   }
   // Hold watch: a pen resting at the end of a Magic Pen stroke shows the recognised shape.
   if (r.dragged && ink.stroke && ink.smart && ink.stroke->page_index == in.page) {
-    (void)ink.smart->engine.tick(in.now_s);
+    (void)ink.smart->engine.tick(gui.now_s);
     if (const auto due = ink.smart->engine.hold_due(); due && t.repaint_after) {
-      const double after = std::max(*due - in.now_s, 0.0) + 0.001;
+      const double after = std::max(*due - gui.now_s, 0.0) + 0.001;
       if (!*t.repaint_after || after < **t.repaint_after) *t.repaint_after = after;
     }
     if (ink.smart->sync_preview(*ink.stroke, w, h) && t.in_room) {
@@ -223,7 +224,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     ink.stroke.reset();
     std::optional<SmartInkStroke> smart = std::move(ink.smart);
     ink.smart.reset();
-    if (smart && s.page_index == in.page) s.points = finish_smart(*smart, t.smart_ink, in.now_s, w, h);
+    if (smart && s.page_index == in.page) s.points = finish_smart(*smart, t.smart_ink, gui.now_s, w, h);
     if (s.page_index != in.page) {
       // Dropped. In a room its live copy goes too: the peers were shown it as it grew, and
       // nothing else would ever take it away, so it would stay on their pages for good.
@@ -241,7 +242,7 @@ void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& 
     }
   }
   // Dot.
-  if (r.any_click() && (tool == ToolType::Pen || tool == ToolType::MagicPen) && !t.tools_locked && r.interact_pos &&
+  if (r.any_click() && (tool == ToolType::Pen || tool == ToolType::MagicPen) && !tools_locked && r.interact_pos &&
       in.visible_rect.contains(*r.interact_pos)) {
     model::StrokeData s;
     s.id = fresh_id(t);

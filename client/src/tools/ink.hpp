@@ -77,7 +77,6 @@ struct InkTarget {
   InkStyle highlighter;
   // The Magic Pen's smoothing, shape snapping and hold time (both off by default).
   shared::smart_ink::SmartInkSettings smart_ink;
-  bool tools_locked = false;    // the rehearsal timeline is open
   bool* doc_changed = nullptr;  // set after a room write
   std::optional<SelectedItem>* selection = nullptr;
   // Set to the seconds after which the next frame must run so that a Magic Pen hold fires
@@ -91,7 +90,10 @@ struct InkTarget {
 // the page (w × h screen points), at the same distance.
 Vec2 snap_45(Vec2 first, Vec2 end, float w, float h);
 
-// The ink blocks of one page for one frame, in order: start, grow, finish, dot.
-void page_ink(ToolType tool, const PageToolInput& in, InkState& ink, InkTarget& target);
+// The ink blocks of one page for one frame, in order: start, grow, finish, dot. With Shift held a
+// ruled line snaps to 45°; the smart ink's hold is timed on the toolkit's clock. While
+// `tools_locked` (the rehearsal timeline is open) a click stores no dot.
+void page_ink(ToolType tool, const PageToolInput& in, const PageGui& gui, bool tools_locked, InkState& ink,
+              InkTarget& target);
 
 }  // namespace client::tools

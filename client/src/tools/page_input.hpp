@@ -1,8 +1,8 @@
 #pragma once
 // One page's pointer input for one frame, as plain values: what the page's widget answered
-// (built by one adapter over the GUI toolkit), the page's place on screen, and the key state the
-// tools read. Every page handler is a function of this record and the document, so it runs
-// without a window.
+// (built by one adapter over the GUI toolkit) and the page's place on screen; beside it, the
+// toolkit's key state and clock the tools read. Every page handler is a function of these records
+// and the document, so it runs without a window.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -10,8 +10,6 @@
 #include "client/src/tools/markup_metrics.hpp"
 
 namespace client::tools {
-
-class HitSearch;
 
 struct PageResponse {
   bool hovered = false;
@@ -54,12 +52,6 @@ struct PageToolInput {
   float scale = 1;  // screen points per page point
   uint16_t page = 0;
   bool over_own_kind = false;  // the pointer is over a mark of the kind the current tool makes
-  bool shift = false;
-  double now_s = 0;  // the toolkit's clock
-  bool tools_locked = false;  // the rehearsal timeline is open: no new marks, no editors
-  // The search of the marks under the pointer, with the finders of the marks their own tools lay
-  // out (instrument marks, chord symbols, staff bars, rulers); none: nothing is found.
-  const HitSearch* hits = nullptr;
 
   // A screen point as page fractions of the view frame.
   Vec2 normalise(Vec2 screen) const {
@@ -70,6 +62,13 @@ struct PageToolInput {
   std::optional<Vec2> press_point() const {
     return response.press_origin ? response.press_origin : response.interact_pos;
   }
+};
+
+// What the page handlers read of the GUI toolkit besides the page's response, read once a frame
+// by the adapter beside the one that builds the response.
+struct PageGui {
+  bool shift = false;  // a Shift key is held
+  double now_s = 0;    // the toolkit's clock, seconds
 };
 
 }  // namespace client::tools

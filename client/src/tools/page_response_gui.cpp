@@ -74,4 +74,9 @@ PageResponse page_response(uint16_t page, const std::string& id, const ScreenRec
   return r;
 }
 
+PageGui page_gui() {
+  const ImGuiIO& io = ImGui::GetIO();
+  return {io.KeyShift, ImGui::GetTime()};
+}
+
 }  // namespace client::tools

@@ -29,4 +29,7 @@ struct PageGestureMemory {
 PageResponse page_response(uint16_t page, const std::string& id, const ScreenRect& rect, PageGestureMemory& memory,
                            bool covered = false);
 
+// The toolkit's key state and clock for this frame.
+PageGui page_gui();
+
 }  // namespace client::tools

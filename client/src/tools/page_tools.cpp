@@ -4,19 +4,20 @@
 
 namespace client::tools {
 
-void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, PageToolsTarget& t) {
+void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& frame, const PageToolInput& in) {
+  const ToolType tool = app.tool;
   if (tool == ToolType::Eraser) return;
+  PageTools& tools = app.tools;
+  PageToolsTarget& t = app.target;
   const auto& r = in.response;
   std::optional<SelectedItem>* selection = t.pins.selection;
   const bool nothing_selected = !selection || !*selection;
   const bool free_click = r.any_click() && nothing_selected && !in.over_own_kind;
   const bool may_start = nothing_selected && !in.over_own_kind;
-  auto flag = [&] {
-    if (t.doc_changed) *t.doc_changed = true;
-  };
+  auto flag = [&] { frame.document_changed = true; };
 
   // Ink.
-  page_ink(tool, in, tools.ink, t.ink);
+  page_ink(tool, in, gui, app.tools_locked, tools.ink, t.ink);
 
   // Texts, comments and audio pins. What a click on a pin does runs below with the click's hit.
   page_pins(tool, in, free_click, tools.pins, t.pins);
@@ -32,16 +33,16 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
 
   // The ruler tool: a click between two notes of the edited ruler joins or splits their beam; a
   // free click off every ruler places a new one.
-  if (tool == ToolType::MetricRuler && r.any_click() && !t.ink.tools_locked) {
+  if (tool == ToolType::MetricRuler && r.any_click() && !app.tools_locked) {
     if (auto p = in.press_point()) {
       const Vec2 uv = in.normalise(*p);
       const float W = in.page_rect.w / in.scale, H = in.page_rect.h / in.scale;
       if (tools.actions.ruler_beam_click && tools.actions.ruler_beam_click(in.page, uv, W, H)) flag();
       bool on_ruler = false;
-      if (t.hits) {
+      if (t.pins.hits) {
         auto txn = t.pins.doc.transact();
         if (txn) {
-          const auto hit = t.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
+          const auto hit = t.pins.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
                                          HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
           on_ruler = hit && (hit->kind() == SelKind::MetricRuler || hit->kind() == SelKind::MetricRulerStart ||
                              hit->kind() == SelKind::MetricRulerEnd);
@@ -54,7 +55,7 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   }
 
   // Taps on masking tape.
-  if (tools.dial_idle && page_tape_tap(tool, in, free_click, t.ink.tools_locked, view_filter(t.pins.access), t.place,
+  if (tools.dial_idle && page_tape_tap(tool, in, free_click, app.tools_locked, view_filter(t.pins.access), t.place,
                                        tools.actions))
     flag();
 
@@ -62,7 +63,7 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   if (tool == ToolType::VoiceHighlighter) page_voice_tap(in, free_click, t.voice);
 
   // The chord-diagram editor on a free click, then the editors of the selected diagrams.
-  if (tools.blocks.chord_diagram_click) tools.blocks.chord_diagram_click(in, tool);
+  if (tools.blocks.chord_diagram_click) tools.blocks.chord_diagram_click(in, t.pins.hits, tool);
   if (tools.blocks.diagram_editors) tools.blocks.diagram_editors(in, tool);
 
   // The double click on a text (and, with the Mover, on a comment).
@@ -76,8 +77,8 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
       std::optional<std::string> author;
       {
         auto txn = t.pins.doc.transact();
-        if (txn && t.hits) {
-          hit = t.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
+        if (txn && t.pins.hits) {
+          hit = t.pins.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
                               HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
           if (hit) author = markup_author(t.pins.doc, *txn, *hit);
         }
@@ -98,12 +99,12 @@ void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, 
   }
 
   // Rubber bands: barre, slur, metric ruler, masking tape.
-  const bool band_may_start = may_start && (tool == ToolType::MaskingTape ? !t.ink.tools_locked : true) &&
+  const bool band_may_start = may_start && (tool == ToolType::MaskingTape ? !app.tools_locked : true) &&
                               (tool == ToolType::Barre || tool == ToolType::Ligado ? tools.dial_idle : true);
   if (page_rubber_band(tool, in, band_may_start, tools.bands, t.place, tools.actions)) flag();
 
   // The bar fixer, its note menu and the passage audition.
-  page_audition(tool, in, !t.ink.tools_locked && nothing_selected, tools.audition,
+  page_audition(tool, in, !app.tools_locked && nothing_selected, tools.audition,
                 t.audition ? *t.audition : audition_not_available());
 
   // The guides dragged out: bowed-string, piano and hairpin.

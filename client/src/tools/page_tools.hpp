@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "client/src/frame/frame_ctx.hpp"
 #include "client/src/tools/audition_input.hpp"
 #include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/ink.hpp"
@@ -21,7 +22,7 @@ namespace client::tools {
 // keeps its own guards; one left unset does nothing.
 struct InstrumentBlocks {
   // The chord-diagram tool's free click: its editor opens there on a new diagram.
-  std::function<void(const PageToolInput&, ToolType)> chord_diagram_click;
+  std::function<void(const PageToolInput&, const HitSearch*, ToolType)> chord_diagram_click;
   // The double click that edits a selected chord diagram, fingerboard or keyboard diagram, and
   // the fingerboard tool's free click that starts a new fingerboard.
   std::function<void(const PageToolInput&, ToolType)> diagram_editors;
@@ -60,14 +61,22 @@ struct PageToolsTarget {
   PinTarget& pins;
   PlaceTarget& place;
   VoiceTarget& voice;
-  bool* doc_changed = nullptr;
   AuditionOps* audition = nullptr;  // none: not available
-  // The search of the marks under a click, with the finders of the marks that their own tools lay
-  // out (instrument marks, chord symbols, staff bars), so that a click selects those too; none:
-  // a click finds nothing.
-  const HitSearch* hits = nullptr;
 };
 
-void page_basic_tools(ToolType tool, const PageToolInput& in, PageTools& tools, PageToolsTarget& target);
+// The application state the page tools read and write this frame, as the board hands it: the
+// tool in hand, the tools' memory between frames, the records their blocks write into (the mark
+// search among them, with the pins'), and the rehearsal timeline's lock.
+struct PageToolsApp {
+  ToolType tool = ToolType::None;
+  PageTools& tools;
+  PageToolsTarget& target;
+  bool tools_locked = false;  // the rehearsal timeline is open: no new marks, no editors
+};
+
+// One page's blocks for one frame. `gui` is the toolkit's key state and clock; a block that
+// changes the document sets the frame's document-changed flag, so that the frame's update goes
+// out to the room.
+void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& frame, const PageToolInput& in);
 
 }  // namespace client::tools

@@ -24,7 +24,7 @@ std::optional<SelectedItem> hit_at(PinTarget& t, const PageToolInput& in, Vec2 s
   const Vec2 uv = in.normalise(screen);
   auto txn = t.doc.transact();
   if (!txn) return std::nullopt;
-  return hit_on_page(in, t.doc, *txn, move_filter(t.access), uv);
+  return hit_on_page(t.hits, in, t.doc, *txn, move_filter(t.access), uv);
 }
 
 }  // namespace

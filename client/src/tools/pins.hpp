@@ -65,6 +65,9 @@ struct PinTarget {
   // The board frame's context: a click that opens a comment in its editor leaves the request
   // there, for the frame's epilogue (none outside a board frame: the click then opens nothing).
   frame::FrameCtx* frame = nullptr;
+  // The search of the marks under the pointer, with the finders of the marks their own tools lay
+  // out (instrument marks, chord symbols, staff bars, rulers); none: a click finds nothing.
+  const HitSearch* hits = nullptr;
 };
 
 // The comment of `request` opened in its editor: the request's text, the comment's private flag
