@@ -3,6 +3,8 @@
 // drop or a hand-over reads on a worker, is no exception.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/services.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/documents/documents.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/sidecar/sidecar_decode.hpp"
@@ -47,7 +50,8 @@ void write_older_sidecar(const fs::path& side) {
 }
 
 // Bytes handed to the application's page loader become the open document's and their pages
-// replace the score's on the board; the marks, the mode and the path stay.
+// replace the score's on the board; the marks, their undo history, the mode and the path stay,
+// and the blank-page colour of the score before goes.
 TEST_F(AppDocumentsTest, PdfBytesHandedToTheLoaderReplaceThePagesOfTheOpenScore) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
@@ -55,6 +59,7 @@ TEST_F(AppDocumentsTest, PdfBytesHandedToTheLoaderReplaceThePagesOfTheOpenScore)
   ASSERT_EQ(board_page_count(*app), 3u);
   draw_line(h, *app, 0.5f);
   ASSERT_EQ(strokes_in(*app), 1u);
+  app->documents->session.blank_color = std::array<std::uint8_t, 3>{250, 240, 220};
 
   const std::string one_page =
       history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf");
@@ -67,7 +72,11 @@ TEST_F(AppDocumentsTest, PdfBytesHandedToTheLoaderReplaceThePagesOfTheOpenScore)
   })) << "the loader's pages never arrived";
   EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(app->document_path(), score());
+  EXPECT_FALSE(app->documents->session.blank_color);
   EXPECT_EQ(strokes_in(*app), 1u);
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(strokes_in(*app), 0u) << "the stroke drawn before the load is still undoable";
 }
 
 using Opener = std::function<void(sh::Harness&, PdfViewerApp&, AppServices&, const fs::path&)>;

@@ -314,6 +314,41 @@ TEST_F(AppDocumentsTest, AShiftFromTheRoomMovesTheParticipantsPageOnce) {
   app->mode = mode::LocalDocument{score()};
 }
 
+// A room's state bringing another score replaces the pages through the application's page load:
+// the participant's marks and their undo history stay, the blank-page colour of the score before
+// goes. The same score again is not loaded again.
+TEST_F(AppDocumentsTest, ARoomsNewScoreReplacesThePagesAndKeepsTheMarksAndTheirUndo) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  ASSERT_EQ(board_page_count(*app), 3u);
+  draw_line(h, *app, 0.5f);
+  ASSERT_EQ(strokes_in(*app), 1u);
+  app->documents->session.blank_color = std::array<std::uint8_t, 3>{250, 240, 220};
+  app->mode = mode::Room{"SCORE2", std::nullopt, false};
+  auto [tx, rx] = base::channel<sync::Arrival>();
+  app->room->link->net_rx = std::move(rx);
+  h.run_frame(*app);
+
+  const std::string one_page =
+      history::testing::slurp(fs::path(TESSALINE_SOURCE_DIR) / "score_reader/tests/corpus/lilypond-keys.pdf");
+  const shared::room_messages::Bytes bytes(one_page.begin(), one_page.end());
+  ASSERT_TRUE(tx.send(shared::room_messages::MessagePayload{shared::room_messages::RoomState{bytes, {}}}));
+  ASSERT_TRUE(run_until(h, *app, [&] { return board_page_count(*app) == 1u && all_pages_arrived(*app); }));
+  EXPECT_TRUE(app->document->pdf_bytes && *app->document->pdf_bytes == bytes);
+  EXPECT_FALSE(app->documents->session.blank_color) << "the score before's page colour goes";
+  EXPECT_EQ(strokes_in(*app), 1u);
+  const auto loads = app->documents->session.loads_started;
+  ASSERT_TRUE(tx.send(shared::room_messages::MessagePayload{shared::room_messages::RoomState{bytes, {}}}));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(app->documents->session.loads_started, loads) << "the same bytes are not loaded again";
+  h.tap_key(sh::Key::Z, ctrl());
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_EQ(strokes_in(*app), 0u) << "the stroke drawn before the room's score is still undoable";
+  app->mode = mode::LocalDocument{score()};
+}
+
 // Editing blocked after a dialog opened stops the pages at the splice: the rehearsal timeline
 // opened over the Add Pages dialog of a local score, and the room turned view-only under the
 // blank-page dialog. Nothing is written, sent, moved or told.

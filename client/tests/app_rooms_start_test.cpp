@@ -292,9 +292,9 @@ TEST(AppRoomsStart, EveryHandOverBringsTheWindowToTheFrontWhateverItHolds) {
     };
     const Case cases[] = {
         {"nothing", {}},
-        {"a folder", {{folder.string()}, {}}},
-        {"a file that is gone", {{(score.dir / "gone.pdf").string()}, {}}},
-        {"a link that is no join link", {{}, {"https://example.com/"}}},
+        {"a folder", {{{os_open::HandedArg::Kind::File, folder.string()}}}},
+        {"a file that is gone", {{{os_open::HandedArg::Kind::File, (score.dir / "gone.pdf").string()}}}},
+        {"a link that is no join link", {{{os_open::HandedArg::Kind::Link, "https://example.com/"}}}},
     };
     for (const Case& c : cases) {
       auto sent = os_open::macos::hand_over(socket, c.handover);  // returns once all is queued

@@ -11,6 +11,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/frame/commands.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -888,6 +889,55 @@ TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail
   ASSERT_TRUE(click_control(h, *app, "Done"));
   EXPECT_FALSE(shown("Remove last")) << "closed by Done";
   EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "closing keeps the rhythm";
+  options_bar::set_trace(false);
+}
+
+class AppRowsPagesTest : public instrument_testing::InstrumentApp {
+ protected:
+  AppRowsPagesTest() : InstrumentApp(rows_harness(), 3) {}
+  sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
+};
+
+// The rhythm editor stands by its ruler wherever the board lays out the ruler's page: where the
+// ruler is painted on screen, at the very place it is painted; with its page scrolled away and
+// not painted, still open beside the ruler, off the screen with it.
+TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhetherItsPageIsPaintedOrNot) {
+  pick(ToolType::MetricRuler);
+  drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.8f), on_page(*app, 0, 0.7f, 0.8f), 10);
+  ASSERT_EQ(stored().metric_rulers.size(), 1u);
+  const std::string id = stored().metric_rulers.begin()->first;
+  options_bar::set_trace(true);
+  h.run_frame(*app);
+  ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
+  ASSERT_TRUE(click_control(h, *app, "Custom"));
+  ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 1u);
+  auto editor_shown = [&] {
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    const auto& items = options_bar::trace();
+    return std::any_of(items.begin(), items.end(), [](const auto& t) { return t.label == "Remove last"; });
+  };
+  auto ruler_at = [&] {
+    const auto ruler = stored().metric_rulers.at(id);
+    return canvas::ruler_on_board(app->board->drawn, app->board->pages, app->board->crop, ruler,
+                                  stored().metric_ruler_rhythms.at(id), std::nullopt);
+  };
+  ASSERT_TRUE(editor_shown());
+  const auto painted = app->board->drawn.rhythm_anchor;
+  const auto laid = ruler_at();
+  ASSERT_TRUE(painted && laid);
+  EXPECT_NEAR(laid->min.x, painted->min.x, 0.01f);
+  EXPECT_NEAR(laid->min.y, painted->min.y, 0.01f);
+  EXPECT_NEAR(laid->max.x, painted->max.x, 0.01f);
+  EXPECT_NEAR(laid->max.y, painted->max.y, 0.01f);
+
+  frame::commands::ask_page(*app->commands, {2, frame::commands::PageMove::Jump});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(editor_shown());
+  EXPECT_FALSE(app->board->drawn.rhythm_anchor) << "the ruler's page is not painted";
+  const auto away = ruler_at();
+  ASSERT_TRUE(away);
+  EXPECT_LT(away->max.y, 0.0f) << "the ruler went up with its page";
   options_bar::set_trace(false);
 }
 

@@ -106,11 +106,14 @@ TEST(OsOpen, HandedPaths) {
   std::filesystem::create_directory(dir / "folder");
   const std::string spaced = "file://" + (dir / "Song%20Book.pdf").string();
   const std::string gone = "file://" + (dir / "Gone%20Song.pdf").string();
-  const auto handed = handed_paths({"-psn_0_12345", (dir / "folder").string(), spaced, (dir / "missing.pdf").string(),
-                                    "tessaline://join/ABC123", ".", gone});
-  EXPECT_EQ(handed, (std::vector<std::string>{(dir / "folder").string(), (dir / "Song Book.pdf").string(),
-                                              std::filesystem::absolute(".").string(),
-                                              (dir / "Gone Song.pdf").string()}));
+  using K = HandedArg::Kind;
+  const auto handed = handed_args({"-psn_0_12345", (dir / "folder").string(), spaced, (dir / "missing.pdf").string(),
+                                   "tessaline://join/ABC123", ".", gone});
+  EXPECT_EQ(handed, (std::vector<HandedArg>{{K::File, (dir / "folder").string()},
+                                            {K::File, (dir / "Song Book.pdf").string()},
+                                            {K::Link, "tessaline://join/ABC123"},
+                                            {K::File, std::filesystem::absolute(".").string()},
+                                            {K::File, (dir / "Gone Song.pdf").string()}}));
 }
 
 TEST(OsOpen, PercentDecode) {
@@ -163,12 +166,28 @@ TEST(OsOpen, JoinSlugForms) {
   EXPECT_EQ(student_join_url("https://tessaline.app", "a-b"), "https://tessaline.app/join/a-b");
 }
 
+namespace {
+
+// A hand-over of these files, then these links.
+macos::Handover handing(const std::vector<std::string>& files, const std::vector<std::string>& links) {
+  macos::Handover h;
+  for (const auto& f : files) h.asked.push_back({HandedArg::Kind::File, f});
+  for (const auto& l : links) h.asked.push_back({HandedArg::Kind::Link, l});
+  return h;
+}
+
+}  // namespace
+
 TEST(OsOpenHandover, EncodingRoundTrips) {
-  macos::Handover h{{"/a b.pdf", "/c\n.pdf"}, {"tessaline://join/ABC123"}};
-  macos::Handover back = macos::decode(macos::encode(h));
-  EXPECT_EQ(back.files, h.files);
-  EXPECT_EQ(back.links, h.links);
-  EXPECT_TRUE(macos::decode("Fcut-off").files.empty());
+  // Files and links mixed keep their order on the wire.
+  macos::Handover h;
+  h.asked = {{HandedArg::Kind::File, "/a b.pdf"},
+             {HandedArg::Kind::Link, "tessaline://join/ABC123"},
+             {HandedArg::Kind::File, "/c\n.pdf"}};
+  EXPECT_EQ(macos::decode(macos::encode(h)).asked, h.asked);
+  using namespace std::string_literals;
+  EXPECT_EQ(macos::encode(h), "F/a b.pdf\0Ltessaline://join/ABC123\0F/c\n.pdf\0"s);
+  EXPECT_TRUE(macos::decode("Fcut-off").asked.empty());
 }
 
 TEST(OsOpenHandover, SecondStartReachesTheQueues) {
@@ -181,8 +200,8 @@ TEST(OsOpenHandover, SecondStartReachesTheQueues) {
   ASSERT_TRUE(listener) << listener.error();
   EXPECT_FALSE(macos::install(socket, q));  // one window per socket
   ::testing::internal::CaptureStderr();
-  auto sent = macos::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
-                                          {"tessaline://join/ROOM42", "https://example.com/"}});
+  auto sent = macos::hand_over(socket, handing({(dir / "score.pdf").string(), (dir / "gone.pdf").string()},
+                                                {"tessaline://join/ROOM42", "https://example.com/"}));
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_NE(said.find("[os_open] asked to open join link tessaline://join/ROOM42\n"), std::string::npos) << said;
@@ -210,7 +229,7 @@ TEST(OsOpenHandover, EachHandoverBringsTheWindowToTheFront) {
   ASSERT_TRUE(listener) << listener.error();
   EXPECT_FALSE(q->take_front_ask()) << "nothing handed over yet";
   ::testing::internal::CaptureStderr();
-  auto first = macos::hand_over(socket, {{(dir / "score.pdf").string(), (dir / "folder.pdf").string()}, {}});
+  auto first = macos::hand_over(socket, handing({(dir / "score.pdf").string(), (dir / "folder.pdf").string()}, {}));
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(first) << first.error();
   // hand_over returns once the window has queued everything and asked to come forward.
@@ -239,7 +258,7 @@ TEST(OsOpenHandover, AHandoverSentBeforeServingWaitsAndArrives) {
   ASSERT_TRUE(listener) << listener.error();
   std::promise<base::Result<bool>> result;
   auto sent = result.get_future();
-  std::thread second([&] { result.set_value(macos::hand_over(socket, {{(dir / "score.pdf").string()}, {}})); });
+  std::thread second([&] { result.set_value(macos::hand_over(socket, handing({(dir / "score.pdf").string()}, {}))); });
   EXPECT_EQ((*listener)->received(), 0);  // nothing serves it yet
   EXPECT_TRUE(q->drain().empty());
   (*listener)->serve();
@@ -295,7 +314,7 @@ TEST(OsOpenHandover, NothingIsHandedToASocketInAFolderThatIsNotPrivate) {
     auto listener = macos::install(socket, q);
     ASSERT_TRUE(listener) << listener.error();
     c.make(folder);
-    auto sent = macos::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
+    auto sent = macos::hand_over(socket, handing({(dir / "score.pdf").string()}, {}));
     ASSERT_FALSE(sent) << c.what;
     EXPECT_NE(sent.error().find("is not"), std::string::npos) << sent.error();
     EXPECT_EQ((*listener)->received(), 0) << c.what;
@@ -335,7 +354,7 @@ TEST(OsOpenHandover, ASlowClientIsCutOffAndTheNextStartGetsThrough) {
     ::close(fd);
   });
   while (!connected) std::this_thread::yield();
-  auto sent = macos::hand_over(socket, {{(dir / "score.pdf").string()}, {}});
+  auto sent = macos::hand_over(socket, handing({(dir / "score.pdf").string()}, {}));
   slow.join();
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_TRUE(*sent);
@@ -353,11 +372,11 @@ TEST(OsOpenHandover, AHandoverOfManyFilesAndLinksIsTakenWhole) {
   const auto socket = dir.path() / "rt" / "open.sock";
   auto listener = macos::install(socket, q);
   ASSERT_TRUE(listener) << listener.error();
-  macos::Handover many;
-  for (int i = 0; i < 5000; ++i) many.files.push_back((dir / "score.pdf").string());
-  many.files.push_back((dir / "last.pdf").string());
-  for (int i = 0; i < 5000; ++i) many.links.push_back("tessaline://join/ROOM42");
-  many.links.push_back("tessaline://join/LAST42");
+  std::vector<std::string> sent_files(5000, (dir / "score.pdf").string());
+  sent_files.push_back((dir / "last.pdf").string());
+  std::vector<std::string> sent_links(5000, "tessaline://join/ROOM42");
+  sent_links.push_back("tessaline://join/LAST42");
+  const macos::Handover many = handing(sent_files, sent_links);
   auto sent = macos::hand_over(socket, many);
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_TRUE(*sent);
@@ -367,10 +386,41 @@ TEST(OsOpenHandover, AHandoverOfManyFilesAndLinksIsTakenWhole) {
   const std::vector<std::string> links = q->drain_join_links();
   ASSERT_EQ(links.size(), 5001u);
   EXPECT_EQ(links.back(), "tessaline://join/LAST42");
-  sent = macos::hand_over(socket, {{(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"}});
+  sent = macos::hand_over(socket, handing({(dir / "score.pdf").string()}, {"tessaline://join/ROOM42"}));
   ASSERT_TRUE(sent);
   EXPECT_EQ(q->drain().size(), 1u);
   EXPECT_EQ(q->drain_join_links().size(), 1u);
+}
+
+// A second start given links and files mixed: the window names each and queues it in the order of
+// the arguments, a link before the file after it.
+TEST(OsOpenHandover, FilesAndLinksAreTakenInTheOrderOfTheArguments) {
+  auto q = std::make_shared<OpenQueue>();
+  TempDir dir;
+  spit(dir / "a.pdf", "%PDF-1.4");
+  spit(dir / "b.pdf", "%PDF-1.4");
+  const auto socket = dir.path() / "rt" / "open.sock";
+  auto listener = macos::install(socket, q);
+  ASSERT_TRUE(listener) << listener.error();
+  const macos::Handover handover{
+      handed_args({"tessaline://join/ROOM42", (dir / "a.pdf").string(), "tessaline://join/LAST42",
+                   (dir / "b.pdf").string()})};
+  ::testing::internal::CaptureStderr();
+  auto sent = macos::hand_over(socket, handover);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(sent) << sent.error();
+  const std::string lines[] = {"[os_open] asked to open join link tessaline://join/ROOM42\n",
+                               "[os_open] Finder asked to open " + (dir / "a.pdf").string() + "\n",
+                               "[os_open] asked to open join link tessaline://join/LAST42\n",
+                               "[os_open] Finder asked to open " + (dir / "b.pdf").string() + "\n"};
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    const std::size_t found = said.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "in order, in\n" << said;
+    at = found + line.size();
+  }
+  EXPECT_EQ(q->drain(), (std::vector<std::string>{(dir / "a.pdf").string(), (dir / "b.pdf").string()}));
+  EXPECT_EQ(q->drain_join_links(), (std::vector<std::string>{"tessaline://join/ROOM42", "tessaline://join/LAST42"}));
 }
 
 // A hand-over's names reach the log with their control characters escaped: a name cannot end
@@ -386,7 +436,7 @@ TEST(OsOpenHandover, HandedNamesAreEscapedInTheLog) {
   auto listener = macos::install(socket, q);
   ASSERT_TRUE(listener) << listener.error();
   ::testing::internal::CaptureStderr();
-  auto sent = macos::hand_over(socket, {{forged, titled}, {"tessaline://join/\x1b[2J"}});
+  auto sent = macos::hand_over(socket, handing({forged, titled}, {"tessaline://join/\x1b[2J"}));
   const std::string said = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sent) << sent.error();
   EXPECT_EQ(q->drain(), (std::vector<std::string>{forged, titled}));  // the names themselves are kept

@@ -53,12 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #if defined(FUZZ_HANDOVER)
   namespace desk = client::os_open::macos;
   const desk::Handover taken = desk::decode(bytes);
-  for (const auto& f : taken.files)
-    if (f.empty() || f.find('\0') != std::string::npos) std::abort();
-  for (const auto& l : taken.links)
-    if (l.empty() || l.find('\0') != std::string::npos) std::abort();
+  for (const auto& a : taken.asked)
+    if (a.text.empty() || a.text.find('\0') != std::string::npos) std::abort();
   const desk::Handover again = desk::decode(desk::encode(taken));
-  if (again.files != taken.files || again.links != taken.links) std::abort();
+  if (again.asked != taken.asked) std::abort();
 #elif defined(FUZZ_UPDATE)
   namespace mr = client::modal_router;
   if (auto manifest = mr::read_manifest(bytes); manifest && manifest->version.empty()) std::abort();

@@ -14,6 +14,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/document_actions/library_glue.hpp"
+#include "client/src/document_actions/open_steps.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/session.hpp"
 #include "client/src/documents/documents.hpp"
@@ -92,8 +93,7 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
     // The spliced document starts its undo afresh: what was drawn before the pages went in
     // cannot be taken back over marks that have moved with them.
     s.fresh_undo();
-    s.pdf_bytes = std::move(merged);
-    ++s.loads_started;
+    da::open_steps::load_opened_pdf(s, world, std::move(merged));
     if (!room) da::save_annotations_action(s, world, false);
     s.blank_color = marker;
     da::toast(s, done_toast);

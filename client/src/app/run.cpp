@@ -25,12 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The paths and links a second start passes on.
+// The paths and links a second start passes on, in the order of its arguments.
 os_open::macos::Handover handover_of(const std::vector<std::string>& args) {
-  os_open::macos::Handover h;
-  h.files = os_open::handed_paths(args);
-  h.links = os_open::link_args(args);
-  return h;
+  return os_open::macos::Handover{os_open::handed_args(args)};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "client/src/canvas/audition_follow/audition_follow.hpp"
 #include "client/src/canvas/page_body.hpp"
 #include "client/src/canvas/paint/draw_page.hpp"
+#include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/wood.hpp"
 
@@ -399,6 +400,24 @@ void reset_board_draw(BoardDrawState& state) {
   state = BoardDrawState{};
   state.marks->use_pictures(std::move(pictures));
   state.plain_highlighter = plain_highlighter;
+}
+
+std::optional<Rect> ruler_on_board(const BoardDrawn& drawn, const PageLoad& load, const geometry::DocumentCrop& crop,
+                                   const shared::metric_ruler::MetricRulerData& ruler,
+                                   const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
+                                   const std::optional<shared::metric_ruler::BeamOverrides>& beams) {
+  if (drawn.part_view || ruler.page_index >= drawn.page_rects.size()) return std::nullopt;
+  const Rect full = full_page_rect(drawn.page_rects[ruler.page_index], crop);
+  const std::optional<geometry::PageSize> size = reported_size(load.sizes, ruler.page_index);
+  paint::PagePlacement placement;
+  placement.page_index = ruler.page_index;
+  placement.page_rect = full;
+  placement.visible = full;
+  placement.scale = page_scale(full.width(), size ? displayed_page_width(*size, crop) : 0.0f);
+  // The ruler as the page's painting lays it out; what it would paint is not kept.
+  paint::Shapes unused;
+  return paint::paint_ruler(paint::PageFrame(placement), geometry::Rotation::from_degrees(crop.rotation_degrees),
+                            ruler, rhythm, beams, paint::RulerPaint{}, unused);
 }
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in) {

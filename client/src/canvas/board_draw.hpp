@@ -16,6 +16,7 @@
 #include "client/src/canvas/paint/marks_cache.hpp"
 #include "client/src/pdf_search/pdf_search.hpp"
 #include "client/src/theme/color.hpp"
+#include "shared/src/metric_ruler/metric_ruler.hpp"
 
 struct ImGuiContext;
 struct ImDrawList;
@@ -277,6 +278,14 @@ struct BoardDrawn {
 // Lays out and draws the pages in a window filling the main viewport.
 // The state as a new score starts it, the GPU the marks' pictures are made on kept.
 void reset_board_draw(BoardDrawState& state);
+
+// Where a metric ruler lies on screen with the pages as the board laid them out this frame, its
+// page painted or not (its custom rhythm and beams shape it); none while its page has no place
+// among them.
+std::optional<Rect> ruler_on_board(const BoardDrawn& drawn, const PageLoad& load, const geometry::DocumentCrop& crop,
+                                   const shared::metric_ruler::MetricRulerData& ruler,
+                                   const std::optional<shared::metric_ruler::CustomRhythm>& rhythm,
+                                   const std::optional<shared::metric_ruler::BeamOverrides>& beams);
 
 BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardDrawInput& in);
 

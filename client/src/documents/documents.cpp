@@ -75,6 +75,20 @@ void find_recovered(DocumentsState& st, const Deps& d) {
       *d.document->path, std::make_shared<const sidecar::SidecarState>(std::move(*marks))};
 }
 
+// The pages of the PDF bytes held stream in at the document's zoom.
+void start_pages(const Deps& d) {
+  BoardState& b = *d.board;
+  if (!d.document->pdf_bytes) return;
+  platform::shell::RepaintHandle wake = d->wake();
+  canvas::start_page_load(
+      b.pages, d.document->pdf_bytes,
+      [wake] {
+        if (wake) wake.request_repaint();
+      },
+      canvas::page_render_scale(d.document->zoom_factor, b.pages.pixels_per_point), pdf::LoadKind::Document,
+      std::nullopt);
+}
+
 // A new document is on the board: what was loaded cannot be undone and is the autosave's
 // starting point, and its pages start streaming in.
 void begin_pages(DocumentsState& st, const Deps& d, bool keep_undo) {
@@ -100,15 +114,7 @@ void begin_pages(DocumentsState& st, const Deps& d, bool keep_undo) {
     d->carry_out_asked(from);
   }
   reset_tools(b);
-  if (!d.document->pdf_bytes) return;
-  platform::shell::RepaintHandle wake = d->wake();
-  canvas::start_page_load(
-      b.pages, d.document->pdf_bytes,
-      [wake] {
-        if (wake) wake.request_repaint();
-      },
-      canvas::page_render_scale(d.document->zoom_factor, b.pages.pixels_per_point), pdf::LoadKind::Document,
-      std::nullopt);
+  start_pages(d);
 }
 
 // The application's document, moved into the session for one command and moved back when it
@@ -310,8 +316,14 @@ void load_pdf(DocumentsState& st, const Deps& d, base::SharedBytes bytes) {
     da::open_steps::load_pdf(*st.lent, std::move(bytes));
     return;
   }
-  Lend lend(st, d, false);
-  da::open_steps::load_pdf(lend.session(), std::move(bytes));
+  // Outside a command (a room's score arriving) only the PDF and its pages change: the document,
+  // its undo history, the tools and the page in view stay as they are.
+  st.session.blank_color.reset();
+  d.document->pdf_bytes = std::move(bytes);
+  ++st.session.loads_started;
+  // The textures and the channel of an earlier load give way to the new one's.
+  canvas::reset_page_load(d.board->pages, *d.board->textures, d.document->pdf_bytes);
+  start_pages(d);
 }
 
 std::optional<fs::path> pick_open_path(DocumentsState& st, da::LibraryRuntime* library) {

@@ -40,16 +40,9 @@ void adopt_room_score(const Deps& d, const std::vector<std::uint8_t>& pdf) {
     const float width = size ? canvas::displayed_page_width(*size, board.crop) : kLetterPageWidth;
     if (const auto zoom = canvas::room_state_zoom(ImGui::GetIO().DisplaySize.x, width)) doc.zoom_factor = *zoom;
   }
-  doc.pdf_bytes = pdf;
-  canvas::reset_page_load(board.pages, *board.textures);
-  platform::shell::RepaintHandle wake = d->wake();
-  canvas::start_page_load(
-      board.pages, doc.pdf_bytes,
-      [wake] {
-        if (wake) wake.request_repaint();
-      },
-      canvas::page_render_scale(doc.zoom_factor, board.pages.pixels_per_point), pdf::LoadKind::Document,
-      std::nullopt);
+  // The application's page load: the marks, their undo history and the page in view stay the
+  // room's.
+  d->load_pdf(base::SharedBytes(pdf));
 }
 
 }  // namespace client::documents

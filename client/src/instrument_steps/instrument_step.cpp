@@ -25,6 +25,7 @@
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/options_bar/rhythm_editor.hpp"
+#include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "shared/src/metric_ruler/custom_rhythm.hpp"
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
@@ -625,9 +626,18 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   const auto stored = notation_tools::stored_ruler(ruler_context(d), target->first);
   if (!stored) return;
   const shared::metric_ruler::MetricRulerData& ruler = *stored;
-  // Where the board painted the ruler this frame, its custom rails with it; none when its page
-  // is not on screen.
-  const std::optional<theme::Rect> at = d->board()->drawn.rhythm_anchor;
+  // The ruler where the board laid out its page this frame, on screen or not; in the part view,
+  // where its page is painted in bands, where the board painted it.
+  const board::BoardState& board = *d->board();
+  std::optional<theme::Rect> at = board.drawn.rhythm_anchor;
+  if (!board.drawn.part_view) {
+    std::optional<shared::metric_ruler::BeamOverrides> beams;
+    {
+      auto txn = d->doc()->transact();
+      beams = notation_tools::beams_in(*d->doc(), *txn, ruler.id);
+    }
+    at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
+  }
   if (!at) return;
   shared::metric_ruler::Rail rail = shared::metric_ruler::Rail::Top;
   bool rests = false;

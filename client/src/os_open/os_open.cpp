@@ -96,31 +96,42 @@ std::vector<std::string> file_args(const std::vector<std::string>& args) {
   return out;
 }
 
-std::vector<std::string> handed_paths(const std::vector<std::string>& args) {
-  std::vector<std::string> out;
+namespace {
+
+bool is_link_arg(const std::string& arg) {
+  if (arg.rfind("file://", 0) == 0 || arg.rfind("-psn_", 0) == 0) return false;
+  return arg.find("://") != std::string::npos;
+}
+
+// The path a second start hands over for a file argument: a file URL even when nothing is there
+// (the window names it, then drops it); a plain argument that names nothing is left behind.
+std::optional<std::string> handed_path(const std::string& arg) {
+  const auto candidate = path_of_arg(arg);
+  if (!candidate || candidate->empty()) return std::nullopt;
+  struct stat st {};
+  if (arg.rfind("file://", 0) != 0 && ::stat(candidate->c_str(), &st) != 0) return std::nullopt;
+  std::error_code ec;
+  const auto absolute = std::filesystem::absolute(*candidate, ec);
+  return ec ? *candidate : absolute.string();
+}
+
+}  // namespace
+
+std::vector<HandedArg> handed_args(const std::vector<std::string>& args) {
+  std::vector<HandedArg> out;
   for (const auto& arg : args) {
-    const auto candidate = path_of_arg(arg);
-    if (!candidate || candidate->empty()) continue;
-    // A link is handed over as a link.
-    if (arg.rfind("file://", 0) != 0 && arg.find("://") != std::string::npos) continue;
-    // A file URL is a file asked for even when nothing is there: the window names it, then drops
-    // it. A plain argument that names nothing is left behind.
-    struct stat st {};
-    if (arg.rfind("file://", 0) != 0 && ::stat(candidate->c_str(), &st) != 0) continue;
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(*candidate, ec);
-    out.push_back(ec ? *candidate : absolute.string());
+    if (is_link_arg(arg))
+      out.push_back({HandedArg::Kind::Link, arg});
+    else if (auto path = handed_path(arg))
+      out.push_back({HandedArg::Kind::File, std::move(*path)});
   }
   return out;
 }
 
 std::vector<std::string> link_args(const std::vector<std::string>& args) {
   std::vector<std::string> out;
-  for (const auto& arg : args) {
-    if (arg.rfind("file://", 0) == 0 || arg.rfind("-psn_", 0) == 0) continue;
-    if (arg.find("://") == std::string::npos) continue;
-    out.push_back(arg);
-  }
+  for (const auto& arg : args)
+    if (is_link_arg(arg)) out.push_back(arg);
   return out;
 }
 

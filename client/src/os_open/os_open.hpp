@@ -55,11 +55,18 @@ class OpenQueue {
 // The command-line arguments (without the program's name) that name files to open: "-psn_"
 // arguments are skipped, "file://" URLs are decoded, and only existing regular files are kept.
 std::vector<std::string> file_args(const std::vector<std::string>& args);
+// One thing a second start hands to the window already running: a file's path or a link.
+struct HandedArg {
+  enum class Kind { File, Link };
+  Kind kind = Kind::File;
+  std::string text;
+  bool operator==(const HandedArg&) const = default;
+};
 // What a second start hands to the window already running, as the desktop hands what the user
-// opened: every argument naming something that exists (a folder too: the window says it was
-// asked and its queue takes only files) and every "file://" URL, as an absolute path, "-psn_"
-// skipped, "file://" decoded.
-std::vector<std::string> handed_paths(const std::vector<std::string>& args);
+// opened, in the order of the arguments: every argument naming something that exists (a folder
+// too: the window says it was asked and its queue takes only files) and every "file://" URL, as
+// an absolute path, "-psn_" skipped, "file://" decoded; and the links (as link_args takes them).
+std::vector<HandedArg> handed_args(const std::vector<std::string>& args);
 // The arguments that are links rather than files (the desktop's scheme handler passes the link as
 // an argument); the caller offers them to push_join_link.
 std::vector<std::string> link_args(const std::vector<std::string>& args);

@@ -103,14 +103,9 @@ fs::path socket_path_for(const fs::path& settings_path, const history::EnvLookup
 
 std::string encode(const Handover& handover) {
   std::string out;
-  for (const auto& f : handover.files) {
-    out += 'F';
-    out += f;
-    out += '\0';
-  }
-  for (const auto& l : handover.links) {
-    out += 'L';
-    out += l;
+  for (const HandedArg& a : handover.asked) {
+    out += a.kind == HandedArg::Kind::Link ? 'L' : 'F';
+    out += a.text;
     out += '\0';
   }
   return out;
@@ -125,9 +120,9 @@ Handover decode(std::string_view bytes) {
     bytes.remove_prefix(end + 1);
     if (rec.size() < 2) continue;
     if (rec[0] == 'F')
-      h.files.emplace_back(rec.substr(1));
+      h.asked.push_back({HandedArg::Kind::File, std::string(rec.substr(1))});
     else if (rec[0] == 'L')
-      h.links.emplace_back(rec.substr(1));
+      h.asked.push_back({HandedArg::Kind::Link, std::string(rec.substr(1))});
   }
   return h;
 }
@@ -211,13 +206,15 @@ void serve(const std::shared_ptr<Listener::State>& state) {
       continue;
     }
     Handover h = decode(read_handover(conn, state->options.read_deadline));
-    for (const auto& f : h.files) {
-      base::diag_err("os_open", "Finder asked to open " + base::log_escaped(f));
-      state->queue->push(f);
-    }
-    for (const auto& l : h.links) {
-      // A link that is no join link is dropped without a word.
-      if (state->queue->push_join_link(l)) base::diag_err("os_open", "asked to open join link " + base::log_escaped(l));
+    // Files and links in the order they were asked for, as the desktop hands them over.
+    for (const HandedArg& a : h.asked) {
+      if (a.kind == HandedArg::Kind::File) {
+        base::diag_err("os_open", "Finder asked to open " + base::log_escaped(a.text));
+        state->queue->push(a.text);
+      } else if (state->queue->push_join_link(a.text)) {
+        // A link that is no join link is dropped without a word.
+        base::diag_err("os_open", "asked to open join link " + base::log_escaped(a.text));
+      }
     }
     // Whatever the batch held, a folder or nothing at all included: the window comes forward.
     state->queue->ask_front();

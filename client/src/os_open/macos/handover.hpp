@@ -22,11 +22,11 @@ namespace client::os_open::macos {
 // $XDG_RUNTIME_DIR, or /tmp/tessaline-<uid> when that is unset.
 std::filesystem::path socket_path_for(const std::filesystem::path& settings_path, const history::EnvLookup& env);
 
-// What a second start sends: absolute file paths and link texts.
+// What a second start sends: absolute file paths and link texts, in the order of its arguments,
+// which is the order the window takes them in.
 struct Handover {
-  std::vector<std::string> files;
-  std::vector<std::string> links;
-  bool empty() const { return files.empty() && links.empty(); }
+  std::vector<HandedArg> asked;
+  bool empty() const { return asked.empty(); }
 };
 
 // Sends the hand-over to a running window. false when no window listens there (no folder, no
@@ -44,8 +44,8 @@ struct ListenOptions {
   bool serve_at_once = true;
 };
 
-// Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): each file is pushed
-// to the queue and each link offered to it as a join link, with a line on standard error; then
+// Accepts hand-overs on `socket` on a thread of its own until destroyed (which stops and joins it): in the hand-over's
+// order, each file is pushed to the queue and each link offered to it as a join link, with a line on standard error; then
 // the queue is asked to bring the window to the front.
 class Listener {
  public:
@@ -74,7 +74,7 @@ class Listener {
 base::Result<std::unique_ptr<Listener>> install(const std::filesystem::path& socket, std::shared_ptr<OpenQueue> queue,
                                                ListenOptions options = {});
 
-// Encoding of one hand-over on the wire: "F<path>\0" per file, "L<link>\0" per link.
+// Encoding of one hand-over on the wire: "F<path>\0" per file, "L<link>\0" per link, in its order.
 std::string encode(const Handover& handover);
 Handover decode(std::string_view bytes);
 
