@@ -35,15 +35,20 @@ using namespace std::chrono_literals;
 using frame_testing::BoardFrameTest;
 using frame_testing::shared_harness;
 
+// The pen taken up by its key, as a user does.
+bool pen_in_hand(sh::Harness& h, PdfViewerApp& app) {
+  h.tap_key(sh::Key::P);
+  h.run_frames_until_idle(app, 4);
+  return app.chrome->current_tool == tools::ToolType::Pen;
+}
+
 TEST_F(BoardFrameTest, APenDragDrawsAStrokeThatIsShownWhileDrawnStoredUndoneErasedAndSaved) {
   {
     sh::Harness& h = shared_harness();
     PdfViewerApp* app = start(h, {score().string()});
     ASSERT_TRUE(run_until_pages(h, *app));
     h.run_frame(*app);
-    h.tap_key(sh::Key::P);  // the pen's key
-    h.run_frames_until_idle(*app, 4);
-    ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+    ASSERT_TRUE(pen_in_hand(h, *app));
     auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
 
     // Pressed and moved, not yet released: the stroke is painted but not stored.
@@ -165,9 +170,7 @@ TEST_F(BoardFrameTest, AShiftRuledLineSnapsTo45DegreesAndTheTimelineHoldsThePens
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  h.tap_key(sh::Key::P);
-  h.run_frames_until_idle(*app, 4);
-  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  ASSERT_TRUE(pen_in_hand(h, *app));
   app->board->tools->page.ink.straight_pen = true;
   auto strokes = [&] { return sidecar::from_doc(*app->annotations->doc).strokes; };
   auto ruled = [&](float v, sh::Modifiers mods) {
@@ -227,9 +230,7 @@ TEST_F(BoardFrameTest, AFrameThatChangesTheMarksInARoomSendsTheRoomOneUpdate) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
-  h.tap_key(sh::Key::P);
-  h.run_frames_until_idle(*app, 4);
-  ASSERT_EQ(app->chrome->current_tool, tools::ToolType::Pen);
+  ASSERT_TRUE(pen_in_hand(h, *app));
   // A peer that has what this client had when the room began, and takes every update it is sent.
   room_testing::HostedRoom room(*app, "ONCE01");
   platform::crdt::Doc& peer = room.peer;
