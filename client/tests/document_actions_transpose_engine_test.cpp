@@ -75,11 +75,13 @@ TEST(TransposeEngine, TheCorrectionsAreTheBarFixesAndTheBarsConfirmed) {
     }
   const auto pages = std::make_shared<const std::vector<nt::PageNotation>>(std::move(two));
   StoredCorrections stored;
+  std::vector<shared::score_patch::ScorePatch> patches;
   for (const char* id : {"patch-2", "patch-1"}) {
     shared::score_patch::ScorePatch patch;
     patch.patch_id = id;
-    stored.patches.push_back(patch);
+    patches.push_back(patch);
   }
+  stored.patches = std::make_shared<const std::vector<shared::score_patch::ScorePatch>>(std::move(patches));
   stored.word.user = "ana";
   stored.word.bars = {"ana|abc|1|0|2|0.1.0", "bob|abc|0|0|1|0.1.0", "ana|abc|0|0|9|0.1.0"};
   const Reading read{2, false, pages, {}, "abc"};

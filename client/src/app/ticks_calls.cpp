@@ -135,7 +135,7 @@ tk::Deps deps(PdfViewerApp& app) {
 }
 
 da::StoredCorrections stored_corrections(PdfViewerApp& app) {
-  return {*bar_fixer::bar_fix_patches(app), bar_fixer::confirmed_word(app)};
+  return {bar_fixer::bar_fix_patches(app), bar_fixer::confirmed_word(app)};
 }
 
 tr::Deps transposition_deps(PdfViewerApp& app) { return {std::make_shared<const AppTransposition>(app)}; }

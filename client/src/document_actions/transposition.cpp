@@ -35,7 +35,8 @@ std::string title_of(const DocumentSession& s) {
 
 std::vector<std::string> correction_identities(const StoredCorrections& fixes) {
   std::vector<std::string> out;
-  for (const auto& p : fixes.patches) out.push_back(p.patch_id);
+  if (fixes.patches)
+    for (const auto& p : *fixes.patches) out.push_back(p.patch_id);
   out.push_back(fixes.word.user.value_or(""));
   out.insert(out.end(), fixes.word.bars.begin(), fixes.word.bars.end());
   out.insert(out.end(), fixes.word.notes.begin(), fixes.word.notes.end());

@@ -60,7 +60,8 @@ struct Reading {
 // The user's corrections as they are stored: the score's bar-fix patches, and the bar fixer's word
 // with the bars and notes confirmed in it.
 struct StoredCorrections {
-  std::vector<shared::score_patch::ScorePatch> patches;
+  // The document's list itself, shared: the frame asks for the corrections every frame.
+  std::shared_ptr<const std::vector<shared::score_patch::ScorePatch>> patches;
   shared::bar_fixer::Word word;
 };
 

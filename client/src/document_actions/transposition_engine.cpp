@@ -159,7 +159,7 @@ TranspositionFixes transposition_fixes_of(const Reading* reading, const StoredCo
   const auto& pages = *reading->pages;
   // The stored fixes, then the notes the reader left out of refused bars that the user confirmed
   // were heard; the bars the user confirmed go in as they are.
-  out.patches = stored.patches;
+  if (stored.patches) out.patches = *stored.patches;
   const auto heard = shared::bar_fixer::left_out_notes_heard(pages, stored.word, reading->hash);
   out.patches.insert(out.patches.end(), heard.begin(), heard.end());
   out.confirmations =
