@@ -269,13 +269,22 @@ TEST(AppAccount, TheCreateRoomPromptIsDrawnInTheFrameOfTheClick) {
   ASSERT_TRUE(w.frames_until([&] { return !w.app->start->layout.tiles.empty(); }));
   w.frames(2);
   ASSERT_GT(w.app->start->layout.create_room.width(), 0);
-  const theme::Rect button = w.app->start->layout.create_room;
   ASSERT_EQ(w.app->start->prompt_layout.library.width(), 0) << "the prompt was never drawn before";
-  w.h.click({button.center().x, button.center().y});
+  // Other answers of the sign-in (invitations, the room library) come on the workers' time and may
+  // move the button again under the click: a click that missed a button which then moved is made
+  // again where it stands now; one on a button that stayed put must open the prompt.
   bool opened = false;
-  for (int i = 0; i < 6 && !opened; ++i) {
-    w.h.run_frame(*w.app);
-    opened = w.app->start->create_prompt_open;
+  for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+    const theme::Rect button = w.app->start->layout.create_room;
+    w.h.click({button.center().x, button.center().y});
+    for (int i = 0; i < 6 && !opened; ++i) {
+      w.h.run_frame(*w.app);
+      opened = w.app->start->create_prompt_open;
+    }
+    const theme::Rect now = w.app->start->layout.create_room;
+    if (now.min.x == button.min.x && now.min.y == button.min.y && now.max.x == button.max.x &&
+        now.max.y == button.max.y)
+      break;
   }
   ASSERT_TRUE(opened) << "the click asks for the prompt";
   EXPECT_GT(w.app->start->prompt_layout.library.width(), 0) << "drawn in the frame that opened it";
