@@ -51,6 +51,7 @@ namespace sh = platform::shell;
 using frame_testing::all_pages_arrived;
 using frame_testing::click_in_frames;
 using frame_testing::drag_in_frames;
+using frame_testing::drawn_page_rect;
 using frame_testing::on_page;
 using frame_testing::run_until_pages;
 using tools::ToolType;
@@ -701,6 +702,39 @@ TEST_F(AppInstrumentLayersTest, TheKeyboardInItsEditorIsLeftOutOfItsLayer) {
   EXPECT_TRUE(InstrumentLayers(*app).paint(18).empty()) << "left out while its editor is open";
   editor.reset();
   EXPECT_FALSE(InstrumentLayers(*app).paint(18).empty());
+}
+
+// The Eraser finds a keyboard diagram in its own write transaction: pressed within 2 screen points
+// beside the diagram's box it takes the diagram, 3 points away it leaves it.
+TEST_F(AppInstrumentLayersTest, TheEraserTakesAKeyboardDiagramWithinTwoPointsOfItsBox) {
+  auto diagram = [&](const char* id, float x, float y) {
+    shared::piano_keyboard::PianoKeyboardData keys;
+    keys.id = id;
+    keys.author = app->local_participant_name();
+    keys.pos = {x, y};
+    keys.keys = {{0, 1}};
+    write_piano_keyboard(*app, keys);
+  };
+  diagram("near", 0.3f, 0.2f);
+  diagram("far", 0.3f, 0.6f);
+  pick(ToolType::Eraser);
+  const theme::Rect page = drawn_page_rect(*app, 0);
+  struct Case {
+    const char* id;
+    float y;
+    float left;  // screen points left of the box's edge
+    bool erased;
+  };
+  for (const Case& c : {Case{"far", 0.6f, 3.0f, false}, Case{"near", 0.2f, 1.5f, true}}) {
+    h.move_pointer({page.min.x + 0.3f * page.width() - c.left, page.min.y + c.y * page.height() + 5});
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(app->stored_piano_keyboard(c.id).has_value(), !c.erased) << c.id;
+  }
+  EXPECT_TRUE(app->stored_piano_keyboard("far").has_value()) << "the diagram 3 points away stays";
 }
 
 }  // namespace

@@ -147,14 +147,39 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   const auto d = *it::stored_piano_keyboard(f.t, id);
   tl::HitFinders finders;
   it::fill_hit_finders(finders);
-  {
-    auto txn = f.doc.transact();
-    // A point just inside the box's top-left corner (the box lies at pos × page size).
-    const auto hit = finders.piano_keyboard_at(f.doc, *txn, 0,
-                                               tl::HitPoint{d.pos[0] + 1.0f / 600, d.pos[1] + 1.0f / 800, 600, 800, 1});
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(hit->id(), id);
-    EXPECT_FALSE(finders.piano_keyboard_at(f.doc, *txn, 1, tl::HitPoint{d.pos[0], d.pos[1], 600, 800, 1}));
+  // The box (pos × page, 109 × 46 page units at the diagram's scale for two octaves) grown by 2
+  // screen points on every side, on a page of 600 × 800 screen points at zoom 1 and at zoom 2.
+  ASSERT_EQ(d.octaves, 2);
+  struct Probe {
+    float zoom;
+    float left, below;  // screen points outside the box's left edge and below its bottom edge
+    uint16_t page;
+    bool hit;
+  };
+  const Probe probes[] = {
+      {1, -1, -1, 0, true},   {1, 1.9f, -1, 0, true}, {1, 2.1f, -1, 0, false}, {1, -1, 1.9f, 0, true},
+      {1, -1, 2.1f, 0, false}, {2, 1.9f, -1, 0, true}, {2, 2.1f, -1, 0, false}, {2, -1, 1.9f, 0, true},
+      {2, -1, 2.1f, 0, false}, {1, -1, -1, 1, false},
+  };
+  for (const Probe& p : probes) {
+    const float bottom = d.pos[1] * 800 + 46 * d.scale * p.zoom;  // in screen points
+    const tl::HitPoint at{d.pos[0] - p.left / 600, (bottom + p.below) / 800, 600, 800, p.zoom};
+    const std::string what = "zoom " + std::to_string(p.zoom) + " left " + std::to_string(p.left) + " below " +
+                             std::to_string(p.below) + " page " + std::to_string(p.page);
+    {
+      // The hit test's own form, in its write transaction.
+      auto txn = f.doc.transact_mut();
+      const auto hit = finders.piano_keyboard_at(f.doc, *txn, p.page, at);
+      EXPECT_EQ(hit.has_value(), p.hit) << what;
+      if (hit) {
+        EXPECT_EQ(*hit, (tl::SelectedItem{tl::selected::PianoKeyboard{id}})) << what;
+      }
+    }
+    {
+      // And the read form of the searches that hold only a read transaction, alike.
+      auto txn = f.doc.transact();
+      EXPECT_EQ(finders.piano_keyboard_at_read(f.doc, *txn, p.page, at).has_value(), p.hit) << what;
+    }
   }
   {
     auto txn = f.doc.transact_mut();
@@ -163,6 +188,23 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
   const auto moved = *it::stored_piano_keyboard(f.t, id);
   EXPECT_FLOAT_EQ(moved.pos[0], 1.0f);
   EXPECT_FLOAT_EQ(moved.pos[1], 0.0f);
+}
+
+// Of two diagrams lying over each other, the one whose key the map made first is found (the map's
+// own order, not its keys' sorted order).
+TEST(KeyboardDiagrams, OverlappingDiagramsAreFoundInTheMapsOrder) {
+  Fixture f;
+  for (const char* id : {"keyboard-b", "keyboard-a"}) {
+    pk::PianoKeyboardData d = pk::PianoKeyboardData::from_preset(id, "ana", 0, {0.2f, 0.2f},
+                                                                 pk::KeyboardPreset::FiveFinger, 2,
+                                                                 pk::KeyLabels::Fingers, pk::KeyboardHand::Right,
+                                                                 1.0f, {0, 0, 0, 255});
+    it::write_piano_keyboard(f.t, d);
+  }
+  auto txn = f.doc.transact_mut();
+  const auto hit = it::piano_keyboard_at(*txn, 0, {0.25f, 0.22f}, 600, 800, 1);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->id(), "keyboard-b");
 }
 
 // A diagram is read from a document value only when the value is a byte buffer that decodes.

@@ -265,22 +265,30 @@ struct RowFrames {
   }
 };
 
-TEST(ToolboxBasicRows, PickingRedForTheHighlighterKeepsItsOpacity) {
-  RowFrames f;
-  InkValues armed;
-  armed.color = {255, 255, 0, 128};
-  armed.thickness = 15;
-  std::optional<InkReport> changed;
-  auto body = [&] {
-    Row row;
-    const InkReport r = show_ink_row(row, ToolType::Highlighter, armed);
-    if (r.color_changed) changed = r;
-    armed = r.values;
-  };
-  for (int i = 0; i < 2; ++i) f.frame(body);
-  f.click("swatchc42828", body);
-  ASSERT_TRUE(changed);
-  EXPECT_EQ(armed.color, (Rgba{0xc4, 0x28, 0x28, 128}));
+// The rows keep their colours as unmultiplied bytes and the palette works on them exactly: at half
+// opacity "Ink blue" shows chosen and "Red" gives #C42828 with the alpha kept (through a
+// premultiplied form neither would hold: #1C4296 at alpha 128 comes back as #1D4296).
+TEST(ToolboxBasicRows, PickingRedKeepsTheOpacityInEveryInkRow) {
+  for (ToolType tool : {ToolType::Pen, ToolType::Highlighter, ToolType::Barre, ToolType::Ligado}) {
+    RowFrames f;
+    InkValues armed;
+    armed.color = {0x1c, 0x42, 0x96, 128};
+    armed.thickness = 15;
+    std::optional<InkReport> changed;
+    auto body = [&] {
+      Row row;
+      const InkReport r = show_ink_row(row, tool, armed);
+      if (r.color_changed) changed = r;
+      armed = r.values;
+    };
+    for (int i = 0; i < 2; ++i) f.frame(body);
+    const std::string name = "tool " + std::to_string(static_cast<int>(tool));
+    ASSERT_TRUE(options_bar::traced("swatch1c4296")) << name;
+    EXPECT_TRUE(options_bar::traced("swatch1c4296")->selected) << name;
+    f.click("swatchc42828", body);
+    ASSERT_TRUE(changed) << name;
+    EXPECT_EQ(armed.color, (Rgba{0xc4, 0x28, 0x28, 128})) << name;
+  }
 }
 
 TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {

@@ -87,7 +87,7 @@ TEST(StampGlyphHit, BoxesFollowTheGlyphsInk) {
   EXPECT_EQ((StampGlyph{StringGlyph{"2"}}.half_ratio()), (std::pair{0.74f, 0.74f}));
   EXPECT_EQ(glyph_ratio("piano:(R1)"), (std::pair{0.658f, 0.39f}));
   EXPECT_EQ(glyph_ratio("piano:R9"), std::nullopt);
-  // The rows given from the first measurement win over the table measured since.
+  // A kept row holds its first measurement; a row measured since holds the new one.
   EXPECT_EQ(glyph_ratio("zorv:I"), (std::pair{0.053f, 0.363f}));
   EXPECT_EQ(glyph_ratio("lh:F2"), (std::pair{0.205f, 0.354f}));
 }

@@ -44,11 +44,18 @@ class Search {
  public:
   Search(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn, const MarkFilter& filter, const HitPoint& at,
          const HitFinders& finders)
-      : page_(page), doc_(doc), txn_(txn), filter_(filter), at_(at), f_(finders) {
+      : page_(page), doc_(doc), txn_(txn), filter_(filter), at_(at), f_(finders), write_(nullptr) {
     P_ = {at.x * at.W, at.y * at.H};
     PW_ = at.W / at.scale;
     PH_ = at.H / at.scale;
     Q_ = {at.x * PW_, at.y * PH_};
+  }
+
+  // The same search inside a write transaction, which the finders that take one are handed.
+  Search(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn, const MarkFilter& filter,
+         const HitPoint& at, const HitFinders& finders)
+      : Search(page, doc, static_cast<const crdt::ReadTxn&>(txn), filter, at, finders) {
+    write_ = &txn;
   }
 
   std::optional<SelectedItem> run();
@@ -72,6 +79,8 @@ class Search {
   Vec2 screen(const std::array<float, 2>& p) const { return {p[0] * at_.W, p[1] * at_.H}; }
 
   std::optional<SelectedItem> accept(const HitFinders::Finder& finder);
+  std::optional<SelectedItem> accept(std::optional<SelectedItem> candidate);
+  std::optional<SelectedItem> keyboards();
   std::optional<SelectedItem> tapes();
   std::optional<SelectedItem> barres();
   std::optional<SelectedItem> rulers();
@@ -94,6 +103,7 @@ class Search {
   const MarkFilter& filter_;
   HitPoint at_;
   const HitFinders& f_;
+  const crdt::TransactionMut* write_;  // the write transaction the search runs in, if any
   Vec2 P_{}, Q_{};
   float PW_ = 1, PH_ = 1;
 };

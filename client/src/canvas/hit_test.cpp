@@ -22,9 +22,9 @@ std::optional<SelectedItem> Search::run() {
   if (auto s = ligados()) return s;
   if (auto s = voices()) return s;
   if (auto s = stamps()) return s;
-  for (const auto* finder :
-       {&f_.chord_at, &f_.staff_item_at, &f_.violin_harmonic_at, &f_.violin_fingerboard_at, &f_.piano_keyboard_at})
+  for (const auto* finder : {&f_.chord_at, &f_.staff_item_at, &f_.violin_harmonic_at, &f_.violin_fingerboard_at})
     if (auto s = accept(*finder)) return s;
+  if (auto s = keyboards()) return s;
   if (auto s = diagrams()) return s;
   if (auto s = comments()) return s;
   if (auto s = audios()) return s;
@@ -34,7 +34,15 @@ std::optional<SelectedItem> Search::run() {
 
 std::optional<SelectedItem> Search::accept(const HitFinders::Finder& finder) {
   if (!finder) return std::nullopt;
-  auto candidate = finder(doc_, txn_, page_, at_);
+  return accept(finder(doc_, txn_, page_, at_));
+}
+
+std::optional<SelectedItem> Search::keyboards() {
+  if (write_) return f_.piano_keyboard_at ? accept(f_.piano_keyboard_at(doc_, *write_, page_, at_)) : std::nullopt;
+  return accept(f_.piano_keyboard_at_read);
+}
+
+std::optional<SelectedItem> Search::accept(std::optional<SelectedItem> candidate) {
   if (!candidate) return std::nullopt;
   const auto author = markup_author(doc_, txn_, *candidate);
   if (!author || !filter_(candidate->id(), *author)) return std::nullopt;
@@ -84,6 +92,11 @@ std::optional<SelectedItem> Searcher::where(uint16_t page, const crdt::Doc& doc,
                                             const MarkFilter& filter, const HitPoint& at) const {
   static const HitFinders basic;
   return hit_test_where(page, doc, txn, filter, at, finders_ ? *finders_ : basic);
+}
+
+std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
+                                           const MarkFilter& filter, const HitPoint& at, const HitFinders& finders) {
+  return Search(page, doc, txn, filter, at, finders).run();
 }
 
 std::optional<SelectedItem> Searcher::where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,

@@ -23,6 +23,10 @@ using tools::SelectedItem;
 std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::ReadTxn& txn,
                                            const MarkFilter& filter, const HitPoint& at,
                                            const HitFinders& finders = {});
+// The same inside a write transaction: the finders that take one are handed it.
+std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
+                                           const MarkFilter& filter, const HitPoint& at,
+                                           const HitFinders& finders = {});
 
 // The search handed to the tools below the canvas: `hit_test_where` with these finders (absent:
 // the basic kinds only), which must outlive it.

@@ -18,14 +18,14 @@ add_test(NAME CanvasMarks.PicturesUnderXvfb COMMAND tessaline_canvas_marks_pictu
 set_tests_properties(CanvasMarks.PicturesUnderXvfb PROPERTIES TIMEOUT 180 RESOURCE_LOCK xvfb)
 
 # The tool that measures the stamped glyphs' ink in the compiled-in fonts; its output table is
-# committed (shared/src/stamp_ink/measured_ratios.inc) and rewritten by running it again.
+# committed (shared/src/stamp_ink/ratio_table.inc) and rewritten by running it again.
 add_executable(tessaline_measure_glyph_ratios ${CMAKE_CURRENT_LIST_DIR}/glyph_ratios/measure_glyph_ratios.cc)
 target_link_libraries(tessaline_measure_glyph_ratios PRIVATE ${TESSALINE_WHOLE})
 target_compile_options(tessaline_measure_glyph_ratios PRIVATE ${TESSALINE_WARNINGS})
 tessaline_precompile(tessaline_measure_glyph_ratios library.hpp)
 # `ninja glyph_ratios` measures again into the committed table.
 add_custom_target(glyph_ratios
-  COMMAND tessaline_measure_glyph_ratios ${TESSALINE_ROOT}/shared/src/stamp_ink/measured_ratios.inc
+  COMMAND tessaline_measure_glyph_ratios ${TESSALINE_ROOT}/shared/src/stamp_ink/ratio_table.inc
     UbuntuLight=${TESSALINE_NODE_MODULES}/@fontsource/ubuntu/files/ubuntu-latin-300-normal.woff
     UbuntuLightExt=${TESSALINE_NODE_MODULES}/@fontsource/ubuntu/files/ubuntu-latin-ext-300-normal.woff
     Vazirmatn=${TESSALINE_NODE_MODULES}/@fontsource/vazirmatn/files/vazirmatn-arabic-400-normal.woff2

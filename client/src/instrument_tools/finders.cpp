@@ -44,7 +44,9 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.violin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
-  f.piano_keyboard_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+  f.piano_keyboard_at = [](const crdt::Doc&, const crdt::TransactionMut& txn, uint16_t page,
+                           const tools::HitPoint& p) { return piano_keyboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale); };
+  f.piano_keyboard_at_read = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return piano_keyboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
   f.violin_fingerboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,

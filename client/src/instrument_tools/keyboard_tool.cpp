@@ -144,20 +144,36 @@ void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s) {
   s.piano_keyboard_color = tool.armed.color;
 }
 
-std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
-                                                     float h, float zoom) {
+namespace {
+
+std::optional<tools::SelectedItem> keyboard_under(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                                  float zoom) {
   const auto map = txn.get_map(tools::kinds::keyboard.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = w / z, H = h / z;
-  for (const auto& key : map->keys(txn)) {
-    const crdt::Value* v = map->get(txn, key);
-    const auto d = v ? piano_keyboard::decode(*v) : std::nullopt;
-    if (!d || d->page_index != page) continue;
+  // The map's own order: the order its keys were first made.
+  std::optional<tools::SelectedItem> found;
+  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
+    if (found) return;
+    const auto d = piano_keyboard::decode(v);
+    if (!d || d->page_index != page) return;
     if (pk::hit(*d, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z))
-      return tools::SelectedItem{tools::selected::PianoKeyboard{d->id}};
-  }
-  return std::nullopt;
+      found = tools::SelectedItem{tools::selected::PianoKeyboard{d->id}};
+  });
+  return found;
+}
+
+}  // namespace
+
+std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::TransactionMut& txn, uint16_t page, Vec2 pos,
+                                                     float w, float h, float zoom) {
+  return keyboard_under(txn, page, pos, w, h, zoom);
+}
+
+std::optional<tools::SelectedItem> piano_keyboard_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
+                                                     float h, float zoom) {
+  return keyboard_under(txn, page, pos, w, h, zoom);
 }
 
 void piano_keyboard::move_in(crdt::TransactionMut& txn, sidecar::ById<pk::PianoKeyboardData>& keyboards,

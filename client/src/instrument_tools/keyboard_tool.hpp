@@ -63,6 +63,12 @@ bool apply_piano_keyboard_style(StampTarget& t, KeyboardTool& tool);
 // stays).
 void adopt_armed_look(const KeyboardTool& tool, tools::ToolStyles& s);
 
+// The first diagram of the page (in the map's order) whose box, grown by 2 screen points on every
+// side, holds the point: `pos` in page fractions, the page `w` × `h` screen points at `zoom`. Read
+// in the hit test's write transaction; the read form serves the searches that hold only a read
+// transaction (the hover and the clicks).
+std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::TransactionMut& txn, uint16_t page,
+                                                     Vec2 pos, float w, float h, float zoom);
 std::optional<tools::SelectedItem> piano_keyboard_at(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
                                                      float w, float h, float zoom);
 namespace piano_keyboard {

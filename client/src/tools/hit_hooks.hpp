@@ -46,13 +46,20 @@ struct StampCandidate {
 struct HitFinders {
   using Finder = std::function<std::optional<SelectedItem>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page,
                                                            const HitPoint&)>;
+  // A finder handed the search's write transaction (only read).
+  using WriteFinder = std::function<std::optional<SelectedItem>(const crdt::Doc&, const crdt::TransactionMut&,
+                                                                uint16_t page, const HitPoint&)>;
   using StampFinder = std::function<std::vector<StampCandidate>(const crdt::Doc&, const crdt::ReadTxn&, uint16_t page,
                                                                 const HitPoint&)>;
   // The part of a ruler under the pointer: 0 start handle, 1 end handle, 2 body.
   using RulerPart = std::function<std::optional<int>(const shared::metric_ruler::MetricRulerData& ruler,
                                                      const crdt::Doc&, const crdt::ReadTxn&, const HitPoint&)>;
   Finder violin_guide_at, piano_guide_at, hairpin_guide_at;
-  Finder chord_at, staff_item_at, violin_harmonic_at, violin_fingerboard_at, piano_keyboard_at;
+  Finder chord_at, staff_item_at, violin_harmonic_at, violin_fingerboard_at;
+  // The keyboard diagrams: in the search's write transaction when it runs in one, else (a search
+  // that holds only a read transaction) through the read form.
+  WriteFinder piano_keyboard_at;
+  Finder piano_keyboard_at_read;
   StampFinder violin_stamps_at, piano_stamps_at, piano_marks_at;
   RulerPart ruler_part;
 };
