@@ -1073,9 +1073,9 @@ TEST_F(AppInstrumentDialsTest, AToolChangeStoresTheOpenFingerboardWithoutSelecti
   EXPECT_FALSE(selection(*app));
 }
 
-// The diagram a commit stores is the one selected; one closed without dots stores nothing, and the
-// last stored diagram is the one selected.
-TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsTheLastStoredDiagram) {
+// The diagram a commit stores is the one selected; one closed without dots commits none: it stores
+// nothing, and no diagram stored before it becomes the selection in its place.
+TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsNothing) {
   pick(ToolType::ViolinFingerboardDiagram);
   h.click(on_page(*app, 0, 0.2f, 0.4f));
   h.run_frames_until_idle(*app, 6);
@@ -1092,8 +1092,21 @@ TEST_F(AppInstrumentDialsTest, AFingerboardClosedWithoutDotsSelectsTheLastStored
   close_emptied_fingerboard_at(0.6f, 0.7f);
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
-  EXPECT_EQ(selection(*app), (tools::SelectedItem{tools::selected::ViolinFingerboard{boards.begin()->first}}))
-      << "nothing was committed: the diagram stored before is the last stored one";
+  EXPECT_FALSE(selection(*app)) << "nothing was committed, so nothing is selected";
+  // Another stored diagram reopened, emptied and closed goes, and leaves nothing selected either.
+  shared::violin_fingerboard::ViolinFingerboardData other = boards.begin()->second;
+  other.id = "fingerboard-other";
+  other.pos = {0.5f, 0.1f};
+  app->write_violin_fingerboard(other);
+  app->edit_violin_fingerboard(other.id);
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_TRUE(fingerboard_panel_open(*app));
+  for (std::size_t s = 0; s < 4; ++s) set_fingerboard_panel_dots(*app, s, {});
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_FALSE(fingerboard_panel_open(*app));
+  EXPECT_EQ(stored_count(*app, Stored::ViolinFingerboards), 1u);
+  EXPECT_FALSE(selection(*app));
 }
 
 // While the fingerboard inspector is open every frame asks for the next, so a tap's dot shows at

@@ -41,13 +41,13 @@ std::uint8_t keyboard_editor_octaves(const PdfViewerApp& app) {
 void clear_keyboard_editor_keys(PdfViewerApp& app) {
   instruments(app).dials.keyboard.editor.value().working.keys.clear();
 }
-bool fingerboard_panel_open(const PdfViewerApp& app) { return instruments(app).fingerboard_panel.has_value(); }
+bool fingerboard_panel_open(const PdfViewerApp& app) { return instruments(app).fingerboard.editor.has_value(); }
 shared::violin_fingerboard::ViolinFingerboardData fingerboard_panel_data(const PdfViewerApp& app) {
-  return instruments(app).fingerboard_panel.value().data;
+  return instruments(app).fingerboard.editor.value().working;
 }
 void set_fingerboard_panel_dots(PdfViewerApp& app, std::size_t string,
                                 std::vector<shared::violin_fingerboard::FingerboardDot> dots) {
-  instruments(app).fingerboard_panel.value().data.string_dots[string] = std::move(dots);
+  instruments(app).fingerboard.editor.value().working.string_dots[string] = std::move(dots);
 }
 bool piano_guide_pending(const PdfViewerApp& app) { return instruments(app).piano_guides.pending.has_value(); }
 bool chord_player_running(const PdfViewerApp& app) { return instruments(app).chords.player != nullptr; }

@@ -41,10 +41,10 @@ struct ScreensApp : theme_pictures::ThemesApp {
 
   void draw(AppTheme) override {
     ImGui::GetIO().MousePos = ImVec2(-1000, -1000);
-    bool finish = false;
+    bool finish = false, close = false;
     ii::draw_piano_keyboard_inspector({12, 12}, keyboard, pk::editor_multiplier(keyboard.octaves), finish);
-    const bool close = ii::draw_violin_fingerboard_inspector(fingerboard, {520, 40},
-                                                             ii::Rect{{0, 0}, {float(kWidth), float(kHeight)}});
+    ii::draw_violin_fingerboard_inspector(fingerboard, {520, 40}, ii::Rect{{0, 0}, {float(kWidth), float(kHeight)}},
+                                          {{}, [&close] { close = true; }});
     if (finish || close) {
       std::printf("[FAIL] an inspector closed without any input\n");
       std::exit(1);

@@ -196,11 +196,13 @@ TEST(FingerboardInspector, SizeAndPlacement) {
 TEST(FingerboardInspector, ClicksInTheHarness) {
   Harness h;
   ViolinFingerboardEditor e;
-  e.data = vf::ViolinFingerboardData{};
+  e.working = vf::ViolinFingerboardData{};
   const Rect area = {{0, 0}, {1280, 800}};
   const Vec2 at = {300, 200};
   bool closed = false;
-  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, at, area) || closed; };
+  int repaints = 0;
+  const FingerboardInspectorHost host{[&] { ++repaints; }, [&] { closed = true; }};
+  auto body = [&] { draw_violin_fingerboard_inspector(e, at, area, host); };
 
   // The click that dropped the diagram lies outside the panel and does not close it: the panel
   // is first shown in the frame the click ends in.
@@ -210,6 +212,7 @@ TEST(FingerboardInspector, ClicksInTheHarness) {
   h.press(false);
   h.frame(body);
   EXPECT_FALSE(closed);
+  EXPECT_EQ(repaints, 1) << "every frame shown asks for the next";
   const auto rect = window_rect(kFingerboardArea);
   ASSERT_TRUE(rect);
   EXPECT_FLOAT_EQ(rect->width(), 208);
@@ -219,12 +222,12 @@ TEST(FingerboardInspector, ClicksInTheHarness) {
   const float k = kFingerboardUnit;
   const Vec2 cell = {at.x + kMargin + 6 * k, at.y + kMargin + 19 * k + 3.5f * k};
   h.click({cell.x, cell.y}, body);
-  ASSERT_EQ(e.data.string_dots[0].size(), 1u);
-  EXPECT_EQ(e.data.string_dots[0][0], (vf::FingerboardDot{1, 1}));
+  ASSERT_EQ(e.working.string_dots[0].size(), 1u);
+  EXPECT_EQ(e.working.string_dots[0][0], (vf::FingerboardDot{1, 1}));
   // A margin click changes nothing.
-  const auto before = e.data;
+  const auto before = e.working;
   h.click({at.x + 5, at.y + 100}, body);
-  EXPECT_EQ(e.data, before);
+  EXPECT_EQ(e.working, before);
   EXPECT_FALSE(closed);
   // A click outside once shown closes; a press there alone does not.
   h.move({50, 50});
@@ -239,10 +242,10 @@ TEST(FingerboardInspector, ClicksInTheHarness) {
 TEST(FingerboardInspector, DoneStripEscapeAndCommit) {
   Harness h;
   ViolinFingerboardEditor e;
-  e.data = preset_board();
+  e.working = preset_board();
   const Rect area = {{0, 0}, {1280, 800}};
   bool closed = false;
-  auto body = [&] { closed = draw_violin_fingerboard_inspector(e, {10, 10}, area) || closed; };
+  auto body = [&] { draw_violin_fingerboard_inspector(e, {10, 10}, area, {{}, [&] { closed = true; }}); };
   h.frame(body);
   EXPECT_FALSE(closed);
   h.tap(ImGuiKey_Escape, body);

@@ -63,7 +63,7 @@ TEST(FingerboardDiagrams, CommitTable) {
   EXPECT_FALSE(f.selection);
   EXPECT_FALSE(f.tool.last_placed);
   // A blank new diagram leaves no trace.
-  f.tool.editor = it::FingerboardEditor{blank, std::nullopt, 0};
+  f.tool.editor = it::ViolinFingerboardEditor{blank, std::nullopt, 0, false};
   f.tool.editor->working.id = "fb-new";
   const int steps = f.steps;
   EXPECT_FALSE(it::commit_violin_fingerboard_editor(f.t, f.tool));

@@ -110,11 +110,16 @@ TEST(SidecarRecords, InstrumentRecordsReadTheirJsonDefaults) {
   }
   EXPECT_FALSE(json<staff_bar::StaffBarData>(R"(["a","b",0,[0,0],100,6,"Bass",null,[{"value":"Half"}]])").has_value())
       << "no colour";
+  // The object form is lenient about a missing "stems" key only: one that does not hold stems
+  // fails the bar.
   {
-    const auto stems = json<staff_bar::StaffBarData>(
-        R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[],"color":[1,2,3,4],"stems":"sideways"})");
-    ASSERT_TRUE(stems.has_value()) << stems.error();
-    EXPECT_TRUE(stems->stems.empty());
+    const std::string object =
+        R"({"id":"a","author":"b","page_index":0,"pos":[0,0],"length":100,"space":6,"clef":"Bass","events":[],"color":[1,2,3,4],"stems":)";
+    for (const char* stems : {R"("sideways")", R"(["Up","Sideways"])", "3"})
+      EXPECT_FALSE(json<staff_bar::StaffBarData>(object + stems + "}").has_value()) << stems;
+    const auto read = json<staff_bar::StaffBarData>(object + R"(["Down"]})");
+    ASSERT_TRUE(read.has_value()) << read.error();
+    EXPECT_EQ(read->stems, std::vector<staff_bar::Stem>{staff_bar::Stem::Down});
   }
   auto patch = json<score_patch::ScorePatch>(
       R"({"patch_id":"p","page_index":0,"bar_number":1,"bounding_box":[0,0,1,1],"operation":{"InsertNote":{"midi":61,"onset":[1,4],"dur":[1,8]}},"glyph_type":{"FingeringDigit":3},"pitch_offset_semitones":0,"staff_space":0,"staff_top":0,"glyph_origin":[0,0],"redraw":[]})");

@@ -122,7 +122,7 @@ class ViolinRows : public MarkRowEdits {
                                     s.violin_fingerboard_instrument, s.violin_fingerboard_preset};
     badge(row, options_bar::kViolinFingerboardBadge, selected.has_value());
     const toolbox::FingerboardOutputs r =
-        toolbox::show_violin_fingerboard_row(row, armed, it.fingerboard_panel.has_value(), id.has_value());
+        toolbox::show_violin_fingerboard_row(row, armed, it.fingerboard.editor.has_value(), id.has_value());
     if (r.preset_pick) armed.preset = *r.preset_pick;
     if (r.instrument_pick) armed.instrument = *r.instrument_pick;
     if (r.preset_pick || r.instrument_pick || r.style_changed) {
@@ -151,13 +151,12 @@ class ViolinRows : public MarkRowEdits {
           d.color = s.violin_fingerboard_color;
         }
       };
-      if (it.fingerboard_panel) {
-        const vf::ViolinFingerboardData before = it.fingerboard_panel->data;
-        apply(it.fingerboard_panel->data);
-        if (it.fingerboard.editor) it.fingerboard.editor->working = it.fingerboard_panel->data;
+      if (it.fingerboard.editor) {
+        const vf::ViolinFingerboardData before = it.fingerboard.editor->working;
+        apply(it.fingerboard.editor->working);
         // A preset always counts as a change of the editor's copy; an instrument, a scale or a
         // colour when it differs.
-        const vf::ViolinFingerboardData& after = it.fingerboard_panel->data;
+        const vf::ViolinFingerboardData& after = it.fingerboard.editor->working;
         if (r.preset_pick || (r.instrument_pick && before.instrument != after.instrument) ||
             (r.style_changed && (before.scale != after.scale || before.color != after.color)))
           ctx.document_changed = true;
@@ -170,7 +169,7 @@ class ViolinRows : public MarkRowEdits {
           ctx.document_changed = true;
       }
     }
-    if (r.edit_grid && id && !it.fingerboard_panel) edits.edit_violin_fingerboard(*id);
+    if (r.edit_grid && id && !it.fingerboard.editor) edits.edit_violin_fingerboard(*id);
   }
 
   void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {

@@ -90,10 +90,8 @@ struct InstrumentTools {
   bool takes_chord_auditions = false;  // the room's chord auditions come to this state
   // Who hears the passage audition (as the chords' audience).
   std::uint8_t audition_audience = 0;
-  // The diagram inspectors: the fingerboard tool with its editor, and its panel's own state (the
-  // keyboard editor's is in the editor).
+  // The fingerboard tool with its editor, the state its inspector shows and changes.
   instrument_tools::FingerboardTool fingerboard;
-  std::optional<instrument_inspectors::ViolinFingerboardEditor> fingerboard_panel;
   // The notation palette: where it is open (the symbols chosen lately are the settings').
   tools::notation::PaletteState palette;
   // A symbol armed from the row's recents (a click stamps it without the palette); 255: none.

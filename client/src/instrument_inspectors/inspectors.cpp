@@ -199,14 +199,16 @@ bool fingerboard_inspector_click(Rect panel, ViolinFingerboardData& d, Vec2 p) {
   return false;
 }
 
-bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& e, Vec2 diagram_on_screen, Rect board_area) {
+void draw_violin_fingerboard_inspector(ViolinFingerboardEditor& e, Vec2 diagram_on_screen, Rect board_area,
+                                       const FingerboardInspectorHost& host) {
   const Rect panel =
       Rect::from_size(fingerboard_panel_origin(diagram_on_screen, board_area), fingerboard_inspector_size());
-  const Frame f = show_panel(kFingerboardArea, panel, fingerboard_inspector_shapes(panel, e.data), kFingerboardHint);
+  const Frame f = show_panel(kFingerboardArea, panel, fingerboard_inspector_shapes(panel, e.working), kFingerboardHint);
   bool close = false;
-  if (f.primary_click) close = fingerboard_inspector_click(panel, e.data, *f.primary_click);
+  if (f.primary_click) close = fingerboard_inspector_click(panel, e.working, *f.primary_click);
+  if (host.request_repaint) host.request_repaint();
   if (closes(e.shown, panel, f.any_click, f.escape)) close = true;
-  return close;
+  if (close && host.commit) host.commit();
 }
 
 }  // namespace client::instrument_inspectors

@@ -4,10 +4,12 @@
 // here (shapes in screen points, clicks resolved against the panel's rectangle); the draw
 // functions show them for one frame in the GUI toolkit.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "client/src/instrument_tools/fingerboard_tool.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
@@ -68,15 +70,17 @@ Shapes fingerboard_inspector_shapes(Rect panel, const ViolinFingerboardData& d);
 // A primary click at p: the bottom band closes (true); a cell taps a dot or toggles a bracket.
 bool fingerboard_inspector_click(Rect panel, ViolinFingerboardData& d, Vec2 p);
 
-struct ViolinFingerboardEditor {
-  ViolinFingerboardData data;
-  std::optional<std::string> stored_id;  // none for a diagram just dropped
-  std::uint16_t page_index = 0;
-  bool shown = false;
+using instrument_tools::ViolinFingerboardEditor;
+// What the panel asks of the program in a frame: another frame at once, so that what a tap
+// changed shows without waiting for input; and on closing, the editor's commit.
+struct FingerboardInspectorHost {
+  std::function<void()> request_repaint;
+  std::function<void()> commit;
 };
-// Shows the panel for one frame; whether closing was requested (the caller then commits). Escape
-// closes it whoever holds the keyboard: a field focused elsewhere (the search bar's) does not keep
-// the panel open.
-bool draw_violin_fingerboard_inspector(ViolinFingerboardEditor& editor, Vec2 diagram_on_screen, Rect board_area);
+// Shows the panel for one frame over the editor's working copy, which the taps change in place,
+// and commits the editor when the panel closes. Escape closes it whoever holds the keyboard: a
+// field focused elsewhere (the search bar's) does not keep the panel open.
+void draw_violin_fingerboard_inspector(ViolinFingerboardEditor& editor, Vec2 diagram_on_screen, Rect board_area,
+                                       const FingerboardInspectorHost& host);
 
 }  // namespace client::instrument_inspectors

@@ -391,13 +391,10 @@ void open_fingerboard_editor(const Deps& d, std::string_view id) {
   instrument_tools::edit_violin_fingerboard(target, it.fingerboard, id);
   if (!it.fingerboard.editor || it.fingerboard.editor->stored_id != id) return;
   instrument_tools::adopt_armed_look(it.fingerboard, *d->tool_styles());
-  const instrument_tools::FingerboardEditor& e = *it.fingerboard.editor;
-  it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{e.working, e.stored_id, e.page, false};
 }
 
 bool commit_fingerboard_editor(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
-  it.fingerboard_panel.reset();
   instrument_tools::StampTarget target = stamp_target(d);
   return instrument_tools::commit_violin_fingerboard_editor(target, it.fingerboard);
 }
@@ -601,7 +598,7 @@ void install_instrument_layers(const Deps& d, canvas::paint::MarkupInput& in) {
   std::optional<std::string> editing_fingerboard, editing_keyboard;
   if (d->board()->tools) {
     const InstrumentTools& it = *d->board()->tools->instruments;
-    if (it.fingerboard_panel && it.fingerboard.editor) editing_fingerboard = it.fingerboard_panel->stored_id;
+    if (it.fingerboard.editor) editing_fingerboard = it.fingerboard.editor->stored_id;
     if (it.dials.keyboard.editor) editing_keyboard = it.dials.keyboard.editor->id;
   }
   canvas::instrument_records::install_record_layers(in, std::move(staff), std::move(editing_fingerboard),
@@ -661,7 +658,7 @@ bool window_takes_escape(const Deps& d) {
   if (!d->board()->tools) return false;
   const InstrumentTools& it = *d->board()->tools->instruments;
   return it.guide_dial.has_value() || it.piano_guides.pending || it.palette.open() ||
-         it.dials.keyboard.editor.has_value() || (it.fingerboard_panel && it.fingerboard.editor);
+         it.dials.keyboard.editor.has_value() || it.fingerboard.editor.has_value();
 }
 
 void put_staff_down(const Deps& d) {

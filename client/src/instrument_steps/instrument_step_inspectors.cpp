@@ -42,7 +42,7 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
     return sel;
   };
   if (r.double_clicked) {
-    const auto fingerboard = it.fingerboard_panel || it.fingerboard.editor
+    const auto fingerboard = it.fingerboard.editor
                                  ? std::nullopt
                                  : selected(tools::SelKind::ViolinFingerboard, ToolType::ViolinFingerboardDiagram);
     const auto keyboard = it.dials.keyboard.editor
@@ -54,10 +54,10 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
     }
     if (fingerboard) {
       d->instrument_edits().edit_violin_fingerboard(fingerboard->id());
-      return it.fingerboard_panel.has_value();
+      return it.fingerboard.editor.has_value();
     }
   }
-  if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard_panel &&
+  if (tool == ToolType::ViolinFingerboardDiagram && r.any_click() && !r.double_clicked && !it.fingerboard.editor &&
       !d->board()->tools->selection) {
     namespace vf = shared::violin_fingerboard;
     const tools::ToolStyles& s = *d->tool_styles();
@@ -70,8 +70,7 @@ bool open_diagram_inspector(const Deps& d, const tools::PageToolInput& in, ToolT
     auto fb = vf::ViolinFingerboardData::from_preset("fingerboard-" + base::uuid_v7(), target.local_user, in.page,
                                                      s.violin_fingerboard_preset, s.violin_fingerboard_color, at, scale);
     fb.instrument = s.violin_fingerboard_instrument;
-    it.fingerboard.editor = instrument_tools::FingerboardEditor{fb, std::nullopt, in.page};
-    it.fingerboard_panel = instrument_inspectors::ViolinFingerboardEditor{fb, std::nullopt, in.page, false};
+    it.fingerboard.editor = instrument_tools::ViolinFingerboardEditor{fb, std::nullopt, in.page, false};
     return true;
   }
   return false;
@@ -117,12 +116,15 @@ void commit_keyboard(const Deps& d) {
   select_last(d, tools::SelKind::PianoKeyboard, keyboard.last_placed);
 }
 
-// The fingerboard's inspector closes: the diagram is written, and the last stored fingerboard
-// diagram is selected (one closed without dots stores nothing: the one stored before it, if any).
+// The fingerboard's inspector closes: the diagram is written and becomes the selection. One closed
+// without dots commits no diagram: a stored one is removed (and leaves the selection), a new one
+// leaves no trace, and nothing else is selected in its place.
 void commit_fingerboard(const Deps& d) {
   InstrumentTools& it = *d->board()->tools->instruments;
+  std::optional<std::string> committed;
+  if (it.fingerboard.editor && !it.fingerboard.editor->working.is_blank()) committed = it.fingerboard.editor->working.id;
   if (d->instrument_edits().commit_violin_fingerboard_editor()) mark_changed(d);
-  select_last(d, tools::SelKind::ViolinFingerboard, it.fingerboard.last_placed);
+  if (committed) d->board()->tools->selection = tools::selection_of(tools::SelKind::ViolinFingerboard, *committed);
 }
 
 }  // namespace
@@ -158,17 +160,12 @@ void keyboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) 
 
 void fingerboard_editor_page(const Deps& d, const canvas::paint::PagePlacement& p) {
   InstrumentTools& it = *d->board()->tools->instruments;
-  if (!d->doc() || !it.fingerboard_panel || !it.fingerboard.editor || it.fingerboard_panel->page_index != p.page_index)
-    return;
-  const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, it.fingerboard_panel->data.pos);
-  const std::optional<theme::Rect> area = editor_area(d, p, it.fingerboard_panel->data.pos);
+  if (!d->doc() || !it.fingerboard.editor || it.fingerboard.editor->page_index != p.page_index) return;
+  const instrument_inspectors::Vec2 at = on_page(d, p.page_rect, it.fingerboard.editor->working.pos);
+  const std::optional<theme::Rect> area = editor_area(d, p, it.fingerboard.editor->working.pos);
   if (!area) return;
-  const bool close =
-      instrument_inspectors::draw_violin_fingerboard_inspector(*it.fingerboard_panel, at, *area);
-  it.fingerboard.editor->working = it.fingerboard_panel->data;
-  // The next frame comes at once, so what a tap changed shows without waiting for input.
-  mark_repaint(d);
-  if (close) commit_fingerboard(d);
+  instrument_inspectors::draw_violin_fingerboard_inspector(
+      *it.fingerboard.editor, at, *area, {[&d] { mark_repaint(d); }, [&d] { commit_fingerboard(d); }});
 }
 
 // The inspectors are shown by their pages' overlay passes; one whose page is gone (the score
@@ -179,7 +176,7 @@ void diagram_inspectors(const Deps& d, platform::shell::Frame&) {
   auto& keyboard = it.dials.keyboard;
   const std::size_t pages = d->board()->drawn.page_rects.size();
   if (keyboard.editor && keyboard.editor->working.page_index >= pages) commit_keyboard(d);
-  if (it.fingerboard_panel && it.fingerboard.editor && it.fingerboard_panel->page_index >= pages) commit_fingerboard(d);
+  if (it.fingerboard.editor && it.fingerboard.editor->page_index >= pages) commit_fingerboard(d);
 }
 
 // A double click on a notation stamp with the Mover or the notation tool opens the palette on

@@ -61,7 +61,7 @@ void edit_violin_fingerboard(StampTarget& t, FingerboardTool& tool, std::string_
   tool.scale = d->scale;
   tool.color = d->color;
   tool.instrument = d->instrument;
-  tool.editor = FingerboardEditor{*d, std::string(id), d->page_index};
+  tool.editor = ViolinFingerboardEditor{*d, std::string(id), d->page_index, false};
 }
 
 void adopt_armed_look(const FingerboardTool& tool, tools::ToolStyles& s) {

@@ -15,17 +15,22 @@ namespace client::instrument_tools {
 
 namespace vf = ::shared::violin_fingerboard;
 
-struct FingerboardEditor {
+// The editor open on one diagram, what its inspector shows and changes: the working copy, the
+// stored diagram's id (none for a diagram just dropped, not yet written), its page, and whether
+// the panel has been shown for a frame (so that the click that dropped the diagram does not
+// close it).
+struct ViolinFingerboardEditor {
   vf::ViolinFingerboardData working;
-  std::optional<std::string> stored_id;  // none for a diagram not yet written
-  uint16_t page = 0;
+  std::optional<std::string> stored_id;
+  uint16_t page_index = 0;
+  bool shown = false;
 };
 
 struct FingerboardTool {
   float scale = 1.0f;
   std::array<uint8_t, 4> color = {0, 0, 0, 255};
   vf::BowedInstrument instrument = vf::BowedInstrument::Violin;
-  std::optional<FingerboardEditor> editor;
+  std::optional<ViolinFingerboardEditor> editor;
   std::optional<std::string> last_placed;
 };
 

@@ -44,6 +44,8 @@ struct StaffArmed {
   std::array<std::uint8_t, 4> color = {58, 58, 60, 255};
   float space = 6.0f;
   TESSALINE_RECORD(StaffArmed, clef, time, value, dotted, rest, chord, accidental, color, space)
+  // An array of more values than nine fails with its count too, as a shorter one does.
+  static constexpr bool tessaline_json_exact_array = true;
   bool operator==(const StaffArmed&) const = default;
 
   // A new note of the armed value and dot: a rest when `rest` is set, else one head on the step

@@ -62,6 +62,17 @@ void within_bounds(StaffBarData& out) {
 // The fields of a bar before stems existed.
 using older_bars::StaffBarNoStems;
 
+// Whether the value under the cursor is an object's member (its key just before it) rather than
+// an array's element.
+bool is_member_value(base::json::Cursor& c) {
+  const std::size_t at = c.position();
+  if (at == 0) return false;
+  c.rewind(at - 1);
+  const bool keyed = c.kind() == base::json::Tok::key;
+  c.rewind(at);
+  return keyed;
+}
+
 }  // namespace
 
 bool TimeSig::is_valid(std::uint8_t num, std::uint8_t den) {
@@ -79,6 +90,9 @@ std::optional<TimeSig> TimeSig::parse(std::string_view text) {
 }
 
 bool StaffBarData::tessaline_json_field(base::json::Cursor& c, StaffBarData& out, std::string_view) {
+  // A "stems" key holds a list of stems or fails the bar; only the array form's last value, which
+  // bars written before stems existed lack, falls back on none.
+  if (is_member_value(c)) return base::json::get(c, out.stems);
   base::json::read_or(c, out.stems, std::vector<Stem>{});
   return true;
 }

@@ -61,7 +61,8 @@ struct StaffBarData {
   std::vector<Stem> stems;  // stem of event i; missing entries are Auto
   TESSALINE_RECORD(StaffBarData, id, author, page_index, pos, length, space, clef, time, events, color, stems)
   TESSALINE_FIELD_OPTIONS(base::defaulted("stems"), base::hooked("stems"))
-  // The stems are read leniently, as in the binary form: a value that cannot be read gives none.
+  // The array form's last value, the stems, is read leniently, as in the binary form: one that
+  // cannot be read gives none. A "stems" key is read as any other.
   static bool tessaline_json_field(base::json::Cursor& c, StaffBarData& out, std::string_view key);
   bool operator==(const StaffBarData&) const = default;
 
