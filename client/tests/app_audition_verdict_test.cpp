@@ -142,7 +142,8 @@ TEST_F(AuditionVerdictTest, AThumbsDownOpensTheCardWhoseSendReportsWhatWasWrong)
                                                {false, false, false, std::uint8_t{5}, "  the low F\tis missing "},
                                                {false, false, false, std::uint8_t{0}, "  the low F\tis missing "},
                                                {false, true, false, std::nullopt, "  the low F\tis missing "}};
-  audition_verdict::state(*app).verdict.body = [&](const std::string&, const mr::VerdictCard& c, bool) {
+  audition_verdict::state(*app).verdict.body = [&](const std::string&, const theme::Tokens&, const mr::VerdictCard& c,
+                                                    bool) {
     if (answers.empty()) return mr::VerdictCardAnswer{false, false, false, std::nullopt, c.note};
     auto a = answers.front();
     answers.pop_front();

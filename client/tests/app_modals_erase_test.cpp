@@ -1,6 +1,6 @@
 // The question before erasing other people's marks, in the running application: raised from the
 // eraser's queue once no button is down, "Erase" removes the marks still there in one go (the
-// tick box mutes the question for the room and saves the settings, elsewhere it does nothing), and
+// tick box mutes the question for the room; every "Erase" saves the settings), and
 // Escape forgets the queue.
 #include <gtest/gtest.h>
 
@@ -151,9 +151,10 @@ TEST_F(AppDocumentsTest, TheEraseQuestionRemovesTheQueuedMarksAndMutesTheRoomWhe
   }
 }
 
-// "Erase" writes the settings only when its box was ticked in a room (even when the room was
-// listed already); a marker kept only in memory shows whether the file was written.
-TEST_F(AppDocumentsTest, TheEraseQuestionSavesTheSettingsOnlyWhenTickedInARoom) {
+// "Erase" writes the settings every time: a ticked box in a room lists the room once (also when it
+// was listed already), outside a room or unticked the list goes to the file as it is. A marker kept
+// only in memory shows whether the file was written.
+TEST_F(AppDocumentsTest, TheEraseQuestionSavesTheSettingsOnEveryErase) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
@@ -162,13 +163,14 @@ TEST_F(AppDocumentsTest, TheEraseQuestionSavesTheSettingsOnlyWhenTickedInARoom) 
     const char* name;
     bool in_room, remember;
     std::vector<std::string> listed;  // in memory before "Erase"
-    bool saved;
+    int room_listed;                  // times ROOM7 is in the file afterwards
   };
   const Case cases[] = {
-      {"outside a room, ticked", false, true, {"MEMO1"}, false},
-      {"in a room, not ticked", true, false, {"MEMO2"}, false},
-      {"in a room, ticked", true, true, {"MEMO3"}, true},
-      {"in a room already listed, ticked", true, true, {"MEMO4", "ROOM7"}, true},
+      {"outside a room, ticked", false, true, {"MEMO1"}, 0},
+      {"outside a room, not ticked", false, false, {"MEMO2"}, 0},
+      {"in a room, not ticked", true, false, {"MEMO3"}, 0},
+      {"in a room, ticked", true, true, {"MEMO4"}, 1},
+      {"in a room already listed, ticked", true, true, {"MEMO5", "ROOM7"}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,10 +192,8 @@ TEST_F(AppDocumentsTest, TheEraseQuestionSavesTheSettingsOnlyWhenTickedInARoom) 
     h.run_frames_until_idle(*app, 3);
     ASSERT_FALSE(frame_testing::owner_erase_open(*app));
     const std::vector<std::string> on_disk = saved_erase_muted_rooms(*app);
-    EXPECT_EQ(std::find(on_disk.begin(), on_disk.end(), c.listed.front()) != on_disk.end(), c.saved);
-    if (c.saved) {
-      EXPECT_EQ(std::count(on_disk.begin(), on_disk.end(), "ROOM7"), 1);
-    }
+    EXPECT_NE(std::find(on_disk.begin(), on_disk.end(), c.listed.front()), on_disk.end()) << "the settings were saved";
+    EXPECT_EQ(std::count(on_disk.begin(), on_disk.end(), "ROOM7"), c.room_listed);
     app->mode = was;
     h.run_frame(*app);
   }

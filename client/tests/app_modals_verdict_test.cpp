@@ -8,6 +8,7 @@
 
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/theme/tokens.hpp"
 #include "client/tests/app_documents_support.hpp"
 
 namespace client::app::documents_test {
@@ -31,12 +32,14 @@ TEST_F(AppDocumentsTest, TheVerdictCardCarriesOutItsBodysAnswersWhileThePassageH
   bool in_passage = true;
   std::deque<mr::VerdictCardAnswer> answers;
   std::vector<std::string> labels;
+  std::vector<theme::Color32> accents;  // the palette the body was given, by its accent
   std::vector<mr::VerdictCard> sent;
   mr::VerdictCardHooks& hooks = app->modals->verdicts.verdict;
   hooks.passage_has_bar = [&](std::uint32_t a, std::uint32_t b) { return in_passage && a == 3 && b == 7; };
   hooks.bar_label = [](std::uint32_t a, std::uint32_t) { return "Bar " + std::to_string(a); };
-  hooks.body = [&](const std::string& label, const mr::VerdictCard& card, bool) {
+  hooks.body = [&](const std::string& label, const theme::Tokens& palette, const mr::VerdictCard& card, bool) {
     labels.push_back(label);
+    accents.push_back(palette.accent);
     if (answers.empty()) return mr::VerdictCardAnswer{false, false, card.picture, std::nullopt, card.note};
     auto a = answers.front();
     answers.pop_front();
@@ -59,6 +62,9 @@ TEST_F(AppDocumentsTest, TheVerdictCardCarriesOutItsBodysAnswersWhileThePassageH
   EXPECT_FLOAT_EQ(app->modals->verdicts.verdict_rect->x0, 388);
   EXPECT_FLOAT_EQ(app->modals->verdicts.verdict_rect->y1, 472);
   EXPECT_EQ(labels.back(), "Bar 3");
+  // The body is given the theme's palette.
+  ASSERT_FALSE(accents.empty());
+  EXPECT_EQ(accents.back(), theme::tokens_for(app->history->config.theme).accent);
 
   // A 600-character note keeps 500; the same issue twice leaves none; the picture off is saved.
   answers = {

@@ -669,6 +669,12 @@ class AppBoard final : public board::Host {
 
 board::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppBoard>(app)}; }
 
+void with_inputs(PdfViewerApp& app, const std::function<void(BoardInputs&)>& use) {
+  const AppBoardCalls calls(app);
+  BoardInputs in = inputs(app, calls);
+  use(in);
+}
+
 }  // namespace board_calls
 
 frame::FrameCtx* PdfViewerApp::frame_prologue(platform::shell::Frame& f) {
@@ -696,15 +702,6 @@ void PdfViewerApp::board_page_body(canvas::BoardPageArea& area, const canvas::Bo
 // user's scrolling.
 void PdfViewerApp::settle_top_clearance(ImGuiContext* gui, float clearance, canvas::BoardScroll& scroll) {
   if (canvas::settle_top_clearance(gui, clearance, scroll)) chrome::settle_board_motion(gui);
-}
-
-void PdfViewerApp::tick_room_page_layout() {
-  const board_calls::AppBoardCalls calls(*this);
-  BoardInputs in = board_calls::inputs(*this, calls);
-  in.me = local_participant_name();
-  in.user = local_user();
-  if (in.room_code && rooms) in.following_presenter = rooms->presenter.follow.following;
-  ::client::board::tick_room_page_layout(*board, in);
 }
 
 }  // namespace client::app

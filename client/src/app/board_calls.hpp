@@ -23,6 +23,7 @@
 
 namespace client::board {
 struct Deps;
+struct BoardInputs;
 }
 
 namespace client::tools {
@@ -50,6 +51,10 @@ std::optional<std::uint64_t> upload_picture(PdfViewerApp& app, const std::string
 
 // What the board's steps are bound to when the board is installed (board_step.hpp).
 board::Deps deps(PdfViewerApp& app);
+
+// The board's inputs as the application gives them now, with the board's calls behind them, lent
+// to `use`.
+void with_inputs(PdfViewerApp& app, const std::function<void(board::BoardInputs&)>& use);
 
 }  // namespace client::app::board_calls
 

@@ -1,9 +1,13 @@
 // The page layout's members of the application object: the role in a room, the user's choice
-// and toggle of the layout, saved in the settings, and a page key's step in the layout shown.
+// and toggle of the layout, saved in the settings, the layout kept with the room and published to
+// it each frame, and a page key's step in the layout shown.
 #include <string>
 #include <variant>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/board_calls.hpp"
+#include "client/src/board/board_inputs.hpp"
+#include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
@@ -39,6 +43,15 @@ void PdfViewerApp::choose_page_view_mode(shared::page_view::PageViewMode mode) {
 
 void PdfViewerApp::toggle_page_view_mode() {
   if (canvas::page_view::toggle_page_view_mode(board->page_view, room_of(*this))) save_own_mode(*this);
+}
+
+void PdfViewerApp::tick_room_page_layout() {
+  board_calls::with_inputs(*this, [this](board::BoardInputs& in) {
+    in.me = local_participant_name();
+    in.user = local_user();
+    if (in.room_code && rooms) in.following_presenter = rooms->presenter.follow.following;
+    ::client::board::tick_room_page_layout(*board, in);
+  });
 }
 
 void PdfViewerApp::step_page(bool forward) {

@@ -35,11 +35,10 @@ std::uint64_t card_bar_number(const Deps& d, const mr::VerdictCard& card) {
   return shared::audition::printed_bar_number(*pages, *page, card.bar_a, card.bar_b).value_or(card.bar_b);
 }
 
-mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const mr::VerdictCard& card,
-                                bool picture_setting) {
+mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const theme::Tokens& tk,
+                                const mr::VerdictCard& card, bool picture_setting) {
   using mr::VerdictCardStatus;
   mr::VerdictCardAnswer a{false, false, picture_setting, std::nullopt, card.note};
-  const theme::Tokens& tk = theme::tokens_for(d->history()->config.theme);
   constexpr float kWidth = 300;
   const float left = ImGui::GetCursorPosX();
   theme::label({fmt::format("Did we hear bar {} right?", card_bar_number(d, card)), 17, tk.text_strong,
@@ -230,8 +229,8 @@ void seed(AuditionVerdicts& v, const Deps& d) {
     const auto b = passage_bar(d, staff, bar);
     return b ? b->detected_label : std::string();
   };
-  hooks.body = [d](const std::string& heard, const mr::VerdictCard& card, bool picture) {
-    return card_body(d, heard, card, picture);
+  hooks.body = [d](const std::string& heard, const theme::Tokens& palette, const mr::VerdictCard& card, bool picture) {
+    return card_body(d, heard, palette, card, picture);
   };
   hooks.send = [&v, d](const mr::VerdictCard&) { send_audition_verdict_card(v, d); };
 }

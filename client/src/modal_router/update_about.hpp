@@ -20,10 +20,8 @@ inline constexpr const char* kWebDomain = "tessaline.app";
 inline constexpr const char* kAuthors = "The Tessaline team <support@tessaline.app>";
 
 namespace update {
-// `check_failed`: the check could not fetch or read the release manifest.
-struct Idle {
-  bool check_failed = false;
-};
+// No result yet, or a check that could not fetch or read the release manifest: shown alike.
+struct Idle {};
 struct Checking {};
 struct UpToDate {
   std::string latest;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/theme/tokens.hpp"
 #include "shared/src/bar_verdict/verdict.hpp"
 
 namespace client::modal_router {
@@ -61,8 +62,11 @@ struct VerdictCardHooks {
   std::function<bool(std::uint32_t, std::uint32_t)> passage_has_bar;
   // The bar's label as the card shows it.
   std::function<std::string(std::uint32_t, std::uint32_t)> bar_label;
-  // The card's body: the bar's label, the card and the picture setting in; its answer out.
-  std::function<VerdictCardAnswer(const std::string& label, const VerdictCard& card, bool picture_setting)> body;
+  // The card's body: the bar's label, the theme's palette, the card and the picture setting in;
+  // its answer out.
+  std::function<VerdictCardAnswer(const std::string& label, const theme::Tokens& palette, const VerdictCard& card,
+                                  bool picture_setting)>
+      body;
   // Sends the verdict of the open card.
   std::function<void(const VerdictCard&)> send;
 };

@@ -35,11 +35,11 @@ void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const
     tools::cancel_owner_erase(q);
     return;
   }
-  // Only a ticked box in a room touches the settings; the save runs whether or not the room was
-  // listed already.
+  // A ticked box in a room lists the room once; the settings are saved on every "Erase", ticked
+  // or not, in a room or not.
   (void)mr::mute_erase_question(*in.muted_rooms, in.room_code ? mr::ModeKind::Room : mr::ModeKind::LocalDocument,
                                 in.room_code.value_or(""), q.owner_erase_remember);
-  if (q.owner_erase_remember && in.room_code) calls.save_settings();
+  calls.save_settings();
   q.owner_erase_remember = false;  // the muting is done above, with the settings
   if (!in.doc || !in.written) {
     tools::cancel_owner_erase(q);

@@ -66,7 +66,7 @@ void draw_verdict_card(ModalsState& m, const ModalsInputs& in, const ModalsCalls
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   const std::string label = hooks.bar_label ? hooks.bar_label(card.bar_a, card.bar_b) : std::string();
   mr::VerdictCardAnswer answer{false, false, card.picture, std::nullopt, card.note};
-  if (hooks.body) answer = hooks.body(label, card, in.verdict_picture);
+  if (hooks.body) answer = hooks.body(label, theme::tokens(), card, in.verdict_picture);
   // A new window's first frame only measures it (hidden, where it would first go).
   if (!ImGui::GetCurrentWindow()->Hidden) {
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
