@@ -41,6 +41,7 @@ struct Launches {
 TEST(ModalRouterUpdate, TitleOfEachState) {
   const std::pair<UpdateStatus, std::string> cases[] = {
       {update::Idle{}, "Tessaline Is Up to Date"},
+      {update::Idle{true}, "Update Check"},
       {update::Checking{}, "Checking for Updates"},
       {update::UpToDate{"0.1.87"}, "Tessaline Is Up to Date"},
       {update::Available{"0.2.0", "https://d/x", ""}, "Update Available: v0.2.0"},

@@ -98,7 +98,7 @@ std::string describe(const std::vector<UpdateStatus>& statuses) {
   std::string out;
   for (const auto& s : statuses) {
     if (!out.empty()) out += " | ";
-    if (std::holds_alternative<update::Idle>(s)) out += "Idle";
+    if (auto* i = std::get_if<update::Idle>(&s)) out += i->check_failed ? "Idle(failed)" : "Idle";
     if (auto* u = std::get_if<update::UpToDate>(&s)) out += "UpToDate " + u->latest;
     if (auto* a = std::get_if<update::Available>(&s))
       out += "Available " + a->version + " [" + a->url + "] " + a->message;
@@ -129,16 +129,16 @@ TEST(ModalRouterUpdater, AManifestBecomesTheStatesOfOneCheck) {
       {R"({"version": "latest\u202e\u0007"})", "UpToDate latest"},
       {R"({"version": "0.2.0", "message": "Run \u202Eexe.tadpu\u202C now\u0007\nplease"})",
        "UpToDate 0.2.0 | Available 0.2.0 [https://tessaline.app/downloads/client-linux] Run exe.tadpu now please"},
-      {R"({"message": "no version"})", "Idle"},
-      {R"({"version": 88})", "Idle"},
-      {R"({"version": "0.2.0", "url": 3})", "Idle"},
-      {R"({"version": "0.2.0", "version": "0.3.0"})", "Idle"},
-      {R"({"version": "0.2.0"} x)", "Idle"},
-      {R"(["0.2.0", null, null])", "Idle"},
-      {"<html>Service Unavailable</html>", "Idle"},
+      {R"({"message": "no version"})", "Idle(failed)"},
+      {R"({"version": 88})", "Idle(failed)"},
+      {R"({"version": "0.2.0", "url": 3})", "Idle(failed)"},
+      {R"({"version": "0.2.0", "version": "0.3.0"})", "Idle(failed)"},
+      {R"({"version": "0.2.0"} x)", "Idle(failed)"},
+      {R"(["0.2.0", null, null])", "Idle(failed)"},
+      {"<html>Service Unavailable</html>", "Idle(failed)"},
   };
   for (const Row& r : rows) EXPECT_EQ(describe(statuses_of_check(std::string(r.body), "0.1.87")), r.seen) << r.body;
-  EXPECT_EQ(describe(statuses_of_check(base::err(std::string("no connection")), "0.1.87")), "Idle");
+  EXPECT_EQ(describe(statuses_of_check(base::err(std::string("no connection")), "0.1.87")), "Idle(failed)");
 }
 
 TEST(ModalRouterUpdater, TheCheckAddressComesFromTheEnvironmentFirst) {

@@ -73,7 +73,9 @@ bool spawn_detached(const std::string& program, const std::string& argument) {
 
 std::string update_title(const UpdateStatus& s) {
   return std::visit(Overload{
-                        [](const update::Idle&) -> std::string { return "Tessaline Is Up to Date"; },
+                        [](const update::Idle& i) -> std::string {
+                          return i.check_failed ? "Update Check" : "Tessaline Is Up to Date";
+                        },
                         [](const update::UpToDate&) -> std::string { return "Tessaline Is Up to Date"; },
                         [](const update::Checking&) -> std::string { return "Checking for Updates"; },
                         [](const update::Available& a) { return "Update Available: v" + a.version; },

@@ -20,8 +20,10 @@ inline constexpr const char* kWebDomain = "tessaline.app";
 inline constexpr const char* kAuthors = "The Tessaline team <support@tessaline.app>";
 
 namespace update {
-// No result yet, or a check that could not fetch or read the release manifest: shown alike.
-struct Idle {};
+// `check_failed`: the check could not fetch or read the release manifest.
+struct Idle {
+  bool check_failed = false;
+};
 struct Checking {};
 struct UpToDate {
   std::string latest;

@@ -219,9 +219,9 @@ VersionCheck http_version_check(std::shared_ptr<const api::HttpTransport> http) 
 }
 
 std::vector<UpdateStatus> statuses_of_check(const base::Result<std::string>& body, std::string_view installed) {
-  if (!body) return {update::Idle{}};
+  if (!body) return {update::Idle{true}};
   const auto manifest = read_manifest(*body);
-  if (!manifest) return {update::Idle{}};
+  if (!manifest) return {update::Idle{true}};
   // What the server wrote is shown as text: only its printable characters, without direction marks.
   std::vector<UpdateStatus> out = {update::UpToDate{base::printable_text(manifest->version)}};
   if (!is_newer_version(installed, manifest->version)) return out;

@@ -72,7 +72,7 @@ bool is_newer_version(std::string_view current, std::string_view offered);
 using VersionCheck = std::function<base::Result<std::string>(const std::string& url)>;
 VersionCheck http_version_check(std::shared_ptr<const api::HttpTransport> http);
 
-// The states one check reports, in order, after Checking: Idle when the body
+// The states one check reports, in order, after Checking: Idle (with check_failed) when the body
 // is missing or unreadable; else UpToDate with the manifest's version, followed by Available when
 // it is newer than `installed`.
 std::vector<UpdateStatus> statuses_of_check(const base::Result<std::string>& body, std::string_view installed);
