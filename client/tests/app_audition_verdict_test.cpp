@@ -55,7 +55,7 @@ TEST_F(AuditionVerdictTest, TheAuditionGoesWithItsScoreAndTheVerdictsOnTheirWayS
 
   audition_audience(*app) = AuditionAudience::Both;
   put_played_passage(*app);
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   EXPECT_EQ(audition_audience(*app), AuditionAudience::JustMe) << "the score closed";
   EXPECT_FALSE(played_passage(*app)) << "the score closed";
 

@@ -157,7 +157,7 @@ TEST_F(AppDocumentsTest, EveryOpenerMakesTheOlderSidecarOfASmallOrLargeScoreSelf
       sh::Harness& h = shared_harness();
       PdfViewerApp* app = start(h);
       // The row before left the score in the history, which reopens it at the start.
-      app->return_to_dashboard();
+      app->close_to_dashboard();
       history_items(*app).clear();
       h.run_frame(*app);
       ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));

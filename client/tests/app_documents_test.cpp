@@ -113,7 +113,7 @@ TEST_F(AppDocumentsTest, OpenedByTheFileDialogMarkedSavedClosedAndReopenedTheMar
   h.run_frames_until_idle(*app, 4);
 
   // Closed: the dashboard, no pages, no marks on the board.
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   h.run_frame(*app);
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   EXPECT_FALSE(app->document->pdf_bytes.has_value());
@@ -185,7 +185,7 @@ TEST_F(AppDocumentsTest, ClosingKeepsThePathEndsTheAuditionAndASaveOnTheDashboar
   app->modals->verdicts.pending.push_back(modals::PendingVerdict{std::move(result), "verdict", 1, 2});
   app->modals->verdicts.server = "http://127.0.0.1:9";
 
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   h.run_frame(*app);
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   EXPECT_EQ(app->document_path(), score()) << "the path stays the current one";
@@ -234,7 +234,7 @@ TEST_F(AppDocumentsTest, ClosingSavesALocalScoresMarksFirstAndNothingOfARoomsMar
     ASSERT_EQ(strokes_in(*app), 1u);
     ASSERT_FALSE(fs::exists(docs / "score.zorv")) << "nothing was saved before the close";
 
-    app->return_to_dashboard();
+    app->close_to_dashboard();
     h.run_frame(*app);
     EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
     EXPECT_FALSE(app->document->pdf_bytes.has_value());
@@ -271,7 +271,7 @@ TEST_F(UnsavedMarksTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
   PdfViewerApp* app = open_with_unsaveable_mark(h);
   ASSERT_EQ(strokes_in(*app), 1u);
 
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   h.run_frames_until_idle(*app, 4);
   EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "the score stays open";
   EXPECT_EQ(strokes_in(*app), 1u);
@@ -299,7 +299,7 @@ TEST_F(UnsavedMarksTest, MarksThatCannotBeSavedAreAskedAboutBeforeCloseOrQuit) {
   h.run_frames_until_idle(*app, 4);
 
   // Saved elsewhere: the close goes on, and the marks are in the file chosen.
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   h.run_frames_until_idle(*app, 4);
   answer_save_dialog(*app, docs / "kept.zorv");
   ASSERT_TRUE(click_in(h, window, "Save Elsewhere..."));

@@ -62,7 +62,7 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   EXPECT_EQ(app->document_path(), piece);
   EXPECT_TRUE(w().runtime.playback.has_value());
 
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   frames();
   library_calls::show(*app);  // the start page grew by the score just opened
   frames();
@@ -166,7 +166,7 @@ TEST_F(AppLibraryWindowTest, AStepPastTheLastPageOfASetlistsScoreOpensTheNextSco
     h.tap_key(c.key, c.mods);
     frames(8);
     EXPECT_EQ(app->document_path(), opens_second) << "the last score has no next";
-    app->return_to_dashboard();
+    app->close_to_dashboard();
     frames();
   }
 }

@@ -410,6 +410,35 @@ TEST_F(AppDocumentsTest, TheAudioCodesAnswerIsWrittenWithNoScoreOpen) {
   EXPECT_EQ(board_toasts(*app).back(), "Exported without audio QR codes: the request stopped");
 }
 
+// Signed out, the export with audio codes chosen in the dialog is written at once without them,
+// and says why; nothing is left pending.
+TEST_F(AppDocumentsTest, ASignedOutExportWithAudioCodesIsWrittenAtOnceWithoutThem) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::SidecarState with_audio;
+  with_audio.audios["a1"] = model::AudioData{"a1", app->local_participant_name(), 0, {0.1f, 0.1f}, {}};
+  sidecar::sync_to_doc(with_audio, *app->annotations->doc);
+  const std::filesystem::path target = docs.path() / "signed out.pdf";
+  std::filesystem::remove(target);
+  answer_save_dialog(*app, target);
+  chrome::MenuRow row;
+  row.action = chrome::MenuAction::ExportPdf;
+  app->menus->picked = row;
+  h.run_frame(*app);
+  ASSERT_TRUE(app->modals->export_dialog.has_value());
+  EXPECT_TRUE(app->modals->export_dialog->include_qr);
+  h.run_frame(*app);
+  const std::size_t told = board_toasts(*app).size();
+  ASSERT_TRUE(click_in(h, "export_dialog", "Export"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_FALSE(app->documents->qr_export.pending_qr_export.has_value());
+  ASSERT_EQ(board_toasts(*app).size(), told + 1);
+  EXPECT_EQ(board_toasts(*app).back(), "Exported without audio QR codes: you are signed out");
+  app->documents->dialogs.reset();
+}
+
 TEST_F(AppDocumentsTest, TheExportDialogsAnswerPrintsTheMaskingTapeOnlyWhenChosen) {
   struct Case {
     const char* what;

@@ -447,7 +447,7 @@ TEST_F(AppDocumentsTest, AddPagesDoesNothingWithoutTheDesktopsDialogsOrWithNoSco
   app->library->runtime.queued_import_path.reset();
 
   // Closed: the dashboard, where the score's path stays the current one and no PDF is open.
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   h.run_frame(*app);
   ASSERT_FALSE(app->document->pdf_bytes.has_value());
   clear_toasts(*app);

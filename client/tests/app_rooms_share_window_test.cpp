@@ -270,7 +270,7 @@ TEST(AppRoomsStart, TheStartPageHidesTheRoomWindowAndKeepsItOpen) {
   w.frames(3);
   ASSERT_TRUE(share.open);
   ASSERT_GE(begun_at("Room"), 0) << "drawn over the score";
-  w.app->return_to_dashboard();
+  w.app->close_to_dashboard();
   w.frames(3);
   ASSERT_TRUE(std::holds_alternative<mode::Dashboard>(w.app->mode));
   EXPECT_EQ(begun_at("Room"), -1) << "not drawn over the start page";

@@ -24,6 +24,14 @@ using namespace client::document_actions;
 using namespace document_actions_test;
 using document_actions_marks::open_marked;
 
+// The frame's poll of a QR export: true once the answer was taken and the file written.
+bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& w) {
+  auto answer = take_audio_qr_answer(job);
+  if (!answer) return false;
+  write_audio_qr_export(s, w, answer->first, answer->second);
+  return true;
+}
+
 // The marked "Song.pdf" opened in `t`; its save dialogs answer these names in that folder, in turn.
 void open_song(const Scratch& t, DocumentSession& s, DocumentWorld& w, QueueDialogs& dialogs,
                std::initializer_list<const char*> answers) {

@@ -153,13 +153,13 @@ TEST_F(BoardFrameTest, TheEraserInHandOutlivesNoDocumentWhenTheScoreIsClosedOrAn
 
   // The score closed with the eraser still in hand (the window's close button).
   drag_in_frames(h, *app, on_page(*app, 0, 0.3f, 0.4f), on_page(*app, 0, 0.5f, 0.6f), 4);
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   h.run_frames_until_idle(*app, 4);
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   // And a score opened again from the dashboard takes the eraser as before.
   ASSERT_TRUE(app->open_file_path(score()));
   ASSERT_TRUE(run_until_pages(h, *app));
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   h.run_frame(*app);
 }
 

@@ -215,7 +215,7 @@ TEST_F(BoardFrameTest, ReturningToTheDashboardSavesTheMarksFirst) {
   PdfViewerApp* app = start(h, {score().string()});
   ASSERT_TRUE(run_until_pages(h, *app));
   sidecar::sync_to_doc(stroke_on(2, "last"), *app->annotations->doc);
-  app->return_to_dashboard();
+  app->close_to_dashboard();
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
   EXPECT_FALSE(app->board->autosave.saved_marks_digest.has_value());
   EXPECT_EQ(app->board->pages.page_count(), 0u);

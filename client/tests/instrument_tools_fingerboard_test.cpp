@@ -111,6 +111,10 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   const auto d = *it::stored_violin_fingerboard(f.t, id);
   EXPECT_FLOAT_EQ(d.pos[0], 1.0f);
   EXPECT_FLOAT_EQ(d.pos[1], 0.0f);
+  // The sidecar's diagram map holds the moved copy.
+  ASSERT_TRUE(f.state.violin_fingerboards.count(id));
+  EXPECT_FLOAT_EQ(f.state.violin_fingerboards.at(id).pos[0], 1.0f);
+  EXPECT_FLOAT_EQ(f.state.violin_fingerboards.at(id).pos[1], 0.0f);
 }
 
 // A diagram reads only from a byte buffer holding one: any other value, or bytes that do not read,
@@ -152,7 +156,7 @@ TEST(FingerboardDiagrams, OnlyABufferHoldingADiagramDecodes) {
     }
     {
       auto txn = f.doc.transact_mut();
-      it::violin_fingerboard::move_in(f.doc, *txn, f.state, id, 0.1f, 0.1f);
+      it::violin_fingerboard::move_in(*txn, f.state.violin_fingerboards, id, 0.1f, 0.1f);
       const auto* after = txn->get_or_insert_map("violin_fingerboards_map").get(*txn, id);
       ASSERT_TRUE(after);
       if (!c.reads) {

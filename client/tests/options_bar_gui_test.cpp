@@ -126,7 +126,7 @@ TEST(OptionsBarGui, ASelectedTextIsRestyledInTheDocument) {
   {
     auto txn = b.doc.transact();
     auto stored = tools::read_record<model::TextData>(b.doc, *txn, "texts_map", "t1");
-    ASSERT_TRUE(stored);  // the map did not exist before: the row made it
+    ASSERT_TRUE(stored);
     EXPECT_EQ(stored->color, (std::array<uint8_t, 4>{0xC4, 0x28, 0x28, 255}));
     EXPECT_EQ(stored->text, "dolce");
   }

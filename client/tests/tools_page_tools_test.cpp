@@ -6,6 +6,7 @@
 
 #include "client/src/canvas/hit_test.hpp"
 #include "client/src/tools/hit_hooks.hpp"
+#include "client/src/tools/mover.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -51,10 +52,18 @@ struct Board {
     in.page = page;
     return in;
   }
-  // One frame of the page tools with `tool` in hand, as the board runs them.
+  // One frame of the page tools with `tool` in hand, as the board runs them: with the Mover, its
+  // own handler after the others.
   void run(ToolType tool, const PageToolInput& in) {
     PageToolsApp app{tool, tools, target, locked};
     page_basic_tools(app, PageGui{}, frame, in);
+    if (tool == ToolType::Mover) {
+      MoverTarget mover{doc, state, 1, pins.access};
+      mover.selection = &selection;
+      mover.hits = &hits;
+      mover.frame = &frame;
+      page_mover(tool, in, mover);
+    }
   }
   // The comment the frame asked to open, opened in its editor as the frame's epilogue does.
   void open_asked_comment() {
@@ -87,6 +96,16 @@ struct Board {
     return m->keys(*txn);
   }
 };
+
+// The comment "c1" by `author` at 0.3 of the page's width and height (300 points in).
+void put_comment(Board& b, const char* author, const char* text) {
+  model::CommentData c;
+  c.id = "c1";
+  c.author = author;
+  c.text = text;
+  c.pos = {0.3f, 0.3f};
+  put(b.doc, "comments_map", c);
+}
 
 // A block that writes into the document while in a room says so on the frame, whose epilogue
 // sends the update; outside a room, or with nothing written, the frame's flag stays down.
@@ -290,12 +309,7 @@ TEST(PageTools, ACommentOpensForEditingWithItsOwnPrivacyAndSign) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Board b;
-    model::CommentData c;
-    c.id = "c1";
-    c.author = "ana";
-    c.text = "breathe";
-    c.pos = {0.3f, 0.3f};
-    put(b.doc, "comments_map", c);
+    put_comment(b, "ana", "breathe");
     {
       auto txn = b.doc.transact_mut();
       if (k.private_in_doc) txn->get_or_insert_map("private_comments_map").insert(*txn, "c1", crdt::Value(true));
@@ -319,6 +333,31 @@ TEST(PageTools, ACommentOpensForEditingWithItsOwnPrivacyAndSign) {
     const bool signed_ = k.sign_in_doc || k.sign_in_state;
     EXPECT_EQ(b.tools.pins.comment_sign,
               shared::comment_sign::CommentSignDraft::from(signed_ ? std::optional(sign) : std::nullopt));
+  }
+}
+
+// A double click on another user's comment opens it with the Mover alone, from the Mover's own
+// handler; the page tools' double click (the Text tool's too) edits texts only.
+TEST(PageTools, OnlyTheMoversOwnHandlerOpensADoubleClickedComment) {
+  for (const ToolType tool : {ToolType::Mover, ToolType::Text}) {
+    SCOPED_TRACE(tool == ToolType::Mover ? "Mover" : "Text");
+    Board b;
+    put_comment(b, "bo", "slower");
+    auto in = b.input();
+    in.response.interact_pos = Vec2{300, 300};
+    in.response.double_clicked = true;
+    PageToolsApp app{tool, b.tools, b.target, false};
+    page_basic_tools(app, PageGui{}, b.frame, in);
+    EXPECT_FALSE(b.frame.open_comment.has_value()) << "not the page tools' block";
+    MoverTarget mover{b.doc, b.state, 1, b.pins.access};
+    mover.hits = &b.hits;
+    mover.frame = &b.frame;
+    page_mover(tool, in, mover);
+    ASSERT_EQ(b.frame.open_comment.has_value(), tool == ToolType::Mover);
+    if (tool == ToolType::Mover) {
+      EXPECT_EQ(b.frame.open_comment->id, "c1");
+      EXPECT_EQ(b.frame.open_comment->text, "slower");
+    }
   }
 }
 

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/src/result.hpp"
@@ -65,6 +67,7 @@ namespace score_reader::musicxml {
 enum class ExportFormat;
 }  // namespace score_reader::musicxml
 namespace client::document_actions {
+struct PendingAudioQrExport;
 struct TranspositionFixes;
 struct TranspositionDoubts;
 }  // namespace client::document_actions
@@ -449,7 +452,20 @@ class PdfViewerApp : public platform::shell::App {
   void take_dropped_files(platform::shell::Frame& f);
   // Back to the dashboard from a local document: its marks are saved first, then the document,
   // its pages and the autosave's memory of it go (app/documents_calls.cpp).
-  void return_to_dashboard();
+  void close_to_dashboard();
+  // The document's commands that write it out (app/documents_calls.cpp). Save (ask false) writes
+  // the marks' sidecar beside the PDF, Save As (ask true) asks where.
+  void save_annotations_action(bool ask);
+  // File > Export to PDF: the export at once when the score has no audio notes and no masking
+  // tape, else the export dialog.
+  void request_export_pdf(ImGuiContext* gui);
+  // The plain export: the file asked for, the marks drawn in, no QR codes.
+  void export_pdf_action(ImGuiContext* gui);
+  // The export with QR codes for the audio notes, whose links the service mints on a worker; the
+  // file is written when the answer comes (write_audio_qr_export).
+  void export_pdf_with_audio_qr_action();
+  void write_audio_qr_export(ImGuiContext* gui, const document_actions::PendingAudioQrExport& pending,
+                             const std::variant<std::map<std::string, std::string>, std::string>& mint);
 
   // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone; a fresh document
   // in place of the one held (at start, and when a room is joined), once the board let it go.

@@ -113,7 +113,7 @@ class AppStrip final : public toolbox::Host {
   // The close saves what a local document holds and only then leaves a room: left first, the
   // room's marks would be saved into the score's own file as a local document's.
   void close_to_dashboard() const override {
-    if (!std::holds_alternative<mode::Dashboard>(app_.mode)) app_.return_to_dashboard();
+    if (!std::holds_alternative<mode::Dashboard>(app_.mode)) app_.close_to_dashboard();
   }
   void zoom_changed(platform::shell::Instant now) const override {
     if (!app_.board) return;

@@ -25,8 +25,9 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/modals/modals_state.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
+#include "client/src/modals/modals_state.hpp"
+#include "client/src/ui/export_dialog.hpp"
 
 namespace client::app {
 
@@ -82,6 +83,11 @@ class AppDocuments final : public docs::Host {
   void take_dropped_files(platform::shell::Frame& f) const override { app_.take_dropped_files(f); }
   void load_pdf(base::SharedBytes bytes) const override { app_.load_pdf(ImGui::GetCurrentContext(), std::move(bytes)); }
   void toast(std::string text) const override { app_.toast(std::move(text)); }
+  void save_annotations_action(bool ask) const override { app_.save_annotations_action(ask); }
+  void close_to_dashboard() const override { app_.close_to_dashboard(); }
+  void write_audio_qr_export(const da::PendingAudioQrExport& pending, const da::MintResult& mint) const override {
+    app_.write_audio_qr_export(ImGui::GetCurrentContext(), pending, mint);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -122,12 +128,6 @@ void keep_unsaved_marks(PdfViewerApp& app) {
 
 bool may_quit(PdfViewerApp& app) { return docs::may_quit(*app.documents, deps(app)); }
 
-bool export_pdf(PdfViewerApp& app) { return docs::export_pdf(*app.documents, deps(app)); }
-
-void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes) {
-  docs::answer_export(*app.documents, deps(app), include_masking_tape, qr_codes);
-}
-
 void with_session(PdfViewerApp& app, const docs::SessionCall& command) {
   docs::with_session(*app.documents, deps(app), command);
 }
@@ -158,7 +158,35 @@ base::Result<void> PdfViewerApp::open_file_path(const std::filesystem::path& pat
   return documents::open(*this, path);
 }
 
-void PdfViewerApp::return_to_dashboard() { documents::close(*this); }
+void PdfViewerApp::close_to_dashboard() { documents::close(*this); }
+
+void PdfViewerApp::save_annotations_action(bool ask) {
+  (void)::client::documents::save(*documents, documents::deps(*this), ask);
+}
+
+void PdfViewerApp::request_export_pdf(ImGuiContext* gui) {
+  if (::client::documents::request_export_pdf(*documents, documents::deps(*this))) {
+    export_pdf_action(gui);
+    return;
+  }
+  if (const auto& asked = documents->export_state.dialog)
+    modals->export_dialog = ui::export_dialog::open_pdf_export(asked->audio_notes, asked->masking_tapes);
+}
+
+void PdfViewerApp::export_pdf_action(ImGuiContext* gui) {
+  if (::client::documents::export_pdf_action(*documents, documents::deps(*this)) && gui && repaint)
+    repaint.request_repaint();
+}
+
+void PdfViewerApp::export_pdf_with_audio_qr_action() {
+  ::client::documents::export_pdf_with_audio_qr_action(*documents, documents::deps(*this));
+}
+
+void PdfViewerApp::write_audio_qr_export(ImGuiContext* gui, const document_actions::PendingAudioQrExport& pending,
+                                         const document_actions::MintResult& mint) {
+  if (::client::documents::write_audio_qr_export(*documents, documents::deps(*this), pending, mint) && gui && repaint)
+    repaint.request_repaint();
+}
 
 void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
   ::client::documents::take_dropped_files(*documents, *os_open, documents::deps(*this), f);

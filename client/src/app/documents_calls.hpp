@@ -39,10 +39,6 @@ void close(PdfViewerApp& app, bool discard = false);
 bool may_quit(PdfViewerApp& app);
 // The marks that could not be saved, kept aside as the program ends.
 void keep_unsaved_marks(PdfViewerApp& app);
-// Starts the PDF export (true when a file was written at once).
-bool export_pdf(PdfViewerApp& app);
-// The export dialog's answer.
-void answer_export(PdfViewerApp& app, bool include_masking_tape, bool qr_codes);
 
 // Runs a command of another module on the application's document, lent to the session for the
 // call as for the commands here (a load the command starts puts the new pages on the board).

@@ -7,6 +7,8 @@
 #include <utility>
 #include <variant>
 
+#include <imgui.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -383,7 +385,13 @@ class AppModals final : public Host {
     return page < t.size() && !t[page].placeholder ? t[page].handle : 0;
   }
   void answer_export(bool include_masking_tape, bool qr_codes) const override {
-    app::documents::answer_export(app_, include_masking_tape, qr_codes);
+    auto& state = app_.documents->export_state;
+    state.include_masking_tape = include_masking_tape;
+    state.dialog.reset();
+    if (qr_codes)
+      app_.export_pdf_with_audio_qr_action();
+    else
+      app_.export_pdf_action(ImGui::GetCurrentContext());
   }
   void drop_export(bool include_masking_tape) const override {
     app_.documents->export_state.include_masking_tape = include_masking_tape;
@@ -426,11 +434,7 @@ bar_fixer::BarFixerCardInputs card_inputs(PdfViewerApp& app, const bar_fixer::De
   return in;
 }
 
-void export_pdf(PdfViewerApp& app) {
-  app::documents::export_pdf(app);
-  const auto& asked = app.documents->export_state.dialog;
-  if (asked) app.modals->export_dialog = ui::export_dialog::open_pdf_export(asked->audio_notes, asked->masking_tapes);
-}
+void export_pdf(PdfViewerApp& app) { app.request_export_pdf(ImGui::GetCurrentContext()); }
 
 Deps deps(PdfViewerApp& app) { return {std::make_shared<AppModals>(app), app.commands.get()}; }
 

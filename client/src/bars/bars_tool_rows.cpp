@@ -85,15 +85,14 @@ void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::Ba
     shown.flash_ms = in_hand->flash_ms.value_or(0);
   }
   const std::uint64_t now_ms = static_cast<std::uint64_t>(ImGui::GetTime() * 1000.0);
-  // A selected tape with notes under it offers to play them.
+  // The tape the row customizes offers to play the notes under it, when it covers any.
   std::optional<toolbox::HiddenPlayback> hidden;
-  const auto& sel = d.board->tools->selection;
-  if (sel && tools::whole_of(sel->kind()) == tools::SelKind::MaskingTape && !d->tape_notes(sel->id()).empty()) {
+  if (selected && !d->tape_notes(*selected).empty()) {
     const history::HistoryConfig& config = d->history()->config;
     const toolbox::RailsShown rails{config.show_guitar_toolbar, config.show_music_toolbar, config.show_violin_toolbar,
                                     config.show_piano_toolbar, config.show_favorites_toolbar};
     const std::optional<std::string> playing = d->playing_tape();
-    hidden = toolbox::HiddenPlayback{sel->id(), playing && *playing == sel->id(),
+    hidden = toolbox::HiddenPlayback{*selected, playing && *playing == *selected,
                                      toolbox::instrument_in_use(config.hidden_bar_instrument, rails)};
   }
   const toolbox::TapeRowReport r = toolbox::show_masking_tape_row(row, shown, c.may_change_all(), peek_hold, now_ms, hidden,

@@ -455,6 +455,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       mover.selection = &t.selection;
       mover.doc_changed = &frame.document_changed;
       mover.comments_changed = [&calls] { calls.comments_changed(); };
+      mover.hits = &hits;
+      if (b.frame) mover.frame = &*b.frame;
       // Chord symbols and staff bars are moved by their own tools' rules, which keep the
       // record's page and position together.
       instrument_tools::MoveOther notation = [&doc, &written = *t.written, pc = mover.page_count](

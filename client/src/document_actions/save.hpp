@@ -1,9 +1,11 @@
 #pragma once
 // Saving the annotations, closing the score, and exporting it as a PDF with the marks drawn in
 // (with QR codes that link its audio notes when the service mints them).
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -67,11 +69,16 @@ struct MintAccess {
   platform::shell::RepaintHandle wake;  // asked for a frame once the answer is sent
 };
 enum class QrExportStart : std::uint8_t { Nothing, Busy, WrittenSignedOut, Started };
+// Signed out, the export is finished at once: by `finish` when given (the application's own
+// write), else by write_audio_qr_export here.
+using FinishQrExport = std::function<void(PendingAudioQrExport, MintResult)>;
 QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
                                               AudioQrExportJob& job, const MintAccess& access,
-                                              const audio_qr::ClipDuration& duration);
-// True when the export was finished this call.
-bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world);
+                                              const audio_qr::ClipDuration& duration,
+                                              const FinishQrExport& finish = {});
+// The pending export and its answer once the service has answered, or the worker ended without
+// one ("the request stopped"); none while the answer is awaited. The job is idle again after.
+std::optional<std::pair<PendingAudioQrExport, MintResult>> take_audio_qr_answer(AudioQrExportJob& job);
 
 
 }  // namespace client::document_actions

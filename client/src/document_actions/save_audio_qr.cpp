@@ -39,7 +39,8 @@ bool write_audio_qr_export(DocumentSession& s, DocumentWorld& world, const Pendi
 
 QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld& world, const ExportState& e,
                                               AudioQrExportJob& job, const MintAccess& access,
-                                              const audio_qr::ClipDuration& duration) {
+                                              const audio_qr::ClipDuration& duration,
+                                              const FinishQrExport& finish) {
   if (job.pending_qr_export) {
     toast(s, "Still preparing the last export.");
     return QrExportStart::Busy;
@@ -54,7 +55,11 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   pending.zoom = s.zoom;
   pending.clips = audio_qr::clips_from_sidecar(*pending.annotations, duration);
   if (!access.token) {
-    write_audio_qr_export(s, world, pending, MintResult(std::string("you are signed out")));
+    MintResult signed_out(std::string("you are signed out"));
+    if (finish)
+      finish(std::move(pending), std::move(signed_out));
+    else
+      write_audio_qr_export(s, world, pending, signed_out);
     return QrExportStart::WrittenSignedOut;
   }
   std::string title;
@@ -79,16 +84,15 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   return QrExportStart::Started;
 }
 
-bool poll_audio_qr_export(AudioQrExportJob& job, DocumentSession& s, DocumentWorld& world) {
-  if (!job.pending_qr_export || !job.channel) return false;
+std::optional<std::pair<PendingAudioQrExport, MintResult>> take_audio_qr_answer(AudioQrExportJob& job) {
+  if (!job.pending_qr_export || !job.channel) return std::nullopt;
   auto got = job.channel->try_recv();
-  if (got.is_empty()) return false;
+  if (got.is_empty()) return std::nullopt;
   PendingAudioQrExport pending = std::move(*job.pending_qr_export);
   job.pending_qr_export.reset();
   job.channel.reset();
   MintResult mint = got.has_value() ? std::move(got).value() : MintResult(std::string("the request stopped"));
-  write_audio_qr_export(s, world, pending, mint);
-  return true;
+  return std::make_pair(std::move(pending), std::move(mint));
 }
 
 }  // namespace client::document_actions

@@ -489,40 +489,49 @@ void close(DocumentsState& st, const Deps& d, bool discard) {
   if (in_room) d->drop_room_channels();
 }
 
-bool export_pdf(DocumentsState& st, const Deps& d) {
+bool request_export_pdf(DocumentsState& st, const Deps& d) {
   if (!has_document(d)) return false;
-  da::ResumeWith resume(st.dialogs.get(), [&st, d] { export_pdf(st, d); });
-  bool at_once = false, written = false;
-  {
-    Lend lend(st, d);
-    at_once = da::request_export_pdf(lend.session(), st.export_state);
-    if (at_once) written = da::export_pdf_action(lend.session(), lend.world, st.export_state);
-  }
-  return written;
+  Lend lend(st, d);
+  return da::request_export_pdf(lend.session(), st.export_state);
 }
 
-void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape, bool qr_codes) {
-  st.export_state.include_masking_tape = include_masking_tape;
-  st.export_state.dialog.reset();
-  if (!has_document(d)) return;
-  da::ResumeWith resume(st.dialogs.get(), [&st, d, include_masking_tape, qr_codes] {
-    answer_export(st, d, include_masking_tape, qr_codes);
-  });
+bool export_pdf_action(DocumentsState& st, const Deps& d) {
+  if (!has_document(d)) return false;
+  da::ResumeWith resume(st.dialogs.get(), [&st, d] { export_pdf_action(st, d); });
   Lend lend(st, d);
-  if (!qr_codes) {
-    da::export_pdf_action(lend.session(), lend.world, st.export_state);
-    return;
+  return da::export_pdf_action(lend.session(), lend.world, st.export_state);
+}
+
+void export_pdf_with_audio_qr_action(DocumentsState& st, const Deps& d) {
+  if (!has_document(d)) return;
+  da::ResumeWith resume(st.dialogs.get(), [&st, d] { export_pdf_with_audio_qr_action(st, d); });
+  // Signed out, the file is written at once through the application's own write, as when the
+  // service answers; it runs once the document is handed back.
+  std::optional<std::pair<da::PendingAudioQrExport, da::MintResult>> signed_out;
+  {
+    Lend lend(st, d);
+    // The links are minted by the account service with the signed-in session.
+    da::MintAccess access;
+    access.token = d->session_token();
+    access.wake = d->wake();
+    // Each code's caption carries its recording's length.
+    const audio_qr::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
+      return shared::audio_engine::clip_duration_secs(clip);
+    };
+    da::export_pdf_with_audio_qr_action(lend.session(), lend.world, st.export_state, st.qr_export, access, duration,
+                                        [&signed_out](da::PendingAudioQrExport p, da::MintResult m) {
+                                          signed_out.emplace(std::move(p), std::move(m));
+                                        });
   }
-  // The links are minted by the account service with the signed-in session; signed out, the
-  // export is written without codes and says why.
-  da::MintAccess access;
-  access.token = d->session_token();
-  access.wake = d->wake();
-  // Each code's caption carries its recording's length.
-  const audio_qr::ClipDuration duration = [](std::span<const std::uint8_t> clip) {
-    return shared::audio_engine::clip_duration_secs(clip);
-  };
-  da::export_pdf_with_audio_qr_action(lend.session(), lend.world, st.export_state, st.qr_export, access, duration);
+  if (signed_out) d->write_audio_qr_export(signed_out->first, signed_out->second);
+}
+
+bool write_audio_qr_export(DocumentsState& st, const Deps& d, const da::PendingAudioQrExport& pending,
+                           const da::MintResult& mint) {
+  // The export waiting for its codes holds its pages, its marks and its file: it is written
+  // whatever the window shows now, with or without a score open.
+  Lend lend(st, d, false);
+  return da::write_audio_qr_export(lend.session(), lend.world, pending, mint);
 }
 
 void with_session(DocumentsState& st, const Deps& d, const SessionCall& command) {
@@ -611,16 +620,14 @@ void poll(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
 }
 
 void poll_audio_qr(DocumentsState& st, const Deps& d, platform::shell::Frame& f) {
-  if (st.qr_export.channel) {
-    // The export waiting for its codes holds its pages, its marks and its file: it is written
-    // whatever the window shows now, with or without a score open.
-    Lend lend(st, d, false);
-    // Only links on the service's own origin become codes.
-    if (da::poll_audio_qr_export(st.qr_export, lend.session(), lend.world))
-      f.request_repaint();
-    else
-      f.request_repaint_after(std::chrono::milliseconds(100));
+  if (!st.qr_export.channel) return;
+  auto answer = da::take_audio_qr_answer(st.qr_export);
+  if (!answer) {
+    f.request_repaint_after(std::chrono::milliseconds(100));
+    return;
   }
+  d->write_audio_qr_export(answer->first, answer->second);
+  f.request_repaint();
 }
 
 }  // namespace client::documents

@@ -157,6 +157,12 @@ class Host {
   // through which every command tells the user its outcome.
   virtual void load_pdf(base::SharedBytes bytes) const = 0;
   virtual void toast(std::string text) const = 0;
+  // The application's document commands of these names (its members), which the File menu's
+  // commands and the frame's poll of the QR export reach here.
+  virtual void save_annotations_action(bool ask) const = 0;
+  virtual void close_to_dashboard() const = 0;
+  virtual void write_audio_qr_export(const document_actions::PendingAudioQrExport& pending,
+                                     const document_actions::MintResult& mint) const = 0;
 };
 
 // What the document commands read and change of the others: the application's own document (its
@@ -221,12 +227,16 @@ void unsaved_question(DocumentsState& st, const Deps& d, platform::shell::Frame&
 void keep_unsaved_marks(DocumentsState& st, const Deps& d);
 // The offer's answer: restored marks go on the score and are saved; either way the file goes.
 void answer_recovered(DocumentsState& st, const Deps& d, modal_router::RecoveredMarksAnswer answer);
-// Starts the PDF export: straight away when there is nothing to ask (true when a file was
-// written), otherwise the export dialog opens.
-bool export_pdf(DocumentsState& st, const Deps& d);
-// The export dialog's answer: with or without masking tape, with QR codes for the audio notes
-// (links minted through the account service) or plain.
-void answer_export(DocumentsState& st, const Deps& d, bool include_masking_tape, bool qr_codes);
+// The export request: true when the score has no audio notes and no masking tape (the export
+// then runs at once), else the export dialog's counts are set and it is to be shown.
+bool request_export_pdf(DocumentsState& st, const Deps& d);
+// The plain export (true when a file was written), and the one with QR codes for the audio notes
+// (links minted through the account service; the file is written when they come).
+bool export_pdf_action(DocumentsState& st, const Deps& d);
+void export_pdf_with_audio_qr_action(DocumentsState& st, const Deps& d);
+// The QR export's file written with the links minted (or the reason there are none).
+bool write_audio_qr_export(DocumentsState& st, const Deps& d, const document_actions::PendingAudioQrExport& pending,
+                           const document_actions::MintResult& mint);
 // One undo or redo step; a guest keeps the crop. True when a step was applied.
 bool undo_step(DocumentsState& st, const Deps& d, bool undo);
 // The rectangle found automatically over the content bounds the page loader reported and a copy

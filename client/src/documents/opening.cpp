@@ -190,11 +190,11 @@ void hand_in_commands(DocumentsState& st, const Deps& d, frame::Registry& slots)
   slots.handle(Command::Quit, [](const commands::Queued&, platform::shell::Frame& f) { f.close_window(); });
   // The marks are written beside the PDF now, and the user is told how it went.
   for (Command c : {Command::SaveAs, Command::Save})
-    slots.handle(c, [&st, d](const commands::Queued& q, platform::shell::Frame&) {
-      (void)save(st, d, q.command == Command::SaveAs);
+    slots.handle(c, [d](const commands::Queued& q, platform::shell::Frame&) {
+      d->save_annotations_action(q.command == Command::SaveAs);
     });
-  slots.handle(Command::ReturnToDashboard, [&st, d](const commands::Queued&, platform::shell::Frame& f) {
-    close(st, d);
+  slots.handle(Command::ReturnToDashboard, [d](const commands::Queued&, platform::shell::Frame& f) {
+    d->close_to_dashboard();
     f.request_repaint();
   });
   slots.handle_at_once(Command::OpenLibraryScore, [&st, d](const commands::Queued& q) {

@@ -88,7 +88,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
             violin_guide::move_in(txn, state.violin_guides, item.id(), vg::ViolinGuideGrab::Whole, du, dv);
             return;
           case SelKind::PianoKeyboard: piano_keyboard::move_in(txn, state.piano_keyboards, item.id(), du, dv); return;
-          case SelKind::ViolinFingerboard: violin_fingerboard::move_in(doc, txn, state, item.id(), du, dv); return;
+          case SelKind::ViolinFingerboard: violin_fingerboard::move_in(txn, state.violin_fingerboards, item.id(), du, dv); return;
           case SelKind::ViolinHarmonic: violin_harmonic::move_in(doc, txn, state.violin_harmonics, item.id(), du, dv); return;
           case SelKind::PianoMark: tools::piano_interactive::move_in(doc, txn, state, item.id(), du, dv, page_count); return;
           case SelKind::ViolinStamp:

@@ -114,16 +114,16 @@ std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::Doc& doc, c
   return std::nullopt;
 }
 
-void violin_fingerboard::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
+void violin_fingerboard::move_in(crdt::TransactionMut& txn, sidecar::ById<vf::ViolinFingerboardData>& diagrams,
                                  std::string_view id, float dx, float dy) {
-  const auto map = doc.get_map(tools::kinds::fingerboard.map);
-  if (!map) return;
-  const crdt::Value* v = map->get(txn, id);
-  if (!v) return;
-  auto d = violin_fingerboard::decode(*v);
+  const auto map = txn.get_map(tools::kinds::fingerboard.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  auto d = v ? violin_fingerboard::decode(*v) : std::nullopt;
   if (!d) return;
   d->pos = {std::clamp(d->pos[0] + dx, 0.0f, 1.0f), std::clamp(d->pos[1] + dy, 0.0f, 1.0f)};
-  tools::write_record(txn, state, tools::kinds::fingerboard, std::string(id), *d);
+  auto entries = txn.get_or_insert_map(tools::kinds::fingerboard.map);
+  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(*d)));
+  diagrams.insert_or_assign(std::string(id), tools::view_frame::store(*d));
 }
 
 }  // namespace client::instrument_tools

@@ -49,7 +49,9 @@ namespace violin_fingerboard {
 // A diagram from a document value in the view frame: none for a value that is not a byte buffer
 // or whose bytes do not read as a diagram.
 std::optional<vf::ViolinFingerboardData> decode(const platform::crdt::Value& value);
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
+// Moves the diagram by a page-fraction offset, its corner kept on the page, in the caller's
+// transaction; the sidecar's diagram map takes the moved copy in the unturned page frame.
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<vf::ViolinFingerboardData>& diagrams,
              std::string_view id, float dx, float dy);
 }  // namespace violin_fingerboard
 

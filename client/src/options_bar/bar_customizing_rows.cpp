@@ -40,16 +40,8 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
   rec.size = size;
   armed_colour = colour;
   armed_size = size;
-  if (ctx.doc && services.may_move(sel)) {
-    if (auto txn = ctx.doc->transact_mut()) {
-      // A kind's map the document does not hold yet is made for the record: the saved file is
-      // written from the document, so an edit kept only in the records shown would be lost at
-      // the next save.
-      tools::write_record(*txn, *ctx.cache, kind, sel.id(), rec);
-      txn->commit();
-      ctx.document_changed = true;
-    }
-  }
+  // Only a mark the user may move is rewritten; the armed style follows the change either way.
+  if (services.may_move(sel)) rewrite_stored(ctx, kind, sel.id(), rec);
   for (std::string_view k : keys.colour) services.set_setting(k);
   for (std::string_view k : keys.size) services.set_setting(k);
   services.save_settings();

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "imgui.h"
@@ -31,6 +32,19 @@ template <class Kind>
 std::optional<typename Kind::Record> stored(const BarContext& ctx, const Kind& kind, std::string_view id) {
   if (!ctx.doc || !ctx.cache) return std::nullopt;
   return tools::stored_record(*ctx.doc, kind, id);
+}
+
+// A restyled record written back under its id, in one write transaction, into its map (which
+// holds it: the rows read the record from there) and into the kind's table of the sidecar state;
+// the frame's document-changed flag is set.
+template <class Kind>
+void rewrite_stored(BarContext& ctx, const Kind& kind, const std::string& id, const typename Kind::Record& rec) {
+  if (!ctx.doc || !ctx.cache) return;
+  auto txn = ctx.doc->transact_mut();
+  if (!txn) return;
+  tools::write_record(*txn, *ctx.cache, kind, id, rec);
+  txn->commit();
+  ctx.document_changed = true;
 }
 
 inline void badge_and_rule(Row& row, std::string_view text, Color32 accent, bool active) {

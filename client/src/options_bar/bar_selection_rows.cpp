@@ -36,12 +36,7 @@ bool stroke_row(BarContext& ctx, Row& row, BarServices& services, ToolType tool,
   if (changed) {
     rec.color = array_of(colour);
     rec.thickness = thickness;
-    if (ctx.doc && services.may_move(sel))
-      if (auto txn = ctx.doc->transact_mut()) {
-        tools::write_record(*txn, *ctx.cache, tools::kinds::stroke, sel.id(), rec);
-        txn->commit();
-        ctx.document_changed = true;
-      }
+    if (services.may_move(sel)) rewrite_stored(ctx, tools::kinds::stroke, sel.id(), rec);
     // Only the pen or highlighter in hand takes the stroke's look; the Mover changes neither.
     if (tool == ToolType::Pen) {
       ctx.styles.pen_color = colour;
@@ -93,12 +88,7 @@ bool ligado_row(BarContext& ctx, Row& row, BarServices& services, const Selected
   st.ligado_articulation = rec.articulation;
   services.set_setting("last_ligado_articulation");
   services.save_settings();
-  if (ctx.doc && services.may_move(sel))
-    if (auto txn = ctx.doc->transact_mut()) {
-      tools::write_record(*txn, *ctx.cache, tools::kinds::ligado, sel.id(), rec);
-      txn->commit();
-      ctx.document_changed = true;
-    }
+  if (services.may_move(sel)) rewrite_stored(ctx, tools::kinds::ligado, sel.id(), rec);
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "client/src/tools/markup_codec.hpp"
 #include "client/src/tools/mover_records.hpp"
+#include "client/src/tools/pins.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::tools {
@@ -134,9 +135,27 @@ void eraser_press(const PageToolInput& in, OwnerErase& queue,
   if (r.drag_stopped || r.any_click()) end_erase_press(queue);
 }
 
+namespace {
+
+// The Mover's double click on a comment: the frame is asked to open it for editing, whoever its
+// author is, subject only to the move filter of the search.
+void open_double_clicked_comment(const PageToolInput& in, MoverTarget& t) {
+  const auto& r = in.response;
+  if (!r.double_clicked || !r.interact_pos || !t.frame) return;
+  std::optional<model::CommentData> c;
+  if (auto txn = t.doc.transact()) {
+    const auto h = hit_on_page(t.hits, in, t.doc, *txn, move_filter(t.access), in.normalise(*r.interact_pos));
+    if (h && h->kind() == SelKind::Comment) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id());
+  }
+  if (c) ask_to_open_comment(*t.frame, *c);
+}
+
+}  // namespace
+
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& t, OwnerErase* queue, EraseTarget* erase) {
   if (tool == ToolType::Eraser && queue && erase)
     eraser_press(in, *queue, [&](uint16_t page, const HitPoint& at) { erase_at(t.access, *queue, *erase, page, at); });
+  if (tool == ToolType::Mover) open_double_clicked_comment(in, t);
   drag_selection(tool, in, t);
   if (in.response.drag_stopped && t.selection && *t.selection && tool != ToolType::Eraser && t.doc_changed)
     *t.doc_changed = true;

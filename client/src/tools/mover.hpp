@@ -7,8 +7,10 @@
 #include <optional>
 #include <utility>
 
+#include "client/src/frame/frame_ctx.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/access.hpp"
+#include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_type.hpp"
@@ -32,6 +34,10 @@ struct MoverTarget {
   // staff and hairpin marks). Unset: those marks stay where they are.
   std::function<void(crdt::TransactionMut&, const SelectedItem&, float du, float dv, const PageToolInput&)> move_other;
   std::function<void()> comments_changed;
+  // The search across kinds of the Mover's double click, and the frame it asks to open a comment
+  // on (none: a double click opens nothing).
+  const HitSearch* hits = nullptr;
+  frame::FrameCtx* frame = nullptr;
   // Set by a frame of a drag the selection may make: the pointer then shows the closed hand. A
   // refused drag (a covered tape, a mark this user may not move) leaves the cursor alone.
   bool grabbed = false;
@@ -48,8 +54,9 @@ void eraser_press(const PageToolInput& in, OwnerErase& queue,
                   const std::function<void(uint16_t page, const HitPoint& at)>& erase);
 
 // The Mover's page handler for one frame: with the Eraser in hand, the erase step and the end of
-// the press (on `queue`, acting through `erase`; both are needed for the Eraser to act), then the
-// drag of the selection, and the room update flagged when a drag ends.
+// the press (on `queue`, acting through `erase`; both are needed for the Eraser to act); with the
+// Mover, a double click on a comment opens it for editing, whoever wrote it; then the drag of the
+// selection, and the room update flagged when a drag ends.
 void page_mover(ToolType tool, const PageToolInput& in, MoverTarget& target, OwnerErase* queue = nullptr,
                 EraseTarget* erase = nullptr);
 

@@ -107,12 +107,15 @@ void open_comment(PinState& pins, PinTarget& t, const frame::OpenCommentRequest&
   begin_comment_edit(pins, t, request.id, &c);
 }
 
+void ask_to_open_comment(frame::FrameCtx& frame, const model::CommentData& c) {
+  frame.open_comment =
+      frame::OpenCommentRequest{.kind = frame::kOpenedComment, .id = c.id, .author = c.author, .text = c.text};
+}
+
 namespace {
 // A click that opens a comment in its editor asks for it; the frame's epilogue opens it.
 void ask_to_open(PinTarget& t, const model::CommentData& c) {
-  if (t.frame)
-    t.frame->open_comment =
-        frame::OpenCommentRequest{.kind = frame::kOpenedComment, .id = c.id, .author = c.author, .text = c.text};
+  if (t.frame) ask_to_open_comment(*t.frame, c);
 }
 }  // namespace
 
@@ -158,12 +161,6 @@ void page_text_double_click(ToolType tool, const PageToolInput& in, PinState& pi
   if ((tool == ToolType::Mover || tool == ToolType::Text) && r.double_clicked && r.interact_pos) {
     const auto h = hit_at(t, in, *r.interact_pos);
     if (h && h->kind() == SelKind::Text && pins.text_editing != h->id()) edit_text(pins, t, h->id());
-    // With the Mover a double click opens a comment for editing, whoever wrote it.
-    if (h && h->kind() == SelKind::Comment && tool == ToolType::Mover) {
-      std::optional<model::CommentData> c;
-      if (auto txn = t.doc.transact()) c = read_record<model::CommentData>(t.doc, *txn, "comments_map", h->id());
-      if (c) ask_to_open(t, *c);
-    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "client/src/model/comment_data.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/src/tools/hit_hooks.hpp"
@@ -97,9 +98,10 @@ bool begin_text_edit(PinState& pins, PinTarget& target, const std::string& id);
 // The page tools' blocks for texts, comments and audio pins. `free_click`: a primary click with
 // nothing selected, not over the tool's own kind.
 void page_pins(ToolType tool, const PageToolInput& in, bool free_click, PinState& pins, PinTarget& target);
-// The double click with the Mover or the Text tool: a text hit opens in the editor, and with the
-// Mover a comment hit opens for editing.
+// The double click with the Mover or the Text tool: a text hit opens in the editor.
 void page_text_double_click(ToolType tool, const PageToolInput& in, PinState& pins, PinTarget& target);
+// Asks the frame to open a placed comment in its editor (its epilogue opens it).
+void ask_to_open_comment(frame::FrameCtx& frame, const model::CommentData& c);
 
 // What a click on a mark does to pins: a comment opens (for editing by its author with the
 // Comment tool, as a popup otherwise), an audio pin plays, anything else closes the popup.
