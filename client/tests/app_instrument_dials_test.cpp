@@ -11,6 +11,9 @@
 #include <variant>
 
 #include "base/src/uuid.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
+#include "client/src/sidecar/sidecar_state.hpp"
+#include "client/src/model/marks.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -1445,6 +1448,22 @@ TEST_F(AppInstrumentDialsTest, ADoubleClickOnABarreWithTheMoverReopensItsDialToR
   EXPECT_EQ(relabelled.label, composed_barre_label(*app, 9));
   relabelled.label = first.label;
   EXPECT_EQ(relabelled, first) << "only the label changed";
+  // Saved beside the score (Save, and the periodic save), the barre keeps its new label: the
+  // state the document is saved with holds the relabelled barre, not the one placed first.
+  for (const bool periodic : {false, true}) {
+    if (periodic) {
+      sh::Storage storage;
+      app->save(storage);
+    } else {
+      h.tap_key(sh::Key::S, sh::Modifiers{.ctrl = true});
+      h.run_frames_until_idle(*app, 4);
+    }
+    auto saved = client::sidecar::load_sidecar(docs / "score.zorv");
+    ASSERT_TRUE(saved.has_value()) << saved.error();
+    ASSERT_EQ(saved->barres.size(), 1u);
+    EXPECT_EQ(saved->barres.begin()->second.label, composed_barre_label(*app, 9));
+    EXPECT_EQ(stored_barres(*app).begin()->second.label, composed_barre_label(*app, 9)) << "and in the document";
+  }
 
   // Reopened on the barre, which then goes from the document (a peer erased it): the dial shows
   // nowhere and lets go, and a click where the page's corner would be its centre places no barre.

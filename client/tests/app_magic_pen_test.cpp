@@ -75,6 +75,61 @@ TEST_F(AppMagicPenTest, APressHeldStillOpensTheDialInAWindowThatSleepsBetweenEve
   h.run_frames_until_idle(*app);
 }
 
+// The frame at the moment the hold will open the dial is asked for by the hold itself: only while
+// the Magic Pen is in hand and its press stays within 8 points; another tool's press, or a pen
+// press that wandered farther, asks for no frame at that moment.
+TEST_F(AppMagicPenTest, OnlyAHoldThatCanOpenTheDialAsksForAFrameWhenItIsDue) {
+  struct Case {
+    tools::ToolType tool;
+    float wander;  // points the pointer moves right after the press
+    bool asks;
+  };
+  const Case cases[] = {
+      {tools::ToolType::MagicPen, 0, true},
+      {tools::ToolType::MagicPen, 7, true},
+      {tools::ToolType::MagicPen, 12, false},
+      {tools::ToolType::Pen, 0, false},
+      {tools::ToolType::Eraser, 0, false},
+  };
+  for (const Case& c : cases) {
+    sh::Harness h;
+    PdfViewerApp* app = open_score(h, {"eraser", "text", "comment", "audio", "mover"});
+    ASSERT_TRUE(app);
+    set_current_tool(*app, c.tool);
+    const sh::Vec2 at = on_screen(*app, 0, 0.5f, 0.45f);
+    h.move_pointer(at);
+    h.run_frames_until_idle(*app);
+    h.press();
+    const sh::Instant pressed = h.now();
+    h.run_frame(*app);
+    if (c.wander > 0) {
+      h.move_pointer({at.x + c.wander, at.y});
+      h.run_frame(*app);
+    }
+    // As the real loop does: a frame only when one is due, the clock brought to the next due one;
+    // the moments (from the press) at which frames ran, up to 0.9 s. The hold counts from the
+    // frame that saw the press; each frame runs one frame time after the clock was brought forward.
+    std::vector<std::chrono::milliseconds> frames;
+    while (h.now() - pressed < std::chrono::milliseconds(900)) {
+      if (!h.frame_due()) {
+        const auto wait = h.wait_time();
+        if (h.now() + wait - pressed >= std::chrono::milliseconds(900)) break;
+        h.advance(wait);
+      }
+      h.run_frame(*app);
+      frames.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(h.now() - pressed));
+    }
+    const bool asks = std::any_of(frames.begin(), frames.end(), [](std::chrono::milliseconds t) {
+      return t >= std::chrono::milliseconds(600) && t <= std::chrono::milliseconds(650);
+    });
+    std::string seen;
+    for (const auto t : frames) seen += " " + std::to_string(t.count());
+    EXPECT_EQ(asks, c.asks) << static_cast<int>(c.tool) << " wandering " << c.wander << " points; frames at" << seen;
+    h.release();
+    h.run_frames_until_idle(*app);
+  }
+}
+
 // An audio note picked on the dial records at the hold point; the take, saved at the time limit,
 // is one pin there, and the pen comes back.
 TEST_F(AppMagicPenTest, TheDialsAudioNoteRecordsAtTheHoldPointAndThePenComesBack) {
@@ -107,12 +162,19 @@ TEST_F(AppMagicPenTest, AClickInTheDialsCentreClosesItAndDrawsNothing) {
   const sh::Vec2 hold = on_screen(*app, 0, 0.5f, 0.45f);
   ASSERT_TRUE(hold_open(h, *app, hold));
   const theme::Vec2 c = *overlays::frame_state(*app).pen_page.dial_centre;
-  // Released in the centre: the dial stays, waiting for a click.
+  const auto* opened = std::get_if<tools::magic_pen::ToolDial>(&overlays::frame_state(*app).pen.phase);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->held) << "the dial opens held";
+  EXPECT_FALSE(opened->click_mode);
+  // Released in the centre: the dial stays, waiting for a click, in the pen's state.
   h.move_pointer({c.x, c.y});
   h.run_frame(*app);
   h.release();
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(std::holds_alternative<tools::magic_pen::ToolDial>(overlays::frame_state(*app).pen.phase));
+  const auto* waiting = std::get_if<tools::magic_pen::ToolDial>(&overlays::frame_state(*app).pen.phase);
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(waiting->held);
+  EXPECT_TRUE(waiting->click_mode);
   click_at(h, *app, {c.x + 2, c.y + 2});
   EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase));
   EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
@@ -126,8 +188,13 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   ASSERT_TRUE(app);
   // "zorv" is the second of the two dial tools (catalogue order: Text first).
   ASSERT_TRUE(open_stamp_ring(h, *app, on_screen(*app, 0, 0.4f, 0.5f)));
-  // Released over the ring: nothing placed yet; a click on the third of five slots places "m".
+  // Released over the ring: nothing placed yet, the ring's released flag on in the pen's state; a
+  // click on the third of five slots places "m".
   EXPECT_EQ(stored_count(*app, Stored::ZorvStamps), 0u);
+  h.run_frame(*app);  // the ring's first frame with every button up
+  const auto* ring = std::get_if<tools::magic_pen::StampDial>(&overlays::frame_state(*app).pen.phase);
+  ASSERT_TRUE(ring);
+  EXPECT_TRUE(ring->released);
   click_at(h, *app, slot_point(*app, 2, 5));
   const auto stamps = instrument_testing::stored_zorv_stamps(*app);
   ASSERT_EQ(stamps.size(), 1u);

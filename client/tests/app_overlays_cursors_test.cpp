@@ -16,6 +16,7 @@
 #include "client/src/tools/tool_cursor.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/history/history.hpp"
@@ -205,6 +206,39 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
   }
   app->commands->push(frame::commands::Command::ToggleTimeline);
   h.run_frame(*app);
+}
+
+// An island of the chrome over the page keeps the system's pointer: under the tool rail, where it
+// lies over the page, neither the Pen's ring nor its face is drawn; beside it on the page they are.
+TEST_F(AppOverlaysTest, AnIslandOverThePageKeepsTheSystemsPointer) {
+  sh::Harness h;
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->chrome->current_tool = tools::ToolType::Pen;
+  app->history->config.tool_cursor = true;
+  // Zoomed in until the page is wider than the window, so that the rail lies over it.
+  for (int i = 0; i < 8; ++i) {
+    app->commands->push(frame::commands::Command::ZoomIn);
+    h.run_frame(*app);
+  }
+  h.run_frames_until_idle(*app);
+  const std::optional<theme::Rect> rail = chrome::rect_of(h.imgui(), "tool_rail");
+  ASSERT_TRUE(rail);
+  const sh::Vec2 top_left = on_page(*app, 0, 0, 0), bottom_right = on_page(*app, 0, 1, 1);
+  const sh::Vec2 under{(rail->min.x + rail->max.x) / 2, (rail->min.y + rail->max.y) / 2};
+  ASSERT_TRUE(under.x > top_left.x && under.x < bottom_right.x && under.y > top_left.y && under.y < bottom_right.y)
+      << "the rail lies over the page";
+  const sh::Vec2 beside{rail->max.x + 150, under.y};  // clear of the notation toolbar beside the rail
+  ASSERT_LT(beside.x, bottom_right.x);
+  for (const auto& [at, drawn] : {std::pair{under, false}, std::pair{beside, true}}) {
+    SCOPED_TRACE(drawn ? "beside the rail" : "under the rail");
+    h.move_pointer(at);
+    h.run_frame(*app);
+    h.run_frame(*app);
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor() == ImGuiMouseCursor_None, drawn);
+    EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), drawn);
+  }
 }
 
 // The staff tool over a bar's free place shows the armed note under the hidden pointer, in the

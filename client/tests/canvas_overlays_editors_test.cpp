@@ -210,6 +210,31 @@ TEST(CanvasOverlaysEditors, RelabelABarreOfThePeerInARoom) {
   EXPECT_TRUE(stored<model::BarreData>(doc, "barres_map", "new"));
 }
 
+// Alone, a new barre picked on the dial goes into the document and the sidecar state; a relabelled
+// one goes into the document only, the state's record of it left as it was.
+TEST(CanvasOverlaysEditors, AloneOnlyANewBarreGoesIntoTheSidecarState) {
+  crdt::Doc doc;
+  const model::BarreData placed{"b1", "ana", 0, {0.1f, 0.4f}, {0.6f, 0.4f}, "C.II", {10, 20, 30, 255}, 3.5f};
+  {
+    auto m = doc.get_or_insert_map("barres_map");
+    auto txn = doc.transact_mut();
+    m.insert(*txn, "b1", crdt::Value::bytes(view_frame::encode(placed)));
+  }
+  sidecar::SidecarState state;
+  state.barres["b1"] = view_frame::store(placed);
+  const Target alone{&doc, &state, false, nullptr};
+  const model::BarreData fresh{"new", "ana", 0, {0.3f, 0.3f}, {0.9f, 0.7f}, "", {0, 0, 0, 255}, 2};
+  const model::BarreData relabelled = store_barre_pick(alone, std::string("b1"), fresh, "C.V");
+  EXPECT_EQ(relabelled.label, "C.V");
+  EXPECT_EQ(stored<model::BarreData>(doc, "barres_map", "b1")->label, "C.V");
+  ASSERT_EQ(state.barres.size(), 1u);
+  EXPECT_EQ(state.barres.at("b1"), view_frame::store(placed)) << "the state's record of a relabelled barre stays";
+  const model::BarreData made = store_barre_pick(alone, std::nullopt, fresh, "C.III");
+  EXPECT_EQ(made.id, "new");
+  ASSERT_TRUE(state.barres.contains("new"));
+  EXPECT_EQ(state.barres.at("new"), view_frame::store(made)) << "a new barre goes into the state";
+}
+
 // A private comment made in a room stays on this client (never in the shared document, whose
 // updates reach every peer); alone it is stored with its private mark in one transaction.
 TEST(CanvasOverlaysEditors, PrivateCommentsStayOffTheRoomDocument) {

@@ -2,10 +2,12 @@
 // recording operations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "client/src/canvas/overlays/magic_pen.hpp"
+#include "client/src/notation_palette/notation_palette.hpp"
 
 namespace client::canvas::overlays {
 namespace {
@@ -27,8 +29,11 @@ struct Pen {
       in.stage = PenStage::ToolDial;
       in.stage_page = page;
       in.stage_pos = pos;
+      in.dial = {};
       return true;
     };
+    ops.dial_flags = [this](const dials::ToolDial& d) { in.dial = d; };
+    ops.ring_flags = [this](const dials::StampRing& r) { in.ring = r; };
     ops.pick_tool = [this](std::size_t slot) { calls.push_back("pick " + std::to_string(slot)); };
     ops.close_dial = [this] {
       calls.push_back("close");
@@ -127,10 +132,11 @@ TEST(CanvasOverlaysMagicPen, BarreHandOverKeepsItsHeight) {
 }
 
 TEST(CanvasOverlaysMagicPen, CentreStaysInsideTheBoard) {
-  const Rect board{{0, 0}, {800, 600}};
-  EXPECT_EQ(clamp_centre({10, 590}, 122, board), (Vec2{122, 478}));
-  EXPECT_EQ(clamp_centre({400, 300}, 122, board), (Vec2{400, 300}));
-  EXPECT_EQ(clamp_centre({10, 10}, 122, {{0, 0}, {200, 600}}), (Vec2{100, 122}));
+  using Centre = std::array<float, 2>;
+  const std::array<float, 4> board{0, 0, 800, 600};
+  EXPECT_EQ(notation_palette::clamp_center(board, 10, 590, 122), (Centre{122, 478}));
+  EXPECT_EQ(notation_palette::clamp_center(board, 400, 300, 122), (Centre{400, 300}));
+  EXPECT_EQ(notation_palette::clamp_center({0, 0, 200, 600}, 10, 10, 122), (Centre{100, 122}));
 }
 
 }  // namespace

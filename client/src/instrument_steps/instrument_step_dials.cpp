@@ -115,7 +115,7 @@ bool piano_guide_dial_page(const Deps& d, const canvas::paint::PagePlacement& p)
     shown.end = pending.end;
     shown.style = preview;
     shown.color = g.color;
-    shown.width = pg::clamp_width(g.width);
+    shown.width = g.width;
     const float zoom = p.scale > 0 ? p.scale : 1.0f;
     theme::Shapes shapes;
     canvas::paint::paint_guide_layout(shapes, pg::layout(shown, {page.width() / zoom, page.height() / zoom}),

@@ -27,10 +27,10 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   // The pointer must be over the page's own area (or dragging on it).
   const OverlaysFrameState::PageArea area = o.page_area(placement.page_index);
   if (!area.hovered && !area.dragged) return;
-  // A window of the chrome over the pointer keeps the system's pointer; so does the hand of
+  // An island of the chrome over the pointer keeps the system's pointer; so does the hand of
   // something being panned or dragged. Any other shape another part of the frame chose wins over
   // the ring and the faces below.
-  if (!ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) return;
+  if (in.covered && in.covered(p)) return;
   const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
   if (shape == platform::shell::kCursorGrab || shape == platform::shell::kCursorGrabbing) return;
   const bool arrow = shape == ImGuiMouseCursor_Arrow;

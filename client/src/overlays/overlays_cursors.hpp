@@ -51,6 +51,8 @@ struct OverlaysCursorInputs {
   // glyph to show (over a staff, as the caller says). Unset: the staff tool's own functions.
   std::function<std::optional<shared::staff_bar::StaffBarData>(std::string_view id)> stored_staff;
   std::function<std::optional<std::string_view>(bool over_staff)> staff_cursor_glyph;
+  // Whether an island of the chrome drawn this frame lies over a point of the screen.
+  std::function<bool(theme::Vec2)> covered;
   // The setting that draws the tool's badge beside the pointer.
   bool tool_cursor = true;
   // The tools are locked while the rehearsal timeline is open: no badge names a tool then.

@@ -57,6 +57,9 @@ struct OverlaysFrameState {
   std::optional<OpenBarreDial> barre_dial;
   std::optional<theme::Vec2> barre_dial_centre;  // where the barre dial stands on screen while it is shown
   bool pen_repaint = false;  // a page's pen or dial step asks for the next frame
+  // The moment a page's held press will have been held long enough to open the dial (overlays'
+  // clock): a press held still sends no event then, so the frame is asked for at that moment.
+  std::optional<std::uint64_t> pen_repaint_at;
   // The chord-diagram editor over its page, and the diagram its last commit stored.
   std::optional<model::FretboardEditor> chord_editor;
   std::optional<tools::ToolType> chord_editor_tool;  // the Mover, when its double click opened it

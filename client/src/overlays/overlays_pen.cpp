@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -96,13 +97,7 @@ void pen_frame(OverlaysFrameState& o, mp::PenHost& host, frame::KeyboardOwner ke
   in.barre_press_point = o.barre_release;
   o.barre_release.reset();
   mp::magic_pen_frame(o.pen, host, in);
-  if (!std::holds_alternative<mp::Idle>(o.pen.phase)) {
-    f.request_repaint_after(std::chrono::milliseconds(16));
-  } else if (p.primary_down && o.now_ms < o.press_at + ov::dials::kHoldMs) {
-    // A press held still sends no event when it has been held long enough to open the dial: the
-    // window is asked for a frame at that moment.
-    f.request_repaint_after(std::chrono::milliseconds(o.press_at + ov::dials::kHoldMs - o.now_ms));
-  }
+  if (!std::holds_alternative<mp::Idle>(o.pen.phase)) f.request_repaint_after(std::chrono::milliseconds(16));
 }
 
 // The magic pen's step on one page: the hold, the tool dial, the stamp ring and the hand-over of
@@ -125,11 +120,14 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
     in.stage = ov::PenStage::ToolDial;
     in.stage_page = d->page;
     in.stage_pos = {d->at[0], d->at[1]};
+    in.dial.held = d->held;
+    in.dial.click_mode = d->click_mode;
   } else if (const auto* r = std::get_if<mp::StampDial>(&o.pen.phase)) {
     in.stage = ov::PenStage::StampRing;
     in.stage_page = r->page;
     in.stage_pos = {r->at[0], r->at[1]};
     in.ring_tool = ring_tool(r->kind);
+    in.ring.released = r->released;
   } else if (const auto* k = std::get_if<mp::Picked>(&o.pen.phase);
              k && (k->tool == tools::ToolType::Ligado || k->tool == tools::ToolType::Barre)) {
     if (k->held) return;  // the barre's release is on its way to the barre dial
@@ -161,6 +159,15 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   ov::MagicPenOps ops;
   ops.open_dial = [&](std::uint16_t page, Vec2 pos) {
     return mp::open_magic_pen_dial(o.pen, host, page, pos.x, pos.y);
+  };
+  ops.dial_flags = [&](const ov::dials::ToolDial& flags) {
+    if (auto* d = std::get_if<mp::ToolDial>(&o.pen.phase)) {
+      d->held = flags.held;
+      d->click_mode = flags.click_mode;
+    }
+  };
+  ops.ring_flags = [&](const ov::dials::StampRing& flags) {
+    if (auto* r = std::get_if<mp::StampDial>(&o.pen.phase)) r->released = flags.released;
   };
   ops.pick_tool = [&](std::size_t slot) {
     if (slot < tools_on_dial.size()) mp::pick_magic_pen_tool(o.pen, host, tools_on_dial[slot]);
@@ -212,6 +219,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
     theme::paint(ImGui::GetForegroundDrawList(), shapes);
   }
   if (r.repaint) o.pen_repaint = true;
+  if (r.repaint_at) o.pen_repaint_at = o.pen_repaint_at ? std::min(*o.pen_repaint_at, *r.repaint_at) : *r.repaint_at;
 }
 
 }  // namespace client::overlays::pen

@@ -396,6 +396,9 @@ void arrivals(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands
   // What the pen's and dials' steps on the pages asked for.
   if (o.pen_repaint) f.request_repaint();
   o.pen_repaint = false;
+  if (o.pen_repaint_at)
+    f.request_repaint_after(std::chrono::milliseconds(*o.pen_repaint_at > o.now_ms ? *o.pen_repaint_at - o.now_ms : 0));
+  o.pen_repaint_at.reset();
   if (!in.board_frame || !in.in_room() || !in.session) return;
   // The vignette lies over the pages the board drew in this frame, under the floating bars; over
   // the screen until the board has a rectangle.

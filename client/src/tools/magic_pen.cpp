@@ -91,7 +91,7 @@ std::vector<std::string> ids_from_tools(const ToolList& list) {
 }
 
 bool open_magic_pen_dial(MagicPenSession& s, PenHost& h, std::uint16_t page, float x, float y) {
-  s.phase = ToolDial{{x, y}, page, true};
+  s.phase = ToolDial{{x, y}, page, true, false};
   s.target.reset();
   s.ring.reset();
   h.clear_selection();

@@ -44,14 +44,16 @@ struct Idle {
 struct ToolDial {
   std::array<float, 2> at{};
   std::uint16_t page = 0;
-  bool opened = true;
+  // Held while the press that opened it is down; in click mode once that press ended over no slot.
+  bool held = true;
+  bool click_mode = false;
   bool operator==(const ToolDial&) const = default;
 };
 struct StampDial {
   std::array<float, 2> at{};
   std::uint16_t page = 0;
   ToolType kind = ToolType::ZorvStamp;
-  bool armed = false;
+  bool released = false;  // the press that picked the stamp tool on the dial has ended
   bool operator==(const StampDial&) const = default;
 };
 struct Picked {

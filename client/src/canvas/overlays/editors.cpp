@@ -154,7 +154,7 @@ model::BarreData store_barre_pick(const Target& t, const std::optional<std::stri
   }
   barre->label = std::move(label);
   if (t.doc == nullptr) return *barre;
-  if (!t.in_room && t.state != nullptr && (fresh_barre || t.state->barres.contains(barre->id)))
+  if (!t.in_room && t.state != nullptr && fresh_barre)
     t.state->barres[barre->id] = view_frame::store(*barre);
   auto map = t.doc->get_or_insert_map("barres_map");
   if (auto txn = t.doc->transact_mut()) map.insert(*txn, barre->id, platform::crdt::Value::bytes(view_frame::encode(*barre)));

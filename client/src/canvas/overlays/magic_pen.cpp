@@ -19,12 +19,15 @@ Vec2 to_screen(Vec2 n, const Rect& full) {
   return {full.min.x + n.x * full.width(), full.min.y + n.y * full.height()};
 }
 
-}  // namespace
-
-Vec2 clamp_centre(Vec2 c, float r, const Rect& board) {
-  const auto p = notation_palette::clamp_center({board.min.x, board.min.y, board.max.x, board.max.y}, c.x, c.y, r);
+// The dial's centre at the stored position on the full page, moved so that a circle of `margin`
+// around it stays inside the board.
+Vec2 dial_centre(Vec2 stored, const Rect& full, float margin, const Rect& board) {
+  const Vec2 c = to_screen(stored, full);
+  const auto p = notation_palette::clamp_center({board.min.x, board.min.y, board.max.x, board.max.y}, c.x, c.y, margin);
   return {p[0], p[1]};
 }
+
+}  // namespace
 
 void begin_magic_pen_frame(MagicPenPageState& s, bool any_down) { s.consumed.frame(any_down); }
 
@@ -43,9 +46,9 @@ MagicPenPageResult magic_pen_page(MagicPenPageState& s, const MagicPenPageInput&
       f.now = in.now;
       f.pointer_on_page = in.pointer && in.page_rect.contains(*in.pointer);
       const auto step = s.hold.step(f);
-      if (step == dials::HoldToOpen::Step::Waiting) out.repaint_at = s.hold.due();
+      // Before the hold is due, the frame is asked for at the moment it will be.
+      if (step == dials::HoldToOpen::Step::Waiting && in.now < s.hold.due()) out.repaint_at = s.hold.due();
       if (step == dials::HoldToOpen::Step::Open) {
-        s.dial = {};
         if (ops.open_dial && ops.open_dial(in.page, on_full_page(pointer, in.full_page))) out.document_changed = true;
         out.repaint = true;
       }
@@ -53,14 +56,15 @@ MagicPenPageResult magic_pen_page(MagicPenPageState& s, const MagicPenPageInput&
     }
     case PenStage::ToolDial: {
       if (in.stage_page != in.page) break;
-      const Vec2 c = clamp_centre(to_screen(in.stage_pos, in.full_page), 122, in.board);
+      const Vec2 c = dial_centre(in.stage_pos, in.full_page, 122, in.board);
       s.dial_centre = c;
       out.centre = c;
       out.lit_slot = dials::tool_dial_slot(pointer, c, in.tool_count);
       out.repaint = true;
-      const auto a = s.dial.step({in.any_down, in.clicked, pointer, c}, in.tool_count);
+      dials::ToolDial dial = in.dial;
+      const auto a = dial.step({in.any_down, in.clicked, pointer, c}, in.tool_count);
+      if (ops.dial_flags) ops.dial_flags(dial);
       if (a.outcome == dials::ToolDial::Outcome::Pick) {
-        s.ring = {};
         if (ops.pick_tool) ops.pick_tool(a.slot);
       } else if (a.outcome == dials::ToolDial::Outcome::Close) {
         if (ops.close_dial) ops.close_dial();
@@ -71,12 +75,14 @@ MagicPenPageResult magic_pen_page(MagicPenPageState& s, const MagicPenPageInput&
     }
     case PenStage::StampRing: {
       if (in.stage_page != in.page) break;
-      const Vec2 c = clamp_centre(to_screen(in.stage_pos, in.full_page), 94, in.board);
+      const Vec2 c = dial_centre(in.stage_pos, in.full_page, 94, in.board);
       s.dial_centre = c;
       out.centre = c;
       out.lit_slot = dials::tool_dial_slot(pointer, c, dials::ring_slots(in.ring_tool));
       out.repaint = true;
-      const auto a = s.ring.step({in.any_down, in.clicked, pointer, c}, in.ring_tool);
+      dials::StampRing ring = in.ring;
+      const auto a = ring.step({in.any_down, in.clicked, pointer, c}, in.ring_tool);
+      if (ops.ring_flags) ops.ring_flags(ring);
       if (a.outcome == dials::StampRing::Outcome::Place) {
         if (ops.place_stamp && ops.place_stamp(a.slot)) out.document_changed = true;
       } else if (a.outcome == dials::StampRing::Outcome::Finish) {

@@ -23,6 +23,10 @@ struct MagicPenPageInput {
   std::uint16_t stage_page = 0;
   Vec2 stage_pos;
   dials::RingTool ring_tool = dials::RingTool::Other;
+  // The tool dial's held and click-mode flags and the ring's released flag, as the pen's state
+  // holds them; the step hands them back changed through `MagicPenOps`.
+  dials::ToolDial dial;
+  dials::StampRing ring;
   bool hand_over_barre = false;  // the hand-over's tool: Barre, else Ligado
   std::size_t tool_count = 0;    // the magic pen's dial tools
   bool barre_dial_open = false;
@@ -45,6 +49,8 @@ struct MagicPenPageInput {
 
 struct MagicPenOps {
   std::function<bool(std::uint16_t page, Vec2 pos)> open_dial;  // true when the room saw a change
+  std::function<void(const dials::ToolDial& flags)> dial_flags;
+  std::function<void(const dials::StampRing& flags)> ring_flags;
   std::function<void(std::size_t slot)> pick_tool;
   std::function<bool(std::size_t slot)> place_stamp;  // true when stored
   std::function<void()> close_dial;                   // back to the pen, nothing picked
@@ -57,8 +63,6 @@ struct MagicPenOps {
 
 struct MagicPenPageState {
   dials::HoldToOpen hold;
-  dials::ToolDial dial;
-  dials::StampRing ring;
   dials::PressConsumed consumed;
   std::optional<Vec2> dial_centre;
 };
@@ -70,9 +74,6 @@ struct MagicPenPageResult {
   std::optional<Vec2> centre;          // where the dial or ring is painted
   std::optional<std::size_t> lit_slot;  // the slot under the pointer
 };
-
-// A dial centre moved so that a circle of `radius` around it stays inside the board.
-Vec2 clamp_centre(Vec2 c, float radius, const Rect& board);
 
 // Once a frame before the pages: the press-consumed flag is cleared once every button is up (a
 // press a dial used reaches no tool, and the next press works again).
