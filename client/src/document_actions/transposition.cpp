@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <random>
+
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
@@ -37,7 +39,28 @@ std::string title_of(const DocumentSession& s) {
   return stem.empty() ? "Score" : stem;
 }
 
+// One round of mixing (the finaliser of SplitMix64) over the seed and the key's parts.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
+
+std::uint64_t SeededHash::random_seed() {
+  std::random_device device;
+  return (std::uint64_t(device()) << 32) ^ device();
+}
+
+std::size_t SeededHash::operator()(std::size_t page) const { return std::size_t(mix(seed ^ page)); }
+
+std::size_t SeededHash::operator()(const std::pair<std::size_t, TranspositionInterval>& key) const {
+  const std::uint64_t interval =
+      (std::uint64_t(std::uint8_t(key.second.semitones)) << 1) | std::uint64_t(key.second.flats ? 1 : 0);
+  return std::size_t(mix(mix(seed ^ key.first) ^ interval));
+}
 
 std::vector<std::string> correction_identities(const StoredCorrections& fixes) {
   std::vector<std::string> out;
@@ -95,8 +118,8 @@ std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, Transpos
   if (auto it = t.prints.find(page); it != t.prints.end()) {
     print = it->second;
   } else {
-    if (!in.pdf || !*in.pdf) return nullptr;
-    auto measured = engine.measure_page(t.score_pdf, *in.pdf, page);
+    // The PDF is opened from the bytes on first need; once open it is measured without them.
+    auto measured = engine.measure_page(t.score_pdf, in.pdf ? *in.pdf : base::SharedBytes{}, page);
     if (!measured) return nullptr;
     print = std::make_shared<const PagePrint>(std::move(*measured));
     t.prints.emplace(page, print);

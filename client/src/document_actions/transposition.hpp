@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <filesystem>
 #include <optional>
@@ -124,6 +125,15 @@ struct TranspositionDoubts {
   std::size_t total = 0;
 };
 
+// The hasher of the state's two caches, keyed by a page or by a page and an interval; its seed is
+// drawn at random each time the state is made anew.
+struct SeededHash {
+  std::uint64_t seed = random_seed();
+  std::size_t operator()(std::size_t page) const;
+  std::size_t operator()(const std::pair<std::size_t, TranspositionInterval>& key) const;
+  static std::uint64_t random_seed();
+};
+
 struct Transposition {
   PageSelection pages;
   std::optional<std::uint64_t> pdf_key;  // the key of the PDF bytes the state belongs to
@@ -132,8 +142,10 @@ struct Transposition {
   std::vector<std::string> inputs;
   std::optional<std::string> status;
   std::optional<std::string> pages_error;
-  std::map<std::size_t, std::shared_ptr<const PagePrint>> prints;
-  std::map<std::pair<std::size_t, TranspositionInterval>, std::shared_ptr<const TransposedPage>> page_cache;
+  SeededHash hash;  // the two caches' hasher, one seed for both
+  std::unordered_map<std::size_t, std::shared_ptr<const PagePrint>, SeededHash> prints{0, hash};
+  std::unordered_map<std::pair<std::size_t, TranspositionInterval>, std::shared_ptr<const TransposedPage>, SeededHash>
+      page_cache{0, hash};
   std::shared_ptr<const Pages> reading;
   std::shared_ptr<const FixedScore> fixed;
   TranspositionInterval interval;
