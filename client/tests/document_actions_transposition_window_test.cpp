@@ -243,6 +243,36 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_FALSE(v.printed_key.has_value());
 }
 
+// The window works through the application's own operations when it is handed them: it brings
+// the state in step and asks for each page in the new key through them.
+TEST(TranspositionWindow, TheViewAsksTheApplicationsOperations) {
+  FakeEngine engine;
+  Transposition t;
+  const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
+  TranspositionInputs in;
+  in.pdf = &pdf;
+  in.reading = std::make_shared<Reading>(Reading{3, true, numbered_pages(3)});
+  int refreshed = 0;
+  std::vector<std::size_t> asked;
+  in.refresh = [&] {
+    ++refreshed;
+    refresh_transposition(t, engine, in);
+  };
+  in.page = [&](std::size_t page) {
+    asked.push_back(page);
+    auto drawn = std::make_shared<TransposedPage>();
+    drawn->tints = {{0, 0, 1, 1}};
+    return std::shared_ptr<const TransposedPage>(drawn);
+  };
+  refresh_transposition(t, engine, in);
+  t.interval = {false, 2};
+  const TranspositionView v = transposition_view(t, engine, in);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(v.left_as_printed, 3u) << "one bar left as printed on each page the application drew";
+  EXPECT_TRUE(t.page_cache.empty()) << "nothing drawn by the window itself";
+}
+
 // The bars left as printed are counted over the reading's pages as they are, the pages read so far
 // while the score is read; the bars in doubt are those the bar fixer counts on the chosen pages. A
 // frame draws the pages not drawn yet for a few milliseconds (one at least) and shows the sum of

@@ -167,6 +167,10 @@ struct TranspositionInputs {
   std::function<std::string(std::string_view title)> file_stem;
   // The PDF export to a chosen path; unset, `export_transposed_pdf_to` here.
   std::function<std::optional<std::string>(const std::filesystem::path& path)> export_to;
+  // The state brought in step, and a page in the chosen key, as the window asks for them; unset,
+  // `refresh_transposition` and `transposed_page` here.
+  std::function<void()> refresh;
+  std::function<std::shared_ptr<const TransposedPage>(std::size_t page)> page;
 };
 // The identities of the corrections, in the order refresh compares them.
 std::vector<std::string> correction_identities(const StoredCorrections& stored);

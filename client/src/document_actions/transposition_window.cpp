@@ -102,7 +102,10 @@ std::vector<theme::DropdownItem<st::KeySignature>> key_choices(std::int8_t print
 }
 
 TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
-  refresh_transposition(t, engine, in);
+  if (in.refresh)
+    in.refresh();
+  else
+    refresh_transposition(t, engine, in);
   TranspositionView v;
   v.interval = t.interval;
   v.has_reading = in.reading != nullptr;
@@ -133,7 +136,8 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
           }
           drew = true;
         }
-        if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->tints.size();
+        if (auto drawn = in.page ? in.page(page) : transposed_page(t, engine, in, page))
+          v.left_as_printed += drawn->tints.size();
       }
     }
   }

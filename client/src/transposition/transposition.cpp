@@ -37,6 +37,11 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   in.doubts = [d](const da::PageSelection&) { return d->transposition_doubts(); };
   in.file_stem = [d](std::string_view title) { return d->transposition_file_stem(title); };
   in.export_to = [d](const std::filesystem::path& path) { return d->export_transposed_pdf_to(path); };
+  // The window's own asks, for as long as the caller's host: they are made for every page shown
+  // every frame, and hold no copy of it.
+  const Host* host = d.host.get();
+  in.refresh = [host] { host->refresh_transposition(); };
+  in.page = [host](std::size_t page) { return host->transposed_page(page); };
   return in;
 }
 
