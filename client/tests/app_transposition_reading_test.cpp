@@ -42,6 +42,16 @@ bool frames_until(sh::Harness& h, PdfViewerApp& app, Done&& done) {
   return done();
 }
 
+fs::path twenty_pages() { return fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf"; }
+
+// Frames until the score is read to its end and the transposition's fixed score is worked out.
+bool fixed_score_worked_out(sh::Harness& h, PdfViewerApp& app) {
+  return frames_until(h, app, [&] {
+    const auto reading = app.ticks->reading;
+    return modals::score_reading(app) && reading && reading->complete && app.ticks->transposition.fixed;
+  });
+}
+
 TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThePagesUpToIt) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
   // Forty LilyPond pages: the reading of the pages after the one shown takes far longer than a
@@ -114,14 +124,10 @@ TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThe
 // which nothing changed; with no bar fixed it holds the reading's own pages, not a copy. Opening
 // the window, moving the pages and closing it again keep that fixed score.
 TEST_F(AppDocumentsTest, TheFrameKeepsTheFixedScoreInStepWithTheReading) {
-  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {twenty.string()});
+  PdfViewerApp* app = start(h, {twenty_pages().string()});
   da::Transposition& t = app->ticks->transposition;
-  ASSERT_TRUE(frames_until(h, *app, [&] {
-    const auto reading = app->ticks->reading;
-    return modals::score_reading(*app) && reading && reading->complete && t.fixed;
-  }));
+  ASSERT_TRUE(fixed_score_worked_out(h, *app));
   EXPECT_FALSE(t.open) << "worked out with the window never opened";
   const auto fixed = t.fixed;
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
@@ -247,14 +253,10 @@ TEST_F(AppDocumentsTest, TheTransposedPdfIsWrittenToThePathTheApplicationIsGiven
 // MusicXML is an XML file, compressed MusicXML a zip archive; each named, and counted, in the
 // window's status line.
 TEST_F(AppDocumentsTest, TheTransposedMusicXmlIsWrittenInTheFormatAskedFor) {
-  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {twenty.string()});
+  PdfViewerApp* app = start(h, {twenty_pages().string()});
   da::Transposition& t = app->ticks->transposition;
-  ASSERT_TRUE(frames_until(h, *app, [&] {
-    const auto reading = app->ticks->reading;
-    return reading && reading->complete && t.fixed;
-  }));
+  ASSERT_TRUE(fixed_score_worked_out(h, *app));
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
   t.interval = {false, 2};
