@@ -89,14 +89,14 @@ TEST(TranspositionRefresh, RebuildsOnlyWhatChanged) {
   EXPECT_EQ(f.engine.measured, 1) << "and whatever the corrections";
   EXPECT_FALSE(transposed_page(f.t, f.engine, more, 7));
   // Another PDF forgets the interval and every choice, and the caches are hashed afresh.
-  const std::uint64_t seed = f.t.hash.seed;
+  const std::uint64_t seed = f.t.page_cache.hash_function().seed;
   Bytes changed = *f.pdf;
   changed.push_back('\n');
   f.pdf = std::move(changed);
   refresh_transposition(f.t, f.engine, more);
   EXPECT_EQ(f.t.interval.semitones, 0);
   EXPECT_TRUE(f.t.prints.empty()) << "the prints belong to the PDF";
-  EXPECT_NE(f.t.hash.seed, seed);
+  EXPECT_NE(f.t.page_cache.hash_function().seed, seed);
   EXPECT_FALSE(transposed_page(f.t, f.engine, more, 0));
 }
 

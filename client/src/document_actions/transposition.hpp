@@ -142,10 +142,9 @@ struct Transposition {
   std::vector<std::string> inputs;
   std::optional<std::string> status;
   std::optional<std::string> pages_error;
-  SeededHash hash;  // the two caches' hasher, one seed for both
-  std::unordered_map<std::size_t, std::shared_ptr<const PagePrint>, SeededHash> prints{0, hash};
+  std::unordered_map<std::size_t, std::shared_ptr<const PagePrint>, SeededHash> prints;
   std::unordered_map<std::pair<std::size_t, TranspositionInterval>, std::shared_ptr<const TransposedPage>, SeededHash>
-      page_cache{0, hash};
+      page_cache;
   std::shared_ptr<const Pages> reading;
   std::shared_ptr<const FixedScore> fixed;
   TranspositionInterval interval;
