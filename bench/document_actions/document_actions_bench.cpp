@@ -26,21 +26,9 @@ using namespace client::document_actions;
 
 struct IdleEngine : TransposeEngine {
   unsigned long long builds = 0;
-  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const TranspositionFixes&) override {
+  FixedScore fixed_score(std::shared_ptr<const Pages> pages, const TranspositionFixes&) override {
     ++builds;
-    return std::make_shared<FixedScore>();
-  }
-  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t, TranspositionInterval) override {
-    return std::nullopt;
-  }
-  base::Result<Bytes> exported_pages(std::span<const std::uint8_t>, const FixedScore&, TranspositionInterval,
-                                     const PageSelection&) override {
-    return Bytes{};
-  }
-  std::optional<std::string> transposed_key_name(const Reading&, TranspositionInterval) override { return {}; }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval, const PageSelection&,
-                                                              bool, const std::string&) override {
-    return std::string();
+    return FixedScore{std::move(pages), {}};
   }
 };
 
@@ -77,7 +65,7 @@ int main(int argc, char** argv) {
   ScoreMapState map_state;
   refresh_score_map(map_state, doc);
   Transposition transposition;
-  auto reading = std::make_shared<const Reading>(Reading{4, true});
+  auto reading = std::make_shared<const Reading>(Reading{4, true, std::make_shared<const Pages>(4)});
   TranspositionInputs inputs{&pdf, reading, {"patch-1"}};
   refresh_transposition(transposition, transpose_engine, inputs);
   RehearsalTimeline timeline;

@@ -23,6 +23,8 @@
 #include "client/src/menus/menus.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
+#include "client/src/app/ticks_calls.hpp"
+#include "client/src/transposition/transposition.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/account/account.hpp"
 #include "client/src/library_window/library_window_state.hpp"
@@ -952,13 +954,13 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
     return test_support::eventually([&] {
       h.advance(std::chrono::milliseconds(500));
       h.run_frame(*app);
-      return app->ticks->reading && app->ticks->reading->pdf;
+      return app->ticks->reading && app->ticks->reading->pages;
     });
   };
   ASSERT_TRUE(read()) << "the score is read in the background";
   const auto& bytes = app->document->pdf_bytes;
   ASSERT_TRUE(bytes);
-  EXPECT_TRUE(app->ticks->reading->pdf.same_as(bytes)) << "the document's bytes, not a copy";
+  EXPECT_EQ(ticks::transposition_deps(*app)->pdf(), &bytes) << "the document's bytes, not a copy";
   EXPECT_FALSE(bytes.ready()) << "the reading, the score map and the pages read the file where they need, never whole";
   EXPECT_EQ(app->ticks->reading->pages.get(), modals::score_reading(*app).get()) << "the reading's pages, not a copy";
   const auto first = bytes.shared();
@@ -968,7 +970,7 @@ TEST_F(AppDocumentsTest, TheReadingOfTheScoreSharesTheDocumentsBytes) {
   ASSERT_TRUE(run_until_pages(h, *app));
   ASSERT_TRUE(read());
   EXPECT_NE(app->document->pdf_bytes.shared().get(), first.get()) << "the file read again";
-  EXPECT_TRUE(app->ticks->reading->pdf.same_as(app->document->pdf_bytes));
+  EXPECT_EQ(ticks::transposition_deps(*app)->pdf(), &app->document->pdf_bytes);
   EXPECT_EQ(*first, *app->document->pdf_bytes) << "the earlier taker keeps its bytes unchanged";
 }
 

@@ -18,6 +18,7 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
 #include "client/tests/app_bar_fixer_support.hpp"
 #include "client/tests/app_documents_support.hpp"
@@ -39,6 +40,16 @@ bool frames_until(sh::Harness& h, PdfViewerApp& app, Done&& done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return done();
+}
+
+fs::path twenty_pages() { return fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf"; }
+
+// Frames until the score is read to its end and the transposition's fixed score is worked out.
+bool fixed_score_worked_out(sh::Harness& h, PdfViewerApp& app) {
+  return frames_until(h, app, [&] {
+    const auto reading = app.ticks->reading;
+    return modals::score_reading(app) && reading && reading->complete && app.ticks->transposition.fixed;
+  });
 }
 
 TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThePagesUpToIt) {
@@ -113,20 +124,16 @@ TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThe
 // which nothing changed; with no bar fixed it holds the reading's own pages, not a copy. Opening
 // the window, moving the pages and closing it again keep that fixed score.
 TEST_F(AppDocumentsTest, TheFrameKeepsTheFixedScoreInStepWithTheReading) {
-  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
   sh::Harness& h = shared_harness();
-  PdfViewerApp* app = start(h, {twenty.string()});
+  PdfViewerApp* app = start(h, {twenty_pages().string()});
   da::Transposition& t = app->ticks->transposition;
-  ASSERT_TRUE(frames_until(h, *app, [&] {
-    const auto reading = app->ticks->reading;
-    return modals::score_reading(*app) && reading && reading->complete && t.fixed;
-  }));
+  ASSERT_TRUE(fixed_score_worked_out(h, *app));
   EXPECT_FALSE(t.open) << "worked out with the window never opened";
   const auto fixed = t.fixed;
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
   EXPECT_EQ(t.fixed, fixed) << "not built again at a frame in which nothing changed";
-  EXPECT_EQ(app->ticks->transpose_engine->fixed_pages(*t.fixed), app->ticks->reading->pages)
-      << "the reading's pages, shared";
+  EXPECT_EQ(t.reading, app->ticks->reading->pages) << "the state holds the reading's own list";
+  EXPECT_EQ(t.fixed->pages, app->ticks->reading->pages) << "the reading's pages, shared";
 
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
@@ -149,31 +156,14 @@ TEST_F(AppDocumentsTest, TheFrameKeepsTheFixedScoreInStepWithTheReading) {
 // starts at 0.6, across the staff.
 struct ShiftedBarsEngine : da::TransposeEngine {
   std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
-  std::shared_ptr<const da::FixedScore> fixed_score(const da::Reading&, const da::TranspositionFixes&) override {
-    return std::make_shared<da::FixedScore>();
+  da::FixedScore fixed_score(std::shared_ptr<const da::Pages>, const da::TranspositionFixes&) override {
+    return da::FixedScore{pages, std::vector<shared::score_transpose::PageFixes>(pages ? pages->size() : 0)};
   }
-  std::optional<da::TransposedPage> transpose_page(const da::FixedScore&, std::size_t page,
-                                                   da::TranspositionInterval) override {
-    if (page != 0) return std::nullopt;
+  da::TransposedPage transpose_page_with(const score_reader::notation::PageNotation& reading, const da::PagePrint&,
+                                         bool, std::int8_t, const shared::score_transpose::PageFixes&) override {
     da::TransposedPage p;
-    p.tints = {{0.6f, 0.2f, 0.9f, 0.4f}, {0.6f, 0.3f, 0.9f, 0.4f}};
+    if (pages && &reading == &(*pages)[0]) p.tints = {{0.6f, 0.2f, 0.9f, 0.4f}, {0.6f, 0.3f, 0.9f, 0.4f}};
     return p;
-  }
-  base::Result<da::Bytes> exported_pages(std::span<const std::uint8_t>, const da::FixedScore&,
-                                     da::TranspositionInterval, const da::PageSelection&) override {
-    return da::Bytes{};
-  }
-  std::optional<std::string> transposed_key_name(const da::Reading&, da::TranspositionInterval) override {
-    return std::nullopt;
-  }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const da::Reading&, const da::FixedScore&,
-                                                              da::TranspositionInterval, const da::PageSelection&,
-                                                              bool, const std::string&) override {
-    return std::string("not here");
-  }
-  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> fixed_pages(
-      const da::FixedScore&) override {
-    return pages;
   }
 };
 
@@ -199,6 +189,7 @@ TEST_F(AppDocumentsTest, TheFirstBarLeftAsPrintedIsFoundAmongTheFixedScoresBars)
   engine->pages = std::make_shared<const std::vector<score_reader::notation::PageNotation>>(std::move(fixed));
   app->ticks->transpose_engine = engine;
   da::Transposition& t = app->ticks->transposition;
+  t.fixed.reset();  // built again, by the engine of the test
   const auto d = ticks::transposition_deps(*app);
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
@@ -219,7 +210,8 @@ TEST_F(AppDocumentsTest, TheFirstBarLeftAsPrintedIsFoundAmongTheFixedScoresBars)
 // The engine's export: the printed PDF's size, written as text.
 struct ExportingEngine final : ShiftedBarsEngine {
   base::Result<da::Bytes> exported_pages(std::span<const std::uint8_t> pdf, const da::FixedScore&,
-                                         da::TranspositionInterval, const da::PageSelection&) override {
+                                         da::TranspositionInterval, const da::PageSelection&,
+                                         const shared::score_transpose::KeptPrints&) override {
     const std::string text = "moved " + std::to_string(pdf.size());
     return da::Bytes(text.begin(), text.end());
   }
@@ -245,7 +237,7 @@ TEST_F(AppDocumentsTest, TheTransposedPdfIsWrittenToThePathTheApplicationIsGiven
   t.interval = {false, 2};
   h.run_frame(*app);
   ASSERT_TRUE(t.fixed);
-  ASSERT_TRUE(t.reading && t.reading->complete);
+  ASSERT_TRUE(app->ticks->reading && app->ticks->reading->complete);
   EXPECT_EQ(app->export_transposed_pdf_to(out), std::nullopt);
   std::ifstream written(out, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
@@ -255,6 +247,40 @@ TEST_F(AppDocumentsTest, TheTransposedPdfIsWrittenToThePathTheApplicationIsGiven
   const auto error = app->export_transposed_pdf_to(nowhere);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->rfind("Could not save " + nowhere.string() + ": ", 0), 0u) << *error;
+}
+
+// The application's MusicXML export of the score in its new key, by the format asked for: plain
+// MusicXML is an XML file, compressed MusicXML a zip archive; each named, and counted, in the
+// window's status line.
+TEST_F(AppDocumentsTest, TheTransposedMusicXmlIsWrittenInTheFormatAskedFor) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {twenty_pages().string()});
+  da::Transposition& t = app->ticks->transposition;
+  ASSERT_TRUE(fixed_score_worked_out(h, *app));
+  ticks::toggle_transposition(*app);
+  ASSERT_TRUE(t.open);
+  t.interval = {false, 2};
+  h.run_frame(*app);
+  struct Case {
+    score_reader::musicxml::ExportFormat format;
+    const char* file;
+    std::string starts;
+  } cases[] = {
+      {score_reader::musicxml::ExportFormat::MusicXml, "up.musicxml", "<?xml"},
+      {score_reader::musicxml::ExportFormat::Mxl, "up.mxl", "PK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path out = docs.path() / c.file;
+    app->library->runtime.queued_save_path = out;
+    app->export_transposed_musicxml_action(c.format);
+    ASSERT_TRUE(t.status);
+    EXPECT_EQ(t.status->rfind(std::string("Saved ") + c.file + " (", 0), 0u) << *t.status;
+    EXPECT_FALSE(app->library->runtime.queued_save_path) << "the queued path was taken";
+    std::ifstream written(out, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind(c.starts, 0), 0u) << text.substr(0, 16);
+  }
 }
 
 // In a window lower than the transposition card the card stops 16 points above the bottom and

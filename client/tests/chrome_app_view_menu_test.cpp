@@ -18,6 +18,7 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/notation_toolbar.hpp"
+#include "client/src/theme/menu_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -27,6 +28,7 @@
 #include "client/src/ui/rails.hpp"
 #include "client/tests/chord_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
+#include "client/tests/view_menu_listing.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::chrome {
@@ -34,6 +36,7 @@ namespace {
 
 // The opened score, its harness and the Command chord (chrome_app_support.hpp).
 using namespace app_testing;
+using view_menu_testing::view_menu;
 
 // The View menu's rows act on the application.
 TEST(ChromeInApp, ViewMenuRowsAct) {
@@ -98,6 +101,37 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_EQ(undo_target(bar.menu), UndoTarget::BarFixerHistory);
   EXPECT_FALSE(bar.menu.mark_selected);
   EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
+}
+
+// The View menu drawn by the menu bar in the real window: the page layout's entries come from the
+// application's own item, drawn into the open menu after the three zoom rows, and a click on
+// "Two Pages" there shows two pages and closes the menu.
+TEST(ChromeInApp, TheViewMenusPageLayoutEntriesAreDrawnIntoTheOpenMenu) {
+  OpenScore o("chrome_view_menu_drawn_");
+  ASSERT_TRUE(o.wait_for_pages());
+  ASSERT_EQ(o.app->board->page_view.own_page_view_mode, canvas::PageViewMode::Single);
+  ASSERT_TRUE(o.h.click_item("View"));
+  o.frames(4);
+  ASSERT_TRUE(theme::bar_menu_open(o.h.imgui()));
+  // The menu's rows follow its title among the frame's widgets: Zoom In, Zoom Out, Reset Zoom,
+  // then Single Page and Two Pages.
+  const auto& items = o.h.last_items();
+  auto it = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.label == "View"; });
+  ASSERT_NE(it, items.end());
+  std::vector<sh::PaintRect> rows;
+  for (; it != items.end() && rows.size() < 5; ++it)
+    if (it->rect.max_x - it->rect.min_x > 100 && it->rect.max_y - it->rect.min_y > 20) rows.push_back(it->rect);
+  ASSERT_EQ(rows.size(), 5u);
+  const sh::Vec2 at{(rows[4].min_x + rows[4].max_x) / 2, (rows[4].min_y + rows[4].max_y) / 2};
+  o.h.move_pointer(at);
+  o.frames(2);
+  o.h.press();
+  o.h.run_frame(*o.app);
+  o.h.release();
+  o.frames(3);
+  EXPECT_EQ(o.app->board->page_view.own_page_view_mode, canvas::PageViewMode::TwoPage);
+  EXPECT_EQ(o.app->history->config.page_view_mode, shared::page_view::PageViewMode::TwoPage);
+  EXPECT_FALSE(theme::bar_menu_open(o.h.imgui())) << "the entry closes the menu";
 }
 
 // The menu reads the layout decided for the board: a Book layout (the user's own, as stored in

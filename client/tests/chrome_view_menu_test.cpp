@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "client/src/chrome/view_menu.hpp"
+#include "client/tests/view_menu_listing.hpp"
 
 namespace client::chrome {
 namespace {
+
+using view_menu_testing::view_menu;
 
 const ViewRow* find(const std::vector<ViewRow>& rows, std::string_view label) {
   for (const auto& r : rows)
@@ -89,25 +92,9 @@ TEST(ViewMenu, TheDrawnOrderPutsTheSubmenusAmongTheRows) {
   c.has_pages = true;
   c.transposition_available = true;
   c.has_masking_tapes = true;
-  const auto rows = view_menu(c);
   std::vector<std::string> drawn;
-  using K = ViewMenuPart::Kind;
-  for (const ViewMenuPart& p : view_menu_parts(rows)) {
-    switch (p.kind) {
-      case K::Rows:
-        for (std::size_t i = p.from; i < p.to; ++i)
-          if (!rows[i].row.separator) drawn.push_back(rows[i].row.label);
-        break;
-      case K::ScoreMap: drawn.push_back("<score map>"); break;
-      case K::ScoreFilters:
-        drawn.push_back("<score view>");
-        drawn.push_back("<recency>");
-        for (std::size_t i = p.from; i < p.to; ++i) drawn.push_back(rows[i].row.label);
-        break;
-      case K::Fingerings: drawn.push_back("<fingerings>"); break;
-      case K::VoiceLayers: drawn.push_back("<voice layers>"); break;
-    }
-  }
+  for (const ViewRow& r : view_menu(c))
+    if (!r.row.separator) drawn.push_back(r.row.label);
   const auto at = [&](std::string_view label) {
     return std::find(drawn.begin(), drawn.end(), label) - drawn.begin();
   };
@@ -223,29 +210,18 @@ TEST(ViewMenu, TheSubmenusStandBetweenTheirRows) {
   c.has_pages = true;
   c.transposition_available = true;
   c.has_masking_tapes = true;
-  const std::vector<ViewRow> rows = view_menu(c);
   std::vector<std::string> drawn;
-  for (const ViewMenuPart& p : view_menu_parts(rows)) {
-    if (p.kind == ViewMenuPart::Kind::ScoreFilters) {
-      drawn.push_back("[score view]");
-      drawn.push_back("[recency]");
-    } else if (p.kind != ViewMenuPart::Kind::Rows) {
-      static constexpr const char* kNames[] = {"", "[score map]", "", "[fingerings]", "[voice layers]"};
-      drawn.push_back(kNames[static_cast<std::size_t>(p.kind)]);
-      continue;
-    }
-    for (std::size_t i = p.from; i < p.to; ++i) drawn.push_back(rows[i].row.separator ? "---" : rows[i].row.label);
-  }
+  for (const ViewRow& r : view_menu(c)) drawn.push_back(r.row.separator ? "---" : r.row.label);
   const auto at = std::find(drawn.begin(), drawn.end(), "Highlight Bar Being Played (Experimental)");
   ASSERT_NE(at, drawn.end());
   const std::vector<std::string> tail(at, drawn.end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"Highlight Bar Being Played (Experimental)", "---", "[score view]",
-                                            "[recency]", "Rehearsal Timeline Scrubber\u2026", "[fingerings]",
-                                            "Transpose\u2026", "Peek All", "Mask All", "[voice layers]", "---",
+  EXPECT_EQ(tail, (std::vector<std::string>{"Highlight Bar Being Played (Experimental)", "---", "<score view>",
+                                            "<recency>", "Rehearsal Timeline Scrubber\u2026", "<fingerings>",
+                                            "Transpose\u2026", "Peek All", "Mask All", "<voice layers>", "---",
                                             "Comments Panel", "Fullscreen"}));
   const auto crop = std::find(drawn.begin(), drawn.end(), "Crop & Rotate Margins\u2026");
   ASSERT_NE(crop, drawn.end());
-  EXPECT_EQ(*(crop + 1), "[score map]");
+  EXPECT_EQ(*(crop + 1), "<score map>");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The transposition engine works from the score's reading as it was handed over: the page
-// readings and the PDF bytes are held, not copied, for as long as the fixed score lives.
+// The transposition works from the score's reading as it was handed over: the page readings and
+// the PDF bytes are held, not copied, for as long as the state lives.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -15,32 +17,47 @@ namespace {
 using namespace client::document_actions;
 using namespace document_actions_test;
 
-TEST(TransposeEngine, TheFixedScoreHoldsTheReadingsPagesAndPdfWithoutCopies) {
+TEST(TransposeEngine, TheStateHoldsTheReadingsPagesAndPdfWithoutCopies) {
   auto pdf = std::make_shared<const Bytes>(etude());
   ASSERT_FALSE(pdf->empty());
   auto pages = std::make_shared<const std::vector<score_reader::notation::PageNotation>>(1);
-  auto reading = std::make_shared<Reading>(Reading{1, false, pages, pdf});
+  auto in = std::make_unique<TranspositionInputs>();
+  const base::SharedBytes bytes(pdf);
+  in->pdf = &bytes;
+  in->reading = std::make_shared<Reading>(Reading{1, false, pages});
   const auto engine = make_transpose_engine();
+  auto t = std::make_unique<Transposition>();
 
-  auto fixed = engine->fixed_score(*reading, {});
-  ASSERT_TRUE(fixed);
-  // Held here, by the reading and by the fixed score (the bytes by its prints too).
-  EXPECT_EQ(pages.use_count(), 3);
-  EXPECT_EQ(pdf.use_count(), 4);
+  refresh_transposition(*t, *engine, *in);
+  ASSERT_TRUE(t->fixed);
+  EXPECT_EQ(t->reading, pages) << "the reading's own list";
+  EXPECT_EQ(t->fixed->pages, pages) << "the fixed score shares it until a bar is fixed";
+  // Held here, by the handed reading, by the state and by its fixed score.
+  EXPECT_EQ(pages.use_count(), 4);
+  EXPECT_EQ(pdf.use_count(), 2);
 
-  // Measuring a page's print opens the PDF from the same bytes.
-  EXPECT_TRUE(engine->transpose_page(*fixed, 0, TranspositionInterval{false, 2}));
-  EXPECT_EQ(pdf.use_count(), 5) << "the opened PDF reads the shared bytes in place";
-  EXPECT_FALSE(engine->transpose_page(*fixed, 1, TranspositionInterval{false, 2})) << "a page the reading lacks";
+  // Measuring a page's print opens the PDF from the same bytes, once, and keeps the print.
+  t->interval = {false, 2};
+  EXPECT_TRUE(transposed_page(*t, *engine, *in, 0));
+  ASSERT_TRUE(t->score_pdf);
+  EXPECT_EQ(t->prints.size(), 1u);
+  EXPECT_EQ(pdf.use_count(), 3) << "the opened PDF reads the shared bytes in place";
+  EXPECT_FALSE(transposed_page(*t, *engine, *in, 1)) << "a page the PDF lacks";
+  // Another interval and new corrections keep the print and the opened PDF.
+  t->interval = {true, -3};
+  in->corrections = {"patch-1"};
+  EXPECT_TRUE(transposed_page(*t, *engine, *in, 0));
+  EXPECT_TRUE(t->score_pdf);
+  EXPECT_EQ(t->prints.size(), 1u);
 
-  reading.reset();
-  fixed.reset();
+  t.reset();
+  in.reset();
   EXPECT_EQ(pages.use_count(), 1);
-  EXPECT_EQ(pdf.use_count(), 1) << "nothing is kept once the fixed score goes";
+  EXPECT_EQ(pdf.use_count(), 2) << "only the bytes handed in hold it once the state goes";
 }
 
-// A PDF that cannot be opened for measuring leaves the page as printed, and is tried again at the
-// next page asked for: a score file that could not be read a moment ago may be read now.
+// A PDF that cannot be opened for measuring gives no print, and is tried again at the next page
+// asked for: a score file that could not be read a moment ago may be read now.
 TEST(TransposeEngine, APdfThatCouldNotBeOpenedIsTriedAgainAtTheNextPage) {
   Scratch dir;
   const Bytes good = etude();
@@ -49,14 +66,15 @@ TEST(TransposeEngine, APdfThatCouldNotBeOpenedIsTriedAgainAtTheNextPage) {
   write_bytes(file, Bytes(good.size(), 'x'));
   auto late = base::LateFileBytes::open(file);
   ASSERT_TRUE(late);
-  auto pages = std::make_shared<const std::vector<score_reader::notation::PageNotation>>(1);
-  Reading reading{1, false, pages, base::SharedBytes::of_file(late)};
+  const base::SharedBytes bytes = base::SharedBytes::of_file(late);
   const auto engine = make_transpose_engine();
-  const auto fixed = engine->fixed_score(reading, {});
-  ASSERT_TRUE(fixed);
-  EXPECT_FALSE(engine->transpose_page(*fixed, 0, TranspositionInterval{false, 2})) << "not a PDF yet";
+  std::optional<score_reader::pdf::ScorePdf> opened;
+  EXPECT_FALSE(engine->measure_page(opened, bytes, 0)) << "not a PDF yet";
+  EXPECT_FALSE(opened);
   write_bytes(file, good);  // the same file, now readable
-  EXPECT_TRUE(engine->transpose_page(*fixed, 0, TranspositionInterval{false, 2}));
+  EXPECT_TRUE(engine->measure_page(opened, bytes, 0));
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(engine->measure_page(opened, bytes, opened->page_count())) << "past its last page";
 }
 
 // The corrections the fixed score is built from: none without a reading of the score; else the
@@ -84,8 +102,8 @@ TEST(TransposeEngine, TheCorrectionsAreTheBarFixesAndTheBarsConfirmed) {
   stored.patches = std::make_shared<const std::vector<shared::score_patch::ScorePatch>>(std::move(patches));
   stored.word.user = "ana";
   stored.word.bars = {"ana|abc|1|0|2|0.1.0", "bob|abc|0|0|1|0.1.0", "ana|abc|0|0|9|0.1.0"};
-  const Reading read{2, false, pages, {}, "abc"};
-  const Reading unread{2, false, nullptr, {}, "abc"};
+  const Reading read{2, false, pages, "abc"};
+  const Reading unread{2, false, nullptr, "abc"};
 
   struct Case {
     const char* name;

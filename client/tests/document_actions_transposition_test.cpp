@@ -9,30 +9,40 @@ namespace {
 
 using namespace client::document_actions;
 using namespace document_actions_test;
+constexpr auto kMusicXml = score_reader::musicxml::ExportFormat::MusicXml;
 
-// An engine that draws nothing of its own: it counts its work, hands back the PDF it was given
-// as the "transposed" file and names a key when told to.
+// An engine that draws nothing of its own: it counts its work, measures every page of a PDF of
+// three pages without opening it, hands back the PDF it was given as the "transposed" file and
+// names a key when told to.
 struct FakeEngine : TransposeEngine {
-  int fixed_calls = 0, page_calls = 0;
+  int fixed_calls = 0, page_calls = 0, measured = 0;
   std::optional<std::string> key = std::nullopt;
-  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const TranspositionFixes&) override {
+  FixedScore fixed_score(std::shared_ptr<const Pages> pages, const TranspositionFixes&) override {
     ++fixed_calls;
-    return std::make_shared<FixedScore>();
+    return FixedScore{pages, std::vector<shared::score_transpose::PageFixes>(pages ? pages->size() : 0)};
   }
-  // Its fixed scores hold three pages.
-  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval) override {
-    ++page_calls;
+  std::optional<PagePrint> measure_page(std::optional<score_reader::pdf::ScorePdf>&, const base::SharedBytes&,
+                                        std::size_t page) override {
+    ++measured;
     if (page >= 3) return std::nullopt;
+    return PagePrint{};
+  }
+  TransposedPage transpose_page_with(const score_reader::notation::PageNotation&, const PagePrint&, bool, std::int8_t,
+                                     const shared::score_transpose::PageFixes&) override {
+    ++page_calls;
     return TransposedPage{};
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore&, TranspositionInterval,
-                                     const PageSelection&) override {
+                                     const PageSelection&, const shared::score_transpose::KeptPrints&) override {
     return Bytes(pdf.begin(), pdf.end());
   }
-  std::optional<std::string> transposed_key_name(const Reading&, TranspositionInterval) override { return key; }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval, const PageSelection&,
-                                                              bool compressed, const std::string& stem) override {
+  std::optional<std::string> transposed_key_name(const Pages&, TranspositionInterval) override { return key; }
+  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval,
+                                                              const PageSelection&,
+                                                              score_reader::musicxml::ExportFormat format,
+                                                              const std::string& stem) override {
     const std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"4.0\"><part-list/></score-partwise>";
+    const bool compressed = format == score_reader::musicxml::ExportFormat::Mxl;
     return MusicXmlFile{stem + (compressed ? ".mxl" : ".musicxml"), Bytes(xml.begin(), xml.end()), 10, 12};
   }
 };
@@ -41,7 +51,7 @@ struct Fixture {
   FakeEngine engine;
   Transposition t;
   base::SharedBytes pdf = etude();
-  std::shared_ptr<const Reading> reading = std::make_shared<Reading>(Reading{3, true, nullptr, {}});
+  std::shared_ptr<const Reading> reading = std::make_shared<Reading>(Reading{3, true, std::make_shared<const Pages>(3)});
   TranspositionInputs in() { return TranspositionInputs{&pdf, reading, {"patch-1"}}; }
 };
 
@@ -50,8 +60,15 @@ TEST(TranspositionRefresh, RebuildsOnlyWhatChanged) {
   refresh_transposition(f.t, f.engine, f.in());
   refresh_transposition(f.t, f.engine, f.in());
   EXPECT_EQ(f.engine.fixed_calls, 1);
-  // An equal reading in a new list is a new reading.
+  EXPECT_EQ(f.t.reading, f.reading->pages) << "the state holds the reading's own list";
+  // The reading handed over again around the same list is the same reading; an equal reading in a
+  // new list is a new one.
   f.reading = std::make_shared<Reading>(*f.reading);
+  refresh_transposition(f.t, f.engine, f.in());
+  EXPECT_EQ(f.engine.fixed_calls, 1);
+  Reading copied = *f.reading;
+  copied.pages = std::make_shared<const Pages>(*copied.pages);
+  f.reading = std::make_shared<Reading>(copied);
   refresh_transposition(f.t, f.engine, f.in());
   EXPECT_EQ(f.engine.fixed_calls, 2);
   f.t.interval = {false, 2};
@@ -63,18 +80,23 @@ TEST(TranspositionRefresh, RebuildsOnlyWhatChanged) {
   f.t.interval = {false, 2};
   transposed_page(f.t, f.engine, f.in(), 0);
   EXPECT_EQ(f.engine.page_calls, 2);  // back to an interval drawn before: from the cache
+  EXPECT_EQ(f.engine.measured, 1) << "the page's print is measured once, whatever the interval";
   // A new correction empties the cache.
   auto more = f.in();
   more.corrections.push_back("patch-2");
   transposed_page(f.t, f.engine, more, 0);
   EXPECT_EQ(f.engine.page_calls, 3);
+  EXPECT_EQ(f.engine.measured, 1) << "and whatever the corrections";
   EXPECT_FALSE(transposed_page(f.t, f.engine, more, 7));
-  // Another PDF forgets the interval and every choice.
+  // Another PDF forgets the interval and every choice, and the caches are hashed afresh.
+  const std::uint64_t seed = f.t.page_cache.hash_function().seed;
   Bytes changed = *f.pdf;
   changed.push_back('\n');
   f.pdf = std::move(changed);
   refresh_transposition(f.t, f.engine, more);
   EXPECT_EQ(f.t.interval.semitones, 0);
+  EXPECT_TRUE(f.t.prints.empty()) << "the prints belong to the PDF";
+  EXPECT_NE(f.t.page_cache.hash_function().seed, seed);
   EXPECT_FALSE(transposed_page(f.t, f.engine, more, 0));
 }
 
@@ -91,9 +113,9 @@ TEST(TranspositionExport, RefusalsThenACheckedPdf) {
   w.dialogs = &dialogs;
   refresh_transposition(f.t, f.engine, f.in());
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "Move the score to another key first.");
-  set_transposition_pages(f.t, "0");
+  set_transposition_pages(f.t, "0", 3);
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "Pages are numbered from 1.");
-  set_transposition_pages(f.t, "2");
+  set_transposition_pages(f.t, "2", 3);
   EXPECT_FALSE(f.t.pages_error);
   f.t.interval = {false, 2};
   f.engine.key = "D major / B minor";
@@ -123,13 +145,13 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   w.library = &runtime;
   f.t.interval = {true, -3};
   TranspositionInputs none{&f.pdf, nullptr, {}};
-  export_transposed_musicxml_action(f.t, f.engine, none, s, w, false);
+  export_transposed_musicxml_action(f.t, f.engine, none, s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "The score is still being read.");
   refresh_transposition(f.t, f.engine, f.in());
   f.t.interval = {true, -3};
   s.sandboxed = true;
   runtime.queued_save_path = dir / "t.musicxml";
-  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
+  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
   auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", (dir / "t.musicxml").string()});
   EXPECT_EQ(lint.status, 0) << lint.err;
@@ -153,7 +175,7 @@ TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "The score is still being read.");
   s.sandboxed = true;
   runtime.queued_save_path = dir / "t.musicxml";
-  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
+  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "The score is still being read.");
   EXPECT_FALSE(fs::exists(dir / "x.pdf"));
   EXPECT_FALSE(fs::exists(dir / "t.musicxml"));
@@ -161,7 +183,7 @@ TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
   so_far.complete = true;
   f.reading = std::make_shared<Reading>(so_far);
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), std::nullopt);
-  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, false);
+  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
 }
 

@@ -97,21 +97,24 @@ TEST(TranspositionWindow, TheKeyListHoldsEveryKeyByNameWithThePrintedOneMarked) 
 TEST(TranspositionWindow, PagesExportsCloseAndFixesRunInTheirOrder) {
   Transposition t;
   t.open = true;
-  t.reading = std::make_shared<Reading>(Reading{4, true, nullptr, {}});
+  TranspositionView view;
+  view.page_count = 4;
   std::vector<std::string> ran;
   TranspositionWindowActions actions;
   actions.export_pdf = [&] { ran.push_back(t.open ? "pdf" : "pdf after close"); };
-  actions.export_musicxml = [&](bool compressed) { ran.push_back(compressed ? "mxl" : "musicxml"); };
+  actions.export_musicxml = [&](score_reader::musicxml::ExportFormat format) {
+    ran.push_back(format == score_reader::musicxml::ExportFormat::Mxl ? "mxl" : "musicxml");
+  };
   actions.fix_first_doubtful_bar = [&] { ran.push_back("fix doubtful"); };
   actions.fix_first_bar_left_as_printed = [&] { ran.push_back("fix printed"); };
   TranspositionChoices c;
   c.pages_changed = true;
   c.pages_text = "2-3";
   c.export_pdf = true;
-  c.export_format = 2;
+  c.export_format = score_reader::musicxml::ExportFormat::Mxl;
   c.close = true;
   c.fix_first_doubtful = true;
-  apply_transposition_choices(t, TranspositionView{}, c, actions);
+  apply_transposition_choices(t, view, c, actions);
   EXPECT_EQ(ran, (std::vector<std::string>{"pdf", "mxl", "fix doubtful"}));
   EXPECT_FALSE(t.open);
   EXPECT_EQ(t.pages_text, "2-3");
@@ -122,7 +125,7 @@ TEST(TranspositionWindow, PagesExportsCloseAndFixesRunInTheirOrder) {
   c = {};
   c.pages_changed = true;
   c.pages_text = "0";
-  apply_transposition_choices(t, TranspositionView{}, c, actions);
+  apply_transposition_choices(t, view, c, actions);
   EXPECT_EQ(t.pages_error, "Pages are numbered from 1.");
   EXPECT_EQ(*t.pages.pages, (std::set<std::size_t>{1, 2}));
 }
@@ -174,35 +177,38 @@ TEST(TranspositionWindow, TextsWithoutAColourOfTheirOwnAreInTheDefaultTextColour
   EXPECT_LT(tritone.plain, with_status.plain) << "it is in the default text colour";
 }
 
+// Pages whose width is their index, for the fake engine to tell them apart.
+std::shared_ptr<const Pages> numbered_pages(std::size_t n) {
+  Pages pages(n);
+  for (std::size_t i = 0; i < n; ++i) pages[i].size_pts = {static_cast<float>(i), 1.0f};
+  return std::make_shared<const Pages>(std::move(pages));
+}
+
 struct FakeEngine : TransposeEngine {
-  std::shared_ptr<const FixedScore> fixed_score(const Reading&, const TranspositionFixes&) override {
-    return std::make_shared<FixedScore>();
+  // Every page of the PDF is measured without opening it.
+  std::optional<PagePrint> measure_page(std::optional<score_reader::pdf::ScorePdf>&, const base::SharedBytes&,
+                                        std::size_t) override {
+    return PagePrint{};
   }
-  std::optional<TransposedPage> transpose_page(const FixedScore&, std::size_t page, TranspositionInterval) override {
+  // Page 1 leaves two bars as printed.
+  TransposedPage transpose_page_with(const score_reader::notation::PageNotation& reading, const PagePrint&, bool,
+                                     std::int8_t, const shared::score_transpose::PageFixes&) override {
     TransposedPage p;
-    if (page == 1) p.tints = {{0, 0, 1, 1}, {0, 1, 1, 2}};
+    if (reading.size_pts.first == 1.0f) p.tints = {{0, 0, 1, 1}, {0, 1, 1, 2}};
     return p;
   }
-  base::Result<Bytes> exported_pages(std::span<const std::uint8_t>, const FixedScore&, TranspositionInterval,
-                                     const PageSelection&) override {
-    return Bytes{};
-  }
-  std::optional<std::string> transposed_key_name(const Reading&, TranspositionInterval) override { return {}; }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval, const PageSelection&,
-                                                              bool, const std::string&) override {
-    return std::string("no");
-  }
-  std::optional<std::int8_t> printed_key(const Reading&) override { return key; }
+  std::optional<std::int8_t> printed_key(const Pages&) override { return key; }
   std::optional<std::int8_t> key;
 };
 
 // A page that takes longer to draw than a frame may spend on counting.
 struct SlowEngine : FakeEngine {
-  std::optional<TransposedPage> transpose_page(const FixedScore& f, std::size_t page,
-                                               TranspositionInterval interval) override {
+  TransposedPage transpose_page_with(const score_reader::notation::PageNotation& reading, const PagePrint& print,
+                                     bool flats, std::int8_t semitones,
+                                     const shared::score_transpose::PageFixes& fixes) override {
     ++drawn;
     std::this_thread::sleep_for(std::chrono::milliseconds(12));
-    return FakeEngine::transpose_page(f, page, interval);
+    return FakeEngine::transpose_page_with(reading, print, flats, semitones, fixes);
   }
   int drawn = 0;
 };
@@ -214,7 +220,7 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
   TranspositionInputs in;
   in.pdf = &pdf;
-  in.reading = std::make_shared<Reading>(Reading{3, true, nullptr, {}});
+  in.reading = std::make_shared<Reading>(Reading{3, true, numbered_pages(3)});
 
   TranspositionView v = transposition_view(t, engine, in);
   EXPECT_TRUE(v.reading_has_pages);
@@ -230,11 +236,41 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_TRUE(v.can_export_pdf);
 
   engine.key.reset();
-  in.reading = std::make_shared<Reading>(Reading{0, false, nullptr, {}});
+  in.reading = std::make_shared<Reading>(Reading{0, false, nullptr});
   v = transposition_view(t, engine, in);
   EXPECT_TRUE(v.has_reading);
   EXPECT_FALSE(v.reading_has_pages);
   EXPECT_FALSE(v.printed_key.has_value());
+}
+
+// The window works through the application's own operations when it is handed them: it brings
+// the state in step and asks for each page in the new key through them.
+TEST(TranspositionWindow, TheViewAsksTheApplicationsOperations) {
+  FakeEngine engine;
+  Transposition t;
+  const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
+  TranspositionInputs in;
+  in.pdf = &pdf;
+  in.reading = std::make_shared<Reading>(Reading{3, true, numbered_pages(3)});
+  int refreshed = 0;
+  std::vector<std::size_t> asked;
+  in.refresh = [&] {
+    ++refreshed;
+    refresh_transposition(t, engine, in);
+  };
+  in.page = [&](std::size_t page) {
+    asked.push_back(page);
+    auto drawn = std::make_shared<TransposedPage>();
+    drawn->tints = {{0, 0, 1, 1}};
+    return std::shared_ptr<const TransposedPage>(drawn);
+  };
+  refresh_transposition(t, engine, in);
+  t.interval = {false, 2};
+  const TranspositionView v = transposition_view(t, engine, in);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_EQ(v.left_as_printed, 3u) << "one bar left as printed on each page the application drew";
+  EXPECT_TRUE(t.page_cache.empty()) << "nothing drawn by the window itself";
 }
 
 // The bars left as printed are counted over the reading's pages as they are, the pages read so far
@@ -253,7 +289,7 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesRea
     return TranspositionDoubts{{3}, 10};
   };
   // Two pages read of a score of four: the other two cannot be drawn yet.
-  Reading so_far{4, true, std::make_shared<const std::vector<score_reader::notation::PageNotation>>(2), {}};
+  Reading so_far{4, true, numbered_pages(2)};
   so_far.complete = false;
   in.reading = std::make_shared<Reading>(so_far);
   refresh_transposition(t, engine, in);
@@ -272,7 +308,7 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesRea
   EXPECT_EQ(v.left_as_printed, 2u);
 
   // The whole reading: every page drawn again, the sum shown as it grows.
-  in.reading = std::make_shared<Reading>(Reading{4, true, nullptr, {}});
+  in.reading = std::make_shared<Reading>(Reading{4, true, numbered_pages(4)});
   const std::vector<std::pair<bool, std::size_t>> frames = {{true, 0}, {true, 2}, {true, 2}, {false, 2}};
   for (std::size_t frame = 0; frame < frames.size(); ++frame) {
     v = transposition_view(t, engine, in);

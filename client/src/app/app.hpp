@@ -123,8 +123,7 @@ namespace client::chrome {
 struct ChromeState;
 struct MenuBarInput;
 struct MenuPick;
-struct ViewContext;
-struct ViewRow;
+struct MenuArea;
 struct RailDraw;
 struct RailDrawn;
 struct MenuRow;
@@ -993,14 +992,15 @@ class PdfViewerApp : public platform::shell::App {
                               tools::SelectedItem selection);
   void draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx);
   void note_tool_change();
-  // The View menu's two mark filter submenus and the timeline's row, inside the menu being drawn
+  // The View menu's two mark filter submenus and the timeline's row, drawn into the menu's area
   // (app/bars_calls.cpp).
-  void view_menu_score_filter_items(const chrome::MenuBarInput& in, chrome::MenuPick& pick);
+  void view_menu_score_filter_items(chrome::MenuArea& area);
   // The View menu's page layout entries, its "Highlight Bar Being Played (Experimental)" entry and
-  // its transposition entry, appended to the menu's rows (app/bars_calls.cpp).
-  void page_view_menu_items(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows);
-  void view_menu_highlight_bar_item(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows);
-  void view_menu_transposition_item(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows);
+  // its transposition entry, each drawn into the menu's area where the menu bar's renderer calls
+  // it (app/bars_calls.cpp).
+  void page_view_menu_items(chrome::MenuArea& area);
+  void view_menu_highlight_bar_item(chrome::MenuArea& area);
+  void view_menu_transposition_item(chrome::MenuArea& area);
   // The favourite tools (app/favorites_calls.cpp): a change of the list made by the rail or the
   // frame recorded (a later change time, owed to the account, saved); the settings' copy for one
   // sync decision; the service's copy taken; a fetched copy reconciled, answering the plan; the

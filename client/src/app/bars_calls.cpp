@@ -424,34 +424,27 @@ bool PdfViewerApp::apply_violin_stamp_style(const toolbox::StampValues& picked, 
 void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in,
                                      chrome::MenuPick& pick) {
   chrome::ViewMenuItems view_items;
-  view_items.page_view = [this](const chrome::ViewContext& c, std::vector<chrome::ViewRow>& rows) {
-    page_view_menu_items(c, rows);
-  };
-  view_items.highlight_bar = [this](const chrome::ViewContext& c, std::vector<chrome::ViewRow>& rows) {
-    view_menu_highlight_bar_item(c, rows);
-  };
-  view_items.transposition = [this](const chrome::ViewContext& c, std::vector<chrome::ViewRow>& rows) {
-    view_menu_transposition_item(c, rows);
-  };
+  view_items.page_view = [this](chrome::MenuArea& area) { page_view_menu_items(area); };
+  view_items.highlight_bar = [this](chrome::MenuArea& area) { view_menu_highlight_bar_item(area); };
+  view_items.transposition = [this](chrome::MenuArea& area) { view_menu_transposition_item(area); };
+  view_items.score_filters = [this](chrome::MenuArea& area) { view_menu_score_filter_items(area); };
   ::client::chrome::render_menu_items(
       index, menu_open, in, pick, [this](std::vector<chrome::MenuRow>& rows) { file_menu_library_items(rows); },
-      [this, &in](chrome::MenuPick& p) { view_menu_score_filter_items(in, p); }, view_items);
+      view_items);
 }
 
-void PdfViewerApp::page_view_menu_items(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows) {
-  ::client::chrome::page_view_menu_items(ctx, rows);
+void PdfViewerApp::page_view_menu_items(chrome::MenuArea& area) { ::client::chrome::page_view_menu_items(area); }
+
+void PdfViewerApp::view_menu_highlight_bar_item(chrome::MenuArea& area) {
+  ::client::chrome::view_menu_highlight_bar_item(area);
 }
 
-void PdfViewerApp::view_menu_highlight_bar_item(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows) {
-  ::client::chrome::view_menu_highlight_bar_item(ctx, rows);
+void PdfViewerApp::view_menu_transposition_item(chrome::MenuArea& area) {
+  ::client::chrome::view_menu_transposition_item(area);
 }
 
-void PdfViewerApp::view_menu_transposition_item(const chrome::ViewContext& ctx, std::vector<chrome::ViewRow>& rows) {
-  ::client::chrome::view_menu_transposition_item(ctx, rows);
-}
-
-void PdfViewerApp::view_menu_score_filter_items(const chrome::MenuBarInput& in, chrome::MenuPick& pick) {
-  ::client::chrome::view_menu_score_filter_items(in, pick);
+void PdfViewerApp::view_menu_score_filter_items(chrome::MenuArea& area) {
+  ::client::chrome::view_menu_score_filter_items(area);
 }
 
 void PdfViewerApp::file_menu_library_items(std::vector<chrome::MenuRow>& rows) {

@@ -112,9 +112,8 @@ class AppTransposition final : public tr::Host {
   std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path) const override {
     return app_.export_transposed_pdf_to(path);
   }
-  void export_transposed_musicxml_action(bool compressed) const override {
-    app_.export_transposed_musicxml_action(compressed ? score_reader::musicxml::ExportFormat::Mxl
-                                                      : score_reader::musicxml::ExportFormat::MusicXml);
+  void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format) const override {
+    app_.export_transposed_musicxml_action(format);
   }
   void with_session(const tr::SessionCall& call) const override { documents::with_session(app_, call); }
 

@@ -41,7 +41,8 @@ void PdfViewerApp::fix_first_bar_left_as_printed() {
 }
 
 void PdfViewerApp::set_transposition_pages(std::string_view text) {
-  da::set_transposition_pages(ticks->transposition, text);
+  // Read against the score's page count (its reading's, 0 without one).
+  da::set_transposition_pages(ticks->transposition, text, ticks->reading ? ticks->reading->page_count : 0);
 }
 
 std::string PdfViewerApp::transposition_file_stem(std::string_view title) {
@@ -55,7 +56,7 @@ std::optional<std::string> PdfViewerApp::export_transposed_pdf_to(const std::fil
 }
 
 void PdfViewerApp::export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format) {
-  tr::export_musicxml(*ticks, ticks::transposition_deps(*this), format == score_reader::musicxml::ExportFormat::Mxl);
+  tr::export_musicxml(*ticks, ticks::transposition_deps(*this), format);
 }
 
 }  // namespace client::app

@@ -473,20 +473,20 @@ std::optional<ScoreMapPick> show_part_pill(ImGuiContext* gui, Vec2 top_right, fl
   return pick;
 }
 
-namespace {
-
-// A run of the View menu's rows; a click picks its row.
-void show_view_rows(const std::vector<ViewRow>& view, std::size_t from, std::size_t to, MenuPick& pick) {
+void add_view_rows(MenuArea& area, const std::vector<ViewRow>& rows) {
+  if (rows.empty()) return;
   std::vector<MenuRow> plain;
   std::vector<std::string> hovers;
-  for (std::size_t i = from; i < to; ++i) {
-    plain.push_back(view[i].row);
-    hovers.push_back(view[i].hover);
+  for (const ViewRow& r : rows) {
+    plain.push_back(r.row);
+    hovers.push_back(r.hover);
   }
-  if (auto i = show_menu_rows(plain, &hovers)) pick.view = view[from + *i];
+  if (auto i = show_menu_rows(plain, &hovers)) area.pick.view = rows[*i];
 }
 
-}  // namespace
+void page_view_menu_items(MenuArea& area) { add_view_rows(area, page_view_rows(area.in.view)); }
+void view_menu_highlight_bar_item(MenuArea& area) { add_view_rows(area, highlight_bar_rows(area.in.view)); }
+void view_menu_transposition_item(MenuArea& area) { add_view_rows(area, transposition_rows(area.in.view)); }
 
 void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
   const ScoreMapMenuInput& sm = in.score_map;
@@ -504,18 +504,16 @@ void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
   if (auto i = show_menu_rows(plain, &hovers)) pick.score_map = entry_pick(sm, *i);
 }
 
-void view_menu_score_filter_items(const MenuBarInput& in, MenuPick& pick) {
-  const auto view = view_menu(in.view);
-  const auto parts = view_menu_parts(view);
-  const auto timeline = std::find_if(parts.begin(), parts.end(),
-                                     [](const ViewMenuPart& p) { return p.kind == ViewMenuPart::Kind::ScoreFilters; });
+void view_menu_score_filter_items(MenuArea& area) {
+  const MenuBarInput& in = area.in;
+  MenuPick& pick = area.pick;
   theme::submenu(score_view_title(in.filters.view), [&] {
     if (auto i = show_menu_rows(filter_rows(kViewFilterNames, in.filters.view))) pick.score_view = uint8_t(*i);
   });
   theme::submenu(recency_title(in.filters.recency), [&] {
     if (auto i = show_menu_rows(filter_rows(kRecencyNames, in.filters.recency))) pick.recency = uint8_t(*i);
   });
-  if (timeline != parts.end()) show_view_rows(view, timeline->from, timeline->to, pick);
+  add_view_rows(area, timeline_rows(in.view));
 }
 
 void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
@@ -530,11 +528,53 @@ void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick) {
   }
 }
 
+namespace {
+
+// The View menu drawn in its order into the open menu: its own rows as they come, and each piece
+// at its place, the application's own pieces through `items`.
+class DrawnViewMenu final : public ViewMenuWalk {
+ public:
+  DrawnViewMenu(MenuArea& area, const ViewMenuItems& items) : area_(area), items_(items) {}
+  void rows(const std::vector<ViewRow>& rows) override { add_view_rows(area_, rows); }
+  void piece(ViewPiece piece) override {
+    const MenuBarInput& in = area_.in;
+    MenuPick& pick = area_.pick;
+    const auto run = [this](const ViewMenuItems::Piece& p) {
+      if (p) p(area_);
+    };
+    switch (piece) {
+      case ViewPiece::PageView: run(items_.page_view); break;
+      case ViewPiece::ScoreMap: view_menu_score_map_items(in, pick); break;
+      case ViewPiece::HighlightBar: run(items_.highlight_bar); break;
+      case ViewPiece::ScoreFilters: run(items_.score_filters); break;
+      case ViewPiece::Fingerings:
+        // Keyed by its plain title: the first kind hidden (or the last shown) retitles it, and
+        // the submenu stays open through the click.
+        theme::submenu(fingering_title(in.fingering), fingering_title({}),
+                       [&] { view_menu_fingering_filter_items(in, pick); });
+        break;
+      case ViewPiece::Transposition: run(items_.transposition); break;
+      case ViewPiece::VoiceLayers:
+        theme::submenu(kVoiceLayersTitle, [&] {
+          if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
+            pick.voice = uint8_t(*i);
+        });
+        break;
+    }
+  }
+
+ private:
+  MenuArea& area_;
+  const ViewMenuItems& items_;
+};
+
+}  // namespace
+
 // Body `index` of the bar's menus: it says its menu is open, takes the menu style for its rows,
-// and draws them, the View menu's parts and submenus among them; what was clicked goes into `pick`.
+// and draws them, the View menu's pieces and submenus among them; what was clicked goes into `pick`.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
                        const std::function<void(std::vector<MenuRow>&)>& library_items,
-                       const std::function<void(MenuPick&)>& score_filter_items, const ViewMenuItems& view_items) {
+                       const ViewMenuItems& view_items) {
   menu_open = true;
   theme::menu_style();
   std::vector<MenuRow> rows;
@@ -548,26 +588,9 @@ void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& i
     default: break;
   }
   if (index == 2) {
-    const auto view = view_menu(in.view, view_items);
-    for (const ViewMenuPart& part : view_menu_parts(view)) {
-      switch (part.kind) {
-        case ViewMenuPart::Kind::Rows: show_view_rows(view, part.from, part.to, pick); break;
-        case ViewMenuPart::Kind::ScoreMap: view_menu_score_map_items(in, pick); break;
-        case ViewMenuPart::Kind::ScoreFilters: score_filter_items(pick); break;
-        case ViewMenuPart::Kind::Fingerings:
-          // Keyed by its plain title: the first kind hidden (or the last shown) retitles it, and
-          // the submenu stays open through the click.
-          theme::submenu(fingering_title(in.fingering), fingering_title({}),
-                           [&] { view_menu_fingering_filter_items(in, pick); });
-          break;
-        case ViewMenuPart::Kind::VoiceLayers:
-          theme::submenu(kVoiceLayersTitle, [&] {
-            if (auto i = show_menu_rows(voice_layer_rows(in.view.voice_solo, theme::active_theme())))
-              pick.voice = uint8_t(*i);
-          });
-          break;
-      }
-    }
+    MenuArea area{in, pick};
+    DrawnViewMenu drawn(area, view_items);
+    walk_view_menu(in.view, drawn);
   } else if (auto i = show_menu_rows(rows)) {
     pick.row = rows[*i];
   }
@@ -578,8 +601,9 @@ namespace {
 class OwnMenuBodies final : public MenuBodies {
  public:
   void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick) const override {
-    ::client::chrome::render_menu_items(index, menu_open, in, pick, file_menu_library_items,
-                                        [&in](MenuPick& p) { view_menu_score_filter_items(in, p); }, {});
+    const ViewMenuItems own{page_view_menu_items, view_menu_highlight_bar_item, view_menu_transposition_item,
+                            view_menu_score_filter_items};
+    ::client::chrome::render_menu_items(index, menu_open, in, pick, file_menu_library_items, own);
   }
 };
 }  // namespace

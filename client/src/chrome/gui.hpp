@@ -146,17 +146,33 @@ class MenuBodies {
 const MenuBodies& own_menu_bodies();
 // The bar's titles (Tools left out while the timeline shows a past moment), each opening its body.
 MenuPick show_menu_bar(const MenuBarInput& in, const MenuBodies& bodies);
-// Body `index`; `library_items` appends the File menu's library rows, `score_filter_items`
-// draws the View menu's two mark filter submenus and the timeline's row, and `view_items` adds the
-// View menu's page layout, highlighted bar and transposition entries.
+// The open menu being drawn into: what the bar reads this frame, and where the entry clicked
+// goes. Entries added to it are drawn at once, in the order they are added.
+struct MenuArea {
+  const MenuBarInput& in;
+  MenuPick& pick;
+};
+// View rows drawn into the menu; a click on one picks it.
+void add_view_rows(MenuArea& area, const std::vector<ViewRow>& rows);
+// The View menu's entries that the application adds, each into the menu's area: the page layout's
+// three entries, the followed bar's highlight, the transposition entry; the two mark filter
+// submenus and then the timeline's row.
+void page_view_menu_items(MenuArea& area);
+void view_menu_highlight_bar_item(MenuArea& area);
+void view_menu_transposition_item(MenuArea& area);
+void view_menu_score_filter_items(MenuArea& area);
+struct ViewMenuItems {
+  using Piece = std::function<void(MenuArea&)>;
+  Piece page_view, highlight_bar, transposition, score_filters;
+};
+// Body `index`; `library_items` appends the File menu's library rows, and `view_items` draws the
+// View menu's pieces the application adds, each at its place among the menu's own rows.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
                        const std::function<void(std::vector<MenuRow>&)>& library_items,
-                       const std::function<void(MenuPick&)>& score_filter_items, const ViewMenuItems& view_items);
-// Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the two
-// mark filter submenus and then the timeline's row (`timeline`'s rows); the body of the printed
-// fingerings submenu.
+                       const ViewMenuItems& view_items);
+// Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the
+// body of the printed fingerings submenu.
 void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick);
-void view_menu_score_filter_items(const MenuBarInput& in, MenuPick& pick);
 void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick);
 
 // The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"

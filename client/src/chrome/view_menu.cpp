@@ -144,7 +144,8 @@ std::string transpose_label(int8_t n) {
   return fmt::format("Transpose\u2026 ({})", shared::transposition_session::semitones_label(n));
 }
 
-void page_view_menu_items(const ViewContext& c, std::vector<ViewRow>& m) {
+std::vector<ViewRow> page_view_rows(const ViewContext& c) {
+  std::vector<ViewRow> m;
   std::optional<std::string> reason;
   if (c.following)
     reason = "Following the presenter's page layout.";
@@ -169,36 +170,36 @@ void page_view_menu_items(const ViewContext& c, std::vector<ViewRow>& m) {
                    cover.enabled ? ""
                    : c.following ? "Following the presenter's page layout."
                                  : "Pairs pages after a lone first page, as in a printed book."));
+  return m;
 }
 
-void view_menu_highlight_bar_item(const ViewContext& c, std::vector<ViewRow>& m) {
+std::vector<ViewRow> highlight_bar_rows(const ViewContext& c) {
   MenuRow hl = entry("Highlight Bar Being Played (Experimental)", "", c.reading == ReadingState::Readable);
   hl.ticked = c.reading == ReadingState::Readable && c.highlight_bar;
-  m.push_back(vrow(hl, ViewAction::HighlightBar,
-                   c.reading == ReadingState::NotYet       ? "Reading the score's notation\u2026"
-                   : c.reading == ReadingState::NoNotation ? "This score has no notation the app can read (a scan, or "
-                                                             "no music), so the bar being played cannot be followed."
-                                                           : ""));
+  return {vrow(hl, ViewAction::HighlightBar,
+               c.reading == ReadingState::NotYet       ? "Reading the score's notation\u2026"
+               : c.reading == ReadingState::NoNotation ? "This score has no notation the app can read (a scan, or "
+                                                         "no music), so the bar being played cannot be followed."
+                                                       : "")};
 }
 
-void view_menu_transposition_item(const ViewContext& c, std::vector<ViewRow>& m) {
+std::vector<ViewRow> transposition_rows(const ViewContext& c) {
+  if (!c.transposition_available) return {};
+  return {vrow(entry(transpose_label(c.semitones), row_keys(c, ViewAction::Transpose), c.menu.document_open),
+               ViewAction::Transpose,
+               "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed.")};
+}
+
+std::vector<ViewRow> timeline_rows(const ViewContext& c) {
+  MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", row_keys(c, ViewAction::TimelineScrubber),
+                     c.has_pages || c.timeline_open);
+  tl.ticked = c.timeline_open;
+  return {vrow(tl, ViewAction::TimelineScrubber)};
+}
+
+void walk_view_menu(const ViewContext& c, ViewMenuWalk& walk) {
   const MenuContext& mc = c.menu;
-  if (c.transposition_available)
-    m.push_back(vrow(entry(transpose_label(c.semitones), row_keys(c, ViewAction::Transpose), mc.document_open),
-                     ViewAction::Transpose,
-                     "Show the score in another key, or for a Bb, Eb or F instrument. The PDF is not changed."));
-}
-
-std::vector<ViewRow> view_menu(const ViewContext& c, const ViewMenuItems& items) {
-  const auto piece = [&c](const ViewMenuItems::Piece& given, void (*own)(const ViewContext&, std::vector<ViewRow>&),
-                          std::vector<ViewRow>& rows) {
-    if (given)
-      given(c, rows);
-    else
-      own(c, rows);
-  };
   std::vector<ViewRow> m;
-  const MenuContext& mc = c.menu;
   MenuRow zoom_in = entry("Zoom In", row_keys(c, ViewAction::ZoomIn));
   zoom_in.icon = {"", theme::icon_plus};
   m.push_back(vrow(zoom_in, ViewAction::ZoomIn));
@@ -207,16 +208,18 @@ std::vector<ViewRow> view_menu(const ViewContext& c, const ViewMenuItems& items)
   m.push_back(vrow(zoom_out, ViewAction::ZoomOut));
   m.push_back(vrow(entry("Reset Zoom", row_keys(c, ViewAction::ResetZoom)), ViewAction::ResetZoom));
   m.push_back(vseparator());
+  walk.rows(m);
+  walk.piece(ViewPiece::PageView);
 
-  piece(items.page_view, page_view_menu_items, m);
-  m.push_back(vseparator());
-
+  m = {vseparator()};
   const bool may_crop = (mc.mode == AppMode::LocalDocument || (mc.in_room() && mc.host)) && c.has_pages;
   m.push_back(vrow(entry("Crop & Rotate Margins\u2026", row_keys(c, ViewAction::CropAndRotate), may_crop),
                    ViewAction::CropAndRotate,
                    may_crop ? "" : "Only the room host can crop and rotate document margins."));
-  m.push_back(vseparator());
+  walk.rows(m);
+  walk.piece(ViewPiece::ScoreMap);
 
+  m = {vseparator()};
   static constexpr const char* kSecondary[] = {"Guitar Tools", "Music Tools", "Violin Tools", "Piano Tools",
                                                "My Favorites"};
   for (uint8_t i = 0; i < 5; ++i) {
@@ -237,20 +240,23 @@ std::vector<ViewRow> view_menu(const ViewContext& c, const ViewMenuItems& items)
   }
   m.push_back(vrow(entry("Reset Toolbar Positions"), ViewAction::ResetToolbarPositions,
                    "Put every toolbar back in its usual place."));
-  piece(items.highlight_bar, view_menu_highlight_bar_item, m);
-  m.push_back(vseparator());
+  walk.rows(m);
+  walk.piece(ViewPiece::HighlightBar);
 
-  MenuRow tl = entry("Rehearsal Timeline Scrubber\u2026", row_keys(c, ViewAction::TimelineScrubber),
-                     c.has_pages || c.timeline_open);
-  tl.ticked = c.timeline_open;
-  m.push_back(vrow(tl, ViewAction::TimelineScrubber));
-  piece(items.transposition, view_menu_transposition_item, m);
+  walk.rows({vseparator()});
+  walk.piece(ViewPiece::ScoreFilters);
+  walk.piece(ViewPiece::Fingerings);
+  walk.piece(ViewPiece::Transposition);
+  m.clear();
   if (c.has_masking_tapes) {
     const bool may_mask = !mc.timeline_past && (!mc.in_room() || mc.host);
     m.push_back(vrow(entry("Peek All", "", may_mask), ViewAction::PeekAll));
     m.push_back(vrow(entry("Mask All", "", may_mask), ViewAction::MaskAll));
   }
-  m.push_back(vseparator());
+  walk.rows(m);
+  walk.piece(ViewPiece::VoiceLayers);
+
+  m = {vseparator()};
   MenuRow cp = entry("Comments Panel", row_keys(c, ViewAction::CommentsPanel));
   cp.ticked = c.comments_panel;
   cp.stays_open = true;
@@ -259,35 +265,7 @@ std::vector<ViewRow> view_menu(const ViewContext& c, const ViewMenuItems& items)
   fs.ticked = c.fullscreen;
   m.push_back(vrow(fs, ViewAction::Fullscreen));
   if (mc.in_room()) m.push_back(vrow(entry("Connected Users"), ViewAction::ConnectedUsers));
-  return m;
-}
-
-std::vector<ViewMenuPart> view_menu_parts(const std::vector<ViewRow>& rows) {
-  using K = ViewMenuPart::Kind;
-  const std::size_t n = rows.size();
-  std::size_t crop = n, timeline = n, rest = n;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (rows[i].action == ViewAction::CropAndRotate) crop = i + 1;
-    if (rows[i].action == ViewAction::TimelineScrubber) timeline = i;
-  }
-  if (crop > n) crop = n;
-  if (timeline < crop) timeline = n;
-  for (std::size_t i = std::min(timeline + 1, n); i < n; ++i)
-    if (rows[i].row.separator) {
-      rest = i;
-      break;
-    }
-  const std::size_t after_timeline = std::min(timeline + 1, n);
-  std::vector<ViewMenuPart> out;
-  out.push_back({K::Rows, 0, crop});
-  if (crop < n) out.push_back({K::ScoreMap});
-  out.push_back({K::Rows, crop, timeline});
-  out.push_back({K::ScoreFilters, timeline, after_timeline});
-  out.push_back({K::Fingerings});
-  out.push_back({K::Rows, after_timeline, rest});
-  out.push_back({K::VoiceLayers});
-  out.push_back({K::Rows, rest, n});
-  return out;
+  walk.rows(m);
 }
 
 }  // namespace client::chrome

@@ -103,28 +103,28 @@ struct ViewContext {
   std::optional<uint8_t> voice_solo;  // 1 melody, 2 bass, 3 inner; none: every voice
 };
 
-// Pieces of it, each appended to the rows: the page layout's three entries, the followed bar's
-// highlight and the transposition entry (only while the score has a read bar).
-void page_view_menu_items(const ViewContext& ctx, std::vector<ViewRow>& rows);
-void view_menu_highlight_bar_item(const ViewContext& ctx, std::vector<ViewRow>& rows);
-void view_menu_transposition_item(const ViewContext& ctx, std::vector<ViewRow>& rows);
-// The pieces the menu's owner adds itself (the application's own operations); a piece left unset
-// is the function above.
-struct ViewMenuItems {
-  using Piece = std::function<void(const ViewContext&, std::vector<ViewRow>&)>;
-  Piece page_view, highlight_bar, transposition;
-};
-std::vector<ViewRow> view_menu(const ViewContext& ctx, const ViewMenuItems& items = {});
+// The rows of the View menu's pieces that the application adds: the page layout's three entries,
+// the followed bar's highlight, the transposition entry (only while the score has a read bar), and
+// the timeline's switch that follows the two mark filters.
+std::vector<ViewRow> page_view_rows(const ViewContext& ctx);
+std::vector<ViewRow> highlight_bar_rows(const ViewContext& ctx);
+std::vector<ViewRow> transposition_rows(const ViewContext& ctx);
+std::vector<ViewRow> timeline_rows(const ViewContext& ctx);
 
-// The View menu as drawn: runs of `view_menu`'s rows between the entries drawn beside them (the
-// score map's entries after the crop row; the two mark filters and then the timeline's switch,
-// the printed fingerings after it, the voice layers after the tapes' rows).
-struct ViewMenuPart {
-  enum class Kind : uint8_t { Rows, ScoreMap, ScoreFilters, Fingerings, VoiceLayers } kind = Kind::Rows;
-  std::size_t from = 0, to = 0;  // the rows, for Rows, and the timeline's row for ScoreFilters
-  bool operator==(const ViewMenuPart&) const = default;
+// The View menu in its order: the runs of rows the menu holds itself, and between them the pieces
+// drawn by others (the page layout after the zoom, the score map's entries after the crop row, the
+// highlighted bar after the toolbars; then the two mark filters with the timeline's switch, the
+// printed fingerings, the transposition, the tapes' rows, and the voice layers before the last
+// group). A run may be empty.
+enum class ViewPiece : uint8_t { PageView, ScoreMap, HighlightBar, ScoreFilters, Fingerings, Transposition, VoiceLayers };
+class ViewMenuWalk {
+ public:
+  virtual ~ViewMenuWalk() = default;
+  virtual void rows(const std::vector<ViewRow>& rows) = 0;
+  virtual void piece(ViewPiece piece) = 0;
 };
-std::vector<ViewMenuPart> view_menu_parts(const std::vector<ViewRow>& rows);
+void walk_view_menu(const ViewContext& ctx, ViewMenuWalk& walk);
+
 // The "Voice Layers" submenu: "Show All", then "Melody Only", "Bass Only", "Inner Only" in their
 // voices' colours; row i > 0 solos voice i, row 0 ends the solo.
 inline constexpr std::string_view kVoiceLayersTitle = "Voice Layers";

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <random>
+
 #include "base/src/utf8.hpp"
 #include "client/src/document_actions/library_glue.hpp"
 #include "client/src/document_actions/pdf_key.hpp"
@@ -16,8 +18,14 @@ void rebuild(Transposition& t, std::optional<std::uint64_t> key) {
 }
 
 void build_fixed(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
-  t.fixed = engine.fixed_score(*t.reading, in.fixes ? in.fixes() : TranspositionFixes{});
+  t.fixed =
+      std::make_shared<const FixedScore>(engine.fixed_score(t.reading, in.fixes ? in.fixes() : TranspositionFixes{}));
   t.page_cache.clear();
+}
+
+// The score reading's own list of pages, none without a reading.
+std::shared_ptr<const Pages> pages_of(const TranspositionInputs& in) {
+  return in.reading ? in.reading->pages : nullptr;
 }
 
 std::string shown_name(const fs::path& p) {
@@ -31,7 +39,28 @@ std::string title_of(const DocumentSession& s) {
   return stem.empty() ? "Score" : stem;
 }
 
+// One round of mixing (the finaliser of SplitMix64) over the seed and the key's parts.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
 }  // namespace
+
+std::uint64_t SeededHash::random_seed() {
+  std::random_device device;
+  return (std::uint64_t(device()) << 32) ^ device();
+}
+
+std::size_t SeededHash::operator()(std::size_t page) const { return std::size_t(mix(seed ^ page)); }
+
+std::size_t SeededHash::operator()(const std::pair<std::size_t, TranspositionInterval>& key) const {
+  const std::uint64_t interval =
+      (std::uint64_t(std::uint8_t(key.second.semitones)) << 1) | std::uint64_t(key.second.flats ? 1 : 0);
+  return std::size_t(mix(mix(seed ^ key.first) ^ interval));
+}
 
 std::vector<std::string> correction_identities(const StoredCorrections& fixes) {
   std::vector<std::string> out;
@@ -51,8 +80,10 @@ void refresh_transposition(Transposition& t, TransposeEngine& engine, const Tran
   } else if (t.pdf_key) {
     rebuild(t, std::nullopt);
   }
-  const bool reading_changed = in.reading != t.reading;
-  if (reading_changed) t.reading = in.reading;
+  // The very same shared list is the same reading; an equal one in a new list is not.
+  std::shared_ptr<const Pages> pages = pages_of(in);
+  const bool reading_changed = pages != t.reading;
+  if (reading_changed) t.reading = std::move(pages);
   if (in.corrections != t.inputs) {
     t.inputs = in.corrections;
     if (t.reading) {
@@ -81,17 +112,30 @@ std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, Transpos
   if (t.interval.semitones == 0 || !t.pages.contains(page)) return nullptr;
   if (auto it = t.page_cache.find({page, t.interval}); it != t.page_cache.end()) return it->second;
   if (!t.fixed) return nullptr;
-  // The print, then the fixed score's page count, are the engine's to check.
-  auto drawn = engine.transpose_page(*t.fixed, page, t.interval);
-  if (!drawn) return nullptr;
-  auto shared = std::make_shared<const TransposedPage>(std::move(*drawn));
+  // The page's print first (kept for the PDF whatever the reading and the corrections), then the
+  // fixed score's page count.
+  std::shared_ptr<const PagePrint> print;
+  if (auto it = t.prints.find(page); it != t.prints.end()) {
+    print = it->second;
+  } else {
+    // The PDF is opened from the bytes on first need; once open it is measured without them.
+    auto measured = engine.measure_page(t.score_pdf, in.pdf ? *in.pdf : base::SharedBytes{}, page);
+    if (!measured) return nullptr;
+    print = std::make_shared<const PagePrint>(std::move(*measured));
+    t.prints.emplace(page, print);
+  }
+  if (!t.fixed->pages || page >= t.fixed->pages->size()) return nullptr;
+  const shared::score_transpose::PageFixes none;
+  const auto& fixes = page < t.fixed->fixes.size() ? t.fixed->fixes[page] : none;
+  auto shared = std::make_shared<const TransposedPage>(engine.transpose_page_with(
+      (*t.fixed->pages)[page], *print, t.interval.flats, t.interval.semitones, fixes));
   t.page_cache.emplace(std::make_pair(page, t.interval), shared);
   return shared;
 }
 
-void set_transposition_pages(Transposition& t, std::string_view text) {
+void set_transposition_pages(Transposition& t, std::string_view text, std::size_t page_count) {
   t.pages_text = std::string(text);
-  auto parsed = PageSelection::parse(text, t.reading ? t.reading->page_count : 0);
+  auto parsed = PageSelection::parse(text, page_count);
   if (auto* choice = std::get_if<PageSelection>(&parsed)) {
     t.pages = std::move(*choice);
     t.pages_error.reset();
@@ -128,9 +172,14 @@ std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeE
   const auto interval = t.interval;
   refresh_transposition(t, engine, in);
   t.interval = interval;
-  if (!t.fixed || !t.reading || !t.reading->complete) return "The score is still being read.";
+  // A reading not complete would give a file without the pages still to be read.
+  if (!t.fixed || !in.reading || !in.reading->complete) return "The score is still being read.";
   if (!in.pdf || !*in.pdf) return "No score is open.";
-  auto bytes = engine.exported_pages(**in.pdf, *t.fixed, t.interval, t.pages);
+  // The pages the window has shown in the new key are not measured again.
+  auto bytes = engine.exported_pages(**in.pdf, *t.fixed, t.interval, t.pages, [&t](std::size_t page) {
+    auto it = t.prints.find(page);
+    return it == t.prints.end() ? nullptr : it->second;
+  });
   if (!bytes) return bytes.error();
   if (auto wrote = write_out(world, path, *bytes); !wrote)
     return fmt::format("Could not save {}: {}", base::utf8_lossy(path.string()), wrote.error());
@@ -148,7 +197,8 @@ void export_transposed_pdf_action(Transposition& t, TransposeEngine& engine, con
 }
 
 void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in,
-                                       DocumentSession& s, DocumentWorld& world, bool compressed) {
+                                       DocumentSession& s, DocumentWorld& world,
+                                       score_reader::musicxml::ExportFormat format) {
   if (t.pages_error) {
     t.status = t.pages_error;
     return;
@@ -161,12 +211,13 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
     return;
   }
   const std::string stem = stem_of(t, engine, in, title_of(s));
-  auto made = engine.transposed_musicxml(*in.reading, *t.fixed, t.interval, t.pages, compressed, stem);
+  auto made = engine.transposed_musicxml(*in.reading, *t.fixed, t.interval, t.pages, format, stem);
   if (auto* error = std::get_if<std::string>(&made)) {
     t.status = *error;
     return;
   }
   auto& file = std::get<TransposeEngine::MusicXmlFile>(made);
+  const bool compressed = format == score_reader::musicxml::ExportFormat::Mxl;
   std::optional<fs::path> path;
   if (s.sandboxed) {
     path = take_queued_save(world);

@@ -1,10 +1,12 @@
 #pragma once
 // Showing the printed score in another key: the state kept in step with the open PDF, its reading
 // and the corrections; transposed pages drawn once per page and interval; the page choice; and
-// the exported PDF and MusicXML files. The transposing itself is the engine's (`TransposeEngine`).
+// the exported PDF and MusicXML files. The transposing itself is the score transposition's
+// (`TransposeEngine`).
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <filesystem>
 #include <optional>
@@ -15,15 +17,18 @@
 
 #include "client/src/document_actions/session.hpp"
 #include "score_reader/src/musicxml/assembly.hpp"
+#include "score_reader/src/musicxml/export_format.hpp"
+#include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
+#include "shared/src/score_transpose/file.hpp"
+#include "shared/src/score_transpose/fixed.hpp"
 #include "shared/src/score_transpose/pages.hpp"
+#include "shared/src/score_transpose/print.hpp"
 #include "shared/src/score_transpose/texts.hpp"
 #include "shared/src/score_transpose/transposed.hpp"
 
-namespace score_reader::notation {
-struct PageNotation;
-}
 
 namespace client::document_actions {
 
@@ -40,19 +45,22 @@ struct TranspositionInterval {
   auto operator<=>(const TranspositionInterval&) const = default;
 };
 
-// One transposed page as the canvas paints it: its `tints` are the bars left as printed.
+// One transposed page as the canvas paints it: its `tints` are the bars left as printed; the
+// measured line weights of a printed page; the page readings with the corrections applied.
 using TransposedPage = shared::score_transpose::TransposedPage;
+using PagePrint = shared::score_transpose::PagePrint;
+using FixedScore = shared::score_transpose::FixedScore;
+using Pages = std::vector<score_reader::notation::PageNotation>;
 
-// The reading of the score: its page count, its identity (a new shared list is a new reading),
-// its pages and the PDF they were read from. A reading not `complete` holds the pages read so far
+// The score's reading as the rest of the application hands it: its shared page readings (a new
+// shared list is a new reading), the page count and the hash of the score read (its fingerprint),
+// and whether the music of a bar was read. A reading not `complete` holds the pages read so far
 // while the rest of the score is read (fewer pages than `page_count`, or the whole score's pages
 // before its last checks): it is shown, not exported, and nothing is counted over it.
 struct Reading {
   std::size_t page_count = 0;
   bool any_bar_read = false;
-  std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> pages;
-  // The document's bytes, shared: a file not read into memory is read where the prints need it.
-  base::SharedBytes pdf;
+  std::shared_ptr<const Pages> pages;
   std::string hash;  // the SHA-256 of the score read, which the bar fixer's confirmations name
   bool complete = true;
 };
@@ -74,22 +82,29 @@ struct TranspositionFixes {
 // Those corrections over a reading (two empty lists without one).
 TranspositionFixes transposition_fixes_of(const Reading* reading, const StoredCorrections& stored);
 
-// The reading with the corrections applied, as the engine built it.
-struct FixedScore {
-  virtual ~FixedScore() = default;
-};
-
-// What the score transposition engine does for these commands.
+// The score transposition's own work, which these commands call: each is the transposition
+// library's, and a test may stand in for one.
 class TransposeEngine {
  public:
   virtual ~TransposeEngine() = default;
-  virtual std::shared_ptr<const FixedScore> fixed_score(const Reading& reading, const TranspositionFixes& fixes) = 0;
-  virtual std::optional<TransposedPage> transpose_page(const FixedScore& fixed, std::size_t page,
-                                                       TranspositionInterval interval) = 0;
+  virtual FixedScore fixed_score(std::shared_ptr<const Pages> pages, const TranspositionFixes& fixes);
+  // The PDF opened for measuring page prints, opened into `score_pdf` from `pdf` on first need (a
+  // failed opening leaves it closed, to be tried again); a page's print measured on it, none when
+  // it cannot be opened or has no such page.
+  virtual std::optional<PagePrint> measure_page(std::optional<score_reader::pdf::ScorePdf>& score_pdf,
+                                                const base::SharedBytes& pdf, std::size_t page);
+  virtual TransposedPage transpose_page_with(const score_reader::notation::PageNotation& reading,
+                                             const PagePrint& print, bool flats, std::int8_t semitones,
+                                             const shared::score_transpose::PageFixes& fixes);
+  // The chosen pages drawn in their new key; the pages already measured are not measured again.
   virtual base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
-                                             TranspositionInterval interval, const PageSelection& pages) = 0;
-  // The name of the printed key moved by the interval ("D major"), none without a printed key.
-  virtual std::optional<std::string> transposed_key_name(const Reading& reading, TranspositionInterval interval) = 0;
+                                             TranspositionInterval interval, const PageSelection& pages,
+                                             const shared::score_transpose::KeptPrints& kept);
+  // The key printed at the first bar read that carries one, in fifths (negative: flats); none
+  // when no bar read carries a key (or the first one gives no key signature).
+  virtual std::optional<std::int8_t> printed_key(const Pages& pages);
+  // The name of the printed key moved by the interval ("D major / B minor"), none without one.
+  virtual std::optional<std::string> transposed_key_name(const Pages& pages, TranspositionInterval interval);
   // The transposed reading as MusicXML or compressed MusicXML: the file name, bytes, bars written
   // and bars considered; or an error text.
   struct MusicXmlFile {
@@ -97,18 +112,11 @@ class TransposeEngine {
     Bytes bytes;
     std::size_t written = 0, considered = 0;
   };
-  virtual std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading& reading,
-                                                                      const FixedScore& fixed,
+  virtual std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading& reading, const FixedScore& fixed,
                                                                       TranspositionInterval interval,
-                                                                      const PageSelection& pages, bool compressed,
-                                                                      const std::string& stem) = 0;
-  // The key printed at the first bar read that carries one, in fifths (negative: flats); none
-  // when no bar read carries a key.
-  virtual std::optional<std::int8_t> printed_key(const Reading&) { return std::nullopt; }
-  // The page readings of a fixed score, the bar fixes applied; none when it holds none.
-  virtual std::shared_ptr<const std::vector<score_reader::notation::PageNotation>> fixed_pages(const FixedScore&) {
-    return nullptr;
-  }
+                                                                      const PageSelection& pages,
+                                                                      score_reader::musicxml::ExportFormat format,
+                                                                      const std::string& stem);
 };
 
 // The bars of the chosen pages the reader was not sure of, and how many bars those pages hold.
@@ -117,23 +125,36 @@ struct TranspositionDoubts {
   std::size_t total = 0;
 };
 
+// The hasher of the state's two caches, keyed by a page or by a page and an interval; its seed is
+// drawn at random each time the state is made anew.
+struct SeededHash {
+  std::uint64_t seed = random_seed();
+  std::size_t operator()(std::size_t page) const;
+  std::size_t operator()(const std::pair<std::size_t, TranspositionInterval>& key) const;
+  static std::uint64_t random_seed();
+};
+
 struct Transposition {
   PageSelection pages;
   std::optional<std::uint64_t> pdf_key;  // the key of the PDF bytes the state belongs to
+  std::optional<score_reader::pdf::ScorePdf> score_pdf;
   std::string pages_text;
   std::vector<std::string> inputs;
   std::optional<std::string> status;
   std::optional<std::string> pages_error;
-  std::map<std::pair<std::size_t, TranspositionInterval>, std::shared_ptr<const TransposedPage>> page_cache;
-  std::shared_ptr<const Reading> reading;
+  std::unordered_map<std::size_t, std::shared_ptr<const PagePrint>, SeededHash> prints;
+  std::unordered_map<std::pair<std::size_t, TranspositionInterval>, std::shared_ptr<const TransposedPage>, SeededHash>
+      page_cache;
+  std::shared_ptr<const Pages> reading;
   std::shared_ptr<const FixedScore> fixed;
   TranspositionInterval interval;
   bool open = false;
 };
 
-// What refresh compares: the PDF bytes, the shared reading, and the corrections' identities (the
-// patch ids, the word, the confirmed bars, then the confirmed notes); `fixes` gives the corrections
-// themselves, asked for only when the fixed score is built (none: two empty lists).
+// What refresh compares: the PDF bytes, the reading's shared list of pages, and the corrections'
+// identities (the patch ids, the word, the confirmed bars, then the confirmed notes); `fixes` gives
+// the corrections themselves, asked for only when the fixed score is built (none: two empty
+// lists).
 struct TranspositionInputs {
   const base::SharedBytes* pdf = nullptr;
   std::shared_ptr<const Reading> reading;
@@ -145,6 +166,10 @@ struct TranspositionInputs {
   std::function<std::string(std::string_view title)> file_stem;
   // The PDF export to a chosen path; unset, `export_transposed_pdf_to` here.
   std::function<std::optional<std::string>(const std::filesystem::path& path)> export_to;
+  // The state brought in step, and a page in the chosen key, as the window asks for them; unset,
+  // `refresh_transposition` and `transposed_page` here.
+  std::function<void()> refresh;
+  std::function<std::shared_ptr<const TransposedPage>(std::size_t page)> page;
 };
 // The identities of the corrections, in the order refresh compares them.
 std::vector<std::string> correction_identities(const StoredCorrections& stored);
@@ -152,7 +177,8 @@ std::vector<std::string> correction_identities(const StoredCorrections& stored);
 void refresh_transposition(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in);
 std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, TransposeEngine& engine,
                                                       const TranspositionInputs& in, std::size_t page);
-void set_transposition_pages(Transposition& t, std::string_view text);
+// The typed page text stored and read against the score reading's page count (0 without one).
+void set_transposition_pages(Transposition& t, std::string_view text, std::size_t page_count);
 std::string transposition_file_stem(Transposition& t, TransposeEngine& engine, std::string_view title);
 // Writes the transposed PDF through the atomic replacement; the error text, or none.
 std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeEngine& engine,
@@ -161,6 +187,7 @@ std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeE
 void export_transposed_pdf_action(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in,
                                   DocumentSession& s, DocumentWorld& world);
 void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in,
-                                       DocumentSession& s, DocumentWorld& world, bool compressed);
+                                       DocumentSession& s, DocumentWorld& world,
+                                       score_reader::musicxml::ExportFormat format);
 
 }  // namespace client::document_actions

@@ -102,26 +102,30 @@ std::vector<theme::DropdownItem<st::KeySignature>> key_choices(std::int8_t print
 }
 
 TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in) {
-  refresh_transposition(t, engine, in);
+  if (in.refresh)
+    in.refresh();
+  else
+    refresh_transposition(t, engine, in);
   TranspositionView v;
   v.interval = t.interval;
   v.has_reading = in.reading != nullptr;
-  v.reading_has_pages = in.reading && in.reading->page_count > 0;
+  v.page_count = in.reading ? in.reading->page_count : 0;
+  v.reading_has_pages = v.page_count > 0;
   if (v.reading_has_pages) {
-    v.printed_key = engine.printed_key(*in.reading);
+    if (in.reading->pages) v.printed_key = engine.printed_key(*in.reading->pages);
     if (v.printed_key) v.shown_key = key_moved_by(*v.printed_key, t.interval);
     // The bars in doubt are the bar fixer's, over the score's reading once it is whole; those left
     // as printed are counted over the reading's pages as they are: while the score is still read,
     // over the pages read so far.
     if (in.doubts) v.doubts = in.doubts(t.pages);
-    if (t.interval.semitones != 0 && t.reading && t.reading->page_count > 0) {
+    if (t.interval.semitones != 0 && t.reading) {
       // Each page is drawn in the new key once and kept; a frame draws those not drawn yet for as
       // long as the budget lasts (at least one), so that the window never holds a frame for the
       // whole score. The sum is shown every frame, a page not drawn yet counting 0 until it is.
       const auto until = std::chrono::steady_clock::now() + kCountingBudget;
-      const auto* read = t.reading->pages.get();
+      const Pages* read = t.reading.get();
       bool drew = false;
-      for (std::size_t page = 0; page < t.reading->page_count; ++page) {
+      for (std::size_t page = 0; page < in.reading->page_count; ++page) {
         if (!t.page_cache.contains({page, t.interval})) {
           // Only a page of the choice that has been read can be drawn.
           const bool drawable = t.pages.contains(page) && (!read || page < read->size());
@@ -132,7 +136,8 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
           }
           drew = true;
         }
-        if (auto drawn = transposed_page(t, engine, in, page)) v.left_as_printed += drawn->tints.size();
+        if (auto drawn = in.page ? in.page(page) : transposed_page(t, engine, in, page))
+          v.left_as_printed += drawn->tints.size();
       }
     }
   }
@@ -245,9 +250,11 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
       ImGui::EndDisabled();
     }
     space(4);
-    if (chip_button("Export MusicXML\u2026", kWidth, !v.pages_error)) c.export_format = 0;
+    if (chip_button("Export MusicXML\u2026", kWidth, !v.pages_error))
+      c.export_format = score_reader::musicxml::ExportFormat::MusicXml;
     space(4);
-    if (chip_button("Export compressed MusicXML (.mxl)\u2026", kWidth, !v.pages_error)) c.export_format = 2;
+    if (chip_button("Export compressed MusicXML (.mxl)\u2026", kWidth, !v.pages_error))
+      c.export_format = score_reader::musicxml::ExportFormat::Mxl;
     if (v.status) {
       space(4);
       theme::label({*v.status, 12, plain_text()}, kWidth);
@@ -272,14 +279,14 @@ void apply_transposition_choices(Transposition& t, const TranspositionView& view
     if (actions.set_pages)
       actions.set_pages(c.pages_text);
     else
-      set_transposition_pages(t, c.pages_text);
+      set_transposition_pages(t, c.pages_text, view.page_count);
   }
   if (c.back_to_original) t.interval = {};
   if (c.step != 0) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(t.interval.semitones + c.step));
   if (c.instrument) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(*c.instrument));
   if (c.flats != flats_at_start) t.interval.flats = c.flats;
   if (c.export_pdf && actions.export_pdf) actions.export_pdf();
-  if (c.export_format && actions.export_musicxml) actions.export_musicxml(*c.export_format == 2);
+  if (c.export_format && actions.export_musicxml) actions.export_musicxml(*c.export_format);
   if (c.close) t.open = false;
   if (c.fix_first_doubtful && actions.fix_first_doubtful_bar) actions.fix_first_doubtful_bar();
   if (c.fix_first_left_as_printed && actions.fix_first_bar_left_as_printed) actions.fix_first_bar_left_as_printed();

@@ -28,6 +28,7 @@ inline constexpr InstrumentChip kInstrumentChips[] = {
 struct TranspositionView {
   bool has_reading = false;
   bool reading_has_pages = false;
+  std::size_t page_count = 0;  // the score reading's, which a typed page choice is read against
   std::optional<std::int8_t> printed_key;  // fifths
   std::optional<std::int8_t> shown_key;
   std::size_t left_as_printed = 0;
@@ -54,7 +55,7 @@ struct TranspositionChoices {
   std::string pages_text;
   bool back_to_original = false;
   bool export_pdf = false;
-  std::optional<int> export_format;  // 0 MusicXML, 2 compressed MusicXML
+  std::optional<score_reader::musicxml::ExportFormat> export_format;  // MusicXML or compressed MusicXML
   bool fix_first_doubtful = false;
   bool fix_first_left_as_printed = false;
 };
@@ -80,7 +81,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& view);
 
 struct TranspositionWindowActions {
   std::function<void()> export_pdf;
-  std::function<void(bool compressed)> export_musicxml;
+  std::function<void(score_reader::musicxml::ExportFormat format)> export_musicxml;
   std::function<void()> fix_first_doubtful_bar;
   std::function<void()> fix_first_bar_left_as_printed;
   // The typed page choice stored and read; unset, here.

@@ -37,6 +37,11 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   in.doubts = [d](const da::PageSelection&) { return d->transposition_doubts(); };
   in.file_stem = [d](std::string_view title) { return d->transposition_file_stem(title); };
   in.export_to = [d](const std::filesystem::path& path) { return d->export_transposed_pdf_to(path); };
+  // The window's own asks, for as long as the caller's host: they are made for every page shown
+  // every frame, and hold no copy of it.
+  const Host* host = d.host.get();
+  in.refresh = [host] { host->refresh_transposition(); };
+  in.page = [host](std::size_t page) { return host->transposed_page(page); };
   return in;
 }
 
@@ -74,7 +79,6 @@ void feed_partial_reading(TranspositionState& t, const Deps& d) {
   // Complete only once delivered: until the whole score's last checks are over, it is shown and
   // not exported, and the window's counts over the whole score wait for it.
   reading->complete = false;
-  reading->pdf = *pdf_of(d);
   reading->hash = part->hash;
   t.reading = std::move(reading);
 }
@@ -106,7 +110,6 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   reading->pages = pages;
   reading->page_count = pages->size();
   reading->any_bar_read = any_bar_read(*pages);
-  reading->pdf = *pdf_of(d);
   reading->hash = d->reading_hash();
   t.reading = std::move(reading);
 }
@@ -116,8 +119,8 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
 // The bars are those of the fixed score's pages, held here: drawing a page may build the fixed
 // score again.
 void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
-  if (!t.transpose_engine || !t.transposition.fixed) return;
-  const auto fixed_pages = t.transpose_engine->fixed_pages(*t.transposition.fixed);
+  if (!t.transposition.fixed) return;
+  const auto fixed_pages = t.transposition.fixed->pages;
   if (!fixed_pages) return;
   const auto& pages = *fixed_pages;
   const auto bars = score_reader::patch_engine::BarIndex::of(pages);
@@ -147,11 +150,12 @@ void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
 
 namespace {
 
-// One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML, compressed or
-// not. Its save dialog runs beside the frames, and the export is carried out again with the file
+// One of the transposition's exports: the PDF (`musicxml` none), else the MusicXML in its format
+// (plain or compressed). Its save dialog runs beside the frames, and the export is carried out again with the file
 // chosen. The document's PDF bytes are lent to the session while it runs: the export reads them
 // there, so that the transposition does not take them for another document.
-void export_transposition(TranspositionState& t, const Deps& d, std::optional<bool> musicxml) {
+void export_transposition(TranspositionState& t, const Deps& d,
+                          std::optional<score_reader::musicxml::ExportFormat> musicxml) {
   if (!t.transpose_engine || !pdf_of(d)) return;
   const da::TranspositionInputs in = inputs(t, d);
   d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
@@ -199,7 +203,9 @@ std::optional<std::string> export_pdf_to(TranspositionState& t, const Deps& d, c
   return error;
 }
 
-void export_musicxml(TranspositionState& t, const Deps& d, bool compressed) { export_transposition(t, d, compressed); }
+void export_musicxml(TranspositionState& t, const Deps& d, score_reader::musicxml::ExportFormat format) {
+  export_transposition(t, d, format);
+}
 
 bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far) {
   if (t.reading && t.reading->any_bar_read) return true;
@@ -268,7 +274,9 @@ void render_transposition_window(TranspositionState& t, const Deps& d, platform:
   const da::TranspositionChoices choices = da::draw_transposition_window(view);
   da::TranspositionWindowActions actions;
   actions.export_pdf = [&d] { d->export_transposed_pdf_action(); };
-  actions.export_musicxml = [&d](bool compressed) { d->export_transposed_musicxml_action(compressed); };
+  actions.export_musicxml = [&d](score_reader::musicxml::ExportFormat format) {
+    d->export_transposed_musicxml_action(format);
+  };
   // The fixes open the bar fixer on a bar of the chosen pages.
   actions.fix_first_doubtful_bar = [&d] { d->fix_first_doubtful_bar(); };
   actions.fix_first_bar_left_as_printed = [&d] { d->fix_first_bar_left_as_printed(); };

@@ -45,7 +45,7 @@ struct TranspositionState {
   document_actions::DocumentWorld* lent_world = nullptr;
 };
 
-using Pages = std::vector<score_reader::notation::PageNotation>;
+using document_actions::Pages;
 
 using SessionCall = std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>;
 
@@ -87,7 +87,7 @@ class Host {
   virtual std::string transposition_file_stem(std::string_view title) const = 0;
   virtual void export_transposed_pdf_action() const = 0;
   virtual std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path) const = 0;
-  virtual void export_transposed_musicxml_action(bool compressed) const = 0;
+  virtual void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format) const = 0;
   // Runs an export on the open document, lent to the session.
   virtual void with_session(const SessionCall& call) const = 0;
 };
@@ -111,7 +111,7 @@ std::shared_ptr<const document_actions::TransposedPage> page_in_key(Transpositio
                                                                     std::size_t page);
 // The exports: the PDF, and the MusicXML (compressed or not), each through its save dialog.
 void export_pdf(TranspositionState& t, const Deps& d);
-void export_musicxml(TranspositionState& t, const Deps& d, bool compressed);
+void export_musicxml(TranspositionState& t, const Deps& d, score_reader::musicxml::ExportFormat format);
 // The transposed PDF written to a path: the error text, or none. Within an export it writes
 // from the document lent to it; otherwise the document is lent for the write.
 std::optional<std::string> export_pdf_to(TranspositionState& t, const Deps& d, const std::filesystem::path& path);
