@@ -149,7 +149,8 @@ void drop_staged_at_shutdown(ImGuiContext* ctx) {
 
 void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built, bool after_first_screen) {
   start_staged_build(
-      ctx, std::move(built), [](ImFontAtlas* atlas) { return build_into(atlas, Breadth::Whole); }, after_first_screen);
+      ctx, std::move(built), [](ImFontAtlas* atlas) { return build_into(atlas, Breadth::Whole, font_definitions()); },
+      after_first_screen);
 }
 
 void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> built,
