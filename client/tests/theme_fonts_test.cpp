@@ -439,6 +439,17 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   frame(&adopted);  // (and the first atlas is freed at its end)
   EXPECT_FALSE(adopted);
   EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+  // A theme applied once the whole set is up installs the same definitions: the set is kept as
+  // it is, not built again.
+  ImFontAtlas* whole_atlas = io.Fonts;
+  const std::string kept_folder = atlas_cache_folder();
+  use_atlas_cache(std::string());  // (a build would rasterise, not read a file)
+  const std::size_t rasterised = font_atlases::rasterised_atlases();
+  apply_style(ctx, AppTheme::Nocturn);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), rasterised);
+  use_atlas_cache(kept_folder);
+  EXPECT_EQ(io.Fonts, whole_atlas);
+  EXPECT_EQ(io.FontDefault, whole->proportional);
   ImGui::DestroyContext(ctx);
 }
 

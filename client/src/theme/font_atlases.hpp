@@ -88,10 +88,11 @@ void count_rasterised();
 void write_after_first_screen(AtlasFile file);
 
 // Starts building a context's whole set with `build` on a thread of its own, as
-// start_staged_fonts does with the whole breadth; `built` runs on that thread once the set is
-// ready to adopt. A context shut down first does not wait for the build.
+// start_staged_fonts does with the whole breadth of `definitions`; `built` runs on that thread
+// once the set is ready to adopt, and the adopted atlas holds `definitions`. A context shut down
+// first does not wait for the build.
 void start_staged_build(ImGuiContext* ctx, std::function<void()> built, std::function<FontSet(ImFontAtlas*)> build,
-                        bool after_first_screen = false);
+                        bool after_first_screen = false, FontDefinitions definitions = {});
 
 // An atlas freed with its context may be replaced by a new one at the same address, with fonts
 // that happen to sit at the old fonts' addresses too; so the entry goes when its context shuts
