@@ -139,10 +139,10 @@ TEST_F(AtlasCache, TheAtlasReadFromItsFileIsTheAtlasBuilt) {
     SCOPED_TRACE(static_cast<int>(b));
     ImFontAtlas built, loaded;
     const std::size_t before = font_atlases::rasterised_atlases();
-    const FontSet bs = font_atlases::build_into(&built, b);
+    const FontSet bs = font_atlases::build_into(&built, b, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
     ASSERT_TRUE(fs::exists(file_of(b)));
-    const FontSet ls = font_atlases::build_into(&loaded, b);
+    const FontSet ls = font_atlases::build_into(&loaded, b, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
     expect_same_atlas(built, bs, loaded, ls);
   }
@@ -166,7 +166,7 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
       {"an older format", [](std::string& s) { s[8] = 1; }},
   };
   ImFontAtlas reference;
-  const FontSet rs = font_atlases::build_into(&reference, Breadth::FirstFrame);
+  const FontSet rs = font_atlases::build_into(&reference, Breadth::FirstFrame, font_definitions());
   const std::string path = file_of(Breadth::FirstFrame);
   std::string good;
   {
@@ -181,11 +181,11 @@ TEST_F(AtlasCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
     const std::size_t before = font_atlases::rasterised_atlases();
     ImFontAtlas rebuilt;
-    const FontSet set = font_atlases::build_into(&rebuilt, Breadth::FirstFrame);
+    const FontSet set = font_atlases::build_into(&rebuilt, Breadth::FirstFrame, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
     expect_same_atlas(reference, rs, rebuilt, set);
     ImFontAtlas again;
-    const FontSet again_set = font_atlases::build_into(&again, Breadth::FirstFrame);
+    const FontSet again_set = font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);  // the replacement was read
     expect_same_atlas(reference, rs, again, again_set);
   }
@@ -207,7 +207,7 @@ TEST_F(AtlasCache, AFirstStartReadsTheFirstAtlasTheBuildWroteBesideTheProgram) {
   font_atlases::use_shipped_atlases(std::string());
   ImFontAtlas fresh;
   std::size_t before = font_atlases::rasterised_atlases();
-  const FontSet fs_set = font_atlases::build_into(&fresh, Breadth::FirstFrame);
+  const FontSet fs_set = font_atlases::build_into(&fresh, Breadth::FirstFrame, font_definitions());
   ASSERT_EQ(font_atlases::rasterised_atlases(), before + 1);
 
   use_atlas_cache(cache.string());
@@ -236,12 +236,12 @@ TEST_F(AtlasCache, AFirstStartReadsTheFirstAtlasTheBuildWroteBesideTheProgram) {
   EXPECT_FALSE(fs::exists(cache / fs::path(file_of(Breadth::FirstFrame)).filename()));
 
   ImFontAtlas read;
-  const FontSet rs = font_atlases::build_into(&read, Breadth::FirstFrame);
+  const FontSet rs = font_atlases::build_into(&read, Breadth::FirstFrame, font_definitions());
   EXPECT_EQ(font_atlases::rasterised_atlases(), before);
   expect_same_atlas(fresh, fs_set, read, rs);
   // Only the first frame's atlas is read from beside the program.
   ImFontAtlas compiled_in;
-  font_atlases::build_into(&compiled_in, Breadth::CompiledIn);
+  font_atlases::build_into(&compiled_in, Breadth::CompiledIn, font_definitions());
   EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
 }
 
@@ -271,7 +271,7 @@ TEST_F(AtlasCache, AFirstAtlasBesideTheProgramThatIsDamagedOrAnotherBuildsIsRefu
   ImFontAtlas reference;
   use_atlas_cache(std::string());
   font_atlases::use_shipped_atlases(std::string());
-  const FontSet rs = font_atlases::build_into(&reference, Breadth::FirstFrame);
+  const FontSet rs = font_atlases::build_into(&reference, Breadth::FirstFrame, font_definitions());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bad = good;
@@ -282,13 +282,13 @@ TEST_F(AtlasCache, AFirstAtlasBesideTheProgramThatIsDamagedOrAnotherBuildsIsRefu
     font_atlases::use_shipped_atlases(shipped.string());
     const std::size_t before = font_atlases::rasterised_atlases();
     ImFontAtlas built;
-    const FontSet set = font_atlases::build_into(&built, Breadth::FirstFrame);
+    const FontSet set = font_atlases::build_into(&built, Breadth::FirstFrame, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
     expect_same_atlas(reference, rs, built, set);
     EXPECT_EQ(read_bytes(shipped / name), bad);
     EXPECT_EQ(read_bytes(cache / name), good);  // kept where a later start reads it
     ImFontAtlas again;
-    font_atlases::build_into(&again, Breadth::FirstFrame);
+    font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
     EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
   }
 }
@@ -300,9 +300,9 @@ TEST_F(AtlasCache, TheLookupTablesReadFindEveryGlyphAsTablesBuiltAfresh) {
   for (Breadth b : {Breadth::FirstFrame, Breadth::CompiledIn, Breadth::Whole}) {
     SCOPED_TRACE(static_cast<int>(b));
     ImFontAtlas built, loaded;
-    font_atlases::build_into(&built, b);
+    font_atlases::build_into(&built, b, font_definitions());
     const std::size_t before = font_atlases::rasterised_atlases();
-    font_atlases::build_into(&loaded, b);
+    font_atlases::build_into(&loaded, b, font_definitions());
     ASSERT_EQ(font_atlases::rasterised_atlases(), before);  // read, not built
     ASSERT_GT(loaded.Fonts.Size, 0);
     for (int i = 0; i < loaded.Fonts.Size; ++i) {
@@ -358,7 +358,7 @@ std::vector<std::pair<uintptr_t, uintptr_t>> mapped_ranges(const std::string& pa
 TEST_F(AtlasCache, AnAtlasReadUsesItsFileWhereItLiesUntilFreed) {
   {
     ImFontAtlas built;
-    font_atlases::build_into(&built, Breadth::FirstFrame);
+    font_atlases::build_into(&built, Breadth::FirstFrame, font_definitions());
   }
   const std::string path = file_of(Breadth::FirstFrame);
   ASSERT_TRUE(fs::exists(path));
@@ -366,8 +366,8 @@ TEST_F(AtlasCache, AnAtlasReadUsesItsFileWhereItLiesUntilFreed) {
   auto* first = IM_NEW(ImFontAtlas)();
   auto* second = IM_NEW(ImFontAtlas)();
   const std::size_t before = font_atlases::rasterised_atlases();
-  font_atlases::build_into(first, Breadth::FirstFrame);
-  font_atlases::build_into(second, Breadth::FirstFrame);
+  font_atlases::build_into(first, Breadth::FirstFrame, font_definitions());
+  font_atlases::build_into(second, Breadth::FirstFrame, font_definitions());
   ASSERT_EQ(font_atlases::rasterised_atlases(), before);
   const auto ranges = mapped_ranges(path);
   ASSERT_EQ(ranges.size(), 2u);
@@ -399,7 +399,7 @@ TEST_F(AtlasCache, AnAtlasReadUsesItsFileWhereItLiesUntilFreed) {
   EXPECT_TRUE(mapped_ranges(path).empty());
   EXPECT_TRUE(contents() == kept);
   ImFontAtlas again;
-  font_atlases::build_into(&again, Breadth::FirstFrame);
+  font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
   EXPECT_EQ(font_atlases::rasterised_atlases(), before);  // the file is still whole
 }
 
@@ -417,7 +417,7 @@ TEST_F(AtlasCache, TwoProcessesBuildingAtOnceLeaveOneGoodFile) {
       char c;
       while (::read(gate[0], &c, 1) > 0) {}  // both start when the gate closes
       ImFontAtlas atlas;
-      font_atlases::build_into(&atlas, Breadth::FirstFrame);
+      font_atlases::build_into(&atlas, Breadth::FirstFrame, font_definitions());
       ::_exit(atlas.IsBuilt() ? 0 : 1);
     }
     children.push_back(pid);
@@ -434,7 +434,7 @@ TEST_F(AtlasCache, TwoProcessesBuildingAtOnceLeaveOneGoodFile) {
   EXPECT_EQ(left[0].string(), file_of(Breadth::FirstFrame));
   const std::size_t before = font_atlases::rasterised_atlases();
   ImFontAtlas read;
-  font_atlases::build_into(&read, Breadth::FirstFrame);
+  font_atlases::build_into(&read, Breadth::FirstFrame, font_definitions());
   EXPECT_EQ(font_atlases::rasterised_atlases(), before);
   EXPECT_TRUE(read.IsBuilt());
 }
@@ -553,7 +553,7 @@ TEST_F(AtlasCache, TheFirstAtlasFileIsWrittenOnceTheFirstScreenIsUp) {
   ImGui::DestroyContext(ctx);
   // The file is the atlas: the next window's first atlas is read from it.
   ImFontAtlas& again = *new ImFontAtlas();  // (kept for the process, as the theme keeps its atlases)
-  font_atlases::build_into(&again, Breadth::FirstFrame);
+  font_atlases::build_into(&again, Breadth::FirstFrame, font_definitions());
   EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
 
   // Closed before its first screen: the file is written as the window goes.

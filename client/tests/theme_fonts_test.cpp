@@ -117,6 +117,64 @@ TEST(ThemeFonts, FamiliesFallBackInOrder) {
   EXPECT_EQ(f.monospace.back(), "system:x.ttc#0");
 }
 
+// The definitions hold every face's data under its name in the order the faces are added (the
+// toolkit's own, the five compiled-in ones, the system's, EB Garamond last), referenced rather than
+// copied, with the families; made twice they are equal and no file is opened again.
+TEST(ThemeFonts, DefinitionsHoldEveryFaceByNameThenTheFamilies) {
+  const std::size_t opens_before = mapped_file_opens();
+  const FontDefinitions d = font_definitions();
+  const std::vector<FontData>& system = system_fallbacks();
+  std::vector<std::string> expected = {"Ubuntu-Light", "UbuntuLightExt",  "UbuntuLightItalic", "Hack",
+                                       "NotoColorEmoji", "NotoSansSymbols2", "Vazirmatn", "NotoSansArabic",
+                                       "NotoSansHebrew", "NotoMusic",        "Bravura"};
+  for (const FontData& f : system) expected.push_back(f.name);
+  expected.push_back("EBGaramond");
+  std::vector<std::string> names;
+  for (const FontData& f : d.fonts) names.push_back(f.name);
+  EXPECT_EQ(names, expected);
+  for (const char* n : {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "Bravura", "EBGaramond"}) {
+    EXPECT_EQ(d.data(n).data(), compiled_font(n).data()) << n;
+    EXPECT_FALSE(d.data(n).empty()) << n;
+  }
+  EXPECT_TRUE(d.data("NoSuchFace").empty());
+  EXPECT_EQ(d.system_faces().size(), system.size());
+  EXPECT_EQ(d.families.smufl, (std::vector<std::string>{"Bravura", "NotoMusic"}));
+  ASSERT_EQ(d.families.serif.size(), d.families.proportional.size() + 1);
+  EXPECT_EQ(d.families.serif.front(), "EBGaramond");
+  EXPECT_TRUE(std::equal(d.families.proportional.begin(), d.families.proportional.end(), d.families.serif.begin() + 1));
+  EXPECT_TRUE(font_definitions() == d);
+  // (the first call of the process looks for the system's faces; later ones open nothing)
+  const std::size_t opens = mapped_file_opens();
+  (void)font_definitions();
+  EXPECT_EQ(mapped_file_opens(), opens);
+  EXPECT_GE(opens, opens_before);
+}
+
+// Installing the same definitions again keeps the atlas as built; other definitions build it anew.
+TEST(ThemeFonts, InstallingEqualDefinitionsKeepsTheAtlas) {
+  const std::string kept_folder = atlas_cache_folder();
+  use_atlas_cache(std::string());  // (no atlas files: every build rasterises)
+  use_lean_fonts(true);
+  ImFontAtlas atlas;
+  const FontDefinitions d = font_definitions();
+  const std::size_t before = font_atlases::rasterised_atlases();
+  const FontSet* first = &install_font_definitions(&atlas, d);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
+  EXPECT_EQ(&install_font_definitions(&atlas, font_definitions()), first);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 1);
+  FontDefinitions other = d;
+  other.families.serif.pop_back();
+  (void)install_font_definitions(&atlas, other);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 2);
+  (void)install_font_definitions(&atlas, other);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), before + 2);
+  font_atlases::registry().erase(std::remove_if(font_atlases::registry().begin(), font_atlases::registry().end(),
+                                                [&](const auto& r) { return r->atlas == &atlas; }),
+                                 font_atlases::registry().end());
+  use_lean_fonts(false);
+  use_atlas_cache(kept_folder);
+}
+
 // Every compiled-in face is readable by the rasteriser (Vazirmatn is WOFF2) and the installed
 // families carry Hebrew, Arabic presentation forms, the G clef and an emoji.
 // The compiled-in faces are the families, versions and outline kinds the build notes name: a
@@ -381,6 +439,17 @@ TEST(ThemeFonts, FirstFrameLatinThenTheWholeSet) {
   frame(&adopted);  // (and the first atlas is freed at its end)
   EXPECT_FALSE(adopted);
   EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+  // A theme applied once the whole set is up installs the same definitions: the set is kept as
+  // it is, not built again.
+  ImFontAtlas* whole_atlas = io.Fonts;
+  const std::string kept_folder = atlas_cache_folder();
+  use_atlas_cache(std::string());  // (a build would rasterise, not read a file)
+  const std::size_t rasterised = font_atlases::rasterised_atlases();
+  apply_style(ctx, AppTheme::Nocturn);
+  EXPECT_EQ(font_atlases::rasterised_atlases(), rasterised);
+  use_atlas_cache(kept_folder);
+  EXPECT_EQ(io.Fonts, whole_atlas);
+  EXPECT_EQ(io.FontDefault, whole->proportional);
   ImGui::DestroyContext(ctx);
 }
 

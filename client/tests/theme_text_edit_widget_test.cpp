@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -137,6 +138,37 @@ TEST(TextEditWidget, ClickPlacesTheCaretOnTheDisplayedRightToLeftText) {
   f.click({300, 40});
   EXPECT_EQ(f.cursor(), (CursorRange{4, 0}));
   (void)io;
+}
+
+// Presses on a right-to-left field of two words, in turn: each sets the caret and anchor from
+// the displayed letters (the field's text runs from its right end; left of the text is the end).
+TEST(TextEditWidget, PressesOnARightToLeftFieldSetTheSelection) {
+  FieldRig f;
+  f.text = "שלום עולם";  // two words of four letters
+  f.frame();
+  ImGuiIO& io = ImGui::GetIO();
+  struct Press {
+    float x;
+    int clicks;  // one press, or a double click
+    bool shift;
+    CursorRange expected;
+  };
+  const Press presses[] = {
+      {417, 1, false, {0, 0}},  // the right edge: before the first letter
+      {100, 1, true, {9, 0}},   // Shift: left of the text, extended from the anchor
+      {100, 1, false, {9, 9}},  // a plain press collapses it
+      {400, 2, false, {4, 0}},  // a double click inside the first word: that word
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.x);
+    io.KeyShift = p.shift;
+    for (int i = 0; i < p.clicks; ++i) f.click({p.x, 40});
+    io.KeyShift = false;
+    EXPECT_EQ(f.cursor(), p.expected);
+    f.frame();
+    f.frame();  // (no double click with the next press)
+    ImGui::GetIO().MouseClickedTime[0] = -FLT_MAX;
+  }
 }
 
 // The selection of a right-to-left field is painted from the displayed positions, in the field's

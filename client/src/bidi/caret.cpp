@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+
+#include "imgui.h"
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/utf.hpp"
@@ -114,6 +117,55 @@ std::pair<std::size_t, std::size_t> word_at(std::string_view text, std::size_t i
   while (s > 0 && !is_white_space(c[s - 1])) --s;
   while (e < c.size() && !is_white_space(c[e])) ++e;
   return {s, e};
+}
+
+Layouter create_bidi_layouter(ImFont* font, float size) {
+  return [font, size](std::string_view text, float wrap) {
+    const float scale = size / font->FontSize;
+    const Advance adv = [font, scale](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; };
+    return bidi_caret_galley(text, adv, size, wrap);
+  };
+}
+
+void finish_bidi_field(FieldRegion& region, const FieldOutput& out, std::string_view text, Rgba selection) {
+  if (out.galley == nullptr || out.galley->rows.empty() || out.cursor == nullptr) return;
+  const Row& row = out.galley->rows[0];
+  std::optional<CursorRange>& cursor = *out.cursor;
+  if (out.pointer) {
+    const bool pressed = region.primary_pressed(), shift = region.shift_held();
+    const float x = (*out.pointer)[0] - out.block[0];
+    const std::size_t n = row.glyphs.size();
+    std::size_t idx = 0;
+    float best = INFINITY;
+    for (std::size_t i = 0; i <= n; ++i) {
+      const float d = std::fabs((i < n ? row.glyphs[i].x : row.right) - x);
+      if (d < best) {
+        best = d;
+        idx = i;
+      }
+    }
+    std::optional<CursorRange> set;
+    if (out.clicked && out.click_count >= 3) {
+      set = CursorRange{char_count(text), 0};
+    } else if (out.clicked && out.click_count == 2) {
+      const auto [s, e] = word_at(text, idx);
+      set = CursorRange{e, s};
+    } else if (pressed) {
+      set = CursorRange{idx, (cursor && shift) ? cursor->secondary : idx};
+    } else if (out.dragged) {
+      set = CursorRange{idx, cursor ? cursor->secondary : idx};
+    }
+    if (set) {
+      cursor = set;
+      region.store_state();
+    }
+  }
+  if (out.focused && cursor) {
+    const Box clip{out.rect[0] - 1, out.rect[1] - 1, out.rect[2] + 1, out.rect[3] + 1};
+    const float bx = out.block[0], by = out.block[1];
+    for (const Span& s : selection_spans(row, cursor->lo(), cursor->hi()))
+      region.fill({bx + s.x0, by + row.top, bx + s.x1, by + row.bottom}, clip, selection, 0.5f);
+  }
 }
 
 }  // namespace client::bidi

@@ -12,7 +12,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/theme/bidi_caret.hpp"
+#include "client/src/bidi/caret.hpp"
 #include "client/src/bidi/galley.hpp"
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/markup.hpp"
@@ -379,7 +379,7 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   o.selection = t.accent_wash;
   o.margin = {6, 4};
   o.look = {t.field, t.border, t.accent, t.accent_bright, 1, 6};
-  o.layouter = theme::create_bidi_layouter(14, Family::Proportional);
+  o.layouter = bidi::create_bidi_layouter(theme::font_for(Family::Proportional, 14), 14);
   auto ed = theme::text_editor(id, text, o);
   out.response.id = ed.id;
   out.response.rect = ed.rect;

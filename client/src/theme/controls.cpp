@@ -8,9 +8,10 @@
 #include "imgui_internal.h"
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/theme/bidi_caret.hpp"
+#include "client/src/bidi/caret.hpp"
 #include "client/src/bidi/utf.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
+#include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/paint.hpp"
@@ -600,6 +601,41 @@ Response library_field_multiline(const char* id, std::string& text, int rows, fl
   return from_editor(theme::text_editor(id, text, o));
 }
 
+namespace {
+
+// A single-line field's region in the toolkit: the current window's input and painter, and the
+// editor's state, which stays stored under its id in the editors' memory.
+class ToolkitFieldRegion final : public bidi::FieldRegion {
+ public:
+  bool primary_pressed() const override { return ImGui::GetIO().MouseClicked[0]; }
+  bool shift_held() const override { return ImGui::GetIO().KeyShift; }
+  void store_state() override { theme::request_repaint(); }
+  void fill(const bidi::Box& rect, const bidi::Box& clip, bidi::Rgba colour, float factor) override {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect({clip[0], clip[1]}, {clip[2], clip[3]}, true);
+    const theme::Color32 c = theme::scale_linear({colour[0], colour[1], colour[2], colour[3]}, factor);
+    theme::paint(dl, theme::RectShape{{{rect[0], rect[1]}, {rect[2], rect[3]}}, 0, c, {}});
+    dl->PopClipRect();
+  }
+};
+
+// What the pass after a right-to-left field reads of its editor's output.
+bidi::FieldOutput field_output(const theme::EditorOutput& out) {
+  bidi::FieldOutput f;
+  if (out.has_pointer) f.pointer = std::array<float, 2>{out.pointer.x, out.pointer.y};
+  f.clicked = out.clicked;
+  f.click_count = out.click_count;
+  f.dragged = out.dragged;
+  f.focused = out.focused;
+  f.rect = {out.rect.min.x, out.rect.min.y, out.rect.max.x, out.rect.max.y};
+  f.galley = &out.galley;
+  f.block = {out.galley_pos.x, out.galley_pos.y};
+  f.cursor = &theme::editor_state(out.id).cursor;
+  return f;
+}
+
+}  // namespace
+
 Response sized_bidi_field(const char* id, std::string& text, const StyledText& h, float font_size, theme::Family family,
                           StyleFn style, float width, float height, float margin) {
   FieldStyle s = style();
@@ -614,7 +650,10 @@ Response sized_bidi_field(const char* id, std::string& text, const StyledText& h
   o.align_right = rtl;
   if (rtl) o.selection = theme::kTransparent;
   auto out = theme::text_editor(id, text, o);
-  if (rtl) theme::finish_bidi_field(out, text, s.selection);
+  if (rtl) {
+    ToolkitFieldRegion region;
+    bidi::finish_bidi_field(region, field_output(out), text, {s.selection.r, s.selection.g, s.selection.b, s.selection.a});
+  }
   return from_editor(out);
 }
 

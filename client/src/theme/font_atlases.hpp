@@ -19,6 +19,7 @@ namespace client::theme::font_atlases {
 struct AtlasFonts {
   ImFontAtlas* atlas = nullptr;
   FontSet set;
+  FontDefinitions definitions;  // what the atlas was built from
 };
 
 // Every atlas whose fonts are built, with its set.
@@ -40,11 +41,13 @@ struct AtlasFile {
   bool replace = false;  // the file there was found damaged
 };
 
-// Builds the families into `atlas`, or reads them from the file an earlier build of the same
-// atlas left (and writes that file when there was none; with `later`, the file is handed to it
-// instead, to be written once the frame that waits for the atlas is up). Touches no toolkit
-// context, so a worker thread may build an atlas of its own while the window draws with another.
-FontSet build_into(ImFontAtlas* atlas, Breadth breadth, const std::function<void(AtlasFile)>& later = {});
+// Builds the families of `definitions` into `atlas`, as far as `breadth` goes, or reads them from
+// the file an earlier build of the same atlas left (and writes that file when there was none; with
+// `later`, the file is handed to it instead, to be written once the frame that waits for the atlas
+// is up). Touches no toolkit context, so a worker thread may build an atlas of its own while the
+// window draws with another.
+FontSet build_into(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions,
+                   const std::function<void(AtlasFile)>& later = {});
 
 // The atlas files (font_cache.cpp). An atlas is named by its breadth, the program's own build (a
 // new build never reads an older one's file: the compiled-in faces, the toolkit and the layout of
@@ -85,10 +88,11 @@ void count_rasterised();
 void write_after_first_screen(AtlasFile file);
 
 // Starts building a context's whole set with `build` on a thread of its own, as
-// start_staged_fonts does with the whole breadth; `built` runs on that thread once the set is
-// ready to adopt. A context shut down first does not wait for the build.
+// start_staged_fonts does with the whole breadth of `definitions`; `built` runs on that thread
+// once the set is ready to adopt, and the adopted atlas holds `definitions`. A context shut down
+// first does not wait for the build.
 void start_staged_build(ImGuiContext* ctx, std::function<void()> built, std::function<FontSet(ImFontAtlas*)> build,
-                        bool after_first_screen = false);
+                        bool after_first_screen = false, FontDefinitions definitions = {});
 
 // An atlas freed with its context may be replaced by a new one at the same address, with fonts
 // that happen to sit at the old fonts' addresses too; so the entry goes when its context shuts

@@ -822,7 +822,7 @@ std::string write_first_frame_atlas(const std::string& folder) {
   use_shipped_atlases(std::string());  // (the folder written is the one read)
   {
     ImFontAtlas atlas;
-    build_into(&atlas, Breadth::FirstFrame);
+    build_into(&atlas, Breadth::FirstFrame, font_definitions());
   }
   const std::string key = cache_key(Breadth::FirstFrame, {});
   ImFontAtlas check;

@@ -51,6 +51,7 @@ struct StagedFonts {
   ImGuiContext* ctx = nullptr;
   ImFontAtlas* atlas = nullptr;  // the worker's, adopted once `ready`
   FontSet set;
+  FontDefinitions definitions;  // what the worker builds the set from
   std::atomic<bool> ready{false};
   // Set when nobody will adopt the set (its window closed first): the worker frees the atlas
   // itself when its build ends. Guarded by `m`, as is the worker's setting of `ready`.
@@ -148,16 +149,21 @@ void drop_staged_at_shutdown(ImGuiContext* ctx) {
 }  // namespace
 
 void start_staged_fonts(ImGuiContext* ctx, std::function<void()> built, bool after_first_screen) {
+  FontDefinitions definitions = font_definitions();
   start_staged_build(
-      ctx, std::move(built), [](ImFontAtlas* atlas) { return build_into(atlas, Breadth::Whole); }, after_first_screen);
+      ctx, std::move(built),
+      [definitions](ImFontAtlas* atlas) { return build_into(atlas, Breadth::Whole, definitions); },
+      after_first_screen, definitions);
 }
 
 void font_atlases::start_staged_build(ImGuiContext* ctx, std::function<void()> built,
-                                      std::function<FontSet(ImFontAtlas*)> build, bool after_first_screen) {
+                                      std::function<FontSet(ImFontAtlas*)> build, bool after_first_screen,
+                                      FontDefinitions definitions) {
   if (!ctx || staged()) return;
   first_atlases().push_back(ctx->IO.Fonts);
   auto s = std::make_shared<StagedFonts>();
   s->ctx = ctx;
+  s->definitions = std::move(definitions);
   s->atlas = IM_NEW(ImFontAtlas)();
   Staging& st = staging();
   st.join();  // an earlier window's build, already adopted
@@ -239,6 +245,7 @@ bool adopt_full_fonts(ImGuiContext* ctx) {
   auto entry = std::make_unique<AtlasFonts>();
   entry->atlas = s->atlas;
   entry->set = s->set;
+  entry->definitions = s->definitions;  // (a theme applied later installs these again: kept)
   registry().push_back(std::move(entry));
   // The window's renderer uploads an atlas that has no texture yet before the next frame.
   io.Fonts = s->atlas;

@@ -78,6 +78,44 @@ FamilyLists font_families(const std::vector<FontData>& system_faces) {
   return f;
 }
 
+std::span<const uint8_t> FontDefinitions::data(std::string_view name) const {
+  for (const FontData& f : fonts)
+    if (f.name == name) return f.bytes;
+  return {};
+}
+
+std::vector<FontData> FontDefinitions::system_faces() const {
+  std::vector<FontData> out;
+  for (const FontData& f : fonts)
+    if (!f.path.empty()) out.push_back(f);
+  return out;
+}
+
+bool FontDefinitions::operator==(const FontDefinitions& o) const {
+  auto same = [](const FontData& a, const FontData& b) {
+    return a.name == b.name && a.index == b.index && a.path == b.path && a.bytes.data() == b.bytes.data() &&
+           a.bytes.size() == b.bytes.size();
+  };
+  return std::equal(fonts.begin(), fonts.end(), o.fonts.begin(), o.fonts.end(), same) &&
+         families.proportional == o.families.proportional && families.monospace == o.families.monospace &&
+         families.serif == o.families.serif && families.smufl == o.families.smufl;
+}
+
+FontDefinitions font_definitions() {
+  FontDefinitions d;
+  auto add_face = [&](std::string_view name) { d.fonts.push_back({std::string(name), compiled_font(name), 0, {}}); };
+  // The toolkit's own faces: its text, italic and monospaced faces, the emoji and the technical signs.
+  for (std::string_view n : {"Ubuntu-Light", "UbuntuLightExt", "UbuntuLightItalic", "Hack", "NotoColorEmoji",
+                             "NotoSansSymbols2"})
+    add_face(n);
+  for (std::string_view n : {"Vazirmatn", "NotoSansArabic", "NotoSansHebrew", "NotoMusic", "Bravura"}) add_face(n);
+  const std::vector<FontData>& system = system_fallbacks();
+  d.fonts.insert(d.fonts.end(), system.begin(), system.end());
+  add_face("EBGaramond");
+  d.families = font_families(system);
+  return d;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building the families into the toolkit's atlas
 
@@ -407,10 +445,12 @@ void size_by_em(ImFont* font, float em) {
 }
 
 // Rasterises the families into `atlas`: the work an atlas file saves.
-FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontData>& system) {
+FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions,
+                  const std::vector<FontData>& system) {
   FontSet set;
   const bool lean = breadth != Breadth::Whole, first = breadth == Breadth::FirstFrame;
-  FamilyLists lists = font_families(system);
+  auto face_data = [&](std::string_view name) { return definitions.data(name); };
+  const FamilyLists lists = lean ? font_families(system) : definitions.families;
   set.proportional_faces = lists.proportional;
   set.monospace_faces = lists.monospace;
   set.serif_faces = lists.serif;
@@ -428,11 +468,11 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   // Two empty texels between glyphs: the margin each quad takes samples only empty ones.
   atlas->TexGlyphPadding = 2 * static_cast<int>(kGlyphMargin);
   std::vector<PendingEmoji> emoji;
-  const auto emoji_bytes = compiled_font("NotoColorEmoji");
+  const auto emoji_bytes = face_data("NotoColorEmoji");
   const bool have_emoji = !lean && face_has_glyphs(emoji_bytes, 0);
   // The toolkit's technical signs, in the whole set (as its emoji); with them at hand their
   // thumbs stay: the colour face's would replace them.
-  const auto symbols_bytes = compiled_font("NotoSansSymbols2");
+  const auto symbols_bytes = face_data("NotoSansSymbols2");
   const bool have_symbols = !lean && face_has_glyphs(symbols_bytes, 0);
   const bool text_thumbs = have_symbols;
 
@@ -443,29 +483,29 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
   auto build_family = [&](std::string_view lead, std::string_view lead2, float px, bool with_system, bool with_emoji,
                           unsigned hinting = ImGuiFreeTypeBuilderFlags_LightHinting,
                           bool with_fallbacks = true) -> ImFont* {
-    const float line = line_height_in_em(compiled_font(lead), 0);
+    const float line = line_height_in_em(face_data(lead), 0);
     const float em = line > 0 ? px / line : px;
-    ImFont* font = add(atlas, compiled_font(lead), 0, em, first ? kFirstScreen : kLatin, false, hinting);
+    ImFont* font = add(atlas, face_data(lead), 0, em, first ? kFirstScreen : kLatin, false, hinting);
     if (!font) font = atlas->AddFontDefault();
-    if (!lead2.empty()) add(atlas, compiled_font(lead2), 0, em, first ? kLatinExtended : kLatin, true, hinting);
+    if (!lead2.empty()) add(atlas, face_data(lead2), 0, em, first ? kLatinExtended : kLatin, true, hinting);
     if (!with_fallbacks) return font;
     if (first) {
-      add(atlas, compiled_font("NotoMusic"), 0, em, kMusicSigns, true, hinting);
-      add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
-      add(atlas, compiled_font("Hack"), 0, em, kCarriedSigns, true, hinting);
+      add(atlas, face_data("NotoMusic"), 0, em, kMusicSigns, true, hinting);
+      add(atlas, face_data("EBGaramond"), 0, em, kPunctuation, true, hinting);
+      add(atlas, face_data("Hack"), 0, em, kCarriedSigns, true, hinting);
       return font;
     }
     if (with_system && have_symbols) add(atlas, symbols_bytes, 0, em, kTechnical, true, hinting);
-    add(atlas, compiled_font("Vazirmatn"), 0, em, kArabic, true, hinting);
-    add(atlas, compiled_font("NotoSansArabic"), 0, em, kArabic, true, hinting);
-    add(atlas, compiled_font("NotoSansHebrew"), 0, em, kHebrew, true, hinting);
-    add(atlas, compiled_font("NotoMusic"), 0, em, kMusic, true, hinting);
+    add(atlas, face_data("Vazirmatn"), 0, em, kArabic, true, hinting);
+    add(atlas, face_data("NotoSansArabic"), 0, em, kArabic, true, hinting);
+    add(atlas, face_data("NotoSansHebrew"), 0, em, kHebrew, true, hinting);
+    add(atlas, face_data("NotoMusic"), 0, em, kMusic, true, hinting);
     // Spaces and punctuation the toolkit face lacks (the thin space of letter-spaced headings).
-    add(atlas, compiled_font("EBGaramond"), 0, em, kPunctuation, true, hinting);
+    add(atlas, face_data("EBGaramond"), 0, em, kPunctuation, true, hinting);
     if (with_system)
       for (std::size_t i = 0; i < system.size(); ++i)
         add(atlas, system[i].bytes, system[i].index, em, ranges_for_system(system[i], atlas, i), true, hinting);
-    add(atlas, compiled_font("Hack"), 0, em, kCarriedSigns, true, hinting);
+    add(atlas, face_data("Hack"), 0, em, kCarriedSigns, true, hinting);
     if (with_emoji && have_emoji) {
       std::lock_guard<std::mutex> lock(freetype_lock());
       FT_Face face = nullptr;
@@ -508,8 +548,8 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
     set.italic = build_family("UbuntuLightItalic", "", 18.0f, false, false, ImGuiFreeTypeBuilderFlags_LightHinting,
                               false);
   if (!first) {  // (the music font's private-use range is large)
-    set.smufl = add(atlas, compiled_font("Bravura"), 0, kMusicEm, kSmufl, false, light);
-    if (set.smufl) add(atlas, compiled_font("NotoMusic"), 0, kMusicEm, kMusic, true, light);
+    set.smufl = add(atlas, face_data("Bravura"), 0, kMusicEm, kSmufl, false, light);
+    if (set.smufl) add(atlas, face_data("NotoMusic"), 0, kMusicEm, kMusic, true, light);
   }
   atlas->Build();
   if (set.smufl) size_by_em(set.smufl, kMusicEm);
@@ -527,14 +567,14 @@ FontSet rasterise(ImFontAtlas* atlas, Breadth breadth, const std::vector<FontDat
 
 }  // namespace
 
-FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth, const std::function<void(AtlasFile)>& later) {
-  static const std::vector<FontData> kNone;
-  const auto& system = breadth == Breadth::Whole ? system_fallbacks() : kNone;
+FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth, const FontDefinitions& definitions,
+                                 const std::function<void(AtlasFile)>& later) {
+  const std::vector<FontData> system = breadth == Breadth::Whole ? definitions.system_faces() : std::vector<FontData>{};
   const std::string key = cache_key(breadth, system);
   FontSet set;
   const Loaded found = load_cached(atlas, set, breadth, key);
   if (found.loaded) return set;
-  set = rasterise(atlas, breadth, system);
+  set = rasterise(atlas, breadth, definitions, system);
   count_rasterised();
   if (!later) {
     store_cached(atlas, set, breadth, key, found.rejected);
@@ -544,21 +584,22 @@ FontSet font_atlases::build_into(ImFontAtlas* atlas, Breadth breadth, const std:
   return set;
 }
 
-const FontSet& font_definitions(ImFontAtlas* atlas) {
+const FontSet& install_font_definitions(ImFontAtlas* atlas, const FontDefinitions& definitions) {
   auto& reg = registry();
   for (auto it = reg.begin(); it != reg.end(); ++it) {
     if ((*it)->atlas != atlas) continue;
-    if (still_built(**it)) return (*it)->set;
+    if (still_built(**it) && (*it)->definitions == definitions) return (*it)->set;
     reg.erase(it);
     break;
   }
   auto entry = std::make_unique<AtlasFonts>();
   entry->atlas = atlas;
+  entry->definitions = definitions;
   forget_atlas_at_shutdown(atlas);
   const bool first = std::find(first_atlases().begin(), first_atlases().end(), atlas) != first_atlases().end();
   // (a window's first atlas is on the way to its first frame: its file waits until that is up)
-  entry->set = first ? build_into(atlas, Breadth::FirstFrame, write_after_first_screen)
-                     : build_into(atlas, g_lean ? Breadth::CompiledIn : Breadth::Whole);
+  entry->set = first ? build_into(atlas, Breadth::FirstFrame, definitions, write_after_first_screen)
+                     : build_into(atlas, g_lean ? Breadth::CompiledIn : Breadth::Whole, definitions);
   registry().push_back(std::move(entry));
   return registry().back()->set;
 }

@@ -52,6 +52,21 @@ struct FamilyLists {
 };
 FamilyLists font_families(const std::vector<FontData>& system_faces);
 
+// The complete font definitions: the data of every face under its font data name, in the order
+// the faces are added, and the families above.
+struct FontDefinitions {
+  std::vector<FontData> fonts;
+  FamilyLists families;
+  // A face's data by its name; empty when the definitions hold no such face.
+  std::span<const uint8_t> data(std::string_view name) const;
+  // The system's faces among the fonts, in their order.
+  std::vector<FontData> system_faces() const;
+  bool operator==(const FontDefinitions&) const;
+};
+// Built afresh on every call; the system's faces are looked for on the first call of the process
+// only, and every face's data is referenced, not copied.
+FontDefinitions font_definitions();
+
 // Test harnesses that need neither the system's CJK faces nor emoji build a smaller atlas
 // (building those glyphs takes a second or two). Takes effect for atlases built afterwards.
 void use_lean_fonts(bool lean);
@@ -68,8 +83,10 @@ std::string atlas_cache_folder();
 // for this build is kept. Returns what went wrong, or an empty string.
 std::string write_first_frame_atlas(const std::string& folder);
 
-// Builds the families into an atlas (once per atlas) and returns them.
-const FontSet& font_definitions(ImFontAtlas* atlas);
+// Installs font definitions into an atlas and returns its fonts: the atlas is built from them,
+// unless it holds the same definitions already, which it keeps (applying a theme again rebuilds
+// no glyph and reopens no file).
+const FontSet& install_font_definitions(ImFontAtlas* atlas, const FontDefinitions& definitions);
 
 // A window's first frame should not wait for the system's CJK faces and the emoji (seconds of
 // rasterising), nor even for the compiled-in scripts beyond Latin and the music font. Called

@@ -128,9 +128,9 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
   Memory& m = mem(ctx);
   m.theme = theme;
   platform::shell::set_gui_memory_value(kThemeKey, std::string(app_theme_name(theme)));
-  // The font definitions do not depend on the theme: the atlas is built once per context, so a
-  // theme change never reopens a system font file nor rebuilds the glyph texture.
-  const FontSet& fonts = font_definitions(ImGui::GetIO().Fonts);
+  // The font definitions are made afresh and installed; they do not depend on the theme, so the
+  // atlas keeps its glyphs and a theme change never reopens a system font file.
+  const FontSet& fonts = install_font_definitions(ImGui::GetIO().Fonts, font_definitions());
   ImGui::GetIO().FontDefault = fonts.proportional;
 
   ImGuiStyle style;

@@ -8,16 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/bidi/caret.hpp"
+
 namespace client::theme {
 
-struct CursorRange {
-  std::size_t primary = 0;    // the moving end (the caret)
-  std::size_t secondary = 0;  // the anchor
-  bool operator==(const CursorRange&) const = default;
-  bool collapsed() const { return primary == secondary; }
-  std::size_t lo() const { return primary < secondary ? primary : secondary; }
-  std::size_t hi() const { return primary < secondary ? secondary : primary; }
-};
+using CursorRange = bidi::CursorRange;
 
 enum class EditKind : uint8_t { None, Typing, Deleting, Other };
 

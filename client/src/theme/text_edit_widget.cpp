@@ -154,8 +154,8 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
   if (!ImGui::ItemAdd(bb, id)) return out;
   out.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
   bool held = false;
-  bool clicked_btn = ImGui::ButtonBehavior(bb, id, &out.hovered, &held,
-                                           ImGuiButtonFlags_PressedOnClick | ImGuiButtonFlags_NoKeyModifiers);
+  // (a press with Shift held is a press too: it extends the selection)
+  bool clicked_btn = ImGui::ButtonBehavior(bb, id, &out.hovered, &held, ImGuiButtonFlags_PressedOnClick);
   if (out.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
 
   auto& c = ce();

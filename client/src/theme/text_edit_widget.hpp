@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/bidi/caret.hpp"
 #include "client/src/bidi/galley.hpp"
 #include "client/src/theme/text_edit_model.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -16,7 +17,7 @@ struct ImGuiContext;
 namespace client::theme {
 
 // Lays the edited text out for a wrap width.
-using Layouter = std::function<bidi::Galley(std::string_view text, float wrap)>;
+using Layouter = bidi::Layouter;
 
 struct FieldLook {
   Color32 background, outline_idle, outline_hovered, outline_focused;

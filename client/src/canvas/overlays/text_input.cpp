@@ -3,7 +3,8 @@
 #include <imgui.h>
 
 #include "client/src/bidi/bidi.hpp"
-#include "client/src/theme/bidi_caret.hpp"
+#include "client/src/bidi/caret.hpp"
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
 
 namespace client::canvas::overlays {
@@ -38,7 +39,7 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.selection = theme::rgba(60, 120, 220, 90);
   o.enter_submits = true;
   o.align_right = bidi::holds_rtl(st.buffer);
-  o.layouter = theme::create_bidi_layouter(o.font_size, theme::Family::Proportional);
+  o.layouter = bidi::create_bidi_layouter(theme::font_for(theme::Family::Proportional, o.font_size), o.font_size);
   // Several Backspace or Delete presses in one frame each take a whole cluster.
   theme::grapheme_key_prepass(id, st.buffer);
   theme::EditorOutput e = theme::text_editor(id, st.buffer, o);
