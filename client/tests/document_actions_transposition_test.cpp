@@ -17,6 +17,9 @@ constexpr auto kMusicXml = score_reader::musicxml::ExportFormat::MusicXml;
 struct FakeEngine : TransposeEngine {
   int fixed_calls = 0, page_calls = 0, measured = 0;
   std::optional<std::string> key = std::nullopt;
+  // The interval the last PDF and MusicXML files were drawn in.
+  std::optional<TranspositionInterval> pdf_in, exported_in;
+  std::vector<std::string> exported_fixes;  // the patch ids the MusicXML export was handed
   FixedScore fixed_score(std::shared_ptr<const Pages> pages, const TranspositionFixes&) override {
     ++fixed_calls;
     return FixedScore{pages, std::vector<shared::score_transpose::PageFixes>(pages ? pages->size() : 0)};
@@ -32,15 +35,19 @@ struct FakeEngine : TransposeEngine {
     ++page_calls;
     return TransposedPage{};
   }
-  base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore&, TranspositionInterval,
+  base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore&, TranspositionInterval interval,
                                      const PageSelection&, const shared::score_transpose::KeptPrints&) override {
+    pdf_in = interval;
     return Bytes(pdf.begin(), pdf.end());
   }
   std::optional<std::string> transposed_key_name(const Pages&, TranspositionInterval) override { return key; }
-  std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading&, const FixedScore&, TranspositionInterval,
-                                                              const PageSelection&,
-                                                              score_reader::musicxml::ExportFormat format,
-                                                              const std::string& stem) override {
+  std::variant<MusicXmlFile, std::string> transposed_export_pages(const Reading&, const TranspositionFixes& fixes,
+                                                                  TranspositionInterval interval, const PageSelection&,
+                                                                  score_reader::musicxml::ExportFormat format,
+                                                                  const std::string& stem) override {
+    exported_in = interval;
+    exported_fixes.clear();
+    for (const auto& patch : fixes.patches) exported_fixes.push_back(patch.patch_id);
     const std::string xml = "<?xml version=\"1.0\"?><score-partwise version=\"4.0\"><part-list/></score-partwise>";
     const bool compressed = format == score_reader::musicxml::ExportFormat::Mxl;
     return MusicXmlFile{stem + (compressed ? ".mxl" : ".musicxml"), Bytes(xml.begin(), xml.end()), 10, 12};
@@ -185,6 +192,47 @@ TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), std::nullopt);
   export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
+}
+
+// Each export draws in the interval chosen when it was asked for. The PDF export brings the state
+// in step first: for other PDF bytes the state starts afresh at concert pitch, and the file is
+// still drawn in the interval noted before. The MusicXML export works from the reading and the
+// corrections as they are given, and leaves the state as it was.
+TEST(TranspositionExport, EachExportDrawsInTheIntervalAskedFor) {
+  Scratch dir;
+  Fixture f;
+  DocumentSession s;
+  DocumentWorld w;
+  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
+  w.library = &runtime;
+  TranspositionInputs in = f.in();
+  in.fixes = [] {
+    TranspositionFixes out;
+    out.patches.resize(2);
+    out.patches[0].patch_id = "patch-1";
+    out.patches[1].patch_id = "heard-1";
+    return out;
+  };
+
+  f.t.interval = {true, -3};
+  s.sandboxed = true;
+  runtime.queued_save_path = dir / "t.musicxml";
+  export_transposed_musicxml_action(f.t, f.engine, in, s, w, kMusicXml);
+  EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
+  EXPECT_EQ(f.engine.exported_in, (TranspositionInterval{true, -3}));
+  EXPECT_EQ(f.engine.exported_fixes, (std::vector<std::string>{"patch-1", "heard-1"}));
+  EXPECT_FALSE(f.t.fixed) << "the command builds no fixed score of the state's";
+  EXPECT_FALSE(f.t.pdf_key);
+
+  refresh_transposition(f.t, f.engine, in);
+  f.t.interval = {false, 2};
+  Bytes other = *f.pdf;
+  other.push_back('\n');
+  f.pdf = std::move(other);
+  EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, in, w, dir / "x.pdf"), std::nullopt);
+  EXPECT_EQ(f.engine.pdf_in, (TranspositionInterval{false, 2}));
+  EXPECT_EQ(f.t.interval, TranspositionInterval{}) << "the state started afresh stays at concert pitch";
+  EXPECT_TRUE(fs::exists(dir / "x.pdf"));
 }
 
 }  // namespace

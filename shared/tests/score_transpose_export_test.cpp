@@ -380,6 +380,24 @@ TEST(TransposedExport, ABarTheUserFixedMovesWithTheRest) {
   EXPECT_TRUE(sharp);
   const auto moved = st::transposed_reading_pages(*fixed.pages, false, 2, {});
   EXPECT_EQ(nt::reading_of(moved[0].measures[j].music)->notes[0].midi, music.notes[0].midi + 3);
+
+  // The MusicXML export applies the fix itself, from the reading as read and the patch: its file
+  // is the fixed score's moved pages written out, and not the unfixed reading's.
+  score_reader::musicxml::ScoreFingerprint print;
+  print.hash = "0";
+  print.page_count = static_cast<std::uint32_t>(f.written_pages.size());
+  const auto as_read = std::make_shared<const std::vector<nt::PageNotation>>(f.written_pages);
+  const auto xml_of = [](const std::variant<score_reader::musicxml::TransposedExport, std::string>& made) {
+    EXPECT_TRUE(std::holds_alternative<score_reader::musicxml::TransposedExport>(made)) << std::get<std::string>(made);
+    return std::holds_alternative<score_reader::musicxml::TransposedExport>(made)
+               ? std::get<score_reader::musicxml::TransposedExport>(made).bytes
+               : std::string();
+  };
+  const auto kXml = score_reader::musicxml::ExportFormat::MusicXml;
+  const std::string fixed_file =
+      xml_of(st::transposed_export_pages(as_read, print, {raise}, {}, false, 2, {}, kXml, "Etude"));
+  EXPECT_EQ(fixed_file, xml_of(score_reader::musicxml::transposed_export_pages(moved, print, std::nullopt, kXml, "Etude")));
+  EXPECT_NE(fixed_file, xml_of(st::transposed_export_pages(as_read, print, {}, {}, false, 2, {}, kXml, "Etude")));
 }
 
 // A bar the reader refused and the user confirmed as read ("Whole bar looks correct") moves with

@@ -169,14 +169,15 @@ std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeE
                                                     const fs::path& path) {
   if (t.pages_error) return t.pages_error;
   if (t.interval.semitones == 0 && !t.pages.pages) return "Move the score to another key first.";
-  const auto interval = t.interval;
+  // The file is drawn in the interval chosen when the export was asked for, even when the
+  // refresh starts the state afresh for other PDF bytes.
+  const TranspositionInterval interval = t.interval;
   refresh_transposition(t, engine, in);
-  t.interval = interval;
   // A reading not complete would give a file without the pages still to be read.
   if (!t.fixed || !in.reading || !in.reading->complete) return "The score is still being read.";
   if (!in.pdf || !*in.pdf) return "No score is open.";
   // The pages the window has shown in the new key are not measured again.
-  auto bytes = engine.exported_pages(**in.pdf, *t.fixed, t.interval, t.pages, [&t](std::size_t page) {
+  auto bytes = engine.exported_pages(**in.pdf, *t.fixed, interval, t.pages, [&t](std::size_t page) {
     auto it = t.prints.find(page);
     return it == t.prints.end() ? nullptr : it->second;
   });
@@ -203,15 +204,14 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
     t.status = t.pages_error;
     return;
   }
-  const auto interval = t.interval;
-  refresh_transposition(t, engine, in);
-  t.interval = interval;
-  if (!in.reading || !t.fixed || !in.reading->complete) {
+  // The pages read so far, before the whole score's reading is delivered, are not exported.
+  if (!in.reading || !in.reading->complete) {
     t.status = "The score is still being read.";
     return;
   }
+  const TranspositionFixes fixes = in.fixes ? in.fixes() : TranspositionFixes{};
   const std::string stem = stem_of(t, engine, in, title_of(s));
-  auto made = engine.transposed_musicxml(*in.reading, *t.fixed, t.interval, t.pages, format, stem);
+  auto made = engine.transposed_export_pages(*in.reading, fixes, t.interval, t.pages, format, stem);
   if (auto* error = std::get_if<std::string>(&made)) {
     t.status = *error;
     return;

@@ -105,18 +105,17 @@ class TransposeEngine {
   virtual std::optional<std::int8_t> printed_key(const Pages& pages);
   // The name of the printed key moved by the interval ("D major / B minor"), none without one.
   virtual std::optional<std::string> transposed_key_name(const Pages& pages, TranspositionInterval interval);
-  // The transposed reading as MusicXML or compressed MusicXML: the file name, bytes, bars written
-  // and bars considered; or an error text.
+  // The chosen pages of the reading, with the corrections applied and moved by the interval, as
+  // MusicXML or compressed MusicXML: the file name, bytes, bars written and bars considered; or
+  // an error text.
   struct MusicXmlFile {
     std::string file_name;
     Bytes bytes;
     std::size_t written = 0, considered = 0;
   };
-  virtual std::variant<MusicXmlFile, std::string> transposed_musicxml(const Reading& reading, const FixedScore& fixed,
-                                                                      TranspositionInterval interval,
-                                                                      const PageSelection& pages,
-                                                                      score_reader::musicxml::ExportFormat format,
-                                                                      const std::string& stem);
+  virtual std::variant<MusicXmlFile, std::string> transposed_export_pages(
+      const Reading& reading, const TranspositionFixes& fixes, TranspositionInterval interval,
+      const PageSelection& pages, score_reader::musicxml::ExportFormat format, const std::string& stem);
 };
 
 // The bars of the chosen pages the reader was not sure of, and how many bars those pages hold.

@@ -74,14 +74,11 @@ std::optional<std::string> TransposeEngine::transposed_key_name(const Pages& pag
   return key->transposed_by(sctr::TranspositionInterval{interval.semitones, interval.flats}).name();
 }
 
-std::variant<TransposeEngine::MusicXmlFile, std::string> TransposeEngine::transposed_musicxml(
-    const Reading& reading, const FixedScore& fixed, TranspositionInterval interval, const PageSelection& pages,
-    mx::ExportFormat format, const std::string& stem) {
-  if (!fixed.pages) return std::string("The score is still being read.");
-  auto moved = sct::transposed_reading_pages(*fixed.pages, interval.flats, interval.semitones, pages);
-  std::optional<std::vector<std::size_t>> chosen;
-  if (pages.pages) chosen.emplace(pages.pages->begin(), pages.pages->end());
-  auto made = mx::transposed_export_pages(std::move(moved), fingerprint_of(reading), chosen, format, stem);
+std::variant<TransposeEngine::MusicXmlFile, std::string> TransposeEngine::transposed_export_pages(
+    const Reading& reading, const TranspositionFixes& fixes, TranspositionInterval interval,
+    const PageSelection& pages, mx::ExportFormat format, const std::string& stem) {
+  auto made = sct::transposed_export_pages(reading.pages, fingerprint_of(reading), fixes.patches, fixes.confirmations,
+                                           interval.flats, interval.semitones, pages, format, stem);
   if (auto* error = std::get_if<std::string>(&made)) return *error;
   auto& file = std::get<mx::TransposedExport>(made);
   return MusicXmlFile{file.file_name, Bytes(file.bytes.begin(), file.bytes.end()), file.qualifying, file.bars};

@@ -116,13 +116,11 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
 
 }  // namespace
 
-// The bars are those of the fixed score's pages, held here: drawing a page may build the fixed
-// score again.
+// The bars are those of the fixed score's pages, copied here: drawing a page may build the fixed
+// score again. It runs on a click, never in a frame of its own.
 void fix_first_bar_left_as_printed(TranspositionState& t, const Deps& d) {
   if (!t.transposition.fixed) return;
-  const auto fixed_pages = t.transposition.fixed->pages;
-  if (!fixed_pages) return;
-  const auto& pages = *fixed_pages;
+  const Pages pages = t.transposition.fixed->pages ? *t.transposition.fixed->pages : Pages{};
   const auto bars = score_reader::patch_engine::BarIndex::of(pages);
   struct Found {
     std::size_t number, page, staff, nth;

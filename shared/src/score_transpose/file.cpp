@@ -172,4 +172,17 @@ base::Result<std::vector<uint8_t>> exported_pages(std::span<const uint8_t> pdf, 
   return score_reader::pdf::written_score(std::move(drawn->document), listed, &carried);
 }
 
+std::variant<score_reader::musicxml::TransposedExport, std::string> transposed_export_pages(
+    std::shared_ptr<const Readings> pages, const score_reader::musicxml::ScoreFingerprint& fingerprint,
+    const std::vector<shared::score_patch::ScorePatch>& patches,
+    const std::vector<score_reader::musicxml::BarKey>& confirmations, bool flats, int8_t semitones,
+    const PageSelection& selection, score_reader::musicxml::ExportFormat format, std::string_view stem) {
+  const FixedScore fixed = fixed_score(std::move(pages), patches, confirmations);
+  if (!fixed.pages) return std::string("The score is still being read.");
+  Readings moved = transposed_reading_pages(*fixed.pages, flats, semitones, selection);
+  std::optional<std::vector<std::size_t>> chosen;
+  if (selection.pages) chosen.emplace(selection.pages->begin(), selection.pages->end());
+  return score_reader::musicxml::transposed_export_pages(std::move(moved), fingerprint, chosen, format, stem);
+}
+
 }  // namespace shared::score_transpose

@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/src/result.hpp"
+#include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "score_reader/src/staff_marks/transposition.hpp"
@@ -52,6 +57,15 @@ Readings drawn_reading_pages(const FixedScore& fixed, const std::vector<Transpos
 // Every page reading, the chosen ones moved by the interval in the key in force at each bar; the
 // others unchanged.
 Readings transposed_reading_pages(const Readings& pages, bool flats, int8_t semitones, const PageSelection& selection);
+// The chosen pages of a reading written as MusicXML (or compressed MusicXML) in the new key: the
+// user's fixes applied (the patches and the confirmed bars), the pages moved by the interval, and
+// the result exported under the stem's name. The file's name, bytes and bar counts, or the
+// export's error text.
+std::variant<score_reader::musicxml::TransposedExport, std::string> transposed_export_pages(
+    std::shared_ptr<const Readings> pages, const score_reader::musicxml::ScoreFingerprint& fingerprint,
+    const std::vector<shared::score_patch::ScorePatch>& patches,
+    const std::vector<score_reader::musicxml::BarKey>& confirmations, bool flats, int8_t semitones,
+    const PageSelection& selection, score_reader::musicxml::ExportFormat format, std::string_view stem);
 // A bar's music moved in place: its written steps and key, and its pitches (clamped to 0..127).
 // A drum staff keeps its music.
 void move_music(score_reader::notation::MeasureMusic& music, const score_reader::transposition::Transposer& transposer);
