@@ -737,5 +737,39 @@ TEST_F(AppInstrumentLayersTest, TheEraserTakesAKeyboardDiagramWithinTwoPointsOfI
   EXPECT_TRUE(app->stored_piano_keyboard("far").has_value()) << "the diagram 3 points away stays";
 }
 
+// The Eraser finds a fingerboard diagram in its own write transaction too: pressed within 2 screen
+// points beside the diagram's box it takes the diagram, 3 points away it leaves it.
+TEST_F(AppInstrumentLayersTest, TheEraserTakesAFingerboardDiagramWithinTwoPointsOfItsBox) {
+  auto diagram = [&](const char* id, float x, float y) {
+    shared::violin_fingerboard::ViolinFingerboardData board;
+    board.id = id;
+    board.author = app->local_participant_name();
+    board.pos = {x, y};
+    board.scale = 1.0f;
+    write_violin_fingerboard(*app, board);
+  };
+  diagram("near", 0.3f, 0.2f);
+  diagram("far", 0.3f, 0.6f);
+  ASSERT_TRUE(app->stored_violin_fingerboard("near").has_value());
+  pick(ToolType::Eraser);
+  const theme::Rect page = drawn_page_rect(*app, 0);
+  struct Case {
+    const char* id;
+    float y;
+    float left;  // screen points left of the box's edge
+    bool erased;
+  };
+  for (const Case& c : {Case{"far", 0.6f, 3.0f, false}, Case{"near", 0.2f, 1.5f, true}}) {
+    h.move_pointer({page.min.x + 0.3f * page.width() - c.left, page.min.y + c.y * page.height() + 5});
+    h.run_frame(*app);
+    h.press();
+    h.run_frame(*app);
+    h.release();
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_EQ(app->stored_violin_fingerboard(c.id).has_value(), !c.erased) << c.id;
+  }
+  EXPECT_TRUE(app->stored_violin_fingerboard("far").has_value()) << "the diagram 3 points away stays";
+}
+
 }  // namespace
 }  // namespace client::app

@@ -618,7 +618,7 @@ TEST_F(AppRowsMarksTest, PeekAllIsDisabledWhileTheTimelineLocksEditing) {
   pick(ToolType::MaskingTape);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.4f), on_page(*app, 0, 0.8f, 0.44f), 10);
   ASSERT_EQ(stored_ids(*app, Stored::Masks).size(), 1u);
-  const options_bar::PeekHold& hold = app->bars->options->peek_hold;
+  const shared::masking_tape::HoldToPeek& hold = app->bars->options->peek_hold;
   for (const bool locked : {true, false}) {
     SCOPED_TRACE(locked ? "locked" : "open");
     app->ticks->timeline.scrubber.cutoff = locked ? std::optional<std::uint64_t>(1) : std::nullopt;
@@ -632,10 +632,10 @@ TEST_F(AppRowsMarksTest, PeekAllIsDisabledWhileTheTimelineLocksEditing) {
     h.run_frame(*app);
     h.press();
     h.run_frame(*app);
-    EXPECT_EQ(hold.running, !locked);
+    EXPECT_EQ(hold.pressed_at.has_value(), !locked);
     h.release();
     h.run_frame(*app);
-    EXPECT_FALSE(hold.running);
+    EXPECT_FALSE(hold.pressed_at.has_value());
   }
 }
 

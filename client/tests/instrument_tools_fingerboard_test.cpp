@@ -95,13 +95,38 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   const auto id = f.stored();
   tl::HitFinders finders;
   it::fill_hit_finders(finders);
-  {
-    auto txn = f.doc.transact();
-    const auto hit =
-        finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.2f + 0.01f, 0.3f + 0.01f, 500, 800, 1});
-    ASSERT_TRUE(hit);
-    EXPECT_EQ(*hit, (tl::SelectedItem{tl::selected::ViolinFingerboard{id}}));
-    EXPECT_FALSE(finders.violin_fingerboard_at(f.doc, *txn, 0, tl::HitPoint{0.9f, 0.9f, 500, 800, 1}));
+  // The box (pos × page, 51 × 78 page units at the diagram's scale) grown by 2 screen points on
+  // every side, on a page of 500 × 800 screen points at zoom 1 and at zoom 2.
+  struct Probe {
+    float zoom;
+    float left, below;  // screen points outside the box's left edge and below its bottom edge
+    uint16_t page;
+    bool hit;
+  };
+  const Probe probes[] = {
+      {1, -1, -1, 0, true},    {1, 1.9f, -1, 0, true}, {1, 2.1f, -1, 0, false}, {1, -1, 1.9f, 0, true},
+      {1, -1, 2.1f, 0, false}, {2, 1.9f, -1, 0, true}, {2, 2.1f, -1, 0, false}, {2, -1, 1.9f, 0, true},
+      {2, -1, 2.1f, 0, false}, {1, -1, -1, 1, false},
+  };
+  for (const Probe& p : probes) {
+    const float bottom = 0.3f * 800 + 78 * p.zoom;  // in screen points
+    const tl::HitPoint at{0.2f - p.left / 500, (bottom + p.below) / 800, 500, 800, p.zoom};
+    const std::string what = "zoom " + std::to_string(p.zoom) + " left " + std::to_string(p.left) + " below " +
+                             std::to_string(p.below) + " page " + std::to_string(p.page);
+    {
+      // The hit test's own form, in its write transaction.
+      auto txn = f.doc.transact_mut();
+      const auto hit = finders.violin_fingerboard_at.write(f.doc, *txn, p.page, at);
+      EXPECT_EQ(hit.has_value(), p.hit) << what;
+      if (hit) {
+        EXPECT_EQ(*hit, (tl::SelectedItem{tl::selected::ViolinFingerboard{id}})) << what;
+      }
+    }
+    {
+      // And the read form of the searches that hold only a read transaction, alike.
+      auto txn = f.doc.transact();
+      EXPECT_EQ(finders.violin_fingerboard_at.read(f.doc, *txn, p.page, at).has_value(), p.hit) << what;
+    }
   }
   auto move = it::instrument_move_other(f.doc, f.state, 1);
   {
@@ -115,6 +140,20 @@ TEST(FingerboardDiagrams, FoundAndMovedWithinThePage) {
   ASSERT_TRUE(f.state.violin_fingerboards.count(id));
   EXPECT_FLOAT_EQ(f.state.violin_fingerboards.at(id).pos[0], 1.0f);
   EXPECT_FLOAT_EQ(f.state.violin_fingerboards.at(id).pos[1], 0.0f);
+}
+
+// Of two diagrams lying over each other, the one whose key the map made first is found (the map's
+// own order, not its keys' sorted order).
+TEST(FingerboardDiagrams, OverlappingDiagramsAreFoundInTheMapsOrder) {
+  Fixture f;
+  for (const char* id : {"fb-b", "fb-a"}) {
+    it::write_violin_fingerboard(f.t, vf::ViolinFingerboardData::from_preset(id, "ana", 0, vf::FingerboardPreset::FirstHigh2,
+                                                                          {10, 20, 30, 255}, {0.2f, 0.3f}, 1.0f));
+  }
+  auto txn = f.doc.transact_mut();
+  const auto hit = it::violin_fingerboard_at(*txn, 0, {0.21f, 0.31f}, 500, 800, 1);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->id(), "fb-b");
 }
 
 // A diagram reads only from a byte buffer holding one: any other value, or bytes that do not read,
@@ -152,7 +191,7 @@ TEST(FingerboardDiagrams, OnlyABufferHoldingADiagramDecodes) {
     EXPECT_EQ(it::stored_violin_fingerboard(f.t, id).has_value(), c.reads);
     {
       auto txn = f.doc.transact();
-      EXPECT_EQ(it::violin_fingerboard_at(f.doc, *txn, 0, {0.21f, 0.31f}, 500, 800, 1).has_value(), c.reads);
+      EXPECT_EQ(it::violin_fingerboard_at(*txn, 0, {0.21f, 0.31f}, 500, 800, 1).has_value(), c.reads);
     }
     {
       auto txn = f.doc.transact_mut();

@@ -169,7 +169,7 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
     {
       // The hit test's own form, in its write transaction.
       auto txn = f.doc.transact_mut();
-      const auto hit = finders.piano_keyboard_at(f.doc, *txn, p.page, at);
+      const auto hit = finders.piano_keyboard_at.write(f.doc, *txn, p.page, at);
       EXPECT_EQ(hit.has_value(), p.hit) << what;
       if (hit) {
         EXPECT_EQ(*hit, (tl::SelectedItem{tl::selected::PianoKeyboard{id}})) << what;
@@ -178,7 +178,7 @@ TEST(KeyboardDiagrams, FoundAndMovedWithinThePage) {
     {
       // And the read form of the searches that hold only a read transaction, alike.
       auto txn = f.doc.transact();
-      EXPECT_EQ(finders.piano_keyboard_at_read(f.doc, *txn, p.page, at).has_value(), p.hit) << what;
+      EXPECT_EQ(finders.piano_keyboard_at.read(f.doc, *txn, p.page, at).has_value(), p.hit) << what;
     }
   }
   {

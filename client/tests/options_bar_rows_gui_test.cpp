@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -301,7 +302,7 @@ TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
   Frames f;
   MaskOptions o;
   o.flash_ms = 1500;  // not a legal length: shown as off
-  PeekHold hold;
+  shared::masking_tape::HoldToPeek hold;
   uint64_t now = 1000;
   bool peek_enabled = true;
   MaskOptionsResult last;
@@ -330,7 +331,7 @@ TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
   f.h.move({peek->rect.center().x, peek->rect.center().y});
   f.h.press(true);
   f.frame();
-  EXPECT_TRUE(hold.running);
+  EXPECT_TRUE(hold.pressed_at.has_value());
   now = 6000;
   f.frame();
   EXPECT_EQ(last.peek, PeekResult::ShowAll);
@@ -339,7 +340,7 @@ TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
   now = 6100;
   f.frame();
   EXPECT_EQ(last.peek, PeekResult::None);
-  EXPECT_FALSE(hold.running);
+  EXPECT_FALSE(hold.pressed_at.has_value());
   // A non-host guest: both disabled, the tooltips say why.
   peek_enabled = false;
   f.click("Mask All");
@@ -348,6 +349,78 @@ TEST(OptionsBarMaskingTapeGui, OptionsAndPeek) {
   EXPECT_EQ(peek_tooltip(false).substr(peek_tooltip(false).size() - reason.size()), reason);
   EXPECT_EQ(peek_tooltip(true).find(reason), std::string::npos);
   EXPECT_EQ(mask_all_tooltip(true), "Put every tape back down, for everyone");
+}
+
+// Press and hold on the drawn "Peek All" control, frame by frame: where the pointer is, whether
+// the primary button is down and the time, then what the frame reports and whether a hold runs.
+TEST(OptionsBarMaskingTapeGui, PeekAllPressAndHold) {
+  enum At { On, Edge, Off };
+  using enum PeekResult;
+  struct Step {
+    At at;
+    bool down;
+    uint64_t now;
+    PeekResult got;
+    bool holding;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"held 4.9 s and released: uncover slowly",
+       {{On, true, 1000, None, true}, {On, true, 5899, None, true}, {On, false, 5900, UncoverSlowly, false}}},
+      {"held 5 s: everything at once while still pressed, once; the release adds nothing",
+       {{On, true, 10000, None, true},
+        {On, true, 15000, ShowAll, true},
+        {On, true, 15500, None, true},
+        {On, false, 16000, None, false}}},
+      {"released after 5 s with no frame pressed at 5 s: everything at once",
+       {{On, true, 1000, None, true}, {On, true, 4000, None, true}, {On, false, 6000, ShowAll, false}}},
+      {"pressed, then held and released on the control's edge: still inside",
+       {{On, true, 1000, None, true}, {Edge, true, 3000, None, true}, {Edge, false, 3100, UncoverSlowly, false}}},
+      {"slid off while held: cancelled; back on and released: nothing",
+       {{On, true, 20000, None, true},
+        {Off, true, 26000, None, false},
+        {On, true, 26050, None, false},
+        {On, false, 26100, None, false}}},
+      {"a quick click: uncover slowly", {{On, true, 1000, None, true}, {On, false, 1100, UncoverSlowly, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Frames f;
+    MaskOptions o;
+    shared::masking_tape::HoldToPeek hold;
+    uint64_t now = 0;
+    PeekResult got = None;
+    f.body = [&] {
+      Row row;
+      got = draw_masking_tape_options(row, o, true, hold, now).peek;
+    };
+    f.frame();
+    const TracedItem* peek = traced("Peek All");
+    ASSERT_NE(peek, nullptr);
+    const theme::Rect r = peek->rect;
+    for (const Step& s : c.steps) {
+      const float y = r.center().y;
+      f.h.move(s.at == On ? ImVec2{r.center().x, y} : s.at == Edge ? ImVec2{r.max.x, y} : ImVec2{r.max.x + 60, y + 60});
+      f.h.press(s.down);
+      now = s.now;
+      f.frame();
+      EXPECT_EQ(got, s.got) << "at " << s.now;
+      EXPECT_EQ(hold.pressed_at.has_value(), s.holding) << "at " << s.now;
+    }
+  }
+}
+
+// While a hold runs its bar fills "Peek All" from the left by the hold's progress (elapsed ÷ 5 s).
+TEST(OptionsBarMaskingTapeGui, PeekAllHoldProgress) {
+  shared::masking_tape::HoldToPeek hold{1000};
+  EXPECT_NEAR(hold.progress(5899), 0.9798f, 1e-4);
+  EXPECT_FLOAT_EQ(hold.progress(20000), 1);
+  EXPECT_FLOAT_EQ(hold.progress(500), 0);
+  hold = {};
+  EXPECT_FLOAT_EQ(hold.progress(5000), 0);
 }
 
 TEST(OptionsBarAuditionGui, StepperAndDrag) {

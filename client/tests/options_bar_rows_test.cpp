@@ -231,32 +231,6 @@ TEST(OptionsBarAudition, TypedDraggedAndSteppedTempo) {
   EXPECT_TRUE(can_step_up(238));
 }
 
-TEST(OptionsBarMaskingTape, HoldToPeek) {
-  PeekHold h;
-  const PeekPointer press{true, true, true, false}, hold{true, true, false, false}, release{true, false, false, true},
-      off{false, true, false, false};
-  // 4.9 s and release: uncover slowly.
-  EXPECT_EQ(peek_all_press(h, press, 1000), PeekResult::None);
-  EXPECT_TRUE(h.running);
-  EXPECT_EQ(peek_all_press(h, hold, 5899), PeekResult::None);
-  EXPECT_NEAR(h.progress(5899), 0.9798f, 1e-4);
-  EXPECT_EQ(peek_all_press(h, release, 5900), PeekResult::UncoverSlowly);
-  EXPECT_FALSE(h.running);
-  // 5 s while pressed: show everything, once; the release adds nothing.
-  EXPECT_EQ(peek_all_press(h, press, 10000), PeekResult::None);
-  EXPECT_EQ(peek_all_press(h, hold, 15000), PeekResult::ShowAll);
-  EXPECT_EQ(peek_all_press(h, hold, 15500), PeekResult::None);
-  EXPECT_FLOAT_EQ(h.progress(20000), 1);
-  EXPECT_EQ(peek_all_press(h, release, 16000), PeekResult::None);
-  // Sliding off cancels.
-  EXPECT_EQ(peek_all_press(h, press, 20000), PeekResult::None);
-  EXPECT_EQ(peek_all_press(h, off, 26000), PeekResult::None);
-  EXPECT_FALSE(h.running);
-  EXPECT_EQ(peek_all_press(h, PeekPointer{true, false, false, false}, 26100), PeekResult::None);
-  // A keyboard click uncovers slowly.
-  EXPECT_EQ(peek_all_press(h, PeekPointer{false, false, false, true}, 30000), PeekResult::UncoverSlowly);
-}
-
 TEST(OptionsBarMaskingTape, Labels) {
   EXPECT_EQ(flash_chip_label(1500), "Flash off \u23f7");
   EXPECT_EQ(flash_chip_label(2000), "Flash 2s \u23f7");

@@ -68,7 +68,7 @@ void draw_scene(ImGuiContext* gui, StripState& strip, AppTheme th) {
   line(n++, [&](auto& row) { show_piano_guide_row(row, PianoGuideKind::PedalLine, guide); });
   line(n++, [&](auto& row) { show_piano_stamp_row(row, false, true, {0x1b, 0x8a, 0x3a, 255}, {}); });
   TapeControls tape;
-  client::options_bar::PeekHold hold;
+  shared::masking_tape::HoldToPeek hold;
   line(n++, [&](auto& row) {
     show_masking_tape_row(row, tape, true, hold, 0, HiddenPlayback{"t", false, PlaybackInstrument::Piano},
                           PlayNotesLimit::Full, shared::score_audio::choice::Auto{});

@@ -143,7 +143,7 @@ TEST(ToolboxTapeRowLabels, InstrumentChipAndLimits) {
   theme::testing::Harness h;
   options_bar::set_trace(true);
   TapeControls c;
-  options_bar::PeekHold hold;
+  shared::masking_tape::HoldToPeek hold;
   std::optional<HiddenPlayback> hidden;
   auto frame = [&] {
     h.frame([&] {

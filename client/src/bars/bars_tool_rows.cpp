@@ -65,7 +65,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
 }
 
 void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
-                      options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected) {
+                      shared::masking_tape::HoldToPeek& peek_hold, const std::optional<std::string>& selected) {
   tools::ToolStyles& s = *d.tool_styles;
   toolbox::TapeControls armed{s.mask_shape, s.mask_style, s.mask_flash_ms};
   toolbox::TapeControls shown = armed;

@@ -11,8 +11,11 @@
 namespace client::options_bar {
 struct BarContext;
 struct Row;
-struct PeekHold;
 }  // namespace client::options_bar
+
+namespace shared::masking_tape {
+struct HoldToPeek;
+}
 
 namespace client::bars {
 struct Deps;
@@ -24,7 +27,7 @@ void metric_ruler_row(const Deps& d, options_bar::Row& row, options_bar::BarCont
 // `peek_hold` is the tape row's press held on Peek All between frames; `selected`, the selected
 // tape the row customizes (none: the tool's own row).
 void draw_masking_tape_row(const Deps& d, options_bar::Row& row, options_bar::BarContext& ctx,
-                      options_bar::PeekHold& peek_hold, const std::optional<std::string>& selected);
+                      shared::masking_tape::HoldToPeek& peek_hold, const std::optional<std::string>& selected);
 // A selected hairpin (`id`) lends the tool its look; its record, or none when `id` is no hairpin.
 std::optional<shared::hairpin_guide::HairpinGuideData> lend_hairpin_look(const Deps& d, const std::string& id);
 // `selected`, the selected hairpin the row customizes (none: the tool's own row).

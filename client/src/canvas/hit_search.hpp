@@ -80,7 +80,8 @@ class Search {
 
   std::optional<SelectedItem> accept(const HitFinders::Finder& finder);
   std::optional<SelectedItem> accept(std::optional<SelectedItem> candidate);
-  std::optional<SelectedItem> keyboards();
+  // In the search's write transaction when it runs in one, else through the read form.
+  std::optional<SelectedItem> accept(const HitFinders::TxnFinder& finder);
   std::optional<SelectedItem> tapes();
   std::optional<SelectedItem> barres();
   std::optional<SelectedItem> rulers();

@@ -22,9 +22,10 @@ std::optional<SelectedItem> Search::run() {
   if (auto s = ligados()) return s;
   if (auto s = voices()) return s;
   if (auto s = stamps()) return s;
-  for (const auto* finder : {&f_.chord_at, &f_.staff_item_at, &f_.violin_harmonic_at, &f_.violin_fingerboard_at})
+  for (const auto* finder : {&f_.chord_at, &f_.staff_item_at, &f_.violin_harmonic_at})
     if (auto s = accept(*finder)) return s;
-  if (auto s = keyboards()) return s;
+  if (auto s = accept(f_.violin_fingerboard_at)) return s;
+  if (auto s = accept(f_.piano_keyboard_at)) return s;
   if (auto s = diagrams()) return s;
   if (auto s = comments()) return s;
   if (auto s = audios()) return s;
@@ -37,9 +38,10 @@ std::optional<SelectedItem> Search::accept(const HitFinders::Finder& finder) {
   return accept(finder(doc_, txn_, page_, at_));
 }
 
-std::optional<SelectedItem> Search::keyboards() {
-  if (write_) return f_.piano_keyboard_at ? accept(f_.piano_keyboard_at(doc_, *write_, page_, at_)) : std::nullopt;
-  return accept(f_.piano_keyboard_at_read);
+std::optional<SelectedItem> Search::accept(const HitFinders::TxnFinder& finder) {
+  if (!write_) return accept(finder.read);
+  if (!finder.write) return std::nullopt;
+  return accept(finder.write(doc_, *write_, page_, at_));
 }
 
 std::optional<SelectedItem> Search::accept(std::optional<SelectedItem> candidate) {

@@ -18,6 +18,22 @@ namespace client::instrument_tools {
 
 namespace crdt = platform::crdt;
 
+namespace {
+
+// Both forms of a finder whose lookup `at` is written once for either transaction: the hit test's
+// write transaction and the read transaction of the searches that hold only that.
+template <class At>
+tools::HitFinders::TxnFinder in_either_transaction(At at) {
+  return {[at](const crdt::Doc&, const crdt::TransactionMut& txn, uint16_t page, const tools::HitPoint& p) {
+            return at(txn, page, p);
+          },
+          [at](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+            return at(txn, page, p);
+          }};
+}
+
+}  // namespace
+
 void fill_hit_finders(tools::HitFinders& f) {
   f.piano_stamps_at = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     std::vector<tools::StampCandidate> out;
@@ -44,15 +60,12 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.violin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
-  f.piano_keyboard_at = [](const crdt::Doc&, const crdt::TransactionMut& txn, uint16_t page,
-                           const tools::HitPoint& p) { return piano_keyboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale); };
-  f.piano_keyboard_at_read = [](const crdt::Doc&, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
+  f.piano_keyboard_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
     return piano_keyboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  };
-  f.violin_fingerboard_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                               const tools::HitPoint& p) {
-    return violin_fingerboard_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  };
+  });
+  f.violin_fingerboard_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
+    return violin_fingerboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  });
   f.violin_harmonic_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_harmonic_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };

@@ -97,21 +97,36 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
   return true;
 }
 
-std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                         Vec2 pos, float w, float h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::fingerboard.map);
+namespace {
+
+std::optional<tools::SelectedItem> fingerboard_under(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
+                                                     float h, float zoom) {
+  const auto map = txn.get_map(tools::kinds::fingerboard.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = w / z, H = h / z;
-  for (const auto& key : map->keys(txn)) {
-    const crdt::Value* v = map->get(txn, key);
-    if (!v) continue;
-    const auto d = violin_fingerboard::decode(*v);
-    if (!d || d->page_index != page) continue;
+  // The map's own order: the order its keys were first made.
+  std::optional<tools::SelectedItem> found;
+  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
+    if (found) return;
+    const auto d = violin_fingerboard::decode(v);
+    if (!d || d->page_index != page) return;
     if (vf::hit(*d, W, H, pos[0] * W, pos[1] * H, 1.0f / z))
-      return tools::SelectedItem{tools::selected::ViolinFingerboard{d->id}};
-  }
-  return std::nullopt;
+      found = tools::SelectedItem{tools::selected::ViolinFingerboard{d->id}};
+  });
+  return found;
+}
+
+}  // namespace
+
+std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::TransactionMut& txn, uint16_t page, Vec2 pos,
+                                                         float w, float h, float zoom) {
+  return fingerboard_under(txn, page, pos, w, h, zoom);
+}
+
+std::optional<tools::SelectedItem> violin_fingerboard_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
+                                                         float h, float zoom) {
+  return fingerboard_under(txn, page, pos, w, h, zoom);
 }
 
 void violin_fingerboard::move_in(crdt::TransactionMut& txn, sidecar::ById<vf::ViolinFingerboardData>& diagrams,

@@ -42,9 +42,14 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool);
 // The scale, colour and instrument the tool holds become the armed ones the next diagram takes.
 void adopt_armed_look(const FingerboardTool& tool, tools::ToolStyles& s);
 
-std::optional<tools::SelectedItem> violin_fingerboard_at(const platform::crdt::Doc& doc,
-                                                         const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
-                                                         float w, float h, float zoom);
+// The first diagram of the page (in the map's order) whose box, grown by 2 screen points on every
+// side, holds the point: `pos` in page fractions, the page `w` × `h` screen points at `zoom`. Read
+// in the hit test's write transaction; the read form serves the searches that hold only a read
+// transaction (the hover and the clicks).
+std::optional<tools::SelectedItem> violin_fingerboard_at(const platform::crdt::TransactionMut& txn, uint16_t page,
+                                                         Vec2 pos, float w, float h, float zoom);
+std::optional<tools::SelectedItem> violin_fingerboard_at(const platform::crdt::ReadTxn& txn, uint16_t page,
+                                                         Vec2 pos, float w, float h, float zoom);
 namespace violin_fingerboard {
 // A diagram from a document value in the view frame: none for a value that is not a byte buffer
 // or whose bytes do not read as a diagram.

@@ -8,7 +8,7 @@ namespace client::options_bar {
 struct OptionsBarsState {
   OptionsBarState bar;
   // "Peek All" held down.
-  PeekHold peek_hold;
+  shared::masking_tape::HoldToPeek peek_hold;
   // The audition row's tempo field while it is typed in or dragged.
   TempoFieldState audition_tempo;
 };

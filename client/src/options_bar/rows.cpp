@@ -146,36 +146,6 @@ uint16_t stepped_audition_bpm(uint16_t bpm, int direction) {
 // ---------------------------------------------------------------------------------------------
 // Masking tape
 
-float PeekHold::progress(uint64_t now) const {
-  const shared::masking_tape::HoldToPeek hold{running ? std::optional<uint64_t>(started_ms) : std::nullopt};
-  return hold.progress(now);
-}
-
-PeekResult peek_all_press(PeekHold& h, const PeekPointer& p, uint64_t now, bool* repaint) {
-  if (h.running) {
-    const uint64_t elapsed = now > h.started_ms ? now - h.started_ms : 0;
-    if (p.inside && p.down) {
-      if (repaint) *repaint = true;
-      if (elapsed >= kPeekHoldMs && !h.fired) {
-        h.fired = true;
-        return PeekResult::ShowAll;
-      }
-      return PeekResult::None;
-    }
-    const bool fired = h.fired;
-    h = {};
-    if (!p.inside) return PeekResult::None;  // slid off: cancelled
-    if (fired) return PeekResult::None;
-    return elapsed >= kPeekHoldMs ? PeekResult::ShowAll : PeekResult::UncoverSlowly;
-  }
-  if (p.pressed_here) {
-    h = {true, now, false};
-    if (repaint) *repaint = true;
-    return PeekResult::None;
-  }
-  return p.clicked ? PeekResult::UncoverSlowly : PeekResult::None;
-}
-
 std::string flash_chip_label(uint32_t ms) {
   if (shared::masking_tape::clamp_flash_ms(ms) == 0) return "Flash off \u23f7";
   return "Flash " + shared::masking_tape::flash_label(ms) + " \u23f7";

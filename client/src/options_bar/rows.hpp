@@ -130,21 +130,7 @@ inline bool can_step_up(uint16_t bpm) { return bpm < kAuditionMaxBpm; }
 
 // Press and hold on "Peek All": a click uncovers slowly, a 5-second hold shows everything at once.
 inline constexpr uint64_t kPeekHoldMs = 5000;
-struct PeekHold {
-  bool running = false;
-  uint64_t started_ms = 0;
-  bool fired = false;
-  float progress(uint64_t now_ms) const;
-};
 enum class PeekResult : uint8_t { None, UncoverSlowly, ShowAll };
-struct PeekPointer {
-  bool inside = false;        // the pointer has a position inside the segment, edges included
-  bool down = false;          // the primary button is down
-  bool pressed_here = false;  // pressed on the segment this frame
-  bool clicked = false;       // the segment's click (a keyboard press, for instance)
-};
-// `repaint` is set while a hold wants frames.
-PeekResult peek_all_press(PeekHold& hold, const PeekPointer& pointer, uint64_t now_ms, bool* repaint = nullptr);
 
 std::string flash_chip_label(uint32_t ms);  // "Flash off ⏷", "Flash 2s ⏷"
 

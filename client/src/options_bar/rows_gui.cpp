@@ -443,8 +443,38 @@ std::string mask_all_tooltip(bool enabled) {
   return s;
 }
 
-MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& o, bool peek_enabled, PeekHold& hold,
-                                            uint64_t now_ms) {
+PeekResult peek_all_press(const Response& peek, shared::masking_tape::HoldToPeek& hold, uint64_t now_ms) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool inside = ImGui::IsMousePosValid() && peek.rect.contains(vv(io.MousePos));  // edges included
+  if (hold.pressed_at) {
+    const uint64_t elapsed = now_ms > *hold.pressed_at ? now_ms - *hold.pressed_at : 0;
+    if (inside && io.MouseDown[ImGuiMouseButton_Left]) {
+      theme::request_repaint();
+      if (elapsed >= kPeekHoldMs && !hold.fired) {
+        hold.fired = true;
+        return PeekResult::ShowAll;
+      }
+      return PeekResult::None;
+    }
+    const bool fired = hold.fired;
+    hold = {};
+    if (!inside) return PeekResult::None;  // slid off: cancelled
+    if (fired) return PeekResult::None;
+    return elapsed >= kPeekHoldMs ? PeekResult::ShowAll : PeekResult::UncoverSlowly;
+  }
+  if (peek.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    hold = {now_ms, false};
+    theme::request_repaint();
+    return PeekResult::None;
+  }
+  // Every press of the pointer on the control starts a hold, so a click with the pointer over it is
+  // the release of a hold cancelled by sliding off and back: only a click the pointer did not make
+  // (the keyboard's) uncovers here.
+  return peek.clicked && !inside ? PeekResult::UncoverSlowly : PeekResult::None;
+}
+
+MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& o, bool peek_enabled,
+                                            shared::masking_tape::HoldToPeek& hold, uint64_t now_ms) {
   using shared::masking_tape::MaskShape;
   using shared::masking_tape::TapeStyle;
   MaskOptionsResult out;
@@ -483,16 +513,8 @@ MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& o, bool peek_
   peek.fancy_tooltip(peek_tooltip(peek_enabled));
   peek.fancy_disabled_tooltip(peek_tooltip(peek_enabled));
   if (peek_enabled) {
-    const ImGuiIO& io = ImGui::GetIO();
-    PeekPointer p;
-    p.inside = ImGui::IsMousePosValid() && peek.rect.contains(vv(io.MousePos));
-    p.down = io.MouseDown[0];
-    p.pressed_here = p.inside && io.MouseClicked[0];
-    p.clicked = peek.clicked && !hold.running && !p.inside;
-    bool repaint = false;
-    out.peek = peek_all_press(hold, p, now_ms, &repaint);
-    if (repaint) theme::request_repaint();
-    if (hold.running) {
+    out.peek = peek_all_press(peek, hold, now_ms);
+    if (hold.pressed_at) {
       static constexpr Color32 kFill[] = {hex(0xD2A05C), hex(0x56565A), hex(0x945517), hex(0x945517), hex(0x1C69C4)};
       const Color32 f = kFill[theme::theme_index(theme::active_theme())];
       const Rect bar{peek.rect.min, {peek.rect.min.x + peek.rect.width() * hold.progress(now_ms), peek.rect.max.y}};

@@ -83,8 +83,12 @@ struct MaskOptionsResult {
   PeekResult peek = PeekResult::None;
 };
 // `peek_enabled`: false in a room whose host the user is not, or under the timeline's lock.
-MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& options, bool peek_enabled, PeekHold& hold,
-                                            uint64_t now_ms);
+MaskOptionsResult draw_masking_tape_options(Row& row, MaskOptions& options, bool peek_enabled,
+                                            shared::masking_tape::HoldToPeek& hold, uint64_t now_ms);
+// The press and hold of "Peek All" from its control's response this frame: a press starts a hold,
+// a release uncovers slowly (everything at once after 5 s held), a hold that reaches 5 s shows
+// everything at once while still pressed (once), and leaving the control cancels it.
+PeekResult peek_all_press(const Response& peek, shared::masking_tape::HoldToPeek& hold, uint64_t now_ms);
 std::string peek_tooltip(bool enabled);
 std::string mask_all_tooltip(bool enabled);
 

@@ -49,7 +49,7 @@ bool apply_editorial_click(PianoStampArmed& armed, bool shown_editorial, const s
   return rewrite_mark(guard, *in_hand, in_hand->with_editorial(armed.editorial).value_or(*in_hand), write);
 }
 
-TapeControlsReport tape_controls(options_bar::Row& row, TapeControls& c, bool all_allowed, options_bar::PeekHold& hold,
+TapeControlsReport tape_controls(options_bar::Row& row, TapeControls& c, bool all_allowed, shared::masking_tape::HoldToPeek& hold,
                                  uint64_t now_ms) {
   options_bar::MaskOptions o{c.shape, c.style, c.flash_ms};
   const options_bar::MaskOptionsResult got = options_bar::draw_masking_tape_options(row, o, all_allowed, hold, now_ms);
@@ -69,7 +69,7 @@ std::string_view notes_limit_label(PlayNotesLimit l) {
 }
 
 TapeRowReport show_masking_tape_row(options_bar::Row& row, TapeControls& controls, bool all_allowed,
-                                    options_bar::PeekHold& hold, uint64_t now_ms,
+                                    shared::masking_tape::HoldToPeek& hold, uint64_t now_ms,
                                     const std::optional<HiddenPlayback>& hidden, PlayNotesLimit limit,
                                     const InstrumentChoice& instrument) {
   TapeRowReport r;

@@ -62,7 +62,7 @@ struct TapeControlsReport {
 // The options bar's shared tape controls ("Strip" and "Box", the style and flash lists, "Mask
 // All" and "Peek All" with its hold, enabled only when `all_allowed`) on these values.
 TapeControlsReport tape_controls(options_bar::Row& row, TapeControls& controls, bool all_allowed,
-                                 options_bar::PeekHold& hold, uint64_t now_ms);
+                                 shared::masking_tape::HoldToPeek& hold, uint64_t now_ms);
 
 struct HiddenPlayback {
   std::string tape_id;
@@ -77,7 +77,7 @@ struct TapeRowReport {
 };
 std::string_view notes_limit_label(PlayNotesLimit l);  // "1 note", "2 notes", "3 notes", "Full"
 TapeRowReport show_masking_tape_row(options_bar::Row& row, TapeControls& controls, bool all_allowed,
-                                    options_bar::PeekHold& hold, uint64_t now_ms,
+                                    shared::masking_tape::HoldToPeek& hold, uint64_t now_ms,
                                     const std::optional<HiddenPlayback>& hidden, PlayNotesLimit limit,
                                     const InstrumentChoice& instrument);
 

@@ -54,12 +54,16 @@ struct HitFinders {
   // The part of a ruler under the pointer: 0 start handle, 1 end handle, 2 body.
   using RulerPart = std::function<std::optional<int>(const shared::metric_ruler::MetricRulerData& ruler,
                                                      const crdt::Doc&, const crdt::ReadTxn&, const HitPoint&)>;
+  // A finder run in the search's own transaction: the write form when the search runs in a write
+  // transaction (the Eraser's), the read form for the searches that hold only a read one (the
+  // hover and the clicks). Both forms find the same marks.
+  struct TxnFinder {
+    WriteFinder write;
+    Finder read;
+  };
   Finder violin_guide_at, piano_guide_at, hairpin_guide_at;
-  Finder chord_at, staff_item_at, violin_harmonic_at, violin_fingerboard_at;
-  // The keyboard diagrams: in the search's write transaction when it runs in one, else (a search
-  // that holds only a read transaction) through the read form.
-  WriteFinder piano_keyboard_at;
-  Finder piano_keyboard_at_read;
+  Finder chord_at, staff_item_at, violin_harmonic_at;
+  TxnFinder violin_fingerboard_at, piano_keyboard_at;
   StampFinder violin_stamps_at, piano_stamps_at, piano_marks_at;
   RulerPart ruler_part;
 };

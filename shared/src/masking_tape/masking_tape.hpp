@@ -148,8 +148,11 @@ struct Flash {
 using TapAction = std::variant<tap_actions::Nothing, tap_actions::Flash>;
 TapAction tap_action(std::optional<std::uint32_t> flash_ms, std::uint8_t standing);
 
+// The press held on "Peek All": the time (ms) the press began, none while no hold runs; whether
+// the hold already showed everything (it does so once).
 struct HoldToPeek {
   std::optional<std::uint64_t> pressed_at;
+  bool fired = false;
   float progress(std::uint64_t now) const;  // 0..1 over 5 s
 };
 
