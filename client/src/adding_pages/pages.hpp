@@ -72,6 +72,8 @@ class Host {
       const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
   // Opens a file as the score (its error when it fails).
   virtual base::Result<void> open_file(const std::filesystem::path& path) const = 0;
+  // The File menu's Save (ask false) or Save As (ask true) of the open score's marks.
+  virtual void save_annotations_action(bool ask) const = 0;
   // Whether the score may not be edited now (a participant who may only view the room), and
   // whether the rehearsal timeline is open: either stops pages from going in, even when it
   // began after a dialog was opened.
