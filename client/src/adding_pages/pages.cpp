@@ -242,7 +242,7 @@ void draw_merge(PagesState& p, const Deps& d) {
   take_previews(p, d);
   // The room's note follows the mode: a room joined or left while the dialog is open shows it.
   p.merge->in_room = std::holds_alternative<mode::Room>(*d.mode);
-  const pdf::page_ops::MergeDialogAnswer answer = pdf::page_ops::render_merge_modal(*p.merge);
+  const pdf::page_ops::MergeDialogAnswer answer = pdf::page_ops::render_merge_modal(*p.merge, d.modal_rule);
   p.merge_add_button = answer.add_button;
   p.merge_cancel_button = answer.cancel_button;
   if (answer.cancel) {

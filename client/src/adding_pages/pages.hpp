@@ -99,6 +99,8 @@ struct Deps {
   documents::DocumentsState* documents = nullptr;
   // The library runtime: in a run without the desktop's dialogs, the path a save takes.
   document_actions::LibraryRuntime* library_runtime = nullptr;
+  // The modal windows' separator line, the application's.
+  theme::ModalRule modal_rule;
   std::shared_ptr<const Host> host;
   const Host* operator->() const { return host.get(); }
 };

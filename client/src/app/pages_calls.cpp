@@ -45,6 +45,7 @@ adding_pages::Deps deps(PdfViewerApp& app) {
   d.annotations = &app.annotations->doc;
   d.documents = app.documents.get();
   d.library_runtime = app.library ? &app.library->runtime : nullptr;
+  d.modal_rule = [&app](ImGuiWindow* layout) { app.modal_rule(layout); };
   d.host = std::make_shared<AppPages>(app);
   return d;
 }
