@@ -148,7 +148,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
     const auto held = sidecar::from_doc(*app->annotations->doc).strokes;
     ASSERT_EQ(saved->strokes.size(), 1u);
     ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(saved->strokes[0].page, held[0].page);
+    EXPECT_EQ(saved->strokes.begin()->second.page_index, held.begin()->second.page_index);
     ASSERT_TRUE(saved->embedded_pdf.has_value());
     const std::string merged = history::testing::slurp(score());
     EXPECT_EQ(std::string(saved->embedded_pdf->begin(), saved->embedded_pdf->end()), merged);
