@@ -90,6 +90,37 @@ TEST_F(AppDocumentsTest, TheEndOfLessonQuestionAndTheRecapWindowAnswerRealClicks
   EXPECT_FALSE(c.recap.has_value());
 }
 
+// Leaving a lesson from its end-of-lesson question, by "Just Leave" or once the recap went out
+// with leave-after-sending, goes to the dashboard as the toolbox's close control does: the room's
+// score, its pages and its marks go with the room (merely leaving the room kept the score open).
+TEST_F(AppDocumentsTest, LeavingFromTheLessonsEndGoesToTheDashboard) {
+  sh::Harness& h = shared_harness();
+  for (const bool after_send : {false, true}) {
+    SCOPED_TRACE(after_send ? "the recap sent" : "Just Leave");
+    PdfViewerApp* app = start(h);
+    ASSERT_TRUE(app->open_file_path(score()));
+    ASSERT_TRUE(run_until_pages(h, *app));
+    app->mode = mode::Room{"LESSON1", std::string("Etude"), true};
+    ::client::rooms::StudentController& c = *app->rooms->students;
+    ask_for_a_recap(*app);
+    for (int i = 0; i < 3; ++i) h.run_frame(*app);  // a window that fits its content is placed in its second frame
+    if (after_send) {
+      h.click(middle(modals::recap_buttons(*app).send_recap));
+      h.run_frames_until_idle(*app, 4);
+      ASSERT_TRUE(c.recap.has_value());
+      c.recap->sent = "ann@example.com";
+    } else {
+      h.click(middle(modals::recap_buttons(*app).just_leave));
+    }
+    h.run_frames_until_idle(*app, 4);
+    EXPECT_FALSE(c.recap_prompt);
+    EXPECT_FALSE(c.recap.has_value());
+    EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode));
+    EXPECT_FALSE(app->document->pdf_bytes.has_value());
+    EXPECT_EQ(app->document_path(), score()) << "the score's path stays the current one";
+  }
+}
+
 // The recap's PDF snapshot draws the marks as the plain export does, at the zoom the score is
 // shown at: a stroke exported at zoom 2 is as thin in both files.
 TEST_F(AppDocumentsTest, TheRecapSnapshotDrawsTheMarksAsThePlainExportDoes) {

@@ -24,6 +24,7 @@
 #include "client/src/pdf/page_merge.hpp"
 #include "base/src/channel.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sidecar/sidecar_decode.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -136,6 +137,22 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   EXPECT_EQ(npages(score()), "5\n");
   EXPECT_EQ(stroke_page(*app), 3);
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
+  // The File menu's Save ran over the new score: its toast came just before the splice's, and the
+  // marks' file beside the score holds the mark where it moved to and the merged score embedded.
+  {
+    const auto& told = board_toasts(*app);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told[told.size() - 2], "Saved annotations (.zorv)");
+    auto saved = sidecar::load_sidecar(docs / "score.zorv");
+    ASSERT_TRUE(saved) << saved.error();
+    const auto held = sidecar::from_doc(*app->annotations->doc).strokes;
+    ASSERT_EQ(saved->strokes.size(), 1u);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(saved->strokes.begin()->second.page_index, held.begin()->second.page_index);
+    ASSERT_TRUE(saved->embedded_pdf.has_value());
+    const std::string merged = history::testing::slurp(score());
+    EXPECT_EQ(std::string(saved->embedded_pdf->begin(), saved->embedded_pdf->end()), merged);
+  }
   for (int page : {1, 2}) EXPECT_EQ(middle_grey(docs.path(), score(), page), 128) << page;
   using Shift = std::optional<std::pair<std::uint64_t, std::uint64_t>>;
   EXPECT_EQ(sidecar::pages::read_page_shift(*app->annotations->doc), Shift({1, 2}));

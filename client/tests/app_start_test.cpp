@@ -12,6 +12,7 @@
 #include "client/src/app/account_calls.hpp"
 #include "client/src/app/favorites.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/pages_calls.hpp"
 #include "client/src/app/platform_services.hpp"
 #include "client/src/app/run.hpp"
 #include "client/src/tools/tool_styles.hpp"
@@ -28,6 +29,8 @@
 #include "client/tests/app_settings_support.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "client/tests/theme_harness.hpp"
+#include "imgui_internal.h"
+#include "client/src/theme/frames.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/os/notifications.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -69,6 +72,69 @@ TEST_F(AppTest, TheFramesWoodworkStepDressesButtonsInSpruce) {
       EXPECT_GT(after, before);  // the grain was painted over the button
     else
       EXPECT_EQ(after, before);
+  }
+}
+
+// The modal windows' rule, the application's: across the whole width left in the window being
+// laid out, 1 point high, opaque, in the theme's rule colour; what the dialogs below the
+// application are handed draws the same. A window that is not being laid out gets nothing.
+TEST_F(AppTest, TheModalRuleIsOnePointAcrossTheWindowInTheThemesRuleColour) {
+  PdfViewerApp* app = start_bare({});
+  struct Case {
+    theme::AppTheme theme;
+    theme::Color32 colour;
+  };
+  const Case cases[] = {
+      {theme::AppTheme::DarkRosewood, theme::rgb(0x5A, 0x4A, 0x38)},
+      {theme::AppTheme::IvoryWhite, theme::rgb(0xD2, 0xD2, 0xD7)},
+      {theme::AppTheme::SonataGold, theme::rgb(0xD8, 0xC8, 0xB0)},
+      {theme::AppTheme::Spruce, theme::rgb(0xD8, 0xC8, 0xB0)},
+      {theme::AppTheme::Nocturn, theme::rgb(0xCC, 0xDA, 0xEA)},
+  };
+  const theme::ModalRule handed = pages_calls::deps(*app).modal_rule;
+  ASSERT_TRUE(handed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.theme));
+    theme::testing::Harness h(c.theme, {400, 300});
+    for (const bool through_hook : {false, true}) {
+      float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+      int drawn = 0, elsewhere = 0, other_colours = 0;
+      ImVec2 at{}, avail{};
+      h.frame([&] {
+        ImGui::Begin("another window");
+        ImGuiWindow* other = ImGui::GetCurrentWindow();
+        ImGui::End();
+        ImGui::Text("above");
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int before = dl->VtxBuffer.Size;
+        app->modal_rule(other);
+        elsewhere = dl->VtxBuffer.Size - before;
+        at = ImGui::GetCursorScreenPos();
+        avail = ImGui::GetContentRegionAvail();
+        const int from = dl->VtxBuffer.Size;
+        if (through_hook)
+          handed(ImGui::GetCurrentWindow());
+        else
+          app->modal_rule(ImGui::GetCurrentWindow());
+        for (int i = from; i < dl->VtxBuffer.Size; ++i) {
+          const ImDrawVert& v = dl->VtxBuffer[i];
+          if (v.col != theme::to_toolkit(c.colour)) {
+            if ((v.col >> IM_COL32_A_SHIFT) != 0) ++other_colours;
+            continue;
+          }
+          ++drawn;
+          x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
+          y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+        }
+      });
+      EXPECT_EQ(elsewhere, 0) << "a window not being laid out";
+      ASSERT_GT(drawn, 0);
+      EXPECT_EQ(other_colours, 0);
+      EXPECT_NEAR(x0, at.x, 0.01f);
+      EXPECT_NEAR(x1, at.x + avail.x, 0.01f);
+      EXPECT_NEAR(y0, at.y, 0.01f);
+      EXPECT_NEAR(y1 - y0, 1.0f, 0.01f);
+    }
   }
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 RecordingView running(double elapsed) {
   RecordingView v;
+  v.modal_rule = theme::modal_rule;
   v.has_stream = true;
   v.device_name = "Synthetic microphone";
   v.elapsed = elapsed;
@@ -117,6 +118,7 @@ TEST(ModalRouterAudio, TheRecordingWindowEndsByLimitAndEscape) {
   ASSERT_EQ(ends.size(), 2u);
   EXPECT_EQ(ends[0], RecordingEnd::Discard);
   RecordingView no_device;
+  no_device.modal_rule = theme::modal_rule;
   h.frame([&] { got = render_recording_window(no_device, false); });
   EXPECT_EQ(got, RecordingEnd::None);
 }

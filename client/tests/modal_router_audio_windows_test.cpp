@@ -49,6 +49,7 @@ TEST(ModalRouterAudioWindows, ThePlaybackWindowHangsAtTheBottomCentreInTheModalF
 TEST(ModalRouterAudioWindows, TheAudioInspectorHangsAtTheBottomCentreInTheModalFrame) {
   theme::testing::Harness h({}, {1280, 900});
   InspectorView view;
+  view.modal_rule = theme::modal_rule;
   view.pin_id = "pin";
   view.pin_author = "ann";
   std::map<std::string, std::string> edits;
@@ -62,6 +63,8 @@ TEST(ModalRouterAudioWindows, TheInspectorsCloseButtonEndsAtTheRowsRightEnd) {
     SCOPED_TRACE(can_take);
     theme::testing::Harness h({}, {1280, 900});
     InspectorView view;
+    view.modal_rule = theme::modal_rule;
+  view.modal_rule = theme::modal_rule;
     view.pin_id = "pin";
     view.pin_author = "ann";
     view.can_take_here = can_take;
@@ -118,6 +121,7 @@ TEST(ModalRouterAudioWindows, TheInspectorsTitlesNoteAndTimeAreInTheDefaultTextC
     return theme::testing::vertices_in(c, w->Pos, ImVec2(w->Pos.x + w->Size.x, bottom));
   };
   InspectorView bare;
+  bare.modal_rule = theme::modal_rule;
   bare.pin_id = "pin";
   bare.pin_author = "ann";
   InspectorView full = bare;
@@ -166,6 +170,7 @@ TEST(ModalRouterAudioWindows, AnExtraGapAddsToTheUsualSpacingOnce) {
 
   theme::testing::Harness spruce(theme::AppTheme::Spruce, {1280, 900});
   RecordingView view;
+  view.modal_rule = theme::modal_rule;
   view.has_stream = true;
   view.elapsed = 1;
   view.waveline.assign(kWaveValues, 0.5f);
@@ -202,7 +207,7 @@ TEST(ModalRouterAudioWindows, AnExtraGapAddsToTheUsualSpacingOnce) {
 TEST(ModalRouterAudioWindows, TheAudioWindowsCentreTheirColumns) {
   {
     theme::testing::Harness h({}, {1280, 900});
-    const RecordingView view;  // no input device
+    const RecordingView view{.modal_rule = theme::modal_rule};  // no input device
     for (int i = 0; i < 3; ++i) h.frame([&] { (void)render_recording_window(view, false); });
     const ImGuiWindow* w = ImGui::FindWindowByName("audio_recording");
     ASSERT_NE(w, nullptr);

@@ -86,7 +86,7 @@ TEST(MergeDialog, DrawnHeadless) {
   ImGui::GetIO().DisplaySize = {1440, 900};
   page_ops::MergeDialogState s = four_page_source();
   page_ops::MergeDialogAnswer a;
-  auto body = [&] { a = page_ops::render_merge_modal(s); };
+  auto body = [&] { a = page_ops::render_merge_modal(s, theme::modal_rule); };
   h.frame(body);
   // The body takes the height it was drawn at the frame before: the second frame places the buttons.
   h.frame(body);
@@ -100,7 +100,7 @@ TEST(MergeDialog, DrawnHeadless) {
 
   page_ops::MergeDialogAnswer clicked;
   h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
-    auto r = page_ops::render_merge_modal(s);
+    auto r = page_ops::render_merge_modal(s, theme::modal_rule);
     clicked.apply = clicked.apply || r.apply;
     clicked.cancel = clicked.cancel || r.cancel;
   });
@@ -112,7 +112,7 @@ TEST(MergeDialog, DrawnHeadless) {
   h.frame(body);
   clicked = {};
   h.click({a.add_button.center().x, a.add_button.center().y}, [&] {
-    auto r = page_ops::render_merge_modal(s);
+    auto r = page_ops::render_merge_modal(s, theme::modal_rule);
     clicked.apply = clicked.apply || r.apply;
   });
   EXPECT_FALSE(clicked.apply);
@@ -121,7 +121,7 @@ TEST(MergeDialog, DrawnHeadless) {
   h.frame(body);
   clicked = {};
   h.click({a.cancel_button.center().x, a.cancel_button.center().y}, [&] {
-    auto r = page_ops::render_merge_modal(s);
+    auto r = page_ops::render_merge_modal(s, theme::modal_rule);
     clicked.apply = clicked.apply || r.apply;
     clicked.cancel = clicked.cancel || r.cancel;
   });
@@ -166,7 +166,7 @@ TEST(MergeDialog, ItsBlockingAreaLiesAmongTheWindowsUnderTheDialog) {
   for (int i = 0; i < 3; ++i)
     h.frame([&] {
       card();
-      (void)page_ops::render_merge_modal(s);
+      (void)page_ops::render_merge_modal(s, theme::modal_rule);
     });
   const ImGuiWindow* area = ImGui::FindWindowByName(page_ops::kMergeBlockingArea);
   ASSERT_NE(area, nullptr);
@@ -190,11 +190,11 @@ TEST(MergeDialog, ItsBlockingAreaLiesAmongTheWindowsUnderTheDialog) {
   // A click on it reaches nothing beneath, and does not lift it over the dialog.
   h.click({20, 20}, [&] {
     card();
-    (void)page_ops::render_merge_modal(s);
+    (void)page_ops::render_merge_modal(s, theme::modal_rule);
   });
   h.frame([&] {
     card();
-    (void)page_ops::render_merge_modal(s);
+    (void)page_ops::render_merge_modal(s, theme::modal_rule);
   });
   EXPECT_LT(display_index(page_ops::kMergeBlockingArea), display_index("Add Pages"));
   EXPECT_LT(display_index("a card open before"), display_index(page_ops::kMergeBlockingArea));
@@ -231,7 +231,7 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
     page_ops::MergeDialogState s = four_page_source();
     s.previews = std::vector<uint64_t>{7, 7, 7, 7};
     page_ops::MergeDialogAnswer a;
-    for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
+    for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s, theme::modal_rule); });
     const auto sizes = page_ops::merge_dialog_sizes({screen.x, screen.y});
 
     Box thumb;  // the first tile's picture
@@ -281,7 +281,7 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
 
     // While the previews are being made: a spinner, and no pictures.
     s.previews.reset();
-    for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
+    for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s, theme::modal_rule); });
     EXPECT_TRUE(vertices([&](const ImDrawVert&, ImTextureID t) { return t == picture; }).empty());
     EXPECT_GT(theme::testing::vertices_in(tk.text_muted, {0, 0}, screen), 20);
   }
@@ -292,7 +292,7 @@ TEST(MergeDialog, TilesRadiosRuleAndSpinnerSitWhereTheyShould) {
   page_ops::MergeDialogState s = four_page_source();
   s.in_room = true;
   page_ops::MergeDialogAnswer a;
-  for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s, theme::modal_rule); });
   const ImGuiWindow* w = ImGui::FindWindowByName("Add Pages");
   ASSERT_NE(w, nullptr);
   EXPECT_LE(a.cancel_button.max.y, w->Pos.y + w->Size.y);
@@ -309,7 +309,7 @@ TEST(MergeDialog, AnUnchosenTileIsCoveredAndEdgedInItsStoredColoursAChosenOneGol
   page_ops::MergeDialogState s = four_page_source();
   s.previews = std::vector<uint64_t>{7, 7, 7, 7};
   s.selection = "2";
-  for (int i = 0; i < 3; ++i) h.frame([&] { (void)page_ops::render_merge_modal(s); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { (void)page_ops::render_merge_modal(s, theme::modal_rule); });
   const ImTextureID picture = reinterpret_cast<ImTextureID>(7);
   std::vector<ImVec2> corners;
   const ImDrawData* data = ImGui::GetDrawData();
@@ -375,7 +375,7 @@ TEST(MergeDialog, AWrongSelectionOutlinesTheFieldInRedAndTheButtonsStandSixteenA
   page_ops::MergeDialogState s = four_page_source();
   s.selection = "0";
   page_ops::MergeDialogAnswer a;
-  for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
+  for (int i = 0; i < 3; ++i) h.frame([&] { a = page_ops::render_merge_modal(s, theme::modal_rule); });
   EXPECT_FLOAT_EQ(a.cancel_button.min.x - a.add_button.max.x, 16 + 8);
 
   // The red outline is the topmost red; the status line in red comes under the hint, well below.
@@ -423,7 +423,7 @@ TEST(MergeDialog, EverythingInAFrameReadsTheSameParse) {
         if (v.col == red) out.push_back(v.pos);
     return out;
   };
-  auto body = [&] { page_ops::render_merge_modal(s); };
+  auto body = [&] { page_ops::render_merge_modal(s, theme::modal_rule); };
   // Where the field is: the top of its red outline while the text is wrong.
   s.selection = "0";
   for (int i = 0; i < 3; ++i) h.frame(body);
@@ -471,7 +471,7 @@ TEST(MergeDialog, CancelLabelReadsOnEveryTheme) {
     ImGui::GetIO().DisplaySize = {1440, 900};
     page_ops::MergeDialogState s = four_page_source();
     page_ops::MergeDialogAnswer a;
-    for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s); });
+    for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s, theme::modal_rule); });
     ASSERT_GT(a.cancel_button.width(), 0);
     const ImVec2 min{a.cancel_button.min.x, a.cancel_button.min.y}, max{a.cancel_button.max.x, a.cancel_button.max.y};
     EXPECT_GT(theme::testing::vertices_in(c.label, min, max), 20) << "the label's glyphs";

@@ -82,22 +82,17 @@ void finish_splice(PagesState& p, const Deps& d, std::vector<std::uint8_t> merge
   const auto marker = d.documents->session.blank_color;
   const std::size_t in_view = d.board->canvas.current_page;
   d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    if (!at_bottom && s.doc) {
-      shift_for_pages_on_top(p, *s.doc, added);
-      // The records the save writes were read before the marks moved down: read again, so that
-      // the save writes the moved marks and not the old places back over them.
-      std::optional<std::string> link = std::move(s.sidecar->pdf_path);
-      *s.sidecar = sidecar::from_doc(*s.doc);
-      s.sidecar->pdf_path = std::move(link);
-    }
+    if (!at_bottom && s.doc) shift_for_pages_on_top(p, *s.doc, added);
     // The spliced document starts its undo afresh: what was drawn before the pages went in
     // cannot be taken back over marks that have moved with them.
     s.fresh_undo();
     da::open_steps::load_opened_pdf(s, world, std::move(merged));
-    if (!room) da::save_annotations_action(s, world, false);
     s.blank_color = marker;
-    da::toast(s, done_toast);
   });
+  // The File menu's Save, once the new score is the document's: it reads the marks where they
+  // moved to, embeds the merged PDF and is what the autosave compares against from then on.
+  if (!room) d->save_annotations_action(false);
+  board::show_toast(*d.board, done_toast);
   platform::crdt::Doc* doc = d.annotations->get();
   if (room && d.room && doc) (void)sync::send_replaced_document(*d.room, *doc, room->code, std::move(for_room));
   // The reload starts the board afresh; new pages before the first move the page in view down
@@ -247,7 +242,7 @@ void draw_merge(PagesState& p, const Deps& d) {
   take_previews(p, d);
   // The room's note follows the mode: a room joined or left while the dialog is open shows it.
   p.merge->in_room = std::holds_alternative<mode::Room>(*d.mode);
-  const pdf::page_ops::MergeDialogAnswer answer = pdf::page_ops::render_merge_modal(*p.merge);
+  const pdf::page_ops::MergeDialogAnswer answer = pdf::page_ops::render_merge_modal(*p.merge, d.modal_rule);
   p.merge_add_button = answer.add_button;
   p.merge_cancel_button = answer.cancel_button;
   if (answer.cancel) {

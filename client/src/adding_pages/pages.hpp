@@ -72,6 +72,8 @@ class Host {
       const std::function<void(document_actions::DocumentSession&, document_actions::DocumentWorld&)>& call) const = 0;
   // Opens a file as the score (its error when it fails).
   virtual base::Result<void> open_file(const std::filesystem::path& path) const = 0;
+  // The File menu's Save (ask false) or Save As (ask true) of the open score's marks.
+  virtual void save_annotations_action(bool ask) const = 0;
   // Whether the score may not be edited now (a participant who may only view the room), and
   // whether the rehearsal timeline is open: either stops pages from going in, even when it
   // began after a dialog was opened.
@@ -97,6 +99,8 @@ struct Deps {
   documents::DocumentsState* documents = nullptr;
   // The library runtime: in a run without the desktop's dialogs, the path a save takes.
   document_actions::LibraryRuntime* library_runtime = nullptr;
+  // The modal windows' separator line, the application's.
+  theme::ModalRule modal_rule;
   std::shared_ptr<const Host> host;
   const Host* operator->() const { return host.get(); }
 };

@@ -84,6 +84,7 @@ class TestSession;
 class CrossTestDriver;
 }
 struct ImGuiContext;
+struct ImGuiWindow;
 namespace client::canvas {
 struct BoardPageArea;
 struct BoardPageItem;
@@ -465,6 +466,10 @@ class PdfViewerApp : public platform::shell::App {
   void export_pdf_with_audio_qr_action();
   void write_audio_qr_export(ImGuiContext* gui, const document_actions::PendingAudioQrExport& pending,
                              const std::variant<std::map<std::string, std::string>, std::string>& mint);
+  // The separator line of the modal windows, drawn across the width left in `layout` (the window
+  // being laid out), 1 point high in the theme's rule colour; the dialogs below the application
+  // reach it through the hook each is handed (app/documents_calls.cpp).
+  void modal_rule(ImGuiWindow* layout);
 
   // Annotations (app/app_sync.cpp): what was loaded or opened cannot be undone; a fresh document
   // in place of the one held (at start, and when a room is joined), once the board let it go.

@@ -68,7 +68,9 @@ class AppAudioTakes final : public pa::Host {
 }  // namespace
 
 pa::Deps deps(PdfViewerApp& app) {
-  return {.board = app.board.get(), .host = std::make_shared<const AppAudioTakes>(app)};
+  return {.board = app.board.get(),
+          .modal_rule = [&app](ImGuiWindow* layout) { app.modal_rule(layout); },
+          .host = std::make_shared<const AppAudioTakes>(app)};
 }
 
 bool recording(const PdfViewerApp& app) { return pa::recording(*app.audio_takes); }

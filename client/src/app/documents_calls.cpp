@@ -28,6 +28,7 @@
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/ui/export_dialog.hpp"
+#include "client/src/theme/frames.hpp"
 
 namespace client::app {
 
@@ -187,6 +188,8 @@ void PdfViewerApp::write_audio_qr_export(ImGuiContext* gui, const document_actio
   if (::client::documents::write_audio_qr_export(*documents, documents::deps(*this), pending, mint) && gui && repaint)
     repaint.request_repaint();
 }
+
+void PdfViewerApp::modal_rule(ImGuiWindow* layout) { theme::modal_rule(layout); }
 
 void PdfViewerApp::take_dropped_files(platform::shell::Frame& f) {
   ::client::documents::take_dropped_files(*documents, *os_open, documents::deps(*this), f);

@@ -93,7 +93,7 @@ class AppRecap final : public RecapActions {
     if (!d.dialogs) return std::nullopt;
     return d.dialogs->save_file("Save the recap as PDF", "PDF", {"pdf"}, suggested);
   }
-  void leave_room() const override { app_.leave_room(); }
+  void close_to_dashboard() const override { app_.close_to_dashboard(); }
   // The snapshot: the annotated PDF with every mark, written to the file the recap asks for, its
   // marks drawn at the zoom the score is shown at, as the plain export draws them.
   base::Result<void> snapshot(const std::filesystem::path& file) const override {

@@ -23,6 +23,7 @@ class AppPages final : public adding_pages::Host {
     documents::with_session(app_, call);
   }
   base::Result<void> open_file(const std::filesystem::path& path) const override { return app_.open_file_path(path); }
+  void save_annotations_action(bool ask) const override { app_.save_annotations_action(ask); }
   bool edits_blocked() const override {
     return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
   }
@@ -44,6 +45,7 @@ adding_pages::Deps deps(PdfViewerApp& app) {
   d.annotations = &app.annotations->doc;
   d.documents = app.documents.get();
   d.library_runtime = app.library ? &app.library->runtime : nullptr;
+  d.modal_rule = [&app](ImGuiWindow* layout) { app.modal_rule(layout); };
   d.host = std::make_shared<AppPages>(app);
   return d;
 }

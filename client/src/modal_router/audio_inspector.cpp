@@ -112,7 +112,7 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   theme::label({"Audio pin", 15, tk.text_strong, theme::Family::Proportional, false, true});
   theme::label({audio_byline(v.pin_author, v.recorded_label), 12, tk.text_muted});
-  theme::modal_rule();
+  theme::draw_modal_rule(v.modal_rule);
   track_row(v, {EchoTrack::Kind::PinDemo, v.pin_id}, "Teacher Demo", "", out);
   std::vector<std::string> authors;
   for (const InspectorTakeRow& t : v.takes) {
@@ -144,14 +144,14 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
     ImGui::PopID();
   }
   if (v.player) {
-    theme::modal_rule();
+    theme::draw_modal_rule(v.modal_rule);
     float progress = v.player->progress;
     ImGui::SetNextItemWidth(220);
     if (ImGui::SliderFloat("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
     ImGui::SameLine();
     theme::label({v.player->elapsed + " / " + v.player->total, 11.5f, theme::label_text(theme::active_theme())});
   }
-  theme::modal_rule();
+  theme::draw_modal_rule(v.modal_rule);
   const TakeOffer offer = take_offer(v.can_take_here, v.can_record, authors, v.user);
   if (offer == TakeOffer::RecordMyTake || offer == TakeOffer::RecordAnotherTake) {
     if (theme::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});

@@ -25,6 +25,8 @@ std::string_view take_offer_label(TakeOffer offer);
 #include <map>
 #include <variant>
 
+#include "client/src/theme/frames.hpp"
+
 namespace client::modal_router {
 
 // What the audio player holds: a pin's own recording or one of its takes.
@@ -55,6 +57,8 @@ struct InspectorPlayer {
 
 // Everything the inspector draws, read before the window.
 struct InspectorView {
+  // The modal windows' separator line, the application's.
+  theme::ModalRule modal_rule;
   std::string pin_id, pin_author, user;
   std::optional<std::string> recorded_label;
   std::vector<InspectorTakeRow> takes;

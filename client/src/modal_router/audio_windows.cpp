@@ -110,7 +110,7 @@ RecordingEnd render_recording_window(const RecordingView& v, bool is_take) {
     theme::end_modal();
     return RecordingEnd::Discard;
   }
-  theme::modal_rule();
+  theme::draw_modal_rule(v.modal_rule);
   const bool warn = recording_warning(v.elapsed);
   if (!v.has_stream) {
     centred("no_device", [&] {

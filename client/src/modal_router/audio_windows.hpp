@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "client/src/theme/frames.hpp"
+
 namespace client::theme {
 struct ChipStyle;
 }  // namespace client::theme
@@ -24,6 +26,8 @@ inline constexpr std::size_t kWaveValues = 120;
 
 // What the recording window reads of the recorder this frame.
 struct RecordingView {
+  // The modal windows' separator line, the application's.
+  theme::ModalRule modal_rule;
   bool has_stream = false;
   std::optional<std::string> device_name;
   double elapsed = 0;  // seconds since the recorder started

@@ -82,13 +82,13 @@ struct RecapInputs {
 };
 
 // What the recap's answers ask of the others: the path the recap is saved to (the save dialog's,
-// or the queued one in a run without it), leaving the room, and the annotated snapshot written to
-// a file. The application implements every call.
+// or the queued one in a run without it), leaving the room for the dashboard, and the annotated
+// snapshot written to a file. The application implements every call.
 class RecapActions {
  public:
   virtual ~RecapActions() = default;
   virtual std::optional<std::filesystem::path> save_path(std::string suggested) const = 0;
-  virtual void leave_room() const = 0;
+  virtual void close_to_dashboard() const = 0;
   virtual base::Result<void> snapshot(const std::filesystem::path& file) const = 0;
 };
 

@@ -39,7 +39,7 @@ rc::RecapEffects recap_effects(const RecapCalls& calls, commands::Commands& out)
   fx.toast = [&out](std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); };
   fx.copy_text = [](std::string text) { ImGui::SetClipboardText(text.c_str()); };
   fx.save_path = [actions = calls.actions](std::string suggested) { return actions->save_path(std::move(suggested)); };
-  fx.leave_room = [actions = calls.actions] { actions->leave_room(); };
+  fx.close_to_dashboard = [actions = calls.actions] { actions->close_to_dashboard(); };
   return fx;
 }
 
@@ -53,7 +53,7 @@ void draw_recap_prompt(ModalsState& m, const RecapInputs& in, const RecapCalls& 
   if (!answer) return;
   c.recap_prompt = false;
   if (*answer == rc::PromptChoice::JustLeave) {
-    calls->leave_room();
+    calls->close_to_dashboard();
   } else if (m.recap->room) {
     rc::open_lesson_recap(c, *m.recap->room, true, repaint_of(in));
   }

@@ -78,7 +78,7 @@ MergeSelection merge_selection(const MergeDialogState& state) {
   return MergeSelection{shared::page_selection::parse_page_selection(state.selection, state.source_page_count.value_or(0))};
 }
 
-MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
+MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::ModalRule& modal_rule) {
   MergeDialogAnswer answer;
   // The dialog's own blocking area first, among the floating windows: in the frame its Escape
   // closes the dialog it is drawn once more, the window not.
@@ -155,7 +155,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     ImGui::EndChild();
 
     theme::extra_gap(12);
-    theme::modal_rule();
+    theme::draw_modal_rule(modal_rule);
     theme::extra_gap(12);
 
     // Where and which pages.
@@ -192,7 +192,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state) {
     storage->SetFloat(body_height, ImGui::GetCursorPosY());
     ImGui::PopStyleVar();
     ImGui::EndChild();
-    theme::modal_rule();
+    theme::draw_modal_rule(modal_rule);
     theme::extra_gap(12);
 
     // Buttons.

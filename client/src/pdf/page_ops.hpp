@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "client/src/theme/frames.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/page_selection/page_selection.hpp"
 
@@ -59,6 +60,6 @@ struct MergeDialogAnswer {
 // The dialog's own full-screen blocking area, drawn while it is open (also in the frame its Escape
 // closes it), then the window "Add Pages" above it.
 inline constexpr const char* kMergeBlockingArea = "Add Pages_blocking";
-MergeDialogAnswer render_merge_modal(MergeDialogState& state);
+MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::ModalRule& modal_rule);
 
 }  // namespace client::pdf::page_ops

@@ -248,6 +248,7 @@ void render_audio_inspector(AudioTakesState& s, const Deps& d, platform::shell::
   }
   if (s.recorder) return;
   mr::InspectorView v;
+  v.modal_rule = d.modal_rule;
   v.pin_id = pin->id.empty() ? s.inspector->pin_id : pin->id;
   v.pin_author = pin->author;
   v.user = user(d);

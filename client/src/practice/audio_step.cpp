@@ -82,6 +82,7 @@ void run_recording_window(AudioTakesState& s, const Deps& d, tools::PinState& pi
                           bool& document_changed) {
   audio::AudioRecorder& r = *s.recorder;
   mr::RecordingView v;
+  v.modal_rule = d.modal_rule;
   v.has_stream = r.live();
   v.device_name = r.device_name();
   v.elapsed = static_cast<float>(audio::seconds_between(r.started_at(), audio::monotonic_now()));

@@ -14,6 +14,7 @@
 #include "client/src/frame/frame_ctx.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/model/tool_type.hpp"
+#include "client/src/theme/frames.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
 
@@ -81,6 +82,8 @@ class Host {
 // document-changed flag; and its host.
 struct Deps {
   board::BoardState* board = nullptr;
+  // The modal windows' separator line, the application's.
+  theme::ModalRule modal_rule;
   std::shared_ptr<const Host> host;
   const Host* operator->() const { return host.get(); }
 };

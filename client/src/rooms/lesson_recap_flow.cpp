@@ -192,7 +192,7 @@ bool before_dialog(StudentController& c, const RecapEffects& fx) {
     if (fx.toast) fx.toast(fmt::format("✔ Rehearsal recap sent to {}", *c.recap->sent));
     bool leave = c.recap->leave_after_send;
     c.recap.reset();
-    if (leave && fx.leave_room) fx.leave_room();
+    if (leave && fx.close_to_dashboard) fx.close_to_dashboard();
     return false;
   }
   return true;

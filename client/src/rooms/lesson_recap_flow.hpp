@@ -74,7 +74,8 @@ struct RecapEffects {
   std::function<void(std::string)> toast;
   std::function<void(std::string)> copy_text;
   std::function<std::optional<std::filesystem::path>(std::string suggested)> save_path;  // none: cancelled
-  std::function<void()> leave_room;
+  // Leaving the room for the dashboard, as the toolbox's close control leaves it.
+  std::function<void()> close_to_dashboard;
 };
 // Before drawing: a confirmed send closes the dialog with its toast (and leaves when asked).
 // True when the dialog is still open to be drawn.

@@ -184,12 +184,17 @@ void extra_gap(float points) {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.0f, points));
 }
 
-void modal_rule() {
+void modal_rule(ImGuiWindow* layout) {
+  // The toolkit lays items out in its current window alone.
+  if (!layout || layout != ImGui::GetCurrentWindow()) return;
   const std::uint32_t c = modal_rule_color(theme::active_theme());
   Response r = allocate_item(0, {ImGui::GetContentRegionAvail().x, 1}, false);
   theme::paint(theme::dl(), theme::RectShape{r.rect, 0, theme::rgb(std::uint8_t(c >> 16), std::uint8_t(c >> 8), std::uint8_t(c)), {}});
 }
 
+void draw_modal_rule(const ModalRule& rule) {
+  if (rule) rule(ImGui::GetCurrentWindow());
+}
 
 ContentColumn content_column_layout(float W) {
   int cls = W >= 1040 ? 2 : W >= 700 ? 1 : 0;

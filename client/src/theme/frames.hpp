@@ -14,6 +14,8 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/theme/widget_types.hpp"
 
+struct ImGuiWindow;
+
 namespace client::theme {
 
 // Frames and modal chrome.
@@ -45,7 +47,13 @@ void rule();
 // The separator inside a modal window: 1 point across the available width, opaque, in the rule
 // colour of the theme (SonataGold's when none is set).
 std::uint32_t modal_rule_color(std::optional<theme::AppTheme> theme);
-void modal_rule();
+// Drawn into `layout`, the window being laid out (the toolkit's current window); nothing into any
+// other.
+void modal_rule(ImGuiWindow* layout);
+// The rule as the dialogs below the application reach it: the application's, bound once by it.
+using ModalRule = std::function<void(ImGuiWindow* layout)>;
+// The bound rule drawn into the current window (nothing when none is bound).
+void draw_modal_rule(const ModalRule& rule);
 // An extra gap of `points` between two items of the current window, on top of the usual spacing.
 void extra_gap(float points);
 struct ContentColumn {
