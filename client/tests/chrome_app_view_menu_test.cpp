@@ -20,6 +20,7 @@
 #include "client/src/chrome/notation_toolbar.hpp"
 #include "client/src/theme/menu_state.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
@@ -101,6 +102,71 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_EQ(undo_target(bar.menu), UndoTarget::BarFixerHistory);
   EXPECT_FALSE(bar.menu.mark_selected);
   EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
+}
+
+// The rows of the menu opened under `title`, top to bottom, as the last frame laid them out.
+std::vector<sh::PaintRect> menu_rows(OpenScore& o, std::string_view title) {
+  const auto& items = o.h.last_items();
+  auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.label == title; });
+  std::vector<sh::PaintRect> rows;
+  if (it == items.end()) return rows;
+  for (++it; it != items.end(); ++it)
+    if (it->rect.max_x - it->rect.min_x > 100 && it->rect.max_y - it->rect.min_y > 20) rows.push_back(it->rect);
+  return rows;
+}
+
+void click_row(OpenScore& o, const sh::PaintRect& r) {
+  o.h.move_pointer({(r.min_x + r.max_x) / 2, (r.min_y + r.max_y) / 2});
+  o.frames(2);
+  o.h.press();
+  o.h.run_frame(*o.app);
+  o.h.release();
+  o.h.run_frame(*o.app);
+}
+
+// The File menu in the real window: Open File, the forScore import, then the application's two
+// library entries drawn into the open menu, then Add Pages and Insert Blank Page. A click on the
+// fourth row, "Import Library…", takes the path a test run queued for the next file choice
+// (emptying the queue) and closes the menu.
+TEST(ChromeInApp, TheFileMenusLibraryEntriesAreDrawnIntoTheOpenMenuAfterTheForscoreImport) {
+  OpenScore o("chrome_file_menu_drawn_");
+  ASSERT_TRUE(o.wait_for_pages());
+  ASSERT_TRUE(o.h.click_item("File"));
+  o.frames(4);
+  ASSERT_TRUE(theme::bar_menu_open(o.h.imgui()));
+  // Open File, Import forScore, Export Library, Import Library, Add Pages, Insert Blank Page, Save,
+  // Save As, Export to PDF, Export Score, Quit.
+  const std::vector<sh::PaintRect> rows = menu_rows(o, "File");
+  ASSERT_GE(rows.size(), 11u);
+  o.app->library->runtime.queued_import_path = o.score.pdf.parent_path() / "chrome_file_menu_none.tspak";
+  click_row(o, rows[3]);
+  o.frames(2);
+  EXPECT_FALSE(o.app->library->runtime.queued_import_path) << "the queued file was taken for the import";
+  EXPECT_FALSE(theme::bar_menu_open(o.h.imgui())) << "the entry closes the menu";
+}
+
+// The View menu's split entry is drawn into the open menu by the application's score map item,
+// right after "Crop & Rotate Margins…": with no map held and a PDF the probe found splittable it
+// is enabled, and a click starts the analysis and closes the menu.
+TEST(ChromeInApp, TheViewMenusSplitEntryIsDrawnAfterTheCropEntryAndAsksForTheSplit) {
+  OpenScore o("chrome_view_menu_split_");
+  ASSERT_TRUE(o.wait_for_pages());
+  auto& sm = o.app->ticks->score_map;
+  ASSERT_FALSE(sm.map.has_value());
+  sm.eligibility = document_actions::Eligibility{0, 4};
+  ASSERT_FALSE(sm.score_map_job.has_value());
+  ASSERT_TRUE(o.h.click_item("View"));
+  o.frames(4);
+  ASSERT_TRUE(theme::bar_menu_open(o.h.imgui()));
+  // Zoom In, Zoom Out, Reset Zoom, Single Page, Two Pages, Cover Page Alone, Crop & Rotate, then
+  // the split entry.
+  const std::vector<sh::PaintRect> rows = menu_rows(o, "View");
+  ASSERT_GE(rows.size(), 8u);
+  click_row(o, rows[7]);
+  EXPECT_TRUE(sm.score_map_job.has_value() || sm.score_map_editor.has_value()) << "the analysis started";
+  o.frames(1);
+  EXPECT_FALSE(theme::bar_menu_open(o.h.imgui())) << "the entry closes the menu";
+  document_actions::cancel_analysis(sm);
 }
 
 // The View menu drawn by the menu bar in the real window: the page layout's entries come from the

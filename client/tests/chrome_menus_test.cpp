@@ -17,6 +17,14 @@ std::vector<std::pair<std::string, bool>> shown(const std::vector<MenuRow>& rows
   return out;
 }
 
+// The File menu as drawn: the rows before the library entries, those two, the rows after.
+std::vector<MenuRow> file_menu(const MenuContext& ctx) {
+  std::vector<MenuRow> m = file_menu_head(ctx);
+  for (const std::vector<MenuRow>& part : {file_menu_library_rows(), file_menu_tail(ctx)})
+    m.insert(m.end(), part.begin(), part.end());
+  return m;
+}
+
 // The platform's command key as the menus name it: "Cmd" on macOS, "Ctrl" elsewhere.
 std::string cmd_text(std::string_view key) {
 #ifdef __APPLE__

@@ -939,9 +939,9 @@ class PdfViewerApp : public platform::shell::App {
 
   // The menu bar (app/bars_calls.cpp): body `index` of its seven menus (File 0, Edit 1, View 2,
   // Tools 3, Navigation 4, Collaboration 5, Help 6), which sets the menu-open flag it is handed;
-  // and the File menu's two library rows appended to the menu's rows.
+  // and the File menu's two library entries, drawn into the menu's area after its forScore import.
   void render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in, chrome::MenuPick& pick);
-  void file_menu_library_items(std::vector<chrome::MenuRow>& rows);
+  void file_menu_library_items(chrome::MenuArea& area);
 
   // The board frame, once per frame from `update` after the window's title, the handed-over
   // documents and the polls (app/steps.cpp): the steps from the document's crop and turn to the
@@ -1006,6 +1006,10 @@ class PdfViewerApp : public platform::shell::App {
   void page_view_menu_items(chrome::MenuArea& area);
   void view_menu_highlight_bar_item(chrome::MenuArea& area);
   void view_menu_transposition_item(chrome::MenuArea& area);
+  // The View menu's score map entries, drawn into the menu's area right after its crop entry: the
+  // part submenu and "Show Part Lines" while a map is held, then the split entry
+  // (app/bars_calls.cpp).
+  void view_menu_score_map_items(chrome::MenuArea& area);
   // The favourite tools (app/favorites_calls.cpp): a change of the list made by the rail or the
   // frame recorded (a later change time, owed to the account, saved); the settings' copy for one
   // sync decision; the service's copy taken; a fetched copy reconciled, answering the plan; the

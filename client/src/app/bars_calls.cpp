@@ -425,12 +425,12 @@ void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const c
                                      chrome::MenuPick& pick) {
   chrome::ViewMenuItems view_items;
   view_items.page_view = [this](chrome::MenuArea& area) { page_view_menu_items(area); };
+  view_items.score_map = [this](chrome::MenuArea& area) { view_menu_score_map_items(area); };
   view_items.highlight_bar = [this](chrome::MenuArea& area) { view_menu_highlight_bar_item(area); };
   view_items.transposition = [this](chrome::MenuArea& area) { view_menu_transposition_item(area); };
   view_items.score_filters = [this](chrome::MenuArea& area) { view_menu_score_filter_items(area); };
   ::client::chrome::render_menu_items(
-      index, menu_open, in, pick, [this](std::vector<chrome::MenuRow>& rows) { file_menu_library_items(rows); },
-      view_items);
+      index, menu_open, in, pick, [this](chrome::MenuArea& area) { file_menu_library_items(area); }, view_items);
 }
 
 void PdfViewerApp::page_view_menu_items(chrome::MenuArea& area) { ::client::chrome::page_view_menu_items(area); }
@@ -447,8 +447,10 @@ void PdfViewerApp::view_menu_score_filter_items(chrome::MenuArea& area) {
   ::client::chrome::view_menu_score_filter_items(area);
 }
 
-void PdfViewerApp::file_menu_library_items(std::vector<chrome::MenuRow>& rows) {
-  ::client::chrome::file_menu_library_items(rows);
+void PdfViewerApp::file_menu_library_items(chrome::MenuArea& area) { ::client::chrome::file_menu_library_items(area); }
+
+void PdfViewerApp::view_menu_score_map_items(chrome::MenuArea& area) {
+  ::client::chrome::view_menu_score_map_items(area);
 }
 
 bool PdfViewerApp::draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, tools::ToolType tool,

@@ -473,6 +473,12 @@ std::optional<ScoreMapPick> show_part_pill(ImGuiContext* gui, Vec2 top_right, fl
   return pick;
 }
 
+void add_menu_rows(MenuArea& area, const std::vector<MenuRow>& rows) {
+  if (auto i = show_menu_rows(rows)) area.pick.row = rows[*i];
+}
+
+void file_menu_library_items(MenuArea& area) { add_menu_rows(area, file_menu_library_rows()); }
+
 void add_view_rows(MenuArea& area, const std::vector<ViewRow>& rows) {
   if (rows.empty()) return;
   std::vector<MenuRow> plain;
@@ -488,8 +494,9 @@ void page_view_menu_items(MenuArea& area) { add_view_rows(area, page_view_rows(a
 void view_menu_highlight_bar_item(MenuArea& area) { add_view_rows(area, highlight_bar_rows(area.in.view)); }
 void view_menu_transposition_item(MenuArea& area) { add_view_rows(area, transposition_rows(area.in.view)); }
 
-void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick) {
-  const ScoreMapMenuInput& sm = in.score_map;
+void view_menu_score_map_items(MenuArea& area) {
+  const ScoreMapMenuInput& sm = area.in.score_map;
+  MenuPick& pick = area.pick;
   if (sm.map)
     theme::submenu(part_menu_title(*sm.map, sm.shown), [&] {
       if (auto i = show_menu_rows(part_rows(*sm.map, sm.shown))) pick.score_map = part_row_pick(*sm.map, *i);
@@ -544,7 +551,7 @@ class DrawnViewMenu final : public ViewMenuWalk {
     };
     switch (piece) {
       case ViewPiece::PageView: run(items_.page_view); break;
-      case ViewPiece::ScoreMap: view_menu_score_map_items(in, pick); break;
+      case ViewPiece::ScoreMap: run(items_.score_map); break;
       case ViewPiece::HighlightBar: run(items_.highlight_bar); break;
       case ViewPiece::ScoreFilters: run(items_.score_filters); break;
       case ViewPiece::Fingerings:
@@ -573,26 +580,27 @@ class DrawnViewMenu final : public ViewMenuWalk {
 // Body `index` of the bar's menus: it says its menu is open, takes the menu style for its rows,
 // and draws them, the View menu's pieces and submenus among them; what was clicked goes into `pick`.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
-                       const std::function<void(std::vector<MenuRow>&)>& library_items,
-                       const ViewMenuItems& view_items) {
+                       const MenuPiece& library_items, const ViewMenuItems& view_items) {
   menu_open = true;
   theme::menu_style();
-  std::vector<MenuRow> rows;
+  MenuArea area{in, pick};
   switch (index) {
-    case 0: rows = file_menu(in.menu, library_items); break;
-    case 1: rows = edit_menu(in.menu); break;
-    case 3: rows = tools_menu(in.menu); break;
-    case 4: rows = navigation_menu(in.menu); break;
-    case 5: rows = collaboration_menu(in.menu); break;
-    case 6: rows = help_menu(); break;
+    case 0:
+      add_menu_rows(area, file_menu_head(in.menu));
+      if (library_items) library_items(area);
+      add_menu_rows(area, file_menu_tail(in.menu));
+      break;
+    case 1: add_menu_rows(area, edit_menu(in.menu)); break;
+    case 2: {
+      DrawnViewMenu drawn(area, view_items);
+      walk_view_menu(in.view, drawn);
+      break;
+    }
+    case 3: add_menu_rows(area, tools_menu(in.menu)); break;
+    case 4: add_menu_rows(area, navigation_menu(in.menu)); break;
+    case 5: add_menu_rows(area, collaboration_menu(in.menu)); break;
+    case 6: add_menu_rows(area, help_menu()); break;
     default: break;
-  }
-  if (index == 2) {
-    MenuArea area{in, pick};
-    DrawnViewMenu drawn(area, view_items);
-    walk_view_menu(in.view, drawn);
-  } else if (auto i = show_menu_rows(rows)) {
-    pick.row = rows[*i];
   }
   theme::pop_menu_style();
 }
@@ -601,8 +609,8 @@ namespace {
 class OwnMenuBodies final : public MenuBodies {
  public:
   void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick) const override {
-    const ViewMenuItems own{page_view_menu_items, view_menu_highlight_bar_item, view_menu_transposition_item,
-                            view_menu_score_filter_items};
+    const ViewMenuItems own{page_view_menu_items, view_menu_score_map_items, view_menu_highlight_bar_item,
+                            view_menu_transposition_item, view_menu_score_filter_items};
     ::client::chrome::render_menu_items(index, menu_open, in, pick, file_menu_library_items, own);
   }
 };

@@ -152,27 +152,33 @@ struct MenuArea {
   const MenuBarInput& in;
   MenuPick& pick;
 };
-// View rows drawn into the menu; a click on one picks it.
+// What the application draws into an open menu at one place of it.
+using MenuPiece = std::function<void(MenuArea&)>;
+// Rows drawn into the menu; a click on one picks it.
+void add_menu_rows(MenuArea& area, const std::vector<MenuRow>& rows);
 void add_view_rows(MenuArea& area, const std::vector<ViewRow>& rows);
+// The File menu's two library entries, "Export Library…" and "Import Library…", drawn into the
+// menu's area after "Import forScore Collection...".
+void file_menu_library_items(MenuArea& area);
 // The View menu's entries that the application adds, each into the menu's area: the page layout's
-// three entries, the followed bar's highlight, the transposition entry; the two mark filter
-// submenus and then the timeline's row.
+// three entries, the score map's part submenu, "Show Part Lines" and split entry; the followed
+// bar's highlight, the transposition entry; the two mark filter submenus and then the timeline's
+// row.
 void page_view_menu_items(MenuArea& area);
+void view_menu_score_map_items(MenuArea& area);
 void view_menu_highlight_bar_item(MenuArea& area);
 void view_menu_transposition_item(MenuArea& area);
 void view_menu_score_filter_items(MenuArea& area);
 struct ViewMenuItems {
-  using Piece = std::function<void(MenuArea&)>;
-  Piece page_view, highlight_bar, transposition, score_filters;
+  using Piece = MenuPiece;
+  Piece page_view, score_map, highlight_bar, transposition, score_filters;
 };
-// Body `index`; `library_items` appends the File menu's library rows, and `view_items` draws the
-// View menu's pieces the application adds, each at its place among the menu's own rows.
+// Body `index`; `library_items` draws the File menu's library entries at their place, and
+// `view_items` the View menu's pieces the application adds, each at its place among the menu's
+// own rows.
 void render_menu_items(std::size_t index, bool& menu_open, const MenuBarInput& in, MenuPick& pick,
-                       const std::function<void(std::vector<MenuRow>&)>& library_items,
-                       const ViewMenuItems& view_items);
-// Pieces of the View menu drawn beside its rows: the score map's part submenu and entries; the
-// body of the printed fingerings submenu.
-void view_menu_score_map_items(const MenuBarInput& in, MenuPick& pick);
+                       const MenuPiece& library_items, const ViewMenuItems& view_items);
+// The body of the printed fingerings submenu, drawn beside the View menu's rows.
 void view_menu_fingering_filter_items(const MenuBarInput& in, MenuPick& pick);
 
 // The Part pill at the board's top right: a multi-choice dropdown "part_picker" captioned "Part"

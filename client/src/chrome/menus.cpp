@@ -31,17 +31,18 @@ std::vector<std::string> bar_titles(const MenuContext& ctx) {
   return t;
 }
 
-void file_menu_library_items(std::vector<MenuRow>& m) {
-  m.push_back(row("Export Library\u2026", "", MenuAction::ExportLibrary));
-  m.push_back(row("Import Library\u2026", "", MenuAction::ImportLibrary));
+std::vector<MenuRow> file_menu_head(const MenuContext& ctx) {
+  return {row("Open File...", keys_of(ctx, MenuAction::OpenFile), MenuAction::OpenFile),
+          row("Import forScore Collection...", keys_of(ctx, MenuAction::ImportForscore), MenuAction::ImportForscore)};
 }
 
-std::vector<MenuRow> file_menu(const MenuContext& ctx,
-                               const std::function<void(std::vector<MenuRow>&)>& library_items) {
+std::vector<MenuRow> file_menu_library_rows() {
+  return {row("Export Library\u2026", "", MenuAction::ExportLibrary),
+          row("Import Library\u2026", "", MenuAction::ImportLibrary)};
+}
+
+std::vector<MenuRow> file_menu_tail(const MenuContext& ctx) {
   std::vector<MenuRow> m;
-  m.push_back(row("Open File...", keys_of(ctx, MenuAction::OpenFile), MenuAction::OpenFile));
-  m.push_back(row("Import forScore Collection...", keys_of(ctx, MenuAction::ImportForscore), MenuAction::ImportForscore));
-  library_items(m);
   if (!ctx.timeline_past) {
     m.push_back(row("Add Pages...", "", MenuAction::AddPages, ctx.document_open));
     m.push_back(row("Insert Blank Page...", "", MenuAction::InsertBlankPage, ctx.document_open));

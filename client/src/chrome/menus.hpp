@@ -87,12 +87,11 @@ struct MenuContext {
 
 
 std::vector<std::string> bar_titles(const MenuContext& ctx);
-// The File menu's two library entries, appended to its rows.
-void file_menu_library_items(std::vector<MenuRow>& rows);
-// The File menu; `library_items` appends its two library entries where they stand.
-std::vector<MenuRow> file_menu(const MenuContext& ctx,
-                               const std::function<void(std::vector<MenuRow>&)>& library_items =
-                                   file_menu_library_items);
+// The File menu in its order: the rows before its two library entries, the library entries,
+// and the rows after them.
+std::vector<MenuRow> file_menu_head(const MenuContext& ctx);
+std::vector<MenuRow> file_menu_library_rows();
+std::vector<MenuRow> file_menu_tail(const MenuContext& ctx);
 std::vector<MenuRow> edit_menu(const MenuContext& ctx);
 std::vector<MenuRow> tools_menu(const MenuContext& ctx);
 std::vector<MenuRow> navigation_menu(const MenuContext& ctx);
