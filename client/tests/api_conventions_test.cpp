@@ -4,6 +4,7 @@
 
 #include "client/src/api/account.hpp"
 #include "client/src/api/conventions.hpp"
+#include "client/src/api/http.hpp"
 #include "client/tests/auth_service_fixture.hpp"
 
 namespace client::api {
@@ -147,6 +148,48 @@ TEST(ApiClient, LoopbackRequestsIgnoreTheProxySettings) {
   auto p = fetch_providers(client());
   EXPECT_TRUE(p.apple_web);
   EXPECT_EQ(f.service.requests_to("GET", "/api/auth/providers").size(), 1u);
+}
+
+// A held transport asks before each request, on the requesting thread: let go, the request reaches
+// the service (a whole answer or a stream); refused, it fails with the given sentence and nothing
+// is sent.
+TEST(ApiClient, AHeldTransportSendsOnlyWhatItIsLetGo) {
+  ServiceFixture f;
+  f.service.answer_json("GET", "/api/auth/providers", 200, R"({"apple_web":true})");
+  for (const bool let_go : {false, true}) {
+    SCOPED_TRACE(let_go ? "let go" : "refused");
+    int asked = 0;
+    const auto held = held_until(
+        curl_transport(),
+        [&] {
+          ++asked;
+          return let_go;
+        },
+        "the window closed");
+    const HttpRequest request{"GET", f.service.base_url() + "/api/auth/providers", {}, std::nullopt};
+    const auto whole = held->send(request, HttpOptions{});
+    std::string streamed;
+    StreamSink sink;
+    sink.on_status = [](std::uint16_t) { return true; };
+    sink.on_data = [&](std::string_view piece) {
+      streamed += piece;
+      return true;
+    };
+    const auto stream = held->stream(request, HttpOptions{}, sink);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(f.service.requests_to("GET", "/api/auth/providers").size(), let_go ? 2u : 0u);
+    if (let_go) {
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(whole->body, R"({"apple_web":true})");
+      EXPECT_TRUE(stream);
+      EXPECT_EQ(streamed, R"({"apple_web":true})");
+    } else {
+      ASSERT_FALSE(whole);
+      EXPECT_EQ(whole.error(), "the window closed");
+      ASSERT_FALSE(stream);
+      EXPECT_EQ(stream.error(), "the window closed");
+    }
+  }
 }
 
 TEST(ApiClient, NoDefaultServersKeepsTestRunsOnTestSafeAddresses) {

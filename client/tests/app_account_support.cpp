@@ -11,9 +11,13 @@
 
 namespace client::app::testing_support {
 
-AccountWindow::AccountWindow() {
-  holder = h.create(
-      [](platform::shell::CreationContext&) { return std::unique_ptr<platform::shell::App>(PdfViewerApp::new_sandboxed()); });
+AccountWindow::AccountWindow() : AccountWindow(AppServices::offline()) {}
+
+AccountWindow::AccountWindow(AppServices services) {
+  holder = h.create([&](platform::shell::CreationContext&) {
+    return std::unique_ptr<platform::shell::App>(
+        PdfViewerApp::with_session(test_driver::TestSession::new_(), std::move(services)));
+  });
   app = static_cast<PdfViewerApp*>(holder.get());
   app->headless = true;
   app->room->server_url = "ws://127.0.0.1:9/";  // nothing listens: a room is never reached

@@ -34,6 +34,8 @@ struct AccountWindow {
 
   // A sandboxed window, headless, whose room connections reach nothing.
   AccountWindow();
+  // The same, built with these services.
+  explicit AccountWindow(AppServices services);
   // The service of a signed-in account "ann" with one room and one invitation.
   void script_signed_in_service() {
     service.answer_json("GET", "/api/auth/providers", 200, R"({"email":true,"google":true,"apple_web":false})");

@@ -17,6 +17,7 @@
 #include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_account_support.hpp"
 #include "client/tests/sent_json.hpp"
+#include "platform/src/shell/first_frame_gate.hpp"
 #include "platform/src/shell/harness.hpp"
 
 namespace client::app {
@@ -127,6 +128,35 @@ TEST(AppAccount, TheStoredSessionIsRestoredInTheFirstFrame) {
   w.frames(1);
   EXPECT_TRUE(w.app->account->restore_done);
   EXPECT_TRUE(w.frames_until([&] { return !w.service.requests_to("GET", "/api/auth/providers").empty(); }));
+}
+
+// In a window that waits for its first frame (the desktop's), the account still starts in the
+// first frame, but what it asks of the service leaves once that frame is drawn: the second frame
+// opens the way. A window closed before its second frame lets them go without asking.
+TEST(AppAccount, TheFirstFramesRequestsLeaveOnceItIsDrawn) {
+  auto gated = [] {
+    AppServices services = AppServices::offline();
+    services.first_frame_shown = std::make_shared<platform::shell::FirstFrameGate>();
+    return services;
+  };
+  {
+    AppServices services = gated();
+    AccountWindow w(services);
+    w.script_signed_in_service();
+    w.frames(1);
+    EXPECT_TRUE(w.app->account->restore_done);
+    EXPECT_FALSE(services.first_frame_shown->is_open());
+    EXPECT_TRUE(w.service.requests_to("GET", "/api/auth/providers").empty()) << "asked before the first frame was drawn";
+    w.frames(1);
+    EXPECT_TRUE(services.first_frame_shown->is_open());
+    EXPECT_TRUE(w.frames_until([&] { return !w.service.requests_to("GET", "/api/auth/providers").empty(); }));
+  }
+  AccountWindow w(gated());
+  w.script_signed_in_service();
+  w.frames(1);
+  ASSERT_TRUE(w.app->account->restore_done);
+  w.holder.reset();  // the account's workers are joined
+  EXPECT_TRUE(w.service.requests().empty());
 }
 
 // What the others ask of the account service (the rooms' polls, the room-share window, the

@@ -13,6 +13,7 @@
 
 #include "client/src/account/account.hpp"
 #include "client/src/auth/account_inputs.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/rooms_frame/rooms_inputs.hpp"
@@ -147,7 +148,7 @@ TEST(AccountScreens, TheRosterIsAskedForOncePerSignInAndForgottenOnceSignedOut) 
       {"signed out with none asked for", false, {}},
   };
   for (const Row& row : rows) {
-    AccountState a;
+    AccountState a(auth::AuthServices::system());
     AccountInputs in;
     in.on_dashboard = true;
     in.roster_requested = row.roster_requested;

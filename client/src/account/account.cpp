@@ -26,8 +26,9 @@
 
 namespace client::account {
 
-AccountState::AccountState()
-    : auth(std::make_unique<auth::AuthController>()), settings(std::make_unique<SettingsWindow>()) {}
+AccountState::AccountState(auth::AuthServices services)
+    : auth(std::make_unique<auth::AuthController>(std::move(services))),
+      settings(std::make_unique<SettingsWindow>()) {}
 
 AccountState::~AccountState() = default;
 

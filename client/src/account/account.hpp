@@ -34,6 +34,7 @@
 
 namespace client::auth {
 class AuthController;
+struct AuthServices;
 }
 namespace client::credentials {
 class CredentialStore;
@@ -160,7 +161,8 @@ struct AccountState {
   document_actions::OverridesSync overrides;
   std::optional<base::Receiver<document_actions::OverridesReply>> overrides_reply;
 
-  AccountState();
+  // With the services of its account controller (the transport its requests go through).
+  explicit AccountState(auth::AuthServices services);
   ~AccountState();
 };
 

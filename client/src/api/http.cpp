@@ -263,6 +263,34 @@ std::shared_ptr<const HttpTransport> curl_transport() {
   return transport;
 }
 
+namespace {
+
+class HeldTransport final : public HttpTransport {
+ public:
+  HeldTransport(std::shared_ptr<const HttpTransport> inner, std::function<bool()> go_on, std::string refused)
+      : inner_(std::move(inner)), go_on_(std::move(go_on)), refused_(std::move(refused)) {}
+  Result<HttpResponse> send(const HttpRequest& request, const HttpOptions& options) const override {
+    if (!go_on_()) return base::err(refused_);
+    return inner_->send(request, options);
+  }
+  Result<void> stream(const HttpRequest& request, const HttpOptions& options, const StreamSink& sink) const override {
+    if (!go_on_()) return base::err(refused_);
+    return inner_->stream(request, options, sink);
+  }
+
+ private:
+  std::shared_ptr<const HttpTransport> inner_;
+  std::function<bool()> go_on_;
+  std::string refused_;
+};
+
+}  // namespace
+
+std::shared_ptr<const HttpTransport> held_until(std::shared_ptr<const HttpTransport> inner,
+                                                std::function<bool()> go_on, std::string refused) {
+  return std::make_shared<const HeldTransport>(std::move(inner), std::move(go_on), std::move(refused));
+}
+
 std::string_view reason_phrase(std::uint16_t status) {
   switch (status) {
     case 100: return "Continue";

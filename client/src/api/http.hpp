@@ -71,6 +71,11 @@ class HttpTransport {
 
 // The libcurl transport, shared by the whole process.
 std::shared_ptr<const HttpTransport> curl_transport();
+// `inner` with every request held, on the thread that makes it, until `go_on` answers: true, it
+// goes to `inner`; false, it fails with `refused` and nothing is sent. The application holds the
+// account's requests so until its window has shown its first frame.
+std::shared_ptr<const HttpTransport> held_until(std::shared_ptr<const HttpTransport> inner,
+                                                std::function<bool()> go_on, std::string refused);
 // Why a transfer failed, by curl's code, as a clause a user reads after "Could not reach the
 // sign-in service: " or "Couldn't send — " (curl's own detail is logged instead).
 std::string_view transfer_failure_sentence(int curl_code);

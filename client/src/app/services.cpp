@@ -4,6 +4,7 @@
 #include "client/src/os_open/os_open.hpp"
 #include "platform/src/os/activation.hpp"
 #include "platform/src/os/notifications.hpp"
+#include "platform/src/shell/first_frame_gate.hpp"
 
 namespace client::app {
 
@@ -34,6 +35,7 @@ AppServices AppServices::desktop() {
       std::make_shared<platform::os::Notifier>(platform::os::desktop_notifications(), platform::os::executable_path());
   s.clock = [] { return platform::shell::Clock::now(); };
   s.staged_fonts = true;
+  s.first_frame_shown = std::make_shared<platform::shell::FirstFrameGate>();
   return s;
 }
 

@@ -13,6 +13,9 @@ namespace platform::os {
 class Activation;
 class Notifier;
 }  // namespace platform::os
+namespace platform::shell {
+class FirstFrameGate;
+}
 
 namespace client::os_open {
 class OpenQueue;
@@ -35,6 +38,10 @@ struct AppServices {
   // The window's first frame draws with the faces its first screens need while the whole glyph
   // set (system CJK faces, emoji) is built on a worker and taken a few frames later.
   bool staged_fonts = false;
+  // Opened once the window has shown its first frame (the second frame's look at the updates opens
+  // it): the first version check and the account's requests wait at it, so that what their start
+  // loads and looks up takes nothing from that frame. None: nothing waits.
+  std::shared_ptr<platform::shell::FirstFrameGate> first_frame_shown;
   // The threads of the application's one-off jobs (a notification, an answer to an invitation),
   // joined when the last holder of these services goes.
   std::shared_ptr<base::Workers> workers;

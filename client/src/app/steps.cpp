@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "client/src/account/account.hpp"
+#include "client/src/api/http.hpp"
+#include "client/src/auth/controller.hpp"
 #include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
@@ -76,6 +78,7 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
+#include "platform/src/shell/first_frame_gate.hpp"
 
 namespace client::app {
 
@@ -604,6 +607,17 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
 }
 
+// The account controller's services: the system's, its requests held until the window's first
+// frame is on the screen where the application has a window to wait for (a request made as the
+// account starts, in the first frame, loads the TLS library with its dozen dependencies, which
+// would otherwise share the processor with that frame).
+auth::AuthServices account_services(const AppServices& services) {
+  auth::AuthServices a = auth::AuthServices::system();
+  if (const auto gate = services.first_frame_shown)
+    a.http = api::held_until(a.http, [gate] { return gate->wait(); }, "the window closed before its first frame");
+  return a;
+}
+
 }  // namespace
 
 PdfViewerApp::PdfViewerApp(AppServices s)
@@ -627,7 +641,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       modals(modals::make_state(hidden_bars::make_state())),
       menus(std::make_unique<MenusState>()),
       commands(std::make_unique<commands::Commands>()),
-      account(std::make_unique<AccountState>()),
+      account(std::make_unique<AccountState>(account_services(services))),
       favorites(std::make_unique<favorites::FavoritesState>()),
       markup_menu(std::make_unique<MarkupMenuState>()),
       adding_pages(adding_pages::make_state()),
@@ -637,6 +651,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       ticks(::client::ticks::make_state()),
       score_play(std::make_unique<practice::score_playback::ScorePlay>()),
       instrument_views(instrument_calls::make_views(*this)) {
+  // The window's gate, where it has one, is the one the first version check waits at.
+  if (services.first_frame_shown) modals->first_frame_shown = services.first_frame_shown;
   install_features(*this, frame_slots);
   frame_schedule = frame_slots.schedule(kFrameSlots, kKeptAfterAnEarlyEnd);
   if (!frame_schedule.whole())
@@ -646,6 +662,8 @@ PdfViewerApp::PdfViewerApp(AppServices s)
 // The application closes: the settings handed to the writer thread are in the file before the
 // states go.
 PdfViewerApp::~PdfViewerApp() {
+  // Requests still waiting for a first frame that never came go without asking.
+  if (services.first_frame_shown) services.first_frame_shown->give_up();
   frame::set_frame_keyboard(nullptr, {});
   if (history) (void)history->flush_saves();
 }

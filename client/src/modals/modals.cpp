@@ -52,9 +52,6 @@ void toggle_search(ModalsState& m) {
 
 namespace {
 
-// The longest the first version check waits for the window's first frame.
-constexpr std::chrono::milliseconds kFirstFrameLongest{2000};
-
 void toast(commands::Commands& out, std::string text) {
   out.push(commands::Command::ShowToast, commands::Text{std::move(text)});
 }
@@ -317,7 +314,7 @@ void start_update_check(ModalsState& m, platform::shell::RepaintHandle wake, pla
   // The request runs on a worker; the window's thread only hands it over. The worker says
   // Checking at once, and asks once the window has shown its first frame.
   auto after_first_frame = [gate = m.first_frame_shown, check = m.version_check](const std::string& url) {
-    if (!gate->wait(kFirstFrameLongest)) return base::Result<std::string>(base::err(std::string("window closed")));
+    if (!gate->wait()) return base::Result<std::string>(base::err(std::string("window closed")));
     return check ? check(url) : base::Result<std::string>(base::err(std::string("no check")));
   };
   mr::updater::start_version_check_thread(m.workers, *m.windows.update_sender, after_first_frame);

@@ -4,17 +4,16 @@
 // Only the dialogs' own files and the files that compose them need it; the rest of the
 // application calls the functions of "client/src/app/modals_calls.hpp".
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/src/workers.hpp"
+#include "platform/src/shell/first_frame_gate.hpp"
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/ui/musicxml_export_dialog.hpp"
 #include "client/src/ui/export_dialog.hpp"
@@ -31,41 +30,7 @@
 
 namespace client::modals {
 
-// Opened once the window has shown its first frame. The first version check waits at it before
-// it asks the network: its start (the TLS library loaded with its dozen dependencies, the name
-// looked up) would otherwise share the processor with what the first frame needs. A window that
-// draws no second frame opens it by the time the wait gives up.
-class FirstFrameGate {
- public:
-  void open() { settle(false); }
-  // The window goes away first: whoever waits is let go without asking.
-  void give_up() { settle(true); }
-  bool is_open() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return open_;
-  }
-  // Waits until it is opened, or `longest` passed: true, go on; false, given up.
-  bool wait(std::chrono::milliseconds longest) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    opened_.wait_for(lock, longest, [this] { return open_; });
-    return !given_up_;
-  }
-
- private:
-  void settle(bool given_up) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (open_) return;
-      open_ = true;
-      given_up_ = given_up;
-    }
-    opened_.notify_all();
-  }
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-  bool given_up_ = false;
-};
+using platform::shell::FirstFrameGate;
 
 }  // namespace client::modals
 
@@ -156,8 +121,9 @@ struct ModalsState {
   // "Update Now" and "Retry Update": one install at a time on a worker.
   modal_router::Installer installer{start_worker, version_check};
   std::optional<std::chrono::steady_clock::time_point> last_version_check;
-  // Opened by the second frame's look at the updates, once the first was drawn; and the frames
-  // that looked so far.
+  // Opened by the second frame's look at the updates, once the first was drawn (the window's
+  // gate, which the account's requests wait at too, where the application has one); and the
+  // frames that looked so far.
   std::shared_ptr<FirstFrameGate> first_frame_shown = std::make_shared<FirstFrameGate>();
   int update_frames = 0;
   // The steps drawn in the last frame, in order, and the modal windows open once they had drawn.

@@ -1,6 +1,13 @@
 #include "platform/src/os/keychain.hpp"
 
 #include <libsecret/secret.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "base/src/shared_library.hpp"
 
@@ -57,11 +64,50 @@ std::string take_error(GError* error, std::string_view fallback) {
 
 bool addressable(std::string_view service, std::string_view account) { return !service.empty() && !account.empty(); }
 
+const char* set_env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// Whether a program of this name can be run from the search path (GLib's default path when none
+// is set).
+bool on_search_path(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "/bin:/usr/bin:.";
+  for (std::size_t from = 0; from <= dirs.size();) {
+    const std::size_t to = std::min(dirs.find(':', from), dirs.size());
+    const std::string dir = to > from ? dirs.substr(from, to - from) : ".";
+    if (::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+// The keyring service is reached over the session's message bus. With no bus named in the
+// environment, none at the runtime folder's "bus" socket and a display to ask, GLib forks the
+// whole program to run dbus-launch and find one: where no dbus-launch is installed that can only
+// fail, and the fork of a large process is most of what a read costs. The same failure, then,
+// without the fork. (libsecret's file backend, asked for or in a sandbox, needs no bus.)
+bool bus_out_of_reach() {
+  if (const char* backend = set_env("SECRET_BACKEND"); backend && std::string_view(backend) != "service") return false;
+  struct stat st {};
+  if (::stat("/.flatpak-info", &st) == 0) return false;
+  if (set_env("DBUS_SESSION_BUS_ADDRESS")) return false;
+  if (const char* runtime = set_env("XDG_RUNTIME_DIR");
+      runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+    return false;
+  return set_env("DISPLAY") && !on_search_path("dbus-launch");
+}
+
+constexpr const char* kNoBus =
+    "no session message bus to reach the keyring (none is running and dbus-launch is not installed)";
+
 }  // namespace
 
 base::Result<std::optional<std::string>> keychain_read(std::string_view service, std::string_view account) {
   if (!addressable(service, account)) return base::err("no keyring entry");
   std::string s(service), a(account);
+  if (bus_out_of_reach()) return base::err(kNoBus);
   const Libsecret& api = libsecret();
   if (!api.ready) return base::err("the keyring could not be read");
   GError* error = nullptr;
@@ -77,6 +123,7 @@ base::Result<void> keychain_write(std::string_view service, std::string_view acc
                                   std::string_view secret) {
   if (!addressable(service, account)) return base::err("no keyring entry");
   std::string s(service), a(account), l(label), p(secret);
+  if (bus_out_of_reach()) return base::err(kNoBus);
   const Libsecret& api = libsecret();
   if (!api.ready) return base::err("the keyring refused the item");
   GError* error = nullptr;
@@ -89,6 +136,7 @@ base::Result<void> keychain_write(std::string_view service, std::string_view acc
 base::Result<void> keychain_delete(std::string_view service, std::string_view account) {
   if (!addressable(service, account)) return base::err("no keyring entry");
   std::string s(service), a(account);
+  if (bus_out_of_reach()) return base::err(kNoBus);
   const Libsecret& api = libsecret();
   if (!api.ready) return base::err("the keyring item could not be removed");
   GError* error = nullptr;
