@@ -704,8 +704,29 @@ TEST_F(AppInstrumentLayersTest, TheKeyboardInItsEditorIsLeftOutOfItsLayer) {
   EXPECT_FALSE(InstrumentLayers(*app).paint(18).empty());
 }
 
-// The Eraser finds a keyboard diagram in its own write transaction: pressed within 2 screen points
-// beside the diagram's box it takes the diagram, 3 points away it leaves it.
+// The Eraser finds a diagram in its own write transaction: pressed 1.5 screen points beside the
+// box of the diagram "near" (at y 0.2) it takes it, 3 points beside "far" (at y 0.6) it leaves it.
+template <class Stored>
+void erase_beside_near_and_far(sh::Harness& h, PdfViewerApp& app, Stored stored) {
+  const theme::Rect page = drawn_page_rect(app, 0);
+  struct Case {
+    const char* id;
+    float y;
+    float left;  // screen points left of the box's edge
+    bool erased;
+  };
+  for (const Case& c : {Case{"far", 0.6f, 3.0f, false}, Case{"near", 0.2f, 1.5f, true}}) {
+    h.move_pointer({page.min.x + 0.3f * page.width() - c.left, page.min.y + c.y * page.height() + 5});
+    h.run_frame(app);
+    h.press();
+    h.run_frame(app);
+    h.release();
+    h.run_frames_until_idle(app, 6);
+    EXPECT_EQ(stored(c.id), !c.erased) << c.id;
+  }
+  EXPECT_TRUE(stored("far")) << "the diagram 3 points away stays";
+}
+
 TEST_F(AppInstrumentLayersTest, TheEraserTakesAKeyboardDiagramWithinTwoPointsOfItsBox) {
   auto diagram = [&](const char* id, float x, float y) {
     shared::piano_keyboard::PianoKeyboardData keys;
@@ -718,27 +739,9 @@ TEST_F(AppInstrumentLayersTest, TheEraserTakesAKeyboardDiagramWithinTwoPointsOfI
   diagram("near", 0.3f, 0.2f);
   diagram("far", 0.3f, 0.6f);
   pick(ToolType::Eraser);
-  const theme::Rect page = drawn_page_rect(*app, 0);
-  struct Case {
-    const char* id;
-    float y;
-    float left;  // screen points left of the box's edge
-    bool erased;
-  };
-  for (const Case& c : {Case{"far", 0.6f, 3.0f, false}, Case{"near", 0.2f, 1.5f, true}}) {
-    h.move_pointer({page.min.x + 0.3f * page.width() - c.left, page.min.y + c.y * page.height() + 5});
-    h.run_frame(*app);
-    h.press();
-    h.run_frame(*app);
-    h.release();
-    h.run_frames_until_idle(*app, 6);
-    EXPECT_EQ(app->stored_piano_keyboard(c.id).has_value(), !c.erased) << c.id;
-  }
-  EXPECT_TRUE(app->stored_piano_keyboard("far").has_value()) << "the diagram 3 points away stays";
+  erase_beside_near_and_far(h, *app, [&](const char* id) { return app->stored_piano_keyboard(id).has_value(); });
 }
 
-// The Eraser finds a fingerboard diagram in its own write transaction too: pressed within 2 screen
-// points beside the diagram's box it takes the diagram, 3 points away it leaves it.
 TEST_F(AppInstrumentLayersTest, TheEraserTakesAFingerboardDiagramWithinTwoPointsOfItsBox) {
   auto diagram = [&](const char* id, float x, float y) {
     shared::violin_fingerboard::ViolinFingerboardData board;
@@ -752,23 +755,7 @@ TEST_F(AppInstrumentLayersTest, TheEraserTakesAFingerboardDiagramWithinTwoPoints
   diagram("far", 0.3f, 0.6f);
   ASSERT_TRUE(app->stored_violin_fingerboard("near").has_value());
   pick(ToolType::Eraser);
-  const theme::Rect page = drawn_page_rect(*app, 0);
-  struct Case {
-    const char* id;
-    float y;
-    float left;  // screen points left of the box's edge
-    bool erased;
-  };
-  for (const Case& c : {Case{"far", 0.6f, 3.0f, false}, Case{"near", 0.2f, 1.5f, true}}) {
-    h.move_pointer({page.min.x + 0.3f * page.width() - c.left, page.min.y + c.y * page.height() + 5});
-    h.run_frame(*app);
-    h.press();
-    h.run_frame(*app);
-    h.release();
-    h.run_frames_until_idle(*app, 6);
-    EXPECT_EQ(app->stored_violin_fingerboard(c.id).has_value(), !c.erased) << c.id;
-  }
-  EXPECT_TRUE(app->stored_violin_fingerboard("far").has_value()) << "the diagram 3 points away stays";
+  erase_beside_near_and_far(h, *app, [&](const char* id) { return app->stored_violin_fingerboard(id).has_value(); });
 }
 
 }  // namespace
