@@ -153,6 +153,13 @@ TEST(ChromeInApp, TheViewMenusSplitEntryIsDrawnAfterTheCropEntryAndAsksForTheSpl
   ASSERT_TRUE(o.wait_for_pages());
   auto& sm = o.app->ticks->score_map;
   ASSERT_FALSE(sm.map.has_value());
+  // The open PDF's own probe answers on a worker: its verdict is waited for, so that it cannot
+  // land after the one given here.
+  for (int i = 0; i < 300 && !(sm.probe_key && !sm.probe); ++i) {
+    o.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(sm.probe_key && !sm.probe) << "the open PDF's probe answered";
   sm.eligibility = document_actions::Eligibility{0, 4};
   ASSERT_FALSE(sm.score_map_job.has_value());
   ASSERT_TRUE(o.h.click_item("View"));
