@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
+#include "client/src/instrument_tools/diagram_under.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -148,20 +149,12 @@ namespace {
 
 std::optional<tools::SelectedItem> keyboard_under(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
                                                   float zoom) {
-  const auto map = txn.get_map(tools::kinds::keyboard.map);
-  if (!map) return std::nullopt;
-  const float z = zoom > 0 ? zoom : 1.0f;
-  const float W = w / z, H = h / z;
-  // The map's own order: the order its keys were first made.
-  std::optional<tools::SelectedItem> found;
-  map->for_each(txn, [&](std::string_view, const crdt::Value& v) {
-    if (found) return;
-    const auto d = piano_keyboard::decode(v);
-    if (!d || d->page_index != page) return;
-    if (pk::hit(*d, {W, H}, {pos[0] * W, pos[1] * H}, 1.0f / z))
-      found = tools::SelectedItem{tools::selected::PianoKeyboard{d->id}};
-  });
-  return found;
+  const auto id = diagram_under(txn, tools::kinds::keyboard.map, page, pos, w, h, zoom, piano_keyboard::decode,
+                                [](const pk::PianoKeyboardData& d, float W, float H, float x, float y, float tol) {
+                                  return pk::hit(d, {W, H}, {x, y}, tol);
+                                });
+  if (!id) return std::nullopt;
+  return tools::SelectedItem{tools::selected::PianoKeyboard{*id}};
 }
 
 }  // namespace
