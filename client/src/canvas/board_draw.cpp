@@ -122,6 +122,12 @@ std::optional<Rect> paint_search(ImDrawList* dl, const BoardDrawInput& in, std::
   return lit.current;
 }
 
+// Whether `r` meets the painter's clip area: outside it nothing drawn would show.
+bool meets_clip(const ImDrawList* dl, const Rect& r) {
+  const ImVec2 lo = dl->GetClipRectMin(), hi = dl->GetClipRectMax();
+  return !(r.max.x < lo.x || r.min.x > hi.x || r.max.y < lo.y || r.min.y > hi.y);
+}
+
 }  // namespace
 
 void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible) {
@@ -159,10 +165,7 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   if (in.page_tools) in.page_tools(markup.placement, shown, markup.drawing);
   if (in.page_layers) in.page_layers(markup);
   // The marks of a page out of the painter's clip would not show: they are not painted.
-  const ImVec2 clip_min = dl->GetClipRectMin(), clip_max = dl->GetClipRectMax();
-  const bool meets_clip = !(shown.max.x < clip_min.x || shown.min.x > clip_max.x || shown.max.y < clip_min.y ||
-                            shown.min.y > clip_max.y);
-  if (meets_clip) {
+  if (meets_clip(dl, shown)) {
     markup.cache = state.marks.get();
     markup.plain_highlighter = state.plain_highlighter;
     markup.look = paint::toolkit_look(dl);
@@ -383,10 +386,8 @@ void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visibl
   const Rect& r = area.page_rects[page];
   const Rect full = full_page_rect(r, in.crop);
   // Only a page that meets the painter's clip area has its image drawn.
-  const ImVec2 clip_min = dl->GetClipRectMin(), clip_max = dl->GetClipRectMax();
-  const bool meets_clip = !(r.max.x < clip_min.x || r.min.x > clip_max.x || r.max.y < clip_min.y || r.min.y > clip_max.y);
   const std::optional<paint::PageFold> fold =
-      meets_clip ? draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages) : std::nullopt;
+      meets_clip(dl, r) ? draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages) : std::nullopt;
   const BoardPageItem item{page, std::nullopt, r, full, {}, fold ? &*fold : nullptr};
   if (in.page_body)
     in.page_body(area, item, visible);
