@@ -521,6 +521,36 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
   }
 }
 
+// With nothing selected, the guide row restyles the guide its tool placed last (the tool's own
+// memory of it, whatever the other tools remember), writing the whole style, colour and width to
+// the settings; a shift line takes the whole armed style, the bow ruler's fields too.
+TEST_F(AppBarStylesTest, TheGuideRowRestylesTheGuideItsToolPlacedLast) {
+  namespace vg = shared::violin_guide;
+  instrument_testing::clear_selection(*app);
+  pick(ToolType::ShiftGuide);
+  const sh::Vec2 at = on_page(*app, 0, 0.2f, 0.85f);
+  drag_in_frames(h, *app, at, {at.x + 90, at.y - 20}, 10);
+  const auto ids = instrument_testing::stored_ids(*app, instrument_testing::Stored::ViolinGuides);
+  ASSERT_EQ(ids.size(), 1u);
+  InstrumentTools& it = *app->board->tools->instruments;
+  ASSERT_EQ(it.violin_guides.last_placed, std::optional<std::string>(ids[0]));
+  it.last_placed.reset();
+  app->tool_styles->violin_guide_style.division = vg::BowDivisionPreset::Point;
+  app->tool_styles->violin_guide_width = 4.0f;
+  ASSERT_TRUE(click_control("swatchc42828")) << "the Red swatch";
+  const vg::ViolinGuideData g = records().violin_guides.at(ids[0]);
+  const tools::Rgba red{0xC4, 0x28, 0x28, 255};
+  EXPECT_EQ(g.color, red);
+  EXPECT_FLOAT_EQ(g.width, 4.0f);
+  EXPECT_EQ(g.style, app->tool_styles->violin_guide_style);
+  EXPECT_EQ(g.style.division, vg::BowDivisionPreset::Point);
+  EXPECT_EQ(g.kind, vg::ViolinGuideKind::Shift) << "kind and points unchanged";
+  const history::HistoryConfig& c = app->history->config;
+  EXPECT_EQ(c.last_violin_guide_color, red);
+  EXPECT_FLOAT_EQ(c.last_violin_guide_width, 4.0f);
+  EXPECT_EQ(c.last_violin_guide_style, g.style);
+}
+
 // With only the tool in hand the bow stamp row marks the symbol the tool will place, even where
 // the stamp laid last carries another; a selected stamp marks its own.
 TEST_F(AppBarStylesTest, TheBowStampRowMarksTheToolsSymbolUnlessAStampIsSelected) {

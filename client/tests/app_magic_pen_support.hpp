@@ -5,6 +5,7 @@
 // states.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "client/src/theme/shapes.hpp"
@@ -25,5 +26,7 @@ void turn_pages(PdfViewerApp& app, std::uint16_t degrees);
 std::uint16_t pages_turn(const PdfViewerApp& app);
 // The settings' user name.
 void set_username(PdfViewerApp& app, const std::string& name);
+// The id of the mark the instrument tools hold as placed last, if any.
+std::optional<std::string> instruments_last_placed(const PdfViewerApp& app);
 
 }  // namespace client::app::documents_test

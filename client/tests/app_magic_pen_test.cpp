@@ -533,5 +533,87 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
   EXPECT_EQ(current_tool(*app), tools::ToolType::Mover);
 }
 
+// The dial's operations are the application's own: the stored tools, the dial opened at a page
+// point, each tool picked on it (the phase and the tool in hand after the pick), and the hand-back
+// that applies only to the tool picked.
+TEST_F(AppMagicPenTest, TheDialsOperationsAreTheApplicationsOwn) {
+  namespace mp = tools::magic_pen;
+  using T = tools::ToolType;
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser"});
+  ASSERT_TRUE(app);
+  app->set_magic_pen_tools({T::Mover, T::Eraser});
+  EXPECT_EQ(app->magic_pen_tools, (std::vector<T>{T::Mover, T::Eraser})) << "the list itself";
+  EXPECT_EQ(history::HistoryManager::at(app->history->path).config.magic_pen_tools,
+            (std::vector<std::string>{"eraser", "mover"}))
+      << "saved as the ids in catalogue order";
+  enum class Phase { Idle, ToolDial, StampDial, Picked };
+  const auto phase = [&] { return static_cast<Phase>(overlays::frame_state(*app).pen.phase.index()); };
+  const struct {
+    T picked;
+    Phase phase;
+    T in_hand;
+  } cases[] = {
+      {T::Eraser, Phase::Picked, T::Eraser},       {T::Mover, Phase::Picked, T::Mover},
+      {T::Ligado, Phase::Picked, T::Ligado},       {T::Barre, Phase::Picked, T::Barre},
+      {T::LhStamp, Phase::StampDial, T::MagicPen}, {T::VoiceHighlighter, Phase::Idle, T::MagicPen},
+      {T::Pen, Phase::Idle, T::MagicPen},          {T::NotationStamp, Phase::Picked, T::MagicPen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.picked));
+    set_current_tool(*app, T::MagicPen);
+    app->pick_magic_pen_tool(c.picked);
+    EXPECT_EQ(phase(), Phase::Idle) << "no dial open: nothing happens";
+    EXPECT_FALSE(app->open_magic_pen_dial(0, 0.3f, 0.4f)) << "no live stroke to take away";
+    const auto* dial = std::get_if<mp::ToolDial>(&overlays::frame_state(*app).pen.phase);
+    ASSERT_TRUE(dial);
+    EXPECT_EQ(dial->at, (std::array<float, 2>{0.3f, 0.4f}));
+    app->pick_magic_pen_tool(c.picked);
+    EXPECT_EQ(phase(), c.phase);
+    EXPECT_EQ(current_tool(*app), c.in_hand);
+    if (c.picked == T::NotationStamp) {
+      EXPECT_TRUE(instrument_testing::palette_open(*app)) << "at the hold point";
+    }
+    if (c.phase == Phase::Picked) {
+      EXPECT_FALSE(app->finish_magic_pen(c.picked == T::Eraser ? T::Mover : T::Eraser, std::nullopt))
+          << "another tool's end hands nothing back";
+      EXPECT_TRUE(app->finish_magic_pen(c.picked, std::nullopt));
+      EXPECT_EQ(phase(), Phase::Idle);
+      EXPECT_EQ(current_tool(*app), T::MagicPen);
+    }
+    overlays::frame_state(*app).pen = {};
+  }
+}
+
+// A finger placed from the ring is the session's target, not the instrument tools' mark placed
+// last; a slot beyond the ring's count places nothing and closes it.
+TEST_F(AppMagicPenTest, TheRingsStampIsThePensTargetAlone) {
+  namespace mp = tools::magic_pen;
+  using T = tools::ToolType;
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"lh", "zorv"});
+  ASSERT_TRUE(app);
+  ASSERT_FALSE(app->open_magic_pen_dial(0, 0.6f, 0.3f));
+  app->pick_magic_pen_tool(T::ZorvStamp);
+  EXPECT_FALSE(app->place_magic_pen_stamp(5)) << "the right hand has five fingers";
+  EXPECT_TRUE(std::holds_alternative<mp::Idle>(overlays::frame_state(*app).pen.phase));
+  EXPECT_TRUE(instrument_testing::stored_zorv_stamps(*app).empty());
+  ASSERT_FALSE(app->open_magic_pen_dial(0, 0.6f, 0.3f));
+  app->pick_magic_pen_tool(T::LhStamp);
+  ASSERT_TRUE(app->place_magic_pen_stamp(5));
+  const auto stamps = instrument_testing::stored_lh_stamps(*app);
+  ASSERT_EQ(stamps.size(), 1u);
+  const auto& [id, stamp] = *stamps.begin();
+  EXPECT_EQ(stamp.finger, static_cast<model::LhFinger>(5));
+  EXPECT_EQ(id.rfind("lh-", 0), 0u);
+  EXPECT_EQ(stamp.author, "ann");
+  const auto& target = overlays::frame_state(*app).pen.target;
+  ASSERT_TRUE(target);
+  EXPECT_EQ(target->kind(), tools::SelKind::LhStamp);
+  EXPECT_EQ(target->id(), id);
+  EXPECT_EQ(instruments_last_placed(*app), std::nullopt);
+  EXPECT_EQ(current_tool(*app), T::MagicPen);
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

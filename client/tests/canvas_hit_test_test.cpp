@@ -244,7 +244,7 @@ TEST(HitTest, FinderCandidatesGoThroughTheFilter) {
   f.hairpin_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
     return std::optional<SelectedItem>(SelectedItem{selected::HairpinGuide{"g"}});
   };
-  f.violin_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
+  f.violin_guide_at.read = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
     return std::optional<SelectedItem>(SelectedItem{selected::ViolinGuide{"gone"}});  // no record: no author
   };
   auto txn = doc.transact();

@@ -63,9 +63,17 @@ TEST(ViolinGuides, ShortGuideIsGrabbedByItsEndAndMoves) {
   it::write_violin_guide(f.t, g);
   tl::HitFinders finders;
   it::fill_hit_finders(finders);
+  // Found alike in a read transaction and in the write transaction the Eraser's search holds.
+  const tl::HitPoint at{0.208f, 0.5f, 500, 800, 1};
   {
     auto txn = f.doc.transact();
-    const auto hit = finders.violin_guide_at(f.doc, *txn, 0, tl::HitPoint{0.208f, 0.5f, 500, 800, 1});
+    const auto hit = finders.violin_guide_at.read(f.doc, *txn, 0, at);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->kind(), tl::SelKind::ViolinGuideEnd);
+  }
+  {
+    auto txn = f.doc.transact_mut();
+    const auto hit = finders.violin_guide_at.write(f.doc, *txn, 0, at);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->kind(), tl::SelKind::ViolinGuideEnd);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A magic pen host for tests: each call a test sets is made, every other does nothing (the pen's
-// tool and selection are the test's own when it points them at its fields).
+// tool and selection are the test's own when it points them at its fields). The dial's operations
+// run the module's functions over the test's session when it points `session` at one.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,7 +12,9 @@
 
 namespace client::tools::magic_pen {
 
-struct FakePenHost final : PenHost {
+struct FakePenHost final : PenCalls {
+  MagicPenSession* session = nullptr;
+  std::optional<std::array<float, 2>> barre_point;
   ToolType* tool = nullptr;
   std::optional<tools::SelectedItem>* selection = nullptr;
   using At = std::function<void(std::uint16_t, std::array<float, 2>)>;
@@ -62,8 +65,24 @@ struct FakePenHost final : PenHost {
   void mark_changed() const override {
     if (marked) marked();
   }
+  std::optional<std::array<float, 2>> barre_press_point() const override { return barre_point; }
+
+  bool open_magic_pen_dial(std::uint16_t p, float x, float y) const override {
+    return session && magic_pen::open_magic_pen_dial(*session, self(), p, x, y);
+  }
+  void pick_magic_pen_tool(ToolType t) const override {
+    if (session) magic_pen::pick_magic_pen_tool(*session, self(), t);
+  }
+  bool place_magic_pen_stamp(std::size_t slot) const override {
+    return session && magic_pen::place_magic_pen_stamp(*session, self(), slot);
+  }
+  bool finish_magic_pen(ToolType t, std::optional<tools::SelectedItem> target) const override {
+    return session && magic_pen::finish_magic_pen(*session, self(), t, std::move(target));
+  }
+  void magic_pen_frame() const override {}
 
  private:
+  PenHost& self() const { return const_cast<FakePenHost&>(*this); }
   static void call(const At& f, std::uint16_t p, std::array<float, 2> at) {
     if (f) f(p, at);
   }

@@ -76,7 +76,7 @@ struct Pen {
     h.notice = [this](const std::string& t) { log.push_back(t); };
   }
   void frame(bool down, bool pressed, bool released, bool escape = false) {
-    mp::magic_pen_frame(s, h, {down, pressed, released, false, escape, std::nullopt});
+    mp::magic_pen_frame(s, h, {down, pressed, released, false, escape});
   }
   void open() { mp::open_magic_pen_dial(s, h, 2, 0.3f, 0.4f); }
 };
@@ -175,7 +175,7 @@ TEST(MagicPenSession, MoverKeepsAClickedSelectionAndBarreUsesItsPress) {
   p.frame(false, false, false);
   EXPECT_EQ(p.tool, ToolType::Mover);
   // The drag: once released, the pen is back.
-  mp::magic_pen_frame(p.s, p.h, {true, true, false, true, false, std::nullopt});
+  mp::magic_pen_frame(p.s, p.h, {true, true, false, true, false});
   p.frame(false, false, true);
   p.frame(false, false, false);
   EXPECT_EQ(p.tool, ToolType::MagicPen);
@@ -188,9 +188,10 @@ TEST(MagicPenSession, MoverKeepsAClickedSelectionAndBarreUsesItsPress) {
   mp::pick_magic_pen_tool(p.s, p.h, ToolType::Barre);
   EXPECT_EQ(p.tool, ToolType::Barre);
   std::get<mp::Picked>(p.s.phase).held = true;  // the canvas saw the barre's press begin
-  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false, std::array<float, 2>{0.6f, 0.4f}});
+  p.h.barre_point = std::array<float, 2>{0.6f, 0.4f};  // and recorded where
+  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false});
   EXPECT_EQ(barres, (std::vector<std::string>{"2 0.3,0.4 0.6,0.4"}));
-  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false, std::array<float, 2>{0.6f, 0.4f}});
+  mp::magic_pen_frame(p.s, p.h, {true, false, false, false, false});
   EXPECT_EQ(barres.size(), 1u);  // once for the press
 }
 

@@ -423,6 +423,16 @@ class PdfViewerApp : public platform::shell::App {
   std::string current_window_title() const;
   // The tools the magic pen offers (app/overlays_calls.cpp).
   std::vector<model::ToolType> active_magic_pen_tools() const;
+  // The magic pen's dial (app/overlays_calls.cpp): the dial tools stored and saved; the tool dial
+  // opened at a page point (true when a live stroke left the document), a tool picked on it, a
+  // fingering stamp placed from its ring, the pen handed back after the picked tool's one use
+  // (true when it was), and the step run once a frame before the pages are drawn.
+  void set_magic_pen_tools(std::vector<model::ToolType> list);
+  bool open_magic_pen_dial(std::uint16_t page, float x, float y);
+  void pick_magic_pen_tool(model::ToolType tool);
+  bool place_magic_pen_stamp(std::size_t slot);
+  bool finish_magic_pen(model::ToolType tool, std::optional<tools::SelectedItem> target);
+  void magic_pen_frame();
 
   // Rails (app/app_ui.cpp). Shows or hides one secondary rail (showing one hides the others) and
   // saves the settings.

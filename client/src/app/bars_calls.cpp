@@ -280,6 +280,9 @@ class AppBars final : public ::client::bars::Host {
   notation_tools::ChordContext chord_context() const override { return instrument_steps::chord_context(tools_); }
   void toggle_metric_ruler_playback() const override { app_.toggle_metric_ruler_playback(); }
   void sync_metric_ruler_playback() const override { app_.sync_metric_ruler_playback(); }
+  void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const override {
+    app_.set_magic_pen_tools(list);
+  }
   bool chord_sounding(std::string_view id) const override { return instrument_steps::chord_sounding(tools_, id); }
   bool play_chord_stamp(std::string_view id) const override { return instrument_steps::play_chord_stamp(tools_, id); }
   void adopt_keyboard_arming() const override { instrument_steps::adopt_keyboard_arming(tools_); }

@@ -243,7 +243,7 @@ OverlaysPenInputs pen_inputs(PdfViewerApp& app) {
 }  // namespace
 
 // What the magic pen asks of the application.
-class AppPenHost final : public mp::PenHost {
+class AppPenHost final : public mp::PenCalls {
  public:
   explicit AppPenHost(PdfViewerApp& app) : app_(app) {}
   tools::ToolType current_tool() const override { return app_.chrome->current_tool; }
@@ -305,6 +305,17 @@ class AppPenHost final : public mp::PenHost {
     if (app_.repaint) app_.repaint.request_repaint();
   }
   void mark_changed() const override { parts::mark_changed(app_); }
+  std::optional<std::array<float, 2>> barre_press_point() const override { return frame_state(app_).barre_release; }
+
+  bool open_magic_pen_dial(std::uint16_t page, float x, float y) const override {
+    return app_.open_magic_pen_dial(page, x, y);
+  }
+  void pick_magic_pen_tool(tools::ToolType tool) const override { app_.pick_magic_pen_tool(tool); }
+  bool place_magic_pen_stamp(std::size_t slot) const override { return app_.place_magic_pen_stamp(slot); }
+  bool finish_magic_pen(tools::ToolType tool, std::optional<tools::SelectedItem> target) const override {
+    return app_.finish_magic_pen(tool, std::move(target));
+  }
+  void magic_pen_frame() const override { app_.magic_pen_frame(); }
 
  private:
   ::client::board::BoardTools& board_tools() const { return *app_.board->tools; }
@@ -473,8 +484,7 @@ bool commit_chord_editor(PdfViewerApp& app) {
 }
 
 bool hand_pen_back(PdfViewerApp& app, tools::ToolType tool, std::optional<tools::SelectedItem> placed) {
-  parts::AppPenHost host(app);
-  return mp::finish_magic_pen(frame_state(app).pen, host, tool, std::move(placed));
+  return app.finish_magic_pen(tool, std::move(placed));
 }
 
 void page_cursors(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
@@ -536,6 +546,47 @@ void PdfViewerApp::page_overlays(canvas::paint::MarkupInput& page) { ::client::o
 std::vector<model::ToolType> PdfViewerApp::active_magic_pen_tools() const {
   namespace mp = tools::magic_pen;
   return mp::offered_tools(mp::in_catalog_order(magic_pen_tools), rails->shown[0]);
+}
+
+// The magic pen's dial, over the session the overlays keep for it.
+
+void PdfViewerApp::set_magic_pen_tools(std::vector<model::ToolType> list) {
+  history->config.magic_pen_tools = tools::magic_pen::ids_from_tools(list);
+  history->save();
+  magic_pen_tools = std::move(list);
+}
+
+bool PdfViewerApp::open_magic_pen_dial(std::uint16_t page, float x, float y) {
+  overlays::parts::AppPenHost host(*this);
+  return tools::magic_pen::open_magic_pen_dial(overlays::frame_state(*this).pen, host, page, x, y);
+}
+
+void PdfViewerApp::pick_magic_pen_tool(model::ToolType tool) {
+  overlays::parts::AppPenHost host(*this);
+  tools::magic_pen::pick_magic_pen_tool(overlays::frame_state(*this).pen, host, tool);
+}
+
+bool PdfViewerApp::place_magic_pen_stamp(std::size_t slot) {
+  overlays::parts::AppPenHost host(*this);
+  return tools::magic_pen::place_magic_pen_stamp(overlays::frame_state(*this).pen, host, slot);
+}
+
+bool PdfViewerApp::finish_magic_pen(model::ToolType tool, std::optional<tools::SelectedItem> target) {
+  overlays::parts::AppPenHost host(*this);
+  return tools::magic_pen::finish_magic_pen(overlays::frame_state(*this).pen, host, tool, std::move(target));
+}
+
+// The input is the pointer and keys the overlays read once at the start of this frame.
+void PdfViewerApp::magic_pen_frame() {
+  overlays::OverlaysFrameState& o = overlays::frame_state(*this);
+  tools::magic_pen::FrameInput in;
+  in.any_down = o.pointer.any_down;
+  in.any_pressed = o.pointer.any_pressed;
+  in.any_released = o.pointer.any_released;
+  in.dragging = o.pointer.dragging;
+  in.escape = o.pointer.escape;
+  overlays::parts::AppPenHost host(*this);
+  tools::magic_pen::magic_pen_frame(o.pen, host, in);
 }
 
 void PdfViewerApp::note_user_zoom_change(platform::shell::Instant now) {

@@ -163,11 +163,7 @@ class AppBarServices : public options_bar::BarServices {
   void toggle_metric_ruler_playback() override { ::client::bars::toggle_metric_ruler_playback(d_); }
   void sync_metric_ruler_playback() override { ::client::bars::sync_metric_ruler_playback(d_); }
 
-  void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override {
-    *d_.magic_pen_tools = list;
-    d_->history()->config.magic_pen_tools = tools::magic_pen::ids_from_tools(list);
-    d_->history()->save();
-  }
+  void set_magic_pen_tools(const std::vector<tools::ToolType>& list) override { d_->set_magic_pen_tools(list); }
   void set_pen_ink(options_bar::Rgba8 colour, float thickness) override {
     tools::ToolStyles& s = *d_.tool_styles;
     s.pen_color = {colour.r, colour.g, colour.b, colour.a};

@@ -126,6 +126,7 @@ class Host {
   virtual notation_tools::ChordContext chord_context() const = 0;
   virtual void toggle_metric_ruler_playback() const = 0;
   virtual void sync_metric_ruler_playback() const = 0;
+  virtual void set_magic_pen_tools(const std::vector<tools::ToolType>& list) const = 0;
   virtual bool chord_sounding(std::string_view id) const = 0;
   virtual bool play_chord_stamp(std::string_view id) const = 0;
   virtual void adopt_keyboard_arming() const = 0;

@@ -70,7 +70,8 @@ class ViolinRows : public MarkRowEdits {
     namespace vg = shared::violin_guide;
     tools::ToolStyles& s = *d_.tool_styles;
     InstrumentTools& it = instruments();
-    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinGuide);
+    // The guide selected, else the one the guide tool placed last.
+    const std::optional<std::string> id = in_hand(selected, tools::SelKind::ViolinGuide, it.violin_guides.last_placed);
     const auto guide = stored(tools::kinds::violin_guide, id);
     toolbox::ViolinGuideKind k = kind == 1 ? toolbox::ViolinGuideKind::BowRuler : toolbox::ViolinGuideKind::Shift;
     if (guide)

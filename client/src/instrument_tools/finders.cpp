@@ -57,9 +57,9 @@ void fill_hit_finders(tools::HitFinders& f) {
   f.piano_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
     return piano_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   };
-  f.violin_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    return violin_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  };
+  f.violin_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
+    return violin_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  });
   f.piano_keyboard_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
     return piano_keyboard_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   });

@@ -36,9 +36,12 @@ std::optional<std::string> place_violin_guide(StampTarget& t, ViolinGuideTool& t
   return g.id;
 }
 
-std::optional<tools::SelectedItem> violin_guide_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                   Vec2 pos, float w, float h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::violin_guide.map);
+namespace {
+
+// The first guide of the page (in the map's order) whose handle or stroke lies under the point.
+std::optional<tools::SelectedItem> guide_under(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                               float zoom) {
+  const auto map = txn.get_map(tools::kinds::violin_guide.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = w / z, H = h / z;
@@ -57,6 +60,18 @@ std::optional<tools::SelectedItem> violin_guide_at(const crdt::Doc& doc, const c
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<tools::SelectedItem> violin_guide_at(const crdt::TransactionMut& txn, uint16_t page, Vec2 pos, float w,
+                                                   float h, float zoom) {
+  return guide_under(txn, page, pos, w, h, zoom);
+}
+
+std::optional<tools::SelectedItem> violin_guide_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                                   float zoom) {
+  return guide_under(txn, page, pos, w, h, zoom);
 }
 
 void violin_guide::move_in(crdt::TransactionMut& txn, sidecar::ById<vg::ViolinGuideData>& guides, std::string_view id,

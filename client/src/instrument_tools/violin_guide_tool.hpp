@@ -25,8 +25,14 @@ void write_violin_guide(StampTarget& t, const vg::ViolinGuideData& g);
 // fifth of the page on a click; a shift line needs a drag. Returns the id written.
 std::optional<std::string> place_violin_guide(StampTarget& t, ViolinGuideTool& tool, vg::ViolinGuideKind kind,
                                               uint16_t page, std::optional<Vec2> end, Vec2 start, float w, float h);
-std::optional<tools::SelectedItem> violin_guide_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                                   uint16_t page, Vec2 pos, float w, float h, float zoom);
+// The first guide of the page whose end handle, start handle (each within 10 screen points) or
+// stroke lies under the point: `pos` in page fractions, the page `w` × `h` screen points at `zoom`.
+// Read in the hit test's write transaction; the read form serves the searches that hold only a
+// read transaction (the hover and the clicks).
+std::optional<tools::SelectedItem> violin_guide_at(const platform::crdt::TransactionMut& txn, uint16_t page, Vec2 pos,
+                                                   float w, float h, float zoom);
+std::optional<tools::SelectedItem> violin_guide_at(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
+                                                   float w, float h, float zoom);
 namespace violin_guide {
 // Moves one end (Start, End) or the whole guide by a page-fraction offset in the caller's
 // transaction, and puts the moved copy in the guide map the caller hands in; a missing or

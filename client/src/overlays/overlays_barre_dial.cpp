@@ -26,7 +26,7 @@ void close_barre_dial(OverlaysFrameState& o, app::BoardTools& t) {
 }
 
 // The barre dial on its page: a click in a sector stores the barre with that fret's label.
-void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenHost& host, app::BoardTools& t,
+void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::PenCalls& host, app::BoardTools& t,
                      const canvas::paint::PagePlacement& placement, const ov::editors::Target& target,
                      const std::optional<Rect>& bands_area) {
   if (!o.barre_dial) return;
@@ -44,7 +44,7 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
     // there).
     if (!relabelled) {
       close_barre_dial(o, t);
-      mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, std::nullopt);
+      host.finish_magic_pen(tools::ToolType::Barre, std::nullopt);
       return;
     }
     anchor = {relabelled->start[0], relabelled->start[1]};
@@ -87,7 +87,7 @@ void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, mp::Pen
     t.page.last_dial_barre = r.stored->id;
     host.mark_changed();
   }
-  mp::finish_magic_pen(o.pen, host, tools::ToolType::Barre, placed);
+  host.finish_magic_pen(tools::ToolType::Barre, placed);
 }
 
 }  // namespace client::overlays::pen

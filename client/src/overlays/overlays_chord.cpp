@@ -51,7 +51,7 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, app
 
 // The chord-diagram editor over its page: a click on a cell sets a dot, a finger or an open or
 // muted string, a drag along a fret a barre; Done, Escape or a click outside stores it.
-void chord_editor_page(OverlaysFrameState& o, mp::PenHost& host,
+void chord_editor_page(OverlaysFrameState& o, mp::PenCalls& host,
                        const std::function<bool()>& commit, const canvas::paint::PagePlacement& placement) {
   namespace fb = shared::fretboard;
   if (!o.chord_editor || o.chord_editor->page != placement.page_index) return;
@@ -89,7 +89,7 @@ void chord_editor_page(OverlaysFrameState& o, mp::PenHost& host,
   commit();
   std::optional<tools::SelectedItem> placed;
   if (o.last_chord_diagram) placed = tools::SelectedItem{tools::selected::FretboardDiagram{*o.last_chord_diagram}};
-  mp::finish_magic_pen(o.pen, host, tools::ToolType::FretboardDiagram, placed);
+  host.finish_magic_pen(tools::ToolType::FretboardDiagram, placed);
 }
 
 }  // namespace client::overlays::pen

@@ -64,7 +64,7 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
 
 }  // namespace
 
-void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenHost& host, BoardTools& t,
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenCalls& host, BoardTools& t,
           commands::Commands& out, canvas::paint::MarkupInput& m) {
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
@@ -106,7 +106,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   take_tool_requests(o, t.page.pins, page_index);
 }
 
-void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenHost& host,
+void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenCalls& host,
                   BoardTools& t, tools::ToolStyles& styles, canvas::paint::MarkupInput& m) {
   if (!in.pen.doc) return;
   const std::uint16_t page_index = m.placement.page_index;
@@ -145,7 +145,7 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
     if (r.outcome != ov::editors::Outcome::Stay) {
       std::optional<tools::SelectedItem> placed;
       if (r.placed) placed = tools::SelectedItem{tools::selected::Text{r.placed->id}};
-      mp::finish_magic_pen(o.pen, host, tools::ToolType::Text, placed);
+      host.finish_magic_pen(tools::ToolType::Text, placed);
     }
   };
   ov::CommentContext ccx = comment_context(in, calls, target);
@@ -156,7 +156,7 @@ void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCall
     if (r.outcome != ov::editors::Outcome::Stay) {
       std::optional<tools::SelectedItem> placed;
       if (r.placed) placed = tools::SelectedItem{tools::selected::Comment{r.placed->id}};
-      mp::finish_magic_pen(o.pen, host, tools::ToolType::Comment, placed);
+      host.finish_magic_pen(tools::ToolType::Comment, placed);
     }
   };
   steps[5] = [&] { pen::barre_dial_page(o, in.pen, host, t, m.placement, target, in.bands_area); };

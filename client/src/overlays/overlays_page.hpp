@@ -94,7 +94,7 @@ namespace page_step {
 // One page (app/overlays_calls.hpp) before its overlays: its layers, the presenter's framing and
 // the magic pen; `t` is the board's tools.
 void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
-          tools::magic_pen::PenHost& host, BoardTools& t, commands::Commands& out,
+          tools::magic_pen::PenCalls& host, BoardTools& t, commands::Commands& out,
           canvas::paint::MarkupInput& m);
 
 // The overlays of one page, after its tools (the application's `page_overlays`): the diagram
@@ -102,7 +102,7 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
 // piano guide dial hidden while the page is dragged; `t` and `styles` are the board's tools and
 // their styles, which the inputs in place write.
 void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
-                  tools::magic_pen::PenHost& host, BoardTools& t, tools::ToolStyles& styles,
+                  tools::magic_pen::PenCalls& host, BoardTools& t, tools::ToolStyles& styles,
                   canvas::paint::MarkupInput& m);
 
 // The masking tapes' layer on one page (overlays_tapes.cpp): the tapes, the hovered one under the

@@ -77,7 +77,7 @@ ov::dials::RingTool ring_tool(tools::ToolType kind) {
 }  // namespace
 
 // Once a frame before the board: the pointer, the press the hold watches, and the pen's stages.
-void pen_frame(OverlaysFrameState& o, mp::PenHost& host, frame::KeyboardOwner keyboard, platform::shell::Frame& f) {
+void pen_frame(OverlaysFrameState& o, mp::PenCalls& host, frame::KeyboardOwner keyboard, platform::shell::Frame& f) {
   o.keyboard = keyboard;
   o.pointer = read_pointer(f);
   o.barre_dial_centre.reset();  // set again by the page that shows the dial this frame
@@ -88,21 +88,14 @@ void pen_frame(OverlaysFrameState& o, mp::PenHost& host, frame::KeyboardOwner ke
     o.press_at = o.now_ms;
   }
   ov::begin_magic_pen_frame(o.pen_page, p.any_down);
-  mp::FrameInput in;
-  in.any_down = p.any_down;
-  in.any_pressed = p.any_pressed;
-  in.any_released = p.any_released;
-  in.dragging = p.dragging;
-  in.escape = p.escape;
-  in.barre_press_point = o.barre_release;
-  o.barre_release.reset();
-  mp::magic_pen_frame(o.pen, host, in);
+  host.magic_pen_frame();
+  o.barre_release.reset();  // the barre's release is read by this frame's step only
   if (!std::holds_alternative<mp::Idle>(o.pen.phase)) f.request_repaint_after(std::chrono::milliseconds(16));
 }
 
 // The magic pen's step on one page: the hold, the tool dial, the stamp ring and the hand-over of
 // a ligado or barre picked on the dial.
-void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost& host, BoardTools& t,
+void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenCalls& host, BoardTools& t,
               const canvas::paint::PagePlacement& placement, const Rect& page) {
   const std::uint16_t page_index = placement.page_index;
   const Rect full = placement.page_rect;
@@ -158,7 +151,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   const float page_h = placement.scale > 0 ? full.height() / placement.scale : full.height();
   ov::MagicPenOps ops;
   ops.open_dial = [&](std::uint16_t page, Vec2 pos) {
-    return mp::open_magic_pen_dial(o.pen, host, page, pos.x, pos.y);
+    return host.open_magic_pen_dial(page, pos.x, pos.y);
   };
   ops.dial_flags = [&](const ov::dials::ToolDial& flags) {
     if (auto* d = std::get_if<mp::ToolDial>(&o.pen.phase)) {
@@ -170,16 +163,16 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
     if (auto* r = std::get_if<mp::StampDial>(&o.pen.phase)) r->released = flags.released;
   };
   ops.pick_tool = [&](std::size_t slot) {
-    if (slot < tools_on_dial.size()) mp::pick_magic_pen_tool(o.pen, host, tools_on_dial[slot]);
+    if (slot < tools_on_dial.size()) host.pick_magic_pen_tool(tools_on_dial[slot]);
   };
-  ops.place_stamp = [&](std::size_t slot) { return mp::place_magic_pen_stamp(o.pen, host, slot); };
+  ops.place_stamp = [&](std::size_t slot) { return host.place_magic_pen_stamp(slot); };
   ops.close_dial = [&] {
     o.pen.phase = mp::Idle{};
     o.pen.dial_press = true;
   };
   ops.finish_ring = [&] {
     if (const auto* r = std::get_if<mp::StampDial>(&o.pen.phase))
-      mp::finish_magic_pen(o.pen, host, r->kind, std::nullopt);
+      host.finish_magic_pen(r->kind, std::nullopt);
   };
   ops.preview = [&](const ov::dials::Preview& pv) {
     tools::DragSlots& slots = in.hand_over_barre ? t.page.bands.barre : t.page.bands.ligado;
@@ -201,7 +194,7 @@ void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& facts, mp::PenHost
   ops.finish_ligado = [&](const std::optional<std::string>& id) {
     std::optional<tools::SelectedItem> placed;
     if (id) placed = tools::SelectedItem{tools::selected::Ligado{*id}};
-    mp::finish_magic_pen(o.pen, host, tools::ToolType::Ligado, placed);
+    host.finish_magic_pen(tools::ToolType::Ligado, placed);
   };
   ops.barre_next = [&](Vec2 release) {
     if (auto* k = std::get_if<mp::Picked>(&o.pen.phase)) k->held = true;

@@ -65,7 +65,7 @@ namespace pen {
 
 // Once a frame before the board, with who has the keyboard in this frame (kept for the editors on
 // the page): the pen's Escape is its own only while the board has it.
-void pen_frame(OverlaysFrameState& o, tools::magic_pen::PenHost& host, frame::KeyboardOwner keyboard,
+void pen_frame(OverlaysFrameState& o, tools::magic_pen::PenCalls& host, frame::KeyboardOwner keyboard,
                platform::shell::Frame& f);
 
 // On one page: the hold, the tool dial, the stamp ring and the hand-over of a ligado or barre
@@ -73,7 +73,7 @@ void pen_frame(OverlaysFrameState& o, tools::magic_pen::PenHost& host, frame::Ke
 // tells the board's frame when the document changed.
 // `page` is the page's rectangle as shown (the crop of the whole page; a band's piece of it in the
 // part view): the hold and the shape preview follow the pointer only while it lies on it.
-void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenHost& host,
+void pen_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenCalls& host,
               BoardTools& t, const canvas::paint::PagePlacement& placement, const theme::Rect& page);
 
 // The pen's reach into the instrument tools (overlays_pen_stamps.cpp): a fingering stamp picked on
@@ -91,7 +91,7 @@ void close_barre_dial(OverlaysFrameState& o, BoardTools& t);
 // The barre dial on its page (overlays_barre_dial.cpp): a click in a sector stores the barre with
 // that fret's label, and the pen comes back. In the part view (`bands_area`, the board's whole
 // visible area) the band holding the dial's centre works it.
-void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenHost& host,
+void barre_dial_page(OverlaysFrameState& o, const OverlaysPenInputs& in, tools::magic_pen::PenCalls& host,
                      BoardTools& t, const canvas::paint::PagePlacement& placement,
                      const canvas::overlays::editors::Target& target,
                      const std::optional<theme::Rect>& bands_area = std::nullopt);
@@ -108,7 +108,7 @@ bool commit_chord_editor(OverlaysFrameState& o, const OverlaysPenInputs& in, Boa
 // the page's pass runs once for each of its bands, it is shown once, inside the band holding the
 // diagram's corner, else the band nearest to it. `commit` stores and closes it (true when the
 // document changed).
-void chord_editor_page(OverlaysFrameState& o, tools::magic_pen::PenHost& host,
+void chord_editor_page(OverlaysFrameState& o, tools::magic_pen::PenCalls& host,
                        const std::function<bool()>& commit, const canvas::paint::PagePlacement& placement);
 
 }  // namespace pen

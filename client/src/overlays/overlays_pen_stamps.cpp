@@ -13,7 +13,6 @@ std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const to
   instrument_tools::StampTarget target{*in.doc, *in.written, in.me};
   target.color = in.styles->zorv_color;
   if (in.styles->zorv_size > 0) target.size = in.styles->zorv_size;
-  target.last_placed = &t.instruments->last_placed;
   target.selection = &t.selection;
   target.broadcast = [&host] { host.mark_changed(); };
   return instrument_tools::place_fingering_stamp(target, kind, page, at, value, "string-");

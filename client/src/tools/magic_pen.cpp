@@ -209,8 +209,9 @@ void magic_pen_frame(MagicPenSession& s, PenHost& h, const FrameInput& in) {
     if (p->tool == ToolType::Barre) {
       const bool was_held = p->held;
       p->held = false;
-      if (was_held && in.barre_press_point) {
-        h.pend_barre_dial(p->page, p->at, *in.barre_press_point);
+      const auto press_point = was_held ? h.barre_press_point() : std::nullopt;
+      if (press_point) {
+        h.pend_barre_dial(p->page, p->at, *press_point);
         h.request_repaint();
       }
     } else if (p->tool == ToolType::Mover && p->released) {

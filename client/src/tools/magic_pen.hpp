@@ -107,12 +107,25 @@ class PenHost {
   virtual void request_repaint() const = 0;
   // The document's marks changed: the board's frame is told.
   virtual void mark_changed() const = 0;
+  // Where the picked barre's press began, page-normalised, as the canvas recorded it this frame.
+  virtual std::optional<std::array<float, 2>> barre_press_point() const = 0;
 };
 
+// The pen as the canvas and the flows that end a picked tool's one use reach it: what the pen asks
+// of the application, and the application's own operations of the dial, which run the functions
+// below over the session the application keeps.
+class PenCalls : public PenHost {
+ public:
+  virtual bool open_magic_pen_dial(std::uint16_t page, float x, float y) const = 0;
+  virtual void pick_magic_pen_tool(ToolType tool) const = 0;
+  virtual bool place_magic_pen_stamp(std::size_t slot) const = 0;
+  virtual bool finish_magic_pen(ToolType tool, std::optional<tools::SelectedItem> target) const = 0;
+  virtual void magic_pen_frame() const = 0;
+};
+
+// The pointer and keys of one frame, read in one access to the GUI's input state.
 struct FrameInput {
   bool any_down = false, any_pressed = false, any_released = false, dragging = false, escape = false;
-  // Where the picked barre's press began (the canvas records it), page-normalised.
-  std::optional<std::array<float, 2>> barre_press_point;
 };
 
 bool open_magic_pen_dial(MagicPenSession& s, PenHost& h, std::uint16_t page, float x, float y);
