@@ -173,18 +173,22 @@ TEST_F(AppOverlaysTest, ThePointersLookOverAPage) {
     EXPECT_EQ(ImGui::GetMouseCursor(), c.cursor);
     EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), c.badge);
   }
-  // The notation tool with a mark armed shows no badge, also where the mark itself is not drawn
-  // (the past moment writes nothing); with none armed its badge names the tool.
+  // The notation tool with a mark armed draws the mark under the hidden pointer in place of the
+  // badge, also at the past moment, where a click stamps nothing; with none armed its badge names
+  // the tool.
   app->chrome->current_tool = tools::ToolType::NotationStamp;
   app->history->config.tool_cursor = true;
   h.run_frame(*app);  // the change of tool lets go of a held mark: arm it after
-  for (const auto& [armed, badge] : {std::pair{std::uint8_t{3}, false}, std::pair{std::uint8_t{255}, true}}) {
+  for (const auto& [armed, mark] : {std::pair{std::uint8_t{3}, true}, std::pair{std::uint8_t{255}, false}}) {
     SCOPED_TRACE(testing::Message() << "notation armed " << int(armed));
     app->board->tools->instruments->notation_armed = armed;
     h.move_pointer(on_page(*app, 0, 0.5f, 0.5f));
     h.run_frame(*app);
     h.run_frame(*app);
-    EXPECT_EQ(overlays::frame_state(*app).cursor.drawn.has_value(), badge);
+    EXPECT_EQ(overlays::frame_state(*app).armed_glyph.has_value(), mark);
+    EXPECT_EQ(overlays::frame_state(*app).cursor.drawn, std::optional(tools::ToolType::NotationStamp));
+    ImGui::SetCurrentContext(h.imgui());
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_None);
   }
   // With the timeline open the tools are locked: no badge names one, whatever the setting.
   app->ticks->timeline.scrubber.cutoff.reset();

@@ -143,6 +143,22 @@ TEST(CanvasOverlaysPins, PlaceReadWithoutTheRecordingAgreesWithTheRecord) {
   EXPECT_EQ(place->pos, (std::array<float, 2>{pin.pos[0], pin.pos[1]}));
   for (std::size_t cut : {std::size_t(0), std::size_t(17), std::size_t(30), bytes.size() - 1})
     EXPECT_FALSE(read_pin_place(std::span<const std::uint8_t>(bytes.data(), cut))) << cut;
+  // An entry counts as a pin exactly when its bytes read as an audio note: a text that is not
+  // UTF-8 fails both readers.
+  auto with_byte = [&](std::size_t at, std::uint8_t b) {
+    std::vector<std::uint8_t> v = bytes;
+    v[at] = b;
+    return v;
+  };
+  const std::size_t id_at = 8, author_at = 8 + pin.id.size() + 8;
+  const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases = {
+      {"whole", bytes}, {"id not UTF-8", with_byte(id_at, 0xFF)}, {"author not UTF-8", with_byte(author_at + 1, 0xC3)}};
+  for (const auto& [name, b] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read_pin_place(b).has_value(), base::decode_lenient<model::AudioData>(b).has_value());
+  }
+  EXPECT_FALSE(read_pin_place(cases[1].second));
+  EXPECT_FALSE(read_pin_place(cases[2].second));
 }
 
 // The pins are read once per change of the document, however many pages and frames paint them.

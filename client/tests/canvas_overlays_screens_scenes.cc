@@ -84,12 +84,11 @@ Shapes comment_badges(const ov::PageFrame& frame, AppTheme) {
 
 Shapes pins(const ov::PageFrame& frame, AppTheme) {
   Shapes out;
-  const auto text = [](std::size_t n) { return th::measure_text("\u266A" + std::to_string(n), 10); };
   ov::paint_audio_pin(out, frame.norm({0.2f, 0.2f}), false, {});
   ov::paint_audio_pin(out, frame.norm({0.5f, 0.2f}), true, {});
-  ov::paint_audio_pin(out, frame.norm({0.2f, 0.5f}), false, ov::PinTakes{2, false, text(2)});
-  ov::paint_audio_pin(out, frame.norm({0.5f, 0.5f}), false, ov::PinTakes{3, true, text(3)});
-  ov::paint_audio_pin(out, frame.norm({0.75f, 0.75f}), true, ov::PinTakes{12, true, text(12)});
+  ov::paint_audio_pin(out, frame.norm({0.2f, 0.5f}), false, ov::PinTakes{2, false});
+  ov::paint_audio_pin(out, frame.norm({0.5f, 0.5f}), false, ov::PinTakes{3, true});
+  ov::paint_audio_pin(out, frame.norm({0.75f, 0.75f}), true, ov::PinTakes{12, true});
   return out;
 }
 

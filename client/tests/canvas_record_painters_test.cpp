@@ -613,19 +613,112 @@ TEST(CanvasStringPainters, SelectionBoxIsTheRectangleGrownByTheMargin) {
   EXPECT_EQ(box.stroke.color, theme::rgb(30, 144, 255));
 }
 
+// The badge lays its text out itself, in the proportional font at size 10: its size is that text's
+// size and (8, 2), its centre 0.85 of the pin's size right and up plus a quarter of its width.
 TEST(CanvasStringPainters, TakeBadge) {
-  theme::Shapes out;
-  paint_take_badge(out, 12, false, {100, 100}, 20, {18, 12});
-  const auto texts = all_of<theme::TextShape>(out);
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, "\u266A12");
-  const auto rect = std::get<theme::RectShape>(out[0]);
-  EXPECT_EQ(rect.rect, (Rect{{100 + 17 + 6.5f - 13, 83 - 7}, {100 + 17 + 6.5f + 13, 83 + 7}}));
-  EXPECT_EQ(rect.rounding, 7);
-  EXPECT_TRUE(all_of<theme::CircleShape>(out).empty());
-  theme::Shapes fresh;
-  paint_take_badge(fresh, 1, true, {100, 100}, 20, {12, 12});
-  EXPECT_EQ(all_of<theme::CircleShape>(fresh).size(), 1u);
+  theme::testing::Harness h;
+  struct Case {
+    std::size_t takes;
+    bool new_take;
+    const char* text;
+  };
+  for (const Case& c : {Case{12, false, "\u266A12"}, Case{1, true, "\u266A1"}, Case{340, true, "\u266A340"}}) {
+    SCOPED_TRACE(c.text);
+    theme::Shapes out;
+    paint_take_badge(out, c.takes, c.new_take, {100, 100}, 20);
+    const auto texts = all_of<theme::TextShape>(out);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, c.text);
+    EXPECT_EQ(texts[0].size, 10);
+    EXPECT_EQ(texts[0].family, theme::Family::Proportional);
+    EXPECT_EQ(texts[0].color, theme::kWhite);
+    const Vec2 measured = theme::measure_text(c.text, 10);
+    ASSERT_GT(measured.x, 0);
+    const Vec2 badge = measured + Vec2{8, 2};
+    const Vec2 centre{100 + 0.85f * 20 + 0.25f * badge.x, 100 - 0.85f * 20};
+    EXPECT_EQ(texts[0].pos, centre);
+    const auto fill = std::get<theme::RectShape>(out[0]);
+    EXPECT_NEAR(fill.rect.min.x, centre.x - badge.x / 2, 1e-4);
+    EXPECT_NEAR(fill.rect.max.x, centre.x + badge.x / 2, 1e-4);
+    EXPECT_NEAR(fill.rect.min.y, centre.y - badge.y / 2, 1e-4);
+    EXPECT_NEAR(fill.rect.max.y, centre.y + badge.y / 2, 1e-4);
+    EXPECT_EQ(fill.rounding, badge.y / 2);
+    EXPECT_EQ(fill.fill, theme::rgb(38, 32, 28));
+    const auto outline = std::get<theme::RectShape>(out[1]);
+    EXPECT_EQ(outline.stroke.width, 1.0f);
+    EXPECT_EQ(outline.stroke.color, theme::kWhite);
+    const auto dots = all_of<theme::CircleShape>(out);
+    ASSERT_EQ(dots.size(), c.new_take ? 1u : 0u);
+    if (c.new_take) {
+      EXPECT_EQ(dots[0].center, (Vec2{fill.rect.max.x - 1, fill.rect.min.y + 1}));
+      EXPECT_EQ(dots[0].radius, 3.2f);
+      EXPECT_EQ(dots[0].fill, theme::rgb(210, 160, 92));
+    }
+  }
+}
+
+// A string or piano stamp with a text covers its box joined with the rectangle its text's ink is
+// placed in, measured in the fonts it is drawn in.
+TEST(CanvasStringPainters, TextStampsCoverTheirBoxAndTheirTextsInk) {
+  theme::testing::Harness h;
+  using shared::violin_stamp::ViolinSymbol;
+  namespace ps = shared::piano_stamp;
+  auto joined = [](const Rect& a, const Rect& b) {
+    return Rect{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+                {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+  };
+  auto box_of = [](std::pair<float, float> half, Vec2 c, float size) {
+    return Rect{{c.x - half.first * size, c.y - half.second * size}, {c.x + half.first * size, c.y + half.second * size}};
+  };
+  const Vec2 c{200.3f, 150.6f};
+  bool ink_past_box = false;
+  for (const float size : {5.0f, 13.0f, 40.0f, 90.0f}) {
+  for (ViolinSymbol s : {ViolinSymbol::Frog, ViolinSymbol::HalfPosition, ViolinSymbol::Pos3, ViolinSymbol::StringII,
+                         ViolinSymbol::SulG, ViolinSymbol::ColLegno, ViolinSymbol::SenzaSord}) {
+    SCOPED_TRACE(static_cast<int>(s));
+    theme::Shapes out;
+    const Rect got = paint_violin_stamp(out, s, theme::kBlack, c, size);
+    const auto t = all_of<theme::TextShape>(out);
+    ASSERT_EQ(t.size(), 1u);
+    const std::optional<Rect> ink = theme::ink_aligned_box(t[0].pos, t[0].anchor, t[0].text, t[0].size, t[0].family);
+    ASSERT_TRUE(ink);
+    const Rect box = box_of(shared::violin_stamp::half_ratio(s), c, size);
+    EXPECT_EQ(got, joined(box, *ink));
+    ink_past_box = ink_past_box || !(joined(box, *ink) == box);
+  }
+  struct Piano {
+    ps::PianoSymbol symbol;
+    ps::HandPrefix hand;
+    bool editorial;
+  };
+  using ps::HandPrefix;
+  for (const Piano& p : {Piano{ps::PianoSymbol::Finger1, HandPrefix::None, false},
+                         Piano{ps::PianoSymbol::Finger5, HandPrefix::None, false},
+                         Piano{ps::PianoSymbol::Finger3, HandPrefix::Right, false},
+                         Piano{ps::PianoSymbol::Finger2, HandPrefix::Left, true},
+                         Piano{ps::PianoSymbol::PedalDown, HandPrefix::None, false},
+                         Piano{ps::PianoSymbol::PedalUp, HandPrefix::None, false},
+                         Piano{ps::PianoSymbol::UnaCorda, HandPrefix::None, false},
+                         Piano{ps::PianoSymbol::Sostenuto, HandPrefix::None, false}}) {
+    const ps::PianoSymbol s = p.symbol;
+    SCOPED_TRACE(static_cast<int>(s) * 10 + static_cast<int>(p.hand));
+    ps::PianoStampData stamp;
+    stamp.symbol = s;
+    stamp.hand = p.hand;
+    stamp.editorial = p.editorial;
+    theme::Shapes out;
+    const Rect got = paint_piano_stamp(out, stamp, theme::kBlack, c, size);
+    const auto t = all_of<theme::TextShape>(out);
+    ASSERT_EQ(t.size(), 1u);
+    const std::optional<Rect> ink = theme::ink_aligned_box(t[0].pos, t[0].anchor, t[0].text, t[0].size, t[0].family);
+    ASSERT_TRUE(ink);
+    const Rect box = box_of(ps::half_ratio(s, stamp.hand, stamp.editorial), c, size);
+    EXPECT_EQ(got, joined(box, *ink));
+    ink_past_box = ink_past_box || !(joined(box, *ink) == box);
+  }
+  }
+  // The measured ink is no stand-in for the box: somewhere it reaches past it.
+  EXPECT_TRUE(ink_past_box);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/theme/dropdown.hpp"
+#include "client/src/ticks/ticks_state.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
 #include "client/tests/chrome_app_part_view_support.hpp"
 #include "client/tests/chrome_app_support.hpp"
@@ -217,6 +218,14 @@ TEST(ChromeInApp, TheArmedMarkFollowsThePointerOverThePage) {
   // At the pointer, which the window reports in whole points.
   EXPECT_NEAR(glyph->pos.x, at.x, 1);
   EXPECT_NEAR(glyph->pos.y, at.y, 1);
+  // On a board that takes no changes (a past moment of the timeline) the mark still shows where a
+  // click would stamp it.
+  o.app->ticks->timeline.scrubber.cutoff = 1;
+  o.frames(2);
+  ASSERT_TRUE(overlays::frame_state(*o.app).armed_glyph);
+  EXPECT_EQ(overlays::frame_state(*o.app).armed_glyph->text, shared::notation_stamp::glyph(NotationSymbol::Sharp));
+  o.app->ticks->timeline.scrubber.cutoff.reset();
+  o.frames(2);
   // Off the page there is none; Escape gives the pen back and the glyph goes.
   o.h.move_pointer({5, 590});
   o.frames(2);

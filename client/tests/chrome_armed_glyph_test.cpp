@@ -52,16 +52,13 @@ TEST(ArmedGlyph, TheArmedMarkAtThePointerAtItsPlacedSize) {
   EXPECT_FALSE(shape->italic);
 }
 
-TEST(ArmedGlyph, NothingWithoutAMarkOrWhereNothingCanBeWritten) {
+TEST(ArmedGlyph, NothingWithoutAMarkOrAnotherTool) {
   const ns::NotationSymbol s = ns::NotationSymbol::Fermata;
   ArmedGlyphInput none = armed(std::nullopt, std::nullopt);
   EXPECT_FALSE(armed_glyph(none, {1, 1}));
   ArmedGlyphInput other_tool = armed(s, std::nullopt);
   other_tool.notation_tool = false;
   EXPECT_FALSE(armed_glyph(other_tool, {1, 1}));
-  ArmedGlyphInput locked = armed(s, std::nullopt);
-  locked.writable = false;
-  EXPECT_FALSE(armed_glyph(locked, {1, 1}));
   ArmedGlyphInput no_size = armed(s, std::nullopt);
   no_size.size = 0;
   EXPECT_FALSE(armed_glyph(no_size, {1, 1}));

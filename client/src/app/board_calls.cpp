@@ -73,6 +73,8 @@
 #include "client/src/chrome/islands.hpp"
 #include "client/src/options_bar/tips.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/app/chrome_calls.hpp"
+#include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/app_theme.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/tokens.hpp"
@@ -395,6 +397,9 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void erasure_to_room() const override { app::erasure_to_room(app_); }
   void open_bar_fixer_menu(float sx, float sy, std::size_t page, float x, float y) const override {
     modals::open_bar_fixer_menu(app_, {sx, sy}, page, x, y);
+  }
+  void middle_click() const override {
+    if (app_.chrome) chrome_frame::middle_click_on_page(*app_.chrome, chrome::deps(app_));
   }
 
  private:

@@ -244,6 +244,8 @@ class PageToolsCalls {
   virtual void erasure_to_room() const = 0;
   // The bar fixer's menu opens at a point of the screen, for a point of a page.
   virtual void open_bar_fixer_menu(float screen_x, float screen_y, std::size_t page, float x, float y) const = 0;
+  // A middle click on the page, whatever the tool in hand: a hidden notation toolbar comes back.
+  virtual void middle_click() const = 0;
 };
 
 }  // namespace client::board

@@ -431,6 +431,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (pick.clear) t.page.held.reset();
     if (pick.reset_pie) calls.reset_pie();
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
+    if (in.response.middle_clicked) calls.middle_click();
     const std::optional<tools::SelectedItem> chosen = t.selection;
     if (!t.page.pointer_taken) {
       tools::PageToolsApp page_app{tool, t.page, target, pin.tools_locked};

@@ -9,7 +9,7 @@ namespace client::chrome {
 
 std::optional<theme::TextShape> armed_glyph(const ArmedGlyphInput& in, theme::Vec2 pointer) {
   namespace ns = shared::notation_stamp;
-  if (!in.notation_tool || !in.writable) return std::nullopt;
+  if (!in.notation_tool) return std::nullopt;
   const std::optional<ns::NotationSymbol> mark = in.toolbar_mark ? in.toolbar_mark : in.held_mark;
   if (!mark || in.size <= 0 || in.page_scale <= 0) return std::nullopt;
   // The tool's colour at alpha 210, premultiplied in linear light (as every translucent mark).

@@ -12,7 +12,6 @@ namespace client::chrome {
 
 struct ArmedGlyphInput {
   bool notation_tool = false;  // the notation stamp tool is in hand
-  bool writable = true;        // neither a read-only room nor a past moment of the timeline
   std::optional<shared::notation_stamp::NotationSymbol> toolbar_mark;  // armed for one stamp
   std::optional<shared::notation_stamp::NotationSymbol> held_mark;     // the tool's own
   std::uint8_t color[4] = {0, 0, 0, 255};  // the tool's colour, unmultiplied
@@ -20,9 +19,10 @@ struct ArmedGlyphInput {
   float page_scale = 1;                    // screen points per page point
 };
 
-// The glyph at the pointer, or none when no mark is armed or nothing can be written: the mark's
-// glyph in its own font, centred on its ink at the pointer, at the tool's size on this page times
-// the mark's own factor, in the tool's colour at alpha 210.
+// The glyph at the pointer, or none when no mark is armed: the mark's glyph in its own font,
+// centred on its ink at the pointer, at the tool's size on this page times the mark's own factor,
+// in the tool's colour at alpha 210. It shows on a board that takes no changes too (a read-only
+// room, a past moment of the timeline), where a click stamps nothing.
 std::optional<theme::TextShape> armed_glyph(const ArmedGlyphInput& in, theme::Vec2 pointer);
 
 }  // namespace client::chrome

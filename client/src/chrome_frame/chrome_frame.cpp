@@ -24,32 +24,17 @@
 
 namespace client::chrome_frame {
 
-namespace {
-// A middle click on a page brings a hidden notation toolbar back (and saves that). Read before
-// the registries are emptied, so the islands of the last frame still tell what lies over the page.
-void middle_click_shows_notation_toolbar(ChromeState& s, const Deps& d) {
+void middle_click_on_page(ChromeState& s, const Deps& d) {
   history::HistoryManager* const history = d->history();
   if (!history) return;
   seed_notation_toolbar(s, history->config);
-  if (s.notation.shown) return;
-  // A click: the middle button let go without having been dragged past the toolkit's threshold.
-  if (!ImGui::GetCurrentContext() || !ImGui::IsMouseReleased(ImGuiMouseButton_Middle) ||
-      ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Middle))
-    return;
-  if (d->dialog_open()) return;
-  const ImVec2 m = ImGui::GetIO().MousePos;
-  const Vec2 at{m.x, m.y};
-  const auto& pages = d.board->drawn.page_rects;
-  if (covers(ImGui::GetCurrentContext(), at) || std::none_of(pages.begin(), pages.end(), [&](const Rect& r) { return r.contains(at); }))
-    return;
+  if (s.notation.shown || d->dialog_open()) return;
   s.notation.shown = true;
   history->config.show_notation_toolbar = true;
   history->save();
 }
-}  // namespace
 
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
-  middle_click_shows_notation_toolbar(s, d);
   ImGuiContext* const gui = f.imgui();
   begin_frame(gui);
   set_scrolling(gui);

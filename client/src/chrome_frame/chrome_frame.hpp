@@ -170,6 +170,9 @@ struct Deps {
 // keys, draws the tool rail and its flyout while a document is open (the rail's dragged place is
 // kept in the settings), and the pending toast.
 void step(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// A middle click on a page (the page body reads it): a hidden notation toolbar is shown again and
+// the setting saved; a shown one, or a click under a dialog, changes nothing.
+void middle_click_on_page(ChromeState& s, const Deps& d);
 // Fills the "chrome" slot with the chrome's step and the "metronome bar" slot with the bar, and
 // carries out the commands of the tool in hand and the window (ChooseTool, Escape, Undo and Redo,
 // ToggleFullScreen, OpenStory) with their keys.

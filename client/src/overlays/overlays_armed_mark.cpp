@@ -16,7 +16,6 @@ bool armed_mark_cursor(OverlaysFrameState& o, const OverlaysCursorInputs& in,
   const tools::ToolStyles& styles = *in.styles;
   chrome::ArmedGlyphInput g;
   g.notation_tool = true;
-  g.writable = in.writable;
   g.toolbar_mark = in.toolbar_mark;
   if (const std::uint8_t held = in.notation_armed; held < shared::notation_stamp::kSymbolCount)
     g.held_mark = static_cast<shared::notation_stamp::NotationSymbol>(held);

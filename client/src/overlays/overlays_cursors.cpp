@@ -43,8 +43,8 @@ void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const c
   if (tool == tools::ToolType::NotationStamp && arrow && area.hovered && in.board_tools) {
     if (armed_mark_cursor(o, in, placement, p)) return;
   }
-  // A mark armed is never hidden behind the tool's badge, even where it is not drawn itself (a
-  // board that writes nothing): the badge would name a tool that does not place what it says.
+  // A mark armed is never hidden behind the tool's badge, even where it is not drawn itself (the
+  // pointer has another shape there): the badge would name a tool that does not place what it says.
   if (tool == tools::ToolType::NotationStamp &&
       (in.toolbar_mark || in.notation_armed < shared::notation_stamp::kSymbolCount))
     return;

@@ -125,7 +125,6 @@ void gather(OverlaysState& o, const OverlaysLayersInputs& in, const OverlaysLaye
       if (it == o.pins.take_counts().end()) return t;
       t.count = it->second;
       t.new_take = o.pins.has_new_takes(pin);
-      t.text_size = theme::measure_text("\u266A" + std::to_string(t.count), 10);
       return t;
     };
   l.cursors = o.cursors;

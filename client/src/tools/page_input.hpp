@@ -23,6 +23,7 @@ struct PageResponse {
   bool drag_stopped = false;
   bool long_touched = false;
   bool secondary_clicked = false;
+  bool middle_clicked = false;       // the middle button let go over the page, not dragged past the threshold
   bool primary_down = false;         // the primary button is held
   bool any_released = false;         // a pointer button went up this frame, over the page or not
   bool on_other_page = false;        // the pointer lies over another page than this one

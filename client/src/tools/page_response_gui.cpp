@@ -69,6 +69,7 @@ PageResponse page_response(uint16_t page, const std::string& id, const ScreenRec
   r.any_released = io.MouseReleased[0] || io.MouseReleased[1] || io.MouseReleased[2];
   r.double_clicked = r.hovered && io.MouseDoubleClicked[0];
   r.secondary_clicked = r.hovered && io.MouseReleased[1] && !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Right);
+  r.middle_clicked = r.hovered && io.MouseReleased[2] && !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Middle);
   if (r.hovered) r.hover_pos = mouse;
   if (r.hovered || r.primary_down || r.drag_stopped || r.clicked) r.interact_pos = mouse;
   return r;

@@ -109,7 +109,6 @@ class PinCache {
 struct PinTakes {
   std::size_t count = 0;
   bool new_take = false;
-  Vec2 text_size{0, 0};  // the badge text measured by the toolkit
 };
 inline constexpr float kPinRadius = 15.0f;
 void paint_audio_pin(Shapes& out, Vec2 at, bool selected, const PinTakes& takes);

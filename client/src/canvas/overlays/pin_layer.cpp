@@ -5,6 +5,7 @@
 #include "client/src/canvas/overlays/layers.hpp"
 #include "client/src/canvas/paint/string_painters.hpp"
 #include "client/src/tools/echo_takes.hpp"
+#include "base/src/utf8.hpp"
 
 namespace client::canvas::overlays {
 
@@ -20,9 +21,12 @@ bool read_le(std::span<const std::uint8_t> b, std::size_t& at, std::size_t n, st
   return true;
 }
 
+// A text of the record: its length, then as many bytes of UTF-8 (an entry whose text is not
+// UTF-8 does not read as an audio note).
 bool read_text(std::span<const std::uint8_t> b, std::size_t& at, std::string& s) {
   std::uint64_t n = 0;
   if (!read_le(b, at, 8, n) || n > b.size() - at) return false;
+  if (!base::utf8_valid(b.subspan(at, std::size_t(n)))) return false;
   s.assign(reinterpret_cast<const char*>(b.data() + at), std::size_t(n));
   at += std::size_t(n);
   return true;
@@ -97,7 +101,7 @@ void paint_audio_pin(Shapes& out, Vec2 c, bool selected, const PinTakes& takes) 
       {c + Vec2{2.5f, -3.5f}, c + Vec2{4.3f, 0}, c + Vec2{2.5f, 3.5f}}, false, theme::kTransparent, wave});
   out.push_back(
       theme::PathShape{{c + Vec2{5.5f, -6}, c + Vec2{7.9f, 0}, c + Vec2{5.5f, 6}}, false, theme::kTransparent, wave});
-  if (takes.count > 0) paint::paint_take_badge(out, takes.count, takes.new_take, c, kPinRadius, takes.text_size);
+  if (takes.count > 0) paint::paint_take_badge(out, takes.count, takes.new_take, c, kPinRadius);
 }
 
 }  // namespace client::canvas::overlays

@@ -6,6 +6,7 @@
 #include "client/src/canvas/paint/record_painters.hpp"
 #include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/theme/draw.hpp"
+#include "client/src/theme/fonts.hpp"
 #include "shared/src/stamp_ink/stamp_ink.hpp"
 #include "shared/src/violin_stamp/stamp_layout.hpp"
 
@@ -26,11 +27,16 @@ Rect ratio_box(std::string_view key, Vec2 c, float size) {
   return ratio_box(shared::stamp_ink::glyph_ratio(key).value_or(std::pair{0.5f, 0.5f}), c, size);
 }
 
-// The box joined with the measured ink of a text drawn at the stamp, where it is measured.
-Rect with_ink(const Rect& box, std::string_view key, Vec2 c, float size) {
-  const auto ink = shared::stamp_ink::glyph_ratio(key);
+// The box joined with the ink of the text drawn at the stamp: the rectangle the painter places
+// that ink in, measured in the fonts it is drawn in; while no fonts are built, its measured ratio
+// row where the glyph has one.
+Rect with_ink(const Rect& box, const theme::TextShape& text, std::string_view key, Vec2 c, float size) {
+  std::optional<Rect> ink = theme::ink_aligned_box(text.pos, text.anchor, text.text, text.size, text.family);
+  if (!ink) {
+    if (const auto half = shared::stamp_ink::glyph_ratio(key)) ink = ratio_box(*half, c, size);
+  }
   if (!ink) return box;
-  const Rect r = ratio_box(*ink, c, size);
+  const Rect& r = *ink;
   return Rect{{std::min(box.min.x, r.min.x), std::min(box.min.y, r.min.y)},
               {std::max(box.max.x, r.max.x), std::max(box.max.y, r.max.y)}};
 }
@@ -57,8 +63,8 @@ Rect paint_violin_stamp(Shapes& out, ViolinSymbol s, Color32 color, Vec2 c, floa
     const float px = size * vs::font_factor(s);
     theme::TextShape t{c, {0.5f, 0.5f}, text, px, theme::Family::Proportional, color};
     t.ink_aligned = true;  // centred by its visible ink, as its box is measured
+    box = with_ink(box, t, "violin:" + text, c, size);
     out.push_back(std::move(t));
-    box = with_ink(box, "violin:" + text, c, size);
   }
   return box;
 }
@@ -73,10 +79,11 @@ Rect paint_piano_stamp(Shapes& out, const shared::piano_stamp::PianoStampData& s
   theme::TextShape t{c, {0.5f, 0.5f}, text, size * shared::piano_stamp::glyph_scale(s.symbol),
                      theme::Family::Proportional, color};
   t.ink_aligned = true;  // centred by its visible ink, as its box is measured
-  out.push_back(std::move(t));
   // The stamp's box (as its hit test takes it), with the label's ink.
   const Rect box = ratio_box(shared::piano_stamp::half_ratio(s.symbol, s.hand, s.editorial), c, size);
-  return with_ink(box, "piano:" + text, c, size);
+  const Rect covered = with_ink(box, t, "piano:" + text, c, size);
+  out.push_back(std::move(t));
+  return covered;
 }
 
 void paint_stamp(const PageFrame& f, const shared::piano_stamp::PianoStampData& s, bool selected, Shapes& out) {
@@ -166,14 +173,20 @@ void paint_staff_layout(Shapes& out, const shared::staff_bar::layout::StaffLayou
   }
 }
 
-void paint_take_badge(Shapes& out, std::size_t takes, bool new_take, Vec2 pin, float size, Vec2 text) {
+void paint_take_badge(Shapes& out, std::size_t takes, bool new_take, Vec2 pin, float size) {
+  const std::string label = "\u266A" + std::to_string(takes);
+  // Laid out in the proportional font at size 10; while no fonts are built (a run without a
+  // window), 6 points a character and 10 high.
+  const Vec2 text = theme::current_fonts() != nullptr
+                        ? theme::measure_text(label, 10)
+                        : Vec2{6.0f * static_cast<float>(1 + std::to_string(takes).size()), 10.0f};
   const Vec2 badge = text + Vec2{8, 2};
   const Vec2 centre = {pin.x + 0.85f * size + 0.25f * badge.x, pin.y - 0.85f * size};
   const Rect r{centre - badge * 0.5f, centre + badge * 0.5f};
   out.push_back(theme::RectShape{r, badge.y / 2, theme::rgb(38, 32, 28), {}});
   out.push_back(theme::RectShape{r, badge.y / 2, theme::kTransparent, theme::Stroke{1.0f, theme::kWhite}});
   out.push_back(theme::TextShape{
-      centre, {0.5f, 0.5f}, "\u266A" + std::to_string(takes), 10, theme::Family::Proportional, theme::kWhite});
+      centre, {0.5f, 0.5f}, label, 10, theme::Family::Proportional, theme::kWhite});
   if (new_take) out.push_back(theme::CircleShape{{r.max.x - 1, r.min.y + 1}, 3.2f, theme::rgb(210, 160, 92), {}});
 }
 

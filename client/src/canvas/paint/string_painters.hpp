@@ -48,8 +48,8 @@ void paint_staff_layout(Shapes& out, const shared::staff_bar::layout::StaffLayou
                         std::size_t sounding_event, bool audition, std::size_t auditioned_event,
                         Color32 sounding_color, Vec2 origin, float scale);
 
-// "♪12" beside an audio pin; a dot when a take is new. The text's size is measured by the
-// caller's toolkit (a stand-in gives 6 points a character at size 10).
-void paint_take_badge(Shapes& out, std::size_t takes, bool new_take, Vec2 pin, float pin_size, Vec2 text_size);
+// "♪12" beside an audio pin, its text laid out in the proportional font at size 10; a dot when a
+// take is new.
+void paint_take_badge(Shapes& out, std::size_t takes, bool new_take, Vec2 pin, float pin_size);
 
 }  // namespace client::canvas::paint
