@@ -78,6 +78,8 @@ struct Services : BarServices {
     armed_ruler_beats.push_back(bar ? bar->styles.ruler.num_beats : 0);
     return true;
   }
+  int playback_syncs = 0;
+  void sync_metric_ruler_playback() override { ++playback_syncs; }
 };
 
 struct Bar {
