@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "imgui.h"
@@ -168,45 +169,27 @@ TEST(OptionsBarGui, ASelectedInstrumentMarkIsHandedOnWithItsOwnKind) {
     ToolRow row;
     uint8_t kind;
   };
-  auto violin_stamp = [](int symbol) {
-    return [symbol](Bar& b) {
-      shared::violin_stamp::ViolinStampData s;
-      s.id = "m";
-      s.symbol = static_cast<shared::violin_stamp::ViolinSymbol>(symbol);
-      b.put(tools::kinds::violin_stamp, s);
+  // The record of `kind` under the id "m", as `fill` makes it.
+  auto mark = [](const auto& kind, auto fill) {
+    return [&kind, fill](Bar& b) {
+      typename std::decay_t<decltype(kind)>::Record r;
+      r.id = "m";
+      fill(r);
+      b.put(kind, r);
     };
   };
-  auto violin_guide = [](vg::ViolinGuideKind kind) {
-    return [kind](Bar& b) {
-      vg::ViolinGuideData g;
-      g.id = "m";
-      g.kind = kind;
-      b.put(tools::kinds::violin_guide, g);
-    };
+  auto violin_stamp = [&](int symbol) {
+    return mark(tools::kinds::violin_stamp, [symbol](auto& r) { r.symbol = static_cast<decltype(r.symbol)>(symbol); });
   };
-  auto piano_guide = [](pg::PianoGuideKind kind) {
-    return [kind](Bar& b) {
-      pg::PianoGuideData g;
-      g.id = "m";
-      g.kind = kind;
-      b.put(tools::kinds::piano_guide, g);
-    };
+  auto violin_guide = [&](vg::ViolinGuideKind kind) {
+    return mark(tools::kinds::violin_guide, [kind](auto& r) { r.kind = kind; });
   };
-  auto piano_mark = [](pk::PianoMark mark) {
-    return [mark](Bar& b) {
-      pk::PianoMarkData m;
-      m.id = "m";
-      m.mark = mark;
-      b.put(tools::kinds::piano_mark, m);
-    };
+  auto piano_guide = [&](pg::PianoGuideKind kind) {
+    return mark(tools::kinds::piano_guide, [kind](auto& r) { r.kind = kind; });
   };
-  auto piano_stamp = [](int symbol) {
-    return [symbol](Bar& b) {
-      shared::piano_stamp::PianoStampData s;
-      s.id = "m";
-      s.symbol = static_cast<shared::piano_stamp::PianoSymbol>(symbol);
-      b.put(tools::kinds::piano_stamp, s);
-    };
+  auto piano_mark = [&](pk::PianoMark m) { return mark(tools::kinds::piano_mark, [m](auto& r) { r.mark = m; }); };
+  auto piano_stamp = [&](int symbol) {
+    return mark(tools::kinds::piano_stamp, [symbol](auto& r) { r.symbol = static_cast<decltype(r.symbol)>(symbol); });
   };
   const std::vector<Case> cases = {
       {"violin stamp 4: bow", violin_stamp(4), SelectedItem{tools::selected::ViolinStamp{"m"}}, ToolRow::ViolinStamp, 0},
