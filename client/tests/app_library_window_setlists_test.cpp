@@ -228,6 +228,23 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
   EXPECT_EQ(button("End setlist"), nullptr);
 }
 
+// The controls are the board's: back on the dashboard a setlist still playing draws none of them.
+TEST_F(AppLibraryWindowTest, OnTheDashboardAPlayingSetlistsControlsDrawNothing) {
+  const std::string list = recital_of_two();
+  frames();
+  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+  click(button_of(w().layout.play, list));
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  frames();
+  ASSERT_NE(chrome::rect_of(ImGui::GetCurrentContext(), "page_pill"), std::nullopt);
+  app->close_to_dashboard();
+  frames();
+  ASSERT_TRUE(w().runtime.playback.has_value()) << "closing the score does not end the setlist";
+  EXPECT_FALSE(app->render_setlist_controls(ImGui::GetCurrentContext()));
+  EXPECT_TRUE(w().runtime.playback.has_value());
+}
+
 TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBoardsCorner) {
   const std::string list = recital_of_two();
   ASSERT_EQ(manifest().scores.size(), 2u);

@@ -58,8 +58,10 @@ struct Services : BarServices {
     }
     return false;
   }
-  void tool_row(Row&, ToolRow r, uint8_t, const std::optional<std::string>&, BarContext&) override {
+  std::vector<uint8_t> row_kinds;  // the kind each row was handed
+  void tool_row(Row&, ToolRow r, uint8_t kind, const std::optional<std::string>&, BarContext&) override {
     rows.push_back(r);
+    row_kinds.push_back(kind);
   }
   // The chord-diagram restyles asked of the application, with the tuning of the bar's styles
   // each was asked with (the application writes the diagram).
@@ -76,6 +78,8 @@ struct Services : BarServices {
     armed_ruler_beats.push_back(bar ? bar->styles.ruler.num_beats : 0);
     return true;
   }
+  int playback_syncs = 0;
+  void sync_metric_ruler_playback() override { ++playback_syncs; }
 };
 
 struct Bar {
@@ -110,6 +114,7 @@ struct Bar {
       chrome::begin_frame(gui);
       trace().clear();
       services.rows.clear();
+      services.row_kinds.clear();
       render_options_bar(ctx, state, services);
     };
   }

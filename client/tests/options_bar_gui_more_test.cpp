@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "imgui.h"
@@ -9,7 +11,11 @@
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
+#include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
+#include "shared/src/piano_stamp/piano_stamp.hpp"
+#include "shared/src/violin_guide/violin_guide.hpp"
+#include "shared/src/violin_stamp/violin_stamp.hpp"
 #include "client/tests/options_bar_gui_fixtures.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -148,6 +154,78 @@ TEST(OptionsBarGui, APianoMarkMissingFromTheRecordsHasNoOptions) {
   b.frame();
   EXPECT_TRUE(b.services.rows.empty());
   EXPECT_NE(traced("\u2196 Select & Move"), nullptr);
+}
+
+// A selected instrument mark is handed to its tool's row with the kind the mark itself is: the
+// stamp kind from its symbol number, a guide's own kind, a piano mark's touch or harmony row.
+TEST(OptionsBarGui, ASelectedInstrumentMarkIsHandedOnWithItsOwnKind) {
+  namespace vg = shared::violin_guide;
+  namespace pg = shared::piano_guide;
+  namespace pk = shared::piano_keyboard;
+  struct Case {
+    const char* name;
+    std::function<void(Bar&)> put;
+    SelectedItem selected;
+    ToolRow row;
+    uint8_t kind;
+  };
+  // The record of `kind` under the id "m", as `fill` makes it.
+  auto mark = [](const auto& kind, auto fill) {
+    return [&kind, fill](Bar& b) {
+      typename std::decay_t<decltype(kind)>::Record r;
+      r.id = "m";
+      fill(r);
+      b.put(kind, r);
+    };
+  };
+  auto violin_stamp = [&](int symbol) {
+    return mark(tools::kinds::violin_stamp, [symbol](auto& r) { r.symbol = static_cast<decltype(r.symbol)>(symbol); });
+  };
+  auto violin_guide = [&](vg::ViolinGuideKind kind) {
+    return mark(tools::kinds::violin_guide, [kind](auto& r) { r.kind = kind; });
+  };
+  auto piano_guide = [&](pg::PianoGuideKind kind) {
+    return mark(tools::kinds::piano_guide, [kind](auto& r) { r.kind = kind; });
+  };
+  auto piano_mark = [&](pk::PianoMark m) { return mark(tools::kinds::piano_mark, [m](auto& r) { r.mark = m; }); };
+  auto piano_stamp = [&](int symbol) {
+    return mark(tools::kinds::piano_stamp, [symbol](auto& r) { r.symbol = static_cast<decltype(r.symbol)>(symbol); });
+  };
+  const std::vector<Case> cases = {
+      {"violin stamp 4: bow", violin_stamp(4), SelectedItem{tools::selected::ViolinStamp{"m"}}, ToolRow::ViolinStamp, 0},
+      {"violin stamp 12: position", violin_stamp(12), SelectedItem{tools::selected::ViolinStamp{"m"}},
+       ToolRow::ViolinStamp, 1},
+      {"violin stamp 13: string", violin_stamp(13), SelectedItem{tools::selected::ViolinStamp{"m"}},
+       ToolRow::ViolinStamp, 2},
+      {"violin stamp 21: articulation", violin_stamp(21), SelectedItem{tools::selected::ViolinStamp{"m"}},
+       ToolRow::ViolinStamp, 3},
+      {"shift line", violin_guide(vg::ViolinGuideKind::Shift), SelectedItem{tools::selected::ViolinGuide{"m"}},
+       ToolRow::ViolinGuide, 0},
+      {"bow-division ruler", violin_guide(vg::ViolinGuideKind::BowRuler),
+       SelectedItem{tools::selected::ViolinGuide{"m"}}, ToolRow::ViolinGuide, 1},
+      {"pedal line", piano_guide(pg::PianoGuideKind::PedalLine), SelectedItem{tools::selected::PianoGuide{"m"}},
+       ToolRow::PianoGuide, 0},
+      {"substitution", piano_guide(pg::PianoGuideKind::Substitution), SelectedItem{tools::selected::PianoGuide{"m"}},
+       ToolRow::PianoGuide, 1},
+      {"hand distribution", piano_guide(pg::PianoGuideKind::HandDistribution),
+       SelectedItem{tools::selected::PianoGuide{"m"}}, ToolRow::PianoGuide, 2},
+      {"touch mark", piano_mark(pk::Touch{}), SelectedItem{tools::selected::PianoMark{"m"}}, ToolRow::PianoMark, 0},
+      {"harmony", piano_mark(pk::Harmony{}), SelectedItem{tools::selected::PianoMark{"m"}}, ToolRow::PianoMark, 1},
+      {"piano stamp 4: fingering", piano_stamp(4), SelectedItem{tools::selected::PianoStamp{"m"}},
+       ToolRow::PianoStamp, 0},
+      {"piano stamp 5: pedal", piano_stamp(5), SelectedItem{tools::selected::PianoStamp{"m"}}, ToolRow::PianoStamp,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bar b;
+    c.put(b);
+    b.ctx.tool = T::Mover;
+    b.ctx.mover_selection = c.selected;
+    b.frame();
+    EXPECT_EQ(b.services.rows, (std::vector<ToolRow>{c.row}));
+    EXPECT_EQ(b.services.row_kinds, (std::vector<uint8_t>{c.kind}));
+  }
 }
 
 TEST(OptionsBarGui, NotationRowRecentPickArmsAndEnds) {

@@ -258,20 +258,23 @@ TEST(OptionsBarGui, ASelectedRulerShowsAndTakesItsOptions) {
   ASSERT_NE(traced("\u2669 Customizing Metric Ruler"), nullptr);
   EXPECT_NE(traced("3"), nullptr);  // the ruler's own beats
   b.frame();
-  const TracedItem* more = nullptr;  // the first "+": more beats (the second is the faster tempo)
+  // The first "+" gives more beats, the second the faster tempo.
+  std::vector<ImVec2> plus;
   for (const auto& t : trace())
-    if (t.label == "+") {
-      more = &t;
-      break;
-    }
-  ASSERT_NE(more, nullptr);
+    if (t.label == "+") plus.push_back({t.rect.center().x, t.rect.center().y});
+  ASSERT_EQ(plus.size(), 2u);
   b.services.bar = &b.ctx;
-  b.click_at({more->rect.center().x, more->rect.center().y});
+  b.click_at(plus[0]);
   // The edit becomes the tool's arming and the application is asked to apply it to the ruler
-  // (with its rhythm, through the tool's own arming: the app's test sees the ruler written).
+  // (with its rhythm, through the tool's own arming: the app's test sees the ruler written); a
+  // playing ruler is resynchronised only by the audio options.
   EXPECT_EQ(b.ctx.styles.ruler.num_beats, 4);
   EXPECT_EQ(b.services.armed_ruler_beats, (std::vector<int>{4}));
   EXPECT_TRUE(b.ctx.document_changed);
+  EXPECT_EQ(b.services.playback_syncs, 0);
+  b.click_at(plus[1]);
+  EXPECT_EQ(b.services.playback_syncs, 1);
+  EXPECT_EQ(b.services.keys.back(), "last_metric_ruler_bpm");
 }
 
 // The row shows the selected diagram's look; a tuning picked becomes the chord-diagram style and

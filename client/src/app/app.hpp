@@ -680,9 +680,10 @@ class PdfViewerApp : public platform::shell::App {
                                 const std::optional<std::string>& selected);
   void draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
                             const std::optional<std::string>& selected);
-  void draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  // `kind`: 0 pedal line, 1 substitution, 2 hands; `tool`: the touch stamp or the harmony.
+  void draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
                             const std::optional<std::string>& selected);
-  void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx, model::ToolType tool,
                            const std::optional<std::string>& selected);
   void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                const std::optional<std::string>& selected);
@@ -1036,6 +1037,10 @@ class PdfViewerApp : public platform::shell::App {
   // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
   // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
   void render_timeline_bar(platform::shell::Frame& f);
+  // The playing setlist's controls drawn where the caller's window stands (the floating pill, the
+  // bottom bar's page pill): false and nothing drawn unless a local document is shown and a
+  // setlist plays; otherwise the row, this frame's presses carried out, and true.
+  bool render_setlist_controls(ImGuiContext* gui);
   void render_timeline_banner(platform::shell::Frame& f);
 
   // The rehearsal timeline (app/ticks_calls.cpp): opened or closed (its shortcut, the View menu,

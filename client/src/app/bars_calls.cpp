@@ -238,13 +238,13 @@ class AppBars final : public ::client::bars::Host {
                             options_bar::BarContext& ctx) const override {
     app_.draw_piano_stamp_row(row, ctx, kind, selected);
   }
-  void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
+  void draw_piano_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
                             options_bar::BarContext& ctx) const override {
-    app_.draw_piano_guide_row(row, ctx, selected);
+    app_.draw_piano_guide_row(row, ctx, kind, selected);
   }
-  void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected,
+  void draw_piano_mark_row(options_bar::Row& row, tools::ToolType tool, const std::optional<std::string>& selected,
                            options_bar::BarContext& ctx) const override {
-    app_.draw_piano_mark_row(row, ctx, selected);
+    app_.draw_piano_mark_row(row, ctx, tool, selected);
   }
   bool room_read_only() const override {
     return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
@@ -354,9 +354,7 @@ class AppBars final : public ::client::bars::Host {
   std::optional<document_actions::SetlistControls> setlist_controls() const override {
     return library_calls::setlist_controls(app_);
   }
-  void press_setlist(const document_actions::SetlistPresses& presses) const override {
-    library_calls::press_setlist(app_, presses);
-  }
+  bool render_setlist_controls() const override { return app_.render_setlist_controls(ImGui::GetCurrentContext()); }
 
  private:
   PdfViewerApp& app_;
@@ -507,13 +505,13 @@ void PdfViewerApp::draw_piano_stamp_row(options_bar::Row& row, options_bar::BarC
                                         const std::optional<std::string>& selected) {
   ::client::bars::draw_piano_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
                                         const std::optional<std::string>& selected) {
-  ::client::bars::draw_piano_guide_row(bars_calls::deps(*this), row, selected, ctx);
+  ::client::bars::draw_piano_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx, model::ToolType tool,
                                        const std::optional<std::string>& selected) {
-  ::client::bars::draw_piano_mark_row(bars_calls::deps(*this), row, selected, ctx);
+  ::client::bars::draw_piano_mark_row(bars_calls::deps(*this), row, tool, selected, ctx);
 }
 void PdfViewerApp::draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
                                            const std::optional<std::string>& selected) {

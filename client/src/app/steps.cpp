@@ -40,6 +40,7 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
 #include "client/src/library_window/library_window.hpp"
 #include "client/src/library_window/library_window_state.hpp"
@@ -525,6 +526,18 @@ class AppLibrary final : public library_window::Host {
 library_window::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppLibrary>(app), app.commands.get()}; }
 
 }  // namespace library_calls
+
+bool PdfViewerApp::render_setlist_controls(ImGuiContext* gui) {
+  if (!std::holds_alternative<mode::LocalDocument>(mode)) return false;
+  const std::optional<document_actions::SetlistControls> controls = library_calls::setlist_controls(*this);
+  if (!controls) return false;
+  const document_actions::SetlistPresses presses = document_actions::setlist_controls_row(*controls);
+  if (presses.previous || presses.next || presses.end) {
+    library_calls::press_setlist(*this, presses);
+    if (gui && repaint) repaint.request_repaint();
+  }
+  return true;
+}
 
 namespace markup_menu_calls {
 

@@ -20,7 +20,6 @@
 #include "client/src/tools/notation.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/document_actions/setlist_pill.hpp"
 #include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -492,29 +491,23 @@ namespace {
 
 // The setlist's controls floating at the board's bottom left, for when the bottom bar that would
 // hold them is hidden or the window is in full screen. Only a local document shows them.
-bool render_setlist_pill(const Deps& d) {
-  if (!std::holds_alternative<mode::LocalDocument>((*d.mode))) return false;
-  const std::optional<document_actions::SetlistControls> setlist = d->setlist_controls();
-  if (!setlist) return false;
+void render_setlist_pill(const Deps& d) {
+  if (!std::holds_alternative<mode::LocalDocument>((*d.mode)) || !d->setlist_controls()) return;
   const theme::AppTheme th = theme::active_theme();
   const theme::WindowFrame frame = theme::modal_frame_for(th);
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos({16, display.y - 16}, ImGuiCond_Always, {0, 1});
   // The modal frame (fill, outline, margins, rounding), its shadow softened to a 16-point blur.
   theme::push_side_frame(frame, {frame.margin_left, frame.margin_top});
-  document_actions::SetlistPresses presses;
   if (ImGui::Begin("setlist_pill", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     theme::side_frame_shadow(frame);
-    presses = document_actions::render_setlist_controls(*setlist);
+    (void)d->render_setlist_controls();
   }
   ImGui::End();
   theme::pop_side_frame();
-  if (!(presses.previous || presses.next || presses.end)) return false;
-  d->press_setlist(presses);
-  return true;
 }
 
 }  // namespace
@@ -523,7 +516,7 @@ bool render_setlist_pill(const Deps& d) {
 // overlays and the pedal's flash, before the windows.
 void setlist_pill(BarsState&, const Deps& d, platform::shell::Frame& f) {
   if (!on_board(d) || !f.imgui()) return;
-  if ((!d->history()->config.show_bottom_bar || f.fullscreen()) && render_setlist_pill(d)) f.request_repaint();
+  if (!d->history()->config.show_bottom_bar || f.fullscreen()) render_setlist_pill(d);
 }
 
 namespace {
@@ -611,18 +604,12 @@ void bottom_bar(BarsState&, const Deps& d, platform::shell::Frame& f) {
   view.page_index = static_cast<uint32_t>(b.canvas.current_page);
   view.page_view = d->page_view_key_input();
   // A setlist playing puts its controls after the page keys.
-  const std::optional<document_actions::SetlistControls> setlist = d->setlist_controls();
-  document_actions::SetlistPresses setlist_presses;
-  if (setlist) {
+  if (d->setlist_controls()) {
     view.input.in_setlist = true;
-    view.setlist_controls = [&] { setlist_presses = document_actions::render_setlist_controls(*setlist); };
+    view.setlist_controls = [&] { (void)d->render_setlist_controls(); };
   }
   BottomBarOnApp app(d, f, context_of(d, f), view);
   options_bar::render_bottom_bar(app, app.context().gui);
-  if (setlist_presses.previous || setlist_presses.next || setlist_presses.end) {
-    d->press_setlist(setlist_presses);
-    f.request_repaint();
-  }
 }
 
 frame::OwnedState<BarsState> make_state() {

@@ -205,15 +205,16 @@ class Host {
                                         options_bar::BarContext& ctx) const = 0;
   virtual void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind,
                                     const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
-  virtual void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
-                                    options_bar::BarContext& ctx) const = 0;
-  virtual void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected,
-                                   options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_guide_row(options_bar::Row& row, std::uint8_t kind,
+                                    const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
+  virtual void draw_piano_mark_row(options_bar::Row& row, tools::ToolType tool,
+                                   const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
   // The room owner's metronome as it plays here.
   virtual audio::MetronomeDriver& metronome() const = 0;
-  // The setlist playing: its controls (none when no setlist plays), and a press on them.
+  // The setlist playing: its controls (none when no setlist plays), and the row drawn with its
+  // presses carried out (false when nothing was drawn).
   virtual std::optional<document_actions::SetlistControls> setlist_controls() const = 0;
-  virtual void press_setlist(const document_actions::SetlistPresses& presses) const = 0;
+  virtual bool render_setlist_controls() const = 0;
 };
 
 // What the bars read of the others and ask of them.

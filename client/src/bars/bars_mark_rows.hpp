@@ -51,10 +51,11 @@ void draw_violin_harmonic_row(const Deps& d, options_bar::Row& row, const std::o
                               options_bar::BarContext& ctx);
 void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
                           const std::optional<std::string>& selected, options_bar::BarContext& ctx);
-void draw_piano_guide_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
-                          options_bar::BarContext& ctx);
-void draw_piano_mark_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
-                         options_bar::BarContext& ctx);
+// `kind`: 0 pedal line, 1 substitution, 2 hands; `tool`: the touch stamp or the harmony.
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                          const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+void draw_piano_mark_row(const Deps& d, options_bar::Row& row, tools::ToolType tool,
+                         const std::optional<std::string>& selected, options_bar::BarContext& ctx);
 
 // The armed stamp colour and size the rows share set from `picked`, saved, and given to the piano
 // stamp, the piano mark or the violin stamp being worked on (`id`, none: the one placed last when

@@ -23,8 +23,11 @@ class PianoRows : public MarkRowEdits {
     using R = options_bar::ToolRow;
     switch (which) {
       case R::PianoStamp: draw_piano_stamp_row(row, kind, selected, ctx); break;
-      case R::PianoGuide: draw_piano_guide_row(row, selected, ctx); break;
-      case R::PianoMark: draw_piano_mark_row(row, selected, ctx); break;
+      case R::PianoGuide: draw_piano_guide_row(row, kind, selected, ctx); break;
+      case R::PianoMark:
+        draw_piano_mark_row(row, kind == 1 ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
+                            selected, ctx);
+        break;
       default: return false;
     }
     return true;
@@ -78,8 +81,8 @@ class PianoRows : public MarkRowEdits {
     if (r.style_changed && apply_piano_stamp_style(r.style, id)) ctx.document_changed = true;
   }
 
-  void draw_piano_guide_row(options_bar::Row& row, const std::optional<std::string>& selected,
-                       options_bar::BarContext& ctx) {
+  void draw_piano_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                            options_bar::BarContext& ctx) {
     namespace pg = shared::piano_guide;
     tools::ToolStyles& s = *d_.tool_styles;
     std::optional<std::string> id = selected;
@@ -88,10 +91,9 @@ class PianoRows : public MarkRowEdits {
     id = in_hand(id, tools::SelKind::PianoGuide);
     const auto guide = stored(tools::kinds::piano_guide, id);
     toolbox::PianoGuideKind k = toolbox::PianoGuideKind::PedalLine;
-    const pg::PianoGuideKind tool_kind =
-        ctx.tool == tools::ToolType::PianoSubstitutionGuide  ? pg::PianoGuideKind::Substitution
-        : ctx.tool == tools::ToolType::HandDistributionGuide ? pg::PianoGuideKind::HandDistribution
-                                                             : pg::PianoGuideKind::PedalLine;
+    const pg::PianoGuideKind tool_kind = kind == 1   ? pg::PianoGuideKind::Substitution
+                                         : kind == 2 ? pg::PianoGuideKind::HandDistribution
+                                                     : pg::PianoGuideKind::PedalLine;
     // Only a selected guide is shown; with nothing selected the row shows the tool, even when a
     // guide placed last is the one a change would restyle.
     const bool customizing = guide && selected;
@@ -130,13 +132,14 @@ class PianoRows : public MarkRowEdits {
       ctx.document_changed = true;
   }
 
-  void draw_piano_mark_row(options_bar::Row& row, const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  void draw_piano_mark_row(options_bar::Row& row, tools::ToolType tool, const std::optional<std::string>& selected,
+                           options_bar::BarContext& ctx) {
     namespace pk = shared::piano_keyboard;
     tools::ToolStyles& s = *d_.tool_styles;
     auto& marks = instruments().dials.marks;
     const std::optional<std::string> id = in_hand(selected, tools::SelKind::PianoMark);
     const auto mark = stored(tools::kinds::piano_mark, id);
-    const bool harmony_tool = ctx.tool == tools::ToolType::PianoHarmonicVoicing;
+    const bool harmony_tool = tool == tools::ToolType::PianoHarmonicVoicing;
     std::uint8_t armed_voice = static_cast<std::uint8_t>(marks.harmony.voice);
     const std::uint8_t shown =
         (*d_.doc) ? static_cast<std::uint8_t>(instrument_tools::shown_harmony(
@@ -190,13 +193,14 @@ void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kin
                           const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
   piano_row(d, row, options_bar::ToolRow::PianoStamp, kind, selected, ctx);
 }
-void draw_piano_guide_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
-                          options_bar::BarContext& ctx) {
-  piano_row(d, row, options_bar::ToolRow::PianoGuide, 0, selected, ctx);
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+                          const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoGuide, kind, selected, ctx);
 }
-void draw_piano_mark_row(const Deps& d, options_bar::Row& row, const std::optional<std::string>& selected,
-                         options_bar::BarContext& ctx) {
-  piano_row(d, row, options_bar::ToolRow::PianoMark, 0, selected, ctx);
+void draw_piano_mark_row(const Deps& d, options_bar::Row& row, tools::ToolType tool,
+                         const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+  piano_row(d, row, options_bar::ToolRow::PianoMark, tool == tools::ToolType::PianoHarmonicVoicing ? 1 : 0, selected,
+            ctx);
 }
 
 }  // namespace client::bars

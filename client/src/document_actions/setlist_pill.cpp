@@ -28,7 +28,7 @@ void centre_text(float size) {
 
 }  // namespace
 
-SetlistPresses render_setlist_controls(const SetlistControls& c) {
+SetlistPresses setlist_controls_row(const SetlistControls& c) {
   SetlistPresses presses;
   const theme::Tokens tk = theme::tokens();
   theme::Color32 wash = tk.accent;

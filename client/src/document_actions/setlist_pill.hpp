@@ -6,6 +6,6 @@
 namespace client::document_actions {
 
 // Draws the row for this frame and returns the buttons pressed in it.
-SetlistPresses render_setlist_controls(const SetlistControls& c);
+SetlistPresses setlist_controls_row(const SetlistControls& c);
 
 }  // namespace client::document_actions

@@ -3,6 +3,7 @@
 // style of its tool.
 #include <string>
 #include <tuple>
+#include <variant>
 
 #include "client/src/options_bar/bar_gui.hpp"
 #include "client/src/chrome/gui.hpp"
@@ -265,7 +266,12 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       if (!stamp) return false;
       return hand_off(ToolRow::ViolinStamp, violin_stamp_kind(uint8_t(stamp->symbol)));
     }
-    case R::ViolinGuide: return hand_off(ToolRow::ViolinGuide, 0);
+    case R::ViolinGuide: {
+      // The row of the guide's own kind: 0 a shift line, 1 a bow-division ruler.
+      const auto guide = stored(ctx, tools::kinds::violin_guide, sel.id());
+      if (!guide) return false;
+      return hand_off(ToolRow::ViolinGuide, guide->kind == shared::violin_guide::ViolinGuideKind::BowRuler ? 1 : 0);
+    }
     case R::ViolinFingerboard: return hand_off(ToolRow::ViolinFingerboard, 0);
     case R::ViolinHarmonic: return hand_off(ToolRow::ViolinHarmonic, 0);
     case R::Chord: return hand_off(ToolRow::Chords, 0);
@@ -275,11 +281,19 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       if (!stamp) return false;
       return hand_off(ToolRow::PianoStamp, piano_stamp_is_pedal(uint8_t(stamp->symbol)) ? 1 : 0);
     }
-    case R::PianoGuide: return hand_off(ToolRow::PianoGuide, 0);
-    case R::PianoMark:
-      // The row is the touch stamp's or the harmony's as the stored mark is: it must be there.
-      if (!stored(ctx, tools::kinds::piano_mark, sel.id())) return false;
-      return hand_off(ToolRow::PianoMark, 0);
+    case R::PianoGuide: {
+      // The row of the guide's own kind: 0 a pedal line, 1 a substitution, 2 a hand distribution.
+      const auto guide = stored(ctx, tools::kinds::piano_guide, sel.id());
+      if (!guide) return false;
+      return hand_off(ToolRow::PianoGuide, static_cast<uint8_t>(guide->kind));
+    }
+    case R::PianoMark: {
+      // The touch stamp's row for a touch mark, the harmony's for any other.
+      const auto mark = stored(ctx, tools::kinds::piano_mark, sel.id());
+      if (!mark) return false;
+      return hand_off(ToolRow::PianoMark,
+                      std::holds_alternative<shared::piano_keyboard::Touch>(mark->mark) ? 0 : 1);
+    }
     case R::PianoKeyboard: return hand_off(ToolRow::PianoKeyboard, 0);
   }
   return false;

@@ -86,7 +86,7 @@ ToolRowPlan tool_row_plan(ToolType tool, bool fretboard_selected) {
     case T::HandDistributionGuide: return own(ToolRow::PianoGuide, 2);
     case T::PianoTouchStamp: return own(ToolRow::PianoMark);
     case T::PianoKeyboardDiagram: return own(ToolRow::PianoKeyboard);
-    case T::PianoHarmonicVoicing: return own(ToolRow::PianoMark);
+    case T::PianoHarmonicVoicing: return own(ToolRow::PianoMark, 1);
   }
   return own(ToolRow::Nothing);
 }

@@ -69,7 +69,7 @@ enum class ToolRow : uint8_t {
   ViolinHarmonic,
   PianoStamp,        // kind 0 fingering, 1 pedal
   PianoGuide,        // kind 0 pedal line, 1 substitution, 2 hands
-  PianoMark,
+  PianoMark,         // kind 0 touch stamp, 1 harmony
   PianoKeyboard,
 };
 
