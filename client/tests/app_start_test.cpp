@@ -286,6 +286,34 @@ TEST_F(AppTest, AnInstrumentProfileStoresItsRailSwitches) {
   }
 }
 
+// The magic pen offers the object's own list of tools, in its order; without the guitar rail
+// shown the guitar's own tools are left out, and a list left empty offers the eraser alone.
+TEST_F(AppTest, TheMagicPenOffersItsListLessTheGuitarsToolsUnlessTheGuitarRailShows) {
+  using tools::ToolType;
+  struct Case {
+    const char* name;
+    std::vector<ToolType> held;
+    std::size_t rail;  // shown
+    std::vector<ToolType> offered;
+  };
+  const Case cases[] = {
+      {"the list's own order", {ToolType::Text, ToolType::Eraser}, 1, {ToolType::Text, ToolType::Eraser}},
+      {"the music rail: no barre", {ToolType::Barre, ToolType::Text, ToolType::Ligado}, 1,
+       {ToolType::Text, ToolType::Ligado}},
+      {"the guitar rail: the whole list", {ToolType::FretboardDiagram, ToolType::Barre, ToolType::Text}, 0,
+       {ToolType::FretboardDiagram, ToolType::Barre, ToolType::Text}},
+      {"only guitar tools, the violin rail", {ToolType::Barre, ToolType::ZorvStamp, ToolType::LhStamp,
+       ToolType::StringStamp, ToolType::FretboardDiagram}, 2, {ToolType::Eraser}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto app = PdfViewerApp::new_sandboxed();
+    ASSERT_TRUE(app->set_secondary_toolbar(c.rail, true));
+    app->magic_pen_tools = c.held;
+    EXPECT_EQ(app->active_magic_pen_tools(), c.offered);
+  }
+}
+
 TEST_F(AppTest, SandboxedObjects) {
   auto app = PdfViewerApp::new_sandboxed();
   ASSERT_TRUE(app->annotations->doc && app->annotations->undo);

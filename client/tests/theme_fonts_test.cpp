@@ -175,7 +175,7 @@ TEST(ThemeFonts, InstallingEqualDefinitionsKeepsTheAtlas) {
   use_atlas_cache(kept_folder);
 }
 
-// Every compiled-in face is readable by the rasteriser (Vazirmatn is WOFF2) and the installed
+// Every compiled-in face is readable by the rasteriser and the installed
 // families carry Hebrew, Arabic presentation forms, the G clef and an emoji.
 // The compiled-in faces are the families, versions and outline kinds the build notes name: a
 // package that ships another release shows here, not in a changed glyph somewhere.
@@ -188,7 +188,7 @@ TEST(ThemeFonts, CompiledInFacesAreTheNotedReleases) {
     const char* revision;  // the head table's, to thousandths
     bool cff;
   } faces[] = {
-      {"Vazirmatn", "Vazirmatn", "33.003", false},         {"NotoSansArabic", "Noto Sans Arabic", "2.005", false},
+      {"Vazirmatn", "Vazirmatn UI", "33.003", false},         {"NotoSansArabic", "Noto Sans Arabic", "2.005", false},
       {"NotoSansHebrew", "Noto Sans Hebrew", "3.000", false}, {"NotoMusic", "Noto Music", "2.000", false},
       {"Bravura", "Bravura", "1.392", true},               {"EBGaramond", "EB Garamond", "0.016", true},
   };

@@ -79,6 +79,9 @@ struct Cover;
 namespace client::history {
 class HistoryManager;
 }
+namespace client::credentials {
+class CredentialStore;
+}
 namespace client::test_driver {
 class TestSession;
 class CrossTestDriver;
@@ -405,10 +408,13 @@ class PdfViewerApp : public platform::shell::App {
   // the command-line arguments (without the program's name), else the most recent history item.
   static std::unique_ptr<PdfViewerApp> new_(platform::shell::CreationContext& ctx, const std::vector<std::string>& args,
                                             AppServices services);
-  // Every part with its initial value, from a settings manager; a scripted run's session is in
-  // place before the parts are seeded, since some of them decide on it. The polls' timers are
-  // stamped at `built_at`, the time on the clock of the frames of the window it is built for.
-  static std::unique_ptr<PdfViewerApp> from_parts(history::HistoryManager history, AppServices services,
+  // Every part with its initial value, from a settings manager and the credential store it keeps;
+  // a scripted run's session is in place before the parts are seeded, since some of them decide
+  // on it. The polls' timers are stamped at `built_at`, the time on the clock of the frames of the
+  // window it is built for.
+  static std::unique_ptr<PdfViewerApp> from_parts(history::HistoryManager history,
+                                                  std::unique_ptr<credentials::CredentialStore> store,
+                                                  AppServices services,
                                                   std::shared_ptr<test_driver::TestSession> session = nullptr,
                                                   std::optional<platform::shell::Instant> built_at = std::nullopt);
   ~PdfViewerApp() override;
@@ -977,8 +983,6 @@ class PdfViewerApp : public platform::shell::App {
   void reopen_first_history_item();
   // At start: the settings seed each subsystem's state (app/steps.cpp).
   void seed_from_settings();
-  // The bars the window restores at start (app/app_ui.cpp).
-  void restore_rails_for_window();
   // Once per settings file, at start: a tip bar switched off before the tip ledger existed marks
   // every rail's tips seen and is switched on again, saved at once (client/src/menus/menus.hpp).
   void migrate_tip_ledger();

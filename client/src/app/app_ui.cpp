@@ -37,8 +37,6 @@ void PdfViewerApp::restore_toolbars_from_config() {
   *favorites = favorites::FavoritesState::from_config(history->config);
 }
 
-void PdfViewerApp::restore_rails_for_window() { ui::read_bars(*rails, history->config); }
-
 base::Result<void> PdfViewerApp::set_secondary_toolbar(std::size_t index, bool shown) {
   if (!ui::show_secondary_rail(*rails, index, shown))
     return base::err(fmt::format("There is no tool rail number {}.", index));

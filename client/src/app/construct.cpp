@@ -24,17 +24,22 @@
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/theme/fonts.hpp"
 #include "client/src/theme/style.hpp"
+#include "client/src/ui/rails.hpp"
 
 namespace client::app {
 
 namespace fs = std::filesystem;
 
-std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager history_manager, AppServices services,
+std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager history_manager,
+                                                       std::unique_ptr<credentials::CredentialStore> store,
+                                                       AppServices services,
                                                        std::shared_ptr<test_driver::TestSession> session,
                                                        std::optional<platform::shell::Instant> built_at) {
   std::unique_ptr<PdfViewerApp> app(new PdfViewerApp(std::move(services)));
   app->test_session = std::move(session);
   app->history = std::make_unique<history::HistoryManager>(std::move(history_manager));
+  // The one credential store; the stored session is read from it on the first frame.
+  app->account->store = std::move(store);
   crash::set_crash_user(app->history->config.username);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
@@ -52,9 +57,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
 
 std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContext& ctx,
                                                  const std::vector<std::string>& args, AppServices services) {
-  auto app = from_parts(history::HistoryManager::new_(), std::move(services), nullptr, ctx.repaint.now());
-  // The one credential store, chosen now; the stored session is read from it on the first frame.
-  app->account->store = credentials::default_store();
+  history::HistoryManager manager = history::HistoryManager::new_();
+  std::unique_ptr<credentials::CredentialStore> store = credentials::default_store();
+  auto app = from_parts(std::move(manager), std::move(store), std::move(services), nullptr, ctx.repaint.now());
   app->repaint = ctx.repaint;
   // With a window, the pages go to its GPU; the headless harness keeps the recording store.
   if (ctx.gpu) app->board->textures = canvas::make_gl_texture_store();
@@ -76,8 +81,12 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   if (ctx.gpu) documents::use_native_dialogs(*app);
   // The first version check starts now, on a worker: the window's thread only hands it over.
   ::client::modals::start_update_check(*app->modals, ctx.repaint, ctx.repaint.now());
-  app->restore_rails_for_window();
+  // The rails, the favourites and the notation toolbar; then the tip bar, whose ledger is brought
+  // to its present form, and the other bars of the view.
+  app->restore_toolbars_from_config();
+  app->rails->tip_bar_shown = app->history->config.show_tip_bar;
   app->migrate_tip_ledger();
+  ui::read_view_bars(*app->rails, app->history->config);
   // The starter scores go into a library that never had them; a test run (a harness's display,
   // no GPU) seeds none.
   if (ctx.gpu) library_calls::enable_seeding(*app);
@@ -121,11 +130,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::with_session(std::shared_ptr<test_dr
   history::HistoryManager manager = history::HistoryManager::at(path);
   // A fresh test session starts as if the first-run instrument picker had been seen.
   if (!existed) manager.config.instrument_onboarding_seen = true;
-  const fs::path credential_dir = session->credential_dir();
-  auto app = from_parts(std::move(manager), std::move(services), std::move(session));
   // The session's sign-in is kept in a file of its own credential folder, never the user's.
-  app->account->store =
-      std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(credential_dir, ""));
+  auto store = std::make_unique<credentials::FileStore>(credentials::FileStore::in_dir(session->credential_dir(), ""));
+  auto app = from_parts(std::move(manager), std::move(store), std::move(services), std::move(session));
   app->headless_audio = true;
   if (existed) app->restore_toolbars_from_config();
   return app;

@@ -541,11 +541,10 @@ bool PdfViewerApp::commit_fretboard_editor() { return ::client::overlays::commit
 
 void PdfViewerApp::page_overlays(canvas::paint::MarkupInput& page) { ::client::overlays::overlay_pass(*this, page); }
 
-// The tools on the magic pen's dial, in the catalogue's order, the guitar's own only while its
+// The tools on the magic pen's dial, as the object holds them, the guitar's own only while its
 // rail is shown.
 std::vector<model::ToolType> PdfViewerApp::active_magic_pen_tools() const {
-  namespace mp = tools::magic_pen;
-  return mp::offered_tools(mp::in_catalog_order(magic_pen_tools), rails->shown[0]);
+  return tools::magic_pen::offered_tools(magic_pen_tools, rails->shown[0]);
 }
 
 // The magic pen's dial, over the session the overlays keep for it.

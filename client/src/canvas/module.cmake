@@ -28,7 +28,7 @@ add_custom_target(glyph_ratios
   COMMAND tessaline_measure_glyph_ratios ${TESSALINE_ROOT}/shared/src/stamp_ink/ratio_table.inc
     UbuntuLight=${TESSALINE_NODE_MODULES}/@fontsource/ubuntu/files/ubuntu-latin-300-normal.woff
     UbuntuLightExt=${TESSALINE_NODE_MODULES}/@fontsource/ubuntu/files/ubuntu-latin-ext-300-normal.woff
-    Vazirmatn=${TESSALINE_NODE_MODULES}/@fontsource/vazirmatn/files/vazirmatn-arabic-400-normal.woff2
+    Vazirmatn=${TESSALINE_NODE_MODULES}/vazirmatn/misc/UI/fonts/ttf/Vazirmatn-UI-Regular.ttf
     NotoSansArabic=/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf
     NotoSansHebrew=/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf
     NotoMusic=/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf

@@ -31,7 +31,7 @@
 #include "embedded/font_ubuntu_light_latin.hpp"
 #include "embedded/font_ubuntu_light_italic_latin.hpp"
 #include "embedded/font_ubuntu_light_latin_ext.hpp"
-#include "embedded/font_vazirmatn_arabic.hpp"
+#include "embedded/font_vazirmatn_ui.hpp"
 
 namespace client::theme {
 
@@ -45,7 +45,7 @@ namespace {}  // namespace
 std::span<const uint8_t> compiled_font(std::string_view name) {
 #define TESSALINE_FONT(label, sym) \
   if (name == label) return embedded::sym();
-  TESSALINE_FONT("Vazirmatn", font_vazirmatn_arabic)
+  TESSALINE_FONT("Vazirmatn", font_vazirmatn_ui)
   TESSALINE_FONT("NotoSansArabic", font_noto_sans_arabic)
   TESSALINE_FONT("NotoSansHebrew", font_noto_sans_hebrew)
   TESSALINE_FONT("NotoMusic", font_noto_music)

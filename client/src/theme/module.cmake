@@ -6,14 +6,13 @@ find_package(OpenGL REQUIRED)
 
 target_link_libraries(${TESSALINE_LIB} PUBLIC PkgConfig::TESSALINE_THEME_FT PkgConfig::TESSALINE_THEME_XXHASH OpenGL::GL)
 
-# The compiled-in faces. Vazirmatn comes as WOFF2 subsets, which FreeType reads directly.
-# They are the versions Debian 12's font packages and the npm packages ship, not always the
-# latest releases: Noto Sans Arabic 2.005, Noto Sans Hebrew 3.000, Noto Music 2.000, EB Garamond
-# 0.016 (the 12-point cut, CFF outlines), Bravura 1.392 (@vexflow-fonts/bravura) and Vazirmatn
-# 33.003 (the Arabic subset of the Vazirmatn family, not its UI cut, as @fontsource/vazirmatn
-# packs it; Debian 12 has no Vazirmatn package).
+# The compiled-in faces. They are the versions Debian 12's font packages and the npm packages
+# ship, not always the latest releases: Noto Sans Arabic 2.005, Noto Sans Hebrew 3.000, Noto Music
+# 2.000, EB Garamond 0.016 (the 12-point cut, CFF outlines), Bravura 1.392
+# (@vexflow-fonts/bravura) and Vazirmatn UI 33.003 (TrueType, from the font's own npm package
+# vazirmatn; Debian 12 has no Vazirmatn package).
 set(theme_fonts
-  font_vazirmatn_arabic ${TESSALINE_NODE_MODULES}/@fontsource/vazirmatn/files/vazirmatn-arabic-400-normal.woff2
+  font_vazirmatn_ui ${TESSALINE_NODE_MODULES}/vazirmatn/misc/UI/fonts/ttf/Vazirmatn-UI-Regular.ttf
   font_noto_sans_arabic /usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf
   font_noto_sans_hebrew /usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf
   font_noto_music /usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf

@@ -19,9 +19,7 @@ void read_toolbars(RailState& rails, const history::HistoryConfig& c) {
   rails.notation_toolbar_shown = c.show_notation_toolbar;
 }
 
-void read_bars(RailState& rails, const history::HistoryConfig& c) {
-  read_toolbars(rails, c);
-  rails.tip_bar_shown = c.show_tip_bar;
+void read_view_bars(RailState& rails, const history::HistoryConfig& c) {
   rails.tool_settings_shown = c.show_tool_settings;
   rails.bottom_bar_shown = c.show_bottom_bar;
   rails.cover_page = c.two_page_cover_page;

@@ -28,10 +28,10 @@ struct RailState {
   std::uint32_t tip_index = 0;  // the tip shown is this modulo the tips available
 };
 
-// The rails and bars as the settings hold them: the toolbars only, or every bar the window
-// restores at start.
+// The rails and bars as the settings hold them: the toolbars, and the bars of the view the window
+// restores at start (tool settings, bottom bar, cover page, page view mode).
 void read_toolbars(RailState& rails, const history::HistoryConfig& config);
-void read_bars(RailState& rails, const history::HistoryConfig& config);
+void read_view_bars(RailState& rails, const history::HistoryConfig& config);
 // Shows or hides one secondary rail; showing one hides the others. false when there is no such
 // rail.
 bool show_secondary_rail(RailState& rails, std::size_t index, bool shown);
