@@ -44,7 +44,7 @@ FixedScore TransposeEngine::fixed_score(std::shared_ptr<const Pages> pages, cons
 std::optional<PagePrint> TransposeEngine::measure_page(std::optional<score_reader::pdf::ScorePdf>& score_pdf,
                                                        const base::SharedBytes& pdf, std::size_t page) {
   if (!score_pdf && pdf) {
-    if (auto made = score_reader::pdf::ScorePdf::load_held(pdf)) score_pdf.emplace(std::move(*made));
+    if (auto made = score_reader::pdf::ScorePdf::load(pdf)) score_pdf.emplace(std::move(*made));
   }
   if (!score_pdf || page >= score_pdf->page_count()) return std::nullopt;
   return sct::page_print_of(*score_pdf, page);
@@ -57,9 +57,8 @@ TransposedPage TransposeEngine::transpose_page_with(const score_reader::notation
 }
 
 base::Result<Bytes> TransposeEngine::exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
-                                                    TranspositionInterval interval, const PageSelection& pages,
-                                                    const sct::KeptPrints& kept) {
-  return sct::exported_pages(pdf, fixed, interval.flats, interval.semitones, pages, kept);
+                                                    TranspositionInterval interval, const PageSelection& pages) {
+  return sct::exported_pages(pdf, fixed, interval.flats, interval.semitones, pages);
 }
 
 std::optional<std::int8_t> TransposeEngine::printed_key(const Pages& pages) {

@@ -68,7 +68,7 @@ ScorePages ScorePages::read_with(const base::SharedBytes& pdf_bytes, pdf::GlyphO
   ScorePages out;
   auto fingerprint = std::make_shared<ScoreFingerprint>();
   fingerprint->hash = hash ? std::move(*hash) : shared::library::sha256_of(pdf_bytes);
-  auto loaded = pdf::ScorePdf::load_held(pdf_bytes);
+  auto loaded = pdf::ScorePdf::load(pdf_bytes);
   if (!loaded) {
     out.fingerprint = std::move(fingerprint);
     return out;
