@@ -13,6 +13,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -261,6 +262,8 @@ TEST_F(AppDocumentsTest, TheTransposedMusicXmlIsWrittenInTheFormatAskedFor) {
   PdfViewerApp* app = start(h, {twenty_pages().string()});
   da::Transposition& t = app->ticks->transposition;
   ASSERT_TRUE(fixed_score_worked_out(h, *app));
+  ASSERT_TRUE(hidden_bars::fingerprint(*app));
+  EXPECT_EQ(app->ticks->reading->fingerprint, hidden_bars::fingerprint(*app)) << "the score's own fingerprint";
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
   t.interval = {false, 2};

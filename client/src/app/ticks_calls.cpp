@@ -9,6 +9,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/documents_calls.hpp"
+#include "client/src/app/hidden_bars_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
@@ -84,7 +85,9 @@ class AppTransposition final : public tr::Host {
   bool bar_fixer_in_hand() const override { return app_.chrome->current_tool == tools::ToolType::BarFixer; }
   void read_score() const override { modals::read_score_in_view(app_); }
   std::shared_ptr<const tr::Pages> whole_reading() const override { return modals::score_reading(app_); }
-  std::string reading_hash() const override { return modals::reading_hash(app_); }
+  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> reading_fingerprint() const override {
+    return hidden_bars::fingerprint(app_);
+  }
   da::StoredCorrections stored_corrections() const override { return ticks::stored_corrections(app_); }
   da::TranspositionFixes transposition_fixes() const override { return app_.transposition_fixes(); }
   void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const override {

@@ -18,6 +18,7 @@
 #include "client/src/document_actions/session.hpp"
 #include "score_reader/src/musicxml/assembly.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
+#include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/bar_fixer/session.hpp"
@@ -53,13 +54,14 @@ using FixedScore = shared::score_transpose::FixedScore;
 using Pages = std::vector<score_reader::notation::PageNotation>;
 
 // The score's reading as the rest of the application hands it: its shared page readings (a new
-// shared list is a new reading), the page count and the hash of the score read (its fingerprint),
-// and whether the music of a bar was read. There is none until the whole score is read.
+// shared list is a new reading), the page count, whether the music of a bar was read, and the
+// score's fingerprint (its SHA-256, which the bar fixer's confirmations name, its producer, fonts
+// and whether it is scanned). There is none until the whole score is read.
 struct Reading {
   std::size_t page_count = 0;
   bool any_bar_read = false;
   std::shared_ptr<const Pages> pages;
-  std::string hash;  // the SHA-256 of the score read, which the bar fixer's confirmations name
+  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint;
 };
 
 // The user's corrections as they are stored: the score's bar-fix patches, and the bar fixer's word

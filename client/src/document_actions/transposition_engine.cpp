@@ -27,11 +27,10 @@ std::optional<sctr::KeySignature> first_key(const Pages& pages) {
   return std::nullopt;
 }
 
-mx::ScoreFingerprint fingerprint_of(const Reading& reading) {
-  mx::ScoreFingerprint f;
-  f.hash = reading.hash;
-  f.page_count = static_cast<std::uint32_t>(reading.page_count);
-  return f;
+// The score's own fingerprint, an empty one when none was handed over.
+const mx::ScoreFingerprint& fingerprint_of(const Reading& reading) {
+  static const mx::ScoreFingerprint none;
+  return reading.fingerprint ? *reading.fingerprint : none;
 }
 
 }  // namespace
@@ -90,7 +89,7 @@ TranspositionFixes transposition_fixes_of(const Reading* reading, const StoredCo
   // The stored fixes, then the notes the reader left out of refused bars that the user confirmed
   // were heard; the bars the user confirmed go in as they are.
   if (stored.patches) out.patches = *stored.patches;
-  const auto heard = shared::bar_fixer::left_out_notes_heard(pages, stored.word, reading->hash);
+  const auto heard = shared::bar_fixer::left_out_notes_heard(pages, stored.word, fingerprint_of(*reading).hash);
   out.patches.insert(out.patches.end(), heard.begin(), heard.end());
   out.confirmations =
       mx::confirmed_bars(pages, fingerprint_of(*reading), stored.word.user.value_or(""),

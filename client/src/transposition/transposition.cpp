@@ -80,7 +80,7 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   reading->pages = pages;
   reading->page_count = pages->size();
   reading->any_bar_read = any_bar_read(*pages);
-  reading->hash = d->reading_hash();
+  reading->fingerprint = d->reading_fingerprint();
   t.reading = std::move(reading);
 }
 

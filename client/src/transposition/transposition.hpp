@@ -60,10 +60,11 @@ class Host {
   virtual bool board_drawn() const = 0;
   // Whether the bar fixer is the tool in hand (it shows the page as printed).
   virtual bool bar_fixer_in_hand() const = 0;
-  // The score's reading: started now, the whole reading (none until delivered) and its hash.
+  // The score's reading: started now, the whole reading (none until delivered) and the score's
+  // fingerprint it was read with.
   virtual void read_score() const = 0;
   virtual std::shared_ptr<const Pages> whole_reading() const = 0;
-  virtual std::string reading_hash() const = 0;
+  virtual std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> reading_fingerprint() const = 0;
   // The corrections stored today: the document's bar-fix patches and the bar fixer's word; and
   // the corrections the fixed score is built from (the application's `transposition_fixes`).
   virtual document_actions::StoredCorrections stored_corrections() const = 0;
