@@ -194,7 +194,7 @@ void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupIn
   if (!t.transpose_engine || t.transposition.interval.semitones == 0) return;
   // The bar fixer shows the page as printed, with its own marks.
   if (d->bar_fixer_in_hand()) return;
-  in.hooks[kTransposedNotationLayer] = [&t, d](canvas::paint::LayerContext& ctx) {
+  in.hooks[kTransposedNotationLayer] = [d](canvas::paint::LayerContext& ctx) {
     const std::size_t index = ctx.frame.placement.page_index;
     const auto page = d->transposed_page(index);
     if (!page) return;
