@@ -3,9 +3,8 @@
 // high) in the same process, the document opened once for both; both sides pinned to one
 // processor and run in turn. Then the CPU time of painting the cached transposed page as the
 // board does each frame. Last, the export of a ten-page score in another key (every page measured,
-// redrawn, drawn into the PDF and its reading carried), and again given the page prints the
-// window keeps, against the score reader loading the same bytes and interpreting the same ten
-// pages, the three in turn.
+// redrawn, drawn into the PDF and its reading carried) against the score reader loading the same
+// bytes and interpreting the same ten pages, the two in turn.
 //
 //   tessaline_transpose_bench [runs]
 #include <cstdio>
@@ -142,30 +141,17 @@ int main(int argc, char** argv) {
       score_reader::page_reading::read_pages(ten_score->page_count(), [&](std::size_t i) { return ten_score->page(i); });
   const shared::score_transpose::FixedScore fixed = shared::score_transpose::fixed_score(
       std::make_shared<const std::vector<score_reader::notation::PageNotation>>(ten_read), {}, {});
-  // The prints the window keeps once it has shown the pages in the new key.
-  std::vector<std::shared_ptr<const shared::score_transpose::PagePrint>> kept_prints;
-  for (std::size_t i = 0; i < ten_score->page_count(); ++i)
-    kept_prints.push_back(std::make_shared<const shared::score_transpose::PagePrint>(
-        shared::score_transpose::page_print_of(*ten_score, i)));
-  const shared::score_transpose::KeptPrints kept = [&](std::size_t i) { return kept_prints[i]; };
-  // Three in turn: the export measuring every page, the export given the kept prints, and the
-  // reading of the same pages from the bytes.
-  std::vector<double> cold, warm, reading, cold_ratio, warm_ratio;
+  // Two in turn: the export, and the reading of the same pages from the bytes.
+  std::vector<double> cold, reading, cold_ratio;
   std::size_t bytes_out = 0, glyphs = 0;
   const int export_runs = std::max(5, runs / 3);
   for (int run = 0; run < export_runs; ++run) {
-    double measured = 0, given = 0, ref = 0;
+    double measured = 0, ref = 0;
     auto ours_cold = [&] {
       const auto t = bench::Clock::now();
       auto file = shared::score_transpose::exported_pages(ten, fixed, false, 2, {});
       measured = bench::ms_since(t);
       bytes_out = file ? file->size() : 0;
-    };
-    auto ours_warm = [&] {
-      const auto t = bench::Clock::now();
-      auto file = shared::score_transpose::exported_pages(ten, fixed, false, 2, {}, kept);
-      given = bench::ms_since(t);
-      if (!file) bytes_out = 0;
     };
     auto theirs = [&] {
       // From the bytes, as the export starts: the document loaded and its pages interpreted.
@@ -176,16 +162,14 @@ int main(int argc, char** argv) {
       ref = bench::ms_since(t);
     };
     // The order turns round run by run.
-    switch (run % 3) {
-      case 0: ours_cold(), ours_warm(), theirs(); break;
-      case 1: theirs(), ours_cold(), ours_warm(); break;
-      default: ours_warm(), theirs(), ours_cold(); break;
+    if (run % 2 == 0) {
+      ours_cold(), theirs();
+    } else {
+      theirs(), ours_cold();
     }
     cold.push_back(measured);
-    warm.push_back(given);
     reading.push_back(ref);
     cold_ratio.push_back(measured / ref);
-    warm_ratio.push_back(given / ref);
   }
   if (bytes_out == 0) return 1;
   std::printf("%d runs, %zu bars over ten pages, %zu bytes out\n", export_runs,
@@ -197,13 +181,9 @@ int main(int argc, char** argv) {
               bytes_out);
   std::printf("exported_pages, ten pages up a tone, each page measured: %s ms\n",
               bench::show(bench::spread(cold)).c_str());
-  std::printf("exported_pages, the same with the prints kept:           %s ms\n",
-              bench::show(bench::spread(warm)).c_str());
   std::printf("load + ScorePdf::page, ten pages:                        %s ms\n",
               bench::show(bench::spread(reading)).c_str());
   std::printf("ratio measured / reading, run by run:                    %s\n",
               bench::show(bench::spread(cold_ratio)).c_str());
-  std::printf("ratio kept / reading, run by run:                        %s\n",
-              bench::show(bench::spread(warm_ratio)).c_str());
   return glyphs > 0 ? 0 : 1;
 }

@@ -1,11 +1,12 @@
-// The transposition waits only for the reading of the pages up to the one it shows: on a long
-// score, a page transposed before the reading has reached it is drawn from the pages read so far,
-// before the whole reading ends, and the whole reading draws it again, as those pages drew it.
+// The transposition works from the score's whole reading: nothing is offered, drawn or exported
+// before it is delivered; the PDF export measures the pages it draws from the PDF itself.
 #include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
+#include <set>
 #include <thread>
 
 #include <imgui.h>
@@ -48,75 +49,80 @@ fs::path twenty_pages() { return fs::path(TESSALINE_SOURCE_DIR) / "client/tests/
 bool fixed_score_worked_out(sh::Harness& h, PdfViewerApp& app) {
   return frames_until(h, app, [&] {
     const auto reading = app.ticks->reading;
-    return modals::score_reading(app) && reading && reading->complete && app.ticks->transposition.fixed;
+    return modals::score_reading(app) && reading && app.ticks->transposition.fixed;
   });
 }
 
-TEST_F(AppDocumentsTest, APageTransposedBeforeTheReadingReachesItWaitsOnlyForThePagesUpToIt) {
+// Until the whole score is read the transposition has no reading: the View menu's entry and Ctrl+T
+// are not offered, no page is drawn in another key, and the PDF export says the score is still
+// being read; the frame that holds the whole reading offers it, and the page is drawn from it.
+TEST_F(AppDocumentsTest, NothingIsTransposedBeforeTheWholeScoreIsRead) {
   ASSERT_TRUE(test_support::require_tool("qpdf"));
-  // Forty LilyPond pages: the reading of the pages after the one shown takes far longer than a
-  // frame, so what is shown before the whole reading ends is seen to be.
-  const fs::path forty = docs.path() / "forty.pdf";
-  const fs::path twenty = fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/score-20.pdf";
-  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", twenty.string(), twenty.string(), "--",
-                                    forty.string()})
+  // The pages without the reading the fixture carries: the score is read page by page.
+  const fs::path unread = docs.path() / "unread.pdf";
+  ASSERT_EQ(test_support::run_tool({"qpdf", "--empty", "--pages", twenty_pages().string(), "--", unread.string()})
                 .status,
             0);
-  struct Row {
-    const char* what;
-    std::size_t page;
-  };
-  for (const Row& row : {Row{"page 1", 0}, Row{"page 12, far beyond the pages first read", 11}}) {
-    SCOPED_TRACE(row.what);
-    sh::Harness& h = shared_harness();
-    PdfViewerApp* app = start(h, {forty.string()});
-    ASSERT_TRUE(frames_until(h, *app, [&] { return app->board->pages.page_count() == 40; }));
-    if (row.page > 0) scroll_to_page(*app->board, row.page);
-    ASSERT_TRUE(frames_until(h, *app, [&] {
-      const auto& load = app->board->pages;
-      return app->board->canvas.current_page == row.page && !load.textures[row.page].placeholder;
-    }));
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {unread.string()});
+  da::Transposition& t = app->ticks->transposition;
+  const da::TranspositionInterval up{false, 2};
+  const fs::path out = docs.path() / "early.pdf";
+  int frames_before = 0;
+  ASSERT_TRUE(frames_until(h, *app, [&] {
+    if (modals::score_reading(*app)) return true;
+    ++frames_before;
+    // As the window would leave it: the interval moved before the reading came (once the state
+    // belongs to the PDF shown).
+    app->refresh_transposition();
+    t.interval = up;
+    EXPECT_FALSE(ticks::notation_read(*app)) << "offered before the whole reading";
+    EXPECT_FALSE(app->ticks->reading);
+    EXPECT_FALSE(app->transposed_page(0)) << "a page drawn before the whole reading";
+    EXPECT_EQ(app->export_transposed_pdf_to(out), std::optional<std::string>("The score is still being read."));
+    return false;
+  }));
+  EXPECT_GT(frames_before, 0);
+  EXPECT_FALSE(fs::exists(out));
+  h.run_frame(*app);
+  EXPECT_TRUE(ticks::notation_read(*app));
+  ASSERT_TRUE(app->ticks->reading);
+  EXPECT_EQ(app->ticks->reading->pages, modals::score_reading(*app)) << "the whole reading's own list";
+  t.interval = up;
+  const auto page = app->transposed_page(0);
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->drawn_notes.empty()) << "the page's notes are moved";
+}
 
-    // The user transposes up a tone as soon as the program offers it.
-    da::Transposition& t = app->ticks->transposition;
-    const da::TranspositionInterval up{false, 2};
-    std::shared_ptr<const da::TransposedPage> early;
-    std::shared_ptr<const da::Reading> drawn_from;
-    bool whole_read_then = true;
-    ASSERT_TRUE(frames_until(h, *app, [&] {
-      if (!t.open && ticks::notation_read(*app)) {
-        const auto* read = hidden_bars::partial_reading(*app);
-        EXPECT_TRUE(read && read->pages->size() <= row.page + 1) << "offered once a bar is read, not at the end";
-        ticks::toggle_transposition(*app);
-      }
-      if (t.open && t.reading && t.interval.semitones == 0) t.interval = up;
-      if (auto it = t.page_cache.find({row.page, up}); it != t.page_cache.end()) {
-        early = it->second;
-        drawn_from = app->ticks->reading;
-        whole_read_then = modals::score_reading(*app) != nullptr;
-      }
-      return early != nullptr;
-    }));
-    EXPECT_FALSE(whole_read_then) << "the page waited for the whole reading";
-    ASSERT_TRUE(drawn_from);
-    EXPECT_FALSE(drawn_from->complete);
-    EXPECT_GT(drawn_from->pages->size(), row.page) << "drawn from the pages up to it";
-    EXPECT_LT(drawn_from->pages->size(), 40u);
-    EXPECT_EQ(drawn_from->page_count, 40u) << "the pages are chosen among the document's";
-    EXPECT_FALSE(early->drawn_notes.empty()) << "the page's notes are moved";
-
-    // The rest is read; the whole reading replaces the pages read so far and the page is drawn
-    // again from it.
-    ASSERT_TRUE(frames_until(h, *app, [&] {
-      const auto reading = app->ticks->reading;
-      return modals::score_reading(*app) && reading && reading->complete && t.page_cache.count({row.page, up});
-    }));
-    EXPECT_EQ(app->ticks->reading->pages, modals::score_reading(*app));
-    const auto again = t.page_cache.at({row.page, up});
-    EXPECT_NE(again, early) << "drawn again from the whole reading";
-    EXPECT_TRUE(*again == *early) << "the pages up to it drew the page the whole reading draws";
-    EXPECT_EQ(hidden_bars::partial_reading(*app), nullptr) << "the pages read so far are let go";
-  }
+// The PDF export draws each chosen page over the print measured from the PDF it writes, not over
+// the print the window measured for its own drawing.
+TEST_F(AppDocumentsTest, TheTransposedPdfMeasuresThePagesItDraws) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {twenty_pages().string()});
+  da::Transposition& t = app->ticks->transposition;
+  ASSERT_TRUE(fixed_score_worked_out(h, *app));
+  ticks::toggle_transposition(*app);
+  t.interval = {false, 2};
+  app->set_transposition_pages("1");
+  const auto shown = app->transposed_page(0);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(t.prints.count(0), 1u);
+  t.prints[0] = std::make_shared<const da::PagePrint>();  // a print of nothing
+  EXPECT_FALSE(*shown == app->ticks->transpose_engine->transpose_page_with((*t.fixed->pages)[0], *t.prints[0], false,
+                                                                            2, t.fixed->fixes.at(0)))
+      << "a print of nothing draws the page otherwise";
+  const fs::path out = docs.path() / "up.pdf";
+  ASSERT_EQ(app->export_transposed_pdf_to(out), std::nullopt);
+  std::ifstream written(out, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  const auto expected = shared::score_transpose::exported_pages(*app->document->pdf_bytes, *t.fixed, false, 2,
+                                                                da::PageSelection{std::set<std::size_t>{0}});
+  ASSERT_TRUE(expected);
+  // The file identifier the writer mints each time aside, the same file.
+  const std::regex id(R"(/ID\s*\[[^\]]*\])");
+  EXPECT_TRUE(std::regex_replace(bytes, id, "") ==
+              std::regex_replace(std::string(expected->begin(), expected->end()), id, ""))
+      << "the export drew over another print";
 }
 
 // The frame keeps the transposition in step with the score every frame: a score read to its end
@@ -210,8 +216,7 @@ TEST_F(AppDocumentsTest, TheFirstBarLeftAsPrintedIsFoundAmongTheFixedScoresBars)
 // The engine's export: the printed PDF's size, written as text.
 struct ExportingEngine final : ShiftedBarsEngine {
   base::Result<da::Bytes> exported_pages(std::span<const std::uint8_t> pdf, const da::FixedScore&,
-                                         da::TranspositionInterval, const da::PageSelection&,
-                                         const shared::score_transpose::KeptPrints&) override {
+                                         da::TranspositionInterval, const da::PageSelection&) override {
     const std::string text = "moved " + std::to_string(pdf.size());
     return da::Bytes(text.begin(), text.end());
   }
@@ -237,7 +242,7 @@ TEST_F(AppDocumentsTest, TheTransposedPdfIsWrittenToThePathTheApplicationIsGiven
   t.interval = {false, 2};
   h.run_frame(*app);
   ASSERT_TRUE(t.fixed);
-  ASSERT_TRUE(app->ticks->reading && app->ticks->reading->complete);
+  ASSERT_TRUE(app->ticks->reading);
   EXPECT_EQ(app->export_transposed_pdf_to(out), std::nullopt);
   std::ifstream written(out, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
@@ -257,6 +262,8 @@ TEST_F(AppDocumentsTest, TheTransposedMusicXmlIsWrittenInTheFormatAskedFor) {
   PdfViewerApp* app = start(h, {twenty_pages().string()});
   da::Transposition& t = app->ticks->transposition;
   ASSERT_TRUE(fixed_score_worked_out(h, *app));
+  ASSERT_TRUE(hidden_bars::fingerprint(*app));
+  EXPECT_EQ(app->ticks->reading->fingerprint, hidden_bars::fingerprint(*app)) << "the score's own fingerprint";
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
   t.interval = {false, 2};
@@ -291,7 +298,7 @@ TEST_F(AppDocumentsTest, TheTranspositionCardStaysInsideALowWindow) {
   PdfViewerApp* app = start(h, {twenty.string()});
   ASSERT_TRUE(frames_until(h, *app, [&] {
     const auto reading = app->ticks->reading;
-    return modals::score_reading(*app) && reading && reading->complete;
+    return modals::score_reading(*app) && reading;
   }));
   ticks::toggle_transposition(*app);
   for (int i = 0; i < 4; ++i) h.run_frame(*app);

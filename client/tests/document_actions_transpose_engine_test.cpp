@@ -5,12 +5,16 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "base/src/file_bytes.hpp"
 #include "client/src/document_actions/transposition_engine.hpp"
 #include "client/tests/document_actions_support.hpp"
 #include "score_reader/src/notation/page.hpp"
+#include "score_reader/src/page_reading/read_score.hpp"
+#include "score_reader/src/pdf/score_pdf.hpp"
 
 namespace {
 
@@ -54,6 +58,32 @@ TEST(TransposeEngine, TheStateHoldsTheReadingsPagesAndPdfWithoutCopies) {
   in.reset();
   EXPECT_EQ(pages.use_count(), 1);
   EXPECT_EQ(pdf.use_count(), 2) << "only the bytes handed in hold it once the state goes";
+}
+
+// The MusicXML export is made under the score's own fingerprint: a score found scanned is refused
+// as the score's own export refuses it, one that is not is written.
+TEST(TransposeEngine, TheMusicXmlExportIsMadeUnderTheScoresOwnFingerprint) {
+  auto score = score_reader::pdf::ScorePdf::load(etude());
+  ASSERT_TRUE(score);
+  const auto pages = std::make_shared<const Pages>(score_reader::page_reading::read_score(*score));
+  const auto engine = make_transpose_engine();
+  for (const bool scanned : {false, true}) {
+    SCOPED_TRACE(scanned ? "scanned" : "engraved");
+    score_reader::musicxml::ScoreFingerprint fingerprint{"abc"};
+    fingerprint.page_count = static_cast<std::uint32_t>(pages->size());
+    fingerprint.scanned = scanned;
+    const Reading reading{pages->size(), true, pages,
+                          std::make_shared<const score_reader::musicxml::ScoreFingerprint>(fingerprint)};
+    const auto made = engine->transposed_export_pages(reading, {}, {false, 2}, PageSelection{},
+                                                      score_reader::musicxml::ExportFormat::MusicXml, "Etude");
+    if (scanned) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(made));
+      EXPECT_EQ(std::get<std::string>(made).rfind("Nothing exported: ", 0), 0u) << std::get<std::string>(made);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<TransposeEngine::MusicXmlFile>(made)) << std::get<std::string>(made);
+      EXPECT_EQ(std::get<TransposeEngine::MusicXmlFile>(made).file_name, "Etude.musicxml");
+    }
+  }
 }
 
 // A PDF that cannot be opened for measuring gives no print, and is tried again at the next page
@@ -102,8 +132,10 @@ TEST(TransposeEngine, TheCorrectionsAreTheBarFixesAndTheBarsConfirmed) {
   stored.patches = std::make_shared<const std::vector<shared::score_patch::ScorePatch>>(std::move(patches));
   stored.word.user = "ana";
   stored.word.bars = {"ana|abc|1|0|2|0.1.0", "bob|abc|0|0|1|0.1.0", "ana|abc|0|0|9|0.1.0"};
-  const Reading read{2, false, pages, "abc"};
-  const Reading unread{2, false, nullptr, "abc"};
+  const auto abc = std::make_shared<const score_reader::musicxml::ScoreFingerprint>(
+      score_reader::musicxml::ScoreFingerprint{"abc"});
+  const Reading read{2, false, pages, abc};
+  const Reading unread{2, false, nullptr, abc};
 
   struct Case {
     const char* name;

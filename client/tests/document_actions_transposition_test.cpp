@@ -36,7 +36,7 @@ struct FakeEngine : TransposeEngine {
     return TransposedPage{};
   }
   base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore&, TranspositionInterval interval,
-                                     const PageSelection&, const shared::score_transpose::KeptPrints&) override {
+                                     const PageSelection&) override {
     pdf_in = interval;
     return Bytes(pdf.begin(), pdf.end());
   }
@@ -162,36 +162,6 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
   auto lint = test_support::run_tool({"xmllint", "--noout", "--nonet", (dir / "t.musicxml").string()});
   EXPECT_EQ(lint.status, 0) << lint.err;
-}
-
-// The pages read so far, while the rest of the score is read, are shown in the new key but not
-// exported: neither file is written from them, and once the reading is whole both are.
-TEST(TranspositionExport, ThePagesReadSoFarAreShownNotExported) {
-  Scratch dir;
-  Fixture f;
-  DocumentSession s;
-  DocumentWorld w;
-  LibraryRuntime runtime;  // its queued paths stand in for the dialogs
-  w.library = &runtime;
-  Reading so_far = *f.reading;
-  so_far.complete = false;
-  f.reading = std::make_shared<Reading>(so_far);
-  refresh_transposition(f.t, f.engine, f.in());
-  f.t.interval = {false, 2};
-  EXPECT_TRUE(transposed_page(f.t, f.engine, f.in(), 0)) << "shown";
-  EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "The score is still being read.");
-  s.sandboxed = true;
-  runtime.queued_save_path = dir / "t.musicxml";
-  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
-  EXPECT_EQ(f.t.status, "The score is still being read.");
-  EXPECT_FALSE(fs::exists(dir / "x.pdf"));
-  EXPECT_FALSE(fs::exists(dir / "t.musicxml"));
-
-  so_far.complete = true;
-  f.reading = std::make_shared<Reading>(so_far);
-  EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), std::nullopt);
-  export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
-  EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
 }
 
 // Each export draws in the interval chosen when it was asked for. The PDF export brings the state

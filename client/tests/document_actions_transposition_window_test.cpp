@@ -273,11 +273,10 @@ TEST(TranspositionWindow, TheViewAsksTheApplicationsOperations) {
   EXPECT_TRUE(t.page_cache.empty()) << "nothing drawn by the window itself";
 }
 
-// The bars left as printed are counted over the reading's pages as they are, the pages read so far
-// while the score is read; the bars in doubt are those the bar fixer counts on the chosen pages. A
-// frame draws the pages not drawn yet for a few milliseconds (one at least) and shows the sum of
-// those drawn; each page is drawn once.
-TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesReadSoFar) {
+// The bars left as printed are counted over the reading's pages; the bars in doubt are those the
+// bar fixer counts on the chosen pages. A frame draws the pages not drawn yet for a few
+// milliseconds (one at least) and shows the sum of those drawn; each page is drawn once.
+TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrame) {
   SlowEngine engine;
   Transposition t;
   const base::SharedBytes pdf = Bytes{'%', 'P', 'D', 'F', '-'};
@@ -288,36 +287,23 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrameOverThePagesRea
     asked.push_back(pages.pages);
     return TranspositionDoubts{{3}, 10};
   };
-  // Two pages read of a score of four: the other two cannot be drawn yet.
-  Reading so_far{4, true, numbered_pages(2)};
-  so_far.complete = false;
-  in.reading = std::make_shared<Reading>(so_far);
+  in.reading = std::make_shared<Reading>(Reading{4, true, numbered_pages(4)});
   refresh_transposition(t, engine, in);
   t.interval = {false, 2};
-  TranspositionView v = transposition_view(t, engine, in);
-  EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3}) << "the bar fixer's count";
-  EXPECT_EQ(v.doubts.total, 10u);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_FALSE(asked[0].has_value()) << "all pages chosen: no restriction";
-  EXPECT_EQ(engine.drawn, 1) << "one page a frame";
-  EXPECT_TRUE(v.counting);
-  EXPECT_EQ(v.left_as_printed, 0u) << "page 0 has no bar left as printed";
-  v = transposition_view(t, engine, in);
-  EXPECT_EQ(engine.drawn, 2);
-  EXPECT_FALSE(v.counting) << "the pages not read yet are not waited for";
-  EXPECT_EQ(v.left_as_printed, 2u);
-
-  // The whole reading: every page drawn again, the sum shown as it grows.
-  in.reading = std::make_shared<Reading>(Reading{4, true, numbered_pages(4)});
   const std::vector<std::pair<bool, std::size_t>> frames = {{true, 0}, {true, 2}, {true, 2}, {false, 2}};
+  TranspositionView v;
   for (std::size_t frame = 0; frame < frames.size(); ++frame) {
     v = transposition_view(t, engine, in);
-    EXPECT_EQ(engine.drawn, static_cast<int>(3 + frame)) << "frame " << frame;
+    EXPECT_EQ(engine.drawn, static_cast<int>(1 + frame)) << "frame " << frame;
     EXPECT_EQ(v.counting, frames[frame].first) << "frame " << frame;
     EXPECT_EQ(v.left_as_printed, frames[frame].second) << "frame " << frame;
   }
+  EXPECT_EQ(v.doubts.bars, std::vector<std::uint32_t>{3}) << "the bar fixer's count";
+  EXPECT_EQ(v.doubts.total, 10u);
+  ASSERT_EQ(asked.size(), 4u);
+  EXPECT_FALSE(asked[0].has_value()) << "all pages chosen: no restriction";
   v = transposition_view(t, engine, in);
-  EXPECT_EQ(engine.drawn, 6) << "each page drawn once";
+  EXPECT_EQ(engine.drawn, 4) << "each page drawn once";
   EXPECT_EQ(v.left_as_printed, 2u);
 }
 

@@ -204,16 +204,8 @@ TEST(PageReadingDriver, APitchTiedOverALineBreakOrAPageTurnHoldsItsAccidental) {
 
 TEST(PageReadingDriver, TenPagesReadWholeCarryTheirStavesOverEveryTurn) {
   pdf::ScorePdf score = load(fixture("lilypond-ten-pages.pdf"));
-  // Whoever waits for a page is told each page as it is read, with the pages before it; none of
-  // this score's bars runs over a page turn, so each is told as the whole reading gives it.
-  std::vector<std::vector<PageNotation>> told;
-  auto pages = page_reading::read_score(score, [&](const std::vector<PageNotation>& so_far) { told.push_back(so_far); });
+  auto pages = page_reading::read_score(score);
   ASSERT_EQ(pages.size(), 10u);
-  ASSERT_EQ(told.size(), 10u);
-  for (std::size_t k = 0; k < told.size(); ++k) {
-    ASSERT_EQ(told[k].size(), k + 1);
-    for (std::size_t page = 0; page <= k; ++page) EXPECT_TRUE(told[k][page] == pages[page]) << k << " " << page;
-  }
   // The upper staff of each system continues the treble part, the lower the bass part.
   std::vector<std::vector<Note>> parts[2];
   for (const auto& p : pages) {
@@ -321,7 +313,7 @@ TEST(PageReadingDriver, ALongScoreReadInWindowsOfPagesReadsAsOneReadWhole) {
   ASSERT_GT(windowed.page_count(), 20u);
   const auto read = page_reading::read_score(windowed);
   const auto held = page_reading::read_pages(
-      whole.page_count(), [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return whole.page(i); }, {});
+      whole.page_count(), [&](std::size_t i) -> std::optional<primitives::PagePrimitives> { return whole.page(i); });
   ASSERT_EQ(read.size(), held.size());
   for (std::size_t k = 0; k < read.size(); ++k) EXPECT_TRUE(read[k] == held[k]) << "page " << k;
   // Pages past the first window read bars.

@@ -254,7 +254,7 @@ TEST(ScorePdfLoad, FromTheFileAsFromItsBytes) {
     const ScorePdf in_memory = load(test_pdf::read_file(path));
     const base::SharedBytes file = base::SharedBytes::of_file(base::LateFileBytes::open(path));
     ASSERT_NE(file.late_file(), nullptr);
-    auto from_file = ScorePdf::load_held(file);
+    auto from_file = ScorePdf::load(file);
     ASSERT_TRUE(from_file.has_value()) << from_file.error();
     ASSERT_EQ(from_file->page_count(), in_memory.page_count());
     for (int pass = 0; pass < 2; ++pass) {
@@ -279,7 +279,7 @@ TEST(ScorePdfLoad, FromTheFileAsFromItsBytes) {
   }
   // A file that is no PDF fails with the parser's words, as its bytes do.
   const auto junk = test_pdf::fixture("chord-symbol.tsv");
-  auto bad = ScorePdf::load_held(base::SharedBytes::of_file(base::LateFileBytes::open(junk)));
+  auto bad = ScorePdf::load(base::SharedBytes::of_file(base::LateFileBytes::open(junk)));
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().rfind("the PDF could not be read: ", 0), 0u) << bad.error();
 }
@@ -294,7 +294,7 @@ TEST(ScorePdfLoad, AFileCutShortWhileReadFailsTheNextWindowAndStaysAnswerable) {
   const fs::path path = dir / "score.pdf";
   fs::copy_file(test_pdf::fixture("lilypond-keys.pdf"), path, fs::copy_options::overwrite_existing);
   const base::SharedBytes file = base::SharedBytes::of_file(base::LateFileBytes::open(path));
-  auto doc = ScorePdf::load_held(file);
+  auto doc = ScorePdf::load(file);
   ASSERT_TRUE(doc.has_value()) << doc.error();
   ASSERT_GT(doc->page_count(), 0u);
   EXPECT_FALSE(doc->page(0).glyphs.empty());

@@ -19,7 +19,6 @@ namespace client::app::hidden_bars {
 using ::client::reading::BarTally;
 using ::client::reading::HiddenBars;
 using ::client::reading::Pages;
-using ::client::reading::PartialReading;
 
 namespace {
 
@@ -61,7 +60,6 @@ class AppReading final : public reading::Host {
   void toast(const std::string& text) const override {
     app_.toast(text);
   }
-  platform::shell::RepaintHandle wake() const override { return app_.repaint; }
 
  private:
   PdfViewerApp& app_;
@@ -76,16 +74,6 @@ void ensure_reading(PdfViewerApp& app) {
 }
 
 std::shared_ptr<const Pages> pages(const PdfViewerApp& app) { return hb(app) ? reading::pages(*hb(app)) : nullptr; }
-
-void want_page(PdfViewerApp& app, std::size_t page) {
-  if (hb(app)) reading::want_page(*hb(app), deps(app), page);
-}
-
-const PartialReading* partial_reading(const PdfViewerApp& app) {
-  return hb(app) ? reading::partial_reading(*hb(app)) : nullptr;
-}
-
-bool bar_read_so_far(const PdfViewerApp& app) { return hb(app) && reading::bar_read_so_far(*hb(app)); }
 
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app) {
   return hb(app) ? reading::fingerprint(*hb(app)) : nullptr;

@@ -24,12 +24,6 @@ reading::Deps deps(PdfViewerApp& app);
 void ensure_reading(PdfViewerApp& app);
 // The reading of the document in view; none until it is delivered.
 std::shared_ptr<const ::client::reading::Pages> pages(const PdfViewerApp& app);
-// While no whole reading is kept: the pages up to and including `page` are handed back as soon
-// as they are read.
-void want_page(PdfViewerApp& app, std::size_t page);
-// The latest pages handed back while no whole reading is kept; none otherwise.
-const ::client::reading::PartialReading* partial_reading(const PdfViewerApp& app);
-bool bar_read_so_far(const PdfViewerApp& app);
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const PdfViewerApp& app);
 bool reading_running(const PdfViewerApp& app);
 std::uint64_t reading_serial(const PdfViewerApp& app);

@@ -81,14 +81,13 @@ class AppTransposition final : public tr::Host {
   const base::SharedBytes* pdf() const override { return &app_.document->pdf_bytes; }
   bool has_pages() const override { return tk::has_pages(*app_.document, *app_.board); }
   std::uint64_t generation() const override { return documents::generation(app_); }
-  std::size_t current_page() const override { return app_.board ? app_.board->canvas.current_page : 0; }
   bool board_drawn() const override { return app_.board && app_.board->frame; }
   bool bar_fixer_in_hand() const override { return app_.chrome->current_tool == tools::ToolType::BarFixer; }
   void read_score() const override { modals::read_score_in_view(app_); }
   std::shared_ptr<const tr::Pages> whole_reading() const override { return modals::score_reading(app_); }
-  std::string reading_hash() const override { return modals::reading_hash(app_); }
-  const reading::PartialReading* pages_so_far() const override { return hidden_bars::partial_reading(app_); }
-  void want_page(std::size_t page) const override { hidden_bars::want_page(app_, page); }
+  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> reading_fingerprint() const override {
+    return hidden_bars::fingerprint(app_);
+  }
   da::StoredCorrections stored_corrections() const override { return ticks::stored_corrections(app_); }
   da::TranspositionFixes transposition_fixes() const override { return app_.transposition_fixes(); }
   void fix_bar(std::size_t page, std::size_t staff, std::size_t nth) const override {
@@ -145,9 +144,7 @@ void install_transposition_layer(PdfViewerApp& app, canvas::paint::MarkupInput& 
 
 void toggle_transposition(PdfViewerApp& app) { tr::toggle(*app.ticks, transposition_deps(app)); }
 
-bool notation_read(const PdfViewerApp& app) {
-  return tr::notation_read(*app.ticks, modals::score_reading(app) != nullptr, hidden_bars::bar_read_so_far(app));
-}
+bool notation_read(const PdfViewerApp& app) { return tr::notation_read(*app.ticks); }
 
 bool timeline_locked(const PdfViewerApp& app) { return tk::timeline_locked(*app.ticks); }
 

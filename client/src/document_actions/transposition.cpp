@@ -173,14 +173,9 @@ std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeE
   // refresh starts the state afresh for other PDF bytes.
   const TranspositionInterval interval = t.interval;
   refresh_transposition(t, engine, in);
-  // A reading not complete would give a file without the pages still to be read.
-  if (!t.fixed || !in.reading || !in.reading->complete) return "The score is still being read.";
+  if (!t.fixed) return "The score is still being read.";
   if (!in.pdf || !*in.pdf) return "No score is open.";
-  // The pages the window has shown in the new key are not measured again.
-  auto bytes = engine.exported_pages(**in.pdf, *t.fixed, interval, t.pages, [&t](std::size_t page) {
-    auto it = t.prints.find(page);
-    return it == t.prints.end() ? nullptr : it->second;
-  });
+  auto bytes = engine.exported_pages(**in.pdf, *t.fixed, interval, t.pages);
   if (!bytes) return bytes.error();
   if (auto wrote = write_out(world, path, *bytes); !wrote)
     return fmt::format("Could not save {}: {}", base::utf8_lossy(path.string()), wrote.error());
@@ -204,8 +199,7 @@ void export_transposed_musicxml_action(Transposition& t, TransposeEngine& engine
     t.status = t.pages_error;
     return;
   }
-  // The pages read so far, before the whole score's reading is delivered, are not exported.
-  if (!in.reading || !in.reading->complete) {
+  if (!in.reading) {
     t.status = "The score is still being read.";
     return;
   }

@@ -18,6 +18,7 @@
 #include "client/src/document_actions/session.hpp"
 #include "score_reader/src/musicxml/assembly.hpp"
 #include "score_reader/src/musicxml/export_format.hpp"
+#include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
 #include "shared/src/bar_fixer/session.hpp"
@@ -53,16 +54,14 @@ using FixedScore = shared::score_transpose::FixedScore;
 using Pages = std::vector<score_reader::notation::PageNotation>;
 
 // The score's reading as the rest of the application hands it: its shared page readings (a new
-// shared list is a new reading), the page count and the hash of the score read (its fingerprint),
-// and whether the music of a bar was read. A reading not `complete` holds the pages read so far
-// while the rest of the score is read (fewer pages than `page_count`, or the whole score's pages
-// before its last checks): it is shown, not exported, and nothing is counted over it.
+// shared list is a new reading), the page count, whether the music of a bar was read, and the
+// score's fingerprint (its SHA-256, which the bar fixer's confirmations name, its producer, fonts
+// and whether it is scanned). There is none until the whole score is read.
 struct Reading {
   std::size_t page_count = 0;
   bool any_bar_read = false;
   std::shared_ptr<const Pages> pages;
-  std::string hash;  // the SHA-256 of the score read, which the bar fixer's confirmations name
-  bool complete = true;
+  std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint;
 };
 
 // The user's corrections as they are stored: the score's bar-fix patches, and the bar fixer's word
@@ -96,10 +95,9 @@ class TransposeEngine {
   virtual TransposedPage transpose_page_with(const score_reader::notation::PageNotation& reading,
                                              const PagePrint& print, bool flats, std::int8_t semitones,
                                              const shared::score_transpose::PageFixes& fixes);
-  // The chosen pages drawn in their new key; the pages already measured are not measured again.
+  // The chosen pages drawn in their new key.
   virtual base::Result<Bytes> exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
-                                             TranspositionInterval interval, const PageSelection& pages,
-                                             const shared::score_transpose::KeptPrints& kept);
+                                             TranspositionInterval interval, const PageSelection& pages);
   // The key printed at the first bar read that carries one, in fifths (negative: flats); none
   // when no bar read carries a key (or the first one gives no key signature).
   virtual std::optional<std::int8_t> printed_key(const Pages& pages);

@@ -27,11 +27,10 @@ std::optional<sctr::KeySignature> first_key(const Pages& pages) {
   return std::nullopt;
 }
 
-mx::ScoreFingerprint fingerprint_of(const Reading& reading) {
-  mx::ScoreFingerprint f;
-  f.hash = reading.hash;
-  f.page_count = static_cast<std::uint32_t>(reading.page_count);
-  return f;
+// The score's own fingerprint, an empty one when none was handed over.
+const mx::ScoreFingerprint& fingerprint_of(const Reading& reading) {
+  static const mx::ScoreFingerprint none;
+  return reading.fingerprint ? *reading.fingerprint : none;
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ FixedScore TransposeEngine::fixed_score(std::shared_ptr<const Pages> pages, cons
 std::optional<PagePrint> TransposeEngine::measure_page(std::optional<score_reader::pdf::ScorePdf>& score_pdf,
                                                        const base::SharedBytes& pdf, std::size_t page) {
   if (!score_pdf && pdf) {
-    if (auto made = score_reader::pdf::ScorePdf::load_held(pdf)) score_pdf.emplace(std::move(*made));
+    if (auto made = score_reader::pdf::ScorePdf::load(pdf)) score_pdf.emplace(std::move(*made));
   }
   if (!score_pdf || page >= score_pdf->page_count()) return std::nullopt;
   return sct::page_print_of(*score_pdf, page);
@@ -57,9 +56,8 @@ TransposedPage TransposeEngine::transpose_page_with(const score_reader::notation
 }
 
 base::Result<Bytes> TransposeEngine::exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
-                                                    TranspositionInterval interval, const PageSelection& pages,
-                                                    const sct::KeptPrints& kept) {
-  return sct::exported_pages(pdf, fixed, interval.flats, interval.semitones, pages, kept);
+                                                    TranspositionInterval interval, const PageSelection& pages) {
+  return sct::exported_pages(pdf, fixed, interval.flats, interval.semitones, pages);
 }
 
 std::optional<std::int8_t> TransposeEngine::printed_key(const Pages& pages) {
@@ -91,7 +89,7 @@ TranspositionFixes transposition_fixes_of(const Reading* reading, const StoredCo
   // The stored fixes, then the notes the reader left out of refused bars that the user confirmed
   // were heard; the bars the user confirmed go in as they are.
   if (stored.patches) out.patches = *stored.patches;
-  const auto heard = shared::bar_fixer::left_out_notes_heard(pages, stored.word, reading->hash);
+  const auto heard = shared::bar_fixer::left_out_notes_heard(pages, stored.word, fingerprint_of(*reading).hash);
   out.patches.insert(out.patches.end(), heard.begin(), heard.end());
   out.confirmations =
       mx::confirmed_bars(pages, fingerprint_of(*reading), stored.word.user.value_or(""),

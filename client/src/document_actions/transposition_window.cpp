@@ -114,22 +114,19 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
   if (v.reading_has_pages) {
     if (in.reading->pages) v.printed_key = engine.printed_key(*in.reading->pages);
     if (v.printed_key) v.shown_key = key_moved_by(*v.printed_key, t.interval);
-    // The bars in doubt are the bar fixer's, over the score's reading once it is whole; those left
-    // as printed are counted over the reading's pages as they are: while the score is still read,
-    // over the pages read so far.
+    // The bars in doubt are the bar fixer's; those left as printed are counted over the pages
+    // drawn in the new key.
     if (in.doubts) v.doubts = in.doubts(t.pages);
     if (t.interval.semitones != 0 && t.reading) {
       // Each page is drawn in the new key once and kept; a frame draws those not drawn yet for as
       // long as the budget lasts (at least one), so that the window never holds a frame for the
       // whole score. The sum is shown every frame, a page not drawn yet counting 0 until it is.
       const auto until = std::chrono::steady_clock::now() + kCountingBudget;
-      const Pages* read = t.reading.get();
       bool drew = false;
       for (std::size_t page = 0; page < in.reading->page_count; ++page) {
         if (!t.page_cache.contains({page, t.interval})) {
-          // Only a page of the choice that has been read can be drawn.
-          const bool drawable = t.pages.contains(page) && (!read || page < read->size());
-          if (!drawable) continue;
+          // Only a page of the choice is drawn.
+          if (!t.pages.contains(page)) continue;
           if (drew && std::chrono::steady_clock::now() >= until) {
             v.counting = true;
             continue;

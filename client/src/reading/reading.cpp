@@ -38,66 +38,13 @@ std::optional<HiddenBars::Key> wanted_key(const Deps& d, std::string overrides_j
   return HiddenBars::Key{d->generation(), std::move(overrides_json)};
 }
 
-bool any_bar_read(const score_reader::notation::PageNotation& page) {
-  return std::any_of(page.measures.begin(), page.measures.end(),
-                     [](const auto& m) { return score_reader::notation::reading_of(m.music) != nullptr; });
-}
-
-// The worker's side of the pages handed back early: told each page read, it hands back a copy
-// of the pages so far (the step over the whole score done on what was read) once they reach the
-// page waited for and the last ones handed back did not, and also at the first page holding the
-// music of a bar, so that a transposition can be asked for at once.
-class EarlyPages {
- public:
-  EarlyPages(std::shared_ptr<ReadingProgress> progress, base::Sender<PartialReading> tx,
-             platform::shell::RepaintHandle wake)
-      : progress_(std::move(progress)), tx_(std::move(tx)), wake_(std::move(wake)) {}
-
-  void read(const Pages& so_far, const corrections::ScoreFingerprint& fingerprint) {
-    const bool first_bar = !bar_read_ && !so_far.empty() && any_bar_read(so_far.back());
-    bar_read_ = bar_read_ || first_bar;
-    const std::int64_t wanted = progress_->wanted.load();
-    const bool reached = wanted >= 0 && std::size_t(wanted) < so_far.size() && std::size_t(wanted) >= sent_;
-    if (!first_bar && !reached) return;
-    // The last page read: the whole reading follows at once, shared, and a copy of every page
-    // now would only be held beside it.
-    if (so_far.size() >= fingerprint.page_count) return;
-    Pages copy = so_far;
-    score_reader::page_reading::settle_unmetered(copy);
-    sent_ = copy.size();
-    (void)tx_.send({std::make_shared<const Pages>(std::move(copy)), fingerprint.page_count, fingerprint.hash,
-                    bar_read_, false});
-    // The window, which otherwise looks for the reading every 100 ms, takes them at once.
-    wake_.request_repaint();
-  }
-
-  // The whole reading's pages, read to the end: handed back before the checks over the whole
-  // score run, shared, not copied.
-  void whole(const corrections::ScorePages& reading) {
-    const bool read = std::any_of(reading.pages->begin(), reading.pages->end(), any_bar_read);
-    (void)tx_.send({reading.pages, reading.fingerprint->page_count, reading.fingerprint->hash, read, true});
-    if (progress_->wanted.load() >= 0) wake_.request_repaint();
-  }
-
- private:
-  std::shared_ptr<ReadingProgress> progress_;
-  base::Sender<PartialReading> tx_;
-  platform::shell::RepaintHandle wake_;
-  bool bar_read_ = false;
-  std::size_t sent_ = 0;  // how many pages the pages last handed back held
-};
-
 void start_worker(HiddenBars& h, const Deps& d) {
   auto [tx, rx] = base::channel<HiddenBarsDelivery>();
   h.reading_channel = std::move(rx);
-  auto [early_tx, early_rx] = base::channel<PartialReading>();
-  h.partial_channel = std::move(early_rx);
-  h.progress = std::make_shared<ReadingProgress>();
   auto kept = shared::glyph_overrides::KeptOverrides::from_json(h.reading_key->overrides_json);
   // The worker reads the document's own bytes, which never change while it holds them: from the
   // file where its objects lie while nobody has read it whole.
-  h.workers.spawn([tx = std::move(tx), early = EarlyPages(h.progress, std::move(early_tx), d->wake()),
-                   bytes = *pdf_of(d), kept = std::move(kept)]() mutable {
+  h.workers.spawn([tx = std::move(tx), bytes = *pdf_of(d), kept = std::move(kept)]() mutable {
     // (a thread's name holds 15 characters: a longer one is refused and the thread keeps the
     // program's, which hides the reading among the window's threads)
     pthread_setname_np(pthread_self(), "hidden-bars");
@@ -105,16 +52,11 @@ void start_worker(HiddenBars& h, const Deps& d) {
     // pages are what the user is waiting for.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kReadingNice);
     try {
-      HiddenBarsDelivery d{corrections::read_score(bytes, kept,
-                                                   [&early](const Pages& so_far, const auto& fingerprint) {
-                                                     early.read(so_far, fingerprint);
-                                                   }),
-                           false};
+      HiddenBarsDelivery d{corrections::read_score(bytes, kept), false};
       // Which staves sound away from their notes is worked out once, here, before the window has
       // the whole reading: the playback made from it then takes that, where it assembled the
       // score's parts from a copy of its pages at each start, beside the played notes it made.
       shared::score_playback::keep_sounding_shifts(d.reading.pages);
-      early.whole(d.reading);
       d.ready = d.reading.musicxml_ready();
       // The check assembled copies of the whole score's pages, gone now.
       base::give_back_freed_memory();
@@ -142,9 +84,6 @@ void keep_in_step(HiddenBars& h, const Deps& d, bool now) {
     // The tape playing was read from the old reading: it stops.
     d->stop_tape();
     h.pages.reset();
-    h.progress.reset();
-    h.partial_channel.reset();
-    h.partial.reset();
     ++h.serial;
     h.fingerprint = std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
     h.ready = false;
@@ -165,11 +104,6 @@ void tick(HiddenBars& h, const Deps& d, platform::shell::Frame& f) {
   // A feature that needs the reading now asks for it itself (ensure_reading).
   keep_in_step(h, d, false);
   if (h.start_pending) f.request_repaint_after(std::chrono::milliseconds(100));
-  if (h.partial_channel)
-    for (auto early = h.partial_channel->try_recv(); early.has_value(); early = h.partial_channel->try_recv()) {
-      h.partial = std::move(early).value();
-      f.request_repaint();
-    }
   if (!h.reading_channel) return;
   auto got = h.reading_channel->try_recv();
   switch (got.status()) {
@@ -180,16 +114,10 @@ void tick(HiddenBars& h, const Deps& d, platform::shell::Frame& f) {
       h.fingerprint = d.reading.fingerprint;
       h.ready = d.ready;
       h.reading_channel.reset();
-      h.progress.reset();
-      h.partial_channel.reset();
-      h.partial.reset();
       f.request_repaint();
       break;
     }
     case base::RecvStatus::Disconnected:
-      h.progress.reset();
-      h.partial_channel.reset();
-      h.partial.reset();
       // Readers see a reading without pages; the user is told why nothing reads.
       h.pages = std::make_shared<const Pages>();
       ++h.serial;
@@ -207,22 +135,6 @@ void install(HiddenBars& h, const Deps& d, frame::Registry& slots) {
 }
 
 std::shared_ptr<const Pages> pages(const HiddenBars& h) { return h.pages; }
-
-void want_page(HiddenBars& h, const Deps& d, std::size_t page) {
-  if (h.pages) return;
-  // A reading still waiting for the page in view to be drawn starts now.
-  if (h.start_pending) keep_in_step(h, d, true);
-  if (!h.progress) return;
-  // The window's thread is the one that asks: no other writer moves it meanwhile.
-  if (h.progress->wanted.load() < std::int64_t(page)) h.progress->wanted = std::int64_t(page);
-}
-
-const PartialReading* partial_reading(const HiddenBars& h) { return !h.pages && h.partial ? &*h.partial : nullptr; }
-
-bool bar_read_so_far(const HiddenBars& h) {
-  const PartialReading* part = partial_reading(h);
-  return part && part->any_bar_read;
-}
 
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBars& h) {
   if (!h.pages) return nullptr;

@@ -48,8 +48,6 @@ class Host {
   virtual void stop_tape() const = 0;
   // Tells the user something (the board's toast).
   virtual void toast(const std::string& text) const = 0;
-  // The handle through which the worker asks for a frame.
-  virtual platform::shell::RepaintHandle wake() const = 0;
 };
 
 // The record every call of the reading is handed.
@@ -70,26 +68,6 @@ void ensure_reading(HiddenBars& h, const Deps& d);
 // The reading of the document in view; none until it is delivered.
 std::shared_ptr<const Pages> pages(const HiddenBars& h);
 
-// The pages read so far, handed back while the rest of the score is read (up to a page the
-// transposition waits for, or up to the first page holding the music of a bar): as the whole
-// reading would be if the score ended with them, except a last bar that a later page completes.
-// `page_count` is the document's, `hash` its SHA-256; `whole` when they are the whole reading's own
-// pages, read to the end (its other checks still running).
-struct PartialReading {
-  std::shared_ptr<const Pages> pages;
-  std::uint32_t page_count = 0;
-  std::string hash;
-  bool any_bar_read = false;
-  bool whole = false;
-};
-// While no whole reading is kept: the reading (started now if it waits) hands back the pages up
-// to and including `page` as soon as it has read them. Asking again for an earlier page changes
-// nothing.
-void want_page(HiddenBars& h, const Deps& d, std::size_t page);
-// The latest pages handed back while no whole reading is kept; none otherwise.
-const PartialReading* partial_reading(const HiddenBars& h);
-// Whether the pages handed back so far hold the music of a bar; false once a reading is kept.
-bool bar_read_so_far(const HiddenBars& h);
 std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint(const HiddenBars& h);
 bool reading_running(const HiddenBars& h);
 // Which reading is kept: one more each time the kept reading is dropped or replaced.

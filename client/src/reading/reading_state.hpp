@@ -1,7 +1,6 @@
 #pragma once
 // What the score's reading cache keeps between frames (reading.hpp): the reading of the
 // document in view, what it was read with, and the worker's pending result.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,12 +20,6 @@ struct HiddenBarsDelivery {
   bool ready = false;
 };
 
-// What the reading worker and the window share while it reads: the last page the transposition
-// waits for (-1 for none).
-struct ReadingProgress {
-  std::atomic<std::int64_t> wanted{-1};
-};
-
 struct HiddenBars {
   // Which reading is kept: the document generation and the overrides' JSON it was read with;
   // absent when no PDF is open.
@@ -39,10 +32,6 @@ struct HiddenBars {
   std::optional<base::Receiver<HiddenBarsDelivery>> reading_channel;
   // The reading of `reading_key` waits for the page in view to be drawn before it starts.
   bool start_pending = false;
-  // While the worker reads: what it shares, the pages it hands back early and the latest of them.
-  std::shared_ptr<ReadingProgress> progress;
-  std::optional<base::Receiver<PartialReading>> partial_channel;
-  std::optional<PartialReading> partial;
   std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> fingerprint =
       std::make_shared<const score_reader::musicxml::ScoreFingerprint>();
   std::shared_ptr<const Pages> pages;

@@ -45,42 +45,11 @@ da::TranspositionInputs inputs(const TranspositionState& t, const Deps& d) {
   return in;
 }
 
-bool transposing(const TranspositionState& t) {
-  return t.transposition.open || t.transposition.interval.semitones != 0;
-}
-
 bool any_bar_read(const Pages& pages) {
   for (const auto& page : pages)
     for (const auto& m : page.measures)
       if (score_reader::notation::reading_of(m.music)) return true;
   return false;
-}
-
-// While the whole score is read, a transposition in use works from the pages read so far: it asks
-// the reading for the page in view and takes the pages handed back. What it drew from them is
-// drawn again from the whole reading when that comes (a new reading empties the drawn pages).
-void feed_partial_reading(TranspositionState& t, const Deps& d) {
-  if (!transposing(t)) {
-    t.reading.reset();
-    return;
-  }
-  const std::size_t page = d->current_page();
-  const reading::PartialReading* part = d->pages_so_far();
-  if (!part || (!part->whole && part->pages->size() <= page)) d->want_page(page);
-  if (!part) {
-    t.reading.reset();
-    return;
-  }
-  if (t.reading && t.reading->pages == part->pages) return;
-  auto reading = std::make_shared<da::Reading>();
-  reading->pages = part->pages;
-  reading->page_count = part->whole ? part->pages->size() : part->page_count;
-  reading->any_bar_read = part->any_bar_read;
-  // Complete only once delivered: until the whole score's last checks are over, it is shown and
-  // not exported, and the window's counts over the whole score wait for it.
-  reading->complete = false;
-  reading->hash = part->hash;
-  t.reading = std::move(reading);
 }
 
 // The reading the transposition works from, kept in step with the score reading cache.
@@ -100,17 +69,18 @@ void feed_reading(TranspositionState& t, const Deps& d, platform::shell::Frame& 
   } else {
     f.request_repaint_after(std::chrono::milliseconds(int((t.read_from->second - now) * 1000) + 1));
   }
+  // Until the whole score is read there is no reading to work from.
   const auto pages = d->whole_reading();
   if (!pages) {
-    feed_partial_reading(t, d);
+    t.reading.reset();
     return;
   }
-  if (t.reading && t.reading->pages == pages && t.reading->complete) return;
+  if (t.reading && t.reading->pages == pages) return;
   auto reading = std::make_shared<da::Reading>();
   reading->pages = pages;
   reading->page_count = pages->size();
   reading->any_bar_read = any_bar_read(*pages);
-  reading->hash = d->reading_hash();
+  reading->fingerprint = d->reading_fingerprint();
   t.reading = std::move(reading);
 }
 
@@ -205,21 +175,10 @@ void export_musicxml(TranspositionState& t, const Deps& d, score_reader::musicxm
   export_transposition(t, d, format);
 }
 
-bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far) {
-  if (t.reading && t.reading->any_bar_read) return true;
-  // While the score is read, the music of a bar read so far is enough: the transposition then
-  // waits only for the pages up to the one in view.
-  return !whole_reading_kept && bar_read_so_far;
-}
-
-bool notation_read(const TranspositionState& t, const Deps& d) {
-  const bool whole = d->whole_reading() != nullptr;
-  const reading::PartialReading* part = d->pages_so_far();
-  return notation_read(t, whole, part && part->any_bar_read);
-}
+bool notation_read(const TranspositionState& t) { return t.reading && t.reading->any_bar_read; }
 
 void toggle(TranspositionState& t, const Deps& d) {
-  if (!t.transpose_engine || !notation_read(t, d)) return;
+  if (!t.transpose_engine || !notation_read(t)) return;
   if (t.transposition.open) {
     t.transposition.open = false;
     return;
@@ -235,14 +194,10 @@ void install_layer(TranspositionState& t, const Deps& d, canvas::paint::MarkupIn
   if (!t.transpose_engine || t.transposition.interval.semitones == 0) return;
   // The bar fixer shows the page as printed, with its own marks.
   if (d->bar_fixer_in_hand()) return;
-  in.hooks[kTransposedNotationLayer] = [&t, d](canvas::paint::LayerContext& ctx) {
+  in.hooks[kTransposedNotationLayer] = [d](canvas::paint::LayerContext& ctx) {
     const std::size_t index = ctx.frame.placement.page_index;
     const auto page = d->transposed_page(index);
-    if (!page) {
-      // A page shown beyond the pages read so far: the reading hands it back once it has read it.
-      if (t.reading && !t.reading->complete && index >= t.reading->pages->size()) d->want_page(index);
-      return;
-    }
+    if (!page) return;
     const theme::FontSet* fonts = theme::current_fonts();
     canvas::paint::GlyphPainter glyphs =
         canvas::paint::outline_glyph_painter(ctx.out.shapes, fonts != nullptr && fonts->smufl != nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // The printed score shown in another key: its state, the engine that moves the notes, the score's
-// reading it works from (the whole reading once delivered, the pages read so far before), the
-// window that sets it up and exports it, and the page layer that draws it.
+// reading it works from (none until the whole score is read), the window that sets it up and
+// exports it, and the page layer that draws it.
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -18,7 +18,6 @@
 #include "client/src/document_actions/transposition.hpp"
 #include "client/src/document_actions/transposition_engine.hpp"
 #include "client/src/frame/registry.hpp"
-#include "client/src/reading/reading.hpp"
 #include "score_reader/src/notation/page.hpp"
 
 namespace client::canvas::paint {
@@ -56,20 +55,16 @@ class Host {
   // The open PDF's bytes (null or empty without one) and whether its pages are on the board.
   virtual const base::SharedBytes* pdf() const = 0;
   virtual bool has_pages() const = 0;
-  // The count of the document shown, the page in view, and whether the board is drawn this frame.
+  // The count of the document shown, and whether the board is drawn this frame.
   virtual std::uint64_t generation() const = 0;
-  virtual std::size_t current_page() const = 0;
   virtual bool board_drawn() const = 0;
   // Whether the bar fixer is the tool in hand (it shows the page as printed).
   virtual bool bar_fixer_in_hand() const = 0;
-  // The score's reading: started now, the whole reading (none until delivered) and its hash; the
-  // pages read so far (none once the whole is kept, or before any), and asking for the pages up
-  // to one.
+  // The score's reading: started now, the whole reading (none until delivered) and the score's
+  // fingerprint it was read with.
   virtual void read_score() const = 0;
   virtual std::shared_ptr<const Pages> whole_reading() const = 0;
-  virtual std::string reading_hash() const = 0;
-  virtual const reading::PartialReading* pages_so_far() const = 0;
-  virtual void want_page(std::size_t page) const = 0;
+  virtual std::shared_ptr<const score_reader::musicxml::ScoreFingerprint> reading_fingerprint() const = 0;
   // The corrections stored today: the document's bar-fix patches and the bar fixer's word; and
   // the corrections the fixed score is built from (the application's `transposition_fixes`).
   virtual document_actions::StoredCorrections stored_corrections() const = 0;
@@ -98,10 +93,8 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
 };
 
-// Whether a reading of the score exists with notation read on at least one page (or, while the
-// score is read and no whole reading is kept, the music of a bar read so far).
-bool notation_read(const TranspositionState& t, const Deps& d);
-bool notation_read(const TranspositionState& t, bool whole_reading_kept, bool bar_read_so_far);
+// Whether the score's reading is there with the music of at least one bar read.
+bool notation_read(const TranspositionState& t);
 // The view switched (its shortcut): off when on; else refreshed, switched on with every page
 // chosen.
 void toggle(TranspositionState& t, const Deps& d);

@@ -229,7 +229,7 @@ void settle_last_bars(std::vector<PageNotation>& pages, const std::optional<Frac
   }
 }
 
-std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source, const PagesSoFar& so_far) {
+std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& source) {
   std::vector<PageNotation> out;
   Carry carry;
   for (std::size_t i = 0; i < page_count; ++i) {
@@ -243,14 +243,13 @@ std::vector<PageNotation> read_pages(std::size_t page_count, const PageSource& s
     }
     apply_fixes(out, carry.fixes);
     out.push_back(std::move(page));
-    if (so_far) so_far(out);
   }
   settle_last_bars(out, carry.short_bar);
   settle_unmetered(out);
   return out;
 }
 
-std::vector<PageNotation> read_score(const pdf::ScorePdf& score, const PagesSoFar& so_far) {
+std::vector<PageNotation> read_score(const pdf::ScorePdf& score) {
   // A stored reading is used only once it has been checked against the document and every
   // index in it points into its page.
   if (auto stored = pdf::embedded_reading(score)) return std::move(*stored);
@@ -266,8 +265,7 @@ std::vector<PageNotation> read_score(const pdf::ScorePdf& score, const PagesSoFa
           base::give_back_freed_memory();
         }
         return score.page(i);
-      },
-      so_far);
+      });
 }
 
 }  // namespace score_reader::page_reading

@@ -102,15 +102,9 @@ void settle_unmetered(std::vector<notation::PageNotation>& pages);
 
 // The pages, each given by its primitives, or nothing where the reading stops.
 using PageSource = std::function<std::optional<primitives::PagePrimitives>(std::size_t)>;
-// Told the pages read so far each time one more is read, before the steps over the whole score
-// (`settle_unmetered`) run: the earlier pages hold the bars a later page completed, the last one
-// may still lack a bar the next page completes.
-using PagesSoFar = std::function<void(const std::vector<notation::PageNotation>&)>;
-std::vector<notation::PageNotation> read_pages(std::size_t page_count, const PageSource& page,
-                                               const PagesSoFar& so_far = {});
+std::vector<notation::PageNotation> read_pages(std::size_t page_count, const PageSource& page);
 
-// The stored reading when the PDF carries a valid one, else every page read in turn (`so_far`
-// told of each; a stored reading comes whole and tells it nothing).
-std::vector<notation::PageNotation> read_score(const pdf::ScorePdf& score, const PagesSoFar& so_far = {});
+// The stored reading when the PDF carries a valid one, else every page read in turn.
+std::vector<notation::PageNotation> read_score(const pdf::ScorePdf& score);
 
 }  // namespace score_reader::page_reading

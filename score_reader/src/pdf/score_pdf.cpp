@@ -272,7 +272,7 @@ base::Result<ScorePdf> ScorePdf::load(std::shared_ptr<const std::vector<uint8_t>
   return opened(std::move(impl), why);
 }
 
-base::Result<ScorePdf> ScorePdf::load_held(const base::SharedBytes& bytes, ExtractError* why) {
+base::Result<ScorePdf> ScorePdf::load_shared(const base::SharedBytes& bytes, ExtractError* why) {
   if (const base::LateFileBytes* late = bytes.late_file()) {
     auto impl = std::make_unique<Impl>();
     impl->file = bytes;

@@ -1,5 +1,6 @@
 #pragma once
 // A loaded score PDF, asked for pages one at a time. Used by one thread at a time.
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -36,8 +37,11 @@ class ScorePdf {
   // must not change meanwhile.
   static base::Result<ScorePdf> load(std::shared_ptr<const std::vector<uint8_t>> bytes, ExtractError* why = nullptr);
   // The same for a file's bytes, shared: one not read into memory yet is read from the file where
-  // its objects lie (a long score is never held whole), one read is read in place.
-  static base::Result<ScorePdf> load_held(const base::SharedBytes& bytes, ExtractError* why = nullptr);
+  // its objects lie (a long score is never held whole), one read is read in place. Taken only as
+  // itself, so that a plain buffer still goes to the forms above.
+  static base::Result<ScorePdf> load(const std::same_as<base::SharedBytes> auto& bytes, ExtractError* why = nullptr) {
+    return load_shared(bytes, why);
+  }
 
   ScorePdf(ScorePdf&&) noexcept;
   ScorePdf& operator=(ScorePdf&&) noexcept;
@@ -74,6 +78,7 @@ class ScorePdf {
   Impl& impl() const { return *impl_; }
 
  private:
+  static base::Result<ScorePdf> load_shared(const base::SharedBytes& bytes, ExtractError* why);
   explicit ScorePdf(std::unique_ptr<Impl> impl);
   // Parses the bytes `impl` holds.
   static base::Result<ScorePdf> opened(std::unique_ptr<Impl> impl, ExtractError* why);

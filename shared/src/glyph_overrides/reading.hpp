@@ -9,10 +9,8 @@
 
 namespace shared::glyph_overrides {
 
-// `so_far` is told the pages read so far as the reading goes (`ScorePages::read_with`).
 // The bytes are read in place, held while the reading runs (a file's not read into memory yet
 // are read from the file).
-hidden_bars::ScorePages read_score(const base::SharedBytes& pdf_bytes, const KeptOverrides& kept,
-                                   const hidden_bars::ScorePages::PagesSoFar& so_far = {});
+hidden_bars::ScorePages read_score(const base::SharedBytes& pdf_bytes, const KeptOverrides& kept);
 
 }  // namespace shared::glyph_overrides

@@ -63,12 +63,11 @@ std::vector<std::string> fingerprint_font_names(const std::vector<std::string>& 
 }
 
 ScorePages ScorePages::read_with(const base::SharedBytes& pdf_bytes, pdf::GlyphOverrides overrides,
-                                 std::vector<pdf::SystemOverride> system_overrides, const PagesSoFar& so_far,
-                                 std::optional<std::string> hash) {
+                                 std::vector<pdf::SystemOverride> system_overrides, std::optional<std::string> hash) {
   ScorePages out;
   auto fingerprint = std::make_shared<ScoreFingerprint>();
   fingerprint->hash = hash ? std::move(*hash) : shared::library::sha256_of(pdf_bytes);
-  auto loaded = pdf::ScorePdf::load_held(pdf_bytes);
+  auto loaded = pdf::ScorePdf::load(pdf_bytes);
   if (!loaded) {
     out.fingerprint = std::move(fingerprint);
     return out;
@@ -78,9 +77,7 @@ ScorePages ScorePages::read_with(const base::SharedBytes& pdf_bytes, pdf::GlyphO
   fingerprint->font_names = fingerprint_font_names(loaded->font_names());
   fingerprint->producer = loaded->producer();
   fingerprint->page_count = static_cast<std::uint32_t>(loaded->page_count());
-  score_reader::page_reading::PagesSoFar told;
-  if (so_far) told = [&](const Pages& read) { so_far(read, *fingerprint); };
-  auto pages = score_reader::page_reading::read_score(*loaded, told);
+  auto pages = score_reader::page_reading::read_score(*loaded);
   namespace pe = score_reader::patch_engine;
   fingerprint->scanned = pe::scan_status(*loaded, pages) == pe::ScanStatus::Scanned;
   out.pages = std::make_shared<const Pages>(std::move(pages));

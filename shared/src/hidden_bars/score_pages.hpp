@@ -47,16 +47,13 @@ struct ScorePages {
   std::shared_ptr<const Pages> pages = std::make_shared<const Pages>();
   std::shared_ptr<const ScoreFingerprint> fingerprint = std::make_shared<const ScoreFingerprint>();
 
-  // Told the pages read so far each time one more is read (as the page reader tells them), with
-  // the fingerprint's hash, page count and producer already filled in.
-  using PagesSoFar = std::function<void(const Pages& so_far, const ScoreFingerprint& fingerprint)>;
   // Reads every page of the PDF with the overrides in force. Bytes that do not load give no
   // pages and a fingerprint holding only the hash; no error is reported.
   // The shared bytes are read in place (held while the reading runs, never copied); a file's not
   // read into memory yet are read from the file. `hash`, when given, is their SHA-256 already taken.
   static ScorePages read_with(const base::SharedBytes& pdf_bytes, score_reader::pdf::GlyphOverrides overrides,
                               std::vector<score_reader::pdf::SystemOverride> system_overrides,
-                              const PagesSoFar& so_far = {}, std::optional<std::string> hash = std::nullopt);
+                              std::optional<std::string> hash = std::nullopt);
   // Wraps readings already made, without reading anything (an empty fingerprint).
   static ScorePages from_pages(std::shared_ptr<const Pages> pages);
 

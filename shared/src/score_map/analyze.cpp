@@ -13,7 +13,7 @@ base::Result<ScorePdf> ScorePdf::load(std::span<const uint8_t> bytes) {
 }
 
 base::Result<ScorePdf> ScorePdf::load_held(const base::SharedBytes& bytes) {
-  auto pdf = score_reader::pdf::ScorePdf::load_held(bytes);
+  auto pdf = score_reader::pdf::ScorePdf::load(bytes);
   if (!pdf) return base::err(pdf.error());
   return ScorePdf(std::move(*pdf));
 }

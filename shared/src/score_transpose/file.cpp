@@ -122,7 +122,7 @@ Readings drawn_reading_pages(const FixedScore& fixed, const std::vector<Transpos
 }
 
 base::Result<DrawnPdf> drawn_pdf(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats, int8_t semitones,
-                                 const PageSelection& selection, const KeptPrints& kept) {
+                                 const PageSelection& selection) {
   if (semitones == 0) return base::err("At concert pitch the score is the print itself.");
   auto loaded = score_reader::pdf::ScorePdf::load(pdf);
   if (!loaded) return base::err(fmt::format("Could not read the PDF: {}", loaded.error()));
@@ -134,11 +134,7 @@ base::Result<DrawnPdf> drawn_pdf(std::span<const uint8_t> pdf, const FixedScore&
     TransposedPage page;
     if (selection.contains(i)) {
       const PageFixes& fixes = i < fixed.fixes.size() ? fixed.fixes[i] : none;
-      // A page the window has shown in the new key is not measured again.
-      if (std::shared_ptr<const PagePrint> print = kept ? kept(i) : nullptr)
-        page = transpose_page_with((*fixed.pages)[i], *print, flats, semitones, fixes);
-      else
-        page = transpose_page_with((*fixed.pages)[i], page_print_of(*loaded, i), flats, semitones, fixes);
+      page = transpose_page_with((*fixed.pages)[i], page_print_of(*loaded, i), flats, semitones, fixes);
       inks.push_back(page.to_ink(i));
     }
     pages.push_back(std::move(page));
@@ -150,20 +146,19 @@ base::Result<DrawnPdf> drawn_pdf(std::span<const uint8_t> pdf, const FixedScore&
 }
 
 base::Result<std::vector<uint8_t>> transposed_file(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
-                                                   int8_t semitones, const KeptPrints& kept) {
-  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, PageSelection{}, kept);
+                                                   int8_t semitones) {
+  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, PageSelection{});
   if (!drawn) return base::err(drawn.error());
   const Readings readings = drawn_reading_pages(fixed, drawn->pages, flats, semitones, PageSelection{});
   return score_reader::pdf::written_score(std::move(drawn->document), std::nullopt, &readings);
 }
 
 base::Result<std::vector<uint8_t>> exported_pages(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
-                                                  int8_t semitones, const PageSelection& selection,
-                                                  const KeptPrints& kept) {
-  if (!selection.pages) return transposed_file(pdf, fixed, flats, semitones, kept);
+                                                  int8_t semitones, const PageSelection& selection) {
+  if (!selection.pages) return transposed_file(pdf, fixed, flats, semitones);
   const std::vector<std::size_t> listed(selection.pages->begin(), selection.pages->end());
   if (semitones == 0) return score_reader::pdf::keep_pages(pdf, listed);
-  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, selection, kept);
+  auto drawn = drawn_pdf(pdf, fixed, flats, semitones, selection);
   if (!drawn) return base::err(drawn.error());
   Readings readings = drawn_reading_pages(fixed, drawn->pages, flats, semitones, selection);
   Readings carried;

@@ -4,7 +4,6 @@
 // readings that the MusicXML export writes. The other pages stay untouched.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,21 +33,16 @@ struct DrawnPdf {
   std::vector<TransposedPage> pages;  // one per page drawn, empty where the page was not chosen
 };
 
-// A page's print when the caller has it measured already (the window keeps those of the pages it
-// has shown in the new key); none to have it measured here.
-using KeptPrints = std::function<std::shared_ptr<const PagePrint>(std::size_t page)>;
-
 // The chosen pages as a PDF in the new key with their transposed readings carried inside; at
 // concert pitch a set of pages is given as printed, without a reading.
 base::Result<std::vector<uint8_t>> exported_pages(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
-                                                  int8_t semitones, const PageSelection& selection,
-                                                  const KeptPrints& kept = {});
+                                                  int8_t semitones, const PageSelection& selection);
 // Every page redrawn, with the whole transposed reading carried.
 base::Result<std::vector<uint8_t>> transposed_file(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats,
-                                                   int8_t semitones, const KeptPrints& kept = {});
+                                                   int8_t semitones);
 // The chosen pages redrawn, and their drawings.
 base::Result<DrawnPdf> drawn_pdf(std::span<const uint8_t> pdf, const FixedScore& fixed, bool flats, int8_t semitones,
-                                 const PageSelection& selection, const KeptPrints& kept = {});
+                                 const PageSelection& selection);
 // The transposed readings as the drawn pages show them: a bar left as printed reads as not read,
 // its transposed music kept as its partial reading; moved heads stand where they were drawn; the
 // fingerings of the printed key are gone.
