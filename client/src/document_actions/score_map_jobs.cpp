@@ -1,6 +1,8 @@
 // The score map's work on worker threads: the analysis of the open score, and the probe of which
 // library scores can be split.
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -17,6 +19,11 @@
 namespace client::document_actions {
 
 namespace {
+
+// The probe's niceness, on top of the program's own: it parses the whole cross-reference table of
+// the score just opened (tens of milliseconds on a long one) while the window draws its first
+// page, which on one processor it would otherwise share half and half.
+constexpr int kProbeNice = 10;
 
 // Linux keeps 15 bytes of a thread's name and refuses a longer one outright, so a long name is
 // cut to what it keeps.
@@ -126,6 +133,7 @@ void score_map_jobs::start_probe(ScoreMapState& m, std::shared_ptr<const ScoreMa
   // into memory is read where its sampled pages lie.
   m.workers->spawn([tx = std::move(tx), engine, pdf = std::move(pdf)]() mutable {
     name_thread("score-map-probe");
+    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kProbeNice);
     (void)tx.send(engine->eligibility(pdf));
   });
 }

@@ -1,6 +1,8 @@
 #include "client/src/library/worker.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -12,6 +14,15 @@
 #include "base/src/workers.hpp"
 
 namespace client::library {
+
+namespace {
+
+// The worker's niceness, on top of the program's own: its jobs read whole files (a score just
+// opened is hashed end to end, tens of milliseconds for a long one) while the window draws, which
+// on one processor would otherwise take half of it from the first page.
+constexpr int kWorkerNice = 10;
+
+}  // namespace
 
 struct SyncController::Thread {
   static constexpr std::chrono::seconds kJoinWait{5};
@@ -36,6 +47,7 @@ base::Result<SyncController> SyncController::spawn(std::function<void()> wake, l
     worker->thread = std::thread([jobs = std::move(job_rx), results = std::move(result_tx), wake = std::move(wake),
                                   first_page = std::move(first_page), finished = std::move(finished)]() mutable {
       pthread_setname_np(pthread_self(), "library-worker");
+      (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kWorkerNice);
       serve(jobs, results, wake, first_page);
       finished.set_value();
     });
