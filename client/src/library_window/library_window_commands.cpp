@@ -161,7 +161,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   }
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.
-  da::ResumeWith resume(in.dialogs, [calls = in.calls, action] { calls->carry_out_later(action); });
+  da::ResumeWith resume(in.dialogs, [calls = in.calls, action] { calls->apply_library_action(action); });
   Opens opens;
   da::LibraryHooks hooks;
   opens.into(hooks);
@@ -190,6 +190,21 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
   if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(w);
   open_scores(w, out, opens);
+}
+
+void pick_forscore_import(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!manager(w, in)) return;
+  // The file dialog runs beside the frames: the picker is asked again with the user's choice.
+  da::ResumeWith resume(in.dialogs, [calls = in.calls] { calls->pick_forscore_import(); });
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::pick_forscore_import(w.runtime, *w.port, s, world);
+  });
+  follow_forscore_start(w);
+}
+
+void request_library_export(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!manager(w, in)) return;
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) { da::request_library_export(w.runtime, *w.port, s); });
 }
 
 void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, const fs::path& sidecar) {
