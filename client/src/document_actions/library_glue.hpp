@@ -82,7 +82,6 @@ struct ExportPrompt {
 struct LibraryScreens {
   std::optional<std::string> selected_library;
   std::optional<std::string> selected_setlist;
-  bool no_folder = false;  // the screens are to show no folder
   bool inspector_open = false;
   bool reset_confirmation = false;
   bool hub = false;
@@ -149,6 +148,8 @@ struct LibraryHooks {
   std::function<std::vector<fs::path>(const std::string& filter, const std::vector<std::string>& extensions)>
       pick_many;
   std::function<std::optional<fs::path>()> pick_folder;
+  // The screens' folder chosen (none: no folder), on the manifest as it is now.
+  std::function<void(const std::optional<std::string>&)> select_folder;
   chrome::Launcher* launcher = nullptr;
 };
 

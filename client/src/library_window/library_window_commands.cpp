@@ -48,9 +48,8 @@ void take_screen_choices(LibraryWindowState& w) {
   if (r.selected_library) w.ui.filter.library_id = std::exchange(r.selected_library, std::nullopt);
   if (r.selected_setlist) w.ui.selected_setlist = std::exchange(r.selected_setlist, std::nullopt);
   if (r.reset_confirmation) w.ui.confirm_reset = std::exchange(r.reset_confirmation, false);
-  if (std::exchange(r.no_folder, false) ||
-      (w.ui.selected_folder &&
-       !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder)))
+  if (w.ui.selected_folder &&
+      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder))
     w.ui.select_folder(m, std::nullopt);
 }
 
@@ -174,6 +173,9 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
     return files;
   };
   hooks.pick_folder = [&in]() { return pick_folder(in, "Link a folder"); };
+  hooks.select_folder = [&w](const std::optional<std::string>& folder) {
+    w.ui.select_folder(w.manager->manifest(), folder);
+  };
   hooks.join_room = [&out](const std::string& code) { out.push(commands::Command::JoinRoom, commands::Text{code}); };
   hooks.search_rooms = [&out](const std::string& query) {
     out.push(commands::Command::SearchRooms, commands::Text{query});
