@@ -35,7 +35,10 @@ class BareCalls final : public library_window::LibraryCalls {
     call(session, world);
   }
   std::optional<fs::path> pick_open_path() const override { return std::nullopt; }
-  void carry_out_later(const da::LibraryAction&) const override {}
+  void apply_library_action(const da::LibraryAction&) const override {}
+  void pick_forscore_import() const override {}
+  void request_library_export() const override {}
+  void show_library_hub(library::LibraryCategory) const override {}
 };
 
 // What the library reads, made by hand: no document session is lent, nothing else is known.
@@ -131,8 +134,28 @@ TEST_F(AppLibraryWindowTest, AScoreTheLibraryAsksToOpenOpensAndAMissingOneIsTold
   EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
 }
 
+// The File menu's export reaches the application's export prompt over the library's present
+// scores; the hub asked for on a category puts the open score away and shows that category.
+TEST_F(AppLibraryWindowTest, TheExportPromptAndTheHubAreTheApplicationsOwn) {
+  recital_of_two();
+  ASSERT_FALSE(w().runtime.export_prompt);
+  choose(chrome::MenuAction::ExportLibrary);
+  EXPECT_EQ(w().runtime.export_prompt, std::optional<da::ExportPrompt>(da::ExportPrompt{2, 1, true}));
+  w().runtime.export_prompt.reset();
+
+  const fs::path prelude = manifest().scores.front().file_path;
+  ASSERT_TRUE(app->open_file_path(prelude));
+  ASSERT_EQ(app->document_path(), std::optional<fs::path>(prelude));
+  ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
+  app->show_library_hub(library::LibraryCategory::Setlists);
+  EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode)) << "the score is put away for the hub at once";
+  frames();
+  EXPECT_EQ(w().ui.category, library::LibraryCategory::Setlists);
+  EXPECT_EQ(w().ui.view, library::HubView::Library);
+}
+
 // "Copy to Room" opens the score and, once it is the open document with its pages, opens the
-// window that hosts it as a room; a score that does not open is offered nothing.
+// window that hosts it as a room; a score that does not open is offered nothing, then or later.
 TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   recital_of_two();  // "Prelude" and "Fugue", of other contents
   const std::string id = id_of("Prelude");
@@ -145,8 +168,8 @@ TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   }
   ASSERT_FALSE(fugue_id.empty());
   ASSERT_FALSE(app->rooms->share->open);
-  library_window::carry_out(w(), library_calls::inputs(*app), library_window_testing::queued_commands(*app),
-                            act::CopyToRoom{id});
+  app->apply_library_action(act::CopyToRoom{id});
+  EXPECT_EQ(w().runtime.room_setup_path, std::optional<fs::path>(prelude)) << "kept for the score that opened";
   EXPECT_TRUE(frames_until([&] { return app->rooms->share->open; })) << "the room's window opens over the score";
   EXPECT_EQ(app->document_path(), std::optional<fs::path>(prelude));
   EXPECT_FALSE(w().runtime.room_setup_path) << "offered once";
@@ -155,17 +178,17 @@ TEST_F(AppLibraryWindowTest, AScoreCopiedToARoomOpensAndIsOfferedARoom) {
   EXPECT_FALSE(app->rooms->share->open);
 
   // A score whose file went away does not open and the score open stays: nothing is offered
-  // over the other score, and the request waits for its own score.
+  // over the other score, and nothing waits for the score that did not open.
   fs::remove(fugue);
-  library_window::carry_out(w(), library_calls::inputs(*app), library_window_testing::queued_commands(*app),
-                            act::CopyToRoom{fugue_id});
+  app->apply_library_action(act::CopyToRoom{fugue_id});
+  EXPECT_FALSE(w().runtime.room_setup_path) << "forgotten at once: another score is open";
   frames(6);
   EXPECT_FALSE(app->rooms->share->open);
-  ASSERT_TRUE(w().runtime.room_setup_path) << "still queued while another score is open";
-  // Once that score is there and opens, the room is offered over it.
+  // Opened later by other means, it is not offered a room either.
   fs::copy_file(prelude, fugue);
   ASSERT_TRUE(app->open_file_path(fugue));
-  EXPECT_TRUE(frames_until([&] { return app->rooms->share->open; })) << "offered once its own score is open";
+  frames(6);
+  EXPECT_FALSE(app->rooms->share->open);
   EXPECT_FALSE(w().runtime.room_setup_path);
 }
 

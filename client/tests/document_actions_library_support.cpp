@@ -175,6 +175,9 @@ Fixture::Fixture() {
     return std::vector<fs::path>{t / "A.PDF", t / "b.Zip", t / "c.txt"};
   };
   hooks.pick_folder = [this]() -> std::optional<fs::path> { return t / "folder"; };
+  hooks.select_folder = [this](const std::optional<std::string>& folder) {
+    done.push_back("folder " + folder.value_or("none"));
+  };
 }
 
 Fixture::~Fixture() = default;

@@ -82,7 +82,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
       {"UnlinkRoot", UnlinkRoot{"r1"},
        [](Fixture& f) {
          EXPECT_TRUE(f.library.m.watched_roots.empty());
-         EXPECT_TRUE(f.r.ui.no_folder) << "the screens show no folder";
+         EXPECT_EQ(f.done, std::vector<std::string>{"folder none"}) << "the screens show no folder";
        }},
       {"Reveal without a launcher does nothing", Reveal{"/x.pdf"}, [](Fixture& f) { EXPECT_TRUE(f.done.empty()); }},
       {"PlayFolder", PlayFolder{"Etudes", false},

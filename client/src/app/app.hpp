@@ -25,6 +25,7 @@
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/model/app_mode.hpp"
 #include "client/src/app/services.hpp"
+#include "client/src/document_actions/library_action.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/frame/registry.hpp"
@@ -141,6 +142,9 @@ struct Vec2;
 }
 namespace client::library_window {
 struct LibraryWindowState;
+}
+namespace client::library {
+enum class LibraryCategory : std::uint8_t;
 }
 namespace client::overlays {
 struct OverlaysState;
@@ -469,6 +473,17 @@ class PdfViewerApp : public platform::shell::App {
   // Back to the dashboard from a local document: its marks are saved first, then the document,
   // its pages and the autosave's memory of it go (app/documents_calls.cpp).
   void close_to_dashboard();
+  // The score library's actions (app/library_window_calls.cpp). Carries out one action a library
+  // screen asked for: the file dialog's answer of an action that waited for it comes back here.
+  void apply_library_action(const document_actions::LibraryAction& action);
+  // A file dropped on the window or handed over by the desktop goes to a library importer when
+  // it is a library archive, a forScore item or a ZIP of scores; false for a document.
+  bool route_library_file(const std::filesystem::path& path);
+  // The forScore file picker, then the import dialog on the file chosen; the library export's
+  // prompt (or the toast of an empty library); the library hub on a category.
+  void pick_forscore_import();
+  void request_library_export();
+  void show_library_hub(::client::library::LibraryCategory category);
   // The document's commands that write it out (app/documents_calls.cpp). Save (ask false) writes
   // the marks' sidecar beside the PDF, Save As (ask true) asks where.
   void save_annotations_action(bool ask);

@@ -13,6 +13,7 @@
 
 namespace client::library {
 class LibraryManager;
+enum class LibraryCategory : std::uint8_t;
 }
 namespace platform::shell {
 struct RawInput;
@@ -48,6 +49,12 @@ void note_annotations_saved(PdfViewerApp& app, const std::filesystem::path& side
 // The playing setlist's controls, and this frame's presses of them.
 std::optional<document_actions::SetlistControls> setlist_controls(PdfViewerApp& app);
 void press_setlist(PdfViewerApp& app, const document_actions::SetlistPresses& presses);
+// A file the desktop handed over or dropped, to a library importer when one takes it.
+bool route_library_file(PdfViewerApp& app, const std::filesystem::path& path);
+// The forScore file picker, the library export's prompt and the hub on a category.
+void pick_forscore_import(PdfViewerApp& app);
+void request_library_export(PdfViewerApp& app);
+void show_library_hub(PdfViewerApp& app, library::LibraryCategory category);
 // What a library screen asked for.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
 // What the library window's frame step is bound to at install (app/steps.cpp).

@@ -296,7 +296,10 @@ class AppLibraryCalls final : public library_window::LibraryCalls {
     documents::with_session(app_, call);
   }
   std::optional<std::filesystem::path> pick_open_path() const override { return app_.pick_open_path(); }
-  void carry_out_later(const da::LibraryAction& action) const override { carry_out(app_, action); }
+  void apply_library_action(const da::LibraryAction& action) const override { app_.apply_library_action(action); }
+  void pick_forscore_import() const override { app_.pick_forscore_import(); }
+  void request_library_export() const override { app_.request_library_export(); }
+  void show_library_hub(library::LibraryCategory category) const override { app_.show_library_hub(category); }
 
  private:
   PdfViewerApp& app_;
@@ -351,7 +354,7 @@ bool route_opened_file(PdfViewerApp& app, const std::string& path);
 class AppLibraryImport final : public os_open::LibraryImport {
  public:
   explicit AppLibraryImport(PdfViewerApp& app) : app_(app) {}
-  bool take(const std::string& path) const override { return route_opened_file(app_, path); }
+  bool take(const std::string& path) const override { return app_.route_library_file(path); }
 
  private:
   PdfViewerApp& app_;
@@ -493,10 +496,41 @@ void press_setlist(PdfViewerApp& app, const da::SetlistPresses& presses) {
   });
 }
 
+bool route_library_file(PdfViewerApp& app, const std::filesystem::path& path) {
+  return route_opened_file(app, path.string());
+}
+
+void pick_forscore_import(PdfViewerApp& app) {
+  if (!app.library) return;
+  with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::pick_forscore_import(w, in);
+  });
+}
+
+void request_library_export(PdfViewerApp& app) {
+  if (!app.library) return;
+  with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::request_library_export(w, in);
+  });
+}
+
+void show_library_hub(PdfViewerApp& app, library::LibraryCategory category) {
+  if (!app.library) return;
+  with_library(app, [category](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+    library_window::show_library_hub(w, in, out, category);
+  });
+}
+
 void carry_out(PdfViewerApp& app, const da::LibraryAction& action) {
   with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::carry_out(w, in, out, action);
   });
+  // The score copied to a room has been asked to open by now: the room is kept for it only when
+  // it is the open document or a picture still being turned into one.
+  if (std::holds_alternative<da::action::CopyToRoom>(action))
+    with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+      library_window::keep_room_setup_if_opened(w, in);
+    });
 }
 
 // The window's step sees the others through what is gathered for it when it runs; the start

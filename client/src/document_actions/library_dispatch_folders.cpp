@@ -29,7 +29,7 @@ void LibraryDispatch::operator()(const action::ResyncRoot& a) { library.resync(a
 
 void LibraryDispatch::operator()(const action::UnlinkRoot& a) {
   lib::unlink_root(library.manifest_mut(), a.root_id);
-  r.ui.no_folder = true;
+  if (hooks.select_folder) hooks.select_folder(std::nullopt);
 }
 
 void LibraryDispatch::operator()(const action::Reveal& a) {

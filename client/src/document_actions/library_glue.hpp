@@ -15,6 +15,7 @@
 
 #include "base/src/result.hpp"
 #include "client/src/api/room_records.hpp"
+#include "client/src/document_actions/library_action.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/playback.hpp"
@@ -81,7 +82,6 @@ struct ExportPrompt {
 struct LibraryScreens {
   std::optional<std::string> selected_library;
   std::optional<std::string> selected_setlist;
-  bool no_folder = false;  // the screens are to show no folder
   bool inspector_open = false;
   bool reset_confirmation = false;
   bool hub = false;
@@ -148,6 +148,8 @@ struct LibraryHooks {
   std::function<std::vector<fs::path>(const std::string& filter, const std::vector<std::string>& extensions)>
       pick_many;
   std::function<std::optional<fs::path>()> pick_folder;
+  // The screens' folder chosen (none: no folder), on the manifest as it is now.
+  std::function<void(const std::optional<std::string>&)> select_folder;
   chrome::Launcher* launcher = nullptr;
 };
 
@@ -191,16 +193,8 @@ struct AskResetSamples { bool operator==(const AskResetSamples&) const = default
 struct ResetSamples { bool operator==(const ResetSamples&) const = default; };
 }  // namespace action
 
-using LibraryAction =
-    std::variant<action::OpenScore, action::CancelHostPick, action::OpenAndSplit, action::OpenAtPage, action::AddFiles,
-                 action::OpenFile, action::ImportForscore, action::ExportLibrary, action::ImportLibrary,
-                 action::LinkFolder, action::ResyncAll, action::ResyncRoot, action::UnlinkRoot, action::Reveal,
-                 action::PlayFolder, action::TagFolder, action::CreateLibrary, action::AddVirtualFolder,
-                 action::ReplaceScore, action::ConfirmMetadata, action::RemoveScore, action::ExportScoreCsv,
-                 action::CreateSetlist, action::AddToSetlist, action::RemoveScoreFromSetlist,
-                 action::RemoveSetlistItem, action::MoveSetlistItem, action::DeleteSetlist, action::PlaySetlist,
-                 action::ExportSetlist, action::CopyToRoom, action::WalkIntoRoom, action::SearchRooms,
-                 action::SaveRoomInfo, action::ShowPerson, action::AskResetSamples, action::ResetSamples>;
+// LibraryAction, the variant of the actions above, is declared in library_action.hpp.
+
 
 // Puts one action into a screen's answer. Defined once for every action (library_actions.cpp), so
 // that the variant's conversions are worked out there rather than again in every screen.

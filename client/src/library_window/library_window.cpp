@@ -79,20 +79,15 @@ void show(LibraryWindowState& w) {
   w.ui.view = library::HubView::Library;
 }
 
-namespace {
-
-// The hub on a category, as the dialogs that lead to it ask.
 void show_library_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, LibraryCategory category) {
+  if (!manager(w, in)) return;
   show(w);
   w.ui.set_category(w.manager->manifest(), category);
-  // The hub is on the dashboard: an open score is put away for it; a room stays, and says where.
-  if (in.local_document)
-    out.push(commands::Command::ReturnToDashboard);
-  else if (!in.on_dashboard)
+  // The hub is on the dashboard (the application puts an open score away for it); a room stays,
+  // and says where.
+  if (!in.on_dashboard && !in.local_document)
     toast(out, "It is in your Score Library, on the dashboard once you leave the room.");
 }
-
-}  // namespace
 
 bool has_scores(LibraryWindowState& w, const LibraryInputs& in) {
   const library::LibraryManager* m = manager(w, in);
@@ -112,7 +107,7 @@ void choose_forscore_destination(LibraryWindowState& w, const LibraryInputs& in)
 
 }  // namespace
 
-void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
+void apply_forscore(LibraryWindowState& w, const LibraryInputs& in,
                     const library::ForscoreDialogAction& action) {
   if (!w.forscore || !manager(w, in)) return;
   library::ForscoreImportState& d = *w.forscore;
@@ -140,14 +135,14 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, Commands& ou
           choose_forscore_destination(w, in);
         } else if constexpr (std::is_same_v<A, fa::PlaySetlist>) {
           close();
-          carry_out(w, in, out, act::PlaySetlist{a.setlist_id});
+          in->apply_library_action(act::PlaySetlist{a.setlist_id});
         } else if constexpr (std::is_same_v<A, fa::ShowSetlist>) {
           close();
-          show_library_hub(w, in, out, LibraryCategory::Setlists);
+          in->show_library_hub(LibraryCategory::Setlists);
           w.ui.selected_setlist = a.setlist_id;
         } else if constexpr (std::is_same_v<A, fa::ShowLibrary>) {
           close();
-          show_library_hub(w, in, out, LibraryCategory::AllScores);
+          in->show_library_hub(LibraryCategory::AllScores);
         }
       },
       action);
@@ -224,7 +219,7 @@ void follow_tspak_import(LibraryWindowState& w) {
   if (!asked && w.tspak && std::holds_alternative<tp::Inspecting>(w.tspak->phase)) w.tspak.reset();
 }
 
-void tspak_import(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
+void tspak_import(LibraryWindowState& w, const LibraryInputs& in) {
   namespace tp = library::tspak_phase;
   using Out = library::TspakImportOutcome;
   const auto outcome = tspak_import_modal::render(w);
@@ -240,7 +235,7 @@ void tspak_import(LibraryWindowState& w, const LibraryInputs& in, Commands& out)
     case Out::Close: close(); break;
     case Out::ViewInLibrary:
       close();
-      show_library_hub(w, in, out, LibraryCategory::AllScores);
+      in->show_library_hub(LibraryCategory::AllScores);
       break;
     case Out::Import:
       if (!std::holds_alternative<tp::Ready>(d.phase)) break;
@@ -311,7 +306,7 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   if (w.forscore) {
     if (auto action = forscore_import_modal::render(w, w.manager->manifest())) {
       f.request_repaint();
-      apply_forscore(w, in, out, *action);
+      apply_forscore(w, in, *action);
     } else if (std::holds_alternative<fp::Inspecting>(w.forscore->phase) ||
                std::holds_alternative<fp::Importing>(w.forscore->phase)) {
       f.request_repaint_after(std::chrono::milliseconds(125));
@@ -320,7 +315,7 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   if (w.runtime.export_prompt) {
     export_prompt(w, in, out);
   } else if (w.tspak) {
-    tspak_import(w, in, out);
+    tspak_import(w, in);
     if (w.tspak && (std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase) ||
                     std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase)))
       f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns

@@ -19,6 +19,7 @@
 
 namespace client::library {
 class LibraryManager;
+enum class LibraryCategory : std::uint8_t;
 }
 namespace platform::shell {
 class Frame;
@@ -103,6 +104,20 @@ void step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& ou
 // Frame step after the start page: the room offered to a score copied to a room once it has opened,
 // what the library card drawn there asked for, and the library's dialogs, over the board's windows.
 void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out, platform::shell::Frame& f);
+
+// The forScore file picker (the queued path in a run without a window), and the dialog opened on
+// the file chosen; the export prompt over the library's present scores and setlists, or the
+// toast of an empty library.
+void pick_forscore_import(LibraryWindowState& w, const LibraryInputs& in);
+void request_library_export(LibraryWindowState& w, const LibraryInputs& in);
+// The hub on a category; in a room the toast says where it is (the application puts an open
+// score away for it).
+void show_library_hub(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+                      library::LibraryCategory category);
+
+// A score copied to a room has been asked to open: the room stays asked for only when the score
+// is now the open document, or a picture still being turned into one.
+void keep_room_setup_if_opened(LibraryWindowState& w, const LibraryInputs& in);
 
 // What the window's frame step is bound to when it is installed: the read view of the others
 // (gathered each time the step runs), the application's command queue, and the call that carries

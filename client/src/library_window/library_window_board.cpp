@@ -57,8 +57,8 @@ void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, Commands&
   if (!manager(w, in)) return;
   std::optional<da::LibraryAction> action;
   switch (c) {
-    case commands::Command::ImportForscore: da::set_action(action, act::ImportForscore{}); break;
-    case commands::Command::ExportLibrary: da::set_action(action, act::ExportLibrary{}); break;
+    case commands::Command::ImportForscore: in->pick_forscore_import(); break;
+    case commands::Command::ExportLibrary: in->request_library_export(); break;
     case commands::Command::ImportLibrary: da::set_action(action, act::ImportLibrary{}); break;
     case commands::Command::ShowLibrary: show(w); break;
     default: break;
@@ -80,14 +80,26 @@ void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Command
   }
 }
 
-void follow_room_setup(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
-  // A score copied to a room is offered a room once it is the open document (a picture as the
-  // PDF made of it); until then the request stays queued, whatever else is shown meanwhile.
+namespace {
+
+// Whether the score at `path` is the open document, or the PDF made of it when it is a picture.
+bool is_open_document(const LibraryInputs& in, const std::filesystem::path& path) {
+  return in.local_document && in.open_document &&
+         (*in.open_document == path || *in.open_document == std::filesystem::path(path).replace_extension("pdf"));
+}
+
+}  // namespace
+
+void keep_room_setup_if_opened(LibraryWindowState& w, const LibraryInputs& in) {
   std::optional<std::filesystem::path>& asked = w.runtime.room_setup_path;
-  if (!asked || in.converting) return;
-  const bool opened = in.local_document && in.open_document &&
-                      (*in.open_document == *asked || *in.open_document == std::filesystem::path(*asked).replace_extension(".pdf"));
-  if (!opened) return;
+  if (asked && !in.converting && !is_open_document(in, *asked)) asked.reset();
+}
+
+void follow_room_setup(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
+  // A score copied to a room is offered a room once it is the open document; a picture being
+  // turned into a PDF is waited for, as the PDF made of it.
+  std::optional<std::filesystem::path>& asked = w.runtime.room_setup_path;
+  if (!asked || in.converting || !is_open_document(in, *asked)) return;
   out.push(commands::Command::ShareRoom);
   f.request_repaint();
   asked.reset();

@@ -48,9 +48,8 @@ void take_screen_choices(LibraryWindowState& w) {
   if (r.selected_library) w.ui.filter.library_id = std::exchange(r.selected_library, std::nullopt);
   if (r.selected_setlist) w.ui.selected_setlist = std::exchange(r.selected_setlist, std::nullopt);
   if (r.reset_confirmation) w.ui.confirm_reset = std::exchange(r.reset_confirmation, false);
-  if (std::exchange(r.no_folder, false) ||
-      (w.ui.selected_folder &&
-       !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder)))
+  if (w.ui.selected_folder &&
+      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder))
     w.ui.select_folder(m, std::nullopt);
 }
 
@@ -161,7 +160,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   }
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.
-  da::ResumeWith resume(in.dialogs, [calls = in.calls, action] { calls->carry_out_later(action); });
+  da::ResumeWith resume(in.dialogs, [calls = in.calls, action] { calls->apply_library_action(action); });
   Opens opens;
   da::LibraryHooks hooks;
   opens.into(hooks);
@@ -174,6 +173,9 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
     return files;
   };
   hooks.pick_folder = [&in]() { return pick_folder(in, "Link a folder"); };
+  hooks.select_folder = [&w](const std::optional<std::string>& folder) {
+    w.ui.select_folder(w.manager->manifest(), folder);
+  };
   hooks.join_room = [&out](const std::string& code) { out.push(commands::Command::JoinRoom, commands::Text{code}); };
   hooks.search_rooms = [&out](const std::string& query) {
     out.push(commands::Command::SearchRooms, commands::Text{query});
@@ -190,6 +192,21 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
   if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(w);
   open_scores(w, out, opens);
+}
+
+void pick_forscore_import(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!manager(w, in)) return;
+  // The file dialog runs beside the frames: the picker is asked again with the user's choice.
+  da::ResumeWith resume(in.dialogs, [calls = in.calls] { calls->pick_forscore_import(); });
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::pick_forscore_import(w.runtime, *w.port, s, world);
+  });
+  follow_forscore_start(w);
+}
+
+void request_library_export(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!manager(w, in)) return;
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) { da::request_library_export(w.runtime, *w.port, s); });
 }
 
 void note_annotations_saved(LibraryWindowState& w, const LibraryInputs& in, const fs::path& sidecar) {

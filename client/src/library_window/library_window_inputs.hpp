@@ -6,6 +6,7 @@
 // sees the whole application; whatever the library asks other modules to do goes out as a
 // command instead.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@
 #include "platform/src/shell/app.hpp"
 #include "shared/src/instrument_profile/instrument_profile.hpp"
 
+namespace client::library {
+enum class LibraryCategory : std::uint8_t;
+}
 namespace client::auth {
 class AuthController;
 }
@@ -46,8 +50,15 @@ class LibraryCalls {
   // The file the user picks to open (the application's member of this name: the dialog of every
   // kind the opening takes; the path a script queued, in a run without a window).
   virtual std::optional<std::filesystem::path> pick_open_path() const = 0;
-  // Carries out a library action again, later (a file dialog answering beside the frames).
-  virtual void carry_out_later(const document_actions::LibraryAction& action) const = 0;
+  // Carries out a library action through the application (its member of this name): what a
+  // library screen or dialog answered, or an action again once its file dialog has answered
+  // beside the frames.
+  virtual void apply_library_action(const document_actions::LibraryAction& action) const = 0;
+  // The forScore file picker and the export prompt, as the File menu asks for them, and the hub
+  // shown on a category, as the import dialogs ask (the application's members of these names).
+  virtual void pick_forscore_import() const = 0;
+  virtual void request_library_export() const = 0;
+  virtual void show_library_hub(library::LibraryCategory category) const = 0;
 };
 
 struct LibraryInputs {

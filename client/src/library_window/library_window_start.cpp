@@ -20,7 +20,7 @@ void take_hub_answers(LibraryWindowState& w, const LibraryInputs& in, Commands& 
   if (auto room_action = start_page::taken_answer(w.hub_room_action)) {
     out.push(commands::Command::ApplyStartAction, commands::StartAnswer{*room_action, true});
   } else if (auto action = taken_answer(w.hub_action)) {
-    carry_out(w, in, out, *action);
+    in->apply_library_action(*action);
   }
 }
 

@@ -104,7 +104,7 @@ std::optional<document_actions::LibraryAction> taken_answer(std::optional<docume
 void carry_out(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
                const document_actions::LibraryAction& action);
 // What the forScore dialog asked for.
-void apply_forscore(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+void apply_forscore(LibraryWindowState& w, const LibraryInputs& in,
                     const library::ForscoreDialogAction& action);
 
 }  // namespace client::library_window
