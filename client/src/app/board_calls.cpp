@@ -516,6 +516,9 @@ class AppCanvas final : public ::client::board::CanvasCalls {
                     ImDrawList* dl) const override {
     overlays::page_cursors(app_, placement, shown, dl);
   }
+  void presenter_follow(std::size_t page, const theme::Rect& full, const theme::Rect& visible) const override {
+    overlays::presenter_follow(app_, page, full, visible);
+  }
   std::optional<float> steer(double now_s, std::span<const float> tops, float visible_top, float offset,
                              float viewport_height, float content_height) const override {
     if (!app_.bars) return std::nullopt;

@@ -126,6 +126,8 @@ class CanvasCalls {
   virtual void page_layers(canvas::paint::MarkupInput& markup) const = 0;
   virtual void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                             ImDrawList* dl) const = 0;
+  // A follower's board scrolled to the presenter's framing on a whole page laid out.
+  virtual void presenter_follow(std::size_t page, const theme::Rect& full, const theme::Rect& visible) const = 0;
   // The camera's hands-free scrolling: its steer at the frame's time `now_s` (the offset to
   // scroll to; none: leave it), whether it scrolls, and the viewfinder box that follows the board.
   virtual std::optional<float> steer(double now_s, std::span<const float> page_tops, float visible_top, float offset,
