@@ -28,7 +28,6 @@
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/tests/magic_pen_fake_host.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
@@ -324,10 +323,9 @@ TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
     m.placement.page_index = 0;
     m.placement.page_rect = full;
     m.placement.visible = visible;
-    tools::magic_pen::FakePenHost host;
     board::BoardTools t;
     // No document: the inputs in place are left out, the layers are not.
-    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, t, m);
+    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), t, m);
     EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }
 }

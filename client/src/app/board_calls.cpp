@@ -401,6 +401,9 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void middle_click() const override {
     if (app_.chrome) chrome_frame::middle_click_on_page(*app_.chrome, chrome::deps(app_));
   }
+  bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const override {
+    return overlays::magic_pen_hooks(app_, placement);
+  }
 
  private:
   PdfViewerApp& app_;

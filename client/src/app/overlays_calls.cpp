@@ -451,12 +451,17 @@ OverlaysPageInputs page_inputs(PdfViewerApp& app) {
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   const OverlaysPageInputs in = page_inputs(app);
   const PageCalls calls = std::make_shared<AppPageCalls>(app);
-  parts::AppPenHost host(app);
   app::command_step::asking(app, *app.commands, [&](commands::Commands&) {
-    page_step::page(state(app), in, calls, host, *app.board->tools, markup);
+    page_step::page(state(app), in, calls, *app.board->tools, markup);
     // What the pass asks is carried out with what the page's steps before it asked.
     app.page_overlays(markup);
   });
+}
+
+bool magic_pen_hooks(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) {
+  parts::AppPenHost host(app);
+  page_step::pen_hooks(state(app), page_inputs(app), host, *app.board->tools, placement);
+  return frame_state(app).pen_page.consumed.set;
 }
 
 void presenter_follow(PdfViewerApp& app, std::size_t page, const theme::Rect& full, const theme::Rect& visible) {

@@ -248,6 +248,10 @@ class PageToolsCalls {
   virtual void open_bar_fixer_menu(float screen_x, float screen_y, std::size_t page, float x, float y) const = 0;
   // A middle click on the page, whatever the tool in hand: a hidden notation toolbar comes back.
   virtual void middle_click() const = 0;
+  // The magic pen's hooks on the page (its hold-to-open dial, its stamp ring, its slur or barre
+  // preview), after the pick-up and before the tools; true when they took the press, which then
+  // reaches no tool.
+  virtual bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const = 0;
 };
 
 }  // namespace client::board

@@ -70,11 +70,10 @@ Rect shown_part(const Rect& full, const geometry::NormRect& c) {
 
 }  // namespace
 
-void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenCalls& host, BoardTools& t,
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, BoardTools& t,
           canvas::paint::MarkupInput& m) {
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
-  const Rect visible = m.placement.visible;
   // The inputs read and write records in the view frame of this page.
   const tools::view_frame::TurnScope turn(m.turn);
 
@@ -88,14 +87,20 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   o.layers.fingering_masks = [calls](std::uint16_t p) { return calls->fingering_masks(p); };
   ov::install_page_layers(m, o.layers);
 
-  const Rect shown = shown_part(full, in.crop);
   if (!in.pen.doc) return;
+  take_tool_requests(o, t.page.pins, page_index);
+}
+
+void pen_hooks(OverlaysState& o, const OverlaysPageInputs& in, mp::PenCalls& host, BoardTools& t,
+               const canvas::paint::PagePlacement& placement) {
+  if (!in.pen.doc) return;
+  const Rect& visible = placement.visible;
+  const Rect shown = shown_part(placement.page_rect, in.crop);
   // In the part view a band is the piece of its page that is shown.
   const Rect pen_area = in.bands_area ? Rect{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
                                              {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}}
                                       : shown;
-  pen::pen_page(o, in.pen, host, t, m.placement, pen_area);
-  take_tool_requests(o, t.page.pins, page_index);
+  pen::pen_page(o, in.pen, host, t, placement, pen_area);
 }
 
 void presenter_follow(OverlaysState& o, const OverlaysPageInputs& in, std::size_t page, const Rect& full,

@@ -87,15 +87,20 @@ using PageCalls = std::shared_ptr<const OverlaysPageCalls>;
 
 namespace page_step {
 
-// One page (app/overlays_calls.hpp) before its overlays: its layers and the magic pen; `t` is
-// the board's tools.
-void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
-          tools::magic_pen::PenCalls& host, BoardTools& t, canvas::paint::MarkupInput& m);
+// One page (app/overlays_calls.hpp) before its overlays: its layers, and the inputs in place its
+// tools asked for; `t` is the board's tools.
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, BoardTools& t,
+          canvas::paint::MarkupInput& m);
 
 // The overlays of one page, after its tools (the application's `page_overlays`): the diagram
 // editors, the text and comment inputs, the dials and the palette, in their order; all but the
 // piano guide dial hidden while the page is dragged; `t` and `styles` are the board's tools and
 // their styles, which the inputs in place write.
+// The magic pen's hooks on one page (its dial, its ring, its slur or barre preview), before the
+// page's tools; `t` is the board's tools.
+void pen_hooks(OverlaysState& o, const OverlaysPageInputs& in, tools::magic_pen::PenCalls& host, BoardTools& t,
+               const canvas::paint::PagePlacement& placement);
+
 // A follower takes the presenter's framing on `page` (its whole page at `full` on screen, the
 // board's `visible` area) by scrolling the board, once the page is laid out.
 void presenter_follow(OverlaysState& o, const OverlaysPageInputs& in, std::size_t page, const theme::Rect& full,
