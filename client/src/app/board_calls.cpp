@@ -401,6 +401,9 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void middle_click() const override {
     if (app_.chrome) chrome_frame::middle_click_on_page(*app_.chrome, chrome::deps(app_));
   }
+  void notation_ghost(const canvas::paint::PagePlacement& placement, const theme::Rect& shown) const override {
+    overlays::notation_ghost(app_, placement, shown);
+  }
   bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const override {
     return overlays::magic_pen_hooks(app_, placement);
   }

@@ -458,6 +458,12 @@ void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   });
 }
 
+void notation_ghost(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown) {
+  // Only the notation tool has a mark to show: the other tools read nothing here.
+  if (parts::tool_in_hand(app) != tools::ToolType::NotationStamp) return;
+  cursors::notation_ghost(frame_state(app), cursor_inputs(app), placement, shown);
+}
+
 bool magic_pen_hooks(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) {
   parts::AppPenHost host(app);
   page_step::pen_hooks(state(app), page_inputs(app), host, *app.board->tools, placement);

@@ -248,6 +248,9 @@ class PageToolsCalls {
   virtual void open_bar_fixer_menu(float screen_x, float screen_y, std::size_t page, float x, float y) const = 0;
   // A middle click on the page, whatever the tool in hand: a hidden notation toolbar comes back.
   virtual void middle_click() const = 0;
+  // The notation tool's armed mark drawn at the pointer over the page (`shown` on screen), after
+  // the pick-up and before the magic pen's hooks and the tools.
+  virtual void notation_ghost(const canvas::paint::PagePlacement& placement, const theme::Rect& shown) const = 0;
   // The magic pen's hooks on the page (its hold-to-open dial, its stamp ring, its slur or barre
   // preview), after the pick-up and before the tools; true when they took the press, which then
   // reaches no tool.
