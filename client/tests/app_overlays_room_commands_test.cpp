@@ -28,7 +28,6 @@
 #include "shared/src/room_messages/room_messages.hpp"
 #include "client/src/canvas/overlays/arrival_toast.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/tests/magic_pen_fake_host.hpp"
 #include "client/src/theme/controls.hpp"
 #include "imgui_internal.h"
 #include "platform/src/shell/harness.hpp"
@@ -295,38 +294,38 @@ TEST(AppOverlaysRoomCommands, ThePresentersPageOutOfViewIsAskedForBeforeTheBoard
   }
 }
 
-// On a page laid out, a follower's board scrolls by the presenter's framing there as a command,
-// unless a go-to-page request moves it this frame; a framing of another page waits for that page.
+// On a page laid out, a follower's board scrolls by the presenter's framing there as a command; a
+// framing of another page waits for that page. The page's own step before its overlays puts its
+// layers in and scrolls nothing (the board runs the follow as the page's scroll rule).
 TEST(OverlaysPageStep, AFollowerScrollsToThePresentersFramingByACommand) {
   struct Case {
     const char* name;
-    bool scroll_requested;
     std::uint64_t framed_page;
     std::vector<commands::Queued> scrolls;
   };
   // The page fills 600 x 800 from the board's top, its window is 700 high: a framing centred at
   // three quarters of the page height puts its focus 600 down, 250 below the window's centre.
   const Case cases[] = {
-      {"the framing on this page", false, 0, {{Command::ScrollBoardBy, commands::ScrollBy{250.0f / 700.0f, -150}}}},
-      {"a go-to-page under way", true, 0, {}},
-      {"the framing on another page", false, 1, {}},
+      {"the framing on this page", 0, {{Command::ScrollBoardBy, commands::ScrollBy{250.0f / 700.0f, -150}}}},
+      {"the framing on another page", 1, {}},
   };
+  const theme::Rect full{{0, 0}, {600, 800}}, visible{{0, 0}, {900, 700}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     frame::OwnedState<overlays::OverlaysState> o = overlays::make_state();
     o->room_view.presenter_viewport = vs::PendingFraming{c.framed_page, {0.5f, 0.75f}, std::nullopt};
     overlays::OverlaysPageInputs in;
-    in.scroll_requested = c.scroll_requested;
+    commands::Commands out;
+    overlays::page_step::presenter_follow(*o, in, 0, full, visible, out);
+    EXPECT_EQ(out.queued, c.scrolls);
+
     canvas::paint::MarkupInput m;
     m.placement.page_index = 0;
-    m.placement.page_rect = theme::Rect{{0, 0}, {600, 800}};
-    m.placement.visible = theme::Rect{{0, 0}, {900, 700}};
-    tools::magic_pen::FakePenHost host;
+    m.placement.page_rect = full;
+    m.placement.visible = visible;
     board::BoardTools t;
-    commands::Commands out;
-    // No document: the inputs in place are left out, the layers and the scroll are not.
-    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), host, t, out, m);
-    EXPECT_EQ(out.queued, c.scrolls);
+    // No document: the inputs in place are left out, the layers are not.
+    overlays::page_step::page(*o, in, std::make_shared<NoPageCalls>(), t, m);
     EXPECT_TRUE(static_cast<bool>(m.hooks[canvas::overlays::kTapeLayer]));
   }
 }

@@ -28,6 +28,8 @@
 #include "client/tests/audio_test_support.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/app/instrument_calls.hpp"
+#include "client/src/app/overlays_calls.hpp"
+#include "client/src/overlays/overlays_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
@@ -353,6 +355,35 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   EXPECT_TRUE(ps::paused(*app->score_play)) << "a paused playhead stays paused where it was put";
   EXPECT_EQ(instrument_testing::stored_count(*app, instrument_testing::Stored::Strokes), strokes_before)
       << "the drag of the handle drew no stroke";
+}
+
+// A press held still on the playhead's handle with the magic pen in hand holds the handle: the
+// page's pen, whose hold would open its dial, waits with the page's tools until the handle is let
+// go.
+TEST_F(ScorePlaybackTest, APressHeldOnThePlayheadsHandleOpensNoMagicPenDial) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = open(h);
+  instrument_testing::set_current_tool(*app, tools::ToolType::MagicPen);
+  ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
+  ASSERT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
+  client::app::scroll_to_page(*app->board, 1);
+  for (int i = 0; i < 3; ++i) h.run_frame(*app);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(app->score_play->cursor_drawn);
+  const auto box = *app->score_play->cursor_drawn;
+  const sh::Vec2 at{(box[0] + box[2]) / 2 + 8, box[1] + 10};
+  h.move_pointer(at);
+  h.run_frame(*app);
+  h.press();
+  // Well past the pen's hold time (the fake clock moves 16.7 ms a frame).
+  for (int i = 0; i < 90; ++i) h.run_frame(*app);
+  EXPECT_TRUE(app->score_play->drag.has_value()) << "the press took the handle";
+  EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase))
+      << "no dial opened under the handle";
+  h.release();
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_FALSE(app->score_play->drag.has_value());
+  EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase));
 }
 
 TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheSameSecond) {

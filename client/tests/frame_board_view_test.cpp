@@ -3,6 +3,7 @@
 // order of the frame's steps, the placeholder before the first pages and the keys that scroll; and
 // the board's steps over their own records, without the application.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <cmath>
 
@@ -41,6 +42,9 @@
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/canvas/page_load.hpp"
+#include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/paint/page_markups.hpp"
+#include "platform/src/crdt/doc.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/tools/view_turn.hpp"
@@ -1352,6 +1356,61 @@ TEST(BoardSteps, ARoomsLayoutReportIsKeptForTheRoomInView) {
     frame::OwnedState<BoardState> b = board::make_state();
     EXPECT_EQ(board::take_layout_message(*b, row.room, row.message), row.taken) << row.name;
     EXPECT_EQ(b->page_view.room_page_layouts.layout_of("Ann").has_value(), row.kept) << row.name;
+  }
+}
+
+// Each page runs its follow rules in its own body, after its search highlights and before its
+// tools, in page order; a page laid out but not on the board runs them alone, so that the board
+// still follows onto it. The presenter's framing is taken on its page's turn, as its rule.
+TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
+  sh::Harness& h = shared_harness();
+  canvas::PageLoad load;
+  load.sizes.assign(4, geometry::PageSize{600, 800});
+  load.sizes_known = true;
+  load.textures.resize(4);
+  platform::crdt::Doc doc;
+  const canvas::paint::MarkupSeams seams = canvas::paint::MarkupSeams::stand_in();
+  struct Case {
+    const char* name;
+    std::size_t framed;
+    std::optional<std::size_t> asked;
+  };
+  const Case cases[] = {{"the framing on the first page, on the board", 0, std::nullopt},
+                        {"the framing on the last, off it", 3, std::nullopt},
+                        {"a page asked for on its way holds every follow off", 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas::BoardDrawState state;
+    state.scroll_request = c.asked;
+    std::vector<std::string> steps;
+    canvas::BoardDrawInput in;
+    in.load = &load;
+    in.doc = &doc;
+    in.seams = &seams;
+    in.presenter_page = c.framed;
+    in.page_body = [&](canvas::BoardPageArea& area, const canvas::BoardPageItem& item, const theme::Rect& visible) {
+      steps.push_back(fmt::format("body {}", item.page));
+      canvas::board_page_body(area, item, visible);
+    };
+    in.presenter_follow = [&](std::size_t page, const theme::Rect&, const theme::Rect&) {
+      steps.push_back(fmt::format("follow {}", page));
+    };
+    in.page_tools = [&](const canvas::paint::PagePlacement& placement, const theme::Rect&,
+                        canvas::paint::MarksInProgress&) { steps.push_back(fmt::format("tools {}", placement.page_index)); };
+    canvas::BoardDrawn drawn;
+    h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
+    ASSERT_EQ(drawn.page_rects.size(), 4u);
+    ASSERT_FALSE(drawn.visible_pages.empty());
+    ASSERT_LT(drawn.visible_pages.size(), 4u) << "a page lies off the board";
+    std::vector<std::string> expected;
+    for (std::size_t p = 0; p < 4; ++p) {
+      const bool on_board =
+          std::find(drawn.visible_pages.begin(), drawn.visible_pages.end(), p) != drawn.visible_pages.end();
+      if (on_board) expected.push_back(fmt::format("body {}", p));
+      if (p == c.framed && !c.asked) expected.push_back(fmt::format("follow {}", p));
+      if (on_board) expected.push_back(fmt::format("tools {}", p));
+    }
+    EXPECT_EQ(steps, expected);
   }
 }
 

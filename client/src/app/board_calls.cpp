@@ -401,6 +401,12 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void middle_click() const override {
     if (app_.chrome) chrome_frame::middle_click_on_page(*app_.chrome, chrome::deps(app_));
   }
+  void notation_ghost(const canvas::paint::PagePlacement& placement, const theme::Rect& shown) const override {
+    overlays::notation_ghost(app_, placement, shown);
+  }
+  bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const override {
+    return overlays::magic_pen_hooks(app_, placement);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -515,6 +521,9 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     ImDrawList* dl) const override {
     overlays::page_cursors(app_, placement, shown, dl);
+  }
+  void presenter_follow(std::size_t page, const theme::Rect& full, const theme::Rect& visible) const override {
+    overlays::presenter_follow(app_, page, full, visible);
   }
   std::optional<float> steer(double now_s, std::span<const float> tops, float visible_top, float offset,
                              float viewport_height, float content_height) const override {

@@ -436,8 +436,6 @@ namespace {
 OverlaysPageInputs page_inputs(PdfViewerApp& app) {
   OverlaysPageInputs in;
   in.pen = parts::pen_inputs(app);
-  in.scroll_requested = app.board->canvas.scroll_request.has_value();
-  in.revealed_page = app.board->canvas.revealed_page;
   in.crop = app.board->crop.rect();
   in.viewport_debug = app::viewport_debug_enabled();
   if (app.document) in.zoom = app.document->zoom_factor;
@@ -453,11 +451,29 @@ OverlaysPageInputs page_inputs(PdfViewerApp& app) {
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup) {
   const OverlaysPageInputs in = page_inputs(app);
   const PageCalls calls = std::make_shared<AppPageCalls>(app);
-  parts::AppPenHost host(app);
-  app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
-    page_step::page(state(app), in, calls, host, *app.board->tools, out, markup);
+  app::command_step::asking(app, *app.commands, [&](commands::Commands&) {
+    page_step::page(state(app), in, calls, *app.board->tools, markup);
     // What the pass asks is carried out with what the page's steps before it asked.
     app.page_overlays(markup);
+  });
+}
+
+void notation_ghost(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown) {
+  // Only the notation tool has a mark to show: the other tools read nothing here.
+  if (parts::tool_in_hand(app) != tools::ToolType::NotationStamp) return;
+  cursors::notation_ghost(frame_state(app), cursor_inputs(app), placement, shown);
+}
+
+bool magic_pen_hooks(PdfViewerApp& app, const canvas::paint::PagePlacement& placement) {
+  parts::AppPenHost host(app);
+  page_step::pen_hooks(state(app), page_inputs(app), host, *app.board->tools, placement);
+  return frame_state(app).pen_page.consumed.set;
+}
+
+void presenter_follow(PdfViewerApp& app, std::size_t page, const theme::Rect& full, const theme::Rect& visible) {
+  const OverlaysPageInputs in = page_inputs(app);
+  app::command_step::asking(app, *app.commands, [&](commands::Commands& out) {
+    page_step::presenter_follow(state(app), in, page, full, visible, out);
   });
 }
 

@@ -85,8 +85,16 @@ void match_presenter_zoom(PdfViewerApp& app, float span);
 // PdfViewerApp::viewfinder_scroll_pad.)
 
 // One page inside the board's window, just before its marks are painted: the layers put into
-// their slots, the inputs in place shown, the presenter's framing taken.
+// their slots, the inputs in place its tools asked for shown.
 void page(PdfViewerApp& app, canvas::paint::MarkupInput& markup);
+// The notation tool's armed mark at the pointer over one page, run by its tools after the pick-up.
+void notation_ghost(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown);
+// The magic pen's hooks on one page, run by its tools after the pick-up and before the tools;
+// true when the press is taken (the press-consumed flag set), which then reaches no tool.
+bool magic_pen_hooks(PdfViewerApp& app, const canvas::paint::PagePlacement& placement);
+// A whole page's follow rule while the presenter's framing waits for it: the follower's board
+// scrolled to the framing.
+void presenter_follow(PdfViewerApp& app, std::size_t page, const theme::Rect& full, const theme::Rect& visible);
 // The overlays' pass of that page, under the application's `page_overlays`.
 void overlay_pass(PdfViewerApp& app, canvas::paint::MarkupInput& page);
 

@@ -126,6 +126,8 @@ class CanvasCalls {
   virtual void page_layers(canvas::paint::MarkupInput& markup) const = 0;
   virtual void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                             ImDrawList* dl) const = 0;
+  // A follower's board scrolled to the presenter's framing on a whole page laid out.
+  virtual void presenter_follow(std::size_t page, const theme::Rect& full, const theme::Rect& visible) const = 0;
   // The camera's hands-free scrolling: its steer at the frame's time `now_s` (the offset to
   // scroll to; none: leave it), whether it scrolls, and the viewfinder box that follows the board.
   virtual std::optional<float> steer(double now_s, std::span<const float> page_tops, float visible_top, float offset,
@@ -246,6 +248,13 @@ class PageToolsCalls {
   virtual void open_bar_fixer_menu(float screen_x, float screen_y, std::size_t page, float x, float y) const = 0;
   // A middle click on the page, whatever the tool in hand: a hidden notation toolbar comes back.
   virtual void middle_click() const = 0;
+  // The notation tool's armed mark drawn at the pointer over the page (`shown` on screen), after
+  // the pick-up and before the magic pen's hooks and the tools.
+  virtual void notation_ghost(const canvas::paint::PagePlacement& placement, const theme::Rect& shown) const = 0;
+  // The magic pen's hooks on the page (its hold-to-open dial, its stamp ring, its slur or barre
+  // preview), after the pick-up and before the tools; true when they took the press, which then
+  // reaches no tool.
+  virtual bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const = 0;
 };
 
 }  // namespace client::board

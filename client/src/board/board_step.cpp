@@ -536,6 +536,9 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   draw.page_layers = [&calls](canvas::paint::MarkupInput& markup) { calls.page_layers(markup); };
   draw.page_cursors = [&calls](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                                ImDrawList* dl) { calls.page_cursors(placement, shown, dl); };
+  draw.presenter_follow = [&calls](std::size_t page, const theme::Rect& full, const theme::Rect& visible) {
+    calls.presenter_follow(page, full, visible);
+  };
   // With parts chosen from the score map the board shows their bands alone.
   // The score map keeps the parts layout of its map and the canvas's strips of it.
   b.part_view = false;

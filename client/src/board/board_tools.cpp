@@ -433,6 +433,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (pick.grab_cursor) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
     if (in.response.middle_clicked) calls.middle_click();
     const std::optional<tools::SelectedItem> chosen = t.selection;
+    calls.notation_ghost(placement, shown);
+    if (calls.magic_pen_hooks(placement)) t.page.pointer_taken = true;
     if (!t.page.pointer_taken) {
       tools::PageToolsApp page_app{tool, t.page, target, pin.tools_locked};
       tools::page_basic_tools(page_app, gui, frame, in);

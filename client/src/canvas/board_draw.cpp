@@ -142,6 +142,8 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
     *area.centre_on = current;
     drawn.search_jumped = true;
   }
+  // A whole page then scrolls as its follow rules ask, before its area takes any input.
+  if (!item.band && area.follows) follow_page(area, item.page, item.full, visible);
   // The marks are folded into the image only while the search lays nothing between them.
   const bool lit = dl->CmdBuffer.Size != int(commands) || dl->VtxBuffer.Size != int(vertices);
   if (in.doc == nullptr || in.seams == nullptr) return;
@@ -337,6 +339,47 @@ std::optional<Rect> follow_audition(BoardDrawState& state, const BoardDrawInput&
 
 }  // namespace
 
+void follow_page(BoardPageArea& area, std::size_t page, const Rect& full, const Rect& visible) {
+  BoardDrawState& state = *area.state;
+  const BoardDrawInput& in = *area.input;
+  BoardDrawn& drawn = *area.drawn;
+  PageScrollInput rule_in;
+  rule_in.page = page;
+  rule_in.scroll_request = area.scroll_request;
+  if (state.reveal) rule_in.reveal_request = state.reveal->first;
+  rule_in.presenter_viewport = in.presenter_page;
+  const geometry::Rotation turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
+  switch (page_scroll_rule(rule_in)) {
+    case PageScroll::Reveal:
+      if (area.centre_on) *area.centre_on = view_rect_on_screen(state.reveal->second, turn, full);
+      state.revealed_page = page;
+      state.reveal.reset();
+      drawn.revealed = true;
+      return;
+    case PageScroll::Presenter:
+      if (in.presenter_follow) in.presenter_follow(page, full, visible);
+      return;
+    case PageScroll::Follow:
+      break;
+    default:
+      return;
+  }
+  if (const std::optional<Rect> target = follow_audition(state, in, page, turn, full, visible)) {
+    if (area.centre_on) *area.centre_on = target;
+    drawn.audition_followed = true;
+  }
+  // Then the playing score's bar, in the same frame.
+  if (in.score_follow && in.score_follow->page == page && state.score_follow_key != in.score_follow->key &&
+      !in.pointer_dragging) {
+    const Rect bar = view_rect_on_screen(playback_follow_rect(in.score_follow->bar), turn, full);
+    if (const std::optional<Rect> target = follow_target(bar, visible, false)) {
+      if (area.centre_on) *area.centre_on = target;
+      drawn.score_followed = true;
+    }
+    state.score_follow_key = in.score_follow->key;
+  }
+}
+
 namespace {
 
 constexpr const char* kBoardWindow = "##board";
@@ -381,10 +424,14 @@ std::optional<float> last_top_clearance(ImGuiContext* gui) {
 void render_board_page(BoardPageArea& area, std::size_t page, const Rect& visible) {
   const BoardDrawInput& in = *area.input;
   const PageLoad& load = *in.load;
-  if (page >= load.textures.size() || page >= area.page_rects.size()) return;
-  ImDrawList* dl = area.draw_list;
+  if (page >= area.page_rects.size()) return;
   const Rect& r = area.page_rects[page];
   const Rect full = full_page_rect(r, in.crop);
+  if (page >= load.textures.size()) {
+    if (area.follows) follow_page(area, page, full, visible);
+    return;
+  }
+  ImDrawList* dl = area.draw_list;
   // Only a page that meets the painter's clip area has its image drawn.
   const std::optional<paint::PageFold> fold =
       meets_clip(dl, r) ? draw_page_image(dl, load.textures[page], r, in.crop, in.copy_pages) : std::nullopt;
@@ -529,49 +576,23 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
       drawn.visible_pages = outcome.visible_pages;
       drawn.best_visible = outcome.best.page;
 
-      // The follow rules of each page: the first that applies to it acts.
       std::optional<Rect> centre_on;
-      const geometry::Rotation turn = geometry::Rotation::from_degrees(in.crop.rotation_degrees);
-      for (std::size_t p = 0; p < layout.page_rects.size(); ++p) {
-        PageScrollInput rule_in;
-        rule_in.page = p;
-        rule_in.scroll_request = frame_in.scroll_request;
-        if (state.reveal) rule_in.reveal_request = state.reveal->first;
-        rule_in.presenter_viewport = in.presenter_page;
-        const PageScroll rule = page_scroll_rule(rule_in);
-        const Rect full = full_page_rect(layout.page_rects[p], in.crop);
-        if (rule == PageScroll::Reveal) {
-          centre_on = view_rect_on_screen(state.reveal->second, turn, full);
-          state.revealed_page = p;
-          state.reveal.reset();
-          drawn.revealed = true;
-        }
-        if (rule != PageScroll::Follow) continue;
-        if (const std::optional<Rect> target = follow_audition(state, in, p, turn, full, visible)) {
-          centre_on = target;
-          drawn.audition_followed = true;
-        }
-        // Then the playing score's bar, in the same frame.
-        if (in.score_follow && in.score_follow->page == p && state.score_follow_key != in.score_follow->key &&
-            !in.pointer_dragging) {
-          const Rect bar = view_rect_on_screen(playback_follow_rect(in.score_follow->bar), turn, full);
-          if (const std::optional<Rect> target = follow_target(bar, visible, false)) {
-            centre_on = target;
-            drawn.score_followed = true;
-          }
-          state.score_follow_key = in.score_follow->key;
-        }
-      }
-
       paint::PagePaint page_paint;
       // The pages on the board, in page order: its image where it meets the clip area, the
       // search's hits on it, then its body. A body for every page laid out was tried: it made a
       // pointer move over a 1,000-page score cost four times what it costs over one page (the
       // tools, overlays and cursors of every page asked each frame), where it costs the same now.
+      // A page laid out but not on the board runs its follow rules alone, so that the board
+      // still follows a passage, a bar or a reveal onto it.
       BoardPageArea area{dl, &state, &in, layout.page_rects, &page_paint, &drawn, jump_page,
-                         outcome.scroll_request.has_value(), &centre_on};
-      for (std::size_t page : outcome.visible_pages) {
-        if (in.render_page)
+                         outcome.scroll_request.has_value(), &centre_on, frame_in.scroll_request, true};
+      std::vector<char> on_board(layout.page_rects.size(), 0);
+      for (std::size_t page : outcome.visible_pages)
+        if (page < on_board.size()) on_board[page] = 1;
+      for (std::size_t page = 0; page < layout.page_rects.size(); ++page) {
+        if (!on_board[page])
+          follow_page(area, page, full_page_rect(layout.page_rects[page], in.crop), visible);
+        else if (in.render_page)
           in.render_page(area, page, visible);
         else
           render_board_page(area, page, visible);

@@ -150,6 +150,9 @@ struct BoardDrawInput {
   // The pointer's look over a page (the ink ring, the tool's badge), drawn after its marks on the
   // board's own draw list; `shown` is the part of the page on screen.
   std::function<void(const paint::PagePlacement& placement, const Rect& shown, ImDrawList* dl)> page_cursors;
+  // A follower's scroll to the presenter's framing on `page` (its whole page at `full` in
+  // `visible`), run as the page's follow rule while that framing waits for this page.
+  std::function<void(std::size_t page, const Rect& full, const Rect& visible)> presenter_follow;
   // The zoom fitted to the board's visible rectangle of this frame, called once it is known and
   // before the pages are laid out (a follower's fit to the presenter's framing); none leaves the
   // zoom as it is.
@@ -212,7 +215,17 @@ struct BoardPageArea {
   std::optional<std::size_t> jump_page;
   bool request_pending = false;
   std::optional<Rect>* centre_on = nullptr;
+  // The page asked for as the frame began: while it is on its way no page follows anything.
+  std::optional<std::size_t> scroll_request;
+  // Whether the whole pages follow the reveal, the presenter, the audition and the playing score
+  // (not in the part view).
+  bool follows = false;
 };
+
+// The follow rules of whole page `page`, its whole page standing at `full`, the first that
+// applies acting: the page asked for, a reveal on it, the presenter's framing, else
+// the auditioned passage and then the playing score's bar.
+void follow_page(BoardPageArea& area, std::size_t page, const Rect& full, const Rect& visible);
 
 // One whole page at its place in the area: its image (only when it meets the clip area), then
 // its page body with the visible area.
@@ -231,8 +244,8 @@ struct BoardPageItem {
   const paint::PageFold* fold = nullptr;
 };
 
-// What the board runs for each page or band right after its image: the search's hits on it, the
-// page's tools and pointer input, its overlays, its marks (only where the page meets the clip
+// What the board runs for each page or band right after its image: the search's hits on it, a
+// whole page's follow rules, the page's tools and pointer input, its overlays, its marks (only where the page meets the clip
 // rectangle) and the pointer cursors over it.
 void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible);
 

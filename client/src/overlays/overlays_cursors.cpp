@@ -16,33 +16,60 @@ namespace mp = tools::magic_pen;
 using theme::Rect;
 using theme::Vec2;
 
+namespace {
+
+// The part of the page on screen inside the board's visible area.
+Rect page_on_screen(const canvas::paint::PagePlacement& placement, const Rect& shown) {
+  const Rect visible = placement.visible;
+  return Rect{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
+              {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
+}
+
+// The pointer, when a look of the page's own may stand under it: over the page's own area (or
+// dragging on it), under no island of the chrome (which keeps the system's pointer) and with no
+// hand of something being panned or dragged.
+std::optional<Vec2> pointer_for_page(const OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                                     const canvas::paint::PagePlacement& placement, const Rect& shown,
+                                     OverlaysFrameState::PageArea& area) {
+  if (!o.pointer.pos) return std::nullopt;
+  const Vec2 p = *o.pointer.pos;
+  if (!page_on_screen(placement, shown).contains(p)) return std::nullopt;
+  area = o.page_area(placement.page_index);
+  if (!area.hovered && !area.dragged) return std::nullopt;
+  if (in.covered && in.covered(p)) return std::nullopt;
+  const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
+  if (shape == platform::shell::kCursorGrab || shape == platform::shell::kCursorGrabbing) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+void notation_ghost(OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                    const canvas::paint::PagePlacement& placement, const theme::Rect& shown) {
+  if (in.tool != tools::ToolType::NotationStamp || !in.board_tools) return;
+  OverlaysFrameState::PageArea area{};
+  const std::optional<Vec2> p = pointer_for_page(o, in, placement, shown, area);
+  if (!p || !area.hovered || ImGui::GetMouseCursor() != ImGuiMouseCursor_Arrow) return;
+  armed_mark_cursor(o, in, placement, *p);
+}
+
 void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
                   const theme::Rect& shown, ImDrawList* dl) {
-  if (dl == nullptr || !o.pointer.pos) return;
-  const Vec2 p = *o.pointer.pos;
-  const Rect visible = placement.visible;
-  const Rect page{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
-                  {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}};
-  if (!page.contains(p)) return;
-  // The pointer must be over the page's own area (or dragging on it).
-  const OverlaysFrameState::PageArea area = o.page_area(placement.page_index);
-  if (!area.hovered && !area.dragged) return;
-  // An island of the chrome over the pointer keeps the system's pointer; so does the hand of
-  // something being panned or dragged. Any other shape another part of the frame chose wins over
-  // the ring and the faces below.
-  if (in.covered && in.covered(p)) return;
+  if (dl == nullptr) return;
+  // Any other shape another part of the frame chose wins over the ring and the faces below.
+  OverlaysFrameState::PageArea area{};
+  const std::optional<Vec2> at = pointer_for_page(o, in, placement, shown, area);
+  if (!at) return;
+  const Vec2 p = *at;
+  const Rect page = page_on_screen(placement, shown);
   const ImGuiMouseCursor shape = ImGui::GetMouseCursor();
-  if (shape == platform::shell::kCursorGrab || shape == platform::shell::kCursorGrabbing) return;
   const bool arrow = shape == ImGuiMouseCursor_Arrow;
   const tools::ToolType tool = in.tool;
   const tools::ToolStyles& styles = *in.styles;
   // Nothing is written on a read-only board or while the timeline shows a past moment: no staff
   // note stands under the pointer then (the badge still names the tool).
   const bool writable = in.writable;
-  // The notation tool with a mark armed: that mark under the hidden pointer, in place of the badge.
-  if (tool == tools::ToolType::NotationStamp && arrow && area.hovered && in.board_tools) {
-    if (armed_mark_cursor(o, in, placement, p)) return;
-  }
+  // (The notation tool's armed mark stands under the hidden pointer from before the page's tools.)
   // A mark armed is never hidden behind the tool's badge, even where it is not drawn itself (the
   // pointer has another shape there): the badge would name a tool that does not place what it says.
   if (tool == tools::ToolType::NotationStamp &&

@@ -62,9 +62,14 @@ struct OverlaysCursorInputs {
 namespace cursors {
 
 // After one page's marks are painted, while the pointer is over the page and under no window of the
-// chrome: the ring, the armed mark or staff note, and the tool's badge (app/overlays_calls.hpp).
+// chrome: the ring, the staff note, and the tool's badge (app/overlays_calls.hpp).
 void page_cursors(OverlaysFrameState& o, const OverlaysCursorInputs& in, const canvas::paint::PagePlacement& placement,
                   const theme::Rect& shown, ImDrawList* dl);
+
+// Before one page's tools, after its pick-up: the notation tool's armed mark under the hidden
+// pointer while the pointer is over the page (app/overlays_calls.hpp).
+void notation_ghost(OverlaysFrameState& o, const OverlaysCursorInputs& in,
+                    const canvas::paint::PagePlacement& placement, const theme::Rect& shown);
 
 // The marks under the hidden pointer in place of the tool's badge, true when drawn: the notation
 // tool's armed mark (overlays_armed_mark.cpp), and the staff tool's note over a bar's writing area

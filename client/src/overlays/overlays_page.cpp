@@ -62,13 +62,18 @@ void take_tool_requests(OverlaysState& o, tools::PinState& pins, std::uint16_t p
   }
 }
 
+// The page as shown: the crop's part of the whole page.
+Rect shown_part(const Rect& full, const geometry::NormRect& c) {
+  return Rect{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
+              {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
+}
+
 }  // namespace
 
-void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenCalls& host, BoardTools& t,
-          commands::Commands& out, canvas::paint::MarkupInput& m) {
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, BoardTools& t,
+          canvas::paint::MarkupInput& m) {
   const std::uint16_t page_index = m.placement.page_index;
   const Rect full = m.placement.page_rect;
-  const Rect visible = m.placement.visible;
   // The inputs read and write records in the view frame of this page.
   const tools::view_frame::TurnScope turn(m.turn);
 
@@ -82,28 +87,31 @@ void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls
   o.layers.fingering_masks = [calls](std::uint16_t p) { return calls->fingering_masks(p); };
   ov::install_page_layers(m, o.layers);
 
-  // The page as shown: the crop's part of the whole page.
-  const geometry::NormRect c = in.crop;
-  const Rect shown{{full.min.x + c.left * full.width(), full.min.y + c.top * full.height()},
-                   {full.min.x + c.right * full.width(), full.min.y + c.bottom * full.height()}};
-  // A follower takes the presenter's framing once its page is laid out (and no scroll to a page
-  // is under way, nor a reveal of this page, which would move the board from under it).
-  if (!in.scroll_requested && in.revealed_page != page_index) {
-    const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;
-    if (auto d = vs::follow_scroll(o.room_view, page_index, shown, visible); d && visible.height() > 0) {
-      out.push(commands::Command::ScrollBoardBy, commands::ScrollBy{d->y / visible.height(), d->x});
-      if (framing && in.viewport_debug)
-        std::printf("%s\n", vs::follow_line(page_index, framing->centre, shown, visible, in.zoom).c_str());
-    }
-  }
-
   if (!in.pen.doc) return;
+  take_tool_requests(o, t.page.pins, page_index);
+}
+
+void pen_hooks(OverlaysState& o, const OverlaysPageInputs& in, mp::PenCalls& host, BoardTools& t,
+               const canvas::paint::PagePlacement& placement) {
+  if (!in.pen.doc) return;
+  const Rect& visible = placement.visible;
+  const Rect shown = shown_part(placement.page_rect, in.crop);
   // In the part view a band is the piece of its page that is shown.
   const Rect pen_area = in.bands_area ? Rect{{std::max(shown.min.x, visible.min.x), std::max(shown.min.y, visible.min.y)},
                                              {std::min(shown.max.x, visible.max.x), std::min(shown.max.y, visible.max.y)}}
                                       : shown;
-  pen::pen_page(o, in.pen, host, t, m.placement, pen_area);
-  take_tool_requests(o, t.page.pins, page_index);
+  pen::pen_page(o, in.pen, host, t, placement, pen_area);
+}
+
+void presenter_follow(OverlaysState& o, const OverlaysPageInputs& in, std::size_t page, const Rect& full,
+                      const Rect& visible, commands::Commands& out) {
+  const Rect shown = shown_part(full, in.crop);
+  const std::optional<vs::PendingFraming> framing = o.room_view.presenter_viewport;
+  if (auto d = vs::follow_scroll(o.room_view, page, shown, visible); d && visible.height() > 0) {
+    out.push(commands::Command::ScrollBoardBy, commands::ScrollBy{d->y / visible.height(), d->x});
+    if (framing && in.viewport_debug)
+      std::printf("%s\n", vs::follow_line(page, framing->centre, shown, visible, in.zoom).c_str());
+  }
 }
 
 void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, mp::PenCalls& host,

@@ -41,11 +41,7 @@ struct OverlaysState;
 struct OverlaysPageInputs {
   // What the pen, its dials and the inputs in place read (the document, the tools' styles, this user).
   OverlaysPenInputs pen;
-  // Whether a go-to-page request moves the board this frame, the document's crop, and for the
-  // viewport's debug line (printed when asked for) the zoom.
-  bool scroll_requested = false;
-  // The page a reveal request was centred on this frame, which the presenter's framing waits for.
-  std::optional<std::size_t> revealed_page;
+  // The document's crop, and for the viewport's debug line (printed when asked for) the zoom.
   geometry::NormRect crop{0, 0, 1, 1};
   bool viewport_debug = false;
   float zoom = 1;
@@ -91,16 +87,25 @@ using PageCalls = std::shared_ptr<const OverlaysPageCalls>;
 
 namespace page_step {
 
-// One page (app/overlays_calls.hpp) before its overlays: its layers, the presenter's framing and
-// the magic pen; `t` is the board's tools.
-void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
-          tools::magic_pen::PenCalls& host, BoardTools& t, commands::Commands& out,
+// One page (app/overlays_calls.hpp) before its overlays: its layers, and the inputs in place its
+// tools asked for; `t` is the board's tools.
+void page(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls, BoardTools& t,
           canvas::paint::MarkupInput& m);
 
 // The overlays of one page, after its tools (the application's `page_overlays`): the diagram
 // editors, the text and comment inputs, the dials and the palette, in their order; all but the
 // piano guide dial hidden while the page is dragged; `t` and `styles` are the board's tools and
 // their styles, which the inputs in place write.
+// The magic pen's hooks on one page (its dial, its ring, its slur or barre preview), before the
+// page's tools; `t` is the board's tools.
+void pen_hooks(OverlaysState& o, const OverlaysPageInputs& in, tools::magic_pen::PenCalls& host, BoardTools& t,
+               const canvas::paint::PagePlacement& placement);
+
+// A follower takes the presenter's framing on `page` (its whole page at `full` on screen, the
+// board's `visible` area) by scrolling the board, once the page is laid out.
+void presenter_follow(OverlaysState& o, const OverlaysPageInputs& in, std::size_t page, const theme::Rect& full,
+                      const theme::Rect& visible, commands::Commands& out);
+
 void overlay_pass(OverlaysState& o, const OverlaysPageInputs& in, const PageCalls& calls,
                   tools::magic_pen::PenCalls& host, BoardTools& t, tools::ToolStyles& styles,
                   canvas::paint::MarkupInput& m);
