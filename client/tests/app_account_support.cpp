@@ -14,7 +14,9 @@ namespace client::app::testing_support {
 AccountWindow::AccountWindow() : AccountWindow(AppServices::offline()) {}
 
 AccountWindow::AccountWindow(AppServices services) {
-  holder = h.create([&](platform::shell::CreationContext&) {
+  holder = h.create([&](platform::shell::CreationContext& ctx) {
+    // The time outside frames is this window's: the polls are stamped on it as the object is built.
+    services.clock = [repaint = ctx.repaint] { return repaint.now(); };
     return std::unique_ptr<platform::shell::App>(
         PdfViewerApp::with_session(test_driver::TestSession::new_(), std::move(services)));
   });

@@ -615,5 +615,37 @@ TEST_F(AppMagicPenTest, TheRingsStampIsThePensTargetAlone) {
   EXPECT_EQ(current_tool(*app), T::MagicPen);
 }
 
+// An Escape pressed with the tool dial or a fingering ring open closes it and nothing more: the
+// Magic Pen stays in hand, armed for the next hold. A second Escape, with nothing open, puts the
+// tool away as it does for any tool.
+TEST_F(AppMagicPenTest, AnEscapeClosesTheOpenDialAndLeavesThePenInHand) {
+  namespace mp = tools::magic_pen;
+  using T = tools::ToolType;
+  sh::Harness h;
+  PdfViewerApp* app = open_score(h, {"eraser", "text", "lh"});
+  ASSERT_TRUE(app);
+  h.run_frames_until_idle(*app, 6);
+  const auto& pen = overlays::frame_state(*app).pen;
+  struct Case {
+    const char* what;
+    std::optional<T> ring;
+  };
+  for (const Case& c : {Case{"the tool dial", std::nullopt}, Case{"the left hand's ring", T::LhStamp}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(current_tool(*app), T::MagicPen);
+    app->open_magic_pen_dial(0, 0.5f, 0.45f);
+    if (c.ring) app->pick_magic_pen_tool(*c.ring);
+    ASSERT_TRUE(c.ring ? std::holds_alternative<mp::StampDial>(pen.phase) : std::holds_alternative<mp::ToolDial>(pen.phase));
+    h.tap_key(sh::Key::Escape);
+    h.run_frames_until_idle(*app, 6);
+    EXPECT_TRUE(std::holds_alternative<mp::Idle>(pen.phase)) << "the Escape closes it";
+    EXPECT_EQ(current_tool(*app), T::MagicPen) << "and leaves the pen in hand";
+    EXPECT_TRUE(instrument_testing::stored_lh_stamps(*app).empty()) << "nothing is placed";
+  }
+  h.tap_key(sh::Key::Escape);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(current_tool(*app), T::None) << "with nothing open, the Escape puts the tool away";
+}
+
 }  // namespace
 }  // namespace client::app::documents_test

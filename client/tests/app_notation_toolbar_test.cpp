@@ -48,14 +48,15 @@ TEST(NotationActions, ItemsRecentsAndHolding) {
   client::chrome::CurrentTool tool = "NotationStamp";
   bar.saved_tool = "Ligado";
   bar.armed = NotationSymbol::Sharp;
-  ASSERT_TRUE(add_notation_item(history, NotationSymbol::Sharp));
-  EXPECT_FALSE(add_notation_item(history, NotationSymbol::Sharp));
+  bar.items = client::chrome::NotationToolbarItems::decode("");
+  ASSERT_TRUE(add_notation_item(history, bar, NotationSymbol::Sharp));
+  EXPECT_FALSE(add_notation_item(history, bar, NotationSymbol::Sharp));
   EXPECT_EQ(client::history::HistoryManager::at(history.path).config.notation_toolbar_items.value_or(""), "Sharp");
   for (auto s : {NotationSymbol::Natural, NotationSymbol::Flat, NotationSymbol::Staccato, NotationSymbol::Accent,
                  NotationSymbol::Fermata, NotationSymbol::Tenuto, NotationSymbol::Marcato, NotationSymbol::Trill})
-    ASSERT_TRUE(add_notation_item(history, s));
+    ASSERT_TRUE(add_notation_item(history, bar, s));
   const auto nine = history.config.notation_toolbar_items;
-  EXPECT_FALSE(add_notation_item(history, NotationSymbol::Mordent)) << "a tenth is refused";
+  EXPECT_FALSE(add_notation_item(history, bar, NotationSymbol::Mordent)) << "a tenth is refused";
   EXPECT_EQ(history.config.notation_toolbar_items, nine);
   EXPECT_FALSE(remove_notation_item(history, bar, tool, NotationSymbol::Mordent));
   EXPECT_EQ(tool, "NotationStamp");

@@ -335,6 +335,33 @@ TEST_F(AppTest, SandboxedObjects) {
   EXPECT_FALSE(again->rails->shown[0]);
 }
 
+// Restoring the rails and toolbars from the settings puts the notation toolbar's marks, place and
+// shown flag into the object, its picker closed; what the bar offers is then the object's, and a
+// later restore reads the settings again.
+TEST_F(AppTest, TheNotationToolbarIsRestoredIntoTheObjectFromTheSettings) {
+  using shared::notation_stamp::NotationSymbol;
+  auto session = test_driver::TestSession::new_();
+  history::HistoryConfig c;
+  c.notation_toolbar_items = "Fermata, Sharp";
+  c.notation_toolbar_pos = std::array<float, 2>{120.0f, 80.0f};
+  c.show_notation_toolbar = false;
+  spit(session->dir() / "history.json", history::write_history_json(c));
+  auto app = PdfViewerApp::with_session(session);
+  const chrome::NotationToolbarState& bar = app->chrome->notation;
+  EXPECT_EQ(bar.items.items, (std::vector<NotationSymbol>{NotationSymbol::Fermata, NotationSymbol::Sharp}));
+  EXPECT_EQ(bar.position, (std::optional<std::array<float, 2>>{std::array<float, 2>{120.0f, 80.0f}}));
+  EXPECT_FALSE(bar.shown);
+  EXPECT_FALSE(bar.picker_open);
+  ASSERT_TRUE(app->add_notation_item(NotationSymbol::Flat));
+  EXPECT_EQ(bar.items.items.back(), NotationSymbol::Flat);
+  EXPECT_EQ(app->history->config.notation_toolbar_items.value_or(""), bar.items.encode()) << "and stored";
+  app->history->config.notation_toolbar_items = "Trill";
+  app->history->config.show_notation_toolbar = true;
+  app->restore_toolbars_from_config();
+  EXPECT_EQ(bar.items.items, std::vector<NotationSymbol>{NotationSymbol::Trill});
+  EXPECT_TRUE(bar.shown);
+}
+
 // The program's object picks its credential store as it is built, from ZORV_CREDENTIAL_STORE,
 // before any frame runs.
 TEST_F(AppTest, TheProgramsCredentialStoreIsChosenWhenTheObjectIsBuilt) {

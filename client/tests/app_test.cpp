@@ -67,7 +67,7 @@ TEST_F(AppTest, OpensOnTheDashboardWithTheTitle) {
 // own (it reports Checking on the channel the frames drain), and the polls' clocks on the frames'
 // clock: the invitations and the recent rooms counted from now, the room status 10 s before, so
 // that the first start-page frame asks at once. A scripted run's object, built without the window,
-// starts no check, and its polls' clocks wait for its first frame (the window's clock).
+// starts no check, and its polls' clocks are stamped on the services' clock (the system's).
 TEST_F(AppTest, TheBuildingStartsTheVersionCheckAndStampsThePollsClocks) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
@@ -88,9 +88,17 @@ TEST_F(AppTest, TheBuildingStartsTheVersionCheckAndStampsThePollsClocks) {
   EXPECT_EQ(r.room_status_polled, std::optional<sh::Instant>(built - std::chrono::seconds(10)));
   h.close(*app);
 
+  const sh::Instant before = sh::Clock::now();
   auto scripted = PdfViewerApp::new_sandboxed();
+  const sh::Instant after = sh::Clock::now();
   EXPECT_FALSE(scripted->modals->last_version_check.has_value()) << "a scripted run checks for no update";
-  EXPECT_FALSE(scripted->rooms->invitations_polled.has_value());
+  const rooms_frame::RoomsState& s = *scripted->rooms;
+  ASSERT_TRUE(s.invitations_polled && s.recent_rooms_polled && s.room_status_polled)
+      << "a scripted run's polls are stamped as it is built too";
+  EXPECT_GE(*s.invitations_polled, before);
+  EXPECT_LE(*s.invitations_polled, after);
+  EXPECT_EQ(s.recent_rooms_polled, s.invitations_polled);
+  EXPECT_EQ(*s.room_status_polled, *s.invitations_polled - std::chrono::seconds(10));
 }
 
 // The first version check says Checking at once but asks the network only once the window has
@@ -195,18 +203,19 @@ TEST_F(AppTest, NotAPdfIsPassedOver) {
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(good));
 }
 
-// A library archive given at the start goes to the library's import in the first frame, not to
-// the board; the score beside it still opens.
-TEST_F(AppTest, ALibraryArchiveOnTheCommandLineGoesToTheImport) {
+// A library archive given at the start is tried as the board's document like any other path: it
+// does not open, so it is passed over and the score after it opens; nothing goes to the library's
+// import (an archive reaches it by a drop or from the library's own menu).
+TEST_F(AppTest, ALibraryArchiveOnTheCommandLineIsPassedOver) {
   sh::Harness& h = shared_harness();
   spit(docs / "Backup.tspak", "not really an archive");
   const std::string score = pdf("score.pdf");
   PdfViewerApp* app = start(h, {(docs / "Backup.tspak").string(), score});
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(score));
-  h.run_frame(*app);
-  ASSERT_TRUE(app->library->tspak.has_value());
-  EXPECT_EQ(app->library->tspak->path, docs / "Backup.tspak");
+  h.run_frames_until_idle(*app);
+  EXPECT_FALSE(app->library->tspak.has_value()) << "no import was started";
+  EXPECT_TRUE(services.open_queue->drain().empty()) << "nothing was queued";
 }
 
 TEST_F(AppTest, ReopensTheFirstHistoryItem) {

@@ -35,6 +35,7 @@ bool still_offered(ToolType tool, const std::array<bool, 5>& shown, const std::v
 void PdfViewerApp::restore_toolbars_from_config() {
   ui::read_toolbars(*rails, history->config);
   *favorites = favorites::FavoritesState::from_config(history->config);
+  if (chrome) chrome::restore_notation_toolbar(*chrome, history->config);
 }
 
 base::Result<void> PdfViewerApp::set_secondary_toolbar(std::size_t index, bool shown) {

@@ -28,6 +28,7 @@
 #include "client/src/auth/controller.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
+#include "client/src/tools/magic_pen.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/options_bar/bars_options_state.hpp"
 #include "client/src/options_bar/tips.hpp"
@@ -87,10 +88,16 @@ class AppChrome final : public chrome_frame::Host {
   void apply_timeline_lock() const override { app_.apply_timeline_lock(); }
   // A modal window open over the board reads the frame's Escape as its own (it closes on it), in
   // a frame it does not block too: the same press does not also put the tool away. So does an
-  // open popup (a colour picker, a dropdown of the options bar), which closes on it as it draws.
+  // open popup (a colour picker, a dropdown of the options bar), which closes on it as it draws,
+  // and the magic pen's open dial or ring, which closes on it and leaves the pen in hand.
   bool window_takes_escape() const override {
     return app_.keyboard.modal_window || instrument_steps::window_takes_escape(app::instrument_calls::deps(app_)) ||
-           (app_.overlays && app_.overlays->chord_editor) || theme::any_popup_open();
+           (app_.overlays && (app_.overlays->chord_editor || pen_dial_open())) || theme::any_popup_open();
+  }
+  bool pen_dial_open() const {
+    const auto& phase = app_.overlays->pen.phase;
+    return std::holds_alternative<tools::magic_pen::ToolDial>(phase) ||
+           std::holds_alternative<tools::magic_pen::StampDial>(phase);
   }
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
   void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }

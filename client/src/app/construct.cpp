@@ -3,15 +3,12 @@
 
 #include <imgui.h>
 
-#include "base/src/ascii.hpp"
 #include "base/src/diag.hpp"
 #include "client/src/account/account.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/archives/forscore_sniffer.hpp"
-#include "client/src/archives/tspak.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/highlighter_layer/multiply_gl.hpp"
 #include "client/src/crash/crash.hpp"
@@ -43,10 +40,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::from_parts(history::HistoryManager h
   crash::set_crash_user(app->history->config.username);
   app->seed_from_settings();
   app->mode = mode::Dashboard{};
-  // The polls' clocks start now, on the clock the frames will carry. A scripted run's object is
-  // built before anything tells it that clock (a test window keeps one of its own, apart from the
-  // system's): its polls start with its first frame.
-  if (built_at) ::client::rooms_frame::stamp_polls(*app->rooms, *built_at);
+  // The polls' clocks start now, on the clock the frames will carry: the window's when it is
+  // built for one, else the services' (a scripted run's frames carry the system's time).
+  ::client::rooms_frame::stamp_polls(*app->rooms, built_at ? *built_at : app->services.clock());
   // The profile's library (no account is known yet); a test run's seeds no starter scores.
   library_calls::manager(*app);
   // A score given at start opens before the first frame, fitted to the window as it was created
@@ -101,15 +97,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
     if (queue.push_join_link(link)) base::diag_err("os_open", "asked to open join link " + base::log_escaped(link));
 
   bool opened = false;
+  // Each is opened as the board's document; one that does not open (an archive among them) is
+  // passed over.
   for (const auto& p : paths) {
-    // A library archive, a forScore package or a ZIP of scores goes to the library's import in
-    // the first frame, as it would when dropped.
-    const fs::path file(p);
-    if (archives::is_tspak(file) || archives::is_forscore_candidate(file) ||
-        base::equal_ignoring_ascii_case(file.extension().string(), ".zip")) {
-      queue.push(p);
-      continue;
-    }
     if (app->open_file_path(p) && std::holds_alternative<mode::LocalDocument>(app->mode)) {
       opened = true;
       app->clear_annotation_undo();  // what was loaded cannot be undone

@@ -45,20 +45,18 @@ std::vector<NotationSymbol> notation_recents(std::string_view stored) {
   return {NotationSymbol::Staccato, NotationSymbol::Natural, NotationSymbol::Sharp, NotationSymbol::Flat};
 }
 
-bool add_notation_item(history::HistoryManager& history, NotationSymbol s) {
-  auto items = chrome::NotationToolbarItems::decode(history.config.notation_toolbar_items);
-  if (!items.add(s)) return false;
-  history.config.notation_toolbar_items = items.encode();
+bool add_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar, NotationSymbol s) {
+  if (!bar.items.add(s)) return false;
+  history.config.notation_toolbar_items = bar.items.encode();
   history.save();
   return true;
 }
 
 bool remove_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar,
                           chrome::CurrentTool& tool, NotationSymbol s) {
-  auto items = chrome::NotationToolbarItems::decode(history.config.notation_toolbar_items);
-  if (!items.remove(s)) return false;
+  if (!bar.items.remove(s)) return false;
   if (bar.armed_now() && bar.armed == s) chrome::disarm(bar, tool);
-  history.config.notation_toolbar_items = items.encode();
+  history.config.notation_toolbar_items = bar.items.encode();
   history.save();
   return true;
 }
@@ -102,12 +100,15 @@ std::vector<NotationSymbol> PdfViewerApp::notation_recents() const {
 }
 
 bool PdfViewerApp::add_notation_item(NotationSymbol symbol) {
-  return history && notation_toolbar::add_notation_item(*history, symbol);
+  if (!history || !chrome) return false;
+  chrome::seed_notation_toolbar(*chrome, history->config);
+  return notation_toolbar::add_notation_item(*history, chrome->notation, symbol);
 }
 
 bool PdfViewerApp::remove_notation_item(NotationSymbol symbol) {
   if (!history || !chrome) return false;
   chrome::ChromeState& s = *chrome;
+  chrome::seed_notation_toolbar(s, history->config);
   chrome::CurrentTool tool = chrome::current_tool_name(s);
   const bool kept = s.notation.armed_now() && s.notation.armed == symbol;
   if (!notation_toolbar::remove_notation_item(*history, s.notation, tool, symbol)) return false;

@@ -22,7 +22,7 @@ std::vector<NotationSymbol> notation_recents(std::string_view stored);
 // The picker's cells put a mark on the bar or take it off; a change is written to
 // `notation_toolbar_items` and saved. Taking off the armed one-shot mark gives the kept tool back.
 // True when the bar changed.
-bool add_notation_item(history::HistoryManager& history, NotationSymbol s);
+bool add_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar, NotationSymbol s);
 bool remove_notation_item(history::HistoryManager& history, chrome::NotationToolbarState& bar,
                           chrome::CurrentTool& tool, NotationSymbol s);
 // Holds a symbol, or releases the one held; nothing while editing is locked. True when the

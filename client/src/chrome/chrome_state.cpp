@@ -12,9 +12,16 @@ namespace client::chrome {
 
 void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config) {
   if (s.notation_seeded) return;
+  s.notation.items = NotationToolbarItems::decode(config.notation_toolbar_items);
   s.notation.shown = config.show_notation_toolbar;
   s.notation.position = config.notation_toolbar_pos;
+  s.notation.picker_open = false;
   s.notation_seeded = true;
+}
+
+void restore_notation_toolbar(ChromeState& s, const history::HistoryConfig& config) {
+  s.notation_seeded = false;
+  seed_notation_toolbar(s, config);
 }
 
 CurrentTool current_tool_name(const ChromeState& s) {

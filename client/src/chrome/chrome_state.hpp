@@ -108,9 +108,12 @@ struct StandReading {
   std::optional<uint32_t> first_on_stand;
 };
 
-// The notation toolbar's shown flag and place, read from the settings once (before its first
-// frame, or when the View menu or a key asks first).
+// The notation toolbar's marks, shown flag and place, read from the settings once (before its
+// first frame, or when the View menu or a key asks first); the picker starts closed.
 void seed_notation_toolbar(ChromeState& s, const history::HistoryConfig& config);
+// The same, read again whatever was read before (the rails and toolbars restored from the
+// settings).
+void restore_notation_toolbar(ChromeState& s, const history::HistoryConfig& config);
 
 // A click on the score with the notation tool while a toolbar mark is armed: the mark to stamp
 // there; the tool out before it was armed comes back. None while no mark is armed.

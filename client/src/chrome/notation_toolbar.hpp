@@ -25,6 +25,7 @@ using shared::notation_toolbar::kMaxNotationItems;
 using shared::notation_toolbar::NotationToolbarItems;
 
 struct NotationToolbarState {
+  NotationToolbarItems items;                    // the marks on the bar, in their order
   std::optional<std::array<float, 2>> position;  // none = docked
   std::optional<std::string> saved_tool;         // the tool to give back; a mark is armed only with one
   std::optional<NotationSymbol> armed;

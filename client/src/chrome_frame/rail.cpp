@@ -113,8 +113,8 @@ void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& 
   if (k.give_back) disarm(s.notation, tool);
   bool armed = false;
   if (k.digit && !f.fullscreen() && d->history()) {
-    const NotationToolbarItems items = NotationToolbarItems::decode(d->history()->config.notation_toolbar_items);
-    armed = arm_by_digit(s.notation, items, tool, *k.digit, annotating_locked(s));
+    seed_notation_toolbar(s, d->history()->config);
+    armed = arm_by_digit(s.notation, s.notation.items, tool, *k.digit, annotating_locked(s));
   }
   set_current_tool(s, tool);
   if (armed) clear_for_armed_mark(d);
@@ -154,7 +154,7 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
     n.picker_open = false;
     return;
   }
-  NotationToolbarItems items = NotationToolbarItems::decode(config.notation_toolbar_items);
+  NotationToolbarItems items = n.items;
   // The board's free area: below the toolbox strip, so that a full bar raised off the foot of a
   // low window never climbs into the strip.
   const Rect fa = board_area(f);
@@ -179,7 +179,10 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
   set_current_tool(s, tool);
   if (fx.clear_selection) clear_for_armed_mark(d);
   const bool changed = fx.items_changed && items.encode() != before;
-  if (changed) config.notation_toolbar_items = items.encode();
+  if (changed) {
+    n.items = items;
+    config.notation_toolbar_items = items.encode();
+  }
   if (!n.shown) config.show_notation_toolbar = false;
   if (fx.save_settings || changed) history.save();
   if (n.picker_open && drawn) render_notation_picker(s, d, items, *drawn, r.add_clicked, th);

@@ -15,8 +15,6 @@ void read_toolbars(RailState& rails, const history::HistoryConfig& c) {
   rails.shown[3] = c.show_piano_toolbar;
   rails.piano_grouped = c.piano_toolbar_grouped;
   rails.shown[4] = c.show_favorites_toolbar;
-  rails.notation_toolbar_pos = c.notation_toolbar_pos;
-  rails.notation_toolbar_shown = c.show_notation_toolbar;
 }
 
 void read_view_bars(RailState& rails, const history::HistoryConfig& c) {

@@ -18,8 +18,6 @@ struct RailState {
   std::array<bool, 5> shown{};
   bool violin_grouped = false;
   bool piano_grouped = false;
-  bool notation_toolbar_shown = true;
-  std::optional<std::array<float, 2>> notation_toolbar_pos;
   bool tip_bar_shown = true;
   bool tool_settings_shown = true;
   bool bottom_bar_shown = true;
