@@ -5,6 +5,8 @@
 // painter without the pin cache would: every pin's record decoded whole, recording included,
 // twice (once for the take authors, once to paint), and every take decoded whole with its note.
 // The two alternate run by run, each side first in turn; medians with their spread.
+// The take badge measures its own text as the pin is painted, on both sides alike, where the
+// layers' inputs once carried the measured size.
 #include <fmt/format.h>
 
 #include <cstdio>
@@ -46,7 +48,6 @@ std::size_t frame(Scene& s, bench::HeadlessGui& gui, bool whole_pins) {
         if (it == s.pins.take_counts().end()) return t;
         t.count = it->second;
         t.new_take = s.pins.has_new_takes(pin);
-        t.text_size = theme::measure_text("\u266A" + std::to_string(t.count), 10);
         return t;
       };
     }

@@ -27,7 +27,6 @@ void install_whole_pins_reference(paint::MarkupInput& in, const overlays::TakeVi
           return;
         }
         overlays::PinTakes t = by_pin[pin->id];
-        t.text_size = theme::measure_text("\u266A" + std::to_string(t.count), 10);
         overlays::paint_audio_pin(ctx.out.shapes, ctx.frame.norm(pin->pos), false, t);
       });
       if (pass == 1) break;

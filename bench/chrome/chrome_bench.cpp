@@ -3,6 +3,9 @@
 // timeline bar, the toasts and the chord layer's tests of the frame. The reference draws the same windows with the
 // toolkit's own plain buttons, as many as the chrome has keys, in the same process and state; the two alternate frame
 // by frame. Prints the medians with their spread and the ratio of each pair.
+// The islands' rectangles, the board's motion and the dim live in the toolkit's memory of the
+// context, so the chrome's frame clears and fills that memory where it once filled a registry of
+// its own; the timeline bar reads the document's rehearsal index (sixty pen strokes here).
 #include <time.h>
 
 #include <cstdio>
@@ -33,12 +36,18 @@ struct Headless : bench::HeadlessGui {
 };
 
 struct ChromeFrame {
-  ChromeRegistry reg;
-  BoardMotion motion;
-  ScrollDim dim;
   double now = 100;
-  // Sixty pen strokes a second apart, at the live present.
-  TimelineShown timeline{60, 60, true, "Pen stroke", 1'700'000'000'000 + 59 * 1000};
+  // Sixty pen strokes a second apart, shown at the live present.
+  client::chrome::RehearsalTimelineIndex timeline = [] {
+    std::vector<shared::rehearsal_timeline::TimelineEntry> strokes;
+    for (int i = 0; i < 60; ++i) {
+      auto e = shared::rehearsal_timeline::TimelineEntry::for_located_mark("strokes_map", "stroke", std::nullopt);
+      e.id = "stroke" + std::to_string(i);
+      e.at_ms = 1'700'000'000'000 + uint64_t(i) * 1000;
+      strokes.push_back(std::move(e));
+    }
+    return client::chrome::RehearsalTimelineIndex::make(std::move(strokes));
+  }();
   NotationToolbarItems items = [] {
     NotationToolbarItems n;
     for (auto s : {NotationSymbol::Accent, NotationSymbol::Tenuto, NotationSymbol::Fermata, NotationSymbol::Marcato,
@@ -58,7 +67,7 @@ struct ChromeFrame {
     return std::vector<client::frame::commands::Row>(rows.begin(), rows.end());
   }();
 
-  void run() {
+  void run(ImGuiContext* gui) {
     now += 1.0 / 60;
     const AppTheme th = AppTheme::SonataGold;
     // The keys' tests of the frame over two presses: the commands' table and the notation
@@ -71,21 +80,22 @@ struct ChromeFrame {
     client::frame::commands::read_keys(presses, {}, key_rows, commands);
     ChordInput in{{KeyPress{sh::Key::K, {}}}, false};
     notation_toolbar_keys(in, {false, false, true, false});
-    begin_frame(reg);
-    note_board_position(motion, 0, static_cast<float>(now), now);
-    set_scrolling(dim, motion, now);
+    begin_frame(gui);
+    // The board moves every frame, so the chrome stays dimmed.
+    note_board_position(gui, 0, static_cast<float>(now));
+    set_scrolling(gui);
     const Rect fa{{0, 20}, {1280, 800}};
-    render_timeline_bar(reg, {fa, timeline, false, 0}, th);
+    render_timeline_bar(gui, {fa, &timeline, std::nullopt, false, 0}, th);
     generic_toast_frame(toast, now);
-    participant_toast_frame(participant, true, false, now, rect_of(reg, "room_pill"), fa);
+    participant_toast_frame(participant, true, false, now, rect_of(gui, "room_pill"), fa);
     RailInput rail_in;
     rail_in.free_area = fa;
     rail_in.screen = Rect{{0, 0}, {1280, 800}};
     rail_in.rail = 0;  // the guitar rail: toolbox keys, three hubs, undo and redo
     rail_in.current = client::tools::ToolType::Pen;
     rail_in.positions = &positions;
-    const RailOutput rail = show_tool_rail(reg, rail_in, th);
-    show_notation_toolbar(reg, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, now, notation_memory, th);
+    const RailOutput rail = show_tool_rail(gui, rail_in, th);
+    show_notation_toolbar(gui, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, now, notation_memory, th);
     if (auto m = generic_toast_frame(toast, now)) toast::show(*m, {1280, 800}, th);
   }
 };
@@ -122,7 +132,7 @@ int main() {
   Headless h(AppTheme::SonataGold);
   ChromeFrame chrome;
   for (int i = 0; i < 60; ++i) {  // settle sizes, animations and caches on both sides
-    h.frame([&] { chrome.run(); });
+    h.frame([&] { chrome.run(h.ctx); });
     h.frame(reference_frame);
   }
   bench::Paired p;
@@ -133,7 +143,7 @@ int main() {
       const bool chrome_now = (side == 0) == (run % 2 == 0);
       const double t0 = thread_cpu_ms();
       if (chrome_now)
-        h.frame([&] { chrome.run(); });
+        h.frame([&] { chrome.run(h.ctx); });
       else
         h.frame(reference_frame);
       (chrome_now ? ours : ref) = thread_cpu_ms() - t0;

@@ -4,6 +4,9 @@
 // reference draws the same windows with the toolkit's own plain buttons, as many as the bar has
 // controls, in the same process and state; the two alternate frame by frame. Prints the medians
 // with their spread and the ratio of each pair.
+// The islands' rectangles live in the toolkit's memory of the context, and the bottom bar reads
+// what it shows from a host of the application's operations (here one whose keys do nothing, as
+// the pointer clicks none of them).
 #include <time.h>
 
 #include <cstdio>
@@ -45,29 +48,45 @@ struct Services : BarServices {
   }
 };
 
+// The bottom bar's host: the view below, and keys that no frame of the bench clicks.
+struct BottomHost : BottomBarHost {
+  BarContext* bar = nullptr;
+  BottomBarView shown;
+  BarContext& context() override { return *bar; }
+  const BottomBarView& view() const override { return shown; }
+  void step_page(bool) override {}
+  void go_to_page(uint32_t) override {}
+  void toggle_page_view_mode() override {}
+  void toggle_room_metronome_mute() override {}
+  void set_audition_peer_muted(bool) override {}
+  void crown_presenter() override {}
+  void stand_down_as_presenter() override {}
+  void trigger_share_room() override {}
+};
+
 struct BarFrame {
-  client::chrome::ChromeRegistry reg;
   BarContext ctx;
   OptionsBarState state;
   Services services;
   ChordBuilderState builder{true, "Cmaj7/G", std::nullopt};
   shared::chord_symbol::Chord chord;
-  BottomBarView view;
-  BarFrame() {
+  BottomHost bottom;
+  explicit BarFrame(ImGuiContext* gui) {
     ctx.tool = ToolType::Chords;
     ctx.board = {{0, 26}, {1280, 800}};
-    ctx.registry = &reg;
+    ctx.gui = gui;
+    bottom.bar = &ctx;
     state.random = [](uint32_t) { return 0u; };
-    view.input.page_count = 12;
-    view.page_index = 3;
+    bottom.shown.input.page_count = 12;
+    bottom.shown.page_index = 3;
   }
   void run() {
-    client::chrome::begin_frame(reg);
+    client::chrome::begin_frame(ctx.gui);
     render_options_bar(ctx, state, services);
-    const auto bar = client::chrome::rect_of(reg, "settings_pill");
+    const auto bar = client::chrome::rect_of(ctx.gui, "settings_pill");
     builder.open = true;
     draw_chord_builder(builder, chord, {bar ? bar->min.x : 12, bar ? bar->max.y + 6 : 80}, nullptr, false);
-    render_bottom_bar(ctx, view);
+    render_bottom_bar(bottom, ctx.gui);
   }
 };
 
@@ -97,7 +116,7 @@ void reference_frame() {
 
 int main() {
   Headless h(AppTheme::SonataGold);
-  BarFrame bar;
+  BarFrame bar(h.ctx);
   for (int i = 0; i < 60; ++i) {  // settle sizes, animations and caches on both sides
     h.frame([&] { bar.run(); });
     h.frame(reference_frame);

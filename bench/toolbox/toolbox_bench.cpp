@@ -3,9 +3,12 @@
 // no renderer. The reference draws the same number of the toolkit's plain buttons in the same
 // windows, in the same process and state; the two alternate frame by frame.
 // Then a size drag of the piano stamp row over 60 frames, each frame drawing the row, applying
-// the new size and handing the settings to the settings' writer thread (which writes the file
-// atomically), against the same 60 frames whose apply skips the save; and, once, the same drag
-// waiting for each save in the frame, which is what the writer thread keeps out of it.
+// the new size and saving the settings, against the same 60 frames whose apply skips the save;
+// and, once, the same drag waiting for each save to reach the disk in the frame, which is what
+// the settings' worker thread keeps out of it.
+// The save is no longer handed whole to a writer thread: each change writes the file in its own
+// frame (a temporary file and a rename) and only the flush to disk waits on the worker, so the
+// drag times that write, and the drag kept for the record waits for the flush as well.
 #include <time.h>
 #include <unistd.h>
 
@@ -33,7 +36,6 @@ struct Headless : bench::HeadlessGui {
 };
 
 struct StripFrame {
-  client::chrome::ChromeRegistry reg;
   tb::StripState state = [] {
     tb::StripState s;
     s.pdf_path = "/scores/Bach - Cello Suite No. 1 in G major, BWV 1007 (Prelude).pdf";
@@ -48,14 +50,14 @@ struct StripFrame {
   }();
   tb::ListenerHub hub;
   tb::PianoStampArmed stamp;
-  void run() {
-    client::chrome::begin_frame(reg);
+  void run(ImGuiContext* gui) {
+    client::chrome::begin_frame(gui);
     tb::StripInput in;
     in.state = &state;
     in.hub = hub.snapshot();
     in.menus.menu.mode = client::chrome::AppMode::LocalDocument;
     in.menus.menu.document_open = true;
-    tb::show_toolbox_content(reg, in, {{10, 3}, {1270, 23}}, AppTheme::SonataGold);
+    tb::show_toolbox_content(gui, in, {{10, 3}, {1270, 23}}, AppTheme::SonataGold);
     ImGui::SetCursorScreenPos({10, 34});
     client::options_bar::Row row;
     tb::show_piano_stamp_row(row, false, stamp.editorial, stamp.style.color, stamp.style);
@@ -88,11 +90,12 @@ int main() {
   Headless h;
   StripFrame strip;
   for (int i = 0; i < 60; ++i) {
-    h.frame([&] { strip.run(); });
+    h.frame([&] { strip.run(h.ctx); });
     h.frame(reference_frame);
   }
   // What the strip placed, so that a strip drawing nothing cannot pass for a fast one.
-  std::printf("strip items placed a frame: %zu\n", strip.reg.rects.size());
+  const auto* placed = client::theme::temp_peek<client::chrome::ChromeRects>(h.ctx, client::chrome::kChromeRectsId);
+  std::printf("strip items placed a frame: %zu\n", placed ? placed->size() : 0);
   bench::Paired p;
   for (int run = 0; run < 400; ++run) {
     double ours = 0, ref = 0;
@@ -100,7 +103,7 @@ int main() {
       const bool strip_now = (side == 0) == (run % 2 == 0);
       const double t0 = thread_cpu_ms();
       if (strip_now)
-        h.frame([&] { strip.run(); });
+        h.frame([&] { strip.run(h.ctx); });
       else
         h.frame(reference_frame);
       (strip_now ? ours : ref) = thread_cpu_ms() - t0;
@@ -120,14 +123,15 @@ int main() {
   history.save();
   std::vector<double> drag_frames, plain_frames, sync_frames;
   bench::Paired drags;
-  // The save in the frame, for the record: 60 frames once.
+  // The save reaching the disk in the frame, for the record: 60 frames once.
   for (int i = 0; i < 60; ++i) {
     const auto t0 = bench::Clock::now();
-    h.frame([&] { strip.run(); });
+    h.frame([&] { strip.run(h.ctx); });
     strip.stamp.style.size = 10.0f + float(i);
     history.config.last_zorv_size = history.config.last_lh_size = history.config.last_string_size =
         strip.stamp.style.size;
     (void)history.try_save();
+    (void)history.flush_saves();
     sync_frames.push_back(bench::ms_since(t0));
   }
   for (int run = 0; run < 20; ++run) {
@@ -138,7 +142,7 @@ int main() {
       for (int i = 0; i < 60; ++i) {
         const float size = 10.0f + float(i) * 1.5f;
         const auto t0 = bench::Clock::now();
-        h.frame([&] { strip.run(); });
+        h.frame([&] { strip.run(h.ctx); });
         tb::StampValues picked{strip.stamp.style.color, size};
         if (save) {
           tb::apply_stamp_change(strip.stamp.style, picked, history, client::tools::ToolType::ZorvStamp, std::nullopt, {});
@@ -155,12 +159,12 @@ int main() {
     drags.add(ours, ref);
   }
   const auto reread = client::history::HistoryManager::at(dir / "history.json");
-  std::printf("saved in the frame, wall ms a frame: %s\n", bench::show(bench::spread(sync_frames), 3).c_str());
+  std::printf("saved and flushed in the frame, wall ms a frame: %s\n", bench::show(bench::spread(sync_frames), 3).c_str());
   std::printf("last size in the file %.1f (expected %.1f)\n", reread.config.last_lh_size, 10.0f + 59 * 1.5f);
   fs::remove_all(dir);
-  std::printf("drag frame saving off the frame, wall ms: %s\n", bench::show(bench::spread(drag_frames), 3).c_str());
+  std::printf("drag frame saving, flushed off the frame, wall ms: %s\n", bench::show(bench::spread(drag_frames), 3).c_str());
   std::printf("drag frame without the save, wall ms: %s\n", bench::show(bench::spread(plain_frames), 3).c_str());
-  std::printf("60-frame drag saving off the frame / without saving: %s (20 alternating runs, median [min-max])\n",
+  std::printf("60-frame drag saving, flushed off the frame / without saving: %s (20 alternating runs, median [min-max])\n",
               bench::show(drags.ratio(), 2).c_str());
   return 0;
 }
