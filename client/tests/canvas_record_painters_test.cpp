@@ -672,19 +672,22 @@ TEST(CanvasStringPainters, TextStampsCoverTheirBoxAndTheirTextsInk) {
   };
   const Vec2 c{200.3f, 150.6f};
   bool ink_past_box = false;
+  // What a stamp's painter answers is its box joined with its one text's measured ink.
+  auto covers_box_and_ink = [&](const Rect& got, const theme::Shapes& out, const Rect& box) {
+    const auto t = all_of<theme::TextShape>(out);
+    ASSERT_EQ(t.size(), 1u);
+    const std::optional<Rect> ink = theme::ink_aligned_box(t[0].pos, t[0].anchor, t[0].text, t[0].size, t[0].family);
+    ASSERT_TRUE(ink);
+    EXPECT_EQ(got, joined(box, *ink));
+    ink_past_box = ink_past_box || !(joined(box, *ink) == box);
+  };
   for (const float size : {5.0f, 13.0f, 40.0f, 90.0f}) {
   for (ViolinSymbol s : {ViolinSymbol::Frog, ViolinSymbol::HalfPosition, ViolinSymbol::Pos3, ViolinSymbol::StringII,
                          ViolinSymbol::SulG, ViolinSymbol::ColLegno, ViolinSymbol::SenzaSord}) {
     SCOPED_TRACE(static_cast<int>(s));
     theme::Shapes out;
     const Rect got = paint_violin_stamp(out, s, theme::kBlack, c, size);
-    const auto t = all_of<theme::TextShape>(out);
-    ASSERT_EQ(t.size(), 1u);
-    const std::optional<Rect> ink = theme::ink_aligned_box(t[0].pos, t[0].anchor, t[0].text, t[0].size, t[0].family);
-    ASSERT_TRUE(ink);
-    const Rect box = box_of(shared::violin_stamp::half_ratio(s), c, size);
-    EXPECT_EQ(got, joined(box, *ink));
-    ink_past_box = ink_past_box || !(joined(box, *ink) == box);
+    covers_box_and_ink(got, out, box_of(shared::violin_stamp::half_ratio(s), c, size));
   }
   struct Piano {
     ps::PianoSymbol symbol;
@@ -708,13 +711,7 @@ TEST(CanvasStringPainters, TextStampsCoverTheirBoxAndTheirTextsInk) {
     stamp.editorial = p.editorial;
     theme::Shapes out;
     const Rect got = paint_piano_stamp(out, stamp, theme::kBlack, c, size);
-    const auto t = all_of<theme::TextShape>(out);
-    ASSERT_EQ(t.size(), 1u);
-    const std::optional<Rect> ink = theme::ink_aligned_box(t[0].pos, t[0].anchor, t[0].text, t[0].size, t[0].family);
-    ASSERT_TRUE(ink);
-    const Rect box = box_of(ps::half_ratio(s, stamp.hand, stamp.editorial), c, size);
-    EXPECT_EQ(got, joined(box, *ink));
-    ink_past_box = ink_past_box || !(joined(box, *ink) == box);
+    covers_box_and_ink(got, out, box_of(ps::half_ratio(s, stamp.hand, stamp.editorial), c, size));
   }
   }
   // The measured ink is no stand-in for the box: somewhere it reaches past it.
