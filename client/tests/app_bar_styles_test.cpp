@@ -1095,6 +1095,91 @@ TEST_F(AppBarStylesTest, AMarkOnlyTheDocumentHoldsShowsItsOwnRowWhenSelected) {
   }
 }
 
+// A selected text or stamp restyled in its customizing row: a new colour becomes the tool's
+// colour and leaves the tool's size alone, a new size the tool's size and leaves its colour; the
+// settings keys take the record's whole look either way.
+TEST_F(AppBarStylesTest, ACustomizingRowArmsOnlyWhatChangedAndSavesTheRecordsLook) {
+  namespace it = instrument_testing;
+  using HC = history::HistoryConfig;
+  const tools::Rgba red{0xC4, 0x28, 0x28, 255}, grey{0x3A, 0x3A, 0x3C, 255};
+  const std::string me = app->local_participant_name();
+  struct Case {
+    tools::SelKind kind;
+    std::string slider;
+    float lowest;
+    std::vector<tools::Rgba HC::*> colour_keys;
+    std::vector<float HC::*> size_keys;
+  };
+  const Case cases[] = {
+      {tools::SelKind::Text, "Font Size", 8, {&HC::last_text_color}, {&HC::last_text_size}},
+      {tools::SelKind::ZorvStamp,
+       "Size",
+       10,
+       {&HC::last_zorv_color, &HC::last_lh_color, &HC::last_string_color},
+       {&HC::last_zorv_size, &HC::last_lh_size, &HC::last_string_size}},
+  };
+  pick(ToolType::Mover);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider);
+    const bool text = c.kind == tools::SelKind::Text;
+    const std::string id = text ? "text-look" : "zorv-look";
+    if (text) {
+      model::TextData r;
+      r.id = id;
+      r.author = me;
+      r.text = "dolce";
+      r.color = red;
+      r.size = 40;
+      it::write_from_elsewhere(*app, r);
+    } else {
+      model::ZorvStampData r;
+      r.id = id;
+      r.author = me;
+      r.color = red;
+      r.size = 40;
+      it::write_from_elsewhere(*app, r);
+    }
+    h.run_frames_until_idle(*app, 4);
+    const tools::StampPair pair = tools::stamp_pair(*app->tool_styles);
+    tools::Rgba& armed_colour = text ? app->tool_styles->text_color : *pair.color;
+    float& armed_size = text ? app->tool_styles->text_size : *pair.size;
+    auto record = [&] {
+      const auto r = records();
+      return text ? std::pair{tools::view_frame::load(r.texts.at(id)).color, r.texts.at(id).size}
+                  : std::pair{tools::view_frame::load(r.zorv_stamps.at(id)).color, r.zorv_stamps.at(id).size};
+    };
+    auto keys_hold = [&](tools::Rgba colour, float size) {
+      const HC file = settings_file();
+      for (auto k : c.colour_keys) EXPECT_EQ(file.*k, colour);
+      for (auto k : c.size_keys) EXPECT_EQ(file.*k, size);
+    };
+    armed_colour = grey;
+    armed_size = 60;
+    it::select(*app, tools::selection_of(c.kind, id));
+    h.run_frames_until_idle(*app, 4);
+
+    ASSERT_TRUE(click_control("swatch1c4296"));
+    EXPECT_EQ(record(), std::pair(kInkBlue, 40.0f));
+    EXPECT_EQ(armed_colour, kInkBlue);
+    EXPECT_EQ(armed_size, 60.0f) << "a colour change leaves the tool's size";
+    keys_hold(kInkBlue, 40.0f);
+
+    armed_colour = grey;
+    options_bar::set_trace(true);
+    h.run_frame(*app);
+    const options_bar::TracedItem* slider = options_bar::traced(c.slider);
+    ASSERT_NE(slider, nullptr);
+    const sh::Vec2 left{slider->rect.min.x + 2, (slider->rect.min.y + slider->rect.max.y) / 2};
+    options_bar::set_trace(false);
+    click_in_frames(h, *app, left);  // the track's left end: the lowest size
+    EXPECT_EQ(record(), std::pair(kInkBlue, c.lowest));
+    EXPECT_EQ(armed_size, c.lowest);
+    EXPECT_EQ(armed_colour, grey) << "a size change leaves the tool's colour";
+    keys_hold(kInkBlue, c.lowest);
+    it::clear_selection(*app);
+  }
+}
+
 // A ruler the document holds from the file or from a room peer: selected, its click track plays
 // its own metre and rhythm, its rhythm editor opens beside it and writes its edits, and a change
 // of the armed ruler restyles it.

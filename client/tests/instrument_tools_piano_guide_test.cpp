@@ -98,7 +98,7 @@ TEST(PedalLines, NotchMovesStopAtTheLineEnds) {
   tl::SelectedItem notch;
   {
     auto txn = f.doc.transact();
-    notch = *it::piano_guide_at(f.doc, *txn, 0, {200.0f / 500, 0.5f}, 500, 800, 1);
+    notch = *it::piano_guide_at(*txn, 0, {200.0f / 500, 0.5f}, 500, 800, 1);
   }
   EXPECT_EQ(notch.kind(), tl::SelKind::PianoGuideNotch);
   EXPECT_EQ(std::get<tl::selected::PianoGuideNotch>(notch).notch, 0);
@@ -106,7 +106,7 @@ TEST(PedalLines, NotchMovesStopAtTheLineEnds) {
   ASSERT_TRUE(sel);
   {
     auto txn = f.doc.transact_mut();
-    it::piano_guide::move_in(f.doc, *txn, f.state, sel->first, sel->second, 0.5f, 0);
+    it::piano_guide::move_in(*txn, f.state.piano_guides, sel->first, sel->second, 0.5f, 0);
   }
   EXPECT_FLOAT_EQ(f.read(id)->notches[0], 0.95f);
   EXPECT_FLOAT_EQ(f.state.piano_guides.at(id).notches[0], 0.95f);

@@ -402,7 +402,7 @@ TEST(PageTools, AMarkTheFindersFindOverATextIsWhatADoubleClickMeets) {
     put(b.doc, "piano_guides_map", line);
     HitFinders finders;
     if (over)
-      finders.piano_guide_at = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
+      finders.piano_guide_at.read = [](const crdt::Doc&, const crdt::ReadTxn&, uint16_t, const HitPoint&) {
         return std::optional<SelectedItem>(SelectedItem{selected::PianoGuide{"g"}});
       };
     const canvas::hit_test::Searcher with_finders(&finders);

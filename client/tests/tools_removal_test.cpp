@@ -13,9 +13,19 @@ using tools_test::has;
 using tools_test::put;
 using tools_test::put_raw;
 
-std::optional<std::string> author_of(const crdt::Doc& doc, const SelectedItem& item) {
-  auto txn = doc.transact();
-  return markup_author(doc, *txn, item);
+// Read in a read transaction and in a write one: both readings agree.
+std::optional<std::string> author_of(crdt::Doc& doc, const SelectedItem& item) {
+  std::optional<std::string> read, written;
+  {
+    auto txn = doc.transact();
+    read = markup_author(*txn, item);
+  }
+  {
+    auto txn = doc.transact_mut();
+    written = markup_author(*txn, item);
+  }
+  EXPECT_EQ(read, written) << item.id();
+  return read;
 }
 
 bool remove(crdt::Doc& doc, sidecar::SidecarState& state, const SelectedItem& item) {

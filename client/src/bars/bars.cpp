@@ -120,6 +120,12 @@ class AppBarServices : public options_bar::BarServices {
   }
 
   void set_setting(std::string_view key) override { write_bar_setting(d_, ctx_.styles, key); }
+  void set_colour_setting(std::string_view key, options_bar::Rgba8 colour) override {
+    write_look_setting(d_, key, &colour, std::nullopt);
+  }
+  void set_size_setting(std::string_view key, float size) override {
+    write_look_setting(d_, key, nullptr, size);
+  }
   void save_settings() override { d_->history()->save(); }
   bool draw_selection_options(options_bar::BarContext& ctx, options_bar::Row& row, tools::ToolType tool,
                               tools::SelectedItem selection) override {
@@ -178,7 +184,7 @@ class AppBarServices : public options_bar::BarServices {
     if (!(*d_.doc)) return false;
     auto txn = (*d_.doc)->transact();
     if (!txn) return false;
-    const auto author = tools::markup_author(*(*d_.doc), *txn, item);
+    const auto author = tools::markup_author(*txn, item);
     return author && d_->move_filter()(item.id(), *author);
   }
 

@@ -80,6 +80,10 @@ void take_bar_styles(const Deps& d, const options_bar::ToolStyles& before, const
     if (!(was == now)) armed = app_value(now);
   };
   each_pair(d, take, before, after);
+  // The stamp tools' one armed pair, when a row changed it.
+  const tools::StampPair stamp = tools::stamp_pair(*d.tool_styles);
+  take(*stamp.color, before.stamp_color, after.stamp_color);
+  take(*stamp.size, before.stamp_size, after.stamp_size);
   if (before.ruler_rail_mix != after.ruler_rail_mix)
     d.board->tools->instruments->ruler_arming.mix = static_cast<shared::ruler_audio::RailMix>(after.ruler_rail_mix);
 }
@@ -116,6 +120,24 @@ void write_bar_setting(const Deps& d, const options_bar::ToolStyles& st, std::st
     c.last_metric_ruler_size = st.ruler_size;
   }
   if (key == "last_metric_ruler_bpm") c.last_metric_ruler_bpm = st.ruler_bpm;
+}
+
+void write_look_setting(const Deps& d, std::string_view key, const options_bar::Rgba8* colour,
+                        std::optional<float> size) {
+  history::HistoryConfig& c = d->history()->config;
+  if (colour) {
+    const tools::Rgba v = app_value(*colour);
+    if (key == "last_text_color") c.last_text_color = v;
+    if (key == "last_zorv_color") c.last_zorv_color = v;
+    if (key == "last_lh_color") c.last_lh_color = v;
+    if (key == "last_string_color") c.last_string_color = v;
+  }
+  if (size) {
+    if (key == "last_text_size") c.last_text_size = *size;
+    if (key == "last_zorv_size") c.last_zorv_size = *size;
+    if (key == "last_lh_size") c.last_lh_size = *size;
+    if (key == "last_string_size") c.last_string_size = *size;
+  }
 }
 
 namespace {

@@ -4,10 +4,12 @@
 // settings keys the bar names, and restyle a placed mark with the application's own document.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace client::options_bar {
 struct ToolStyles;
+struct Rgba8;
 }
 namespace client::tools {
 struct SelectedItem;
@@ -27,6 +29,10 @@ void take_bar_styles(const Deps& d, const options_bar::ToolStyles& before, const
 // Writes one settings key the bar names ("last_pen_color", "last_barre_style", ...) from the bar's
 // styles, into the settings record held in memory (the bar saves after).
 void write_bar_setting(const Deps& d, const options_bar::ToolStyles& styles, std::string_view key);
+// Writes one text or stamp colour or size key ("last_text_color", "last_zorv_size", ...) with the
+// value given, into the settings record held in memory only: the armed styles stay as they are.
+void write_look_setting(const Deps& d, std::string_view key, const options_bar::Rgba8* colour,
+                        std::optional<float> size);
 
 // Gives a placed mark a colour and a size (or thickness) in the annotation document and the
 // tools' records; false when the mark is gone or its kind has no such style.

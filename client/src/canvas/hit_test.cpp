@@ -46,7 +46,7 @@ std::optional<SelectedItem> Search::accept(const HitFinders::TxnFinder& finder) 
 
 std::optional<SelectedItem> Search::accept(std::optional<SelectedItem> candidate) {
   if (!candidate) return std::nullopt;
-  const auto author = markup_author(doc_, txn_, *candidate);
+  const auto author = markup_author(txn_, *candidate);
   if (!author || !filter_(candidate->id(), *author)) return std::nullopt;
   return candidate;
 }

@@ -54,9 +54,9 @@ void fill_hit_finders(tools::HitFinders& f) {
       out.push_back({tools::selected::PianoMark{r.id}, r.author, {r.pos[0] * p.W, r.pos[1] * p.H}});
     return out;
   };
-  f.piano_guide_at = [](const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, const tools::HitPoint& p) {
-    return piano_guide_at(doc, txn, page, {p.x, p.y}, p.W, p.H, p.scale);
-  };
+  f.piano_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
+    return piano_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
+  });
   f.violin_guide_at = in_either_transaction([](const auto& txn, uint16_t page, const tools::HitPoint& p) {
     return violin_guide_at(txn, page, {p.x, p.y}, p.W, p.H, p.scale);
   });
@@ -88,7 +88,7 @@ MoveOther instrument_move_other(crdt::Doc& doc, sidecar::SidecarState& state, ui
           case SelKind::PianoGuideNotch:
           case SelKind::PianoGuide: {
             const auto sel = selected_piano_guide(item);
-            if (sel) piano_guide::move_in(doc, txn, state, sel->first, sel->second, du, dv);
+            if (sel) piano_guide::move_in(txn, state.piano_guides, sel->first, sel->second, du, dv);
             return;
           }
           case SelKind::ViolinGuideStart:

@@ -62,9 +62,9 @@ std::optional<std::string> resolve_piano_guide_dial(StampTarget& t, PianoGuideTo
   return write_new_piano_guide(t, tool, p->kind, p->page, tool.style, p->start, p->end);
 }
 
-std::optional<PianoGuideHit> piano_guide_hit(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page, Vec2 pos,
-                                             float w, float h, float zoom) {
-  const auto map = doc.get_map(tools::kinds::piano_guide.map);
+std::optional<PianoGuideHit> piano_guide_hit(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                             float zoom) {
+  const auto map = txn.get_map(tools::kinds::piano_guide.map);
   if (!map) return std::nullopt;
   const float z = zoom > 0 ? zoom : 1.0f;
   const float W = w / z, H = h / z;
@@ -79,9 +79,9 @@ std::optional<PianoGuideHit> piano_guide_hit(const crdt::Doc& doc, const crdt::R
   return std::nullopt;
 }
 
-std::optional<tools::SelectedItem> piano_guide_at(const crdt::Doc& doc, const crdt::ReadTxn& txn, uint16_t page,
-                                                  Vec2 pos, float w, float h, float zoom) {
-  const auto hit = piano_guide_hit(doc, txn, page, pos, w, h, zoom);
+std::optional<tools::SelectedItem> piano_guide_at(const crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w, float h,
+                                                  float zoom) {
+  const auto hit = piano_guide_hit(txn, page, pos, w, h, zoom);
   if (!hit) return std::nullopt;
   namespace gg = pg::guide_grabs;
   const std::string& id = hit->guide.id;
@@ -109,7 +109,7 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
   std::optional<PianoGuideHit> hit;
   {
     auto txn = t.doc.transact();
-    hit = piano_guide_hit(t.doc, *txn, page, pos, w, h, zoom);
+    hit = piano_guide_hit(*txn, page, pos, w, h, zoom);
   }
   if (!hit || hit->guide.kind != pg::PianoGuideKind::PedalLine) return std::nullopt;
   const pg::PianoGuideGrab& grab = hit->grab;
@@ -136,11 +136,17 @@ std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 
   return before.id;
 }
 
-void piano_guide::move_in(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view id,
+void piano_guide::move_in(crdt::TransactionMut& txn, sidecar::ById<pg::PianoGuideData>& guides, std::string_view id,
                           pg::PianoGuideGrab grab, float dx, float dy) {
-  auto g = tools::read_record<pg::PianoGuideData>(doc, txn, tools::kinds::piano_guide.map, id);
+  const auto map = txn.get_map(tools::kinds::piano_guide.map);
+  const crdt::Value* v = map ? map->get(txn, id) : nullptr;
+  if (!v || !v->is_bytes()) return;
+  const auto g = tools::view_frame::decode<pg::PianoGuideData>(v->as_bytes());
   if (!g) return;
-  tools::write_record(txn, state, tools::kinds::piano_guide, std::string(id), g->moved(grab, {dx, dy}));
+  const pg::PianoGuideData moved = g->moved(grab, {dx, dy});
+  auto entries = txn.get_or_insert_map(tools::kinds::piano_guide.map);
+  entries.insert(txn, std::string(id), crdt::Value::bytes(tools::view_frame::encode(moved)));
+  guides.insert_or_assign(std::string(id), tools::view_frame::store(moved));
 }
 
 }  // namespace client::instrument_tools

@@ -44,10 +44,11 @@ struct PianoGuideHit {
   pg::PianoGuideData guide;  // view frame
   pg::PianoGuideGrab grab;
 };
-std::optional<PianoGuideHit> piano_guide_hit(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                             uint16_t page, Vec2 pos, float w, float h, float zoom);
-std::optional<tools::SelectedItem> piano_guide_at(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn,
-                                                  uint16_t page, Vec2 pos, float w, float h, float zoom);
+// A write transaction is passed as it is.
+std::optional<PianoGuideHit> piano_guide_hit(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
+                                             float h, float zoom);
+std::optional<tools::SelectedItem> piano_guide_at(const platform::crdt::ReadTxn& txn, uint16_t page, Vec2 pos, float w,
+                                                  float h, float zoom);
 // The guide id, part and notch a selection names; none for other selections.
 std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(const tools::SelectedItem& item);
 
@@ -57,8 +58,11 @@ std::optional<std::pair<std::string, pg::PianoGuideGrab>> selected_piano_guide(c
 std::optional<std::string> pedal_line_click(StampTarget& t, uint16_t page, Vec2 pos, float w, float h, float zoom);
 
 namespace piano_guide {
-void move_in(platform::crdt::Doc& doc, platform::crdt::TransactionMut& txn, sidecar::SidecarState& state,
-             std::string_view id, pg::PianoGuideGrab grab, float dx, float dy);
+// Moves one end, one notch or the whole line by a page-fraction offset in the caller's
+// transaction, and puts the moved copy in the guide map the caller hands in; a missing or
+// unreadable entry changes nothing.
+void move_in(platform::crdt::TransactionMut& txn, sidecar::ById<pg::PianoGuideData>& guides, std::string_view id,
+             pg::PianoGuideGrab grab, float dx, float dy);
 }  // namespace piano_guide
 
 }  // namespace client::instrument_tools

@@ -38,12 +38,14 @@ bool customize(BarContext& ctx, Row& row, BarServices& services, const Kind& kin
   if (!colour_changed && !size_changed) return true;
   rec.color = array_of(colour);
   rec.size = size;
-  armed_colour = colour;
-  armed_size = size;
+  // The tool takes only what changed: a new colour leaves its size alone, a new size its colour.
+  if (colour_changed) armed_colour = colour;
+  if (size_changed) armed_size = size;
   // Only a mark the user may move is rewritten; the armed style follows the change either way.
   if (services.may_move(sel)) rewrite_stored(ctx, kind, sel.id(), rec);
-  for (std::string_view k : keys.colour) services.set_setting(k);
-  for (std::string_view k : keys.size) services.set_setting(k);
+  // The keys keep the record's whole look, its colour and its size.
+  for (std::string_view k : keys.colour) services.set_colour_setting(k, colour);
+  for (std::string_view k : keys.size) services.set_size_setting(k, size);
   services.save_settings();
   return true;
 }

@@ -28,17 +28,18 @@ Rect island(ImGuiContext* gui, std::string_view name, Pivot pivot, Vec2 at, floa
 void metric_ruler_rows(BarContext& ctx, Row& row, BarServices& services) {
   ToolStyles& s = ctx.styles;
   // An edit of the ruler's options is the tool's arming from now on; the caller applies it to the
-  // ruler. Only the audio options resynchronise a playing ruler.
-  if (draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size)) {
-    services.set_setting("last_metric_ruler");
-    services.save_settings();
-  }
+  // ruler, which saves it. Only the audio options resynchronise a playing ruler.
+  (void)draw_metric_ruler_options(row, s.ruler, s.ruler_custom, s.ruler_color, s.ruler_size);
+  const std::uint16_t tempo = s.ruler_bpm;
   const RulerAudioResult audio = draw_metric_ruler_audio_options(
       row, services.ruler_playing(), s.ruler.polyrhythm.has_value() || s.ruler_custom, s.ruler_bpm, s.ruler_rail_mix);
   if (audio.changed) {
-    s.ruler_bpm = shared::ruler_audio::clamp_bpm(s.ruler_bpm);
-    services.set_setting("last_metric_ruler_bpm");
-    services.save_settings();
+    // A new tempo is saved; a new rail mix is only held.
+    if (s.ruler_bpm != tempo) {
+      s.ruler_bpm = shared::ruler_audio::clamp_bpm(s.ruler_bpm);
+      services.set_setting("last_metric_ruler_bpm");
+      services.save_settings();
+    }
     services.sync_metric_ruler_playback();
   }
   if (audio.play_clicked) services.toggle_metric_ruler_playback();

@@ -93,6 +93,10 @@ class BarServices {
   // Settings: the key takes its value from the bar's armed styles (`BarContext::styles`) of this
   // frame; then the settings are saved (a failed save is dropped: the settings in memory stand).
   virtual void set_setting(std::string_view /*key*/) {}
+  // A colour or a size key that takes the given value instead of the armed one (a restyled
+  // record's look saved as it is, whatever the tool holds).
+  virtual void set_colour_setting(std::string_view key, Rgba8 /*colour*/) { set_setting(key); }
+  virtual void set_size_setting(std::string_view key, float /*size*/) { set_setting(key); }
   virtual void save_settings() {}
   // The magic pen's settings: the dial's tools (stored as their ids and saved at once; a failed
   // save is dropped like every other), the pen ink it shares with the pen ("last_pen_color",

@@ -222,8 +222,12 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
       // edit becomes the tool's arming and is applied to the ruler with its rhythm.
       if (before == std::make_tuple(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom)) {
         std::tie(st.ruler, st.ruler_color, st.ruler_size, st.ruler_custom) = armed;
-      } else if (ctx.doc && services.may_move(sel) && services.apply_metric_ruler_arming()) {
-        ctx.document_changed = true;
+      } else if (ctx.doc && services.may_move(sel)) {
+        if (services.apply_metric_ruler_arming()) ctx.document_changed = true;
+      } else {
+        // A ruler the user may not change keeps its look; the arming is saved as applying it would.
+        services.set_setting("last_metric_ruler");
+        services.save_settings();
       }
       return true;
     }

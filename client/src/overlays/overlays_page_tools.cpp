@@ -35,7 +35,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     if (auto txn = doc.transact()) {
       const auto hit = tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(facts.access), uv);
       if (hit && hit->kind() == tools::SelKind::Text) {
-        const auto author = tools::markup_author(doc, *txn, *hit);
+        const auto author = tools::markup_author(*txn, *hit);
         in.over_own_kind = author && shared::markup_access::is_own(*author, facts.me);
       }
     }

@@ -88,7 +88,7 @@ uint64_t view_fingerprint(const AccessContext& ctx) {
 bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const SelectedItem& item) {
   auto txn = doc.transact();
   if (!txn) return false;
-  const auto author = markup_author(doc, *txn, item);
+  const auto author = markup_author(*txn, item);
   if (!author) return false;
   return visible(ctx, item.id(), *author) && ma::can_move(*author, ctx.local_user, ctx.role);
 }
@@ -135,7 +135,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   if (!txn) return EraseOutcome::Nothing;
   const auto hit = t.hits->where(page, t.doc, *txn, filter, at);
   if (!hit) return EraseOutcome::Nothing;
-  const std::string author = markup_author(t.doc, *txn, *hit).value_or(std::string());
+  const std::string author = markup_author(*txn, *hit).value_or(std::string());
   switch (erase_decision(ctx, author)) {
     case ma::EraseDecision::Refuse: return EraseOutcome::Refused;
     case ma::EraseDecision::Ask: queue.pending_owner_erase.emplace_back(*hit, author); return EraseOutcome::Queued;
@@ -171,7 +171,7 @@ std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::fu
     if (!opened) return 0;
     auto txn = std::move(*opened);
     for (const auto& [item, author] : pending) {
-      if (!markup_author(t.doc, txn, item)) continue;  // gone already
+      if (!markup_author(txn, item)) continue;  // gone already
       comment = remove_markup(t.doc, txn, t.state, item) || comment;
       ++removed;
     }

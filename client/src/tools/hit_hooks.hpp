@@ -61,9 +61,9 @@ struct HitFinders {
     WriteFinder write;
     Finder read;
   };
-  Finder piano_guide_at, hairpin_guide_at;
+  Finder hairpin_guide_at;
   Finder chord_at, staff_item_at, violin_harmonic_at;
-  TxnFinder violin_guide_at, violin_fingerboard_at, piano_keyboard_at;
+  TxnFinder violin_guide_at, piano_guide_at, violin_fingerboard_at, piano_keyboard_at;
   StampFinder violin_stamps_at, piano_stamps_at, piano_marks_at;
   RulerPart ruler_part;
 };

@@ -22,9 +22,9 @@ void erase_key(Table& table, std::string_view id) {
 
 }  // namespace
 
-std::optional<std::string> markup_author(const crdt::Doc& doc, const crdt::ReadTxn& txn, const SelectedItem& item) {
+std::optional<std::string> markup_author(const crdt::ReadTxn& txn, const SelectedItem& item) {
   const std::string_view name = map_of(item.kind());
-  const auto map = doc.get_map(name);
+  const auto map = txn.get_map(name);
   if (!map) return std::nullopt;
   const crdt::Value* v = map->get(txn, item.id());
   if (!v || !v->is_bytes()) return std::nullopt;

@@ -16,7 +16,8 @@ namespace crdt = platform::crdt;
 
 // The `author` field of the record a selection names, read from its kind's map without any turn;
 // nothing when the map, the entry or a decodable byte buffer is missing.
-std::optional<std::string> markup_author(const crdt::Doc& doc, const crdt::ReadTxn& txn, const SelectedItem& item);
+// A write transaction is passed as it is: the same reading.
+std::optional<std::string> markup_author(const crdt::ReadTxn& txn, const SelectedItem& item);
 
 // Removes the mark a selection names from its kind's map(s) and the state's table(s), with its
 // companions: a ruler's rhythm and beams, a tape's shared state, a comment's private flag and sign,

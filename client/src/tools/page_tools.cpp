@@ -80,7 +80,7 @@ void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& fr
         if (txn && t.pins.hits) {
           hit = t.pins.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
                               HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
-          if (hit) author = markup_author(t.pins.doc, *txn, *hit);
+          if (hit) author = markup_author(*txn, *hit);
         }
       }
       if (!hit) {
