@@ -88,6 +88,7 @@ class TestSession;
 class CrossTestDriver;
 }
 struct ImGuiContext;
+struct ImDrawList;
 struct ImGuiWindow;
 namespace client::canvas {
 struct BoardPageArea;
@@ -1056,10 +1057,10 @@ class PdfViewerApp : public platform::shell::App {
   // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
   // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
   void render_timeline_bar(platform::shell::Frame& f);
-  // The playing setlist's controls drawn where the caller's window stands (the floating pill, the
-  // bottom bar's page pill): false and nothing drawn unless a local document is shown and a
-  // setlist plays; otherwise the row, this frame's presses carried out, and true.
-  bool render_setlist_controls(ImGuiContext* gui);
+  // The playing setlist's controls drawn into `area`, the drawing list of the caller's window (the
+  // floating pill, the bottom bar's page pill): false and nothing drawn unless a local document
+  // is shown and a setlist plays; otherwise the row, this frame's presses carried out, and true.
+  bool render_setlist_controls(ImDrawList* area, ImGuiContext* gui);
   void render_timeline_banner(platform::shell::Frame& f);
 
   // The rehearsal timeline (app/ticks_calls.cpp): opened or closed (its shortcut, the View menu,

@@ -354,7 +354,7 @@ class AppBars final : public ::client::bars::Host {
   std::optional<document_actions::SetlistControls> setlist_controls() const override {
     return library_calls::setlist_controls(app_);
   }
-  bool render_setlist_controls() const override { return app_.render_setlist_controls(ImGui::GetCurrentContext()); }
+  bool render_setlist_controls() const override { return app_.render_setlist_controls(ImGui::GetWindowDrawList(), ImGui::GetCurrentContext()); }
 
  private:
   PdfViewerApp& app_;
