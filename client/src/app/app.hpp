@@ -41,6 +41,9 @@
 namespace shared::notation_stamp {
 enum class NotationSymbol;
 }
+namespace shared::notation_toolbar {
+struct NotationToolbarItems;
+}
 namespace platform::crdt {
 class Doc;
 class UndoManager;
@@ -132,6 +135,8 @@ struct MenuPick;
 struct MenuArea;
 struct RailDraw;
 struct RailDrawn;
+struct NotationRowArea;
+struct NotationRowReport;
 struct MenuRow;
 }
 namespace client::ui {
@@ -592,6 +597,15 @@ class PdfViewerApp : public platform::shell::App {
   // The hands-free flash message and, reading in full screen, its compact toggle; once per frame
   // on a board (app/chrome_calls.cpp).
   void render_hands_free_overlays(platform::shell::Frame& f);
+  // The notation toolbar (once a frame on a board) and its picker (run by the toolbar while it is
+  // open), drawn and carried out by the chrome (app/chrome_calls.cpp).
+  void render_notation_toolbar(platform::shell::Frame& f);
+  void render_notation_picker(platform::shell::Frame& f);
+  // The toolbar's marks drawn into its column (`area`), the armed one lit; what the user did with
+  // them goes into `report` (app/chrome_calls.cpp).
+  void notation_items_row(chrome::NotationRowArea& area, const shared::notation_toolbar::NotationToolbarItems& items,
+                          std::optional<shared::notation_stamp::NotationSymbol> armed,
+                          chrome::NotationRowReport& report);
   // The status toast: the text replaces the one shown, stamped now, and shows for its time on the
   // board (app/board_calls.cpp).
   void toast(std::string text);
