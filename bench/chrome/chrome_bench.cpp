@@ -58,7 +58,6 @@ struct ChromeFrame {
   PendingToast toast{"Saved", 99.5};
   RailPositions positions;
   NotationToolbarState notation;
-  NotationRowMemory notation_memory;
   std::optional<ParticipantToast> participant = ParticipantToast{"Ana joined the stand", std::nullopt, 99.0};
   // The keyboard's rows as the application collects them from its features.
   std::vector<client::frame::commands::Row> key_rows = [] {
@@ -95,7 +94,7 @@ struct ChromeFrame {
     rail_in.current = client::tools::ToolType::Pen;
     rail_in.positions = &positions;
     const RailOutput rail = show_tool_rail(gui, rail_in, th);
-    show_notation_toolbar(gui, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, now, notation_memory, th);
+    show_notation_toolbar(gui, items, notation, {rail.rail.max.x + 8, rail.rail.min.y}, now, th);
     if (auto m = generic_toast_frame(toast, now)) toast::show(*m, {1280, 800}, th);
   }
 };

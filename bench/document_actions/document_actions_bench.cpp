@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     });
   }
   {
-    // The fingerprint itself, as a frame pays it when the document changed without a watch.
+    // The fingerprint itself, as every frame pays it while the timeline is open.
     auto txn = doc.transact();
     part("timeline fingerprint", [&] { sink += fingerprint(doc, *txn).hash; });
   }

@@ -16,6 +16,8 @@
 #include "client/src/board/board_tools.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/islands.hpp"
+#include "client/src/menus/menus.hpp"
+#include "client/src/ui/rails.hpp"
 #include "client/src/start_page/start_step.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/theme/draw.hpp"
@@ -209,6 +211,15 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
   EXPECT_LT(page_pill->max.x, room_pill->min.x) << "the setlist's controls run under the room pill";
   EXPECT_NE(button("Next score"), nullptr);
   EXPECT_NE(button("End setlist"), nullptr);
+  // The page pill holds them at the board's corner: no floating pill over it, tip bar or none.
+  for (const bool tips : {true, false}) {
+    app->rails->tip_bar_shown = tips;
+    frames();
+    const auto floating = frame_testing::label_id("setlist_pill", "End setlist");
+    EXPECT_TRUE(std::none_of(h.last_items().begin(), h.last_items().end(),
+                             [&](const sh::DrawnItem& item) { return item.id == floating; }))
+        << "tip bar shown " << tips;
+  }
   ASSERT_TRUE(press("Previous score"));
   EXPECT_EQ(app->document_path(), opens_first) << "there is no stop before the first";
 
@@ -241,7 +252,7 @@ TEST_F(AppLibraryWindowTest, OnTheDashboardAPlayingSetlistsControlsDrawNothing) 
   app->close_to_dashboard();
   frames();
   ASSERT_TRUE(w().runtime.playback.has_value()) << "closing the score does not end the setlist";
-  EXPECT_FALSE(app->render_setlist_controls(ImGui::GetCurrentContext()));
+  EXPECT_FALSE(app->render_setlist_controls(ImGui::GetForegroundDrawList(), ImGui::GetCurrentContext()));
   EXPECT_TRUE(w().runtime.playback.has_value());
 }
 
@@ -263,6 +274,15 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
     return nullptr;
   };
   EXPECT_EQ(button("page_pill", "Next score"), nullptr) << "no bottom bar";
+  // The tip bar open at the board's foot hides the floating pill; closed, the pill shows.
+  ASSERT_TRUE(app->rails);
+  app->rails->tip_bar_shown = true;
+  frames();
+  ASSERT_TRUE(::client::menus::tip_bar_open_here(app->history->config, app->rails.get()));
+  EXPECT_EQ(button("setlist_pill", "Next score"), nullptr) << "the tip bar is open";
+  app->rails->tip_bar_shown = false;
+  frames();
+  ASSERT_FALSE(::client::menus::tip_bar_open_here(app->history->config, app->rails.get()));
   const sh::DrawnItem* next = button("setlist_pill", "Next score");
   ASSERT_NE(next, nullptr) << "the floating pill";
   // The harness's window is 800 by 600 points.

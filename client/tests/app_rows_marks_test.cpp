@@ -1036,8 +1036,7 @@ TEST_F(AppRowsMarksTest, ARestyledChordDiagramGivesTheToolItsColourAndSize) {
   d.dots = {{1, 1, 1}};
   instrument_testing::write_fretboard_diagram(*app, d);
   h.run_frame(*app);
-  const bars::Deps deps = bars_calls::deps(*app);
-  ASSERT_TRUE(bars::restyle_placed(deps, tools::selected::FretboardDiagram{d.id}, {10, 120, 30, 255}, 72.0f));
+  ASSERT_TRUE(app->restyle_placed(tools::selected::FretboardDiagram{d.id}, {10, 120, 30, 255}, 72.0f));
   const auto stored = instrument_testing::stored_fretboard_diagrams(*app);
   EXPECT_EQ(stored.at(d.id).color, (model::Color{10, 120, 30, 255}));
   EXPECT_FLOAT_EQ(stored.at(d.id).size, 72.0f);

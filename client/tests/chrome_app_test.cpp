@@ -1194,7 +1194,7 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
     o.h.move_pointer({first.center().x, y});
     o.frames(1);
   }
-  EXPECT_TRUE(o.app->chrome->notation_row.dragged) << "the drag is under way";
+  EXPECT_TRUE(notation_row_memory(ImGui::GetCurrentContext()).dragged) << "the drag is under way";
   o.h.release();
   o.frames(2);
   EXPECT_EQ(config.notation_toolbar_items.value_or(""), "Natural,Sharp,Flat,Staccato");

@@ -433,11 +433,10 @@ struct ToolbarAt {
   NotationToolbarState state;
   CurrentTool tool = std::string("Pen");
   std::optional<std::array<float, 2>> stored;
-  NotationRowMemory memory;
   void draw() {
     begin_frame(gui);
     const NotationRowReport r =
-        show_notation_toolbar(gui, items, state, {100, 60}, ImGui::GetTime(), memory, AppTheme::SonataGold);
+        show_notation_toolbar(gui, items, state, {100, 60}, ImGui::GetTime(), AppTheme::SonataGold);
     apply_report(state, items, tool, r, {100, 60}, false, stored);
   }
 };

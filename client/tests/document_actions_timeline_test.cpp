@@ -287,8 +287,40 @@ TEST(TimelineIndex, MarksComingAndGoingWhileOpenGiveTheIndexAFullRebuildGives) {
       EXPECT_EQ(t.index.entries[i].anchor, full.entries[i].anchor);
     }
     EXPECT_EQ(t.index.stamps, full.stamps);
-    EXPECT_EQ(*t.built, fingerprint(doc, *txn)) << "frame " << frame;
+    EXPECT_EQ(t.built, fingerprint(doc, *txn)) << "frame " << frame;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// One id in two maps: the index keeps them in the kinds' reading order (strokes before texts),
+// however the second one arrived.
+TEST(TimelineIndex, OneIdInTwoMapsKeepsTheKindsOrderWhenTheSecondArrivesWhileOpen) {
+  platform::crdt::Doc doc;
+  auto strokes = doc.get_or_insert_map("strokes_map");
+  auto texts = doc.get_or_insert_map("texts_map");
+  const std::string id = base::uuid_v7_at(1700000000000ull);
+  {
+    auto txn = doc.transact_mut();
+    strokes.insert(*txn, id, platform::crdt::Value::bytes(Bytes{1}));
+  }
+  RehearsalTimeline t;
+  auto tool = ToolType::None;
+  bool editing = false, selection = false;
+  TimelineLockTarget target{tool, false, editing, selection};
+  toggle_rehearsal_timeline(t, doc, true, target);
+  ASSERT_EQ(t.index.entries.size(), 1u);
+  {
+    auto txn = doc.transact_mut();
+    texts.insert(*txn, id, platform::crdt::Value::bytes(Bytes{1}));
+  }
+  refresh_timeline_index(t, doc);
+  ASSERT_EQ(t.index.entries.size(), 2u);
+  EXPECT_EQ(t.index.entries[0].map, "strokes_map");
+  EXPECT_EQ(t.index.entries[1].map, "texts_map");
+  EXPECT_EQ(t.index.stamps, std::vector<std::uint64_t>{1700000000000ull});
 }
 
 }  // namespace

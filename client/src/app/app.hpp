@@ -41,6 +41,9 @@
 namespace shared::notation_stamp {
 enum class NotationSymbol;
 }
+namespace shared::notation_toolbar {
+struct NotationToolbarItems;
+}
 namespace platform::crdt {
 class Doc;
 class UndoManager;
@@ -88,6 +91,7 @@ class TestSession;
 class CrossTestDriver;
 }
 struct ImGuiContext;
+struct ImDrawList;
 struct ImGuiWindow;
 namespace client::canvas {
 struct BoardPageArea;
@@ -131,6 +135,8 @@ struct MenuPick;
 struct MenuArea;
 struct RailDraw;
 struct RailDrawn;
+struct NotationRowArea;
+struct NotationRowReport;
 struct MenuRow;
 }
 namespace client::ui {
@@ -591,6 +597,15 @@ class PdfViewerApp : public platform::shell::App {
   // The hands-free flash message and, reading in full screen, its compact toggle; once per frame
   // on a board (app/chrome_calls.cpp).
   void render_hands_free_overlays(platform::shell::Frame& f);
+  // The notation toolbar (once a frame on a board) and its picker (run by the toolbar while it is
+  // open), drawn and carried out by the chrome (app/chrome_calls.cpp).
+  void render_notation_toolbar(platform::shell::Frame& f);
+  void render_notation_picker(platform::shell::Frame& f);
+  // The toolbar's marks drawn into its column (`area`), the armed one lit; what the user did with
+  // them goes into `report` (app/chrome_calls.cpp).
+  void notation_items_row(chrome::NotationRowArea& area, const shared::notation_toolbar::NotationToolbarItems& items,
+                          std::optional<shared::notation_stamp::NotationSymbol> armed,
+                          chrome::NotationRowReport& report);
   // The status toast: the text replaces the one shown, stamped now, and shows for its time on the
   // board (app/board_calls.cpp).
   void toast(std::string text);
@@ -1056,10 +1071,10 @@ class PdfViewerApp : public platform::shell::App {
   // The rehearsal timeline's bar (once a frame while it is open) and banner (while a past
   // moment is shown), drawn by the board frame and carried out (app/chrome_calls.cpp).
   void render_timeline_bar(platform::shell::Frame& f);
-  // The playing setlist's controls drawn where the caller's window stands (the floating pill, the
-  // bottom bar's page pill): false and nothing drawn unless a local document is shown and a
-  // setlist plays; otherwise the row, this frame's presses carried out, and true.
-  bool render_setlist_controls(ImGuiContext* gui);
+  // The playing setlist's controls drawn into `area`, the drawing list of the caller's window (the
+  // floating pill, the bottom bar's page pill): false and nothing drawn unless a local document
+  // is shown and a setlist plays; otherwise the row, this frame's presses carried out, and true.
+  bool render_setlist_controls(ImDrawList* area, ImGuiContext* gui);
   void render_timeline_banner(platform::shell::Frame& f);
 
   // The rehearsal timeline (app/ticks_calls.cpp): opened or closed (its shortcut, the View menu,

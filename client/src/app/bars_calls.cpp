@@ -171,10 +171,8 @@ class AppBars final : public ::client::bars::Host {
                       float size) const override {
     return app_.restyle_placed(item, colour, size);
   }
-  bool restyle_fretboard(const std::string& id) const override { return app_.restyle_fretboard(id); }
   void restyle_selected_voice_mark() const override { app_.restyle_selected_voice_mark(); }
   bool arm_fretboard_style() const override { return app_.arm_fretboard_style(); }
-  void broadcast_crdt_update() const override { app_.broadcast_crdt_update(); }
 
   // The rows the application draws.
   bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
@@ -289,13 +287,6 @@ class AppBars final : public ::client::bars::Host {
   std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const override {
     return instrument_steps::stored_hairpin(tools_, id);
   }
-  model::FretboardEditor* chord_editor() const override {
-    overlays::OverlaysFrameState& o = overlays::frame_state(app_);
-    return o.chord_editor ? &*o.chord_editor : nullptr;
-  }
-  std::optional<std::string> last_chord_diagram() const override {
-    return overlays::frame_state(app_).last_chord_diagram;
-  }
   std::optional<std::string> playing_tape() const override {
     return instrument_steps::instrument_audition::playing_tape(tools_);
   }
@@ -354,7 +345,7 @@ class AppBars final : public ::client::bars::Host {
   std::optional<document_actions::SetlistControls> setlist_controls() const override {
     return library_calls::setlist_controls(app_);
   }
-  bool render_setlist_controls() const override { return app_.render_setlist_controls(ImGui::GetCurrentContext()); }
+  bool render_setlist_controls() const override { return app_.render_setlist_controls(ImGui::GetWindowDrawList(), ImGui::GetCurrentContext()); }
 
  private:
   PdfViewerApp& app_;

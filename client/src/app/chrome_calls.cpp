@@ -102,6 +102,12 @@ class AppChrome final : public chrome_frame::Host {
   void close_comment_window() const override { ::client::overlays::close_comment_window(app_); }
   void render_participant_toast(platform::shell::Frame& f) const override { app_.render_participant_toast(f); }
   void render_hands_free_overlays(platform::shell::Frame& f) const override { app_.render_hands_free_overlays(f); }
+  void render_notation_toolbar(platform::shell::Frame& f) const override { app_.render_notation_toolbar(f); }
+  void render_notation_picker(platform::shell::Frame& f) const override { app_.render_notation_picker(f); }
+  void notation_items_row(NotationRowArea& area, const NotationToolbarItems& items, std::optional<NotationSymbol> armed,
+                          NotationRowReport& report) const override {
+    app_.notation_items_row(area, items, armed, report);
+  }
   void favorites_changed() const override { app_.favorites_changed(); }
   RailDrawn rail_tool_key(RailDraw& area, tools::ToolType tool, float size) const override {
     return app_.rail_tool_key(area, tool, size);
@@ -158,6 +164,20 @@ chrome::RailDrawn PdfViewerApp::rail_tool_key(chrome::RailDraw& area, model::Too
 
 void PdfViewerApp::render_hands_free_overlays(platform::shell::Frame& f) {
   if (chrome) ::client::chrome_frame::render_hands_free_overlays(::client::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_notation_toolbar(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_notation_toolbar(*chrome, ::client::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::render_notation_picker(platform::shell::Frame& f) {
+  if (chrome) ::client::chrome_frame::render_notation_picker(*chrome, ::client::chrome::deps(*this), f);
+}
+
+void PdfViewerApp::notation_items_row(chrome::NotationRowArea& area, const shared::notation_toolbar::NotationToolbarItems& items,
+                                      std::optional<shared::notation_stamp::NotationSymbol> armed,
+                                      chrome::NotationRowReport& report) {
+  ::client::chrome::notation_items_row(area, items, armed, report);
 }
 
 }  // namespace client::app

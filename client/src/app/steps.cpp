@@ -561,11 +561,11 @@ library_window::Deps deps(PdfViewerApp& app) { return {std::make_shared<AppLibra
 
 }  // namespace library_calls
 
-bool PdfViewerApp::render_setlist_controls(ImGuiContext* gui) {
-  if (!std::holds_alternative<mode::LocalDocument>(mode)) return false;
+bool PdfViewerApp::render_setlist_controls(ImDrawList* area, ImGuiContext* gui) {
+  if (!std::holds_alternative<mode::LocalDocument>(mode) || !area) return false;
   const std::optional<document_actions::SetlistControls> controls = library_calls::setlist_controls(*this);
   if (!controls) return false;
-  const document_actions::SetlistPresses presses = document_actions::setlist_controls_row(*controls);
+  const document_actions::SetlistPresses presses = document_actions::setlist_controls_row(*controls, *area);
   if (presses.previous || presses.next || presses.end) {
     library_calls::press_setlist(*this, presses);
     if (gui && repaint) repaint.request_repaint();

@@ -495,8 +495,7 @@ void lend_selection_look(const Deps& d, bool full_screen) {
 
 namespace {
 
-// The setlist's controls floating at the board's bottom left, for when the bottom bar that would
-// hold them is hidden or the window is in full screen. Only a local document shows them.
+// The setlist's controls floating at the board's bottom left. Only a local document shows them.
 void render_setlist_pill(const Deps& d) {
   if (!std::holds_alternative<mode::LocalDocument>((*d.mode)) || !d->setlist_controls()) return;
   const theme::AppTheme th = theme::active_theme();
@@ -519,10 +518,15 @@ void render_setlist_pill(const Deps& d) {
 }  // namespace
 
 // The floating setlist pill, later in the frame than the bottom bar: after the board's other
-// overlays and the pedal's flash, before the windows.
+// overlays and the pedal's flash, before the windows. Not while the tip bar is open, outside
+// full screen; nor while the page pill holds the same controls at the same corner, where the
+// floating one would cover its page keys.
 void setlist_pill(BarsState&, const Deps& d, platform::shell::Frame& f) {
   if (!on_board(d) || !f.imgui()) return;
-  if (!d->history()->config.show_bottom_bar || f.fullscreen()) render_setlist_pill(d);
+  const bool fullscreen = f.fullscreen();
+  if (!fullscreen && d->tip_bar_open_here()) return;
+  if (!fullscreen && d->history()->config.show_bottom_bar) return;
+  render_setlist_pill(d);
 }
 
 namespace {

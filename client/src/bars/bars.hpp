@@ -88,13 +88,10 @@ class Host {
   // A placed mark given the row's colour and size; true when its record was rewritten.
   virtual bool restyle_placed(const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
                               float size) const = 0;
-  // A chord diagram given the chord-diagram tool's style; the selected voice highlight given the
-  // voice highlighter's; the chord-diagram tool's style saved and given to the diagram it targets.
-  virtual bool restyle_fretboard(const std::string& id) const = 0;
+  // The selected voice highlight given the voice highlighter's style; the chord-diagram tool's
+  // style saved and given to the diagram it targets.
   virtual void restyle_selected_voice_mark() const = 0;
   virtual bool arm_fretboard_style() const = 0;
-  // Sends the document's changes to the room now (nothing outside a room).
-  virtual void broadcast_crdt_update() const = 0;
   // A room that lets this user only view the score.
   virtual bool room_read_only() const = 0;
   // The instrument tools' targets and contexts over the document, the ruler's operations (the
@@ -131,9 +128,6 @@ class Host {
   virtual bool play_chord_stamp(std::string_view id) const = 0;
   virtual void adopt_keyboard_arming() const = 0;
   virtual std::optional<shared::hairpin_guide::HairpinGuideData> stored_hairpin(std::string_view id) const = 0;
-  // The chord-diagram editor when it is open (none otherwise), and the diagram committed last.
-  virtual model::FretboardEditor* chord_editor() const = 0;
-  virtual std::optional<std::string> last_chord_diagram() const = 0;
   // The passage audition's tapes (the one playing, none when none is) and its row.
   virtual std::optional<std::string> playing_tape() const = 0;
   virtual std::vector<shared::score_audio::ScoreNote> tape_notes(std::string_view tape_id) const = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The options bar works on a copy of the armed tool styles for one frame (`BarContext::styles`):
 // these functions fill that copy from the application, take back what the bar changed, write the
-// settings keys the bar names, and restyle a placed mark with the application's own document.
+// settings keys the bar names.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -33,20 +33,5 @@ void write_bar_setting(const Deps& d, const options_bar::ToolStyles& styles, std
 // value given, into the settings record held in memory only: the armed styles stay as they are.
 void write_look_setting(const Deps& d, std::string_view key, const options_bar::Rgba8* colour,
                         std::optional<float> size);
-
-// Gives a placed mark a colour and a size (or thickness) in the annotation document and the
-// tools' records; false when the mark is gone or its kind has no such style.
-bool restyle_placed(const Deps& d, const tools::SelectedItem& item, std::array<std::uint8_t, 4> colour,
-                    float size);
-// A chord diagram given the chord-diagram tool's colour, size, fret count and tuning (in the open
-// editor when it holds the diagram); false when it is gone.
-bool restyle_fretboard(const Deps& d, const std::string& id);
-// The chord-diagram tool's style saved as the last one and given, through the application's
-// `restyle_fretboard`, to the diagram it concerns: the Mover's selected diagram, else the open
-// editor's, else the one committed last. False when there is none or it is gone.
-bool arm_fretboard_style(const Deps& d);
-// The voice highlighter's voice, colour and size given to the selected voice highlight, sent to the
-// room at once; nothing when the selection is not one or it is gone.
-void restyle_selected_voice_mark(const Deps& d);
 
 }  // namespace client::bars

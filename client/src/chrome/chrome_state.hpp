@@ -61,7 +61,6 @@ struct ChromeState {
   tools::ToolType erase_fix_remembered = tools::ToolType::Eraser;
   NotationToolbarState notation;
   NotationKeys notation_keys;  // the toolbar's keys of this frame, carried out by the frame step
-  NotationRowMemory notation_row;
   bool notation_seeded = false;
   std::optional<float> notation_width;   // the toolbar island's width in the previous frame
   std::optional<float> notation_height;  // and its height

@@ -206,10 +206,24 @@ inline constexpr std::string_view kRecentHelp = "Hold it: then every click on th
 inline constexpr std::string_view kRecentHeldHelp =
     "Each click on the score stamps it. Click again or press Esc to go back to the palette.";
 
-// The marks of the toolbar, each with its digit and its remove badge, reordered by drag and drop:
-// fills the report's clicked mark, mark to remove and move.
-void notation_items_row(ImGuiContext* gui, const NotationToolbarItems& items, const NotationToolbarState& state,
-                        double now, NotationRowMemory& memory, NotationRowReport& rep, AppTheme theme);
+// The row's memory, in the toolkit's temporary memory of `gui`: absent until the row's first
+// frame, kept while the context lives.
+NotationRowMemory& notation_row_memory(ImGuiContext* gui);
+// Where the toolbar's items row draws: at the layout cursor of the toolkit's context, at the
+// input time `now` (seconds), in the theme.
+struct NotationRowArea {
+  ImGuiContext* gui = nullptr;
+  double now = 0;
+  AppTheme th = AppTheme::DarkRosewood;
+};
+// The marks of the toolbar, each with its digit and its remove badge, reordered by drag and drop,
+// the armed one lit: fills the report's clicked mark, mark to remove and move.
+void notation_items_row(NotationRowArea& area, const NotationToolbarItems& items, std::optional<NotationSymbol> armed,
+                        NotationRowReport& rep);
+// The items row as the program draws it (the application's own, bound by the chrome's frame);
+// without one the toolbar draws `notation_items_row` itself.
+using NotationItemsRow = std::function<void(NotationRowArea&, const NotationToolbarItems&,
+                                            std::optional<NotationSymbol>, NotationRowReport&)>;
 
 namespace notation_toolbar {
 // How one mark of the toolbar looks this frame: grown in (0..1), hovered and lit (animated),
@@ -230,22 +244,21 @@ bool add_key(ImGuiContext* gui, bool picker_open, bool empty, AppTheme theme);
 bool close_key(ImGuiContext* gui, AppTheme theme);
 // One cell of the picker: true when clicked (a cell the full bar cannot take is not).
 bool picker_cell(ImGuiContext* gui, const NotationToolbarItems& items, NotationSymbol s, AppTheme theme);
+// The recent marks in a row of 26-point cells at the layout cursor, the held one lit; the mark
+// clicked this frame.
+std::optional<NotationSymbol> recents_row(ImGuiContext* gui, std::span<const NotationSymbol> recents,
+                                          std::optional<NotationSymbol> held, AppTheme theme);
 }  // namespace notation_toolbar
 
 // The notation toolbar island at its place: grip, marks, divider, add and close keys; what the
 // user did, for `apply_report`. `now` is the input time in seconds (for the marks' growing in).
 NotationRowReport show_notation_toolbar(ImGuiContext* gui, const NotationToolbarItems& items,
-                                        const NotationToolbarState& state, Vec2 top_left, double now,
-                                        NotationRowMemory& memory, AppTheme theme);
+                                        const NotationToolbarState& state, Vec2 top_left, double now, AppTheme theme,
+                                        const NotationItemsRow& row = {});
 // The picker beside the toolbar: every mark by group; the mark clicked this frame, to be taken off
 // the bar when on it, else added.
 std::optional<NotationSymbol> show_notation_picker(ImGuiContext* gui, const NotationToolbarItems& items, Vec2 anchor,
                                                    float height_limit, AppTheme theme);
-// The recent marks in a row of 26-point cells at the layout cursor, the held one lit; the mark
-// clicked this frame.
-std::optional<NotationSymbol> recents_row(ImGuiContext* gui, std::span<const NotationSymbol> recents,
-                                               std::optional<NotationSymbol> held, AppTheme theme);
-
 }  // namespace client::chrome
 
 #include "client/src/chrome/toast.hpp"

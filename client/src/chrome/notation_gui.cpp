@@ -154,8 +154,17 @@ bool notation_toolbar::close_key(ImGuiContext* gui, AppTheme th) {
   return clicked;
 }
 
-void notation_items_row(ImGuiContext* gui, const NotationToolbarItems& items, const NotationToolbarState& state,
-                        double now, NotationRowMemory& memory, NotationRowReport& rep, AppTheme th) {
+NotationRowMemory& notation_row_memory(ImGuiContext* gui) {
+  static const uint32_t id = ImHashStr("notation_toolbar:items");
+  return theme::temp_value<NotationRowMemory>(gui, id);
+}
+
+void notation_items_row(NotationRowArea& area, const NotationToolbarItems& items, std::optional<NotationSymbol> armed,
+                        NotationRowReport& rep) {
+  ImGuiContext* gui = area.gui;
+  const double now = area.now;
+  const AppTheme th = area.th;
+  NotationRowMemory& memory = notation_row_memory(gui);
   const KeyColors kc = key_colors(th);
   // The appear times: on the first frame every mark counts as shown long ago; marks gone are
   // forgotten, and a new one starts growing now.
@@ -196,7 +205,7 @@ void notation_items_row(ImGuiContext* gui, const NotationToolbarItems& items, co
     notation_toolbar::ItemLook look;
     look.appear = eased(s);
     if (look.appear < 1) request_repaint();
-    look.armed = state.armed_now() && state.armed == s;
+    look.armed = armed == s;
     look.hover = animate_bool(sub_id(id, 0x686f7672u), hovered || dragged, 0.12f);
     look.lit = animate_bool(sub_id(id, 0x61726d64u), look.armed, 0.18f);
     look.press = active && !dragged ? 0.94f : 1.0f;
@@ -240,8 +249,8 @@ void notation_items_row(ImGuiContext* gui, const NotationToolbarItems& items, co
 }
 
 NotationRowReport show_notation_toolbar(ImGuiContext* gui, const NotationToolbarItems& items,
-                                        const NotationToolbarState& state, Vec2 top_left, double now,
-                                        NotationRowMemory& memory, AppTheme th) {
+                                        const NotationToolbarState& state, Vec2 top_left, double now, AppTheme th,
+                                        const NotationItemsRow& row) {
   NotationRowReport rep;
   show_island(gui, "notation_toolbar", Pivot::LeftTop, top_left, 1, th, [&] {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 3));
@@ -250,7 +259,12 @@ NotationRowReport show_notation_toolbar(ImGuiContext* gui, const NotationToolbar
     rep.grip_drag = g.drag;
     rep.grip_stopped = g.drag_stopped;
     rep.grip_double_clicked = g.double_clicked;
-    notation_items_row(gui, items, state, now, memory, rep, th);
+    NotationRowArea area{gui, now, th};
+    const std::optional<NotationSymbol> armed = state.armed_now() ? state.armed : std::nullopt;
+    if (row)
+      row(area, items, armed, rep);
+    else
+      notation_items_row(area, items, armed, rep);
     notation_toolbar::across_divider(th);
     // The round add key, while the bar can take a mark.
     if (items.items.size() < kMaxNotationItems) {

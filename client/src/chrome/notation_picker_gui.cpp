@@ -118,8 +118,8 @@ std::optional<NotationSymbol> show_notation_picker(ImGuiContext* gui, const Nota
   return toggled;
 }
 
-std::optional<NotationSymbol> recents_row(ImGuiContext* gui, std::span<const NotationSymbol> recents,
-                                               std::optional<NotationSymbol> held, AppTheme th) {
+std::optional<NotationSymbol> notation_toolbar::recents_row(ImGuiContext* gui, std::span<const NotationSymbol> recents,
+                                                            std::optional<NotationSymbol> held, AppTheme th) {
   std::optional<NotationSymbol> picked;
   const KeyColors kc = key_colors(th);
   for (std::size_t i = 0; i < recents.size(); ++i) {

@@ -166,7 +166,7 @@ void install(ChromeState& s, const Deps& d, frame::Registry& slots) {
   slots.fill("chrome", [&s, d](platform::shell::Frame& f) { step(s, d, f); });
   slots.fill("part pill and timeline", [&s, d](platform::shell::Frame& f) { pill_and_timeline_step(s, d, f); });
   slots.fill("tool rail", [&s, d](platform::shell::Frame& f) { rail_step(s, d, f); });
-  slots.fill("notation toolbar", [&s, d](platform::shell::Frame& f) { render_notation_toolbar(s, d, f); });
+  slots.fill("notation toolbar", [d](platform::shell::Frame& f) { d->render_notation_toolbar(f); });
   slots.fill("board overlays", [&s, d](platform::shell::Frame& f) { board_overlays_step(s, d, f); });
   // The participant toast stands above the room pill the bottom bar drew in this frame.
   slots.fill("metronome bar", [d](platform::shell::Frame& f) {

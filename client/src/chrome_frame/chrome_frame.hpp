@@ -129,6 +129,13 @@ class Host {
   virtual void render_participant_toast(platform::shell::Frame& f) const = 0;
   // The hands-free overlays (render_hands_free_overlays below), drawn once per frame on a board.
   virtual void render_hands_free_overlays(platform::shell::Frame& f) const = 0;
+  // The notation toolbar (render_notation_toolbar below), once per frame on a board, and its
+  // picker (render_notation_picker below), which the toolbar runs while it is open.
+  virtual void render_notation_toolbar(platform::shell::Frame& f) const = 0;
+  virtual void render_notation_picker(platform::shell::Frame& f) const = 0;
+  // The toolbar's marks (notation_items_row of the chrome), drawn into the toolbar's column.
+  virtual void notation_items_row(NotationRowArea& area, const NotationToolbarItems& items,
+                                  std::optional<NotationSymbol> armed, NotationRowReport& report) const = 0;
 };
 
 // The favourite tools as the application keeps them, for the rail.
@@ -202,9 +209,13 @@ void draw_part_pill(const Deps& d, platform::shell::Frame& f);
 // (`rail_rect`, `metronome_key_place`), for the options bar drawn before them.
 void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
-// The notation toolbar and its picker, beside the rail and below the settings and tip pills of
-// this frame, which are drawn before it; hidden with the rail's companions.
+// The notation toolbar, beside the rail and below the settings and tip pills of this frame, which
+// are drawn before it; hidden with the rail's companions. It runs its picker while that is open.
 void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// The picker beside the toolbar, while it is open and the toolbar's rectangle of this frame is
+// known: a cell takes its mark off the bar or puts it on; a press outside the picker and the add
+// key, or Escape, closes it.
+void render_notation_picker(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 // The count-in island's row, its top-right corner at `corner`: what the user did this frame.
 CountInReport show_count_in(ImGuiContext* gui, Vec2 corner, bool running_or_cued, bool mic_running,
                             uint32_t start_bar, std::optional<uint32_t> first_bar_on_stand, uint16_t bpm,

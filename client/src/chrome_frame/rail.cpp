@@ -121,13 +121,13 @@ void apply_notation_keys(ChromeState& s, const Deps& d, platform::shell::Frame& 
   f.request_repaint();
 }
 
-namespace {
-
-// The picker beside the toolbar, while it is open: a cell takes its mark off the bar or puts it
-// on; a press outside it and the add key, or Escape, closes it.
-void render_notation_picker(ChromeState& s, const Deps& d, const NotationToolbarItems& items, Rect toolbar,
-                            bool add_clicked, AppTheme th) {
+void render_notation_picker(ChromeState& s, const Deps& d, platform::shell::Frame&) {
   NotationToolbarState& n = s.notation;
+  const std::optional<Rect> drawn = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
+  if (!n.picker_open || !drawn) return;
+  const Rect toolbar = *drawn;
+  const NotationToolbarItems& items = n.items;
+  const AppTheme th = theme::active_theme();
   const float limit = picker_height_limit(ImGui::GetIO().DisplaySize.y, toolbar.min.y);
   if (const auto toggled = show_notation_picker(ImGui::GetCurrentContext(), items, {toolbar.max.x + 6, toolbar.min.y}, limit, th)) {
     if (items.contains(*toggled))
@@ -142,8 +142,10 @@ void render_notation_picker(ChromeState& s, const Deps& d, const NotationToolbar
   for (int b = 0; b < ImGuiMouseButton_COUNT; ++b) pressed = pressed || ImGui::IsMouseClicked(b);
   const bool outside = pressed && !(picker && picker->contains({m.x, m.y})) && !(add && add->contains({m.x, m.y}));
   const bool escape = escape_pressed();
-  if (!add_clicked && (outside || escape)) n.picker_open = false;
+  if (outside || escape) n.picker_open = false;
 }
+
+namespace {
 
 void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f, AppTheme th) {
   history::HistoryManager& history = *d->history();
@@ -165,7 +167,10 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
                                       rect_of(ImGui::GetCurrentContext(), "metronome_key"), s.notation_height,
                                       rect_of(ImGui::GetCurrentContext(), "page_pill"));
   const Vec2 at = n.position ? Vec2{(*n.position)[0], (*n.position)[1]} : docked;
-  const NotationRowReport r = show_notation_toolbar(ImGui::GetCurrentContext(), items, n, at, ImGui::GetTime(), s.notation_row, th);
+  const NotationRowReport r = show_notation_toolbar(
+      ImGui::GetCurrentContext(), items, n, at, ImGui::GetTime(), th,
+      [&d](NotationRowArea& area, const NotationToolbarItems& marks, std::optional<NotationSymbol> armed,
+           NotationRowReport& report) { d->notation_items_row(area, marks, armed, report); });
   if (r.add_pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   const auto drawn = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
   if (drawn) {
@@ -185,7 +190,7 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
   }
   if (!n.shown) config.show_notation_toolbar = false;
   if (fx.save_settings || changed) history.save();
-  if (n.picker_open && drawn) render_notation_picker(s, d, items, *drawn, r.add_clicked, th);
+  if (n.picker_open) d->render_notation_picker(f);
 }
 
 }  // namespace

@@ -28,14 +28,14 @@ void centre_text(float size) {
 
 }  // namespace
 
-SetlistPresses setlist_controls_row(const SetlistControls& c) {
+SetlistPresses setlist_controls_row(const SetlistControls& c, ImDrawList& area) {
   SetlistPresses presses;
   const theme::Tokens tk = theme::tokens();
   theme::Color32 wash = tk.accent;
   wash.a = 30;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kGap, 2));
   const ImVec2 start = ImGui::GetCursorScreenPos();
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  ImDrawList* dl = &area;
   // The frame is painted under the row once its size is known.
   ImDrawListSplitter layers;
   layers.Split(dl, 2);

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +32,9 @@ struct TimelineFingerprint {
   std::uint64_t hash = 0;
   bool operator==(const TimelineFingerprint&) const = default;
 };
+// A fingerprint no document has (its count is more marks than a document can hold): set to force
+// the next refresh to build the index.
+inline constexpr TimelineFingerprint kNoFingerprint{UINT64_MAX, UINT64_MAX};
 TimelineFingerprint fingerprint(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn);
 RehearsalTimelineIndex timeline_index(const platform::crdt::Doc& doc, const platform::crdt::ReadTxn& txn);
 
@@ -44,18 +46,8 @@ struct RehearsalTimeline {
   std::optional<double> last_tick_s;
   RehearsalTimelineIndex index;
   std::optional<std::string> doc_id;
-  std::optional<TimelineFingerprint> built;
+  TimelineFingerprint built = kNoFingerprint;
   std::optional<tools::ToolType> put_away;
-  // While open, a watch on the document gathers the (map, key) pairs its writes touched, so that
-  // a frame scans the document only when a dated mark came or went: editing a mark in place, or
-  // writing nothing, costs no scan. A change inside a nested value asks for a full look.
-  struct Touched {
-    std::vector<std::pair<std::string, std::string>> keys;
-    bool everything = false;
-  };
-  std::shared_ptr<Touched> touched = std::make_shared<Touched>();
-  std::set<std::pair<std::string, std::string>> indexed;  // (map, id) of the index's entries
-  std::optional<std::uint64_t> watch;
 };
 
 // What the lock acts on.

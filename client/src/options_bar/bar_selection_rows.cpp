@@ -248,7 +248,7 @@ bool draw_selection_options(BarContext& ctx, Row& row, BarServices& services, To
         if (!recents.empty()) {
           row.place(static_cast<float>(recents.size()) * 28 - 2, 26);
           if (const auto picked =
-                  chrome::recents_row(ctx.gui, recents, held, theme::active_theme())) {
+                  chrome::notation_toolbar::recents_row(ctx.gui, recents, held, theme::active_theme())) {
             services.pick_notation_tool_symbol(*picked);
             row.spacing = saved;
             return true;  // the mark is armed; nothing else this frame

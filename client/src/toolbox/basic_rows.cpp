@@ -267,7 +267,7 @@ NotationReport show_notation_row(Row& row, ImGuiContext* gui, const std::vector<
     row.place(static_cast<float>(marks.size()) * 28 - 2, 26);  // cells of 26, 2 apart
     const std::optional<ns::NotationSymbol> held =
         armed < ns::kSymbolCount ? std::optional(static_cast<ns::NotationSymbol>(armed)) : std::nullopt;
-    if (const auto picked = chrome::recents_row(gui, marks, held, theme::active_theme()))
+    if (const auto picked = chrome::notation_toolbar::recents_row(gui, marks, held, theme::active_theme()))
       r.recent_picked = static_cast<uint8_t>(*picked);
   }
   row.spacing = 6;
