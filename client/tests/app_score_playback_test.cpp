@@ -45,6 +45,7 @@ namespace {
 
 namespace nt = score_reader::notation;
 namespace ps = practice::score_playback;
+using canvas::score_dial::HandleState;
 // Playback's calls as the application makes them, with the three the program makes only from its
 // own steps (starting at a bar, seeking by the dragged playhead, reading the playhead) gathered
 // here the same way.
@@ -298,12 +299,14 @@ TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
   h.run_frames_until_idle(*app, 4);
   const auto point = sp::score_playback_point(*app);
   ASSERT_TRUE(point);
-  ASSERT_TRUE(app->score_play->cursor_drawn);
   const theme::Rect page = app->board->drawn.page_rects.at(1);
+  const std::optional<theme::Rect> hit = ps::handle_box(*app->score_play, 1, page);
+  ASSERT_TRUE(hit);
+  EXPECT_FALSE(ps::handle_box(*app->score_play, 0, app->board->drawn.page_rects.at(0))) << "no playhead on page 0";
   const float x = page.min.x + point->x * page.width();
   const float top = page.min.y + std::min(point->band_top, point->y_top) * page.height();
   const float bottom = page.min.y + std::max(point->band_bottom, point->y_bottom) * page.height();
-  const auto box = *app->score_play->cursor_drawn;
+  const std::array<float, 4> box{hit->min.x, hit->min.y, hit->max.x, hit->max.y};
   EXPECT_NEAR(box[0], x - 10, 0.5f);
   EXPECT_NEAR(box[2], x + 10, 0.5f);
   EXPECT_NEAR(box[1], top - 30, 0.5f);
@@ -327,10 +330,11 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   h.run_frames_until_idle(*app, 4);
   ASSERT_EQ(app->board->canvas.scroll_request, std::nullopt);
-  ASSERT_TRUE(app->score_play->cursor_drawn);
   EXPECT_NEAR(run_secs(*app), 0.0f, 0.01f);
-  const auto box = *app->score_play->cursor_drawn;
   const theme::Rect page = app->board->drawn.page_rects.at(1);
+  const std::optional<theme::Rect> hit = ps::handle_box(*app->score_play, 1, page);
+  ASSERT_TRUE(hit);
+  const std::array<float, 4> box{hit->min.x, hit->min.y, hit->max.x, hit->max.y};
   const sh::Vec2 from{(box[0] + box[2]) / 2 + 8, box[1] + 10};
   const sh::Vec2 to{page.min.x + 0.4f * page.width(), page.min.y + 0.41f * page.height()};
   h.move_pointer(from);
@@ -339,17 +343,22 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrab) << "the open hand offers the handle";
   h.press();
   h.run_frame(*app);
-  EXPECT_TRUE(app->score_play->drag.has_value()) << "the press took the handle";
+  EXPECT_TRUE(app->score_play->handle.handle_press.has_value()) << "the press is the handle's";
+  EXPECT_EQ(app->score_play->handle.state, HandleState::None) << "armed only once a drag starts";
   for (int i = 1; i <= 6; ++i) {
     const float t = static_cast<float>(i) / 6;
     h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     h.run_frame(*app);
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing) << "the closed hand holds it, step " << i;
+    EXPECT_EQ(app->score_play->handle.state, i == 1 ? HandleState::Armed : HandleState::Dragging) << i;
   }
+  ASSERT_TRUE(app->score_play->handle_target);
+  EXPECT_EQ(app->score_play->handle_target->page, 1u);
   h.release();
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(app->score_play->drag.has_value());
+  EXPECT_EQ(app->score_play->handle.state, HandleState::None);
+  EXPECT_FALSE(app->score_play->handle_target);
   ASSERT_TRUE(app->score_play->run);
   EXPECT_NEAR(run_secs(*app), 2.0f, 0.01f);
   EXPECT_TRUE(ps::paused(*app->score_play)) << "a paused playhead stays paused where it was put";
@@ -357,33 +366,35 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
       << "the drag of the handle drew no stroke";
 }
 
-// A press held still on the playhead's handle with the magic pen in hand holds the handle: the
-// page's pen, whose hold would open its dial, waits with the page's tools until the handle is let
-// go.
-TEST_F(ScorePlaybackTest, APressHeldOnThePlayheadsHandleOpensNoMagicPenDial) {
+// A press held still on the playhead's handle arms nothing: only a drag that starts on the page
+// takes the handle; the press is the handle's until it is let go, and that release is no click
+// of the page's tools.
+TEST_F(ScorePlaybackTest, APressHeldStillOnThePlayheadsHandleArmsNothing) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = open(h);
-  instrument_testing::set_current_tool(*app, tools::ToolType::MagicPen);
   ASSERT_TRUE(sp::start_score_playback(*app, 1, std::nullopt, 0));
   ASSERT_FALSE(ps::toggle_score_playback(*app->score_play, sp::deps(*app)));
   client::app::scroll_to_page(*app->board, 1);
   for (int i = 0; i < 3; ++i) h.run_frame(*app);
   h.run_frames_until_idle(*app, 4);
-  ASSERT_TRUE(app->score_play->cursor_drawn);
-  const auto box = *app->score_play->cursor_drawn;
-  const sh::Vec2 at{(box[0] + box[2]) / 2 + 8, box[1] + 10};
+  const std::optional<theme::Rect> hit = ps::handle_box(*app->score_play, 1, app->board->drawn.page_rects.at(1));
+  ASSERT_TRUE(hit);
+  const sh::Vec2 at{hit->center().x + 8, hit->min.y + 10};
   h.move_pointer(at);
   h.run_frame(*app);
+  h.press(sh::MouseButton::Secondary);
+  h.run_frame(*app);
+  EXPECT_TRUE(app->score_play->handle.handle_press.has_value()) << "any button's press is the handle's";
+  h.release(sh::MouseButton::Secondary);
+  h.run_frame(*app);
   h.press();
-  // Well past the pen's hold time (the fake clock moves 16.7 ms a frame).
-  for (int i = 0; i < 90; ++i) h.run_frame(*app);
-  EXPECT_TRUE(app->score_play->drag.has_value()) << "the press took the handle";
-  EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase))
-      << "no dial opened under the handle";
+  for (int i = 0; i < 30; ++i) h.run_frame(*app);
+  EXPECT_TRUE(app->score_play->handle.handle_press.has_value());
+  EXPECT_EQ(app->score_play->handle.state, HandleState::None);
   h.release();
   h.run_frames_until_idle(*app, 4);
-  EXPECT_FALSE(app->score_play->drag.has_value());
-  EXPECT_TRUE(std::holds_alternative<tools::magic_pen::Idle>(overlays::frame_state(*app).pen.phase));
+  EXPECT_FALSE(app->score_play->handle.handle_press.has_value());
+  EXPECT_NEAR(run_secs(*app), 0.0f, 0.01f) << "nothing was sought";
 }
 
 TEST_F(ScorePlaybackTest, APickedVoicePlaysAloneAndAMovedHighlightRebuildsAtTheSameSecond) {

@@ -256,10 +256,8 @@ TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
     pb.now_s = 10.5;
     pb.accent = theme::rgb(200, 120, 40);
     c.fill(pb);
-    std::vector<Rect> noted;
     PageLayers layers;
     layers.playback = [&](std::uint16_t page) { return page == 0 ? std::optional<PlaybackPage>(pb) : std::nullopt; };
-    layers.playhead_drawn = [&](const Rect& r) { noted.push_back(r); };
     paint::MarkupInput in = page_input(doc, 0, geometry::Rotation{0});
     install_page_layers(in, layers);
     const auto painted = paint::paint_page_markups(in);
@@ -269,10 +267,6 @@ TEST(CanvasOverlaysPageLayers, PlaybackAndAuditionLayersPaintTheirRecords) {
       OneLayer one(in.placement);
       paint_playback(one.ctx, other, pb, {});
       EXPECT_EQ(one.shapes.empty(), other != c.layer) << other;
-    }
-    EXPECT_EQ(noted.size(), c.layer == kPlayheadLayer ? 1u : 0u);
-    if (!noted.empty()) {
-      EXPECT_NEAR(noted[0].center().x, 300, 0.01f) << "at the playhead's x on the page";
     }
     // Nothing of it on another page.
     paint::MarkupInput other = page_input(doc, 1, geometry::Rotation{0});

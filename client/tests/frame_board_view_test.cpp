@@ -1395,7 +1395,7 @@ TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
     in.presenter_follow = [&](std::size_t page, const theme::Rect&, const theme::Rect&) {
       steps.push_back(fmt::format("follow {}", page));
     };
-    in.page_tools = [&](const canvas::paint::PagePlacement& placement, const theme::Rect&,
+    in.page_tools = [&](const canvas::paint::PagePlacement& placement, const theme::Rect&, std::span<const theme::Rect>,
                         canvas::paint::MarksInProgress&) { steps.push_back(fmt::format("tools {}", placement.page_index)); };
     canvas::BoardDrawn drawn;
     h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });

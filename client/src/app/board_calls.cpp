@@ -407,6 +407,19 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const override {
     return overlays::magic_pen_hooks(app_, placement);
   }
+  bool page_score_dial(const tools::PageToolInput& page, std::uint32_t area,
+                       std::span<const theme::Rect> page_rects) const override {
+    const tools::PageResponse& r = page.response;
+    practice::score_playback::HandleArea a;
+    a.area = area;
+    a.page = page.page;
+    a.full = theme::Rect{{page.page_rect.x, page.page_rect.y},
+                         {page.page_rect.x + page.page_rect.w, page.page_rect.y + page.page_rect.h}};
+    a.drag_started = r.drag_started;
+    a.dragging = r.dragged;
+    a.page_rects = page_rects;
+    return score_playback::page_score_dial(app_, a);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -415,7 +428,7 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
 
 // One page's tools with what they read of the others and the calls they make into them.
 void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                canvas::paint::MarksInProgress& drawing) {
+                std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) {
   if (!app.annotations->doc || !app.board->tools) return;
   instrument_audition::Ops audition(app);
   ::client::board::PageToolsInputs in;
@@ -445,8 +458,8 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
     const theme::Rect menu = app.markup_menu->layout.window;
     if (menu.width() > 0) in.markup_menu_area = theme::Rect{{menu.min.x - 2, menu.min.y - 2}, {menu.max.x + 2, menu.max.y + 2}};
   }
-  in.playhead_held = score_playback::playhead_holds_pointer(app);
-  ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, drawing);
+  ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, page_rects,
+                                  drawing);
 }
 
 // What the board's frame steps call into the others while they run: the pedal's settings saved,
@@ -507,9 +520,9 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   // A mark the page's tools selected lends its look to its tool in this frame: the option rows
   // drew before the board (the window's full screen as this frame started).
   void page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                  canvas::paint::MarksInProgress& drawing) const override {
+                  std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) const override {
     const std::optional<tools::SelectedItem> before = app_.board->tools ? app_.board->tools->selection : std::nullopt;
-    board_calls::page_tools(app_, placement, shown, drawing);
+    board_calls::page_tools(app_, placement, shown, page_rects, drawing);
     if (app_.board->tools && app_.board->tools->selection != before)
       ::client::bars::lend_selection_look(bars_calls::deps(app_), app_.window->fullscreen);
   }

@@ -112,8 +112,8 @@ void replay_from_here(PdfViewerApp& app) {
   if (app.score_play) ps::replay_score_from_here(*app.score_play, deps(app));
 }
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
-bool playhead_holds_pointer(const PdfViewerApp& app) {
-  return app.score_play && ps::playhead_holds_pointer(*app.score_play);
+bool page_score_dial(PdfViewerApp& app, const ps::HandleArea& area) {
+  return app.score_play && ps::page_score_dial(*app.score_play, deps(app), area);
 }
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app) {
   return ps::voice_solo(read_deps(app));

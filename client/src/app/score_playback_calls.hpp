@@ -33,7 +33,7 @@ void replay_from_here(PdfViewerApp& app);
 // The bar the board follows while the score plays.
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app);
 // Whether the playhead's handle holds the pointer (dragged, or pressed this frame).
-bool playhead_holds_pointer(const PdfViewerApp& app);
+bool page_score_dial(PdfViewerApp& app, const practice::score_playback::HandleArea& area);
 // The voice solo of the current pick (none for "All"), and its fingerprint.
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app);
 std::string voice_solo_stamp(const PdfViewerApp& app);

@@ -122,7 +122,7 @@ class CanvasCalls {
   // The page tools acting on each page shown, what the other modules paint on the pages, and
   // their cursors.
   virtual void page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                          canvas::paint::MarksInProgress& drawing) const = 0;
+                          std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) const = 0;
   virtual void page_layers(canvas::paint::MarkupInput& markup) const = 0;
   virtual void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                             ImDrawList* dl) const = 0;
@@ -208,8 +208,6 @@ struct PageToolsInputs {
   // The pointer lies under a floating island of the chrome drawn in this frame (but the tip
   // pill): the page takes no hover and no new press there.
   bool under_island = false;
-  // The score's playhead handle holds the pointer: its press and drag are not the page's.
-  bool playhead_held = false;
   // The rehearsal timeline is open: the click blocks that place marks (a dot, a ruler) stay
   // still.
   bool tools_locked = false;
@@ -255,6 +253,11 @@ class PageToolsCalls {
   // preview), after the pick-up and before the tools; true when they took the press, which then
   // reaches no tool.
   virtual bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const = 0;
+  // The score playhead's handle on this page, right after the page's area is made (`area` its id,
+  // `page_rects` this frame's pages): true while the handle holds the pointer on this page, when
+  // the pick-up, the stamp ghost, the magic pen's hooks and the tools get no input.
+  virtual bool page_score_dial(const tools::PageToolInput& page, std::uint32_t area,
+                               std::span<const theme::Rect> page_rects) const = 0;
 };
 
 }  // namespace client::board

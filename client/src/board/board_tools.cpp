@@ -350,8 +350,8 @@ void marks_in_progress(tools::ToolType tool, const tools::PageToolInput& in, Boa
 
 void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCalls& calls,
                     const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                    canvas::paint::MarksInProgress& drawing) {
-  if (!pin.doc || !b.tools || pin.playhead_held) return;
+                    std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) {
+  if (!pin.doc || !b.tools) return;
   BoardTools& t = *b.tools;
   platform::crdt::Doc& doc = *pin.doc;
 
@@ -365,9 +365,11 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   const tools::PageGui gui = tools::page_gui();
   // Every search of the page, the Eraser's too, reads every record afresh.
   const canvas::hit_test::Searcher hits(pin.finders);
-  in.response = tools::page_response(in.page, canvas::page_interaction_id(in.page, std::nullopt),
-                                     {shown.min.x, shown.min.y, shown.width(), shown.height()}, t.gestures,
-                                     pin.under_island);
+  // A band of the part view is an area of its own, named with its band.
+  const std::string area_id = canvas::page_interaction_id(
+      in.page, placement.bands.empty() ? std::nullopt : std::optional<std::size_t>(placement.band));
+  in.response = tools::page_response(in.page, area_id, {shown.min.x, shown.min.y, shown.width(), shown.height()},
+                                     t.gestures, pin.under_island);
   if (pin.chrome_click_area && in.response.any_click() && in.response.press_origin &&
       pin.chrome_click_area->contains({(*in.response.press_origin)[0], (*in.response.press_origin)[1]})) {
     in.response.clicked = false;
@@ -376,6 +378,8 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   if ((in.response.dragged || in.response.primary_down) && !b.pointer_trail.empty())
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
+  // While the score's playhead handle holds the pointer on this page, nothing below sees it.
+  if (calls.page_score_dial(in, ImGui::GetID(area_id.c_str()), page_rects)) return;
   const tools::ToolType tool = calls.before_page_tools(in, hits);
 
   // With no tool in hand a click still taps a tape and opens a comment or audio pin, and a

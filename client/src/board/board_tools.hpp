@@ -4,6 +4,7 @@
 // and the Eraser), and what they are drawing is painted with the page's marks.
 // This header holds what the board's own files call; the tools' state is in
 // "client/src/board/board_tools_state.hpp", for the files that reach into it.
+#include <span>
 #include <functional>
 
 #include "client/src/tools/access.hpp"
@@ -28,7 +29,7 @@ class PageToolsCalls;
 // what they read of the others (gathered for each page when the canvas is drawn).
 void run_page_tools(BoardState& b, const PageToolsInputs& in, const PageToolsCalls& calls,
                     const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
-                    canvas::paint::MarksInProgress& drawing);
+                    std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing);
 
 // Deletes the mark the Mover has selected when the user may move it; true when one went. Nothing
 // goes while the marks are `locked` (a view-only room, the timeline showing a past moment);

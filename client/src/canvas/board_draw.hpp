@@ -142,7 +142,8 @@ struct BoardDrawInput {
   // The tools of the page, run for each page shown before its marks are painted (inside the
   // board's window, so that they can make the page's interactive item over `shown`, the part of
   // the page on screen): they read the page's input and fill in what they are drawing on it.
-  std::function<void(const paint::PagePlacement& placement, const Rect& shown, paint::MarksInProgress& drawing)>
+  std::function<void(const paint::PagePlacement& placement, const Rect& shown, std::span<const Rect> page_rects,
+                     paint::MarksInProgress& drawing)>
       page_tools;
   // The overlay layers of a page (comments, pins, tapes, pointers, flashes, part lines, beacons),
   // put into its painting's layer slots just before its marks are painted.

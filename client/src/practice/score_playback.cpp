@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "base/src/freed_memory.hpp"
 #include "client/src/audio/device.hpp"
@@ -19,6 +20,7 @@
 #include "client/src/model/marks.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/theme/tokens.hpp"
+#include "client/src/tools/audition_painters.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/toolbox/audition_row.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -55,7 +57,11 @@ PlaybackInstrument instrument(const history::HistoryManager& h) {
   return toolbox::instrument_in_use(c.audition_instrument, rails);
 }
 
-void end_drag(ScorePlay& s) { s.drag.reset(); }
+void end_drag(ScorePlay& s) {
+  s.handle.state = canvas::score_dial::HandleState::None;
+  s.handle_target.reset();
+  s.handle_playback.reset();
+}
 
 void quiet_other_players(const Deps& d) { d->quiet_others(false); }
 
@@ -423,13 +429,15 @@ void pause_run(ScorePlay& s) {
 }
 
 std::optional<PlayPoint> score_playback_point(ScorePlay& s) {
-  if (s.drag && s.drag->preview) return s.drag->preview;
+  if (s.handle.state == canvas::score_dial::HandleState::Dragging && s.handle_target) return s.handle_target->point;
   if (s.run && s.run->player) return s.run->playback.point_at(now_secs(*s.run->player));
   return std::nullopt;
 }
 
 std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s) {
-  if (!s.run || !s.run->player || s.run->player->is_paused() || s.drag) return std::nullopt;
+  if (!s.run || !s.run->player || s.run->player->is_paused() ||
+      s.handle.state != canvas::score_dial::HandleState::None)
+    return std::nullopt;
   const std::optional<PlayPoint> point = s.run->playback.point_at(now_secs(*s.run->player));
   if (!point) return std::nullopt;
   // The point's system, at the playhead: the follow widens it across and up and down.
@@ -438,15 +446,6 @@ std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s) {
   out.bar = geometry::NormRect{point->x, point->band_top, point->x, point->band_bottom};
   out.key = static_cast<std::uint32_t>(std::max(point->t_secs, 0.0f) * 1000.0f);
   return out;
-}
-
-bool playhead_holds_pointer(const ScorePlay& s) {
-  if (s.drag) return true;
-  if (!s.run || !s.cursor_drawn || !ImGui::GetCurrentContext() || !ImGui::IsMouseClicked(ImGuiMouseButton_Left))
-    return false;
-  const ImVec2 p = ImGui::GetIO().MousePos;
-  const auto& c = *s.cursor_drawn;
-  return p.x >= c[0] && p.x <= c[2] && p.y >= c[1] && p.y <= c[3];
 }
 
 std::optional<PageHit> page_under(const std::vector<std::array<float, 4>>& rects, std::array<float, 2> pointer) {
@@ -499,65 +498,63 @@ void install_layer(ScorePlay& s, const Deps& d) {
                                                         point->band_bottom};
     return pb;
   };
-  // The painter's playhead reaches 6 points past the line at each end: the handle's hit box is
-  // taken about the line itself.
-  layers.playhead_drawn = [&s](const canvas::overlays::Rect& r) {
-    const canvas::Rect box = canvas::score_handle_box(r.center().x, r.min.y + 6, r.max.y - 6);
-    s.cursor_drawn = std::array<float, 4>{box.min.x, box.min.y, box.max.x, box.max.y};
-  };
-}
-
-// The score playhead's handle: a press on the drawn cursor starts a drag; moving shows the place
-// it would play from; the release seeks there.
-void page_score_dial(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
-  if (!f.imgui() || !d.board) return;
-  const board::BoardState& board = *d.board;
-  const ImGuiIO& io = ImGui::GetIO();
-  const std::array<float, 2> pointer{io.MousePos.x, io.MousePos.y};
-  if (!s.drag) {
-    if (!s.run || !s.cursor_drawn) return;
-    const auto& c = *s.cursor_drawn;
-    const bool over = pointer[0] >= c[0] && pointer[0] <= c[2] && pointer[1] >= c[1] && pointer[1] <= c[3];
-    if (over && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) s.drag.emplace();
-    // The open hand offers the handle while no button is down over it.
-    if (over && !ImGui::IsAnyMouseDown()) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
-    return;
-  }
-  if (io.MouseDown[ImGuiMouseButton_Left]) {
-    ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);  // the playhead held in the hand
-    if (!s.run || !s.run->player || !ImGui::IsMousePosValid()) return;
-    std::vector<std::array<float, 4>> rects;
-    for (std::size_t i = 0; i < board.drawn.page_rects.size(); ++i) {
-      const auto& r = board.drawn.page_rects[i];
-      const bool shown = std::find(board.drawn.visible_pages.begin(), board.drawn.visible_pages.end(), i) !=
-                         board.drawn.visible_pages.end();
-      rects.push_back(shown ? std::array<float, 4>{r.min.x, r.min.y, r.max.x, r.max.y} : std::array<float, 4>{});
-    }
-    const auto hit = page_under(rects, pointer);
-    if (!hit) return;
-    const float now = now_secs(*s.run->player);
-    if (const auto t = s.run->playback.secs_at(hit->page, hit->x, hit->y, now)) {
-      s.drag->preview = s.run->playback.point_at(*t);
-    } else {
-      if (!s.drag->whole)
-        if (const auto first = score_first_bar(d)) s.drag->whole = read_score_playback(s, d, *first, std::nullopt);
-      if (s.drag->whole)
-        if (const auto t2 = s.drag->whole->secs_at(hit->page, hit->x, hit->y, now))
-          s.drag->preview = s.drag->whole->point_at(*t2);
-    }
-    s.drag->moved = true;
-    s.drag->page = hit->page;
-    s.drag->x = hit->x;
-    s.drag->y = hit->y;
-    f.request_repaint();
-    return;
-  }
-  DialDrag done = std::move(*s.drag);
-  s.drag.reset();
-  if (done.moved) seek_score_to_place_with(s, d, done.page, std::move(done.whole), done.x, done.y);
 }
 
 }  // namespace
+
+std::optional<canvas::Rect> handle_box(ScorePlay& s, std::size_t page, const canvas::Rect& full) {
+  if (!s.run) return std::nullopt;
+  const std::optional<PlayPoint> point = score_playback_point(s);
+  if (!point || point->page != page) return std::nullopt;
+  const ::client::tools::audition::PlayheadLine line = ::client::tools::audition::playhead_line(
+      point->x, point->y_top, point->y_bottom, point->band_top, point->band_bottom,
+      {full.min.x, full.min.y, full.max.x, full.max.y});
+  return canvas::score_handle_box(line.x, line.top, line.bottom);
+}
+
+bool page_score_dial(ScorePlay& s, const Deps& d, const HandleArea& a) {
+  namespace sd = canvas::score_dial;
+  if (!s.run) return false;
+  const sd::DialPointer pointer = sd::read_pointer();
+  const sd::HandleFrame step =
+      sd::handle_step(s.handle, a.area, handle_box(s, a.page, a.full), pointer, a.drag_started, a.dragging);
+  if (step.armed) {
+    s.handle_target.reset();
+    s.handle_playback.reset();
+  }
+  if (step.track && s.run->player && ImGui::IsMousePosValid()) {
+    std::vector<std::array<float, 4>> rects;
+    rects.reserve(a.page_rects.size());
+    for (const canvas::Rect& r : a.page_rects) rects.push_back({r.min.x, r.min.y, r.max.x, r.max.y});
+    if (const auto hit = page_under(rects, {pointer.at.x, pointer.at.y})) {
+      const float now = now_secs(*s.run->player);
+      std::optional<PlayPoint> point;
+      if (const auto t = s.run->playback.secs_at(hit->page, hit->x, hit->y, now)) {
+        point = s.run->playback.point_at(*t);
+      } else {
+        // A run of part of the score does not reach every place: the whole score's playback is
+        // read once for the drag.
+        if (!s.handle_playback)
+          if (const auto first = score_first_bar(d)) s.handle_playback = read_score_playback(s, d, *first, std::nullopt);
+        if (s.handle_playback)
+          if (const auto t = s.handle_playback->secs_at(hit->page, hit->x, hit->y, now))
+            point = s.handle_playback->point_at(*t);
+      }
+      if (point) {
+        s.handle.state = sd::HandleState::Dragging;
+        s.handle_target = HandleTarget{hit->page, hit->x, hit->y, *point};
+      }
+    }
+  }
+  if (step.ended) {
+    std::optional<HandleTarget> target = std::exchange(s.handle_target, std::nullopt);
+    std::optional<ScorePlayback> whole = std::exchange(s.handle_playback, std::nullopt);
+    if (target) seek_score_to_place_with(s, d, target->page, std::move(whole), target->x, target->y);
+  }
+  if (step.cursor == sd::HandleCursor::Grabbing) ImGui::SetMouseCursor(platform::shell::kCursorGrabbing);
+  if (step.cursor == sd::HandleCursor::Grab) ImGui::SetMouseCursor(platform::shell::kCursorGrab);
+  return step.skip_tools;
+}
 
 void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
   if (!settings(d)) return;
@@ -599,13 +596,13 @@ void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
       s.follow.reset();
     }
   }
-  page_score_dial(s, d, f);
   if (!s.run) {
     s.follow.reset();
-    s.cursor_drawn.reset();
     return;
   }
-  if (!s.run->player->is_paused() && !s.drag) {
+  // The board shows each place the handle is dragged over as it is reached.
+  if (s.handle.state == canvas::score_dial::HandleState::Dragging) f.request_repaint();
+  if (!s.run->player->is_paused() && s.handle.state == canvas::score_dial::HandleState::None) {
     if (const auto point = score_playback_point(s); point && s.follow != point->page) {
       s.follow = point->page;
       if (d.board && d.queue && d.board->canvas.current_page != point->page)

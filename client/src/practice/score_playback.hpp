@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/src/channel.hpp"
 #include "base/src/workers.hpp"
 #include "client/src/canvas/board_draw.hpp"
+#include "client/src/canvas/score_dial/score_dial.hpp"
 #include "client/src/canvas/overlays/page_layers.hpp"
 #include "client/src/frame/registry.hpp"
 #include "client/src/tools/access.hpp"
@@ -46,13 +48,12 @@ using shared::score_playback::PlayPoint;
 using shared::score_playback::ScorePlayback;
 using Reading = std::shared_ptr<const std::vector<score_reader::notation::PageNotation>>;
 
-// A drag of the playback cursor: pressed on it, then moved over a place.
-struct DialDrag {
-  bool moved = false;
+// Where the playhead handle's drag would play from: the page and the place on it, and the
+// playback point there.
+struct HandleTarget {
   std::uint64_t page = 0;
   float x = 0, y = 0;
-  std::optional<PlayPoint> preview;
-  std::optional<ScorePlayback> whole;  // built once when the place lies outside the running range
+  PlayPoint point;
 };
 
 // What the whole score's playback is made from: the reading, the fixes and heard notes in force,
@@ -89,13 +90,16 @@ struct ScorePlay {
     std::unique_ptr<audio::ScorePlayer> player;
   };
   std::optional<std::size_t> follow;  // the page the playback last turned the view to
-  std::optional<DialDrag> drag;
+  // The playhead handle: who holds it, where its drag would play from, and the whole score's
+  // playback read for a place the run does not reach.
+  canvas::score_dial::HandleRecords handle;
+  std::optional<HandleTarget> handle_target;
+  std::optional<ScorePlayback> handle_playback;
   std::optional<Run> run;
   std::string stamp;  // the voice solo the run was built with
   bool menu_open = false;
   std::optional<bool> playable;  // of the reading below
   Reading playable_of;
-  std::optional<std::array<float, 4>> cursor_drawn;  // on screen, the last frame
   // The score (its PDF's hash) whose printed tempo the playback has taken as its tempo: taken once
   // a score, so the user's own tempo changes after it stand.
   std::string tempo_taken_for;
@@ -178,9 +182,21 @@ std::optional<PlayPoint> score_playback_point(ScorePlay& s);
 // The bar the board follows while the score plays: nothing when paused, stopped or while the
 // playhead handle is dragged.
 std::optional<canvas::ScoreFollow> board_follow(const ScorePlay& s);
-// Whether the playhead's handle holds the pointer: it is being dragged, or a press lands on it in
-// this frame. The page's tools leave that press alone.
-bool playhead_holds_pointer(const ScorePlay& s);
+// One page area as the playhead handle reads it: the area's id, the page, where the whole page
+// stands, the area's drag this frame, and this frame's page rectangles.
+struct HandleArea {
+  std::uint32_t area = 0;
+  std::size_t page = 0;
+  canvas::Rect full;
+  bool drag_started = false, dragging = false;
+  std::span<const canvas::Rect> page_rects;
+};
+// The handle's hit box on a page whose whole page stands at `full`, when the playhead is on it.
+std::optional<canvas::Rect> handle_box(ScorePlay& s, std::size_t page, const canvas::Rect& full);
+// The playhead handle's step on one page area, run by the page's body after its area is made:
+// a press on the handle, the drag that arms it, the place it is dragged over and the seek when
+// it is let go. Returns whether the page's tools get no input this frame.
+bool page_score_dial(ScorePlay& s, const Deps& d, const HandleArea& a);
 // Whether a run exists and is paused.
 bool running(const ScorePlay& s);
 bool paused(const ScorePlay& s);
@@ -206,7 +222,7 @@ std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d);
 bool play_bar(ScorePlay& s, const Deps& d, std::uint64_t bar);
 
 // One frame: the cached playability, the cursor's layer, the rebuild when the solo changed, the
-// end of the run, the view following the music and the cursor's drag.
+// end of the run, the view following the music, and a repaint while the playhead handle is dragged.
 void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f);
 
 // Fills the "score playback" slot with the frame step over the state and what it is handed.

@@ -55,15 +55,20 @@ struct Extent {
   float x, top, bottom;
 };
 Extent extent(float x, float y_top, float y_bottom, float band_top, float band_bottom, Rect r) {
+  const PlayheadLine line = playhead_line(x, y_top, y_bottom, band_top, band_bottom, r);
+  return {line.x, line.top, line.bottom + 6};
+}
+
+}  // namespace
+
+PlayheadLine playhead_line(float x, float y_top, float y_bottom, float band_top, float band_bottom, Rect r) {
   float top = y_top, bottom = y_bottom;
   if (band_top < band_bottom) {
     top = std::min(band_top, y_top);
     bottom = std::max(band_bottom, y_bottom);
   }
-  return {r.x0 + x * r.width(), r.y0 + top * r.height(), r.y0 + bottom * r.height() + 6};
+  return {r.x0 + x * r.width(), r.y0 + top * r.height(), r.y0 + bottom * r.height()};
 }
-
-}  // namespace
 
 void paint_dial(Shapes& out, const Measure& m, const DialRecord& d, Rect r, Rgba c, float pulse) {
   const auto e = extent(d.x, d.y_top, d.y_bottom, d.band_top, d.band_bottom, r);

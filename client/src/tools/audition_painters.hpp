@@ -78,6 +78,12 @@ struct PaintedMark {
 Rgba scaled(Rgba c, float f);
 
 void paint_dial(Shapes& out, const Measure& m, const DialRecord& d, Rect page, Rgba c, float pulse);
+// A playhead's line on the page rectangle: its x, and its top and bottom over the bar's notes and,
+// when the point has one, the bar's band.
+struct PlayheadLine {
+  float x = 0, top = 0, bottom = 0;
+};
+PlayheadLine playhead_line(float x, float y_top, float y_bottom, float band_top, float band_bottom, Rect page);
 Rect paint_score_playhead(Shapes& out, const Measure& m, const Playhead& p, Rect page, Rgba c);
 void paint_note_preview(Shapes& out, const Measure& m, const NotePreview& p, double now, Rect page, Rgba c);
 void dashed_rect(Shapes& out, Rect r, float width, Rgba c);

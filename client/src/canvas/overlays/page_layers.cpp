@@ -119,8 +119,7 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
       in.hooks[layer] = [&l, layer](paint::LayerContext& ctx) {
         const auto pb = l.playback(ctx.frame.placement.page_index);
         if (!pb) return;
-        const auto drawn = paint_playback(ctx, layer, *pb, l.measure);
-        if (drawn && l.playhead_drawn) l.playhead_drawn(*drawn);
+        paint_playback(ctx, layer, *pb, l.measure);
       };
   if (l.listener)
     in.hooks[kListenerLayer] = [&l](paint::LayerContext& ctx) {

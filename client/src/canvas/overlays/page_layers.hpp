@@ -236,9 +236,8 @@ struct PageLayers {
   // The rectangles of a page's printed fingerings to cover (page-normalised, canonical frame);
   // none: layer 1 empty.
   std::function<std::vector<std::array<float, 4>>(std::uint16_t page)> fingering_masks;
-  // Score playback and audition (none: layers 42 to 45 empty), where the playhead was drawn.
+  // Score playback and audition (none: layers 42 to 45 empty).
   std::function<std::optional<PlaybackPage>(std::uint16_t page)> playback;
-  std::function<void(const Rect& playhead)> playhead_drawn;
   // (Layer 46, the passage audition, is painted by the audition's own hook,
   // instrument_steps/instrument_step_audition_paint.cpp, which takes the chips painted straight
   // from the painter.)
