@@ -18,12 +18,12 @@ using namespace document_actions_library_test;
 
 TEST(LibraryRouting, DroppedFilesGoToTheirImporter) {
   Fixture f;
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "x.ZIP"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "x.ZIP"));
   EXPECT_EQ(f.toast_text(), "Adding x.ZIP to your library\u2026");
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "l.TSPAK"));
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "a.4sc"));
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "b.4sc"));
-  EXPECT_FALSE(route_library_file(f.r, f.library, f.s, f.t / "a.pdf"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "l.TSPAK"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "a.4sc"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "b.4sc"));
+  EXPECT_FALSE(route_library_file(f.library, f.s, f.hooks, f.t / "a.pdf"));
   EXPECT_EQ(f.library.calls,
             (std::vector<std::string>{"zip " + (f.t / "x.ZIP").string(), "tspak " + (f.t / "l.TSPAK").string(),
                                       "forscore " + (f.t / "a.4sc").string(), "discard " + (f.t / "a.4sc").string(),

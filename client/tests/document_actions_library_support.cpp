@@ -178,6 +178,14 @@ Fixture::Fixture() {
   hooks.select_folder = [this](const std::optional<std::string>& folder) {
     done.push_back("folder " + folder.value_or("none"));
   };
+  // What the application's members do with what the actions hand on, without an application.
+  hooks.begin_library_import = [this](const fs::path& p) { begin_library_import(r, library, s, p); };
+  hooks.begin_forscore_import = [this](const fs::path& p) { begin_forscore_import(r, library, s, p); };
+  hooks.save_export = [this](const std::string& name, const std::string& filter, const std::string& ext,
+                             std::span<const std::uint8_t> bytes) { save_export(s, w, name, filter, ext, bytes); };
+  hooks.start_playback = [this](std::optional<lib::SetlistPlayback> playback) {
+    start_playback(r, s, hooks, std::move(playback));
+  };
 }
 
 Fixture::~Fixture() = default;

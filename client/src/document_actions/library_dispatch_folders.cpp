@@ -45,7 +45,7 @@ void LibraryDispatch::operator()(const action::PlayFolder& a) {
     toast(s, "Nothing to play: there are no scores in that folder.");
     return;
   }
-  start_playback(r, s, hooks, lib::SetlistPlayback::new_(*list, library.manifest()));
+  if (hooks.start_playback) hooks.start_playback(lib::SetlistPlayback::new_(*list, library.manifest()));
 }
 
 void LibraryDispatch::operator()(const action::TagFolder& a) {
@@ -91,7 +91,7 @@ void LibraryDispatch::operator()(const action::ExportScoreCsv& a) {
     toast(s, fmt::format("Could not save index.csv: {}", csv.error()));
     return;
   }
-  save_export(s, world, "index.csv", "forScore index", "csv", *csv);
+  if (hooks.save_export) hooks.save_export("index.csv", "forScore index", "csv", *csv);
 }
 
 }  // namespace client::document_actions

@@ -147,14 +147,14 @@ void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
   std::thread([&launcher, path = fs::absolute(path)] { show_in_file_manager(launcher, path); }).detach();
 }
 
-bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path) {
+bool route_library_file(LibraryPort& library, DocumentSession& s, LibraryHooks& hooks, const fs::path& path) {
   const std::string ext = lower_ext(path);
   if (ext == "tspak") {
-    begin_library_import(r, library, s, path);
+    if (hooks.begin_library_import) hooks.begin_library_import(path);
     return true;
   }
   if (library.is_forscore_candidate(path)) {
-    begin_forscore_import(r, library, s, path);
+    if (hooks.begin_forscore_import) hooks.begin_forscore_import(path);
     return true;
   }
   if (ext == "zip") {

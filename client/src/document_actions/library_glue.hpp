@@ -150,6 +150,14 @@ struct LibraryHooks {
   std::function<std::optional<fs::path>()> pick_folder;
   // The screens' folder chosen (none: no folder), on the manifest as it is now.
   std::function<void(const std::optional<std::string>&)> select_folder;
+  // The application's operations of these names, which the actions hand on: the archive and
+  // forScore imports begun on a path, an export's bytes saved, a setlist's playback started.
+  std::function<void(const fs::path&)> begin_library_import;
+  std::function<void(const fs::path&)> begin_forscore_import;
+  std::function<void(const std::string& file_name, const std::string& filter_name, const std::string& extension,
+                     std::span<const std::uint8_t> bytes)>
+      save_export;
+  std::function<void(std::optional<lib::SetlistPlayback>)> start_playback;
   chrome::Launcher* launcher = nullptr;
 };
 
@@ -204,10 +212,15 @@ void set_action(std::optional<LibraryAction>& slot, A action);
 void apply_library_action(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world,
                           LibraryHooks& hooks, const LibraryAction& a);
 
-// A dropped or handed-over file that a library importer takes; false for a document.
-bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
-// The forScore file picker (the queued path in a sandboxed run); the file chosen is imported.
-void pick_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world);
+// A dropped or handed-over file that a library importer takes (its import begun through the
+// hooks); false for a document.
+bool route_library_file(LibraryPort& library, DocumentSession& s, LibraryHooks& hooks, const fs::path& path);
+// The forScore file picker (the queued path in a sandboxed run); the file chosen goes to the
+// hooks' forScore import.
+void pick_forscore_import(LibraryRuntime& r, DocumentSession& s, DocumentWorld& world, LibraryHooks& hooks);
+// The File menu's and the screens' choice of a library archive: the queued path in a sandboxed
+// run, else the open dialog; none when cancelled.
+std::optional<fs::path> pick_library_archive(LibraryRuntime& r, DocumentSession& s, DocumentWorld& world);
 void begin_library_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
 void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
 void request_library_export(LibraryRuntime& r, const LibraryPort& library, DocumentSession& s);

@@ -99,7 +99,7 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   assign_answer(w.hub_action, std::move(action));
 }
 
-void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
+void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands&) {
   const auth::AuthController* c = in.controller;
   if (!in.signed_in || !c) return;
   const std::optional<std::string>& me = in.identity_email;
@@ -107,7 +107,7 @@ void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands
     w.rooms_asked_for = *me;
     std::optional<da::LibraryAction> search;
     da::set_action(search, act::SearchRooms{std::string()});
-    carry_out(w, in, out, *search);
+    in->apply_library_action(*search);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -53,6 +54,34 @@ void take_screen_choices(LibraryWindowState& w) {
     w.ui.select_folder(m, std::nullopt);
 }
 
+// The application's operations an action hands on (its members: the imports begun, an export
+// saved, a playback started) wait until the document session has been handed back, then are
+// called in the order asked.
+struct HandedOn {
+  std::vector<std::function<void()>> calls;
+
+  void into(da::LibraryHooks& hooks, const LibraryInputs& in) {
+    hooks.begin_library_import = [this, app = in.calls](const fs::path& p) {
+      calls.push_back([app, p] { app->begin_library_import(p); });
+    };
+    hooks.begin_forscore_import = [this, app = in.calls](const fs::path& p) {
+      calls.push_back([app, p] { app->begin_forscore_import(p); });
+    };
+    hooks.save_export = [this, app = in.calls](const std::string& name, const std::string& filter,
+                                               const std::string& ext, std::span<const std::uint8_t> bytes) {
+      calls.push_back([app, name, filter, ext, copy = da::Bytes(bytes.begin(), bytes.end())] {
+        app->save_export(name, filter, ext, copy);
+      });
+    };
+    hooks.start_playback = [this, app = in.calls](std::optional<lib::SetlistPlayback> playback) {
+      calls.push_back([app, playback = std::move(playback)] { app->start_playback(playback); });
+    };
+  }
+  void run() {
+    for (const auto& call : std::exchange(calls, {})) call();
+  }
+};
+
 }  // namespace
 
 // The queued path of a run without a window, else the desktop's dialog.
@@ -74,10 +103,13 @@ void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in) {
 bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std::string& path) {
   if (!w.port) return false;
   bool taken = false;
+  HandedOn later;
+  da::LibraryHooks hooks;
+  later.into(hooks, in);
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
-    taken = da::route_library_file(w.runtime, *w.port, s, path);
+    taken = da::route_library_file(*w.port, s, hooks, path);
   });
-  if (taken) follow_forscore_start(w);
+  later.run();
   return taken;
 }
 
@@ -162,8 +194,10 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   // the user's choice.
   da::ResumeWith resume(in.dialogs, [calls = in.calls, action] { calls->apply_library_action(action); });
   Opens opens;
+  HandedOn later;
   da::LibraryHooks hooks;
   opens.into(hooks);
+  later.into(hooks, in);
   hooks.pick_open_path = [&in]() -> std::optional<fs::path> {
     return in->pick_open_path();
   };
@@ -190,18 +224,72 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
     });
   take_screen_choices(w);
   if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
-  if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(w);
   open_scores(w, out, opens);
+  later.run();
 }
 
 void pick_forscore_import(LibraryWindowState& w, const LibraryInputs& in) {
   if (!manager(w, in)) return;
   // The file dialog runs beside the frames: the picker is asked again with the user's choice.
   da::ResumeWith resume(in.dialogs, [calls = in.calls] { calls->pick_forscore_import(); });
+  HandedOn later;
+  da::LibraryHooks hooks;
+  later.into(hooks, in);
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    da::pick_forscore_import(w.runtime, *w.port, s, world);
+    da::pick_forscore_import(w.runtime, s, world, hooks);
+  });
+  later.run();
+}
+
+void import_library_archive(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!manager(w, in)) return;
+  // The file dialog runs beside the frames: the choice is asked again with the user's answer.
+  da::ResumeWith resume(in.dialogs, [&w, in] { import_library_archive(w, in); });
+  std::optional<fs::path> archive;
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    archive = da::pick_library_archive(w.runtime, s, world);
+  });
+  if (archive) in->begin_library_import(*archive);
+}
+
+void begin_library_import(LibraryWindowState& w, const LibraryInputs& in, const fs::path& path) {
+  if (!manager(w, in)) return;
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::begin_library_import(w.runtime, *w.port, s, path);
+  });
+}
+
+void begin_forscore_import(LibraryWindowState& w, const LibraryInputs& in, const fs::path& path) {
+  if (!manager(w, in)) return;
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::begin_forscore_import(w.runtime, *w.port, s, path);
   });
   follow_forscore_start(w);
+}
+
+void save_export(LibraryWindowState& w, const LibraryInputs& in, const std::string& file_name,
+                 const std::string& filter_name, const std::string& extension, std::span<const std::uint8_t> bytes) {
+  if (!manager(w, in)) return;
+  // The save dialog runs beside the frames: the same bytes are saved again with the user's answer.
+  da::ResumeWith resume(in.dialogs, [calls = in.calls, file_name, filter_name, extension,
+                                     copy = da::Bytes(bytes.begin(), bytes.end())] {
+    calls->save_export(file_name, filter_name, extension, copy);
+  });
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::save_export(s, world, file_name, filter_name, extension, bytes);
+  });
+}
+
+void start_playback(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
+                    std::optional<lib::SetlistPlayback> playback) {
+  if (!manager(w, in)) return;
+  Opens opens;
+  da::LibraryHooks hooks;
+  opens.into(hooks);
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::start_playback(w.runtime, s, hooks, std::move(playback));
+  });
+  open_scores(w, out, opens);
 }
 
 void request_library_export(LibraryWindowState& w, const LibraryInputs& in) {

@@ -55,6 +55,9 @@ std::optional<std::filesystem::path> pick_save(const LibraryInputs& in, const ch
                                                const std::string& name);
 // The forScore dialog opens on a source the commands started to inspect.
 void follow_forscore_start(LibraryWindowState& w);
+// The File menu's "Import Library…": the archive chosen (the queued path in a run without a
+// window), then its import begun through the application.
+void import_library_archive(LibraryWindowState& w, const LibraryInputs& in);
 // The starter scores put into a library that is new, through the document's session.
 void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in);
 
