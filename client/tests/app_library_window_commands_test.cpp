@@ -157,8 +157,8 @@ TEST_F(AppLibraryWindowTest, TheExportPromptAndTheHubAreTheApplicationsOwn) {
   app->show_library_hub(library::LibraryCategory::Setlists);
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode)) << "the score is put away for the hub at once";
   frames();
-  EXPECT_EQ(w().ui.category, library::LibraryCategory::Setlists);
-  EXPECT_EQ(w().ui.view, library::HubView::Library);
+  EXPECT_EQ(w().runtime.ui.category, library::LibraryCategory::Setlists);
+  EXPECT_EQ(w().runtime.ui.view, library::HubView::Library);
 }
 
 // The imports begun on a path, an export saved and a setlist played are the application's own
@@ -203,23 +203,29 @@ TEST_F(AppLibraryWindowTest, TheImportsTheSaveAndThePlaybackAreTheApplicationsOw
   EXPECT_EQ(app->document_path(), std::optional<fs::path>(first)) << "the first stop opened";
   app->close_to_dashboard();
 
-  // The archive import begun on a path; refused while another one is being imported.
+  // The archive import begun on a path: its dialog, reading the archive; refused while another
+  // one is being imported.
+  namespace tp = library::tspak_phase;
   const fs::path archive = docs.path() / "Theirs.tspak";
   app->begin_library_import(archive);
-  EXPECT_EQ(w().runtime.tspak_import, std::optional<std::string>(archive.string()));
-  w().runtime.tspak_importing = true;
+  ASSERT_TRUE(w().runtime.tspak_import);
+  EXPECT_EQ(w().runtime.tspak_import->path, archive);
+  EXPECT_TRUE(std::holds_alternative<tp::Inspecting>(w().runtime.tspak_import->phase));
+  w().runtime.tspak_import->phase = tp::Importing{};
   app->begin_library_import(docs.path() / "Other.tspak");
   EXPECT_TRUE(toasted("One library is still being imported. Try again when it has finished."));
-  EXPECT_EQ(w().runtime.tspak_import, std::optional<std::string>(archive.string()));
+  EXPECT_EQ(w().runtime.tspak_import->path, archive);
   w().runtime.tspak_import.reset();
-  w().runtime.tspak_importing = false;
 
-  // The forScore import begun on a source: its dialog opens on it at once.
+  // The forScore import begun on a source: its dialog opens on it at once, storing into the
+  // user's imports folder.
   const fs::path gig = docs.path() / "Gig.4ss";
   app->begin_forscore_import(gig);
-  EXPECT_EQ(w().runtime.forscore_import, std::optional<std::string>(gig.string()));
-  ASSERT_TRUE(w().forscore.has_value());
-  EXPECT_EQ(w().forscore->source, gig);
+  ASSERT_TRUE(w().runtime.forscore_import);
+  EXPECT_EQ(w().runtime.forscore_import->source, gig);
+  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Inspecting>(w().runtime.forscore_import->phase));
+  EXPECT_EQ(w().runtime.forscore_import->imports_dir,
+            library_calls::manager(*app)->storage().imports_dir(manifest().user_key));
 }
 
 // "Copy to Room" opens the score and, once it is the open document with its pages, opens the

@@ -53,10 +53,10 @@ TEST(LibraryRuntimeUser, ASwitchResetsTheScreensAndOwesARescan) {
   f.r.seeding_enabled = true;
   f.r.playback = lib::SetlistPlayback{"x", {lib::SetlistStop{"a", "/a.pdf", 0}}, 0};
   f.r.rescan_pending = false;
-  f.r.ui.hub = true;
+  f.r.ui.confirm_reset = true;
   EXPECT_TRUE(switch_library_user(f.r, f.library, "Ana@X.org", f.w));
   EXPECT_FALSE(f.r.playback);
-  EXPECT_FALSE(f.r.ui.hub);
+  EXPECT_FALSE(f.r.ui.confirm_reset);
   EXPECT_TRUE(f.r.rescan_pending);
   EXPECT_FALSE(switch_library_user(f.r, f.library, "ana@x.org", f.w));
   EXPECT_EQ(f.library.calls, (std::vector<std::string>{"switch user:ana@x.org", "seed"}));

@@ -82,7 +82,7 @@ void LibraryDispatch::operator()(const action::ShowPerson& a) {
   if (hooks.show_person) hooks.show_person(a.user);
 }
 
-void LibraryDispatch::operator()(const action::AskResetSamples&) { r.ui.reset_confirmation = true; }
+void LibraryDispatch::operator()(const action::AskResetSamples&) { r.ui.confirm_reset = true; }
 
 void LibraryDispatch::operator()(const action::ResetSamples&) {
   const auto open = s.current_pdf_path;

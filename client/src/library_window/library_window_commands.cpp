@@ -42,16 +42,13 @@ std::optional<fs::path> take(std::optional<fs::path>& queued) {
   return p;
 }
 
-// The screens' choices that the commands record in their own screen record move into ours.
-void take_screen_choices(LibraryWindowState& w) {
-  da::LibraryScreens& r = w.runtime.ui;
+// A folder the screens show that an action took away (its scores removed, its root unlinked) is
+// shown no more.
+void forget_gone_folder(LibraryWindowState& w) {
   const auto& m = w.manager->manifest();
-  if (r.selected_library) w.ui.filter.library_id = std::exchange(r.selected_library, std::nullopt);
-  if (r.selected_setlist) w.ui.selected_setlist = std::exchange(r.selected_setlist, std::nullopt);
-  if (r.reset_confirmation) w.ui.confirm_reset = std::exchange(r.reset_confirmation, false);
-  if (w.ui.selected_folder &&
-      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder))
-    w.ui.select_folder(m, std::nullopt);
+  if (w.runtime.ui.selected_folder &&
+      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.runtime.ui.selected_folder))
+    w.runtime.ui.select_folder(m, std::nullopt);
 }
 
 // The application's operations an action hands on (its members: the imports begun, an export
@@ -113,17 +110,6 @@ bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std
   return taken;
 }
 
-// The forScore dialog opens on a source the commands started to inspect.
-void follow_forscore_start(LibraryWindowState& w) {
-  const auto& source = w.runtime.forscore_import;
-  if (!source || w.runtime.forscore_importing) return;
-  if (w.forscore && w.forscore->source == fs::path(*source) &&
-      std::holds_alternative<fp::Inspecting>(w.forscore->phase))
-    return;
-  if (w.forscore && w.forscore->source == fs::path(*source)) return;
-  library::open_forscore(w.forscore, *source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
-}
-
 void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
                  const std::optional<std::string>& account) {
   // The account that was signed in leaves its roster; the next one asks for its own. (None is
@@ -136,13 +122,7 @@ void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
   });
   if (!switched) return;
-  // A running import reads the unpacked files and removes them itself.
-  if (w.forscore && !std::holds_alternative<fp::Importing>(w.forscore->phase))
-    w.manager->discard_forscore(w.forscore->source.string());
-  library::close_forscore(w.forscore);
-  w.tspak.reset();
-  library::reset(w.ui);
-  w.ui.view = library::HubView::Recent;
+  w.runtime.ui.view = library::HubView::Recent;
 }
 
 namespace {
@@ -179,16 +159,16 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   // An edit from the inspector stores only what the user changed since it opened, so that what
   // changed meanwhile in the background (a rescan, an opening) stays.
   if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
-      edit && w.ui.inspector && w.ui.inspector->score_id == edit->record.id) {
-    w.manager->replace_score(edit->record, &w.ui.inspector->base);
+      edit && w.runtime.ui.inspector && w.runtime.ui.inspector->score_id == edit->record.id) {
+    w.manager->replace_score(edit->record, &w.runtime.ui.inspector->base);
     // What was stored is the copy the next edit is measured against: a field set back to the
     // value it had when the inspector opened is an edit too.
-    w.ui.inspector->base = edit->record;
+    w.runtime.ui.inspector->base = edit->record;
     return;
   }
   if (std::holds_alternative<act::CancelHostPick>(action) && in.library_pick_armed) {
     out.push(commands::Command::DisarmLibraryPick);
-    w.ui.picking_room_score = false;
+    w.runtime.ui.picking_room_score = false;
   }
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.
@@ -207,9 +187,6 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
     return files;
   };
   hooks.pick_folder = [&in]() { return pick_folder(in, "Link a folder"); };
-  hooks.select_folder = [&w](const std::optional<std::string>& folder) {
-    w.ui.select_folder(w.manager->manifest(), folder);
-  };
   hooks.join_room = [&out](const std::string& code) { out.push(commands::Command::JoinRoom, commands::Text{code}); };
   hooks.search_rooms = [&out](const std::string& query) {
     out.push(commands::Command::SearchRooms, commands::Text{query});
@@ -222,8 +199,7 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
       da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
     });
-  take_screen_choices(w);
-  if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
+  forget_gone_folder(w);
   open_scores(w, out, opens);
   later.run();
 }
@@ -264,7 +240,6 @@ void begin_forscore_import(LibraryWindowState& w, const LibraryInputs& in, const
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
     da::begin_forscore_import(w.runtime, *w.port, s, path);
   });
-  follow_forscore_start(w);
 }
 
 void save_export(LibraryWindowState& w, const LibraryInputs& in, const std::string& file_name,
