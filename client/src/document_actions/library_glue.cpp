@@ -80,9 +80,9 @@ bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::opt
   if (r.forscore_import &&
       !std::holds_alternative<::client::library::forscore_phase::Importing>(r.forscore_import->phase))
     library.discard_forscore(r.forscore_import->source.string());
-  r.ui = ::client::library::LibraryUiState{};
+  ::client::library::reset(r.ui);
   r.playback.reset();
-  r.forscore_import.reset();
+  ::client::library::close_forscore(r.forscore_import);
   r.export_prompt.reset();
   r.tspak_import.reset();
   r.rescan_pending = true;
@@ -183,7 +183,7 @@ void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSess
   if (r.forscore_import &&
       !std::holds_alternative<::client::library::forscore_phase::Importing>(r.forscore_import->phase))
     library.discard_forscore(r.forscore_import->source.string());
-  r.forscore_import = ::client::library::ForscoreImportState::begin(path, library.imports_dir());
+  ::client::library::open_forscore(r.forscore_import, path, library.imports_dir());
   if (auto started = library.inspect_forscore_async(path.string()); !started) toast(s, started.error());
 }
 
