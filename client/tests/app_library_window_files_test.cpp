@@ -190,8 +190,9 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   // The package is read on the worker: within the click's frames it may be read already.
   EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Inspecting>(w().runtime.forscore_import->phase) ||
               std::holds_alternative<library::forscore_phase::Preview>(w().runtime.forscore_import->phase));
-  ASSERT_TRUE(
-      frames_until([&] { return !std::holds_alternative<library::forscore_phase::Inspecting>(w().runtime.forscore_import->phase); }));
+  ASSERT_TRUE(frames_until([&] {
+    return !std::holds_alternative<library::forscore_phase::Inspecting>(w().runtime.forscore_import->phase);
+  }));
   ASSERT_TRUE(std::holds_alternative<library::forscore_phase::Preview>(w().runtime.forscore_import->phase))
       << std::get<library::forscore_phase::Failed>(w().runtime.forscore_import->phase).text;
   frames();
@@ -219,7 +220,8 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   w().runtime.forscore_import->tags_text = "#spring";
   frames();
   click(w().forscore_layout.import);
-  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<library::forscore_phase::Done>(w().runtime.forscore_import->phase); }));
+  ASSERT_TRUE(frames_until(
+      [&] { return std::holds_alternative<library::forscore_phase::Done>(w().runtime.forscore_import->phase); }));
   const auto& done = std::get<library::forscore_phase::Done>(w().runtime.forscore_import->phase).result;
   frames();
   EXPECT_NE(std::find(w().forscore_layout.texts.begin(), w().forscore_layout.texts.end(), library::forscore_import_modal::done_message(done)),
@@ -256,7 +258,8 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   choose(chrome::MenuAction::ImportForscore);
   ASSERT_TRUE(w().runtime.forscore_import.has_value());
   namespace fp = library::forscore_phase;
-  ASSERT_TRUE(frames_until([&] { return !std::holds_alternative<fp::Inspecting>(w().runtime.forscore_import->phase); }));
+  ASSERT_TRUE(
+      frames_until([&] { return !std::holds_alternative<fp::Inspecting>(w().runtime.forscore_import->phase); }));
   ASSERT_TRUE(std::holds_alternative<fp::Preview>(w().runtime.forscore_import->phase))
       << std::get<fp::Failed>(w().runtime.forscore_import->phase).text;
   frames();

@@ -237,7 +237,8 @@ TEST_F(AppLibraryWindowTest, ACardsSplitByInstrumentOpensTheScoreAndAsksForItsSp
   // The library's own probe of the new score answers first (this fixture's page has no staves);
   // then the offer is put as the probe would give it for an engraved score of several staves.
   ASSERT_TRUE(frames_until([&] {
-    return w().runtime.ui.split_offers.count(id) > 0 && w().runtime.ui.split_probe_queue.empty() && !app->ticks->score_map.library_probe;
+    return w().runtime.ui.split_offers.count(id) > 0 && w().runtime.ui.split_probe_queue.empty() &&
+           !app->ticks->score_map.library_probe;
   }));
   w().runtime.ui.split_offers[id] = true;
   frames();

@@ -102,7 +102,8 @@ namespace {
 // folder chosen is taken when it comes, while the import's window is still open.
 void choose_forscore_destination(LibraryWindowState& w, const LibraryInputs& in) {
   da::ResumeWith resume(in.dialogs, [&w, in] { choose_forscore_destination(w, in); });
-  if (auto folder = pick_folder(in, "Store PDFs in"); folder && w.runtime.forscore_import) w.runtime.forscore_import->chosen_destination = *folder;
+  if (auto folder = pick_folder(in, "Store PDFs in"); folder && w.runtime.forscore_import)
+    w.runtime.forscore_import->chosen_destination = *folder;
 }
 
 }  // namespace
@@ -266,7 +267,8 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (on_dashboard) ask_for_rooms_once(w, in, out);
   // A score is picked from the library for a new room only while the library is shown on the
   // start page; leaving it, or the start page, ends the pick.
-  w.runtime.ui.picking_room_score = in.library_pick_armed && on_dashboard && w.runtime.ui.view == library::HubView::Library;
+  w.runtime.ui.picking_room_score =
+      in.library_pick_armed && on_dashboard && w.runtime.ui.view == library::HubView::Library;
   if (in.library_pick_armed && !w.runtime.ui.picking_room_score) out.push(commands::Command::DisarmLibraryPick);
   w.runtime.ui.can_copy_to_room = in.signed_in;
   if (in.instruments) w.runtime.ui.instruments = *in.instruments;
@@ -295,8 +297,9 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
     export_prompt(w, in, out);
   } else if (w.runtime.tspak_import) {
     tspak_import(w, in);
-    if (w.runtime.tspak_import && (std::holds_alternative<library::tspak_phase::Inspecting>(w.runtime.tspak_import->phase) ||
-                    std::holds_alternative<library::tspak_phase::Importing>(w.runtime.tspak_import->phase)))
+    if (w.runtime.tspak_import &&
+        (std::holds_alternative<library::tspak_phase::Inspecting>(w.runtime.tspak_import->phase) ||
+         std::holds_alternative<library::tspak_phase::Importing>(w.runtime.tspak_import->phase)))
       f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns
   }
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));

@@ -88,7 +88,8 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   // page scrolls it.
   std::optional<da::LibraryAction> action;
   const theme::Response card = theme::card("score_library_hub", [&] {
-    assign_answer(action, render_library(w.manager->manifest(), w.runtime.ui, w.manager->in_flight(), w.layout, online));
+    assign_answer(action,
+                  render_library(w.manager->manifest(), w.runtime.ui, w.manager->in_flight(), w.layout, online));
   });
   w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();

@@ -47,7 +47,8 @@ std::optional<fs::path> take(std::optional<fs::path>& queued) {
 void forget_gone_folder(LibraryWindowState& w) {
   const auto& m = w.manager->manifest();
   if (w.runtime.ui.selected_folder &&
-      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.runtime.ui.selected_folder))
+      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m),
+                                        *w.runtime.ui.selected_folder))
     w.runtime.ui.select_folder(m, std::nullopt);
 }
 
@@ -103,9 +104,8 @@ bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std
   HandedOn later;
   da::LibraryHooks hooks;
   later.into(hooks, in);
-  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
-    taken = da::route_library_file(*w.port, s, hooks, path);
-  });
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld&) { taken = da::route_library_file(*w.port, s, hooks, path); });
   later.run();
   return taken;
 }
@@ -211,9 +211,8 @@ void pick_forscore_import(LibraryWindowState& w, const LibraryInputs& in) {
   HandedOn later;
   da::LibraryHooks hooks;
   later.into(hooks, in);
-  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    da::pick_forscore_import(w.runtime, s, world, hooks);
-  });
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld& world) { da::pick_forscore_import(w.runtime, s, world, hooks); });
   later.run();
 }
 
@@ -230,26 +229,24 @@ void import_library_archive(LibraryWindowState& w, const LibraryInputs& in) {
 
 void begin_library_import(LibraryWindowState& w, const LibraryInputs& in, const fs::path& path) {
   if (!manager(w, in)) return;
-  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
-    da::begin_library_import(w.runtime, *w.port, s, path);
-  });
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld&) { da::begin_library_import(w.runtime, *w.port, s, path); });
 }
 
 void begin_forscore_import(LibraryWindowState& w, const LibraryInputs& in, const fs::path& path) {
   if (!manager(w, in)) return;
-  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
-    da::begin_forscore_import(w.runtime, *w.port, s, path);
-  });
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld&) { da::begin_forscore_import(w.runtime, *w.port, s, path); });
 }
 
 void save_export(LibraryWindowState& w, const LibraryInputs& in, const std::string& file_name,
                  const std::string& filter_name, const std::string& extension, std::span<const std::uint8_t> bytes) {
   if (!manager(w, in)) return;
   // The save dialog runs beside the frames: the same bytes are saved again with the user's answer.
-  da::ResumeWith resume(in.dialogs, [calls = in.calls, file_name, filter_name, extension,
-                                     copy = da::Bytes(bytes.begin(), bytes.end())] {
-    calls->save_export(file_name, filter_name, extension, copy);
-  });
+  da::ResumeWith resume(
+      in.dialogs, [calls = in.calls, file_name, filter_name, extension, copy = da::Bytes(bytes.begin(), bytes.end())] {
+        calls->save_export(file_name, filter_name, extension, copy);
+      });
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     da::save_export(s, world, file_name, filter_name, extension, bytes);
   });

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 void take_forscore_event(LibraryWindowState& w, Commands& out, library::ForscoreEvent& e) {
   if (e.kind == library::ForscoreEvent::Kind::Inspected) {
-    const bool ours = w.runtime.forscore_import && std::holds_alternative<fp::Inspecting>(w.runtime.forscore_import->phase) &&
+    const bool ours = w.runtime.forscore_import &&
+                      std::holds_alternative<fp::Inspecting>(w.runtime.forscore_import->phase) &&
                       w.runtime.forscore_import->source == fs::path(e.source_path);
     if (!ours) {
       w.manager->discard_forscore(e.source_path);
@@ -35,7 +36,8 @@ void take_forscore_event(LibraryWindowState& w, Commands& out, library::Forscore
       w.runtime.forscore_import->on_inspected(std::move(*e.collection));
     return;
   }
-  const bool waiting = w.runtime.forscore_import && std::holds_alternative<fp::Importing>(w.runtime.forscore_import->phase);
+  const bool waiting =
+      w.runtime.forscore_import && std::holds_alternative<fp::Importing>(w.runtime.forscore_import->phase);
   if (waiting) {
     if (!e.error.empty() || !e.imported)
       w.runtime.forscore_import->phase = fp::Failed{e.error};
@@ -67,7 +69,8 @@ void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent&
       break;
     }
     case library::TspakEvent::Kind::Imported: {
-      const bool waiting = w.runtime.tspak_import && std::holds_alternative<library::tspak_phase::Importing>(w.runtime.tspak_import->phase);
+      const bool waiting = w.runtime.tspak_import &&
+                           std::holds_alternative<library::tspak_phase::Importing>(w.runtime.tspak_import->phase);
       if (waiting) {
         if (!e.error.empty() || !e.imported)
           w.runtime.tspak_import->phase = library::tspak_phase::Failed{e.error};
