@@ -351,7 +351,7 @@ TEST(AppAccount, ARoomsInfoSavedOrRefusedByTheServer) {
     w.sign_in();
     auth::AuthController& auth = *w.app->account->auth;
     ASSERT_TRUE(w.frames_until([&] { return auth.room_library.cards.size() == 1; }));
-    auto& ui = w.app->library->ui;
+    auto& ui = w.app->library->runtime.ui;
     ui.room_inspector = library::RoomInspectorState::new_(auth.room_library.cards[0]);
     ui.room_inspector->edited.title = "Duo in G";
     w.frames();

@@ -757,7 +757,7 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     AccountState& a = *w.app->account;
     // Clicks land once the cards have risen into place.
     w.frames(40);
-    w.app->library->ui.view = library::HubView::Recent;
+    w.app->library->runtime.ui.view = library::HubView::Recent;
     ASSERT_EQ(a.screens_layout.welcome.cards.size(), 4u);
     for (std::size_t i : c.cards) click(w, a.screens_layout.welcome.cards[i]);
     click(w, c.skip ? a.screens_layout.welcome.skip : a.screens_layout.welcome.continue_button);
@@ -768,8 +768,8 @@ TEST(AppAccountScreens, TheFirstRunAsksForTheInstrumentsOnce) {
     // The library's faces follow the new profile where they are: the start page stays on the
     // face it showed, whose starter scores the profile orders.
     w.frames();
-    EXPECT_EQ(w.app->library->ui.view, library::HubView::Recent) << "the library stays on its face";
-    EXPECT_EQ(w.app->library->ui.instruments, c.want);
+    EXPECT_EQ(w.app->library->runtime.ui.view, library::HubView::Recent) << "the library stays on its face";
+    EXPECT_EQ(w.app->library->runtime.ui.instruments, c.want);
     const auto saved = w.saved_instrument_settings();
     EXPECT_TRUE(saved.onboarding_seen) << "kept in the settings file";
     EXPECT_EQ(saved.profile, c.want);

@@ -729,7 +729,7 @@ TEST_F(AppDocumentsTest, OnFreshSettingsTheFirstRunsQuestionComesUpOverAScoreOpe
     ASSERT_EQ(welcome.cards.size(), 4u) << "the instruments offered";
     EXPECT_FALSE(app->board->drawn.page_rects.empty()) << "the board is drawn under the question";
     ASSERT_TRUE(app->library);
-    const library::HubView face = app->library->ui.view;
+    const library::HubView face = app->library->runtime.ui.view;
 
     for (std::size_t i : c.cards) {
       h.click(middle(welcome.cards[i]));
@@ -747,7 +747,7 @@ TEST_F(AppDocumentsTest, OnFreshSettingsTheFirstRunsQuestionComesUpOverAScoreOpe
     const history::HistoryConfig saved = history::HistoryManager::at(settings.path() / "history.json").config;
     EXPECT_TRUE(saved.instrument_onboarding_seen) << "kept in the settings file";
     EXPECT_EQ(saved.instrument_profile, c.profile);
-    EXPECT_EQ(app->library->ui.view, face) << "the library stays on its face";
+    EXPECT_EQ(app->library->runtime.ui.view, face) << "the library stays on its face";
     ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
     EXPECT_FALSE(app->board->drawn.page_rects.empty());
     draw_line(h, *app, 0.5f);

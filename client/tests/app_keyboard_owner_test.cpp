@@ -142,7 +142,7 @@ const OwnedWindow kOwnedWindows[] = {
      true},
     {"Export library", Modality::Modal, [](PdfViewerApp& a) { a.library->runtime.export_prompt.emplace(); }, true},
     // An archive that cannot be read closes its dialog in the frame that finds it.
-    {"Import library", Modality::Modal, [](PdfViewerApp& a) { a.library->tspak.emplace(); }, false},
+    {"Import library", Modality::Modal, [](PdfViewerApp& a) { a.library->runtime.tspak_import.emplace(); }, false},
     {"Comments panel", Modality::Modeless, [](PdfViewerApp& a) { a.modals->comments_panel_open = true; }, true},
     {"Verdict card", Modality::Modeless, [](PdfViewerApp& a) { a.modals->verdicts.verdict_card.emplace(); }, true},
     {"Bar fixer menu", Modality::Modeless, nullptr, false},

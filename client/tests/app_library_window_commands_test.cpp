@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/src/file_bytes.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/commands_step.hpp"
 #include "client/src/library_window/library_window_inputs.hpp"
@@ -39,6 +41,11 @@ class BareCalls final : public library_window::LibraryCalls {
   void pick_forscore_import() const override {}
   void request_library_export() const override {}
   void show_library_hub(library::LibraryCategory) const override {}
+  void begin_library_import(const fs::path&) const override {}
+  void begin_forscore_import(const fs::path&) const override {}
+  void save_export(const std::string&, const std::string&, const std::string&,
+                   std::span<const std::uint8_t>) const override {}
+  void start_playback(std::optional<shared::library::SetlistPlayback>) const override {}
 };
 
 // What the library reads, made by hand: no document session is lent, nothing else is known.
@@ -150,8 +157,75 @@ TEST_F(AppLibraryWindowTest, TheExportPromptAndTheHubAreTheApplicationsOwn) {
   app->show_library_hub(library::LibraryCategory::Setlists);
   EXPECT_TRUE(std::holds_alternative<mode::Dashboard>(app->mode)) << "the score is put away for the hub at once";
   frames();
-  EXPECT_EQ(w().ui.category, library::LibraryCategory::Setlists);
-  EXPECT_EQ(w().ui.view, library::HubView::Library);
+  EXPECT_EQ(w().runtime.ui.category, library::LibraryCategory::Setlists);
+  EXPECT_EQ(w().runtime.ui.view, library::HubView::Library);
+}
+
+// The imports begun on a path, an export saved and a setlist played are the application's own
+// operations; the library's actions reach them once the document session is handed back.
+TEST_F(AppLibraryWindowTest, TheImportsTheSaveAndThePlaybackAreTheApplicationsOwn) {
+  const std::string list = recital_of_two();
+  const std::string prelude_id = id_of("Prelude");
+
+  // An export saved where the run queued it, the bytes as given; with nowhere to save, nothing.
+  const fs::path csv = docs.path() / "index.csv";
+  app->library->runtime.queued_save_path = csv;
+  const std::vector<std::uint8_t> bytes = {'t', 'i', 't', 'l', 'e', '\n'};
+  app->save_export("index.csv", "forScore index", "csv", bytes);
+  EXPECT_FALSE(app->library->runtime.queued_save_path) << "the queued path was taken";
+  EXPECT_EQ(base::read_file_bytes(csv), std::optional<std::vector<std::uint8_t>>(bytes));
+  EXPECT_TRUE(toasted("Saved " + csv.string()));
+  const std::size_t toasts = library_window_testing::board_toasts(*app).size();
+  app->save_export("other.csv", "forScore index", "csv", bytes);
+  EXPECT_EQ(library_window_testing::board_toasts(*app).size(), toasts);
+  EXPECT_FALSE(fs::exists(docs.path() / "other.csv"));
+  // A score's CSV index asked for by the library reaches the same save.
+  const fs::path index = docs.path() / "prelude.csv";
+  app->library->runtime.queued_save_path = index;
+  app->apply_library_action(act::ExportScoreCsv{prelude_id});
+  EXPECT_TRUE(fs::exists(index));
+  EXPECT_TRUE(toasted("Saved " + index.string()));
+
+  // No playable score: told so. A setlist's playback opens its first stop.
+  app->start_playback(std::nullopt);
+  EXPECT_TRUE(toasted("Nothing to play: the files in it are missing."));
+  EXPECT_FALSE(w().runtime.playback);
+  const shared::library::SetlistRecord* recital = nullptr;
+  for (const auto& l : manifest().setlists)
+    if (l.id == list) recital = &l;
+  ASSERT_NE(recital, nullptr);
+  auto playback = shared::library::SetlistPlayback::new_(*recital, manifest());
+  ASSERT_TRUE(playback);
+  const fs::path first = playback->stops.at(0).path;
+  app->start_playback(playback);
+  ASSERT_TRUE(w().runtime.playback);
+  EXPECT_EQ(w().runtime.playback->index, 0u);
+  EXPECT_EQ(app->document_path(), std::optional<fs::path>(first)) << "the first stop opened";
+  app->close_to_dashboard();
+
+  // The archive import begun on a path: its dialog, reading the archive; refused while another
+  // one is being imported.
+  namespace tp = library::tspak_phase;
+  const fs::path archive = docs.path() / "Theirs.tspak";
+  app->begin_library_import(archive);
+  ASSERT_TRUE(w().runtime.tspak_import);
+  EXPECT_EQ(w().runtime.tspak_import->path, archive);
+  EXPECT_TRUE(std::holds_alternative<tp::Inspecting>(w().runtime.tspak_import->phase));
+  w().runtime.tspak_import->phase = tp::Importing{};
+  app->begin_library_import(docs.path() / "Other.tspak");
+  EXPECT_TRUE(toasted("One library is still being imported. Try again when it has finished."));
+  EXPECT_EQ(w().runtime.tspak_import->path, archive);
+  w().runtime.tspak_import.reset();
+
+  // The forScore import begun on a source: its dialog opens on it at once, storing into the
+  // user's imports folder.
+  const fs::path gig = docs.path() / "Gig.4ss";
+  app->begin_forscore_import(gig);
+  ASSERT_TRUE(w().runtime.forscore_import);
+  EXPECT_EQ(w().runtime.forscore_import->source, gig);
+  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Inspecting>(w().runtime.forscore_import->phase));
+  EXPECT_EQ(w().runtime.forscore_import->imports_dir,
+            library_calls::manager(*app)->storage().imports_dir(manifest().user_key));
 }
 
 // "Copy to Room" opens the score and, once it is the open document with its pages, opens the

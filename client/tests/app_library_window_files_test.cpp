@@ -66,9 +66,9 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   app->library->runtime.queued_import_path = target;
   choose(chrome::MenuAction::ImportLibrary);
   namespace tp = library::tspak_phase;
-  ASSERT_TRUE(w().tspak.has_value());
+  ASSERT_TRUE(w().runtime.tspak_import.has_value());
   auto phase_is = [&](auto want) {
-    return w().tspak && std::holds_alternative<decltype(want)>(w().tspak->phase);
+    return w().runtime.tspak_import && std::holds_alternative<decltype(want)>(w().runtime.tspak_import->phase);
   };
   ASSERT_TRUE(frames_until([&] { return phase_is(tp::Ready{}); }));
   frames();
@@ -81,7 +81,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
                       "None of these scores is in your library yet, so both choices give the same result."),
             shown.end());
   click(w().archive_layout.take_archive);
-  EXPECT_EQ(w().tspak->policy, client::archives::ConflictPolicy::TakeArchive);
+  EXPECT_EQ(w().runtime.tspak_import->policy, client::archives::ConflictPolicy::TakeArchive);
   click(w().archive_layout.confirm);
   EXPECT_TRUE(phase_is(tp::Importing{}) || phase_is(tp::Done{}));
   // Escape does nothing while the import runs; the summary comes in the dialog. The import may
@@ -91,7 +91,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   if (phase_is(tp::Importing{})) {
     h.tap_key(sh::Key::Escape);
     frames();
-    summary_closed = !w().tspak.has_value();
+    summary_closed = !w().runtime.tspak_import.has_value();
   }
   if (!summary_closed) {
     ASSERT_TRUE(frames_until([&] { return phase_is(tp::Done{}); }));
@@ -116,8 +116,8 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
   }
   if (!summary_closed) {
     click(w().archive_layout.confirm);  // View in Library
-    EXPECT_FALSE(w().tspak.has_value());
-    EXPECT_EQ(w().ui.view, library::HubView::Library);
+    EXPECT_FALSE(w().runtime.tspak_import.has_value());
+    EXPECT_EQ(w().runtime.ui.view, library::HubView::Library);
   }
 
   switch_user(std::nullopt);
@@ -135,7 +135,7 @@ TEST_F(AppLibraryWindowTest, TheArchiveIsExportedFromTheMenuAndImportedIntoAnoth
             w().archive_layout.texts.end());
   h.tap_key(sh::Key::Escape);
   frames();
-  EXPECT_FALSE(w().tspak.has_value());
+  EXPECT_FALSE(w().runtime.tspak_import.has_value());
   EXPECT_FALSE(w().runtime.tspak_import.has_value());
 }
 
@@ -162,7 +162,7 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   choose(chrome::MenuAction::ImportLibrary);
   namespace tp = library::tspak_phase;
   auto phase_is = [&](auto want) {
-    return w().tspak && std::holds_alternative<decltype(want)>(w().tspak->phase);
+    return w().runtime.tspak_import && std::holds_alternative<decltype(want)>(w().runtime.tspak_import->phase);
   };
   ASSERT_TRUE(frames_until([&] { return phase_is(tp::Ready{}); }));
   frames();
@@ -170,8 +170,8 @@ TEST_F(AppLibraryWindowTest, ViewInLibraryOverAnOpenScoreGoesToTheDashboard) {
   ASSERT_TRUE(frames_until([&] { return phase_is(tp::Done{}); }));
   frames();
   click(w().archive_layout.confirm);  // View in Library
-  EXPECT_FALSE(w().tspak.has_value());
-  EXPECT_EQ(w().ui.view, library::HubView::Library);
+  EXPECT_FALSE(w().runtime.tspak_import.has_value());
+  EXPECT_EQ(w().runtime.ui.view, library::HubView::Library);
   EXPECT_TRUE(frames_until([&] { return std::holds_alternative<mode::Dashboard>(app->mode); }))
       << "the open score is put away for the hub";
 }
@@ -186,14 +186,15 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   app->library->runtime.queued_import_path = folder;
   frames();
   click(w().layout.forscore_import);
-  ASSERT_TRUE(w().forscore.has_value());
+  ASSERT_TRUE(w().runtime.forscore_import.has_value());
   // The package is read on the worker: within the click's frames it may be read already.
-  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Inspecting>(w().forscore->phase) ||
-              std::holds_alternative<library::forscore_phase::Preview>(w().forscore->phase));
-  ASSERT_TRUE(
-      frames_until([&] { return !std::holds_alternative<library::forscore_phase::Inspecting>(w().forscore->phase); }));
-  ASSERT_TRUE(std::holds_alternative<library::forscore_phase::Preview>(w().forscore->phase))
-      << std::get<library::forscore_phase::Failed>(w().forscore->phase).text;
+  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Inspecting>(w().runtime.forscore_import->phase) ||
+              std::holds_alternative<library::forscore_phase::Preview>(w().runtime.forscore_import->phase));
+  ASSERT_TRUE(frames_until([&] {
+    return !std::holds_alternative<library::forscore_phase::Inspecting>(w().runtime.forscore_import->phase);
+  }));
+  ASSERT_TRUE(std::holds_alternative<library::forscore_phase::Preview>(w().runtime.forscore_import->phase))
+      << std::get<library::forscore_phase::Failed>(w().runtime.forscore_import->phase).text;
   frames();
   // The destination's dropdowns are at least 180 ("Library") and 170 ("Folder") wide.
   const auto& fl = w().forscore_layout;
@@ -206,21 +207,22 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   EXPECT_FLOAT_EQ(fl.library.width(), 180);
   const auto& texts = w().forscore_layout.texts;
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Allegro"), texts.end()) << "the score is in the preview";
-  EXPECT_EQ(w().forscore->name, "Spring Recital");
-  EXPECT_EQ(w().forscore->destination(),
+  EXPECT_EQ(w().runtime.forscore_import->name, "Spring Recital");
+  EXPECT_EQ(w().runtime.forscore_import->destination(),
             library_calls::manager(*app)->storage().imports_dir(manifest().user_key) / "Spring Recital");
 
-  w().forscore->name = "  ";
+  w().runtime.forscore_import->name = "  ";
   frames();
   click(w().forscore_layout.import);
-  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Preview>(w().forscore->phase))
+  EXPECT_TRUE(std::holds_alternative<library::forscore_phase::Preview>(w().runtime.forscore_import->phase))
       << "a blank name cannot be imported";
-  w().forscore->name = "Recital";
-  w().forscore->tags_text = "#spring";
+  w().runtime.forscore_import->name = "Recital";
+  w().runtime.forscore_import->tags_text = "#spring";
   frames();
   click(w().forscore_layout.import);
-  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<library::forscore_phase::Done>(w().forscore->phase); }));
-  const auto& done = std::get<library::forscore_phase::Done>(w().forscore->phase).result;
+  ASSERT_TRUE(frames_until(
+      [&] { return std::holds_alternative<library::forscore_phase::Done>(w().runtime.forscore_import->phase); }));
+  const auto& done = std::get<library::forscore_phase::Done>(w().runtime.forscore_import->phase).result;
   frames();
   EXPECT_NE(std::find(w().forscore_layout.texts.begin(), w().forscore_layout.texts.end(), library::forscore_import_modal::done_message(done)),
             w().forscore_layout.texts.end());
@@ -230,8 +232,8 @@ TEST_F(AppLibraryWindowTest, TheForscoreDialogShowsTheCollectionImportsItAndSays
   EXPECT_TRUE(fs::exists(manifest().scores[0].file_path));
 
   click(w().forscore_layout.show_library);
-  EXPECT_FALSE(w().forscore.has_value());
-  EXPECT_EQ(w().ui.category, library::LibraryCategory::AllScores);
+  EXPECT_FALSE(w().runtime.forscore_import.has_value());
+  EXPECT_EQ(w().runtime.ui.category, library::LibraryCategory::AllScores);
 }
 
 // Our own setlist package, exported from the Setlists view through the save dialog, goes
@@ -242,7 +244,7 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   const auto ours = manifest();
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  w().ui.selected_setlist = list;
+  w().runtime.ui.selected_setlist = list;
   frames();
   const fs::path package = docs.path() / "Sunday Gig.4ss";
   app->library->runtime.queued_save_path = package;
@@ -254,27 +256,28 @@ TEST_F(AppLibraryWindowTest, OurSetlistPackageImportsWithItsSetlist) {
   ASSERT_TRUE(manifest().scores.empty());
   app->library->runtime.queued_import_path = package;
   choose(chrome::MenuAction::ImportForscore);
-  ASSERT_TRUE(w().forscore.has_value());
+  ASSERT_TRUE(w().runtime.forscore_import.has_value());
   namespace fp = library::forscore_phase;
-  ASSERT_TRUE(frames_until([&] { return !std::holds_alternative<fp::Inspecting>(w().forscore->phase); }));
-  ASSERT_TRUE(std::holds_alternative<fp::Preview>(w().forscore->phase))
-      << std::get<fp::Failed>(w().forscore->phase).text;
+  ASSERT_TRUE(
+      frames_until([&] { return !std::holds_alternative<fp::Inspecting>(w().runtime.forscore_import->phase); }));
+  ASSERT_TRUE(std::holds_alternative<fp::Preview>(w().runtime.forscore_import->phase))
+      << std::get<fp::Failed>(w().runtime.forscore_import->phase).text;
   frames();
-  EXPECT_EQ(w().forscore->name, "Sunday Gig");
+  EXPECT_EQ(w().runtime.forscore_import->name, "Sunday Gig");
   const auto& shown = w().forscore_layout.texts;
   EXPECT_NE(std::find(shown.begin(), shown.end(), "2 Scores"), shown.end());
   click(w().forscore_layout.import);
-  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<fp::Done>(w().forscore->phase); }));
-  const auto result = std::get<fp::Done>(w().forscore->phase).result;
+  ASSERT_TRUE(frames_until([&] { return std::holds_alternative<fp::Done>(w().runtime.forscore_import->phase); }));
+  const auto result = std::get<fp::Done>(w().runtime.forscore_import->phase).result;
   ASSERT_TRUE(result.setlist_id.has_value());
   EXPECT_EQ(library::forscore_import_modal::done_message(result), "Imported \u201cSunday Gig\u201d & created a setlist!");
   frames();
   ASSERT_GT(w().forscore_layout.show_setlist.max.x, w().forscore_layout.show_setlist.min.x)
       << "\u266b View in Setlists is offered";
   click(w().forscore_layout.show_setlist);
-  EXPECT_FALSE(w().forscore.has_value());
-  EXPECT_EQ(w().ui.category, library::LibraryCategory::Setlists);
-  EXPECT_EQ(w().ui.selected_setlist, result.setlist_id);
+  EXPECT_FALSE(w().runtime.forscore_import.has_value());
+  EXPECT_EQ(w().runtime.ui.category, library::LibraryCategory::Setlists);
+  EXPECT_EQ(w().runtime.ui.selected_setlist, result.setlist_id);
   ASSERT_EQ(manifest().setlists.size(), 1u);
   const auto& theirs = manifest().setlists[0];
   EXPECT_EQ(theirs.name, "Sunday Gig");

@@ -29,15 +29,15 @@ TEST_F(AppLibraryWindowTest, TheMenusChoicesReachTheLibraryAndACancelledInspecti
   fs::copy_file(score(), folder / "a.pdf");
   queue_import(*app, folder);
   choose(chrome::MenuAction::ImportForscore);
-  ASSERT_TRUE(w().forscore.has_value());
+  ASSERT_TRUE(w().runtime.forscore_import.has_value());
   frames();
   // Reading the package, or its preview: both offer Cancel, in different places; when the reading
   // ends between the frame that placed Cancel and the click, the click is made on the new one.
-  for (int i = 0; i < 3 && w().forscore.has_value(); ++i) click(w().forscore_layout.cancel);
-  EXPECT_FALSE(w().forscore.has_value());
+  for (int i = 0; i < 3 && w().runtime.forscore_import.has_value(); ++i) click(w().forscore_layout.cancel);
+  EXPECT_FALSE(w().runtime.forscore_import.has_value());
   frames(10);
   EXPECT_TRUE(manifest().scores.empty());
-  EXPECT_FALSE(w().forscore.has_value()) << "a late answer does not reopen the dialog";
+  EXPECT_FALSE(w().runtime.forscore_import.has_value()) << "a late answer does not reopen the dialog";
 
   // The card sits at the end of the start page; "show_library" scrolls it into view. What the
   // page shows above it (thumbnails, the recent list) may still be arriving from its workers and
@@ -118,8 +118,8 @@ TEST_F(AppLibraryWindowTest, UnlinkingAFolderRootLeavesNoFolderChosen) {
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Folders)));
   click(button_of(w().layout.folders, "Recitals"));
-  ASSERT_EQ(w().ui.selected_folder, "Recitals");
-  ASSERT_TRUE(w().ui.filter.folder_path.has_value());
+  ASSERT_EQ(w().runtime.ui.selected_folder, "Recitals");
+  ASSERT_TRUE(w().runtime.ui.filter.folder_path.has_value());
   theme::Rect root;
   for (const auto& [key, rect] : w().layout.folders)
     if (key != "Recitals") root = rect;
@@ -128,9 +128,9 @@ TEST_F(AppLibraryWindowTest, UnlinkingAFolderRootLeavesNoFolderChosen) {
   frames();
   click(button_of(w().layout.folder_menu, "Unlink Folder Root"));
   EXPECT_TRUE(manifest().watched_roots.empty());
-  EXPECT_FALSE(w().ui.selected_folder) << "no folder is chosen after an unlink";
-  EXPECT_FALSE(w().ui.filter.folder_path.has_value());
-  EXPECT_FALSE(w().ui.filter.root_id.has_value());
+  EXPECT_FALSE(w().runtime.ui.selected_folder) << "no folder is chosen after an unlink";
+  EXPECT_FALSE(w().runtime.ui.filter.folder_path.has_value());
+  EXPECT_FALSE(w().runtime.ui.filter.root_id.has_value());
 }
 
 // The frame looks at the owed rescan before it takes the library's answers: a job that has

@@ -38,13 +38,13 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   const std::string id = manifest().scores.at(0).id;
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  ASSERT_EQ(w().ui.category, library::LibraryCategory::Setlists);
-  w().ui.new_setlist_name = "  Sunday Gig ";
+  ASSERT_EQ(w().runtime.ui.category, library::LibraryCategory::Setlists);
+  w().runtime.ui.new_setlist_name = "  Sunday Gig ";
   frames();
   click(w().layout.create_setlist);
   ASSERT_EQ(manifest().setlists.size(), 1u);
   EXPECT_EQ(manifest().setlists[0].name, "Sunday Gig");
-  EXPECT_EQ(w().ui.selected_setlist, manifest().setlists[0].id) << "the new setlist is the one chosen";
+  EXPECT_EQ(w().runtime.ui.selected_setlist, manifest().setlists[0].id) << "the new setlist is the one chosen";
 
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
   for (int twice = 0; twice < 2; ++twice) {
@@ -86,7 +86,7 @@ TEST_F(AppLibraryWindowTest, ASetlistIsDeletedAtOnceFromItsViewAndItsScoresStay)
   const std::string list = recital_of_two();
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  w().ui.selected_setlist = list;
+  w().runtime.ui.selected_setlist = list;
   frames();
   click(w().layout.delete_setlist);
   EXPECT_TRUE(manifest().setlists.empty());
@@ -99,7 +99,7 @@ TEST_F(AppLibraryWindowTest, ASetlistReorderedInItsViewIsStoredInThatOrder) {
   const std::string first = manifest().scores[0].id, second = manifest().scores[1].id;
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  w().ui.selected_setlist = list;
+  w().runtime.ui.selected_setlist = list;
   frames();
   click(button_of(w().layout.setlist_controls, "down:0"));
   const std::string key = manifest().user_key;
@@ -124,7 +124,7 @@ TEST_F(AppLibraryWindowTest, ALongTitleInASetlistRowLeavesItsControlsInPlace) {
   ASSERT_TRUE(library_calls::manager(*app)->replace_score(edited));
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  w().ui.selected_setlist = list;
+  w().runtime.ui.selected_setlist = list;
   frames();
   const theme::Rect first = button_of(w().layout.setlist_controls, "remove:0"),
                     second = button_of(w().layout.setlist_controls, "remove:1");
@@ -372,9 +372,9 @@ TEST_F(AppLibraryWindowTest, TheCardsMenuAddsToASetlistAsksBeforeRemovingAndOpen
 
   open_menu();
   click(button_of(w().layout.score_menu, "Info\u2026"));
-  ASSERT_TRUE(w().ui.inspector.has_value());
-  EXPECT_EQ(w().ui.inspector->score_id, id);
-  w().ui.inspector.reset();
+  ASSERT_TRUE(w().runtime.ui.inspector.has_value());
+  EXPECT_EQ(w().runtime.ui.inspector->score_id, id);
+  w().runtime.ui.inspector.reset();
   frames();
 
   open_menu();
@@ -397,7 +397,7 @@ TEST_F(AppLibraryWindowTest, TheTablesRowsOpenTheScoresMenu) {
   const fs::path piece = add_score("Etude");
   const std::string id = manifest().scores.at(0).id;
   frames();
-  w().ui.layout = library::ScoreLayout::Table;
+  w().runtime.ui.layout = library::ScoreLayout::Table;
   frames(2);
   const theme::Rect title = button_of(w().layout.table_titles, id);
   ASSERT_GT(title.width(), 0) << "the row is drawn";
@@ -424,7 +424,7 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   library_calls::manager(*app)->manifest_mut().score_mut(id)->confidence = lib::MetadataConfidence::Inferred;
   frames();
   click(button_of(w().layout.details, id));
-  ASSERT_TRUE(w().ui.inspector.has_value());
+  ASSERT_TRUE(w().runtime.ui.inspector.has_value());
   ASSERT_GT(w().layout.inspector.width(), 0);
   // Confirming changes the confidence alone, and only in the edited copy until it is stored.
   click(w().layout.inspector_confirm);
@@ -460,7 +460,7 @@ TEST_F(AppLibraryWindowTest, TheInspectorStoresOnlyWhatTheUserEditedAndConfirmsA
   EXPECT_EQ(manifest().scores.size(), 1u) << "removing asks first";
   click(w().layout.inspector_remove_confirm);
   EXPECT_TRUE(manifest().scores.empty());
-  EXPECT_FALSE(w().ui.inspector.has_value());
+  EXPECT_FALSE(w().runtime.ui.inspector.has_value());
 }
 
 TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtItsPage) {
@@ -468,13 +468,13 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
   const std::string id = manifest().scores.at(0).id;
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Folders)));
-  w().ui.new_folder_name = " Recitals ";
+  w().runtime.ui.new_folder_name = " Recitals ";
   frames();
   click(w().layout.create_folder);
   ASSERT_EQ(manifest().virtual_folders, std::vector<std::string>{"Recitals"});
   click(button_of(w().layout.folders, "Recitals"));
-  EXPECT_EQ(w().ui.selected_folder, "Recitals");
-  EXPECT_TRUE(w().ui.filter.folder_path.has_value()) << "the list is scoped to the folder";
+  EXPECT_EQ(w().runtime.ui.selected_folder, "Recitals");
+  EXPECT_TRUE(w().runtime.ui.filter.folder_path.has_value()) << "the list is scoped to the folder";
   const theme::Rect row = button_of(w().layout.folders, "Recitals");
   h.click({row.center().x, row.center().y}, sh::MouseButton::Secondary);
   frames();
@@ -484,7 +484,7 @@ TEST_F(AppLibraryWindowTest, FoldersAreMadeChosenAndPlayedAndABookmarkOpensAtIts
 
   library_calls::manager(*app)->manifest_mut().score_mut(id)->bookmarks.push_back({"bm_1", "Sarabande", 2});
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Bookmarks)));
-  EXPECT_FALSE(w().ui.selected_folder) << "leaving Folders drops the folder";
+  EXPECT_FALSE(w().runtime.ui.selected_folder) << "leaving Folders drops the folder";
   click(button_of(w().layout.bookmarks, "bm_1"));
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   EXPECT_EQ(app->document_path(), piece);

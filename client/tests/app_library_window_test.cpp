@@ -50,7 +50,7 @@ TEST_F(AppLibraryWindowTest, TheWindowListsTheScoresSearchesAsTypedAndOpensOne) 
     frames(2);
     listed.push_back(w().layout.listed.size());
   }
-  EXPECT_EQ(w().ui.filter.search_text, "autu");
+  EXPECT_EQ(w().runtime.ui.filter.search_text, "autu");
   EXPECT_EQ(listed.back(), 1u);
   ASSERT_EQ(w().layout.listed.size(), 1u);
   const std::string autumn = w().layout.listed[0];
@@ -216,7 +216,7 @@ TEST_F(AppLibraryWindowTest, LeavingTheStartPageEndsThePickOfAScoreToHost) {
   click(documents_test::library_pick(*app));
   frames();
   ASSERT_EQ(documents_test::hosting_armed(*app), 1);
-  EXPECT_TRUE(w().ui.picking_room_score);
+  EXPECT_TRUE(w().runtime.ui.picking_room_score);
   const fs::path other = docs.path() / "Etude.pdf";
   fs::copy_file(fs::path(TESSALINE_SOURCE_DIR) / "client/tests/fixtures/pdf/etude.pdf", other);
   ASSERT_TRUE(app->open_file_path(other));
@@ -224,7 +224,7 @@ TEST_F(AppLibraryWindowTest, LeavingTheStartPageEndsThePickOfAScoreToHost) {
       << app->mode.index();
   frames();
   EXPECT_EQ(documents_test::hosting_armed(*app), 0) << "off the start page the pick ends";
-  EXPECT_FALSE(w().ui.picking_room_score);
+  EXPECT_FALSE(w().runtime.ui.picking_room_score);
   EXPECT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode)) << "nothing is hosted";
 }
 
@@ -237,9 +237,10 @@ TEST_F(AppLibraryWindowTest, ACardsSplitByInstrumentOpensTheScoreAndAsksForItsSp
   // The library's own probe of the new score answers first (this fixture's page has no staves);
   // then the offer is put as the probe would give it for an engraved score of several staves.
   ASSERT_TRUE(frames_until([&] {
-    return w().ui.split_offers.count(id) > 0 && w().ui.split_probe_queue.empty() && !app->ticks->score_map.library_probe;
+    return w().runtime.ui.split_offers.count(id) > 0 && w().runtime.ui.split_probe_queue.empty() &&
+           !app->ticks->score_map.library_probe;
   }));
-  w().ui.split_offers[id] = true;
+  w().runtime.ui.split_offers[id] = true;
   frames();
   const theme::Rect pill = button_of(w().layout.split, id);
   ASSERT_GT(pill.width(), 0) << "the card offers the split";
@@ -256,21 +257,21 @@ TEST_F(AppLibraryWindowTest, ACardsSplitByInstrumentOpensTheScoreAndAsksForItsSp
 
 TEST_F(AppLibraryWindowTest, TheNewLibraryFormCreatesALibraryAndShowsIt) {
   frames();
-  w().ui.new_library_open = true;
-  w().ui.new_library_name = "   ";
+  w().runtime.ui.new_library_open = true;
+  w().runtime.ui.new_library_name = "   ";
   frames();
   click(w().layout.create_library);
-  EXPECT_TRUE(w().ui.new_library_open) << "a blank name does nothing";
+  EXPECT_TRUE(w().runtime.ui.new_library_open) << "a blank name does nothing";
   EXPECT_TRUE(manifest().libraries.size() <= 1u);
   const std::size_t before = manifest().libraries.size();
-  w().ui.new_library_name = " Jazz ";
+  w().runtime.ui.new_library_name = " Jazz ";
   frames();
   click(w().layout.create_library);
-  EXPECT_FALSE(w().ui.new_library_open);
-  EXPECT_TRUE(w().ui.new_library_name.empty());
+  EXPECT_FALSE(w().runtime.ui.new_library_open);
+  EXPECT_TRUE(w().runtime.ui.new_library_name.empty());
   ASSERT_EQ(manifest().libraries.size(), before + 1);
   EXPECT_EQ(manifest().libraries.back().name, "Jazz");
-  EXPECT_EQ(w().ui.filter.library_id, manifest().libraries.back().id) << "the new library is the one shown";
+  EXPECT_EQ(w().runtime.ui.filter.library_id, manifest().libraries.back().id) << "the new library is the one shown";
 }
 
 // Scores waiting for the split-by-instrument probe are looked at again after 250 ms, not in every
@@ -280,13 +281,13 @@ TEST_F(AppLibraryWindowTest, AWaitingSplitProbeIsLookedAtEvery250Ms) {
   // The start page comes to rest once the library's own workers (the cards' thumbnails) are done.
   bool rests = false;
   ASSERT_TRUE(frames_until([&] { return rests = !h.run_frame(*app).repaint_requested; }) || rests);
-  w().ui.split_probe_queue.emplace_back("waiting", docs.path() / "waiting.pdf");
+  w().runtime.ui.split_probe_queue.emplace_back("waiting", docs.path() / "waiting.pdf");
   h.run_frame(*app);
   const sh::FrameResult r = h.run_frame(*app);
   EXPECT_FALSE(r.repaint_requested) << "the window rests while the probe waits";
   ASSERT_TRUE(r.repaint_after.has_value());
   EXPECT_LE(*r.repaint_after, std::chrono::milliseconds(250));
-  EXPECT_FALSE(w().ui.split_probe_queue.empty()) << "still waiting";
+  EXPECT_FALSE(w().runtime.ui.split_probe_queue.empty()) << "still waiting";
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(AppTest, ALibraryArchiveOnTheCommandLineIsPassedOver) {
   ASSERT_TRUE(std::holds_alternative<mode::LocalDocument>(app->mode));
   EXPECT_EQ(std::get<mode::LocalDocument>(app->mode).path, fs::path(score));
   h.run_frames_until_idle(*app);
-  EXPECT_FALSE(app->library->tspak.has_value()) << "no import was started";
+  EXPECT_FALSE(app->library->runtime.tspak_import.has_value()) << "no import was started";
   EXPECT_TRUE(services.open_queue->drain().empty()) << "nothing was queued";
 }
 

@@ -18,12 +18,12 @@ using namespace document_actions_library_test;
 
 TEST(LibraryRouting, DroppedFilesGoToTheirImporter) {
   Fixture f;
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "x.ZIP"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "x.ZIP"));
   EXPECT_EQ(f.toast_text(), "Adding x.ZIP to your library\u2026");
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "l.TSPAK"));
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "a.4sc"));
-  EXPECT_TRUE(route_library_file(f.r, f.library, f.s, f.t / "b.4sc"));
-  EXPECT_FALSE(route_library_file(f.r, f.library, f.s, f.t / "a.pdf"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "l.TSPAK"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "a.4sc"));
+  EXPECT_TRUE(route_library_file(f.library, f.s, f.hooks, f.t / "b.4sc"));
+  EXPECT_FALSE(route_library_file(f.library, f.s, f.hooks, f.t / "a.pdf"));
   EXPECT_EQ(f.library.calls,
             (std::vector<std::string>{"zip " + (f.t / "x.ZIP").string(), "tspak " + (f.t / "l.TSPAK").string(),
                                       "forscore " + (f.t / "a.4sc").string(), "discard " + (f.t / "a.4sc").string(),
@@ -53,10 +53,10 @@ TEST(LibraryRuntimeUser, ASwitchResetsTheScreensAndOwesARescan) {
   f.r.seeding_enabled = true;
   f.r.playback = lib::SetlistPlayback{"x", {lib::SetlistStop{"a", "/a.pdf", 0}}, 0};
   f.r.rescan_pending = false;
-  f.r.ui.hub = true;
+  f.r.ui.confirm_reset = true;
   EXPECT_TRUE(switch_library_user(f.r, f.library, "Ana@X.org", f.w));
   EXPECT_FALSE(f.r.playback);
-  EXPECT_FALSE(f.r.ui.hub);
+  EXPECT_FALSE(f.r.ui.confirm_reset);
   EXPECT_TRUE(f.r.rescan_pending);
   EXPECT_FALSE(switch_library_user(f.r, f.library, "ana@x.org", f.w));
   EXPECT_EQ(f.library.calls, (std::vector<std::string>{"switch user:ana@x.org", "seed"}));

@@ -136,6 +136,8 @@ bool FakeLibrary::is_forscore_candidate(const fs::path& p) const {
   return p.extension() == ".4sc";
 }
 
+fs::path FakeLibrary::imports_dir() const { return "/imports"; }
+
 lib::ScoreRecord score(std::string id, std::string path, bool missing) {
   lib::ScoreRecord r;
   r.id = std::move(id);
@@ -175,8 +177,13 @@ Fixture::Fixture() {
     return std::vector<fs::path>{t / "A.PDF", t / "b.Zip", t / "c.txt"};
   };
   hooks.pick_folder = [this]() -> std::optional<fs::path> { return t / "folder"; };
-  hooks.select_folder = [this](const std::optional<std::string>& folder) {
-    done.push_back("folder " + folder.value_or("none"));
+  // What the application's members do with what the actions hand on, without an application.
+  hooks.begin_library_import = [this](const fs::path& p) { begin_library_import(r, library, s, p); };
+  hooks.begin_forscore_import = [this](const fs::path& p) { begin_forscore_import(r, library, s, p); };
+  hooks.save_export = [this](const std::string& name, const std::string& filter, const std::string& ext,
+                             std::span<const std::uint8_t> bytes) { save_export(s, w, name, filter, ext, bytes); };
+  hooks.start_playback = [this](std::optional<lib::SetlistPlayback> playback) {
+    start_playback(r, s, hooks, std::move(playback));
   };
 }
 

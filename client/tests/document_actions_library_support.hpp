@@ -48,6 +48,7 @@ struct FakeLibrary : client::document_actions::LibraryPort {
   base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& r) override;
   base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& s) override;
   bool is_forscore_candidate(const document_actions_test::fs::path& p) const override;
+  document_actions_test::fs::path imports_dir() const override;
 };
 
 lib::ScoreRecord score(std::string id, std::string path, bool missing = false);

@@ -82,7 +82,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
       {"UnlinkRoot", UnlinkRoot{"r1"},
        [](Fixture& f) {
          EXPECT_TRUE(f.library.m.watched_roots.empty());
-         EXPECT_EQ(f.done, std::vector<std::string>{"folder none"}) << "the screens show no folder";
+         EXPECT_FALSE(f.r.ui.selected_folder) << "the screens show no folder";
        }},
       {"Reveal without a launcher does nothing", Reveal{"/x.pdf"}, [](Fixture& f) { EXPECT_TRUE(f.done.empty()); }},
       {"PlayFolder", PlayFolder{"Etudes", false},
@@ -97,7 +97,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
          EXPECT_EQ(f.toast_text(), "Tagged 0 scores");
          EXPECT_FALSE(f.library.dirty);
        }},
-      {"CreateLibrary", CreateLibrary{"Church"}, [](Fixture& f) { EXPECT_EQ(f.r.ui.selected_library, "lib-1"); }},
+      {"CreateLibrary", CreateLibrary{"Church"}, [](Fixture& f) { EXPECT_EQ(f.r.ui.filter.library_id, "lib-1"); }},
       {"AddVirtualFolder", AddVirtualFolder{"Lessons/Week 1"},
        [](Fixture& f) {
          EXPECT_TRUE(f.library.dirty);
@@ -114,6 +114,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
        [](Fixture& f) {
          EXPECT_EQ(f.library.m.scores.size(), 2u);
          EXPECT_EQ(f.order(), (std::vector<std::string>{"s1:0", "s1:1"}));
+         EXPECT_FALSE(f.r.ui.inspector) << "the score inspector is closed";
        }},
       {"ExportScoreCsv", ExportScoreCsv{"s1"},
        [](Fixture& f) {
@@ -158,7 +159,7 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
       {"SaveRoomInfo", SaveRoomInfo{"ABCD", client::api::RoomInfo{"Suite"}},
        [](Fixture& f) { EXPECT_EQ(f.done, std::vector<std::string>{"room info ABCD Suite"}); }},
       {"ShowPerson", ShowPerson{"ana"}, [](Fixture& f) { EXPECT_EQ(f.done, std::vector<std::string>{"person ana"}); }},
-      {"AskResetSamples", AskResetSamples{}, [](Fixture& f) { EXPECT_TRUE(f.r.ui.reset_confirmation); }},
+      {"AskResetSamples", AskResetSamples{}, [](Fixture& f) { EXPECT_TRUE(f.r.ui.confirm_reset); }},
       {"ResetSamples", ResetSamples{},
        [](Fixture& f) { EXPECT_EQ(f.toast_text(), "Sample scores reset: their markings are as they shipped."); }},
   };
@@ -166,6 +167,9 @@ TEST(LibraryActions, EveryVariantDoesItsOwnThing) {
   for (const auto& c : cases) {
     Fixture f;
     f.r.host_pick = 1;
+    // The screens show a folder and a score's inspector.
+    f.r.ui.selected_folder = "Etudes";
+    f.r.ui.inspector = client::library::InspectorState{};
     f.s.sandboxed = false;
     f.dialogs.answers = {f.t / "x.4sc"};
     if (std::holds_alternative<ExportScoreCsv>(c.action)) f.dialogs.answers = {f.t / "out"};
@@ -207,7 +211,9 @@ TEST(LibraryActions, TheSandboxTakesQueuedPathsAndOpensNoDialog) {
   EXPECT_EQ(f.library.calls.size(), 1u);
   EXPECT_TRUE(f.dialogs.titles.empty());
   // A second archive while one is importing is refused.
-  f.r.tspak_importing = true;
+  ASSERT_TRUE(f.r.tspak_import);
+  EXPECT_EQ(f.r.tspak_import->path, f.t / "lib.tspak");
+  f.r.tspak_import->phase = client::library::tspak_phase::Importing{};
   begin_library_import(f.r, f.library, f.s, f.t / "other.tspak");
   EXPECT_EQ(f.toast_text(), "One library is still being imported. Try again when it has finished.");
 }

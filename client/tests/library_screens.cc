@@ -189,7 +189,7 @@ struct ScreensApp : platform::shell::App {
     (void)client::library_window::render_library(manifest, ui, 0, layout, online);
     ImGui::End();
     if (view_of(at).name == "Forscore") {
-      if (!dialog.forscore) dialog.forscore = forscore();
+      if (!dialog.runtime.forscore_import) dialog.runtime.forscore_import = forscore();
       (void)client::library_window::forscore_import_modal::render(dialog, manifest);
     }
     if (++frame_in_screen >= kFrames) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -151,6 +152,9 @@ struct LibraryWindowState;
 }
 namespace client::library {
 enum class LibraryCategory : std::uint8_t;
+}
+namespace shared::library {
+struct SetlistPlayback;
 }
 namespace client::overlays {
 struct OverlaysState;
@@ -490,6 +494,18 @@ class PdfViewerApp : public platform::shell::App {
   void pick_forscore_import();
   void request_library_export();
   void show_library_hub(::client::library::LibraryCategory category);
+  // The archive import begun on a chosen or dropped ".tspak" file (refused while another one is
+  // being imported), and the forScore import begun on a source (the last source's staging files
+  // dropped unless they are being imported).
+  void begin_library_import(const std::filesystem::path& path);
+  void begin_forscore_import(const std::filesystem::path& path);
+  // Asks where to save an export, with the file name proposed and one filter, and writes the
+  // bytes there; the toast tells how it went.
+  void save_export(const std::string& file_name, const std::string& filter_name, const std::string& extension,
+                   std::span<const std::uint8_t> bytes);
+  // A setlist's playback started in place of any running one, its first stop opened; none (no
+  // playable score in it) is toasted.
+  void start_playback(std::optional<::shared::library::SetlistPlayback> playback);
   // The document's commands that write it out (app/documents_calls.cpp). Save (ask false) writes
   // the marks' sidecar beside the PDF, Save As (ask true) asks where.
   void save_annotations_action(bool ask);

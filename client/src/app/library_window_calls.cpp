@@ -2,6 +2,10 @@
 // window's calls (app/steps.cpp), which gather what the library reads and carry out at once what
 // it asked of the others.
 #include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "client/src/app/app.hpp"
@@ -21,6 +25,23 @@ bool PdfViewerApp::route_library_file(const std::filesystem::path& path) {
 void PdfViewerApp::pick_forscore_import() { library_calls::pick_forscore_import(*this); }
 
 void PdfViewerApp::request_library_export() { library_calls::request_library_export(*this); }
+
+void PdfViewerApp::begin_library_import(const std::filesystem::path& path) {
+  library_calls::begin_library_import(*this, path);
+}
+
+void PdfViewerApp::begin_forscore_import(const std::filesystem::path& path) {
+  library_calls::begin_forscore_import(*this, path);
+}
+
+void PdfViewerApp::save_export(const std::string& file_name, const std::string& filter_name,
+                               const std::string& extension, std::span<const std::uint8_t> bytes) {
+  library_calls::save_export(*this, file_name, filter_name, extension, bytes);
+}
+
+void PdfViewerApp::start_playback(std::optional<shared::library::SetlistPlayback> playback) {
+  library_calls::start_playback(*this, std::move(playback));
+}
 
 void PdfViewerApp::show_library_hub(::client::library::LibraryCategory category) {
   library_calls::show_library_hub(*this, category);

@@ -4,6 +4,7 @@
 // out at once what the library asked the other modules to do.
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "client/src/document_actions/library_glue.hpp"
@@ -55,6 +56,12 @@ bool route_library_file(PdfViewerApp& app, const std::filesystem::path& path);
 void pick_forscore_import(PdfViewerApp& app);
 void request_library_export(PdfViewerApp& app);
 void show_library_hub(PdfViewerApp& app, library::LibraryCategory category);
+// The archive and forScore imports begun on a path, an export saved, a playback started.
+void begin_library_import(PdfViewerApp& app, const std::filesystem::path& path);
+void begin_forscore_import(PdfViewerApp& app, const std::filesystem::path& path);
+void save_export(PdfViewerApp& app, const std::string& file_name, const std::string& filter_name,
+                 const std::string& extension, std::span<const std::uint8_t> bytes);
+void start_playback(PdfViewerApp& app, std::optional<shared::library::SetlistPlayback> playback);
 // What a library screen asked for.
 void carry_out(PdfViewerApp& app, const document_actions::LibraryAction& action);
 // What the library window's frame step is bound to at install (app/steps.cpp).

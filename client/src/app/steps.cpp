@@ -300,6 +300,15 @@ class AppLibraryCalls final : public library_window::LibraryCalls {
   void pick_forscore_import() const override { app_.pick_forscore_import(); }
   void request_library_export() const override { app_.request_library_export(); }
   void show_library_hub(library::LibraryCategory category) const override { app_.show_library_hub(category); }
+  void begin_library_import(const std::filesystem::path& path) const override { app_.begin_library_import(path); }
+  void begin_forscore_import(const std::filesystem::path& path) const override { app_.begin_forscore_import(path); }
+  void save_export(const std::string& file_name, const std::string& filter_name, const std::string& extension,
+                   std::span<const std::uint8_t> bytes) const override {
+    app_.save_export(file_name, filter_name, extension, bytes);
+  }
+  void start_playback(std::optional<shared::library::SetlistPlayback> playback) const override {
+    app_.start_playback(std::move(playback));
+  }
 
  private:
   PdfViewerApp& app_;
@@ -518,6 +527,35 @@ void show_library_hub(PdfViewerApp& app, library::LibraryCategory category) {
   if (!app.library) return;
   with_library(app, [category](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
     library_window::show_library_hub(w, in, out, category);
+  });
+}
+
+void begin_library_import(PdfViewerApp& app, const std::filesystem::path& path) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::begin_library_import(w, in, path);
+  });
+}
+
+void begin_forscore_import(PdfViewerApp& app, const std::filesystem::path& path) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::begin_forscore_import(w, in, path);
+  });
+}
+
+void save_export(PdfViewerApp& app, const std::string& file_name, const std::string& filter_name,
+                 const std::string& extension, std::span<const std::uint8_t> bytes) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
+    library_window::save_export(w, in, file_name, filter_name, extension, bytes);
+  });
+}
+
+void start_playback(PdfViewerApp& app, std::optional<shared::library::SetlistPlayback> playback) {
+  if (!app.library) return;
+  with_library(app, [&](LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out) {
+    library_window::start_playback(w, in, out, std::move(playback));
   });
 }
 

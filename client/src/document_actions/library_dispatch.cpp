@@ -70,26 +70,27 @@ void LibraryDispatch::operator()(const action::OpenFile&) {
   }
 }
 
-void pick_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world) {
+void pick_forscore_import(LibraryRuntime& r, DocumentSession& s, DocumentWorld& world, LibraryHooks& hooks) {
   std::optional<fs::path> p;
   if (s.sandboxed)
     p = take_queued(r.queued_import_path);
   else if (world.dialogs)
     p = world.dialogs->open_file("", "forScore", {"4sc", "4ss", "4sb", "csv", "zip"});
-  if (p) begin_forscore_import(r, library, s, *p);
+  if (p && hooks.begin_forscore_import) hooks.begin_forscore_import(*p);
 }
 
-void LibraryDispatch::operator()(const action::ImportForscore&) { pick_forscore_import(r, library, s, world); }
+void LibraryDispatch::operator()(const action::ImportForscore&) { pick_forscore_import(r, s, world, hooks); }
 
 void LibraryDispatch::operator()(const action::ExportLibrary&) { request_library_export(r, library, s); }
 
+std::optional<fs::path> pick_library_archive(LibraryRuntime& r, DocumentSession& s, DocumentWorld& world) {
+  if (s.sandboxed) return take_queued(r.queued_import_path);
+  if (world.dialogs) return world.dialogs->open_file("", "Tessaline library", {"tspak"});
+  return std::nullopt;
+}
+
 void LibraryDispatch::operator()(const action::ImportLibrary&) {
-  std::optional<fs::path> p;
-  if (s.sandboxed)
-    p = take_queued(r.queued_import_path);
-  else if (world.dialogs)
-    p = world.dialogs->open_file("", "Tessaline library", {"tspak"});
-  if (p) begin_library_import(r, library, s, *p);
+  if (auto p = pick_library_archive(r, s, world); p && hooks.begin_library_import) hooks.begin_library_import(*p);
 }
 
 void apply_library_action(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world,

@@ -29,7 +29,7 @@ void LibraryDispatch::operator()(const action::ResyncRoot& a) { library.resync(a
 
 void LibraryDispatch::operator()(const action::UnlinkRoot& a) {
   lib::unlink_root(library.manifest_mut(), a.root_id);
-  if (hooks.select_folder) hooks.select_folder(std::nullopt);
+  r.ui.select_folder(library.manifest(), std::nullopt);
 }
 
 void LibraryDispatch::operator()(const action::Reveal& a) {
@@ -45,7 +45,7 @@ void LibraryDispatch::operator()(const action::PlayFolder& a) {
     toast(s, "Nothing to play: there are no scores in that folder.");
     return;
   }
-  start_playback(r, s, hooks, lib::SetlistPlayback::new_(*list, library.manifest()));
+  if (hooks.start_playback) hooks.start_playback(lib::SetlistPlayback::new_(*list, library.manifest()));
 }
 
 void LibraryDispatch::operator()(const action::TagFolder& a) {
@@ -60,7 +60,7 @@ void LibraryDispatch::operator()(const action::TagFolder& a) {
 }
 
 void LibraryDispatch::operator()(const action::CreateLibrary& a) {
-  if (auto id = library.create_library(a.name)) r.ui.selected_library = *id;
+  if (auto id = library.create_library(a.name)) r.ui.filter.library_id = *id;
 }
 
 void LibraryDispatch::operator()(const action::AddVirtualFolder& a) {
@@ -80,7 +80,7 @@ void LibraryDispatch::operator()(const action::ConfirmMetadata& a) {
 
 void LibraryDispatch::operator()(const action::RemoveScore& a) {
   if (record(a.id)) library.manifest_mut().remove_score(a.id);
-  r.ui.inspector_open = false;
+  r.ui.inspector.reset();
 }
 
 void LibraryDispatch::operator()(const action::ExportScoreCsv& a) {
@@ -91,7 +91,7 @@ void LibraryDispatch::operator()(const action::ExportScoreCsv& a) {
     toast(s, fmt::format("Could not save index.csv: {}", csv.error()));
     return;
   }
-  save_export(s, world, "index.csv", "forScore index", "csv", *csv);
+  if (hooks.save_export) hooks.save_export("index.csv", "forScore index", "csv", *csv);
 }
 
 }  // namespace client::document_actions

@@ -42,7 +42,7 @@ void LibraryDispatch::operator()(const action::PlaySetlist& a) {
   std::optional<lib::SetlistPlayback> playback;
   for (const auto& list : library.manifest().setlists)
     if (list.id == a.setlist_id) playback = lib::SetlistPlayback::new_(list, library.manifest());
-  start_playback(r, s, hooks, std::move(playback));
+  if (hooks.start_playback) hooks.start_playback(std::move(playback));
 }
 
 void LibraryDispatch::operator()(const action::ExportSetlist& a) {
@@ -53,7 +53,7 @@ void LibraryDispatch::operator()(const action::ExportSetlist& a) {
       toast(s, fmt::format("Could not build the setlist: {}", package.error()));
       return;
     }
-    save_export(s, world, list.name + ".4ss", "forScore setlist", "4ss", *package);
+    if (hooks.save_export) hooks.save_export(list.name + ".4ss", "forScore setlist", "4ss", *package);
     return;
   }
 }
@@ -82,7 +82,7 @@ void LibraryDispatch::operator()(const action::ShowPerson& a) {
   if (hooks.show_person) hooks.show_person(a.user);
 }
 
-void LibraryDispatch::operator()(const action::AskResetSamples&) { r.ui.reset_confirmation = true; }
+void LibraryDispatch::operator()(const action::AskResetSamples&) { r.ui.confirm_reset = true; }
 
 void LibraryDispatch::operator()(const action::ResetSamples&) {
   const auto open = s.current_pdf_path;

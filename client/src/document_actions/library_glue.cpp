@@ -75,13 +75,16 @@ void seed_if_new(LibraryRuntime& r, LibraryPort& library, const DocumentWorld& w
 bool switch_library_user(LibraryRuntime& r, LibraryPort& library, const std::optional<std::string>& account,
                          const DocumentWorld& world) {
   if (!library.switch_user(account)) return false;
-  r.ui = LibraryScreens{};
+  // A running forScore import reads its unpacked files and removes them itself; any other
+  // dialog's are removed now.
+  if (r.forscore_import &&
+      !std::holds_alternative<::client::library::forscore_phase::Importing>(r.forscore_import->phase))
+    library.discard_forscore(r.forscore_import->source.string());
+  ::client::library::reset(r.ui);
   r.playback.reset();
-  r.forscore_import.reset();
-  r.forscore_importing = false;
+  ::client::library::close_forscore(r.forscore_import);
   r.export_prompt.reset();
   r.tspak_import.reset();
-  r.tspak_importing = false;
   r.rescan_pending = true;
   seed_if_new(r, library, world);
   return true;
@@ -147,14 +150,14 @@ void reveal_in_file_manager(chrome::Launcher& launcher, const fs::path& path) {
   std::thread([&launcher, path = fs::absolute(path)] { show_in_file_manager(launcher, path); }).detach();
 }
 
-bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path) {
+bool route_library_file(LibraryPort& library, DocumentSession& s, LibraryHooks& hooks, const fs::path& path) {
   const std::string ext = lower_ext(path);
   if (ext == "tspak") {
-    begin_library_import(r, library, s, path);
+    if (hooks.begin_library_import) hooks.begin_library_import(path);
     return true;
   }
   if (library.is_forscore_candidate(path)) {
-    begin_forscore_import(r, library, s, path);
+    if (hooks.begin_forscore_import) hooks.begin_forscore_import(path);
     return true;
   }
   if (ext == "zip") {
@@ -166,19 +169,21 @@ bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession
 }
 
 void begin_library_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path) {
-  if (r.tspak_import && r.tspak_importing) {
+  namespace tp = ::client::library::tspak_phase;
+  if (r.tspak_import && std::holds_alternative<tp::Importing>(r.tspak_import->phase)) {
     toast(s, "One library is still being imported. Try again when it has finished.");
     return;
   }
-  r.tspak_import = path.string();
-  r.tspak_importing = false;
+  r.tspak_import = ::client::library::TspakImportState{path, tp::Inspecting{}, archives::ConflictPolicy::KeepMine};
   if (auto started = library.inspect_tspak_async(path.string()); !started) toast(s, started.error());
 }
 
 void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path) {
-  if (r.forscore_import && !r.forscore_importing) library.discard_forscore(*r.forscore_import);
-  r.forscore_import = path.string();
-  r.forscore_importing = false;
+  // Its scores being staged right now, the last source's files stay for the import that reads them.
+  if (r.forscore_import &&
+      !std::holds_alternative<::client::library::forscore_phase::Importing>(r.forscore_import->phase))
+    library.discard_forscore(r.forscore_import->source.string());
+  ::client::library::open_forscore(r.forscore_import, path, library.imports_dir());
   if (auto started = library.inspect_forscore_async(path.string()); !started) toast(s, started.error());
 }
 

@@ -16,6 +16,9 @@
 #include "base/src/result.hpp"
 #include "client/src/api/room_records.hpp"
 #include "client/src/document_actions/library_action.hpp"
+#include "client/src/library/forscore_dialog.hpp"
+#include "client/src/library/tspak_dialog.hpp"
+#include "client/src/library/ui_state.hpp"
 #include "shared/src/library/folder_tree.hpp"
 #include "shared/src/library/manifest.hpp"
 #include "shared/src/library/playback.hpp"
@@ -70,6 +73,8 @@ class LibraryPort {
   virtual base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& records) = 0;
   virtual base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& setlist) = 0;
   virtual bool is_forscore_candidate(const fs::path& path) const = 0;
+  // The folder the user's forScore imports store their PDFs in by default.
+  virtual fs::path imports_dir() const = 0;
 };
 
 struct ExportPrompt {
@@ -79,28 +84,20 @@ struct ExportPrompt {
   bool operator==(const ExportPrompt&) const = default;
 };
 
-struct LibraryScreens {
-  std::optional<std::string> selected_library;
-  std::optional<std::string> selected_setlist;
-  bool inspector_open = false;
-  bool reset_confirmation = false;
-  bool hub = false;
-  std::string category;
-};
-
 struct LibraryRuntime {
   std::optional<std::uint64_t> pending_page;
-  LibraryScreens ui;
+  // The library screens' state.
+  ::client::library::LibraryUiState ui;
   std::optional<lib::SetlistPlayback> playback;
   std::optional<fs::path> room_setup_path;
-  std::optional<std::string> forscore_import;  // the source being inspected
-  bool forscore_importing = false;
+  // The forScore import dialog, from the source's inspection until the dialog closes.
+  std::optional<::client::library::ForscoreImportState> forscore_import;
   // Paths a run without a window takes in place of an open and a save dialog; each is taken
   // (cleared) when used.
   std::optional<fs::path> queued_import_path;
   std::optional<fs::path> queued_save_path;
-  std::optional<std::string> tspak_import;  // the archive being inspected or imported
-  bool tspak_importing = false;
+  // The archive import dialog: the archive and its phase.
+  std::optional<::client::library::TspakImportState> tspak_import;
   std::optional<Clock::time_point> last_rescan;
   std::optional<ExportPrompt> export_prompt;
   bool rescan_pending = true;
@@ -148,8 +145,14 @@ struct LibraryHooks {
   std::function<std::vector<fs::path>(const std::string& filter, const std::vector<std::string>& extensions)>
       pick_many;
   std::function<std::optional<fs::path>()> pick_folder;
-  // The screens' folder chosen (none: no folder), on the manifest as it is now.
-  std::function<void(const std::optional<std::string>&)> select_folder;
+  // The application's operations of these names, which the actions hand on: the archive and
+  // forScore imports begun on a path, an export's bytes saved, a setlist's playback started.
+  std::function<void(const fs::path&)> begin_library_import;
+  std::function<void(const fs::path&)> begin_forscore_import;
+  std::function<void(const std::string& file_name, const std::string& filter_name, const std::string& extension,
+                     std::span<const std::uint8_t> bytes)>
+      save_export;
+  std::function<void(std::optional<lib::SetlistPlayback>)> start_playback;
   chrome::Launcher* launcher = nullptr;
 };
 
@@ -204,10 +207,15 @@ void set_action(std::optional<LibraryAction>& slot, A action);
 void apply_library_action(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world,
                           LibraryHooks& hooks, const LibraryAction& a);
 
-// A dropped or handed-over file that a library importer takes; false for a document.
-bool route_library_file(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
-// The forScore file picker (the queued path in a sandboxed run); the file chosen is imported.
-void pick_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, DocumentWorld& world);
+// A dropped or handed-over file that a library importer takes (its import begun through the
+// hooks); false for a document.
+bool route_library_file(LibraryPort& library, DocumentSession& s, LibraryHooks& hooks, const fs::path& path);
+// The forScore file picker (the queued path in a sandboxed run); the file chosen goes to the
+// hooks' forScore import.
+void pick_forscore_import(LibraryRuntime& r, DocumentSession& s, DocumentWorld& world, LibraryHooks& hooks);
+// The File menu's and the screens' choice of a library archive: the queued path in a sandboxed
+// run, else the open dialog; none when cancelled.
+std::optional<fs::path> pick_library_archive(LibraryRuntime& r, DocumentSession& s, DocumentWorld& world);
 void begin_library_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
 void begin_forscore_import(LibraryRuntime& r, LibraryPort& library, DocumentSession& s, const fs::path& path);
 void request_library_export(LibraryRuntime& r, const LibraryPort& library, DocumentSession& s);

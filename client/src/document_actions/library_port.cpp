@@ -34,4 +34,6 @@ base::Result<Bytes> ManagerPort::export_setlist_4ss(const lib::SetlistRecord& se
 
 bool ManagerPort::is_forscore_candidate(const fs::path& path) const { return archives::is_forscore_candidate(path); }
 
+fs::path ManagerPort::imports_dir() const { return m_.storage().imports_dir(m_.manifest().user_key); }
+
 }  // namespace client::document_actions

@@ -53,6 +53,7 @@ class ManagerPort final : public LibraryPort {
   base::Result<Bytes> export_csv(const std::vector<lib::ScoreRecord>& records) override;
   base::Result<Bytes> export_setlist_4ss(const lib::SetlistRecord& setlist) override;
   bool is_forscore_candidate(const fs::path& path) const override;
+  fs::path imports_dir() const override;
 
  private:
   library::LibraryManager& m_;

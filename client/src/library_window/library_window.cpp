@@ -46,7 +46,7 @@ library::LibraryManager* manager(LibraryWindowState& w, const LibraryInputs& in)
   w.port = std::make_unique<da::ManagerPort>(*w.manager);
   w.port->hold_adds = !in.first_screen_up;
   // The start page opens on the Recent face: the starter scores, and the recent rooms beside them.
-  w.ui.view = library::HubView::Recent;
+  w.runtime.ui.view = library::HubView::Recent;
   return w.manager.get();
 }
 
@@ -76,13 +76,13 @@ void follow_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
 
 void show(LibraryWindowState& w) {
   w.scroll_to_card = true;
-  w.ui.view = library::HubView::Library;
+  w.runtime.ui.view = library::HubView::Library;
 }
 
 void show_library_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, LibraryCategory category) {
   if (!manager(w, in)) return;
   show(w);
-  w.ui.set_category(w.manager->manifest(), category);
+  w.runtime.ui.set_category(w.manager->manifest(), category);
   // The hub is on the dashboard (the application puts an open score away for it); a room stays,
   // and says where.
   if (!in.on_dashboard && !in.local_document)
@@ -102,20 +102,20 @@ namespace {
 // folder chosen is taken when it comes, while the import's window is still open.
 void choose_forscore_destination(LibraryWindowState& w, const LibraryInputs& in) {
   da::ResumeWith resume(in.dialogs, [&w, in] { choose_forscore_destination(w, in); });
-  if (auto folder = pick_folder(in, "Store PDFs in"); folder && w.forscore) w.forscore->chosen_destination = *folder;
+  if (auto folder = pick_folder(in, "Store PDFs in"); folder && w.runtime.forscore_import)
+    w.runtime.forscore_import->chosen_destination = *folder;
 }
 
 }  // namespace
 
 void apply_forscore(LibraryWindowState& w, const LibraryInputs& in,
                     const library::ForscoreDialogAction& action) {
-  if (!w.forscore || !manager(w, in)) return;
-  library::ForscoreImportState& d = *w.forscore;
+  if (!w.runtime.forscore_import || !manager(w, in)) return;
+  library::ForscoreImportState& d = *w.runtime.forscore_import;
   auto close = [&] {
     // While the import runs its job reads the unpacked files and removes them itself.
     if (!std::holds_alternative<fp::Done>(d.phase) && !std::holds_alternative<fp::Importing>(d.phase))
       w.manager->discard_forscore(d.source.string());
-    w.forscore.reset();
     w.runtime.forscore_import.reset();
   };
   std::visit(
@@ -129,7 +129,6 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in,
           archives::ForscoreCollectionManifest collection = std::move(*d.manifest);
           d.manifest.reset();
           d.phase = fp::Importing{};
-          w.runtime.forscore_importing = true;
           w.manager->import_forscore_async(std::move(collection), std::move(options), d.source.string());
         } else if constexpr (std::is_same_v<A, fa::ChooseDestination>) {
           choose_forscore_destination(w, in);
@@ -139,7 +138,7 @@ void apply_forscore(LibraryWindowState& w, const LibraryInputs& in,
         } else if constexpr (std::is_same_v<A, fa::ShowSetlist>) {
           close();
           in->show_library_hub(LibraryCategory::Setlists);
-          w.ui.selected_setlist = a.setlist_id;
+          w.runtime.ui.selected_setlist = a.setlist_id;
         } else if constexpr (std::is_same_v<A, fa::ShowLibrary>) {
           close();
           in->show_library_hub(LibraryCategory::AllScores);
@@ -154,7 +153,7 @@ namespace {
 // and the scores queued since the last probe are handed to the next.
 // A probe still at work is looked at again in 250 ms rather than every frame.
 void take_split_answers(LibraryWindowState& w, const LibraryInputs& in, platform::shell::Frame& f) {
-  library::LibraryUiState& ui = w.ui;
+  library::LibraryUiState& ui = w.runtime.ui;
   if (!in.score_map) return;
   if (document_actions::tick_library_split_probe(*in.score_map, in.score_map_engine, ui.split_probe_queue,
                                                  ui.split_offers))
@@ -204,31 +203,15 @@ void export_prompt(LibraryWindowState& w, const LibraryInputs& in, Commands& out
   export_library_to_file(w, in, out, chosen == library::TspakExportAnswer::WithAnnotations);
 }
 
-// The import dialog follows the archive the library was asked to read: a new one replaces the
-// dialog (the library refuses a new one while an import runs); one forgotten (a change of user)
-// closes a dialog still reading it.
-void follow_tspak_import(LibraryWindowState& w) {
-  namespace tp = library::tspak_phase;
-  const auto& asked = w.runtime.tspak_import;
-  if (asked && !w.runtime.tspak_importing) {
-    const fs::path path(*asked);
-    const bool open = w.tspak && w.tspak->path == path && !std::holds_alternative<tp::Done>(w.tspak->phase) &&
-                      !std::holds_alternative<tp::Failed>(w.tspak->phase);
-    if (!open) w.tspak = library::TspakImportState{path, tp::Inspecting{}, archives::ConflictPolicy::KeepMine};
-  }
-  if (!asked && w.tspak && std::holds_alternative<tp::Inspecting>(w.tspak->phase)) w.tspak.reset();
-}
-
 void tspak_import(LibraryWindowState& w, const LibraryInputs& in) {
   namespace tp = library::tspak_phase;
   using Out = library::TspakImportOutcome;
   const auto outcome = tspak_import_modal::render(w);
   if (!outcome) return;
-  library::TspakImportState& d = *w.tspak;
+  library::TspakImportState& d = *w.runtime.tspak_import;
   auto close = [&] {
     // A reading still running is ignored when it reports; an import cannot be closed.
-    w.tspak.reset();
-    if (!w.runtime.tspak_importing) w.runtime.tspak_import.reset();
+    w.runtime.tspak_import.reset();
   };
   switch (*outcome) {
     case Out::Cancel:
@@ -240,7 +223,6 @@ void tspak_import(LibraryWindowState& w, const LibraryInputs& in) {
     case Out::Import:
       if (!std::holds_alternative<tp::Ready>(d.phase)) break;
       d.phase = tp::Importing{};
-      w.runtime.tspak_importing = true;
       w.manager->import_tspak_async(d.path.string(), d.policy);
       break;
   }
@@ -266,7 +248,6 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   // The owed rescan is looked at before the library's answers are taken: a job whose answer is
   // still untaken counts as running.
   if (da::rescan_if_due(w.runtime, *w.port, in.on_dashboard, w.window_focused, f.now())) f.request_repaint();
-  follow_tspak_import(w);  // before the answers, so that an archive's reading finds its dialog
   // The library's answers of this frame are taken first and told after the split probes and the
   // thumbnails have been looked at.
   library::PollReport report = w.manager->poll();
@@ -277,7 +258,7 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
     f.request_repaint();
   else if (w.thumbnails->pending() > 0)
     f.request_repaint_after(std::chrono::milliseconds(150));
-  take_answers(w, out, f, std::move(report), in.on_dashboard && w.ui.view == library::HubView::Library);
+  take_answers(w, out, f, std::move(report), in.on_dashboard && w.runtime.ui.view == library::HubView::Library);
   // The card of a score added on opening reads the whole file on the library's thread: it waits
   // for the first screen, which does not show it.
   if (in.first_screen_up && w.port->hold_adds) w.port->release_adds();
@@ -286,11 +267,12 @@ void step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platfor
   if (on_dashboard) ask_for_rooms_once(w, in, out);
   // A score is picked from the library for a new room only while the library is shown on the
   // start page; leaving it, or the start page, ends the pick.
-  w.ui.picking_room_score = in.library_pick_armed && on_dashboard && w.ui.view == library::HubView::Library;
-  if (in.library_pick_armed && !w.ui.picking_room_score) out.push(commands::Command::DisarmLibraryPick);
-  w.ui.can_copy_to_room = in.signed_in;
-  if (in.instruments) w.ui.instruments = *in.instruments;
-  w.ui.library_revision = w.manager->revision();
+  w.runtime.ui.picking_room_score =
+      in.library_pick_armed && on_dashboard && w.runtime.ui.view == library::HubView::Library;
+  if (in.library_pick_armed && !w.runtime.ui.picking_room_score) out.push(commands::Command::DisarmLibraryPick);
+  w.runtime.ui.can_copy_to_room = in.signed_in;
+  if (in.instruments) w.runtime.ui.instruments = *in.instruments;
+  w.runtime.ui.library_revision = w.manager->revision();
 }
 
 void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {
@@ -300,24 +282,24 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
   follow_room_setup(w, in, out, f);
   if (!f.imgui()) return;
   take_hub_answers(w, in, out);
-  if (!w.forscore) w.forscore_layout = {};
-  follow_tspak_import(w);  // again: this frame's commands may have asked for an archive
-  if (!w.runtime.export_prompt && !w.tspak) w.archive_layout = {};
-  if (w.forscore) {
+  if (!w.runtime.forscore_import) w.forscore_layout = {};
+  if (!w.runtime.export_prompt && !w.runtime.tspak_import) w.archive_layout = {};
+  if (w.runtime.forscore_import) {
     if (auto action = forscore_import_modal::render(w, w.manager->manifest())) {
       f.request_repaint();
       apply_forscore(w, in, *action);
-    } else if (std::holds_alternative<fp::Inspecting>(w.forscore->phase) ||
-               std::holds_alternative<fp::Importing>(w.forscore->phase)) {
+    } else if (std::holds_alternative<fp::Inspecting>(w.runtime.forscore_import->phase) ||
+               std::holds_alternative<fp::Importing>(w.runtime.forscore_import->phase)) {
       f.request_repaint_after(std::chrono::milliseconds(125));
     }
   }
   if (w.runtime.export_prompt) {
     export_prompt(w, in, out);
-  } else if (w.tspak) {
+  } else if (w.runtime.tspak_import) {
     tspak_import(w, in);
-    if (w.tspak && (std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase) ||
-                    std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase)))
+    if (w.runtime.tspak_import &&
+        (std::holds_alternative<library::tspak_phase::Inspecting>(w.runtime.tspak_import->phase) ||
+         std::holds_alternative<library::tspak_phase::Importing>(w.runtime.tspak_import->phase)))
       f.request_repaint_after(std::chrono::milliseconds(50));  // the spinner turns
   }
   if (w.manager->in_flight() > 0) f.request_repaint_after(std::chrono::milliseconds(250));
@@ -341,7 +323,7 @@ constexpr commands::Row kKeys[] = {
 void install(LibraryWindowState& w, const Deps& deps, frame::Registry& slots) {
   slots.bind("score library", deps.host.get());
   slots.window("Export library", frame::Modality::Modal, [&w] { return w.runtime.export_prompt.has_value(); });
-  slots.window("Import library", frame::Modality::Modal, [&w] { return w.tspak.has_value(); });
+  slots.window("Import library", frame::Modality::Modal, [&w] { return w.runtime.tspak_import.has_value(); });
   slots.keys(kKeys);
   slots.fill("library polls", [&w, deps](platform::shell::Frame& f) {
     const std::size_t from = deps.queue->queued.size();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "client/src/document_actions/setlist_controls.hpp"
@@ -110,6 +111,16 @@ void dialogs_step(LibraryWindowState& w, const LibraryInputs& in, commands::Comm
 // toast of an empty library.
 void pick_forscore_import(LibraryWindowState& w, const LibraryInputs& in);
 void request_library_export(LibraryWindowState& w, const LibraryInputs& in);
+// The archive import begun on a path (its dialog shows the archive once it has been read), and the
+// forScore import begun on a path (its dialog opened on the source).
+void begin_library_import(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& path);
+void begin_forscore_import(LibraryWindowState& w, const LibraryInputs& in, const std::filesystem::path& path);
+// Asks where to save an export's bytes and writes them; the toast tells how it went.
+void save_export(LibraryWindowState& w, const LibraryInputs& in, const std::string& file_name,
+                 const std::string& filter_name, const std::string& extension, std::span<const std::uint8_t> bytes);
+// A setlist's playback started (none: the toast that nothing plays); its first stop opens.
+void start_playback(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,
+                    std::optional<shared::library::SetlistPlayback> playback);
 // The hub on a category; in a room the toast says where it is (the application puts an open
 // score away for it).
 void show_library_hub(LibraryWindowState& w, const LibraryInputs& in, commands::Commands& out,

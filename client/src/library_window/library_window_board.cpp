@@ -53,17 +53,15 @@ void follow_thumbnails(LibraryWindowState& w, const LibraryInputs& in) {
 
 void toast(Commands& out, std::string text) { out.push(commands::Command::ShowToast, commands::Text{std::move(text)}); }
 
-void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, Commands& out, commands::Command c) {
+void carry_out_command(LibraryWindowState& w, const LibraryInputs& in, Commands&, commands::Command c) {
   if (!manager(w, in)) return;
-  std::optional<da::LibraryAction> action;
   switch (c) {
     case commands::Command::ImportForscore: in->pick_forscore_import(); break;
     case commands::Command::ExportLibrary: in->request_library_export(); break;
-    case commands::Command::ImportLibrary: da::set_action(action, act::ImportLibrary{}); break;
+    case commands::Command::ImportLibrary: import_library_archive(w, in); break;
     case commands::Command::ShowLibrary: show(w); break;
     default: break;
   }
-  if (action) carry_out(w, in, out, *action);
 }
 
 void follow_pending_page(LibraryWindowState& w, const LibraryInputs& in, Commands& out, platform::shell::Frame& f) {

@@ -36,9 +36,9 @@ void take_room_info_refusal(LibraryWindowState& w, Commands& out, auth::AuthCont
   if (!c.room_info_refused) return;
   auto [code, sentence] = std::move(*c.room_info_refused);
   c.room_info_refused.reset();
-  if (w.ui.room_inspector && w.ui.room_inspector->code == code)
+  if (w.runtime.ui.room_inspector && w.runtime.ui.room_inspector->code == code)
     for (const api::RoomCard& card : c.room_library.cards)
-      if (card.room_code == code) w.ui.room_inspector->base = card.info;
+      if (card.room_code == code) w.runtime.ui.room_inspector->base = card.info;
   toast(out, std::move(sentence));
 }
 
@@ -88,18 +88,19 @@ void draw_hub(LibraryWindowState& w, const LibraryInputs& in, Commands& out, pla
   // page scrolls it.
   std::optional<da::LibraryAction> action;
   const theme::Response card = theme::card("score_library_hub", [&] {
-    assign_answer(action, render_library(w.manager->manifest(), w.ui, w.manager->in_flight(), w.layout, online));
+    assign_answer(action,
+                  render_library(w.manager->manifest(), w.runtime.ui, w.manager->in_flight(), w.layout, online));
   });
   w.layout.window = card.rect;
   if (room_action || action) f.request_repaint();
   // A live room's dot on the Rooms face pulses.
-  if (w.ui.view == library::HubView::Rooms && !live.empty() && online.signed_in)
+  if (w.runtime.ui.view == library::HubView::Rooms && !live.empty() && online.signed_in)
     f.request_repaint_after(std::chrono::milliseconds(80));
   start_page::assign_answer(w.hub_room_action, std::move(room_action));
   assign_answer(w.hub_action, std::move(action));
 }
 
-void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands& out) {
+void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands&) {
   const auth::AuthController* c = in.controller;
   if (!in.signed_in || !c) return;
   const std::optional<std::string>& me = in.identity_email;
@@ -107,7 +108,7 @@ void ask_for_rooms_once(LibraryWindowState& w, const LibraryInputs& in, Commands
     w.rooms_asked_for = *me;
     std::optional<da::LibraryAction> search;
     da::set_action(search, act::SearchRooms{std::string()});
-    carry_out(w, in, out, *search);
+    in->apply_library_action(*search);
   }
 }
 

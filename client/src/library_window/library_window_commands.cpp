@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -41,17 +42,43 @@ std::optional<fs::path> take(std::optional<fs::path>& queued) {
   return p;
 }
 
-// The screens' choices that the commands record in their own screen record move into ours.
-void take_screen_choices(LibraryWindowState& w) {
-  da::LibraryScreens& r = w.runtime.ui;
+// A folder the screens show that an action took away (its scores removed, its root unlinked) is
+// shown no more.
+void forget_gone_folder(LibraryWindowState& w) {
   const auto& m = w.manager->manifest();
-  if (r.selected_library) w.ui.filter.library_id = std::exchange(r.selected_library, std::nullopt);
-  if (r.selected_setlist) w.ui.selected_setlist = std::exchange(r.selected_setlist, std::nullopt);
-  if (r.reset_confirmation) w.ui.confirm_reset = std::exchange(r.reset_confirmation, false);
-  if (w.ui.selected_folder &&
-      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m), *w.ui.selected_folder))
-    w.ui.select_folder(m, std::nullopt);
+  if (w.runtime.ui.selected_folder &&
+      !lib::FolderTreeEngine::find_node(lib::FolderTreeEngine::build_tree_with_virtual(m),
+                                        *w.runtime.ui.selected_folder))
+    w.runtime.ui.select_folder(m, std::nullopt);
 }
+
+// The application's operations an action hands on (its members: the imports begun, an export
+// saved, a playback started) wait until the document session has been handed back, then are
+// called in the order asked.
+struct HandedOn {
+  std::vector<std::function<void()>> calls;
+
+  void into(da::LibraryHooks& hooks, const LibraryInputs& in) {
+    hooks.begin_library_import = [this, app = in.calls](const fs::path& p) {
+      calls.push_back([app, p] { app->begin_library_import(p); });
+    };
+    hooks.begin_forscore_import = [this, app = in.calls](const fs::path& p) {
+      calls.push_back([app, p] { app->begin_forscore_import(p); });
+    };
+    hooks.save_export = [this, app = in.calls](const std::string& name, const std::string& filter,
+                                               const std::string& ext, std::span<const std::uint8_t> bytes) {
+      calls.push_back([app, name, filter, ext, copy = da::Bytes(bytes.begin(), bytes.end())] {
+        app->save_export(name, filter, ext, copy);
+      });
+    };
+    hooks.start_playback = [this, app = in.calls](std::optional<lib::SetlistPlayback> playback) {
+      calls.push_back([app, playback = std::move(playback)] { app->start_playback(playback); });
+    };
+  }
+  void run() {
+    for (const auto& call : std::exchange(calls, {})) call();
+  }
+};
 
 }  // namespace
 
@@ -74,22 +101,13 @@ void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in) {
 bool route_opened_file(LibraryWindowState& w, const LibraryInputs& in, const std::string& path) {
   if (!w.port) return false;
   bool taken = false;
-  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
-    taken = da::route_library_file(w.runtime, *w.port, s, path);
-  });
-  if (taken) follow_forscore_start(w);
+  HandedOn later;
+  da::LibraryHooks hooks;
+  later.into(hooks, in);
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld&) { taken = da::route_library_file(*w.port, s, hooks, path); });
+  later.run();
   return taken;
-}
-
-// The forScore dialog opens on a source the commands started to inspect.
-void follow_forscore_start(LibraryWindowState& w) {
-  const auto& source = w.runtime.forscore_import;
-  if (!source || w.runtime.forscore_importing) return;
-  if (w.forscore && w.forscore->source == fs::path(*source) &&
-      std::holds_alternative<fp::Inspecting>(w.forscore->phase))
-    return;
-  if (w.forscore && w.forscore->source == fs::path(*source)) return;
-  library::open_forscore(w.forscore, *source, w.manager->storage().imports_dir(w.manager->manifest().user_key));
 }
 
 void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
@@ -104,13 +122,7 @@ void switch_user(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
     switched = da::switch_library_user(w.runtime, *w.port, account, world);
   });
   if (!switched) return;
-  // A running import reads the unpacked files and removes them itself.
-  if (w.forscore && !std::holds_alternative<fp::Importing>(w.forscore->phase))
-    w.manager->discard_forscore(w.forscore->source.string());
-  library::close_forscore(w.forscore);
-  w.tspak.reset();
-  library::reset(w.ui);
-  w.ui.view = library::HubView::Recent;
+  w.runtime.ui.view = library::HubView::Recent;
 }
 
 namespace {
@@ -147,23 +159,25 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   // An edit from the inspector stores only what the user changed since it opened, so that what
   // changed meanwhile in the background (a rescan, an opening) stays.
   if (const auto* edit = std::get_if<act::ReplaceScore>(&action);
-      edit && w.ui.inspector && w.ui.inspector->score_id == edit->record.id) {
-    w.manager->replace_score(edit->record, &w.ui.inspector->base);
+      edit && w.runtime.ui.inspector && w.runtime.ui.inspector->score_id == edit->record.id) {
+    w.manager->replace_score(edit->record, &w.runtime.ui.inspector->base);
     // What was stored is the copy the next edit is measured against: a field set back to the
     // value it had when the inspector opened is an edit too.
-    w.ui.inspector->base = edit->record;
+    w.runtime.ui.inspector->base = edit->record;
     return;
   }
   if (std::holds_alternative<act::CancelHostPick>(action) && in.library_pick_armed) {
     out.push(commands::Command::DisarmLibraryPick);
-    w.ui.picking_room_score = false;
+    w.runtime.ui.picking_room_score = false;
   }
   // A file dialog the action opens runs beside the frames; the action is carried out again with
   // the user's choice.
   da::ResumeWith resume(in.dialogs, [calls = in.calls, action] { calls->apply_library_action(action); });
   Opens opens;
+  HandedOn later;
   da::LibraryHooks hooks;
   opens.into(hooks);
+  later.into(hooks, in);
   hooks.pick_open_path = [&in]() -> std::optional<fs::path> {
     return in->pick_open_path();
   };
@@ -173,9 +187,6 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
     return files;
   };
   hooks.pick_folder = [&in]() { return pick_folder(in, "Link a folder"); };
-  hooks.select_folder = [&w](const std::optional<std::string>& folder) {
-    w.ui.select_folder(w.manager->manifest(), folder);
-  };
   hooks.join_room = [&out](const std::string& code) { out.push(commands::Command::JoinRoom, commands::Text{code}); };
   hooks.search_rooms = [&out](const std::string& query) {
     out.push(commands::Command::SearchRooms, commands::Text{query});
@@ -188,20 +199,69 @@ void carry_out(LibraryWindowState& w, const LibraryInputs& in, Commands& out, co
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
       da::apply_library_action(w.runtime, *w.port, s, world, hooks, action);
     });
-  take_screen_choices(w);
-  if (std::holds_alternative<act::RemoveScore>(action)) w.ui.inspector.reset();
-  if (std::holds_alternative<act::ImportForscore>(action)) follow_forscore_start(w);
+  forget_gone_folder(w);
   open_scores(w, out, opens);
+  later.run();
 }
 
 void pick_forscore_import(LibraryWindowState& w, const LibraryInputs& in) {
   if (!manager(w, in)) return;
   // The file dialog runs beside the frames: the picker is asked again with the user's choice.
   da::ResumeWith resume(in.dialogs, [calls = in.calls] { calls->pick_forscore_import(); });
+  HandedOn later;
+  da::LibraryHooks hooks;
+  later.into(hooks, in);
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld& world) { da::pick_forscore_import(w.runtime, s, world, hooks); });
+  later.run();
+}
+
+void import_library_archive(LibraryWindowState& w, const LibraryInputs& in) {
+  if (!manager(w, in)) return;
+  // The file dialog runs beside the frames: the choice is asked again with the user's answer.
+  da::ResumeWith resume(in.dialogs, [&w, in] { import_library_archive(w, in); });
+  std::optional<fs::path> archive;
   in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
-    da::pick_forscore_import(w.runtime, *w.port, s, world);
+    archive = da::pick_library_archive(w.runtime, s, world);
   });
-  follow_forscore_start(w);
+  if (archive) in->begin_library_import(*archive);
+}
+
+void begin_library_import(LibraryWindowState& w, const LibraryInputs& in, const fs::path& path) {
+  if (!manager(w, in)) return;
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld&) { da::begin_library_import(w.runtime, *w.port, s, path); });
+}
+
+void begin_forscore_import(LibraryWindowState& w, const LibraryInputs& in, const fs::path& path) {
+  if (!manager(w, in)) return;
+  in->with_session(
+      [&](da::DocumentSession& s, da::DocumentWorld&) { da::begin_forscore_import(w.runtime, *w.port, s, path); });
+}
+
+void save_export(LibraryWindowState& w, const LibraryInputs& in, const std::string& file_name,
+                 const std::string& filter_name, const std::string& extension, std::span<const std::uint8_t> bytes) {
+  if (!manager(w, in)) return;
+  // The save dialog runs beside the frames: the same bytes are saved again with the user's answer.
+  da::ResumeWith resume(
+      in.dialogs, [calls = in.calls, file_name, filter_name, extension, copy = da::Bytes(bytes.begin(), bytes.end())] {
+        calls->save_export(file_name, filter_name, extension, copy);
+      });
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
+    da::save_export(s, world, file_name, filter_name, extension, bytes);
+  });
+}
+
+void start_playback(LibraryWindowState& w, const LibraryInputs& in, Commands& out,
+                    std::optional<lib::SetlistPlayback> playback) {
+  if (!manager(w, in)) return;
+  Opens opens;
+  da::LibraryHooks hooks;
+  opens.into(hooks);
+  in->with_session([&](da::DocumentSession& s, da::DocumentWorld&) {
+    da::start_playback(w.runtime, s, hooks, std::move(playback));
+  });
+  open_scores(w, out, opens);
 }
 
 void request_library_export(LibraryWindowState& w, const LibraryInputs& in) {

@@ -270,7 +270,7 @@ void choose_folder(library::ForscoreImportState& d, const std::optional<std::str
 
 std::optional<library::ForscoreDialogAction> render(LibraryWindowState& w,
                                                            const shared::library::UserLibraryManifest& m) {
-  library::ForscoreImportState& d = *w.forscore;
+  library::ForscoreImportState& d = *w.runtime.forscore_import;
   ForscoreDialogLayout& l = w.forscore_layout;
   l = {};
   const theme::Tokens tk = theme::tokens();
@@ -408,7 +408,7 @@ namespace tspak_import_modal {
 std::optional<library::TspakImportOutcome> render(LibraryWindowState& w) {
   using Out = library::TspakImportOutcome;
   namespace tp = library::tspak_phase;
-  library::TspakImportState& d = *w.tspak;
+  library::TspakImportState& d = *w.runtime.tspak_import;
   ArchiveDialogLayout& l = w.archive_layout;
   l = {};
   if (frame::escape_for("Import library"))

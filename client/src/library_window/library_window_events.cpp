@@ -23,25 +23,26 @@ namespace fs = std::filesystem;
 
 void take_forscore_event(LibraryWindowState& w, Commands& out, library::ForscoreEvent& e) {
   if (e.kind == library::ForscoreEvent::Kind::Inspected) {
-    const bool ours = w.forscore && std::holds_alternative<fp::Inspecting>(w.forscore->phase) &&
-                      w.forscore->source == fs::path(e.source_path);
+    const bool ours = w.runtime.forscore_import &&
+                      std::holds_alternative<fp::Inspecting>(w.runtime.forscore_import->phase) &&
+                      w.runtime.forscore_import->source == fs::path(e.source_path);
     if (!ours) {
       w.manager->discard_forscore(e.source_path);
       return;
     }
     if (!e.error.empty() || !e.collection)
-      w.forscore->on_failed(e.error.empty() ? "The package could not be read." : e.error);
+      w.runtime.forscore_import->on_failed(e.error.empty() ? "The package could not be read." : e.error);
     else
-      w.forscore->on_inspected(std::move(*e.collection));
+      w.runtime.forscore_import->on_inspected(std::move(*e.collection));
     return;
   }
-  w.runtime.forscore_importing = false;
-  const bool waiting = w.forscore && std::holds_alternative<fp::Importing>(w.forscore->phase);
+  const bool waiting =
+      w.runtime.forscore_import && std::holds_alternative<fp::Importing>(w.runtime.forscore_import->phase);
   if (waiting) {
     if (!e.error.empty() || !e.imported)
-      w.forscore->phase = fp::Failed{e.error};
+      w.runtime.forscore_import->phase = fp::Failed{e.error};
     else
-      w.forscore->phase = fp::Done{*e.imported};
+      w.runtime.forscore_import->phase = fp::Done{*e.imported};
     return;
   }
   toast(out, !e.error.empty() || !e.imported ? e.error : library::forscore_import_modal::done_message(*e.imported));
@@ -57,26 +58,24 @@ void take_tspak_event(LibraryWindowState& w, Commands& out, library::TspakEvent&
       }
       break;
     case library::TspakEvent::Kind::Inspected: {
-      const bool ours = w.tspak && w.tspak->path == fs::path(e.path) &&
-                        std::holds_alternative<library::tspak_phase::Inspecting>(w.tspak->phase);
+      const bool ours = w.runtime.tspak_import && w.runtime.tspak_import->path == fs::path(e.path) &&
+                        std::holds_alternative<library::tspak_phase::Inspecting>(w.runtime.tspak_import->phase);
       if (!ours) return;
       if (!e.error.empty() || !e.preview) {
-        w.tspak->phase = library::tspak_phase::Failed{e.error};
-        w.runtime.tspak_import.reset();
+        w.runtime.tspak_import->phase = library::tspak_phase::Failed{e.error};
       } else {
-        w.tspak->phase = library::tspak_phase::Ready{std::move(*e.preview)};
+        w.runtime.tspak_import->phase = library::tspak_phase::Ready{std::move(*e.preview)};
       }
       break;
     }
     case library::TspakEvent::Kind::Imported: {
-      w.runtime.tspak_import.reset();
-      w.runtime.tspak_importing = false;
-      const bool waiting = w.tspak && std::holds_alternative<library::tspak_phase::Importing>(w.tspak->phase);
+      const bool waiting = w.runtime.tspak_import &&
+                           std::holds_alternative<library::tspak_phase::Importing>(w.runtime.tspak_import->phase);
       if (waiting) {
         if (!e.error.empty() || !e.imported)
-          w.tspak->phase = library::tspak_phase::Failed{e.error};
+          w.runtime.tspak_import->phase = library::tspak_phase::Failed{e.error};
         else
-          w.tspak->phase = library::tspak_phase::Done{*e.imported};
+          w.runtime.tspak_import->phase = library::tspak_phase::Done{*e.imported};
       } else {
         toast(out, !e.error.empty() || !e.imported ? e.error : library::tspak_import_modal::done_message(*e.imported));
       }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ class LibraryCalls {
   virtual void pick_forscore_import() const = 0;
   virtual void request_library_export() const = 0;
   virtual void show_library_hub(library::LibraryCategory category) const = 0;
+  // The archive and forScore imports begun on a path, an export saved and a setlist's playback
+  // started (the application's members of these names), as the library's actions, the File menu
+  // and the routing of a handed-over file ask for them once the document session is handed back.
+  virtual void begin_library_import(const std::filesystem::path& path) const = 0;
+  virtual void begin_forscore_import(const std::filesystem::path& path) const = 0;
+  virtual void save_export(const std::string& file_name, const std::string& filter_name, const std::string& extension,
+                           std::span<const std::uint8_t> bytes) const = 0;
+  virtual void start_playback(std::optional<shared::library::SetlistPlayback> playback) const = 0;
 };
 
 struct LibraryInputs {

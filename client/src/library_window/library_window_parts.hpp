@@ -53,8 +53,9 @@ void show_person(Commands& out, const std::string& user);
 std::optional<std::filesystem::path> pick_folder(const LibraryInputs& in, const char* title);
 std::optional<std::filesystem::path> pick_save(const LibraryInputs& in, const char* filter, const char* ext,
                                                const std::string& name);
-// The forScore dialog opens on a source the commands started to inspect.
-void follow_forscore_start(LibraryWindowState& w);
+// The File menu's "Import Library…": the archive chosen (the queued path in a run without a
+// window), then its import begun through the application.
+void import_library_archive(LibraryWindowState& w, const LibraryInputs& in);
 // The starter scores put into a library that is new, through the document's session.
 void seed_starter_scores(LibraryWindowState& w, const LibraryInputs& in);
 

@@ -38,11 +38,8 @@ struct LibraryWindowState {
   std::shared_ptr<RepaintHook> repaint_hook = std::make_shared<RepaintHook>();
   bool repaint_hooked = false;
   std::unique_ptr<document_actions::ManagerPort> port;
+  // The library's runtime: the screens' state and the import dialogs are in it.
   document_actions::LibraryRuntime runtime;
-  library::LibraryUiState ui;
-  std::optional<library::ForscoreImportState> forscore;
-  // The library archive's import dialog, while it is open.
-  std::optional<library::TspakImportState> tspak;
   // The account the library belongs to (none: the local library) and whether the open failed.
   std::optional<std::string> account;
   std::optional<std::string> open_error;
