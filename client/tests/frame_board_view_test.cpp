@@ -72,6 +72,13 @@ bool pages_in_a_room(sh::Harness& h, PdfViewerApp& app) {
   return true;
 }
 
+// The score's three pages in and the board settled.
+bool pages_settled(sh::Harness& h, PdfViewerApp& app) {
+  if (!run_until_pages(h, app)) return false;
+  h.run_frames_until_idle(app, 12);
+  return app.board->pages.page_count() == 3;
+}
+
 // A presenter's framing waiting to be scrolled to, of a page not laid out (it asks for no scroll
 // of its own, and the overlays drop it once they have looked at it).
 void a_framing_waits(PdfViewerApp& app) {
@@ -1128,10 +1135,8 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
 TEST_F(BoardFrameTest, ThePageKeysStepOnFromThePageJustReachedAndLeaveTheViewAtTheEnds) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 12);
+  ASSERT_TRUE(pages_settled(h, *app));
   BoardState& b = *app->board;
-  ASSERT_EQ(b.pages.page_count(), 3u);
   ASSERT_EQ(b.canvas.current_page, 0u);
   sh::Modifiers ctrl;
   ctrl.ctrl = true;
@@ -1172,10 +1177,8 @@ TEST_F(BoardFrameTest, ThePageKeysStepOnFromThePageJustReachedAndLeaveTheViewAtT
 TEST_F(BoardFrameTest, APageStepTurnsInTheLayoutInForceAndAsksForANextStopOnlyWhenThereIsOne) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 12);
+  ASSERT_TRUE(pages_settled(h, *app));
   BoardState& b = *app->board;
-  ASSERT_EQ(b.pages.page_count(), 3u);
   using M = canvas::PageViewMode;
   const struct {
     const char* what;
