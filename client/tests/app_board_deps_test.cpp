@@ -29,6 +29,7 @@
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/sync/room_link.hpp"
 #include "client/src/sync/room_session.hpp"
@@ -207,8 +208,8 @@ TEST(AppBoardDeps, EachViewTheBoardReadsComesFromTheApplication) {
   }
 }
 
-// A page key's step forward that does not move asks for a setlist's next stop, also on a score
-// without pages; a step back, or one that moves, asks nothing.
+// A page key's step forward that does not move asks for a setlist's next stop while one plays that
+// has one, also on a score without pages; without a setlist, or on a step back, it asks nothing.
 TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
   const std::unique_ptr<PdfViewerApp> app = PdfViewerApp::new_sandboxed();
   OneFrame one;
@@ -223,8 +224,12 @@ TEST(AppBoardDeps, AStepForwardThatStaysAsksForTheSetlistsNextStop) {
     return std::any_of(q.begin(), q.end(),
                        [](const cmd::Queued& c) { return c.command == cmd::Command::NextSetlistStop; });
   };
+  EXPECT_FALSE(asked_next_stop(cmd::Command::NextPage)) << "no setlist plays";
+  const shared::library::SetlistStop first{"One", "/scores/one.pdf", 0}, second{"Two", "/scores/two.pdf", 0};
+  app->library->runtime.playback = shared::library::SetlistPlayback{"Recital", {first, second}, 0};
   EXPECT_TRUE(asked_next_stop(cmd::Command::NextPage)) << "no pages: the step stays";
   EXPECT_FALSE(asked_next_stop(cmd::Command::PreviousPage));
+  app->library->runtime.playback.reset();
   app->commands->queued.clear();
 }
 

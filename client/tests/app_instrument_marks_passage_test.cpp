@@ -509,7 +509,7 @@ TEST_F(AppDocumentsTest, TheVerdictRowsShowTheirIconTooltipsAndTheCardOfTheClick
   ASSERT_NE(heading, nullptr) << "the inspector card's heading";
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(heading->color, ink);
-  EXPECT_EQ(body->family, theme::serif_font(11.5f));
+  EXPECT_EQ(body->family, theme::serif_font(11.5f).family);
   EXPECT_FLOAT_EQ(body->size, 11.5f);
 }
 

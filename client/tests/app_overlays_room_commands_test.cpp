@@ -434,7 +434,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastIsAFloatingIslandOfTheChrome) {
   // One row: the star, 2 points, the message, 2 points and 6 more, "Jump", within the padding.
   float message = 0, chip = 0;
   h.run_ui([&](sh::Frame&) {
-    message = theme::text_width({"ben added Text on Page 2", 13, {}, theme::serif_font(13)});
+    message = theme::text_width({"ben added Text on Page 2", 13, {}, theme::serif_font(13).family});
     chip = theme::button_width_of(theme::chip("Jump", theme::ChipStyle{{}, {}, {}, 13}));
   });
   EXPECT_NEAR(card->width(), 16 + 2 + message + 2 + 6 + chip + 2 * chrome::kIslandPadding, 0.5f);
@@ -499,7 +499,7 @@ TEST(AppOverlaysRoomCommands, TheArrivalToastsRowWrapsWhereTheWindowEnds) {
     window = ImGui::GetIO().DisplaySize.x;
     chip = theme::button_width_of(theme::chip("Jump", theme::ChipStyle{{}, {}, {}, 13}));
     const auto width = [](const std::string& a) {
-      return theme::text_width({a + " added Text on Page 2", 13, {}, theme::serif_font(13)});
+      return theme::text_width({a + " added Text on Page 2", 13, {}, theme::serif_font(13).family});
     };
     while (width(author) + star_and_gaps + chip <= window - 24 + 4) author += " ben";
   });

@@ -695,7 +695,7 @@ TEST(ChromeGui, ParticipantToastSitsAboveTheRoomPillAndRises) {
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->max.y, 732, 0.5);
   // Its two lines stand 1 point apart inside the 4-point margins.
-  const float lines = theme::measure_text("Ana joined the stand", 13, theme::serif_font(13)).y + 1 +
+  const float lines = theme::measure_text("Ana joined the stand", 13, theme::serif_font(13).family).y + 1 +
                       theme::measure_text("3 on the stand", 11).y;
   EXPECT_NEAR(card->max.y - card->min.y, 4 + lines + 4, 0.5);
   {

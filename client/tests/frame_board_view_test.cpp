@@ -72,6 +72,13 @@ bool pages_in_a_room(sh::Harness& h, PdfViewerApp& app) {
   return true;
 }
 
+// The score's three pages in and the board settled.
+bool pages_settled(sh::Harness& h, PdfViewerApp& app) {
+  if (!run_until_pages(h, app)) return false;
+  h.run_frames_until_idle(app, 12);
+  return app.board->pages.page_count() == 3;
+}
+
 // A presenter's framing waiting to be scrolled to, of a page not laid out (it asks for no scroll
 // of its own, and the overlays drop it once they have looked at it).
 void a_framing_waits(PdfViewerApp& app) {
@@ -1128,10 +1135,8 @@ TEST_F(BoardFrameTest, EveryWayToAPageAsksTheBoardsOneScroll) {
 TEST_F(BoardFrameTest, ThePageKeysStepOnFromThePageJustReachedAndLeaveTheViewAtTheEnds) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {score().string()});
-  ASSERT_TRUE(run_until_pages(h, *app));
-  h.run_frames_until_idle(*app, 12);
+  ASSERT_TRUE(pages_settled(h, *app));
   BoardState& b = *app->board;
-  ASSERT_EQ(b.pages.page_count(), 3u);
   ASSERT_EQ(b.canvas.current_page, 0u);
   sh::Modifiers ctrl;
   ctrl.ctrl = true;
@@ -1164,6 +1169,68 @@ TEST_F(BoardFrameTest, ThePageKeysStepOnFromThePageJustReachedAndLeaveTheViewAtT
     EXPECT_FALSE(b.canvas.scroll_request);
     EXPECT_EQ(b.canvas.current_page, row.page);
   }
+}
+
+// The application's page step turns in the layout in force at the call, even before a frame has
+// shown it: in spreads with the cover alone the first page steps to the spread of pages 2 and 3.
+// Past the last page it asks for the setlist's next stop only while a setlist plays that has one.
+TEST_F(BoardFrameTest, APageStepTurnsInTheLayoutInForceAndAsksForANextStopOnlyWhenThereIsOne) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(pages_settled(h, *app));
+  BoardState& b = *app->board;
+  using M = canvas::PageViewMode;
+  const struct {
+    const char* what;
+    M mode;
+    bool cover;
+    std::size_t from;
+    bool forward;
+    std::size_t to;
+  } steps[] = {
+      {"spreads with the cover alone, on from the cover", M::TwoPage, true, 0, true, 1},
+      {"spreads with the cover alone, back to the cover", M::TwoPage, true, 1, false, 0},
+      {"spreads from the first page", M::TwoPage, false, 0, true, 2},
+      {"spreads, back from the last", M::TwoPage, false, 2, false, 0},
+      {"one page", M::Single, true, 0, true, 1},
+      {"a book turns one page", M::Book, false, 1, true, 2},
+  };
+  for (const auto& row : steps) {
+    SCOPED_TRACE(row.what);
+    // The layout changes between frames: the board has not shown it yet.
+    b.page_view.own_page_view_mode = row.mode;
+    b.page_view.cover_page = row.cover;
+    b.canvas.current_page = row.from;
+    app->step_page(row.forward);
+    EXPECT_EQ(b.canvas.current_page, row.to);
+  }
+  b.page_view.own_page_view_mode = M::Single;
+  b.page_view.cover_page = false;
+
+  const auto stop = [](const char* title) { return shared::library::SetlistStop{title, "/scores/none.pdf", 0}; };
+  const struct {
+    const char* what;
+    std::optional<shared::library::SetlistPlayback> playback;
+    bool asks;
+  } ends[] = {
+      {"no setlist", std::nullopt, false},
+      {"a setlist at its last stop", shared::library::SetlistPlayback{"Recital", {stop("One"), stop("Two")}, 1}, false},
+      {"a setlist with a next stop", shared::library::SetlistPlayback{"Recital", {stop("One"), stop("Two")}, 0}, true},
+  };
+  for (const auto& row : ends) {
+    SCOPED_TRACE(row.what);
+    app->library->runtime.playback = row.playback;
+    b.canvas.current_page = 2;
+    app->commands->queued.clear();
+    app->step_page(true);
+    EXPECT_EQ(b.canvas.current_page, 2u);
+    const auto& q = app->commands->queued;
+    EXPECT_EQ(std::any_of(q.begin(), q.end(),
+                          [](const commands::Queued& c) { return c.command == commands::Command::NextSetlistStop; }),
+              row.asks);
+    app->commands->queued.clear();
+  }
+  app->library->runtime.playback.reset();
 }
 
 TEST(CrashReports, PathsBecomeFileNamesAndTheHomeFolderGoes) {

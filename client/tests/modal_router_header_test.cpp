@@ -88,7 +88,7 @@ TEST(ModalHeader, TitleIsCentredOnTheRowWithTheCloseButton) {
         button = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
         next_row = ImGui::GetCursorScreenPos().y;
         ImGui::SetCursorScreenPos({100, 400});
-        const theme::Response r = theme::label({text, 24, tk.text_strong, theme::serif_font(24)});
+        const theme::Response r = theme::label({text, 24, tk.text_strong, theme::serif_font(24).family});
         alone = ImRect({r.rect.min.x, r.rect.min.y}, {r.rect.max.x, r.rect.max.y});
       };
       h.move({5, 5});

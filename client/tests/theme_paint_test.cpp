@@ -277,3 +277,51 @@ TEST(ThemeIcons, StrokesMirrorsAndCount) {
 
 }  // namespace
 }  // namespace client::theme
+
+namespace client::theme {
+namespace {
+
+// A wood panel lies over the region's rectangle grown by its frame margin, each side by its own
+// amount, and is clipped to that panel; outside Spruce it paints nothing.
+TEST(ThemeWood, APanelIsTheRegionGrownByItsMarginOnEachSide) {
+  const Rect region{{100, 100}, {400, 260}};
+  const Margin margin{3, 5, 7, 11};  // left, right, top, bottom
+  const Rect panel{{97, 93}, {405, 271}};
+  for (AppTheme th : {AppTheme::Spruce, AppTheme::SonataGold}) {
+    SCOPED_TRACE(static_cast<int>(th));
+    testing::Harness h(th);
+    int before = 0, after = 0;
+    ImVec4 clip{};
+    ImVec2 lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+    h.frame([&] {
+      ImDrawList* dl = ImGui::GetWindowDrawList();
+      before = dl->VtxBuffer.Size;
+      wood_panel(dl, region, margin, GrainOptions{1.4f, false, false, false});
+      after = dl->VtxBuffer.Size;
+      for (int i = before; i < after; ++i) {
+        lo = ImMin(lo, dl->VtxBuffer[i].pos);
+        hi = ImMax(hi, dl->VtxBuffer[i].pos);
+      }
+      // The grain's own draw command, the one that holds triangles under a clip of its own.
+      for (const ImDrawCmd& c : dl->CmdBuffer)
+        if (c.ElemCount > 0) clip = c.ClipRect;
+    });
+    if (th != AppTheme::Spruce) {
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    ASSERT_GT(after, before);
+    EXPECT_FLOAT_EQ(clip.x, panel.min.x);
+    EXPECT_FLOAT_EQ(clip.y, panel.min.y);
+    EXPECT_FLOAT_EQ(clip.z, panel.max.x);
+    EXPECT_FLOAT_EQ(clip.w, panel.max.y);
+    // The grain is worked out over the panel: its strokes reach below the region's bottom and stay
+    // inside the panel.
+    EXPECT_GT(hi.y, region.max.y);
+    EXPECT_GE(lo.x, panel.min.x);
+    EXPECT_LE(hi.x, panel.max.x);
+  }
+}
+
+}  // namespace
+}  // namespace client::theme

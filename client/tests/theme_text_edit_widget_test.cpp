@@ -274,9 +274,11 @@ TEST(TextEditWidget, TwoPressesInOneFrameRemoveTwoClusters) {
       {"a🇩🇪e\u0301xy", 3, {del, del, back}, "ay", 1},
       {"a🇩🇪e\u0301", 5, {back, back, back, back}, "", 0},  // presses past the start do nothing
       {"xyz", 1, {del, back, del}, "", 0},
-      // a press with Control among them: the presses are left to the editor, which acts on the
-      // key state once
-      {"ab cd", 5, {back, P{.command = true}}, "ab c", 4},
+      // a press with Control or Alt among them: the plain ones remove their clusters, then the
+      // editor deletes a word for each of the others
+      {"ab cd", 5, {back, P{.command = true}}, "ab ", 3},
+      {"ab ce\u0301", 6, {P{.alt = true}, back}, "ab ", 3},
+      {"ab cd ef", 0, {P{.forward = true, .alt = true}, del}, " cd ef", 0},
   };
   for (const auto& c : cases) {
     Harness h;

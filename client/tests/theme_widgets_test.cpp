@@ -193,6 +193,43 @@ TEST(ThemeControls, PrimaryFillStopsAndSizes) {
   EXPECT_FLOAT_EQ(large.rect.width(), measure_text("Save", 16).x + 48);
 }
 
+// The buttons have no cursor of their own: hovered, a chip, a toggle chip, a compact secondary
+// button and a primary button leave the pointer as the toolkit's arrow.
+TEST(ThemeControls, HoveredButtonsKeepTheArrowCursor) {
+  struct Case {
+    const char* what;
+    std::function<theme::Response()> button;
+  } cases[] = {
+      {"chip", [] { return theme::add(theme::chip("Chip", {tokens().accent, tokens().on_accent, tokens().border, 13})); }},
+      {"toggle chip", [] { return theme::toggle_chip("Toggle", true); }},
+      {"secondary", [] { return theme::secondary_compact("Cancel"); }},
+      {"primary", [] { return theme::primary_large("Save"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    theme::Response r;
+    h.frame([&] { r = c.button(); });
+    h.move(centre(r.rect));
+    h.frame([&] { r = c.button(); });
+    ASSERT_TRUE(r.hovered);
+    EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_Arrow);
+  }
+}
+
+// The serif font is the family "Serif" at the size asked, or the proportional family at that size
+// where the fonts have no serif face.
+TEST(ThemeControls, TheSerifFontIsAFamilyAtTheSizeAsked) {
+  Harness h;
+  h.frame([&] {
+    const theme::FontId f = theme::serif_font(12.5f);
+    EXPECT_FLOAT_EQ(f.size, 12.5f);
+    const theme::FontSet* fonts = theme::current_fonts();
+    EXPECT_EQ(f.family, fonts && fonts->serif ? Family::Serif : Family::Proportional);
+    EXPECT_FLOAT_EQ(theme::serif_font(24).size, 24);
+  });
+}
+
 // The primary fill's stops by theme: the rest colours at no hover, and the lit ones where the
 // hover reaches the whole way (u = 0.6 t clamped to 1, so at t = 1 / 0.6).
 TEST(ThemeControls, PrimaryFillStopsFollowTheirThemesTable) {
@@ -234,10 +271,10 @@ TEST(ThemeControls, TextStylesAndTheChipTakeTheirTablesLooks) {
         bool italic;
       };
       for (const Style& c : {Style{"hint", theme::hint("x"), 15, tk.text_muted, Family::Proportional, false},
-                             Style{"library hint", theme::library_hint("x"), 12.5f, tk.text_muted, theme::serif_font(12.5f), true},
-                             Style{"tooltip", theme::tooltip_text("x"), 12, tk.text_strong, theme::serif_font(12), false},
+                             Style{"library hint", theme::library_hint("x"), 12.5f, tk.text_muted, theme::serif_font(12.5f).family, true},
+                             Style{"tooltip", theme::tooltip_text("x"), 12, tk.text_strong, theme::serif_font(12).family, false},
                              Style{"compact tooltip", theme::compact_tooltip_text("x"), 10.5f, tk.text_strong,
-                                   theme::serif_font(10.5f), false}}) {
+                                   theme::serif_font(10.5f).family, false}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.got.text, "x");
         EXPECT_FLOAT_EQ(c.got.size, c.size);
@@ -572,7 +609,7 @@ TEST(ThemeFields, AFieldsHintKeepsItsOwnSize) {
          theme::sized_bidi_field("##hint20", empty, t, 15, Family::Proportional, theme::style_fields, 400, 44, 12);
        }},
       {"a 10-point hint in a library search field",
-       {"Search your rooms online", 10, ink, theme::serif_font(10)},
+       {"Search your rooms online", 10, ink, theme::serif_font(10).family},
        [](const theme::StyledText& t) {
          std::string empty;
          theme::library_field_with_icon_bidi("##hint10", empty, t, icon_lens, 300);
@@ -846,7 +883,8 @@ TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
     theme::Truncated got{};
     bool clicked = false;
     auto body = [&] {
-      got = theme::paint_truncated({c.text, 13, kBlack}, c.sense, 120);
+      theme::with_right_edge(ImGui::GetCursorScreenPos().x + 120,
+                             [&] { got = theme::paint_truncated({c.text, 13, kBlack}, c.sense); });
       clicked = clicked || got.response.clicked;
     };
     h.frame(body);
@@ -858,6 +896,31 @@ TEST(ThemeControls, ATruncatedTextEndsInAnEllipsisAndReactsAsItsSenseSays) {
     }
     h.click(centre(got.response.rect), body);
     EXPECT_EQ(clicked, c.clickable);
+  }
+}
+
+// A text that sets no colour of its own is painted in the style's text colour in force: a colour
+// pushed over the window's, else the window's.
+TEST(ThemeControls, ATruncatedTextWithoutAColourTakesTheStylesTextColour) {
+  const Color32 pushed = theme::rgb(12, 140, 60);
+  for (bool push : {false, true}) {
+    SCOPED_TRACE(push ? "a pushed text colour" : "the style's own");
+    Harness h;
+    theme::Truncated got{};
+    h.frame([&] {
+      if (push) ImGui::PushStyleColor(ImGuiCol_Text, theme::to_toolkit(pushed));
+      got = theme::paint_truncated({"Sonata in A", 13, {}}, theme::Sense::Hover);
+      if (push) ImGui::PopStyleColor();
+    });
+    const ImVec4 base = ImGui::GetStyle().Colors[ImGuiCol_Text];
+    const Color32 style = theme::from_unmultiplied(static_cast<uint8_t>(std::lround(base.x * 255)),
+                                                   static_cast<uint8_t>(std::lround(base.y * 255)),
+                                                   static_cast<uint8_t>(std::lround(base.z * 255)),
+                                                   static_cast<uint8_t>(std::lround(base.w * 255)));
+    const Color32 ink = push ? pushed : style;
+    const ImVec2 lo{got.response.rect.min.x, got.response.rect.min.y}, hi{got.response.rect.max.x, got.response.rect.max.y};
+    EXPECT_GT(testing::vertices_in(ink, lo, hi), 0);
+    EXPECT_EQ(testing::vertices_in(Color32{}, lo, hi), 0) << "nothing painted see-through";
   }
 }
 
@@ -1207,6 +1270,34 @@ TEST(ThemeDropdown, MultiStaysOpenAfterAChoice) {
   EXPECT_EQ(theme::open_popup(), id);
   h.click({900, 600}, body);  // outside: closes
   EXPECT_FALSE(theme::open_popup().has_value());
+}
+
+// An open menu of short rows is 220 wide, and its first row stands at the top of its content: the
+// minimum width takes no item of its own.
+TEST(ThemeMenu, AMenuOfShortRowsIs220WideWithItsFirstRowAtTheTop) {
+  Harness h;
+  theme::Response first;
+  float top = 0, content = 0;
+  bool opened = false;
+  auto body = [&] {
+    if (!opened) ImGui::OpenPopup("menu");
+    opened = true;
+    if (ImGui::BeginPopup("menu")) {
+      ImGuiWindow* menu = ImGui::GetCurrentWindow();
+      top = menu->DC.CursorStartPos.y;
+      content = menu->ContentSize.x;
+      theme::menu_style();
+      first = theme::add_menu_item({.label = "Open"});
+      theme::add_menu_item({.label = "Save"});
+      theme::pop_menu_style();
+      ImGui::EndPopup();
+    }
+  };
+  for (int i = 0; i < 4; ++i) h.frame(body);
+  ASSERT_GT(ImGui::GetStyle().ItemSpacing.y, 0) << "the case needs a spacing to show";
+  EXPECT_FLOAT_EQ(first.rect.min.y, top);
+  EXPECT_FLOAT_EQ(content, 220);
+  EXPECT_FLOAT_EQ(first.rect.width(), 220);
 }
 
 TEST(ThemeMenu, RememberedWidthOnlyGrows) {

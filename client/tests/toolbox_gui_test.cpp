@@ -220,10 +220,10 @@ TEST(ToolboxGui, ThePlaybackMenusRowsStandTheirGapsApart) {
   float title_h = 0, box_h = 0, spacing = 0;
   s.h.frame([&] {
     const theme::Tokens t = theme::tokens();
-    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
+    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15).family});
     title_h = ImGui::GetItemRectSize().y;
     bool on = true;
-    theme::fancy_checkbox(on, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
+    theme::fancy_checkbox(on, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f).family});
     box_h = ImGui::GetItemRectSize().y;
     spacing = ImGui::GetStyle().ItemSpacing.y;
   });
@@ -233,7 +233,7 @@ TEST(ToolboxGui, ThePlaybackMenusRowsStandTheirGapsApart) {
   const auto up = chrome::rect_of(s.gui, "score_tempo_up");
   const auto jump = chrome::rect_of(s.gui, "score_jump_start");
   ASSERT_TRUE(up && jump);
-  const theme::Family serif = theme::serif_font(13.5f);
+  const theme::Family serif = theme::serif_font(13.5f).family;
   const float text_h =
       std::max(theme::measure_text("Tempo", 13.5f, serif).y, theme::measure_text("120 BPM", 13.5f, serif).y);
   const float row_h = std::max(20.0f, text_h);
@@ -302,7 +302,7 @@ TEST(ToolboxGui, ThePlaybackMenuStandsBelowItsKeyAndForwardsTheDoubtfulBars) {
     // The checkbox's box, the first thing on the row under the title.
     float title_h = 0, spacing = 0;
     s.h.frame([&] {
-      theme::label({"Playback", 15, theme::tokens().text_strong, theme::serif_font(15)});
+      theme::label({"Playback", 15, theme::tokens().text_strong, theme::serif_font(15).family});
       title_h = ImGui::GetItemRectSize().y;
       spacing = ImGui::GetStyle().ItemSpacing.y;
     });

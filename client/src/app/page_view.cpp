@@ -12,6 +12,7 @@
 #include "client/src/board/board_step.hpp"
 #include "client/src/canvas/page_view_roles.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 
 namespace client::app {
@@ -55,7 +56,11 @@ void PdfViewerApp::tick_room_page_layout() {
 }
 
 void PdfViewerApp::step_page(bool forward) {
-  if (!board::step_page(*board, forward) && forward) commands->push(commands::Command::NextSetlistStop);
+  const canvas::page_view::Effective shown = canvas::page_view::effective_view(board->page_view, room_of(*this));
+  if (board::step_page(*board, forward, canvas::BoardView{shown.mode, shown.cover}) || !forward) return;
+  // Past the last page, a setlist playing goes on to its next stop, when it has one.
+  const auto* playback = library && library->runtime.playback ? &*library->runtime.playback : nullptr;
+  if (playback && playback->index + 1 < playback->stops.size()) commands->push(commands::Command::NextSetlistStop);
 }
 
 }  // namespace client::app

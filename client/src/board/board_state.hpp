@@ -113,6 +113,8 @@ void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending = f
 // the page did not change (no pages, or at the end in that direction), and then nothing is
 // scrolled.
 bool step_page(BoardState& board, bool forward);
+// The same in the layout `view` (the one the caller works out as shown now).
+bool step_page(BoardState& board, bool forward, const canvas::BoardView& view);
 // Makes `page` the current one and scrolls to it.
 void turn_to_page(BoardState& board, std::size_t page);
 

@@ -64,11 +64,12 @@ void scroll_to_page(BoardState& board, std::size_t page, bool unless_pending) {
   ++board.page_scrolls_asked;
 }
 
-bool step_page(BoardState& board, bool forward) {
+bool step_page(BoardState& board, bool forward) { return step_page(board, forward, board.view); }
+
+bool step_page(BoardState& board, bool forward, const canvas::BoardView& view) {
   const std::size_t pages = board.pages.page_count();
   if (pages == 0) return false;
-  const std::size_t to =
-      canvas::spread_step(board.canvas.current_page, forward, pages, board.view.mode, board.view.cover);
+  const std::size_t to = canvas::spread_step(board.canvas.current_page, forward, pages, view.mode, view.cover);
   // At either end the view stays where the reader left it.
   if (to == board.canvas.current_page) return false;
   // The page is the current one at once, so a second step in the same frame, or before the

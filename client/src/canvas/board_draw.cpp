@@ -520,7 +520,7 @@ BoardDrawn render_board(ImGuiContext* imgui, BoardDrawState& state, const BoardD
     const PageLoad& load = *in.load;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     // In Spruce the board behind the pages is light wood.
-    theme::wood_panel(dl, visible, {{0, 0}, {0, 0}}, theme::GrainOptions{1.4f, false, false, false});
+    theme::wood_panel(dl, visible, theme::Margin{}, theme::GrainOptions{1.4f, false, false, false});
     if (load.page_count() == 0) {
       draw_placeholder(dl, visible);
       drawn.placeholder = true;

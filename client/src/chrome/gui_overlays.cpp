@@ -34,7 +34,7 @@ void show(ImGuiContext* gui, const ParticipantToast& toast, const ParticipantFra
         ImGui::SameLine(0, 2);
         ImGui::BeginGroup();
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 1));
-        theme::label({toast.title, 13, c.title, theme::serif_font(13)});
+        theme::label({toast.title, 13, c.title, theme::serif_font(13).family});
         if (toast.detail) theme::label({*toast.detail, 11, c.detail});
         ImGui::PopStyleVar();
         ImGui::EndGroup();

@@ -50,7 +50,7 @@ theme::Color32 plain_text() { return theme::label_text(theme::active_theme()); }
 // error or label under them. True when the text was edited or emptied.
 bool pages_box(std::string& text, const std::optional<std::string>& error, const std::string& label) {
   const theme::Tokens tk = theme::tokens();
-  theme::label({"Pages", 15, plain_text(), theme::serif_font(15)});
+  theme::label({"Pages", 15, plain_text(), theme::serif_font(15).family});
   space(4);
   const theme::Response field = theme::sized_field("##transpose_pages", text, "All pages (e.g. 1, 3-5)", 13,
                                                    theme::Family::Proportional, theme::style_fields, 208, 32, 12);
@@ -168,7 +168,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   ImGui::PopStyleVar(2);
 
   // Header: the title and the close button at the right end.
-  theme::label({"Transpose", 22, tk.text, theme::serif_font(22)});
+  theme::label({"Transpose", 22, tk.text, theme::serif_font(22).family});
   // The close button ends where the content ends (the line's start plus its width).
   ImGui::SameLine(kPadX + kWidth - 34);
   if (theme::icon_button_sized(theme::icon_close, tk.text_muted, 34).clicked) c.close = true;
@@ -198,9 +198,9 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
     const std::string label = semitones_label(v.interval.semitones);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(middle, kChipHeight));
-    const theme::Vec2 text = theme::measure_text(label, 22, theme::serif_font(22));
+    const theme::Vec2 text = theme::measure_text(label, 22, theme::serif_font(22).family);
     ImGui::SetCursorScreenPos(ImVec2(at.x + (middle - text.x) / 2, at.y + (kChipHeight - text.y) / 2));
-    theme::label({label, 22, plain_text(), theme::serif_font(22)});
+    theme::label({label, 22, plain_text(), theme::serif_font(22).family});
     ImGui::SetCursorScreenPos(ImVec2(at.x + middle + ImGui::GetStyle().ItemSpacing.x, at.y));
     if (chip_button("+1", 44, v.interval.semitones < 12)) c.step = +1;
     const std::string name = interval_name(v.interval.semitones);

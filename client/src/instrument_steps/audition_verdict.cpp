@@ -42,18 +42,18 @@ mr::VerdictCardAnswer card_body(const Deps& d, const std::string& heard, const t
   constexpr float kWidth = 300;
   const float left = ImGui::GetCursorPosX();
   theme::label({fmt::format("Did we hear bar {} right?", card_bar_number(d, card)), 17, tk.text_strong,
-                theme::serif_font(17)});
+                theme::serif_font(17).family});
   ImGui::SameLine(left + kWidth - 24);
   if (theme::secondary_compact("\u00D7").clicked) a.close = true;
-  theme::label({"We heard:  " + heard, 12.5f, tk.text, theme::serif_font(12.5f)});
+  theme::label({"We heard:  " + heard, 12.5f, tk.text, theme::serif_font(12.5f).family});
   if (card.status == VerdictCardStatus::Sent) {
-    theme::label({"Thanks \u2014 we'll look at this bar", 13, tk.text, theme::serif_font(13)});
+    theme::label({"Thanks \u2014 we'll look at this bar", 13, tk.text, theme::serif_font(13).family});
     if (theme::secondary_compact("Close").clicked) a.close = true;
     return a;
   }
   if (card.status == VerdictCardStatus::Failed)
     theme::label({fmt::format("{} \u2014 {}", "Couldn't send", card.failure), 12, theme::rgb(176, 42, 42),
-                  theme::serif_font(12)},
+                  theme::serif_font(12).family},
                  kWidth);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 6));
   float row = 0;

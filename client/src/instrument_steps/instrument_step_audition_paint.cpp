@@ -104,7 +104,7 @@ void paint_layer(const Deps& d, canvas::paint::LayerContext& ctx) {
     return au::Vec2{v.x, v.y};
   };
   pp.serif_measure = [](const std::string& text, float size) {
-    const theme::Vec2 v = theme::measure_text(text, size, theme::serif_font(size));
+    const theme::Vec2 v = theme::measure_text(text, size, theme::serif_font(size).family);
     return au::Vec2{v.x, v.y};
   };
   std::optional<au::Tooltip> tip;

@@ -94,7 +94,7 @@ void Hub::setlist_hit(const lib::SetlistHit& hit) {
   entity_badge(fmt::format("Setlist \u00b7 {} {}", hit.item_count, hit.item_count == 1 ? "piece" : "pieces"));
   ImGui::SameLine(0, 8);
   centred(theme::measure_text(hit.name, 13).y);
-  theme::label({bidi::bidi_reshape(hit.name), 13, t.text, theme::serif_font(13)});
+  theme::label({bidi::bidi_reshape(hit.name), 13, t.text, theme::serif_font(13).family});
   l.texts.push_back(hit.name);
   if (hit.total_seconds != 0) {
     ImGui::SameLine(0, 8);
@@ -133,7 +133,7 @@ void Hub::bookmark_row(std::uint64_t start_page, const std::string& score_id, co
   }
   ImGui::SameLine(0, 8);
   centred(theme::measure_text(title, 13).y);
-  theme::label({bidi::bidi_reshape(title), 13, t.text, theme::serif_font(13)});
+  theme::label({bidi::bidi_reshape(title), 13, t.text, theme::serif_font(13).family});
   l.texts.push_back(title);
   ImGui::SameLine(0, 8);
   if (score_title) {
@@ -159,7 +159,7 @@ void Hub::bookmarks() {
   }
   for (const lib::ScoreRecord* s : scores) {
     ImGui::PushID(s->id.c_str());
-    theme::label({bidi::bidi_reshape(s->title), 14, t.text, theme::serif_font(14)});
+    theme::label({bidi::bidi_reshape(s->title), 14, t.text, theme::serif_font(14).family});
     l.texts.push_back(s->title);
     for (std::size_t i = 0; i < s->bookmarks.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));

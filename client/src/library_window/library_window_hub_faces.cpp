@@ -62,7 +62,7 @@ void Hub::recently_opened() {
                                       [](const lib::ScoreRecord& s) { return s.last_opened > 0 && !s.missing; });
   if (opened.empty()) {
     const char* line = "Scores you open from the library appear here. Choose Library to browse everything.";
-    theme::label({line, 13, theme::tokens().text_muted, theme::serif_font(13)},
+    theme::label({line, 13, theme::tokens().text_muted, theme::serif_font(13).family},
                  std::max(ImGui::GetContentRegionAvail().x, 1.0f));
     l.texts.emplace_back(line);
     return;
@@ -105,7 +105,7 @@ void Hub::recent_tile(const lib::ScoreRecord& s) {
     ImGui::Dummy({111, 22});
     const theme::Rect row = last_item();
     theme::draw_text_anchored(ImGui::GetWindowDrawList(), {row.min.x, row.center().y}, {0, 0.5f}, title, 12, t.text,
-                              theme::serif_font(12));
+                              theme::serif_font(12).family);
     l.texts.push_back(title);
   });
   column.reset();

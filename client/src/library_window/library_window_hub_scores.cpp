@@ -175,9 +175,11 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
   if (entry("Info\u2026")) ui.inspector = library::InspectorState::new_(s);
   if (ui.can_copy_to_room && !s.missing && entry("Copy to Room")) da::set_action(action, act::CopyToRoom{s.id});
   if (!m.setlists.empty()) {
-    const bool open = theme::begin_submenu("Add to setlist");
-    l.score_menu.emplace_back("Add to setlist", last_item());
-    if (open) {
+    // Where the submenu's row stands: the menu's width, one row high.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    l.score_menu.emplace_back("Add to setlist",
+                              theme::Rect{{at.x, at.y}, {at.x + ImGui::GetContentRegionAvail().x, at.y + 28}});
+    theme::submenu("Add to setlist", [&] {
       for (const lib::SetlistRecord& list : m.setlists) {
         ImGui::PushID(list.id.c_str());
         const theme::Response row = theme::add_menu_item({.label = bidi::bidi_reshape(list.name)});
@@ -188,8 +190,7 @@ void Hub::score_menu(const lib::ScoreRecord& s) {
           ImGui::CloseCurrentPopup();  // the score's menu closes with its submenu
         }
       }
-      theme::end_submenu();
-    }
+    });
   }
   if (entry(TESSALINE_SHOW_IN_FILE_MANAGER)) da::set_action(action, act::Reveal{s.file_path});
   if (entry("Export to forScore (CSV)\u2026")) da::set_action(action, act::ExportScoreCsv{s.id});

@@ -62,7 +62,7 @@ bool Hub::small_icon(int kind, const char* tooltip, theme::Rect* where) {
 void Hub::setlists() {
   ImGui::PushID("setlist_view");
   theme::sized_field("##new_setlist", ui.new_setlist_name, "2026 Spring Chamber Recital", 12.5f,
-                     theme::serif_font(12.5f), theme::style_library_fields, 240, 28, 8);
+                     theme::serif_font(12.5f).family, theme::style_library_fields, 240, 28, 8);
   l.new_setlist = last_item();
   ImGui::SameLine(0, 8);
   const theme::Response create = theme::primary_small("+ New Setlist");
@@ -175,15 +175,22 @@ void Hub::setlist_detail(const lib::SetlistRecord& list) {
       const float group = 22 + (down ? 30 : 0) + (up ? 30 : 0) + duration_w;
       // A long title or composer list is cut short with an ellipsis before the controls, which
       // keep their place at the right end; the whole text is its tooltip.
-      auto room = [&] { return std::max(end - group - 8 - ImGui::GetCursorScreenPos().x, 1.0f); };
-      auto cut = theme::paint_truncated(
-          {bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true}, theme::Sense::Hover, room());
+      const float text_end = end - group - 8;
+      auto room = [&] { return std::max(text_end - ImGui::GetCursorScreenPos().x, 1.0f); };
+      theme::Truncated cut;
+      theme::with_right_edge(std::max(text_end, ImGui::GetCursorScreenPos().x + 1), [&] {
+        cut = theme::paint_truncated({bidi::bidi_reshape(e.title), 13, t.text, theme::Family::Proportional, false, true},
+                                     theme::Sense::Hover);
+      });
       if (cut.truncated) cut.response.fancy_tooltip(cut.full);
       l.texts.push_back(e.title);
       if (!e.composers.empty()) {
         ImGui::SameLine();
         if (room() > 24) {
-          auto people = theme::paint_truncated({bidi::bidi_reshape(e.composers), 12, t.text_muted}, theme::Sense::Hover, room());
+          theme::Truncated people;
+          theme::with_right_edge(text_end, [&] {
+            people = theme::paint_truncated({bidi::bidi_reshape(e.composers), 12, t.text_muted}, theme::Sense::Hover);
+          });
           if (people.truncated) people.response.fancy_tooltip(people.full);
         }
       }

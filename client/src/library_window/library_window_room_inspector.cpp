@@ -39,7 +39,7 @@ void value_line(std::string_view text, LibraryWindowLayout& l) {
     l.texts.emplace_back("\u2014");
     return;
   }
-  theme::label({bidi::bidi_reshape(shown), 13, t.text, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
+  theme::label({bidi::bidi_reshape(shown), 13, t.text, theme::serif_font(13).family}, ImGui::GetContentRegionAvail().x);
   l.texts.push_back(shown);
 }
 
@@ -69,7 +69,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   const float panel = ImGui::GetContentRegionAvail().x;
   {
     const std::string heading = library::room_inspector_heading(in);
-    theme::label({bidi::bidi_reshape(heading), 17, t.text_strong, theme::serif_font(17)}, panel);
+    theme::label({bidi::bidi_reshape(heading), 17, t.text_strong, theme::serif_font(17).family}, panel);
     l.texts.push_back(heading);
   }
   const std::string owner_name = trimmed(in.owner_name);
@@ -92,7 +92,7 @@ std::optional<da::LibraryAction> render_room_inspector(library::RoomInspectorSta
   section("Title");
   if (owner) {
     l.room_inspector_title = theme::sized_field("room_inspector_title", e.title, "A title for this room", 12.5f,
-                                                theme::serif_font(12.5f), theme::style_library_fields, panel, 28, 8)
+                                                theme::serif_font(12.5f).family, theme::style_library_fields, panel, 28, 8)
                                  .rect;
   } else {
     value_line(e.title, l);

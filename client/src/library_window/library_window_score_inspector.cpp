@@ -120,13 +120,15 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     l.inspector_confirm = {};
   }
   section("Title");
-  l.inspector_title = theme::sized_field("inspector_title", e.title, "", 12.5f, theme::serif_font(12.5f),
+  l.inspector_title = theme::sized_field("inspector_title", e.title, "", 12.5f, theme::serif_font(12.5f).family,
                                          theme::style_library_fields, panel, 28, 8)
                           .rect;
   {
     // A long file name is cut short with an ellipsis at the panel's edge; the whole is its tooltip.
     const std::string file = bidi::bidi_reshape(stored->file_name());
-    auto cut = theme::paint_truncated({file, 11, t.text_muted}, theme::Sense::Hover, panel);
+    theme::Truncated cut;
+    theme::with_right_edge(ImGui::GetCursorScreenPos().x + panel,
+                           [&] { cut = theme::paint_truncated({file, 11, t.text_muted}, theme::Sense::Hover); });
     if (cut.truncated) cut.response.fancy_tooltip(cut.full);
     l.texts.push_back(file);
   }
@@ -148,7 +150,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   muted("Duration");
   ImGui::SameLine();
   const theme::Response duration = theme::sized_field("inspector_duration", in.duration_text, "4:05", 12.5f,
-                                                      theme::serif_font(12.5f), theme::style_library_fields, 64, 28, 8);
+                                                      theme::serif_font(12.5f).family, theme::style_library_fields, 64, 28, 8);
   if (duration.changed) e.duration_seconds = archives::parse_duration(in.duration_text);
   l.inspector_duration = duration.rect;
   // The whole library's facets, worked out again only when the library changed.
@@ -202,11 +204,11 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
   if (drop) e.bookmarks.erase(e.bookmarks.begin() + static_cast<std::ptrdiff_t>(*drop));
   l.inspector_bookmark_title =
       theme::sized_field("inspector_bookmark_title", in.bookmark_title_input, "Mvt II: Andante", 12.5f,
-                         theme::serif_font(12.5f), theme::style_library_fields, 200, 28, 8)
+                         theme::serif_font(12.5f).family, theme::style_library_fields, 200, 28, 8)
           .rect;
   ImGui::SameLine();
   l.inspector_bookmark_page = theme::sized_field("inspector_bookmark_page", in.bookmark_page_input, "Page", 12.5f,
-                                                 theme::serif_font(12.5f), theme::style_library_fields, 50, 28, 8)
+                                                 theme::serif_font(12.5f).family, theme::style_library_fields, 50, 28, 8)
                                   .rect;
   ImGui::SameLine();
   if (theme::secondary_compact("+ Add Bookmark").clicked &&
@@ -275,7 +277,7 @@ std::optional<da::LibraryAction> render_inspector(const lib::UserLibraryManifest
     // The title is drawn as text, never read as a format.
     const std::string question = fmt::format(
         "Remove \u201c{}\u201d from library? Annotations and local files on disk will not be deleted.", e.title);
-    theme::label({question, 13, t.text_strong, theme::serif_font(13)}, ImGui::GetContentRegionAvail().x);
+    theme::label({question, 13, t.text_strong, theme::serif_font(13).family}, ImGui::GetContentRegionAvail().x);
     l.texts.push_back(question);
     const theme::Response yes = theme::add(theme::chip("Confirm Delete", danger_chip_style(theme::active_theme())));
     if (yes.clicked) {

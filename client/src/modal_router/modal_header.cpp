@@ -25,7 +25,7 @@ bool modal_header(std::string_view title) {
   const theme::Tokens tk = theme::tokens();
   const ImVec2 row = ImGui::GetCursorPos();
   // One row as tall as its tallest item, the title and the button each centred on its height.
-  const theme::StyledText text{std::string(title), 24, tk.text_strong, theme::serif_font(24)};
+  const theme::StyledText text{std::string(title), 24, tk.text_strong, theme::serif_font(24).family};
   const float title_height = title.empty() ? 0 : theme::measure_text(text.text, text.size, text.family).y;
   const float height = std::max(kButton, title_height);
   if (!title.empty()) {

@@ -223,7 +223,7 @@ RoomArt paint_preview(theme::Rect r, const api::RoomCard& card, bool live, const
   } else {
     const theme::AppTheme active = theme::active_theme();
     const theme::Color32 ink = active == theme::AppTheme::IvoryWhite ? t.text : theme::rgb(0x1e, 0x1b, 0x18);
-    const theme::Family serif = theme::serif_font(17);
+    const theme::Family serif = theme::serif_font(17).family;
     const std::string title = parchment_title(bidi::bidi_reshape(heading), r.width() - 28, measure(17, serif));
     const theme::Vec2 size = theme::measure_text(title, 17, serif);
     const float cx = r.center().x, cy = r.min.y + 0.36f * r.height();

@@ -53,7 +53,7 @@ bool render_room_share_heading(const RoomShareView& view, RoomShareHeading* draw
   const float x0 = ImGui::GetCursorPosX(), y0 = ImGui::GetCursorPosY();
   const float avail = ImGui::GetContentRegionAvail().x;
   const float column = std::max(avail - 28 - 8, 40.0f);
-  const th::Family serif = theme::serif_font(22);
+  const th::Family serif = theme::serif_font(22).family;
   const std::string shown = bidi::bidi_reshape(title.title);
   const float kicker_h = title.kicker ? th::measure_text(*title.kicker, 12).y + ImGui::GetStyle().ItemSpacing.y : 0;
   const float title_h = th::measure_text(shown, 22, serif).y;

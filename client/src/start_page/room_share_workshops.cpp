@@ -281,7 +281,7 @@ void workshop_card(Frame& f, const api::HostingWorkshop& w, float width) {
   const float title_w = std::clamp(inner - b - 6, 40.0f, 300.0f);
   const std::string title = w.title.empty() ? w.code : w.title;
   f.layout.texts.push_back(title);
-  const th::Family serif = theme::serif_font(15.5f);
+  const th::Family serif = theme::serif_font(15.5f).family;
   const std::string shown = elide_to_width(title, title_w, [&](std::string_view s) { return text_width(s, 15.5f, serif); });
   ImGui::InvisibleButton("##title", {title_w, 20});
   const theme::Rect tr = last_rect();

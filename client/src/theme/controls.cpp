@@ -237,20 +237,20 @@ void fancy_tooltip_at_pointer(std::string_view id, std::string_view t, std::stri
 
 void hover_card(std::string_view t, std::string_view shortcut, std::string_view body) {
   theme::Tokens tk = theme::tokens();
-  label({std::string(t), 13, tk.text_strong, serif_font(13)});
+  label({std::string(t), 13, tk.text_strong, serif_font(13).family});
   if (!shortcut.empty()) {
     ImGui::SameLine(0, 8);
     keycap(shortcut);
   }
-  if (!body.empty()) label({std::string(body), 12, tk.text_muted, serif_font(12)}, 280);
+  if (!body.empty()) label({std::string(body), 12, tk.text_muted, serif_font(12).family}, 280);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Text styles
 
-theme::Family serif_font(float) {
+FontId serif_font(float size) {
   const theme::FontSet* fs = theme::current_fonts();
-  return fs && fs->serif ? theme::Family::Serif : theme::Family::Proportional;
+  return {size, fs && fs->serif ? theme::Family::Serif : theme::Family::Proportional};
 }
 
 std::string tracked(std::string_view text) {
@@ -282,11 +282,11 @@ StyledText eyebrow_text(std::string_view text) { return {tracked(text), 11, them
 Response eyebrow(std::string_view text) { return label(eyebrow_text(text)); }
 StyledText hint(std::string_view text) { return {std::string(text), 15, theme::tokens().text_muted}; }
 StyledText library_hint(std::string_view text) {
-  return {std::string(text), 12.5f, theme::tokens().text_muted, serif_font(12.5f), true};
+  return {std::string(text), 12.5f, theme::tokens().text_muted, serif_font(12.5f).family, true};
 }
-StyledText tooltip_text(std::string_view text) { return {std::string(text), 12, theme::tokens().text_strong, serif_font(12)}; }
+StyledText tooltip_text(std::string_view text) { return {std::string(text), 12, theme::tokens().text_strong, serif_font(12).family}; }
 StyledText compact_tooltip_text(std::string_view text) {
-  return {std::string(text), 10.5f, theme::tokens().text_strong, serif_font(10.5f)};
+  return {std::string(text), 10.5f, theme::tokens().text_strong, serif_font(10.5f).family};
 }
 
 Response section_eyebrow(std::string_view text) {
@@ -323,12 +323,22 @@ std::string elided(const StyledText& t, float width) {
   return bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
 }
 
-Truncated paint_truncated(const StyledText& t, Sense sense, float width) {
-  float avail = ImGui::GetContentRegionAvail().x;
-  if (width > 0) avail = std::min(avail, width);
+namespace {
+// The text colour in force: one pushed over the window's style, else the style's own.
+theme::Color32 style_text_color() {
+  const ImVec4& c = ImGui::GetStyleColorVec4(ImGuiCol_Text);
+  const auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
+  return theme::from_unmultiplied(byte(c.x), byte(c.y), byte(c.z), byte(c.w));
+}
+}  // namespace
+
+Truncated paint_truncated(const StyledText& t, Sense sense) {
+  const float avail = ImGui::GetContentRegionAvail().x;
   theme::Vec2 full = text_size(t);
   Truncated out{t.text, {}, full.x > avail};
   StyledText shown = t;
+  // A text that sets no colour of its own is painted in the style's.
+  if (shown.color == theme::Color32{}) shown.color = style_text_color();
   if (out.truncated) shown.text = elided(t, avail);
   theme::Vec2 pos = theme::vv(ImGui::GetCursorScreenPos());
   theme::Vec2 size = text_size(shown);
@@ -344,7 +354,6 @@ Response add(const ButtonSpec& b) {
   theme::Vec2 ts = text_size(b.label);
   theme::Vec2 size{std::max(b.min_size.x, ts.x + 2 * b.padding.x), std::max(b.min_size.y, ts.y + 2 * b.padding.y)};
   Response r = allocate(b.id != 0 ? b.id : ImGui::GetID(b.label.text.c_str()), size);
-  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   // In Spruce the end-of-frame wood pass finds these fills and lays the grain over them.
   theme::paint(theme::dl(), theme::RectShape{r.rect, b.rounding, b.fill, {b.outline_width, b.outline}});
   text_at({r.rect.center().x - ts.x / 2, r.rect.center().y - ts.y / 2}, b.label);
@@ -437,7 +446,6 @@ Response primary_sized(std::string_view l, theme::Vec2 min_size, float f, float 
   theme::Color32 outline = theme == theme::AppTheme::DarkRosewood ? theme::rgba(56, 56, 56, 56) : tk.accent_bright;
   theme::paint(theme::dl(), theme::RectShape{r.rect, rad, theme::kTransparent, {1, outline}});
   if (!lt.text.empty()) text_at(r.rect.center() - ts * 0.5f, lt);
-  if (r.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
 }
 
@@ -592,7 +600,7 @@ Response sized_field(const char* id, std::string& text, std::string_view h, floa
 }
 
 Response library_field_multiline(const char* id, std::string& text, int rows, float width, std::string_view hint) {
-  auto o = field_options(style_library_fields(), 12.5f, serif_font(12.5f), width, 0, 8);
+  auto o = field_options(style_library_fields(), 12.5f, serif_font(12.5f).family, width, 0, 8);
   o.hint = std::string(hint);
   o.margin = {8, 6};
   o.multiline = true;
@@ -666,7 +674,7 @@ Response field_with_icon_bidi(const char* id, std::string& text, const StyledTex
 
 Response library_field_with_icon_bidi(const char* id, std::string& text, const StyledText& h, theme::IconPainter icon,
                                       float width) {
-  Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f), theme::style_library_fields, width, 28, 24);
+  Response r = sized_bidi_field(id, text, h, 12.5f, serif_font(12.5f).family, theme::style_library_fields, width, 28, 24);
   theme::Vec2 c{r.rect.min.x + 13, r.rect.center().y};
   paint_icon(icon, {{c.x - 6, c.y - 6}, {c.x + 6, c.y + 6}}, theme::tokens().text_muted);
   return r;

@@ -23,7 +23,8 @@ namespace client::theme {
 
 
 // Text styles.
-theme::Family serif_font(float size);
+// The family "Serif" at `size` when the fonts hold it, else the proportional family at `size`.
+FontId serif_font(float size);
 std::string tracked(std::string_view text);
 Response title(std::string_view text, float size);
 Response caption(std::string_view text);
@@ -38,11 +39,11 @@ Response label(const StyledText& t, float wrap = 0);
 struct Truncated {
   std::string full;
   Response response;
-  bool truncated;
+  bool truncated = false;
 };
-// The text cut with an ellipsis to the room left on the line, or to `width` when that is above 0
-// and narrower; its region reacts as `sense` says.
-Truncated paint_truncated(const StyledText& t, Sense sense, float width = 0);
+// The text cut with an ellipsis to the room left on the line; its region reacts as `sense` says.
+// A text that sets no colour is painted in the style's text colour.
+Truncated paint_truncated(const StyledText& t, Sense sense);
 // The text as it fits in `width`: whole, or its widest prefix (by character) with "…" after it.
 std::string elided(const StyledText& t, float width);
 

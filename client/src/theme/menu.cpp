@@ -60,9 +60,12 @@ void pop_menu_bar_style() {
 void menu_style() {
   theme::Tokens t = theme::tokens();
   float min_w = std::max(menu_width().value_or(220.0f), 220.0f);
-  ImGui::Dummy(ImVec2(min_w, 0));
+  // The menu's content reaches at least that far; no item of its own stands above the rows.
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  menu->DC.CursorMaxPos.x = std::max(menu->DC.CursorMaxPos.x, menu->DC.CursorStartPos.x + min_w);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 2));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(10, 5));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6.0f);
   // A menu's text is 13-point proportional wherever it is opened: a context menu does not take
   // the font of the window it was opened from.
   ImGui::PushFont(theme::font_for(theme::Family::Proportional, 13));
@@ -76,7 +79,7 @@ void menu_style() {
 void pop_menu_style() {
   ImGui::PopStyleColor(4);
   ImGui::PopFont();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
 }
 
 void menu_separator() {

@@ -313,7 +313,7 @@ void string_divider() {
 
 void wood_panel_here(theme::Rect rect, theme::GrainOptions o) {
   if (theme::active_theme() != theme::AppTheme::Spruce) return;
-  theme::wood_panel(theme::dl(), rect, {{0, 0}, {0, 0}}, o);
+  theme::wood_panel(theme::dl(), rect, theme::Margin{}, o);
 }
 
 void private_note_tag(std::string_view text) {

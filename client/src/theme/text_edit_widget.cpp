@@ -29,6 +29,11 @@ struct ContextEditors {
   std::vector<DeletionPress> deletions;  // the presses of frame `deletions_frame`
   int deletions_frame = -1;
   int ahead[2] = {0, 0};  // Backspace and Delete presses taken from lists before the key state showed them
+  // The word and line deletions of the list that the grapheme pass left to the editor `left_for`
+  // in frame `left_frame`, in their order.
+  std::vector<DeletionPress> left;
+  uint32_t left_for = 0;
+  int left_frame = -1;
 };
 
 std::unordered_map<ImGuiContext*, ContextEditors>& all_editors() {
@@ -49,6 +54,14 @@ ContextEditors& editors_of(ImGuiContext* ctx) {
 }
 
 ContextEditors& ce() { return editors_of(ImGui::GetCurrentContext()); }
+
+// The presses the grapheme pass of this frame left to the editor `id` (taken once).
+std::vector<DeletionPress> take_left_deletions(uint32_t id) {
+  ContextEditors& c = ce();
+  if (c.left_frame != ImGui::GetFrameCount() || c.left_for != id) return {};
+  c.left_frame = -1;
+  return std::move(c.left);
+}
 
 bool pressed(ImGuiKey k, bool repeat = true) {
   int idx = ImGui::GetKeyIndex(k);
@@ -242,6 +255,15 @@ EditorOutput text_editor(uint32_t id, std::string& text, const EditorOptions& o)
         ed.delete_forward();
       edited = true;
     }
+    // The word and line deletions the grapheme pass left to the editor, after the plain presses
+    // it took itself.
+    for (const DeletionPress& p : take_left_deletions(id)) {
+      if (p.forward)
+        ed.delete_word_forward();
+      else
+        ed.delete_word_back();
+      edited = true;
+    }
     if (pressed(ImGuiKey_LeftArrow)) (ctrl || alt) ? ed.move_word_left(shift) : ed.move_left(shift), edited = true;
     if (pressed(ImGuiKey_RightArrow)) (ctrl || alt) ? ed.move_word_right(shift) : ed.move_right(shift), edited = true;
     if (pressed(ImGuiKey_Home)) ed.move_to(0, shift), edited = true;
@@ -400,32 +422,35 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
   if (!io.InputQueueCharacters.empty()) return;
   const bool command = io.KeyCtrl || io.KeySuper;
   if (command && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false)) return;  // a paste
-  if (io.KeyAlt || command) return;  // word and line deletion stay with the editor
   const int back = ImGui::GetKeyIndex(ImGuiKey_Backspace), del = ImGui::GetKeyIndex(ImGuiKey_Delete);
   const auto usable = [](int idx) { return idx >= 0 && !key_consumed(idx); };
   ContextEditors& ctx = ce();
   std::vector<DeletionPress> presses;  // in the order they were made
+  std::vector<DeletionPress> left;     // word and line deletions, for the editor
   const bool listed = ctx.deletions_frame == ImGui::GetFrameCount();
   if (listed) {
     // The window's list of this frame's presses. The key state catches up with them over the
     // next frames (one change of a key per frame), so a fresh press it shows was either taken
     // from a list already (counted in `ahead`) or is one that an earlier frame left to the
-    // editor's own handling and still waits; held-key repeats appear in the list only.
-    for (const auto& p : ctx.deletions)
-      if (p.alt || p.command) return;           // word and line deletion stay with the editor
+    // editor's own handling and still waits; held-key repeats appear in the list only. The
+    // presses with Alt or Command (word and line deletion) go to the editor, after the others.
     if (!usable(back) || !usable(del)) return;  // an earlier pass of the frame acted on the keys
-    presses = ctx.deletions;
-    for (const auto& p : presses)
+    for (const auto& p : ctx.deletions) {
+      (p.alt || p.command ? left : presses).push_back(p);
       if (!p.repeat) ++ctx.ahead[p.forward ? 1 : 0];
+    }
     for (int k : {0, 1}) {
       const int idx = k ? del : back;
       if (!usable(idx) || !ImGui::IsKeyPressed(idx, false)) continue;
       if (ctx.ahead[k] > 0)
         --ctx.ahead[k];
+      else if (io.KeyAlt || command)
+        left.push_back({.forward = k == 1, .alt = io.KeyAlt, .command = command});
       else
         presses.push_back({.forward = k == 1});
     }
   } else {
+    if (io.KeyAlt || command) return;  // word and line deletion stay with the editor
     if (usable(back) && ImGui::IsKeyPressed(back, true)) presses.push_back({});
     if (usable(del) && ImGui::IsKeyPressed(del, true)) presses.push_back({.forward = true});
   }
@@ -444,6 +469,11 @@ void grapheme_key_prepass(uint32_t id, std::string& text) {
     if (usable(del)) consume_key(del);
   } else {
     for (const auto& p : presses) consume_key(p.forward ? del : back);
+  }
+  if (!left.empty()) {
+    ctx.left = std::move(left);
+    ctx.left_for = id;
+    ctx.left_frame = ImGui::GetFrameCount();
   }
   if (presses.empty()) return;
   st->cursor = CursorRange{c, c};

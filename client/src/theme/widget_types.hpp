@@ -10,6 +10,12 @@
 
 namespace client::theme {
 
+// A font: a family at a size.
+struct FontId {
+  float size = 13;
+  theme::Family family = theme::Family::Proportional;
+};
+
 // The look of a chip-like button.
 struct ChipStyle {
   theme::Color32 fill, text_color, outline;

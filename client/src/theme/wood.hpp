@@ -30,8 +30,13 @@ std::optional<Shapes> wood_sheet_shapes(const RectShape& shape);
 Shapes eyebrow_plaque_shapes(Rect heading, AppTheme theme);
 // Paints the grain of a rectangle (vertical, or horizontal when the options say so).
 void paint_grain(ImDrawList* dl, Rect rect, GrainOptions o, float radius, float hover);
-// Grain over a panel (the rectangle grown by the margin), clipped to it; Spruce only.
-void wood_panel(ImDrawList* dl, Rect rect, Rect margin_ltrb, GrainOptions o);
+// A panel's frame margin on each side.
+struct Margin {
+  float left = 0, right = 0, top = 0, bottom = 0;
+};
+// Grain over a panel (the rectangle grown by the margin), clipped to it, on the layer `dl`;
+// Spruce only.
+void wood_panel(ImDrawList* dl, Rect rect, Margin margin, GrainOptions o);
 // Whether a fill is one the wood pass dresses (a Spruce button's or window sheet's).
 bool is_wood_fill(Color32 fill);
 // Notes a rectangle this program painted in such a fill, its fill's triangles at indices

@@ -304,9 +304,9 @@ void note_wood_rect(const ImDrawList* dl, int begin, int fill_end, int end, cons
   rects.push_back({ctx, dl, frame, fill_end - begin, end - fill_end, shape});
 }
 
-void wood_panel(ImDrawList* dl, Rect rect, Rect m, GrainOptions o) {
+void wood_panel(ImDrawList* dl, Rect rect, Margin m, GrainOptions o) {
   if (active_theme() != AppTheme::Spruce) return;
-  Rect panel{{rect.min.x - m.min.x, rect.min.y - m.min.y}, {rect.max.x + m.max.x, rect.max.y + m.max.y}};
+  Rect panel{{rect.min.x - m.left, rect.min.y - m.top}, {rect.max.x + m.right, rect.max.y + m.bottom}};
   dl->PushClipRect(ImVec2(panel.min.x, panel.min.y), ImVec2(panel.max.x, panel.max.y), true);
   paint_grain(dl, panel, o, 0, 0);
   dl->PopClipRect();

@@ -159,7 +159,7 @@ theme::Response jump_start_row(ImGuiContext* gui, Rect area, AppTheme th) {
   dl->AddTriangleFilled({centre + 4.5f, middle - 5}, {centre + 4.5f, middle + 5}, {centre - 3, middle},
                         theme::to_toolkit(c.accent));
   theme::draw_text_anchored(dl, {pos.x + 26, middle}, {0, 0.5f}, "Jump to Beginning", 13.5f,
-                            r.hovered ? c.text : c.secondary, theme::serif_font(13.5f));
+                            r.hovered ? c.text : c.secondary, theme::serif_font(13.5f).family);
   return r;
 }
 
@@ -194,13 +194,13 @@ PlayMenuResult show_score_play_menu(ImGuiContext* gui, Vec2 at, AppTheme th, boo
   if (ImGui::Begin("score_play_menu", nullptr, flags)) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     theme::side_frame_shadow(frame);
-    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15)});
+    theme::label({"Playback", 15, t.text_strong, theme::serif_font(15).family});
     theme::extra_gap(4);
-    theme::fancy_checkbox(out.doubtful_bars, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f)});
+    theme::fancy_checkbox(out.doubtful_bars, {"Play doubtful bars", 13.5f, t.text, theme::serif_font(13.5f).family});
     theme::extra_gap(6);
     // "Tempo" on the left; "−", the tempo and "+" from the right edge inwards, all centred on the
     // row's middle.
-    const theme::Family serif = theme::serif_font(13.5f);
+    const theme::Family serif = theme::serif_font(13.5f).family;
     const ImVec2 top = ImGui::GetCursorScreenPos();
     const float left = top.x, right = left + 180;
     const std::string bpm = std::to_string(base_bpm) + " BPM";
@@ -398,7 +398,7 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
   if (title) {
     const TitlePlace place = title_place(r.menu_right, r.cluster_left, *title);
     if (place.drawn) {
-      const theme::Family serif = theme::serif_font(kTitleSize);
+      const theme::Family serif = theme::serif_font(kTitleSize).family;
       const std::string text = elide_to_width(*title, place.max_width, [&](std::string_view t) {
         return theme::measure_text(t, kTitleSize, serif).x;
       });

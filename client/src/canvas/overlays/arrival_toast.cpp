@@ -36,7 +36,7 @@ theme::Vec2 toast_anchor(const theme::Rect& board) { return {board.center().x, b
 
 bool show_toast(const sync::markup_flash::ArrivalToast& toast, theme::Vec2 at, bool dark, const IslandFrame& island) {
   const theme::Tokens k = theme::tokens();
-  const theme::StyledText message{toast.message(), 13, k.text, theme::serif_font(13)};
+  const theme::StyledText message{toast.message(), 13, k.text, theme::serif_font(13).family};
   const theme::ButtonSpec chip = theme::chip("Jump", theme::ChipStyle{k.surface_alt, k.text_strong, k.border, 13});
   // One row that wraps: an item that would run past the window (less the card's padding and a
   // margin) starts the next line. Laid out before it is drawn, so that the island knows its size

@@ -203,9 +203,9 @@ WelcomeChoice render(WelcomeLayout* layout) {
   theme::extra_gap(8);
   {
     const std::string_view title = "What do you play?";
-    const Vec2 ts = th::measure_text(title, 28, theme::serif_font(28));
+    const Vec2 ts = th::measure_text(title, 28, theme::serif_font(28).family);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (604 - ts.x) / 2);
-    theme::label({std::string(title), 28, faded(heading, o.e), theme::serif_font(28)});
+    theme::label({std::string(title), 28, faded(heading, o.e), theme::serif_font(28).family});
   }
   theme::extra_gap(8);
   theme::label({"Pick one or more. Tessaline puts your instrument's tools and starter scores first. You can change this "
@@ -238,7 +238,7 @@ WelcomeChoice render(WelcomeLayout* layout) {
         faded(th::from_unmultiplied(accent.r, accent.g, accent.b, static_cast<std::uint8_t>(std::min(255.0f, std::floor(40 + 50 * s)))), p);
     th::paint(dl, paint_instrument(instrument, figure, ink, halo));
     th::draw_text_anchored(dl, {fr.center().x, fr.max.y - 26}, {0.5f, 0.5f}, name, 15, faded(heading, p),
-                           theme::serif_font(15));
+                           theme::serif_font(15).family);
     if (s > 0.01f) {
       const Vec2 c{fr.max.x - 16, fr.min.y + 16};
       th::paint(dl, th::CircleShape{c, 9 * s, faded(accent, p), {}});
