@@ -785,7 +785,7 @@ TEST(CanvasMaskingTape, PrimitivesMappedAndDashedAtScale) {
                                              std::tuple{false, 0.5f, 0.0f}, std::tuple{true, 1.0f, 0.4f}}) {
       const auto prims = mt::layout_unveiling(look, {10, 20, 40, 30}, selected, opacity, unveil);
       theme::Shapes out;
-      paint_masking_tape(out, look, {10, 20, 40, 30}, selected, {100, 200}, opacity, unveil, 2);
+      paint_masking_tape(out, look, {10, 20, 40, 30}, selected, 100, 200, opacity, unveil, 2);
       std::size_t dashed = 0, lines = 0, rects = 0;
       for (const auto& p : prims) {
         dashed += p.kind == mt::PrimitiveKind::DashedOutline;
