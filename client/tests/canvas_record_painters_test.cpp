@@ -419,8 +419,9 @@ TEST(CanvasRecordPainters, ASelectedStampIsFramedRoundItsPaintedInk) {
     ASSERT_EQ(frames.size(), 1u);
     Rect painted;
     h.frame([&] {
-      painted = canvas::painter::paint_galley_ink_aligned(ImGui::GetWindowDrawList(), texts[0].anchor, texts[0],
-                                                          texts[0].color, texts[0].pos);
+      painted = canvas::painter::paint_galley_ink_aligned(
+          ImGui::GetWindowDrawList(), texts[0].anchor, theme::lay_out_text(texts[0].text, texts[0].size, texts[0].family),
+          texts[0].color, texts[0].pos);
     });
     ASSERT_GT(painted.width(), 0);
     if (c.ring) {
