@@ -1219,8 +1219,7 @@ TEST_F(AppDocumentsTest, EveryFeatureTurnsThePageThroughTheBoardsCommand) {
       // page in view, now two further down.
       {"blank pages added before the first", 1, {},
        [&] {
-         adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                          chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+         app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
        },
        3, 2, 2},
       {"the bottom bar's next page button", 0, {},

@@ -707,8 +707,8 @@ TEST_F(AppDocumentsTest, TheDialogsFromAddPagesToTheRoomWindowDrawInTheRoutersOr
   h.run_frame(*app);
   h.key(sh::Key::Escape, false);
   EXPECT_FALSE(app->adding_pages->merge.has_value()) << "Escape closes Add Pages in its frame";
-  EXPECT_GE(begun_at(pdf::page_ops::kMergeBlockingArea), 0) << "its blocking area is drawn once more";
-  EXPECT_EQ(begun_at("Add Pages"), -1) << "its window is not";
+  EXPECT_EQ(begun_at(pdf::page_ops::kMergeBlockingArea), -1) << "nothing of it is drawn: not its blocking area";
+  EXPECT_EQ(begun_at("Add Pages"), -1) << "nor its window";
   h.run_frames_until_idle(*app, 4);
   EXPECT_EQ(begun_at(pdf::page_ops::kMergeBlockingArea), -1);
 }

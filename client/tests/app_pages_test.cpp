@@ -162,8 +162,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                 chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
   app->adding_pages->blank_dialog.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
 
@@ -180,8 +179,7 @@ TEST_F(AppDocumentsTest, AddPagesAndBlankPagesGoIntoTheScoreWithTheMarksMovingDo
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
-  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                 chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 1, true});
+  app->apply_insert_blank(1, pdf::PageColor{255, 255, 255}, true);
   app->adding_pages->blank_dialog.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return !app->adding_pages->blank_dialog && all_pages_arrived(*app); }));
   EXPECT_EQ(npages(score()), "8\n");
@@ -208,8 +206,7 @@ TEST_F(AppDocumentsTest, PagesAddedInARoomGoToTheRoomAndNotOverTheFile) {
   choose(*app, chrome::MenuAction::InsertBlankPage);
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value()) << "offered in the room";
-  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                 chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
   app->adding_pages->blank_dialog.reset();
   ASSERT_TRUE(run_until(h, *app, [&] { return board_page_count(*app) == 5 && all_pages_arrived(*app); }));
   EXPECT_EQ(board_toasts(*app).back(), "Added 2 pages");
@@ -402,8 +399,7 @@ TEST_F(AppDocumentsTest, PagesChosenWhileEditingIsBlockedAreDropped) {
   h.run_frames_until_idle(*app, 3);
   ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
   sync::set_read_only(*app->room, true);
-  adding_pages::insert_blank_pages(*app->adding_pages, pages_calls::deps(*app),
-                                   chrome::BlankInsert{pdf::PageColor{255, 255, 255}, 2, false});
+  app->apply_insert_blank(2, pdf::PageColor{255, 255, 255}, false);
   app->adding_pages->blank_dialog.reset();
   for (int i = 0; i < 5; ++i) h.run_frame(*app);
   bool replaced = false;
@@ -505,6 +501,67 @@ TEST_F(AppDocumentsTest, AnEmptyOrWrongSelectionIsTheDialogsErrorAndTheDialogSta
     EXPECT_EQ(app->adding_pages->merge->error, std::optional<std::string>(c.error));
   }
   EXPECT_EQ(npages(score()), "3\n");
+}
+
+// The File menu's "Insert Blank Page..." opens the dialog through the application's
+// open_insert_blank_modal: on the document's blank colour when it has one (custom exactly when that
+// is none of the six swatches), otherwise rgb(26, 22, 19); one page, no error, "Append to end".
+TEST_F(AppDocumentsTest, InsertBlankPageOpensTheDialogOnTheDocumentsBlankColour) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  struct Case {
+    std::optional<std::array<std::uint8_t, 3>> marker;
+    const char* text;
+    bool custom;
+  };
+  const Case cases[] = {
+      {std::nullopt, "#1A1613", false},
+      {std::array<std::uint8_t, 3>{244, 236, 216}, "#F4ECD8", false},
+      {std::array<std::uint8_t, 3>{255, 255, 255}, "#FFFFFF", false},
+      {std::array<std::uint8_t, 3>{10, 0, 255}, "#0A00FF", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    app->documents->session.blank_color = c.marker;
+    app->adding_pages->blank_dialog.reset();
+    choose(*app, chrome::MenuAction::InsertBlankPage);
+    h.run_frames_until_idle(*app, 3);
+    ASSERT_TRUE(app->adding_pages->blank_dialog.has_value());
+    const ui::blank_modal::BlankModalState& d = *app->adding_pages->blank_dialog;
+    EXPECT_EQ(d.hex_text, c.text);
+    EXPECT_EQ(d.custom, c.custom);
+    EXPECT_EQ(d.page_count, 1u);
+    EXPECT_FALSE(d.error.has_value());
+    EXPECT_EQ(d.placement, ui::blank_modal::BlankPlacement::After);
+  }
+  app->adding_pages->blank_dialog.reset();
+  app->documents->session.blank_color.reset();
+}
+
+// Blank pages take the size of the score's first page: three put at the bottom of an A4 score
+// are A4, in the colour asked for, and the toast counts them. With no score open nothing happens
+// and nothing is said.
+TEST_F(AppDocumentsTest, BlankPagesInsertedIntoAnA4ScoreAreA4) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  clear_toasts(*app);
+  app->apply_insert_blank(3, pdf::PageColor{255, 255, 255}, true);
+  h.run_frames_until_idle(*app, 3);
+  EXPECT_TRUE(board_toasts(*app).empty()) << "no score: nothing happens";
+
+  const auto a4 = std::get<std::vector<std::uint8_t>>(
+      pdf::generate_blank_pdf(pdf::BlankPdfSpec{2, 595, 842, pdf::PageColor{128, 128, 128}}));
+  const fs::path score_a4 = docs / "a4.pdf";
+  history::testing::spit(score_a4, std::string(a4.begin(), a4.end()));
+  ASSERT_TRUE(app->open_file_path(score_a4));
+  ASSERT_TRUE(run_until(h, *app, [&] { return all_pages_arrived(*app); }));
+  app->apply_insert_blank(3, pdf::PageColor{255, 255, 255}, true);
+  ASSERT_TRUE(run_until(h, *app, [&] { return npages(score_a4) == "5\n" && all_pages_arrived(*app); }));
+  EXPECT_EQ(board_toasts(*app).back(), "Added 3 pages");
+  const auto info = test_support::run_tool({"pdfinfo", "-f", "1", "-l", "5", score_a4.string()});
+  ASSERT_EQ(info.status, 0) << info.err;
+  for (int page = 1; page <= 5; ++page)
+    EXPECT_NE(info.out.find(fmt::format("Page {:>4} size:  595 x 842 pts", page)), std::string::npos) << info.out;
 }
 
 // With nothing open, "Insert Blank Page..." still opens its dialog in its insert placement; its

@@ -219,7 +219,7 @@ TEST(CanvasDials, HarmonyDialRingsAndCentre) {
   expected.numeral = pk::Numeral::V;
   expected.figure = pk::Figure::Seven;
   expected.voice = pk::VoiceBalance::Soprano;
-  EXPECT_EQ(texts[15].text, pk::harmony_label(expected));
+  EXPECT_EQ(texts[15].text, expected.label());
   EXPECT_NE(texts[15].text, "\u00B7");
 }
 

@@ -419,8 +419,9 @@ TEST(CanvasRecordPainters, ASelectedStampIsFramedRoundItsPaintedInk) {
     ASSERT_EQ(frames.size(), 1u);
     Rect painted;
     h.frame([&] {
-      painted = canvas::painter::paint_galley_ink_aligned(ImGui::GetWindowDrawList(), texts[0].anchor, texts[0],
-                                                          texts[0].color, texts[0].pos);
+      painted = canvas::painter::paint_galley_ink_aligned(
+          ImGui::GetWindowDrawList(), texts[0].anchor, theme::lay_out_text(texts[0].text, texts[0].size, texts[0].family),
+          texts[0].color, texts[0].pos);
     });
     ASSERT_GT(painted.width(), 0);
     if (c.ring) {
@@ -785,7 +786,7 @@ TEST(CanvasMaskingTape, PrimitivesMappedAndDashedAtScale) {
                                              std::tuple{false, 0.5f, 0.0f}, std::tuple{true, 1.0f, 0.4f}}) {
       const auto prims = mt::layout_unveiling(look, {10, 20, 40, 30}, selected, opacity, unveil);
       theme::Shapes out;
-      paint_masking_tape(out, look, {10, 20, 40, 30}, selected, {100, 200}, opacity, unveil, 2);
+      paint_masking_tape(out, look, {10, 20, 40, 30}, selected, 100, 200, opacity, unveil, 2);
       std::size_t dashed = 0, lines = 0, rects = 0;
       for (const auto& p : prims) {
         dashed += p.kind == mt::PrimitiveKind::DashedOutline;

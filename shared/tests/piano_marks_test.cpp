@@ -35,10 +35,10 @@ TEST(PianoMarks, Labels) {
   EXPECT_EQ(mark_label(harmony(Numeral::V7, {}, VoiceBalance::Soprano)), "V7 \u00b7 S");
   EXPECT_EQ(mark_label(harmony(Numeral::V7, Figure::SixFive)), "V 6/5");
   EXPECT_EQ(mark_label(harmony(Numeral::I, Figure::Cad64)), "I cad. 6/4");
-  EXPECT_EQ(ring_label(HarmonyRing::Figures, 7), "");
-  EXPECT_EQ(ring_label(HarmonyRing::Numerals, 8), "");
-  EXPECT_EQ(ring_label(HarmonyRing::Numerals, 7), "vii\u00b0");
-  EXPECT_EQ(ring_label(HarmonyRing::Figures, 6), "Cad.");
+  EXPECT_EQ(HarmonyRing::label(HarmonyRing::Figures, 7), "");
+  EXPECT_EQ(HarmonyRing::label(HarmonyRing::Numerals, 8), "");
+  EXPECT_EQ(HarmonyRing::label(HarmonyRing::Numerals, 7), "vii\u00b0");
+  EXPECT_EQ(HarmonyRing::label(HarmonyRing::Figures, 6), "Cad.");
   PianoMarkData d;
   d.mark = Touch{TouchMark::ArmDrop};
   EXPECT_FALSE(d.with_voice(VoiceBalance::Alto));

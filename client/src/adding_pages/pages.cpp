@@ -259,19 +259,19 @@ void remember_blank_color(const Deps& d, pdf::PageColor c) {
   h.save();
 }
 
-void draw_blank(PagesState& p, const Deps& d) {
+}  // namespace
+
+void render_blank_modal(PagesState& p, const Deps& d) {
   if (!p.blank_dialog) return;
   const chrome::BlankModalStep step = chrome::render_blank_modal(p.blank_dialog, d->history()->config.theme, &p.blank_buttons);
   if (const auto* insert = std::get_if<chrome::BlankInsert>(&step)) {
     remember_blank_color(d, insert->color);
-    insert_blank_pages(p, d, *insert);
+    d->apply_insert_blank(insert->count, insert->color, insert->at_bottom);
   } else if (const auto* fresh = std::get_if<chrome::BlankNewScore>(&step)) {
     remember_blank_color(d, fresh->color);
     make_new_blank_score(d, *fresh);
   }
 }
-
-}  // namespace
 
 void handle_add_pages_action(PagesState& p, const Deps& d, pdf::RepaintFn repaint) {
   if (auto why = refusal(d)) {
@@ -378,12 +378,6 @@ void merge_dialog_step(PagesState& p, const Deps& d, platform::shell::Frame& f) 
   f.request_repaint();
 }
 
-void blank_dialog_step(PagesState& p, const Deps& d, platform::shell::Frame& f) {
-  if (!p.blank_dialog) return;
-  draw_blank(p, d);
-  f.request_repaint();
-}
-
 void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
   slots.bind("adding pages", deps.host.get());
   slots.window("Add Pages", frame::Modality::Modal, [&p] { return p.merge.has_value(); }, frame::Blocks::Frame);
@@ -396,7 +390,7 @@ void install(PagesState& p, const Deps& deps, frame::Registry& slots) {
                  handle_add_pages_action(p, deps, [wake] { wake.request_repaint(); });
                });
   slots.handle(commands::Command::InsertBlankPage,
-               [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_insert_blank_modal(p, deps); });
+               [deps](const commands::Queued&, platform::shell::Frame&) { deps->open_insert_blank_modal(); });
   slots.handle(commands::Command::NewBlankScore,
                [&p, deps](const commands::Queued&, platform::shell::Frame&) { open_new_blank_score(p, deps); });
 }

@@ -79,6 +79,10 @@ class Host {
   // began after a dialog was opened.
   virtual bool edits_blocked() const = 0;
   virtual bool timeline_open() const = 0;
+  // The application's blank-page operations: the dialog opened in insert mode (the File menu's
+  // "Insert Blank Page..."), and blank pages put into the open score (the dialog's confirm).
+  virtual void open_insert_blank_modal() const = 0;
+  virtual void apply_insert_blank(std::uint64_t count, pdf::PageColor color, bool at_bottom) const = 0;
 };
 
 // What the dialogs read and ask of the others, bound once when the feature is installed: the
@@ -127,9 +131,12 @@ void shift_for_pages_on_top(PagesState& p, platform::crdt::Doc& doc, std::uint64
 // the score, whose marks and pages are already in the new numbering.
 void follow_page_shift(PagesState& p, const Deps& deps, bool first);
 
-// The dialogs' turns among the frame's dialogs: the Add Pages dialog, then the blank-page dialog,
-// each drawn while open with its answer carried out.
+// The Add Pages dialog's turn among the frame's dialogs, drawn while open with its answer carried
+// out.
 void merge_dialog_step(PagesState& p, const Deps& deps, platform::shell::Frame& f);
-void blank_dialog_step(PagesState& p, const Deps& deps, platform::shell::Frame& f);
+// The blank-page dialog drawn while open; when it closes it is dropped, and a confirm keeps its
+// colour as the settings' last blank-page colour, then inserts the pages (through the host) or
+// makes the new score. Nothing while it is closed.
+void render_blank_modal(PagesState& p, const Deps& deps);
 
 }  // namespace client::adding_pages

@@ -40,8 +40,9 @@ namespace client::adding_pages {
 frame::OwnedState<PagesState> make_state();
 
 // Lists the Add Pages and blank-page windows among those that hold the frame (drawn in their turns
-// among the frame's dialogs: merge_dialog_step, blank_dialog_step), and carries out the File
-// menu's AddPages, InsertBlankPage and NewBlankScore.
+// among the frame's dialogs: merge_dialog_step, and the application's render_blank_modal), and
+// carries out the File menu's AddPages, InsertBlankPage (the application's
+// open_insert_blank_modal) and NewBlankScore.
 void install(PagesState& p, const Deps& deps, frame::Registry& slots);
 
 }  // namespace client::adding_pages

@@ -76,6 +76,9 @@ struct PendingAudioQrExport;
 struct TranspositionFixes;
 struct TranspositionDoubts;
 }  // namespace client::document_actions
+namespace shared::blank_pdf {
+struct PageColor;
+}  // namespace shared::blank_pdf
 namespace shared::masking_tape {
 struct MaskingTapeData;
 struct MaskStateData;
@@ -921,6 +924,13 @@ class PdfViewerApp : public platform::shell::App {
   shared::document_geometry::NormRect detected_crop_rect() const;
   void open_crop_modal();
   bool apply_document_crop(const shared::document_geometry::DocumentCrop& crop);
+  // The blank-page dialog (app/pages_calls.cpp): opened in insert mode on the document's blank
+  // colour (rgb(26, 22, 19) when it has none); drawn by the modal router while open, its answer
+  // carried out when it closes (the colour kept in the settings, then the pages inserted or a new
+  // score made); `count` blank pages of `color` put at the bottom or the top of the open score.
+  void open_insert_blank_modal();
+  void render_blank_modal();
+  void apply_insert_blank(std::uint64_t count, shared::blank_pdf::PageColor color, bool at_bottom);
   // The piano and string guides and diagrams (app/instrument_calls.cpp), each over its tool's
   // module with the armed values of the tool styles; positions are page fractions of the view,
   // `w` × `h` a page's size at zoom 1 (at `zoom` for the harmonic's click). The tools' input, the

@@ -339,7 +339,10 @@ class AppModals final : public Host {
         if (app.adding_pages) adding_pages::merge_dialog_step(*app.adding_pages, app::pages_calls::deps(app), f);
         break;
       case mr::Step::BlankPage:
-        if (app.adding_pages) adding_pages::blank_dialog_step(*app.adding_pages, app::pages_calls::deps(app), f);
+        if (app.adding_pages && app.adding_pages->blank_dialog) {
+          app.render_blank_modal();
+          f.request_repaint();
+        }
         break;
       case mr::Step::RoomWindow:
         if (app.rooms) rooms_frame::room_window_step(*app.rooms, app::rooms::deps(app), f);

@@ -28,6 +28,10 @@ class AppPages final : public adding_pages::Host {
     return std::holds_alternative<mode::Room>(app_.mode) && app_.room && sync::read_only(*app_.room);
   }
   bool timeline_open() const override { return app_.chrome && app_.chrome->timeline_open; }
+  void open_insert_blank_modal() const override { app_.open_insert_blank_modal(); }
+  void apply_insert_blank(std::uint64_t count, pdf::PageColor color, bool at_bottom) const override {
+    app_.apply_insert_blank(count, color, at_bottom);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -51,3 +55,21 @@ adding_pages::Deps deps(PdfViewerApp& app) {
 }
 
 }  // namespace client::app::pages_calls
+
+namespace client::app {
+
+void PdfViewerApp::open_insert_blank_modal() {
+  if (adding_pages) adding_pages::open_insert_blank_modal(*adding_pages, pages_calls::deps(*this));
+}
+
+void PdfViewerApp::render_blank_modal() {
+  if (adding_pages) adding_pages::render_blank_modal(*adding_pages, pages_calls::deps(*this));
+}
+
+void PdfViewerApp::apply_insert_blank(std::uint64_t count, shared::blank_pdf::PageColor color, bool at_bottom) {
+  if (adding_pages)
+    adding_pages::insert_blank_pages(*adding_pages, pages_calls::deps(*this),
+                                     chrome::BlankInsert{color, count, at_bottom});
+}
+
+}  // namespace client::app

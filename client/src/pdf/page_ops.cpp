@@ -80,9 +80,7 @@ MergeSelection merge_selection(const MergeDialogState& state) {
 
 MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::ModalRule& modal_rule) {
   MergeDialogAnswer answer;
-  // The dialog's own blocking area first, among the floating windows: in the frame its Escape
-  // closes the dialog it is drawn once more, the window not.
-  theme::blocking_area(kMergeBlockingArea);
+  // An Escape closes the dialog before anything of it is drawn, its blocking area included.
   // The toolkit's keys are read by their index in its key map, not by its own key names.
   if (frame::escape_for("Add Pages")) {
     answer.cancel = true;
@@ -93,6 +91,8 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
   const MergeDialogSizes sizes = merge_dialog_sizes({display.x, display.y});
   const theme::Tokens& tk = theme::tokens_for(theme::active_theme());
 
+  // The dialog's own blocking area, among the floating windows under it.
+  theme::blocking_area(kMergeBlockingArea);
   if (theme::begin_modal_window("Add Pages", sizes.dialog)) {
     // Title row.
     text("Add Pages", 14, tk.text);
@@ -207,10 +207,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
     if (enabled && add_response.clicked) answer.apply = true;
     // The row's item spacing and the 8 points named between the two buttons.
     ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
-    // The light label on the faint grey fill reads on the dark theme only; on the light themes the
-    // label takes the theme's text colour, or it would vanish into the cream.
-    const Color32 cancel_text = theme::is_dark(theme::active_theme()) ? kLightText : theme::tokens().text;
-    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 13, cancel_text}, rgba(66, 66, 66, 14), theme::kTransparent,
+    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 13, kLightText}, rgba(66, 66, 66, 14), theme::kTransparent,
                              0, 7};
     if (theme::add(cancel).clicked) answer.cancel = true;
     answer.cancel_button = last_rect();

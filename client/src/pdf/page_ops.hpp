@@ -51,13 +51,13 @@ MergeSelection merge_selection(const MergeDialogState& state);
 
 struct MergeDialogAnswer {
   bool apply = false;
-  bool cancel = false;  // also for Escape, with only the blocking area drawn
+  bool cancel = false;  // also for Escape, with nothing drawn
   // Where the two buttons and the two placement radios were drawn this frame (for pointer
   // scripts).
   theme::Rect add_button, cancel_button, top_radio, bottom_radio;
 };
 
-// The dialog's own full-screen blocking area, drawn while it is open (also in the frame its Escape
+// The dialog's own full-screen blocking area, drawn while it is open (not in the frame its Escape
 // closes it), then the window "Add Pages" above it.
 inline constexpr const char* kMergeBlockingArea = "Add Pages_blocking";
 MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::ModalRule& modal_rule);

@@ -287,32 +287,45 @@ struct InkPlacement {
   Rect from;
 };
 
-InkPlacement ink_placement(Vec2 pos, Vec2 anchor, const std::string& shown, float size, Family family) {
-  const Vec2 line = measure_text(shown, size, family);
-  const std::optional<Rect> ink = text_ink_box(shown, size, family);
-  const Rect from = ink ? *ink : Rect{{0, 0}, line};
+InkPlacement ink_placement(Vec2 pos, Vec2 anchor, const LaidOutText& text) {
+  const Rect from = text.ink ? *text.ink : Rect{{0, 0}, text.line};
   const Vec2 at{pos.x - from.width() * anchor.x, pos.y - from.height() * anchor.y};
   return {Rect::from_size(at, {from.width(), from.height()}), from};
 }
 
 }  // namespace
 
+LaidOutText lay_out_text(std::string_view text, float size, Family family) {
+  LaidOutText out;
+  out.shown = shown_text(text);
+  out.size = size;
+  out.family = family;
+  out.line = measure_text(out.shown, size, family);
+  out.ink = text_ink_box(out.shown, size, family);
+  return out;
+}
+
+Rect draw_laid_out_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, const LaidOutText& text, Color32 color) {
+  if (!(text.size > 0)) return {pos, pos};
+  const InkPlacement p = ink_placement(pos, anchor, text);
+  if (!text.shown.empty() && color.a != 0) {
+    const ImFont* f = font_for(text.family, text.size);
+    dl->AddText(f, text.size, iv(p.placed.min - p.from.min), to_toolkit(color), text.shown.data(),
+                text.shown.data() + text.shown.size());
+  }
+  return p.placed;
+}
+
 Rect draw_text_ink_aligned(ImDrawList* dl, Vec2 pos, Vec2 anchor, std::string_view text, float size, Color32 color,
                            Family family) {
   if (!(size > 0)) return {pos, pos};
-  const std::string shown = shown_text(text);
-  const InkPlacement p = ink_placement(pos, anchor, shown, size, family);
-  if (!shown.empty() && color.a != 0) {
-    const ImFont* f = font_for(family, size);
-    dl->AddText(f, size, iv(p.placed.min - p.from.min), to_toolkit(color), shown.data(), shown.data() + shown.size());
-  }
-  return p.placed;
+  return draw_laid_out_ink_aligned(dl, pos, anchor, lay_out_text(text, size, family), color);
 }
 
 std::optional<Rect> ink_aligned_box(Vec2 pos, Vec2 anchor, std::string_view text, float size, Family family) {
   if (!(size > 0)) return Rect{pos, pos};
   if (current_fonts() == nullptr) return std::nullopt;
-  return ink_placement(pos, anchor, shown_text(text), size, family).placed;
+  return ink_placement(pos, anchor, lay_out_text(text, size, family)).placed;
 }
 
 void dashed_line(Shapes& out, Vec2 a, Vec2 b, float dash, float gap, Stroke stroke) {

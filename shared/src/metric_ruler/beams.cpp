@@ -196,10 +196,4 @@ RulerLayout beamed_layout(const MetricRulerConfig& config, const CustomRhythm& r
   return l;
 }
 
-RulerLayout ruler_layout(const MetricRulerConfig& config, const std::optional<CustomRhythm>& rhythm,
-                         const std::optional<BeamOverrides>& overrides, float length, float size) {
-  if (rhythm) return beamed_layout(config, *rhythm, overrides.value_or(BeamOverrides{}), length, size);
-  return layout(config, length, size);
-}
-
 }  // namespace shared::metric_ruler_beams

@@ -31,9 +31,5 @@ std::optional<std::pair<Rail, std::uint32_t>> beam_gap_at(const MetricRulerConfi
                                                           float length, float size, RulerPoint point);
 RulerLayout beamed_layout(const MetricRulerConfig& config, const CustomRhythm& rhythm, const BeamOverrides& overrides,
                           float length, float size);
-// A ruler's layout as the page and the exported PDF draw it: with a custom rhythm the beamed
-// rhythm rail (no stored overrides count as none), without one the plain ruler, with no glyphs.
-RulerLayout ruler_layout(const MetricRulerConfig& config, const std::optional<CustomRhythm>& rhythm,
-                         const std::optional<BeamOverrides>& overrides, float length, float size);
 
 }  // namespace shared::metric_ruler_beams

@@ -33,7 +33,8 @@ std::uint32_t nearest_slot(float dx, float dy, std::uint32_t n) {
 
 }  // namespace
 
-std::string harmony_label(const HarmonyMark& m) {
+std::string HarmonyMark::label() const {
+  const HarmonyMark& m = *this;
   std::string out = numeral_text(m.numeral);
   if (m.figure) {
     out += " ";
@@ -44,13 +45,13 @@ std::string harmony_label(const HarmonyMark& m) {
   } else if (m.numeral == Numeral::V7) {
     out += "7";
   }
-  if (m.voice != VoiceBalance::None) out += " \u00b7 " + std::string(label(m.voice));
+  if (m.voice != VoiceBalance::None) out += " \u00b7 " + std::string(piano_keyboard::label(m.voice));
   return out;
 }
 
 std::string mark_label(const PianoMark& mark) {
   if (const auto* t = std::get_if<Touch>(&mark)) return std::string(label(t->mark));
-  return harmony_label(std::get<Harmony>(mark).mark);
+  return std::get<Harmony>(mark).mark.label();
 }
 
 std::optional<PianoMarkData> PianoMarkData::with_voice(VoiceBalance voice) const {
@@ -61,9 +62,9 @@ std::optional<PianoMarkData> PianoMarkData::with_voice(VoiceBalance voice) const
   return out;
 }
 
-std::string ring_label(HarmonyRing r, std::uint32_t slot) {
-  if (r == HarmonyRing::Numerals) return slot < 8 ? std::string(label(static_cast<Numeral>(slot))) : std::string();
-  return slot < 7 ? std::string(label(static_cast<Figure>(slot))) : std::string();
+std::string HarmonyRing::label(Ring r, std::uint32_t slot) {
+  if (r == Numerals) return slot < 8 ? std::string(piano_keyboard::label(static_cast<Numeral>(slot))) : std::string();
+  return slot < 7 ? std::string(piano_keyboard::label(static_cast<Figure>(slot))) : std::string();
 }
 
 void HarmonyDialTrack::track(float dx, float dy) {

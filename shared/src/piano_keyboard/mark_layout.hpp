@@ -18,12 +18,13 @@ using violin_guide::GuideLayout;
 
 // "Drop", "Lift", "Roll", "Cant."; a harmony mark's one-line text.
 std::string mark_label(const PianoMark& mark);
-// "V7 · S", "V 6/5", "I cad. 6/4".
-std::string harmony_label(const HarmonyMark& mark);
 
-enum class HarmonyRing { Numerals, Figures };
-// The slot's text; empty outside the ring.
-std::string ring_label(HarmonyRing ring, std::uint32_t slot);
+// The harmony dial's two rings: the numerals inside, the figures outside.
+struct HarmonyRing {
+  enum Ring : std::uint8_t { Numerals, Figures };
+  // The slot's text; empty outside the ring.
+  static std::string label(Ring ring, std::uint32_t slot);
+};
 
 // One drag on the harmony dial: a numeral on the inner ring, then perhaps a figure on the outer.
 struct HarmonyDialTrack {

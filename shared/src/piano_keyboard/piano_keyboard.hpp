@@ -90,6 +90,8 @@ struct HarmonyMark {
   TESSALINE_RECORD(HarmonyMark, numeral, figure, voice)
   TESSALINE_FIELD_OPTIONS(base::defaulted("voice"))
   bool operator==(const HarmonyMark&) const = default;
+  // The mark's one-line text: "V7 · S", "V 6/5", "I cad. 6/4" (shared/src/piano_keyboard/mark_layout.cpp).
+  std::string label() const;
 };
 
 // The alternatives of PianoMark, named as the stored variants.

@@ -50,8 +50,8 @@ std::optional<std::size_t> paint_masking_tapes(Shapes& out, const PageFrame& fra
     const std::array<float, 4> n = t.tape.rect();
     const Rect r{frame.norm({n[0], n[1]}), frame.norm({n[2], n[3]})};
     const std::array<float, 4> local{n[0] * pp.x, n[1] * pp.y, (n[2] - n[0]) * pp.x, (n[3] - n[1]) * pp.y};
-    masking_tape_painter::paint_masking_tape(out, t.tape.style, local, hovered == i, frame.placement.page_rect.min,
-                                             t.opacity, t.unveil, frame.scale());
+    masking_tape_painter::paint_masking_tape(out, t.tape.style, local, hovered == i, frame.placement.page_rect.min.x,
+                                             frame.placement.page_rect.min.y, t.opacity, t.unveil, frame.scale());
     const bool playing = in.playing_id && *in.playing_id == t.tape.id;
     if ((hovered == i || playing) && in.has_hidden_notes && in.has_hidden_notes(t.tape))
       paint_play_badge(out, tape_play_badge(r, frame.scale()), playing);

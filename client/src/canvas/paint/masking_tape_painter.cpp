@@ -7,8 +7,9 @@ namespace client::canvas::masking_tape_painter {
 
 namespace mt = shared::masking_tape;
 
-void paint_masking_tape(Shapes& out, mt::TapeStyle look, std::array<float, 4> rect, bool selected, Vec2 origin,
-                        float opacity, float unveil, float scale) {
+void paint_masking_tape(Shapes& out, mt::TapeStyle look, std::array<float, 4> rect, bool selected, float origin_x,
+                        float origin_y, float opacity, float unveil, float scale) {
+  const Vec2 origin{origin_x, origin_y};
   for (const mt::TapePrimitive& p : mt::layout_unveiling(look, rect, selected, opacity, unveil)) {
     const Vec2 a = origin + Vec2{p.rect[0], p.rect[1]} * scale;
     const Vec2 b = origin + Vec2{p.rect[0] + p.rect[2], p.rect[1] + p.rect[3]} * scale;

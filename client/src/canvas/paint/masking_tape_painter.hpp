@@ -9,8 +9,8 @@ namespace client::canvas::masking_tape_painter {
 using paint::Shapes;
 using paint::Vec2;
 
-// A primitive point p stands at origin + p × scale; radii and line widths scale too.
+// A primitive point p stands at (origin_x, origin_y) + p × scale; radii and line widths scale too.
 void paint_masking_tape(Shapes& out, shared::masking_tape::TapeStyle look, std::array<float, 4> rect, bool selected,
-                        Vec2 origin, float opacity, float unveil, float scale);
+                        float origin_x, float origin_y, float opacity, float unveil, float scale);
 
 }  // namespace client::canvas::masking_tape_painter

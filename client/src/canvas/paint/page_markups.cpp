@@ -351,7 +351,8 @@ void paint_page_markups(const MarkupInput& in, PagePaint& result) {
     masking_tape_painter::paint_masking_tape(result.shapes, d.tape_style,
                                              {n[0] * pages.x, n[1] * pages.y, (n[2] - n[0]) * pages.x,
                                               (n[3] - n[1]) * pages.y},
-                                             false, in.placement.page_rect.min, 1.0f, 0.0f, frame.scale());
+                                             false, in.placement.page_rect.min.x, in.placement.page_rect.min.y,
+                                             1.0f, 0.0f, frame.scale());
   }
   for (int layer = 41; layer <= kLayerCount; ++layer) run_hook(layer);
 }

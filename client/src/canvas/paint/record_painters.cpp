@@ -249,7 +249,12 @@ using theme::Vec2;
 
 mr::RulerLayout metric_ruler_layout(const mr::MetricRulerData& ruler, const std::optional<mr::CustomRhythm>& rhythm,
                                     const std::optional<mr::BeamOverrides>& beams, float length, float size) {
-  return shared::metric_ruler_beams::ruler_layout(ruler.config, rhythm, beams, length, size);
+  // With a custom rhythm: its rhythm rail and beams, the stored joins and splits applied (none
+  // stored counts as none). Without one: the plain ruler, which has no music glyphs.
+  if (rhythm)
+    return shared::metric_ruler_beams::beamed_layout(ruler.config, *rhythm, beams.value_or(mr::BeamOverrides{}), length,
+                                                     size);
+  return mr::layout(ruler.config, length, size);
 }
 
 Rect paint_metric_ruler(Shapes& out, const mr::RulerLayout& layout, RecordColor color, const RulerPlacement& at,

@@ -253,10 +253,10 @@ Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::H
   out.push_back(theme::CircleShape{c, 124, p.face, theme::Stroke{1.5f, p.rim}});
   out.push_back(ring(c, 76, 1.0f, p.rim));
   out.push_back(ring(c, 14, 1.0f, p.rim));
-  auto slots = [&](pk::HarmonyRing which, std::size_t n, float radius, std::optional<std::uint32_t> chosen) {
+  auto slots = [&](pk::HarmonyRing::Ring which, std::size_t n, float radius, std::optional<std::uint32_t> chosen) {
     for (std::size_t i = 0; i < n; ++i) {
       const Vec2 at = c + stamp_dial_offset(i, n, radius);
-      const std::string text = pk::ring_label(which, static_cast<std::uint32_t>(i));
+      const std::string text = pk::HarmonyRing::label(which, static_cast<std::uint32_t>(i));
       if (chosen == i) {
         out.push_back(disc(at, 15, lit_disc(p.highlight)));
         out.push_back(label(at, text, 16, p.accent));
@@ -274,7 +274,7 @@ Shapes harmony_dial_shapes(const DialPalette& p, const shared::piano_keyboard::H
     mark.voice = current.voice;
     mark.numeral = static_cast<pk::Numeral>(*track.numeral_slot);
     if (track.figure_slot && *track.figure_slot < 7) mark.figure = static_cast<pk::Figure>(*track.figure_slot);
-    centre = pk::harmony_label(mark);
+    centre = mark.label();
   }
   out.push_back(label(c, centre, 12, p.label));
   return out;

@@ -6,15 +6,16 @@
 
 namespace client::canvas::painter {
 
-theme::Rect paint_galley_ink_aligned(ImDrawList* painter, theme::Vec2 anchor, const theme::TextShape& galley,
+theme::Rect paint_galley_ink_aligned(ImDrawList* painter, theme::Vec2 anchor, const theme::LaidOutText& galley,
                                      theme::Color32 colour, theme::Vec2 position) {
-  return theme::draw_text_ink_aligned(painter, position, anchor, galley.text, galley.size, colour, galley.family);
+  return theme::draw_laid_out_ink_aligned(painter, position, anchor, galley, colour);
 }
 
 theme::Rect paint_text_ink_aligned(ImDrawList* painter, theme::Vec2 anchor, std::string_view text, TextFont font,
                                    theme::Color32 colour, theme::Vec2 position) {
-  const theme::TextShape galley{position, anchor, std::string(text), font.size, font.family, colour};
-  return paint_galley_ink_aligned(painter, anchor, galley, colour, position);
+  // Nothing is laid out at a size not above 0.
+  if (!(font.size > 0)) return {position, position};
+  return paint_galley_ink_aligned(painter, anchor, theme::lay_out_text(text, font.size, font.family), colour, position);
 }
 
 }  // namespace client::canvas::painter

@@ -4,6 +4,7 @@
 // placed so.
 #include <string_view>
 
+#include "client/src/theme/draw.hpp"
 #include "client/src/theme/shapes.hpp"
 
 struct ImDrawList;
@@ -22,8 +23,8 @@ struct TextFont {
 // empty rectangle at the position.
 theme::Rect paint_text_ink_aligned(ImDrawList* painter, theme::Vec2 anchor, std::string_view text, TextFont font,
                                    theme::Color32 colour, theme::Vec2 position);
-// The same for text already laid out (its text, size and family), drawn in `colour`.
-theme::Rect paint_galley_ink_aligned(ImDrawList* painter, theme::Vec2 anchor, const theme::TextShape& galley,
+// The same for text already laid out (theme::lay_out_text), drawn in `colour`.
+theme::Rect paint_galley_ink_aligned(ImDrawList* painter, theme::Vec2 anchor, const theme::LaidOutText& galley,
                                      theme::Color32 colour, theme::Vec2 position);
 
 }  // namespace client::canvas::painter
