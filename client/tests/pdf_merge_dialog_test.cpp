@@ -451,23 +451,30 @@ TEST(MergeDialog, EverythingInAFrameReadsTheSameParse) {
   EXPECT_FALSE(reds().empty()) << "the next frame shows the error";
 }
 
-// The "Cancel" label is the light text rgb(240, 235, 230) on every theme, on its faint grey fill.
-TEST(MergeDialog, CancelLabelIsLightOnEveryTheme) {
-  const theme::AppTheme themes[] = {theme::AppTheme::DarkRosewood, theme::AppTheme::IvoryWhite,
-                                    theme::AppTheme::SonataGold, theme::AppTheme::Spruce, theme::AppTheme::Nocturn};
-  for (const theme::AppTheme t : themes) {
-    SCOPED_TRACE(std::string(theme::app_theme_name(t)));
-    theme::testing::Harness h(t);
+// The "Cancel" label is readable on every theme: light on the dark theme, the theme's text colour on
+// the light ones, where a light label on the faint fill could not be seen.
+TEST(MergeDialog, CancelLabelReadsOnEveryTheme) {
+  struct Case {
+    theme::AppTheme theme;
+    theme::Color32 label;
+  };
+  const Case cases[] = {
+      {theme::AppTheme::DarkRosewood, theme::rgb(240, 235, 230)},
+      {theme::AppTheme::IvoryWhite, theme::tokens_for(theme::AppTheme::IvoryWhite).text},
+      {theme::AppTheme::SonataGold, theme::tokens_for(theme::AppTheme::SonataGold).text},
+      {theme::AppTheme::Spruce, theme::tokens_for(theme::AppTheme::Spruce).text},
+      {theme::AppTheme::Nocturn, theme::tokens_for(theme::AppTheme::Nocturn).text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(theme::app_theme_name(c.theme)));
+    theme::testing::Harness h(c.theme);
     ImGui::GetIO().DisplaySize = {1440, 900};
     page_ops::MergeDialogState s = four_page_source();
     page_ops::MergeDialogAnswer a;
     for (int i = 0; i < 2; ++i) h.frame([&] { a = page_ops::render_merge_modal(s, theme::modal_rule); });
     ASSERT_GT(a.cancel_button.width(), 0);
     const ImVec2 min{a.cancel_button.min.x, a.cancel_button.min.y}, max{a.cancel_button.max.x, a.cancel_button.max.y};
-    EXPECT_GT(theme::testing::vertices_in(theme::rgb(240, 235, 230), min, max), 20) << "the label's glyphs";
-    if (t != theme::AppTheme::DarkRosewood) {
-      EXPECT_EQ(theme::testing::vertices_in(theme::tokens_for(t).text, min, max), 0) << "not the theme's text colour";
-    }
+    EXPECT_GT(theme::testing::vertices_in(c.label, min, max), 20) << "the label's glyphs";
   }
 }
 

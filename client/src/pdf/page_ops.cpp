@@ -207,7 +207,10 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
     if (enabled && add_response.clicked) answer.apply = true;
     // The row's item spacing and the 8 points named between the two buttons.
     ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x + 8);
-    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 13, kLightText}, rgba(66, 66, 66, 14), theme::kTransparent,
+    // The light label on the faint grey fill reads on the dark theme only; on the light themes the
+    // label takes the theme's text colour, or it would vanish into the cream.
+    const Color32 cancel_text = theme::is_dark(theme::active_theme()) ? kLightText : theme::tokens().text;
+    theme::ButtonSpec cancel{theme::StyledText{"Cancel", 13, cancel_text}, rgba(66, 66, 66, 14), theme::kTransparent,
                              0, 7};
     if (theme::add(cancel).clicked) answer.cancel = true;
     answer.cancel_button = last_rect();
