@@ -14,7 +14,7 @@
 # With SHA256 after <file> (tessaline_embed(<target> <symbol> <file> SHA256)) the header also
 # declares
 #
-#     namespace embedded { constexpr std::string_view <symbol>_sha256 = "<64 hex digits>"; }
+#     namespace embedded { inline constexpr std::string_view <symbol>_sha256 = "<64 hex digits>"; }
 #
 # the SHA-256 of the file's bytes in lower-case hex, worked out as the build is configured (the
 # configuration runs again when the file changes), so that the program need not hash bytes it
