@@ -7,9 +7,11 @@
 // atlases are built and written, but for the first frame's where its build wrote that one beside
 // it) and a later start (the atlas files an earlier start left are
 // kept and read); every start has a fresh settings folder and compiles its OpenGL programs
-// afresh.
+// afresh, unless the driver's compiled programs are asked to be kept (below).
 // Needs a display: xvfb-run -a -s "-screen 0 1280x800x24" bench_first_frame [runs] [processor] [build...]
-// (FIRST_FRAME_SCORE=file.pdf opens that score instead; FIRST_FRAME_MUPDF_GL=1 adds mupdf-gl as a side)
+// (FIRST_FRAME_SCORE=file.pdf opens that score instead; FIRST_FRAME_MUPDF_GL=1 adds mupdf-gl as a side;
+// FIRST_FRAME_WARM_GL=1 keeps each side's compiled OpenGL programs from run to run; FIRST_FRAME_THREADS=1
+// adds each thread's processor time by then)
 // (builds named after the processor are measured in place of the program, each against the viewer).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -184,7 +186,28 @@ class ScreenReader {
 struct Timing {
   double wall = 0;  // seconds from just before the start to the reading that showed the page
   double cpu = 0;   // processor seconds its threads had run when that reading began
+  // With FIRST_FRAME_THREADS=1: processor seconds of each thread alive then, by its name (the
+  // threads of one name added up).
+  std::vector<std::pair<std::string, double>> threads;
 };
+
+// Processor seconds each live thread of `pid` has run, by name, read from the scheduler's own
+// account of each (nanoseconds).
+std::vector<std::pair<std::string, double>> threads_of(pid_t pid) {
+  std::vector<std::pair<std::string, double>> out;
+  std::error_code ec;
+  for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::string name;
+    std::ifstream(t.path() / "comm") >> name;
+    unsigned long long ns = 0;
+    std::ifstream(t.path() / "schedstat") >> ns;
+    if (name.empty()) continue;
+    auto at = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == name; });
+    if (at == out.end()) out.emplace_back(name, double(ns) * 1e-9);
+    else at->second += double(ns) * 1e-9;
+  }
+  return out;
+}
 
 // Processor seconds the threads of `pid` have run so far, those that ended included (read from
 // the scheduler in nanoseconds, so that what the process goes on with after the page is shown is
@@ -245,9 +268,14 @@ std::optional<Timing> time_to_page(ScreenReader& screen, const std::vector<std::
   if (pid < 0) return std::nullopt;
   std::optional<Timing> timing;
   for (const auto give_up = t0 + std::chrono::seconds(60); Clock::now() < give_up;) {
+    static const bool by_thread = [] {
+      const char* v = std::getenv("FIRST_FRAME_THREADS");
+      return v && *v && std::strcmp(v, "0") != 0;
+    }();
+    auto threads = by_thread ? threads_of(pid) : std::vector<std::pair<std::string, double>>{};
     const double cpu_before = cpu_of(pid);
     if (screen.shows_staff()) {
-      timing = Timing{std::chrono::duration<double>(Clock::now() - t0).count(), cpu_before};
+      timing = Timing{std::chrono::duration<double>(Clock::now() - t0).count(), cpu_before, std::move(threads)};
       break;
     }
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
@@ -366,6 +394,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> argv;
     std::filesystem::path cache;  // kept from run to run; empty: a fresh one each start
     std::vector<double> wall, cpu, ratio, cpu_ratio;
+    std::vector<std::vector<std::pair<std::string, double>>> threads;
   };
   std::vector<std::string> programs;
   for (int a = 3; a < argc; ++a) programs.push_back(argv[a]);
@@ -406,7 +435,12 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(home);
   }
-  for (int i = 0; i < runs; ++i) {
+  // FIRST_FRAME_WARM_GL=1: each side keeps its OpenGL's compiled programs from run to run, as a
+  // user's second start finds them (the driver's cache folder of the side's own; one start of
+  // every side before the runs fills it, uncounted).
+  const char* warm_gl_env = std::getenv("FIRST_FRAME_WARM_GL");
+  const bool warm_gl = warm_gl_env && *warm_gl_env && std::strcmp(warm_gl_env, "0") != 0;
+  for (int i = 0; i < runs + (warm_gl ? 1 : 0); ++i) {
     // A fresh settings folder each run, and a runtime folder of its own, so that no other window
     // of the program takes the start over; the score is copied in, so nothing is written beside
     // the committed one.
@@ -432,15 +466,17 @@ int main(int argc, char** argv) {
           // The OpenGL's compiled pixel programs are kept in the cache folder too: every start, of
           // either side, compiles its own afresh, so that a later start differs from a first one
           // only by the atlas files.
-          "MESA_SHADER_CACHE_DIR=" + (home / "gl-cache").string()};
+          "MESA_SHADER_CACHE_DIR=" + (warm_gl ? scratch / ("gl-cache-" + std::to_string(at)) : home / "gl-cache").string()};
       std::vector<std::string> args = sides[at].argv;
       args.push_back(pdf.string());
       got[at] = time_to_page(screen, args, env, cpu);
     }
+    if (warm_gl && i == 0) continue;  // the warming starts
     for (std::size_t k = 0; k < sides.size(); ++k) {
       if (!got[k]) continue;
       sides[k].wall.push_back(got[k]->wall);
       sides[k].cpu.push_back(got[k]->cpu);
+      sides[k].threads.push_back(got[k]->threads);
       if (&sides[k] != &bare && got.back()) {
         sides[k].ratio.push_back(got[k]->wall / got.back()->wall);
         sides[k].cpu_ratio.push_back(got[k]->cpu / got.back()->cpu);
@@ -450,8 +486,8 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(scratch);
   std::printf(
       "process start -> first frame showing page 1 (fresh processes on processor %d, in rotating turns; a first "
-      "start builds its glyph atlases into an empty cache folder, a later start reads the files one left)\n",
-      cpu);
+      "start builds its glyph atlases into an empty cache folder, a later start reads the files one left; %s)\n",
+      cpu, warm_gl ? "every side keeps its compiled OpenGL programs from run to run" : "every start compiles its OpenGL programs afresh");
   for (const Side& side : sides) report(side.name.c_str(), side.wall);
   bool all = !bare.wall.empty();
   for (Side& side : sides) {
@@ -476,6 +512,27 @@ int main(int argc, char** argv) {
     std::sort(side.cpu_ratio.begin(), side.cpu_ratio.end());
     std::printf("%s: ratio of medians %.2fx; run by run [%.2f - %.2f]\n", side.name.c_str(),
                 median(side.cpu) / median(bare.cpu), side.cpu_ratio.front(), side.cpu_ratio.back());
+  }
+  // Each thread's processor time by then, the median over the runs (a run without the thread
+  // counts as none).
+  for (const Side& side : sides) {
+    std::vector<std::string> names;
+    for (const auto& run : side.threads)
+      for (const auto& [name, _] : run)
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (names.empty()) continue;
+    std::printf("%s, processor time by thread (median ms, runs that had it):\n", side.name.c_str());
+    for (const auto& name : names) {
+      std::vector<double> v;
+      for (const auto& run : side.threads) {
+        double t = 0;
+        for (const auto& [n, s] : run)
+          if (n == name) t = s;
+        v.push_back(t);
+      }
+      const auto had = std::count_if(v.begin(), v.end(), [](double t) { return t > 0; });
+      std::printf("  %-20s %7.1f  (%td)\n", name.c_str(), median(v) * 1e3, had);
+    }
   }
   return all ? 0 : 1;
 }

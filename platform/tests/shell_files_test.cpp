@@ -12,6 +12,7 @@
 #include "platform/src/shell/icon.hpp"
 #include "platform/src/shell/shell.hpp"
 #include "platform/src/shell/state_file.hpp"
+#include "tests/support/run_tool.hpp"
 
 namespace platform::shell {
 namespace {
@@ -188,6 +189,52 @@ TEST(ShellIcon, DecodesByContentNotByName) {
   EXPECT_EQ(icon->width, 2u);
   EXPECT_EQ(icon->height, 1u);
   EXPECT_EQ(icon->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 255, 255}));
+}
+
+// PNGs of every layout the reader brings to 8-bit RGBA, written by ImageMagick from a corner of
+// the icon, decode to the texels ImageMagick itself reads from them.
+TEST(ShellIcon, EveryKindOfPngDecodesToTheTexelsImageMagickReads) {
+  ASSERT_TRUE(test_support::require_tool("convert"));
+  TempDir dir;
+  const fs::path icon = fs::path(TESSALINE_SOURCE_DIR) / "platform/src/shell/assets/tessaline-icon.png";
+  struct Kind {
+    const char* name;
+    std::vector<std::string> options;  // ImageMagick's, before the output file
+  };
+  const Kind kinds[] = {
+      {"rgba", {"PNG32:"}},
+      {"rgb", {"-alpha", "off", "PNG24:"}},
+      {"palette with transparency", {"-colors", "40", "PNG8:"}},
+      {"grey", {"-colorspace", "Gray", "-alpha", "off", "-define", "png:color-type=0"}},
+      {"grey with alpha", {"-colorspace", "Gray", "-define", "png:color-type=4"}},
+      {"16 bits a channel", {"-depth", "16", "PNG64:"}},
+      {"interlaced", {"-interlace", "PNG", "PNG32:"}},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const fs::path png = dir.path() / "kind.png";
+    std::vector<std::string> make = {"convert", icon.string(), "-crop", "96x80+0+0", "+repage"};
+    std::vector<std::string> options = kind.options;
+    std::string prefix;  // a "PNG32:"-style format given with the output name
+    if (!options.empty() && options.back().back() == ':') {
+      prefix = options.back();
+      options.pop_back();
+    }
+    make.insert(make.end(), options.begin(), options.end());
+    make.push_back(prefix + png.string());
+    const auto made = test_support::run_tool(make);
+    ASSERT_TRUE(made.ok()) << made.err;
+    const auto texels = test_support::run_tool({"convert", png.string(), "-depth", "8", "rgba:-"});
+    ASSERT_TRUE(texels.ok()) << texels.err;
+    const std::string bytes = read_file(png);
+    auto decoded = decode_icon(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->width, 96u);
+    EXPECT_EQ(decoded->height, 80u);
+    ASSERT_EQ(decoded->rgba.size(), texels.out.size());
+    EXPECT_TRUE(std::equal(decoded->rgba.begin(), decoded->rgba.end(), texels.out.begin(),
+                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+  }
 }
 
 class ShellFonts : public ::testing::Test {

@@ -9,6 +9,8 @@ endif()
 
 pkg_check_modules(TESSALINE_GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(TESSALINE_STB REQUIRED IMPORTED_TARGET stb)
+# The window icon's PNG reader.
+pkg_check_modules(TESSALINE_PNG REQUIRED IMPORTED_TARGET libpng16)
 # The window's own X calls: the error filter of the kept picture's copies.
 pkg_check_modules(TESSALINE_X11 REQUIRED IMPORTED_TARGET x11)
 # The smoke program's refused shared-memory image.
@@ -76,7 +78,8 @@ if(NOT TARGET tessaline_imgui)
     ${CMAKE_DL_LIBS})
 endif()
 
-target_link_libraries(${TESSALINE_LIB} PUBLIC tessaline_imgui PRIVATE PkgConfig::TESSALINE_STB PkgConfig::TESSALINE_X11)
+target_link_libraries(${TESSALINE_LIB} PUBLIC tessaline_imgui PRIVATE PkgConfig::TESSALINE_STB PkgConfig::TESSALINE_PNG
+                      PkgConfig::TESSALINE_X11)
 # OpenGL 3's functions are declared by every inclusion of the GL headers, so that the files of a
 # unity batch see them whichever of them includes the headers first (GLFW's does, without them).
 target_compile_definitions(${TESSALINE_LIB} PRIVATE GL_GLEXT_PROTOTYPES=1)
