@@ -241,10 +241,7 @@ base::Result<std::vector<PlacedSample>> LibraryManager::write_samples() {
     fs::path sidecar = fs::path(pdf).replace_extension("zorv");
     if (auto r = base::write_file_atomic(sidecar, std::span<const uint8_t>(s.sidecar), unflushed); !r)
       return base::err(r.error());
-    // (the built-in samples' hashes were worked out as the program was built: hashing them here
-    // would start the hashing library's set-up on the way to the first screen)
-    std::string sha256 = s.pdf_sha256.empty() ? lib::sha256_hex(std::span<const uint8_t>(s.pdf)) : s.pdf_sha256;
-    out.push_back(PlacedSample{pdf, std::move(sha256), &s});
+    out.push_back(PlacedSample{pdf, lib::sha256_hex(std::span<const uint8_t>(s.pdf)), &s});
   }
   return out;
 }

@@ -49,14 +49,6 @@ std::span<const uint8_t> pdf_of(std::string_view key) {
   std::abort();
 }
 
-// The SHA-256 of a sample's PDF, worked out as the program was built.
-std::string_view pdf_sha256_of(std::string_view key) {
-  if (key == "gymnopedie_no1") return embedded::sample_gymnopedie_no1_pdf_sha256;
-  if (key == "capricho_arabe") return embedded::sample_capricho_arabe_pdf_sha256;
-  if (key == "bach_bwv1006_preludio") return embedded::sample_bach_bwv1006_preludio_pdf_sha256;
-  return {};
-}
-
 // A practice hint written on the first page: the sample shows what a marked score looks like.
 std::string_view hint_of(Instrument i) {
   switch (i) {
@@ -100,7 +92,7 @@ std::vector<EmbeddedSample> builtin_samples() {
     auto [pdf, sidecar] = sample_files(s.bundle_key);
     out.push_back(EmbeddedSample{std::string(s.file_name), std::string(s.title), std::string(s.composer),
                                  std::string(s.key_signature), std::string(s.credit), s.tags()[1], s.page_count,
-                                 std::move(pdf), std::move(sidecar), std::string(pdf_sha256_of(s.bundle_key))});
+                                 std::move(pdf), std::move(sidecar)});
   }
   return out;
 }

@@ -40,7 +40,6 @@ struct EmbeddedSample {
   std::string instrument;  // "Piano", "Guitar", "Strings" or "Voice"
   uint64_t page_count = 0;
   std::vector<uint8_t> pdf, sidecar;
-  std::string pdf_sha256;  // of `pdf`, in lower-case hex, when known ahead (empty: worked out when written)
 };
 
 // The built-in samples with their bytes, in table order.
