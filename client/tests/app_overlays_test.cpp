@@ -358,7 +358,8 @@ TEST_F(AppOverlaysTest, TextsSlursAndCommentsAreTheSettingsUserNamesAlsoWhenSign
 }
 
 // Backspace presses that reach the text input within one frame (a held key's repeats) each take
-// a whole cluster: a flag is two code points and goes at once, then the letter before it.
+// a whole cluster: a flag is two code points and goes at once, then the letter before it. One
+// Backspace after a letter with a combining accent takes both, and Enter stores no stray accent.
 TEST_F(AppOverlaysTest, BackspacePressesInOneFrameEachTakeAWholeClusterFromTheTextInput) {
   sh::Harness h;
   const ReleaseApp release{this};
@@ -375,6 +376,16 @@ TEST_F(AppOverlaysTest, BackspacePressesInOneFrameEachTakeAWholeClusterFromTheTe
   h.push(sh::KeyEvent{sh::Key::Backspace, false, false, {}});
   h.run_frames_until_idle(*app, 6);
   EXPECT_EQ(ot::text_input(*app).buffer, "a") << "two presses, two clusters: the flag and the b";
+  h.text("dolce\u0301");
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(ot::text_input(*app).buffer, "adolce\u0301");
+  h.tap_key(sh::Key::Backspace);
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_EQ(ot::text_input(*app).buffer, "adolc") << "the e and its accent go together";
+  type_and_enter(h, *app, "");
+  const std::vector<model::TextData> all = texts(*app);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].text, "adolc");
 }
 
 // A tool takes up the marks of its own kind: the Ligado tool's click on a slur selects it and

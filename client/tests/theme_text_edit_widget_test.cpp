@@ -25,6 +25,12 @@ namespace {
 
 using theme::testing::Harness;
 
+// The grapheme pass over the current window's region, as the editors' callers run it.
+void prepass(uint32_t id, std::string& text) {
+  ToolkitEditorRegion ui;
+  text_graphemes::grapheme_key_prepass(ui, id, text);
+}
+
 void type(const char* utf8) {
   for (char32_t c : bidi::to_u32(utf8)) ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
 }
@@ -235,7 +241,7 @@ TEST(TextEditWidget, GraphemePrepassTakesPlainBackspaceOnly) {
   uint32_t id = 0;
   auto body = [&] {
     id = ImGui::GetID("composer_editor");
-    grapheme_key_prepass(id, text);
+    prepass(id, text);
     EditorOptions o;
     o.width = 300;
     o.multiline = true;
@@ -286,7 +292,7 @@ TEST(TextEditWidget, TwoPressesInOneFrameRemoveTwoClusters) {
     uint32_t id = 0;
     auto body = [&] {
       id = ImGui::GetID("frame_keys_editor");
-      grapheme_key_prepass(id, text);
+      prepass(id, text);
       EditorOptions o;
       o.width = 300;
       text_editor(id, text, o);
@@ -329,7 +335,7 @@ TEST(TextEditWidget, HeldKeyRepeatsInTheListActAndTheToolkitsOwnRepeatsDoNot) {
   uint32_t id = 0;
   auto body = [&] {
     id = ImGui::GetID("repeat_editor");
-    grapheme_key_prepass(id, text);
+    prepass(id, text);
     EditorOptions o;
     o.width = 300;
     text_editor(id, text, o);

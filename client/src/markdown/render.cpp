@@ -363,7 +363,10 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   if (frameless("\U0001F517", 12, t.accent, "Link \u2014 [text](url)")) action = MarkupAction::Link;
   theme::extra_gap(6);
   const bool rtl = bidi::holds_rtl(text);
-  theme::grapheme_key_prepass(id, text);
+  {
+    theme::ToolkitEditorRegion ui;
+    text_graphemes::grapheme_key_prepass(ui, id, text);
+  }
   theme::EditorOptions o;
   o.multiline = true;
   o.enter_submits = false;

@@ -74,4 +74,27 @@ Edit delete_forward(std::string_view text, std::size_t cursor) {
   return {erase_chars(text, at, next), at};
 }
 
+void grapheme_key_prepass(EditorRegion& ui, uint32_t id, std::string& text) {
+  if (!ui.has_focus(id)) return;
+  const std::optional<bidi::CursorRange> at = ui.stored_cursor(id);
+  if (!at || !at->collapsed()) return;  // a selection is the editor's to delete
+  if (ui.types_pastes_or_composes()) return;
+  std::optional<std::vector<DeletionPress>> presses = ui.deletion_presses();
+  if (!presses) return;
+  std::vector<DeletionPress> taken, left;
+  std::size_t c = at->primary;
+  for (const DeletionPress& p : *presses) {
+    if (p.alt || p.command) {
+      left.push_back(p);
+      continue;
+    }
+    Edit e = p.forward ? delete_forward(text, c) : backspace(text, c);
+    text = std::move(e.text);
+    c = e.cursor;
+    taken.push_back(p);
+  }
+  ui.remove_presses(id, taken, std::move(left));
+  if (!taken.empty()) ui.store_cursor(id, c);
+}
+
 }  // namespace client::text_graphemes

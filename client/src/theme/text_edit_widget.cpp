@@ -414,69 +414,82 @@ void set_coming_deletion_presses(ImGuiContext* context, std::vector<DeletionPres
   ImGui::SetCurrentContext(previous);
 }
 
-void grapheme_key_prepass(uint32_t id, std::string& text) {
-  if (!has_focus(id)) return;
+bool ToolkitEditorRegion::has_focus(uint32_t id) { return theme::has_focus(id); }
+
+std::optional<bidi::CursorRange> ToolkitEditorRegion::stored_cursor(uint32_t id) {
   EditorState* st = find_editor_state(id);
-  if (!st || !st->cursor || !st->cursor->collapsed()) return;
+  if (!st || !st->cursor) return std::nullopt;
+  return *st->cursor;
+}
+
+bool ToolkitEditorRegion::types_pastes_or_composes() {
+  // A composition's frame holds no plain Backspace or Delete press: the input method's filter
+  // drops them from a batch that composes, so the editor keeps such a frame anyway.
   const ImGuiIO& io = ImGui::GetIO();
-  if (!io.InputQueueCharacters.empty()) return;
+  if (!io.InputQueueCharacters.empty()) return true;
+  return (io.KeyCtrl || io.KeySuper) && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false);
+}
+
+namespace {
+
+bool usable(int idx) { return idx >= 0 && !key_consumed(idx); }
+
+}  // namespace
+
+std::optional<std::vector<DeletionPress>> ToolkitEditorRegion::deletion_presses() {
+  const ImGuiIO& io = ImGui::GetIO();
   const bool command = io.KeyCtrl || io.KeySuper;
-  if (command && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_V), false)) return;  // a paste
   const int back = ImGui::GetKeyIndex(ImGuiKey_Backspace), del = ImGui::GetKeyIndex(ImGuiKey_Delete);
-  const auto usable = [](int idx) { return idx >= 0 && !key_consumed(idx); };
   ContextEditors& ctx = ce();
   std::vector<DeletionPress> presses;  // in the order they were made
-  std::vector<DeletionPress> left;     // word and line deletions, for the editor
-  const bool listed = ctx.deletions_frame == ImGui::GetFrameCount();
-  if (listed) {
-    // The window's list of this frame's presses. The key state catches up with them over the
-    // next frames (one change of a key per frame), so a fresh press it shows was either taken
-    // from a list already (counted in `ahead`) or is one that an earlier frame left to the
-    // editor's own handling and still waits; held-key repeats appear in the list only. The
-    // presses with Alt or Command (word and line deletion) go to the editor, after the others.
-    if (!usable(back) || !usable(del)) return;  // an earlier pass of the frame acted on the keys
-    for (const auto& p : ctx.deletions) {
-      (p.alt || p.command ? left : presses).push_back(p);
-      if (!p.repeat) ++ctx.ahead[p.forward ? 1 : 0];
-    }
-    for (int k : {0, 1}) {
-      const int idx = k ? del : back;
-      if (!usable(idx) || !ImGui::IsKeyPressed(idx, false)) continue;
-      if (ctx.ahead[k] > 0)
-        --ctx.ahead[k];
-      else if (io.KeyAlt || command)
-        left.push_back({.forward = k == 1, .alt = io.KeyAlt, .command = command});
-      else
-        presses.push_back({.forward = k == 1});
-    }
-  } else {
-    if (io.KeyAlt || command) return;  // word and line deletion stay with the editor
-    if (usable(back) && ImGui::IsKeyPressed(back, true)) presses.push_back({});
-    if (usable(del) && ImGui::IsKeyPressed(del, true)) presses.push_back({.forward = true});
+  listed_ = ctx.deletions_frame == ImGui::GetFrameCount();
+  if (!listed_) {
+    if (usable(back) && ImGui::IsKeyPressed(back, true)) presses.push_back({.alt = io.KeyAlt, .command = command});
+    if (usable(del) && ImGui::IsKeyPressed(del, true))
+      presses.push_back({.forward = true, .alt = io.KeyAlt, .command = command});
+    return presses;
   }
-  for (const auto& p : presses)
-    if (!usable(p.forward ? del : back)) return;  // an earlier pass of the frame acted on the key
-  std::size_t c = st->cursor->primary;
-  for (const auto& p : presses) {
-    text_graphemes::Edit e =
-        p.forward ? text_graphemes::delete_forward(text, c) : text_graphemes::backspace(text, c);
-    text = std::move(e.text);
-    c = e.cursor;
+  // The window's list of this frame's presses. The key state catches up with them over the
+  // next frames (one change of a key per frame), so a fresh press it shows was either taken
+  // from a list already (counted in `ahead`) or is one that an earlier frame left to the
+  // editor's own handling and still waits; held-key repeats appear in the list only.
+  if (!usable(back) || !usable(del)) return std::nullopt;  // an earlier pass of the frame acted on the keys
+  for (const auto& p : ctx.deletions) {
+    presses.push_back(p);
+    if (!p.repeat) ++ctx.ahead[p.forward ? 1 : 0];
   }
-  // With the window's list, the keys' own state (the toolkit's repeats included) never acts.
-  if (listed) {
-    if (usable(back)) consume_key(back);
-    if (usable(del)) consume_key(del);
-  } else {
-    for (const auto& p : presses) consume_key(p.forward ? del : back);
+  for (int k : {0, 1}) {
+    const int idx = k ? del : back;
+    if (!usable(idx) || !ImGui::IsKeyPressed(idx, false)) continue;
+    if (ctx.ahead[k] > 0)
+      --ctx.ahead[k];
+    else
+      presses.push_back({.forward = k == 1, .alt = io.KeyAlt, .command = command});
   }
-  if (!left.empty()) {
-    ctx.left = std::move(left);
-    ctx.left_for = id;
-    ctx.left_frame = ImGui::GetFrameCount();
+  return presses;
+}
+
+void ToolkitEditorRegion::remove_presses(uint32_t id, const std::vector<DeletionPress>& taken,
+                                         std::vector<DeletionPress> left) {
+  const int back = ImGui::GetKeyIndex(ImGuiKey_Backspace), del = ImGui::GetKeyIndex(ImGuiKey_Delete);
+  if (!listed_) {
+    // From the keys' state: the editor's own handling of a key still acts unless it is taken.
+    for (const auto& p : taken) consume_key(p.forward ? del : back);
+    return;
   }
-  if (presses.empty()) return;
-  st->cursor = CursorRange{c, c};
+  // With the window's list, the keys' own state (the toolkit's repeats included) never acts:
+  // the presses left are handed to the editor in their order.
+  if (usable(back)) consume_key(back);
+  if (usable(del)) consume_key(del);
+  if (left.empty()) return;
+  ContextEditors& ctx = ce();
+  ctx.left = std::move(left);
+  ctx.left_for = id;
+  ctx.left_frame = ImGui::GetFrameCount();
+}
+
+void ToolkitEditorRegion::store_cursor(uint32_t id, std::size_t c) {
+  if (EditorState* st = find_editor_state(id)) st->cursor = bidi::CursorRange{c, c};
 }
 
 }  // namespace client::theme

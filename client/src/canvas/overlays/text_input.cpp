@@ -4,6 +4,7 @@
 
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/bidi/caret.hpp"
+#include "client/src/text_graphemes/text_graphemes.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
 
@@ -41,7 +42,8 @@ TextInputResult text_input_overlay(TextInputState& st, std::uint16_t page, const
   o.align_right = bidi::holds_rtl(st.buffer);
   o.layouter = bidi::create_bidi_layouter(theme::font_for(theme::Family::Proportional, o.font_size), o.font_size);
   // Several Backspace or Delete presses in one frame each take a whole cluster.
-  theme::grapheme_key_prepass(id, st.buffer);
+  theme::ToolkitEditorRegion ui;
+  text_graphemes::grapheme_key_prepass(ui, id, st.buffer);
   theme::EditorOutput e = theme::text_editor(id, st.buffer, o);
   ImGui::End();
   // The press that opened the input (a click or double click on a text) is no click elsewhere:
