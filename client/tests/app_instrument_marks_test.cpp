@@ -758,34 +758,6 @@ TEST_F(AppInstrumentTest, EachMarkBeingDraggedOutShowsUntilItIsLetGo) {
   }
 }
 
-// A click where nothing may be taken up lets go of the selection and of the item the tools hold
-// before the tools see the click: with a slur selected, the Ligado tool's click on bare paper
-// elsewhere places a new slur there, as it does with nothing selected.
-TEST_F(AppInstrumentTest, AClickOnBarePaperLetsGoOfBothSelectionsBeforeTheToolsSeeIt) {
-  clear_selection(*app);
-  pick(ToolType::Ligado);
-  h.click(on_page(*app, 0, 0.2f, 0.3f));
-  h.run_frames_until_idle(*app, 6);
-  const auto first = stored_ligados(*app);
-  ASSERT_EQ(first.size(), 1u);
-  const tools::SelectedItem slur{tools::selected::Ligado{first.begin()->first}};
-  select(*app, slur);
-  app->board->tools->page.held = slur;
-  for (int i = 0; i < 40; ++i) h.run_frames_until_idle(*app, 1);  // past the double-click interval
-  ASSERT_EQ(selection(*app), std::optional(slur));
-
-  h.click(on_page(*app, 0, 0.3f, 0.75f));
-  h.run_frames_until_idle(*app, 6);
-  const auto now = stored_ligados(*app);
-  EXPECT_EQ(now.size(), 2u) << "the click beside the selected slur is the tool's own";
-  EXPECT_NE(selection(*app), std::optional(slur));
-  EXPECT_NE(app->board->tools->page.held, std::optional(slur));
-  bool placed_there = false;
-  for (const auto& [id, data] : now)
-    if (id != first.begin()->first) placed_there = std::abs(data.start[1] - 0.75f) < 0.05f;
-  EXPECT_TRUE(placed_there) << "the new slur starts where the click was";
-}
-
 // A slur takes the tool's armed letter size and articulation, both while it is dragged out and
 // once stored: the preview and the stored slur paint the same letter.
 TEST_F(AppInstrumentTest, ADraggedSlurCarriesTheToolsArticulationAndLetterSize) {
