@@ -1,11 +1,14 @@
-// The pointer the board reports to a room is taken only while the pages themselves are hovered:
-// over a bar of the chrome or a window above a page there is none, over the page there is.
+// The board's pointer record (which the room is told) is set by a page's own area while it is
+// hovered: over a bar of the chrome or a window above a page there is none; over a cropped page
+// it is the point across the whole page; over the gap a crop leaves between pages there is none.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/src/overlays/overlays_room.hpp"
+#include "client/src/board/board_state.hpp"
+#include "client/src/sidecar/doc_bridge.hpp"
+#include "client/src/sync/annotation_document.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/tests/app_frame_support.hpp"
@@ -15,13 +18,13 @@ namespace {
 
 using frame_testing::on_page;
 
-bool hovered_after_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
+std::optional<canvas::PagePointer> pointer_after_frames(sh::Harness& h, PdfViewerApp& app, sh::Vec2 at) {
   h.move_pointer(at);
   for (int i = 0; i < 3; ++i) h.run_frame(app);
-  return overlays::room::board_hovered(h.imgui());
+  return app.board->drawn.pointer;
 }
 
-TEST_F(AppDocumentsTest, TheBoardIsHoveredOnlyWhereNoBarOrWindowLiesAboveThePage) {
+TEST_F(AppDocumentsTest, ThePointerRecordIsSetOnlyWhileAPagesAreaIsHovered) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h);
   ASSERT_TRUE(app->open_file_path(score()));
@@ -29,15 +32,50 @@ TEST_F(AppDocumentsTest, TheBoardIsHoveredOnlyWhereNoBarOrWindowLiesAboveThePage
   h.run_frames_until_idle(*app, 3);
 
   const sh::Vec2 page_middle = on_page(*app, 0, 0.5f, 0.5f);
-  EXPECT_TRUE(hovered_after_frames(h, *app, page_middle));
+  const auto on = pointer_after_frames(h, *app, page_middle);
+  ASSERT_TRUE(on.has_value());
+  EXPECT_EQ(on->page, 0u);
+  EXPECT_NEAR(on->at.x, 0.5f, 0.01f);
+  EXPECT_NEAR(on->at.y, 0.5f, 0.01f);
   // The chrome's top bar lies over the board's top edge.
-  EXPECT_FALSE(hovered_after_frames(h, *app, {page_middle.x, 8.0f}));
+  EXPECT_FALSE(pointer_after_frames(h, *app, {page_middle.x, 8.0f}));
   // Preferences open above the page.
   app->ticks->preferences_open = true;
-  EXPECT_FALSE(hovered_after_frames(h, *app, page_middle));
+  EXPECT_FALSE(pointer_after_frames(h, *app, page_middle));
   app->ticks->preferences_open = false;
-  EXPECT_TRUE(hovered_after_frames(h, *app, page_middle));
+  EXPECT_TRUE(pointer_after_frames(h, *app, page_middle));
   h.run_frames_until_idle(*app, 2);
+}
+
+// With the pages cropped to their top 80 %, the pointer is placed across the whole page it is
+// over, and over the gap between two pages, where the page above would reach uncropped, it is on
+// no page.
+TEST_F(AppDocumentsTest, OverACroppedPageThePointerRecordIsTakenAcrossTheWholePage) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  sidecar::write_document_crop(*app->annotations->doc, geometry::DocumentCrop{0, 0, 1, 0.8f, 0});
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_FLOAT_EQ(app->board->crop.bottom, 0.8f);
+  ASSERT_GE(app->board->drawn.page_rects.size(), 2u);
+
+  const auto middle = pointer_after_frames(h, *app, on_page(*app, 0, 0.5f, 0.5f));
+  ASSERT_TRUE(middle.has_value());
+  EXPECT_EQ(middle->page, 0u);
+  EXPECT_NEAR(middle->at.x, 0.5f, 0.01f);
+  EXPECT_NEAR(middle->at.y, 0.4f, 0.01f) << "half the shown 80 % is 40 % of the whole page";
+
+  const theme::Rect first = frame_testing::drawn_page_rect(*app, 0);
+  const theme::Rect second = frame_testing::drawn_page_rect(*app, 1);
+  ASSERT_GE(second.min.y - first.max.y, 2.0f) << "a gap between the pages";
+  EXPECT_FALSE(pointer_after_frames(h, *app, {first.center().x, (first.max.y + second.min.y) / 2}))
+      << "the gap below a cropped page is not that page";
+  ASSERT_LT(second.min.y + 0.05f * second.height(), first.max.y + 400) << "the next page's top is on the board";
+  const auto next = pointer_after_frames(h, *app, on_page(*app, 1, 0.5f, 0.05f));
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->page, 1u);
+  EXPECT_NEAR(next->at.y, 0.04f, 0.01f);
 }
 
 }  // namespace

@@ -191,41 +191,6 @@ TEST(AppOverlaysRoomCommands, TheCommandsCarryTheirMomentAndWhatTheyTake) {
   }
 }
 
-// The pointer the board reports to the room is on the page whose rectangle as shown holds it,
-// across that page's whole rectangle: with the pages cropped to their top 80 %, the pointer over
-// the next page's top or over the gap between them is not on the page above, whose uncropped
-// rectangle reaches down there.
-TEST(AppOverlaysRoomCommands, ThePointerIsOnThePageShownUnderIt) {
-  geometry::DocumentCrop crop;
-  crop.bottom = 0.8f;
-  // Pages 600 x 800 points cropped to 600 x 640, the second 20 points under the first.
-  const std::vector<theme::Rect> pages{{{0, 0}, {600, 640}}, {{0, 660}, {600, 1300}}};
-  const std::vector<std::size_t> visible{0, 1};
-  struct Row {
-    const char* name;
-    theme::Vec2 mouse;
-    std::optional<std::uint64_t> page;
-    theme::Vec2 at;
-  };
-  const Row rows[] = {
-      {"the first page's middle", {300, 320}, 0, {0.5f, 0.4f}},
-      {"the second page's top", {300, 700}, 1, {0.5f, 0.05f}},
-      {"the gap between them", {150, 650}, std::nullopt, {}},
-      {"beside the pages", {700, 320}, std::nullopt, {}},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    const auto on = room::pointer_on_pages(pages, visible, crop, r.mouse);
-    ASSERT_EQ(on.has_value(), r.page.has_value());
-    if (!on) continue;
-    EXPECT_EQ(on->page, *r.page);
-    EXPECT_NEAR(on->at.x, r.at.x, 1e-5f);
-    EXPECT_NEAR(on->at.y, r.at.y, 1e-5f);
-  }
-  EXPECT_FALSE(room::pointer_on_pages(pages, visible, crop, std::nullopt)) << "no pointer";
-  EXPECT_FALSE(room::pointer_on_pages(pages, {1}, crop, theme::Vec2{300, 320})) << "a page out of view";
-}
-
 // The layers' step before the board brings the presenter's framing into view: a page out of view
 // is asked for, one in view is left where it is.
 // The layers' and the page's calls into the others, doing nothing: these steps are read here for

@@ -348,10 +348,14 @@ TEST_F(ScorePlaybackTest, APressOnThePlayheadsHandleDragsItWhereItIsLetGo) {
   for (int i = 1; i <= 6; ++i) {
     const float t = static_cast<float>(i) / 6;
     h.move_pointer({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-    h.run_frame(*app);
+    const sh::FrameResult frame = h.run_frame(*app);
     ImGui::SetCurrentContext(h.imgui());
     EXPECT_EQ(ImGui::GetMouseCursor(), platform::shell::kCursorGrabbing) << "the closed hand holds it, step " << i;
     EXPECT_EQ(app->score_play->handle.state, i == 1 ? HandleState::Armed : HandleState::Dragging) << i;
+    // The board asks for the next frame in the frame the drag reaches a new place.
+    if (i > 1) {
+      EXPECT_TRUE(frame.repaint_requested) << "step " << i;
+    }
   }
   ASSERT_TRUE(app->score_play->handle_target);
   EXPECT_EQ(app->score_play->handle_target->page, 1u);

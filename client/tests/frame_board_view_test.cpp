@@ -1463,7 +1463,10 @@ TEST(BoardPageBody, EachPageFollowsInItsOwnBodyBeforeItsTools) {
       steps.push_back(fmt::format("follow {}", page));
     };
     in.page_tools = [&](const canvas::paint::PagePlacement& placement, const theme::Rect&, std::span<const theme::Rect>,
-                        canvas::paint::MarksInProgress&) { steps.push_back(fmt::format("tools {}", placement.page_index)); };
+                        canvas::paint::MarksInProgress&) {
+      steps.push_back(fmt::format("tools {}", placement.page_index));
+      return false;
+    };
     canvas::BoardDrawn drawn;
     h.run_ui([&](sh::Frame& f) { drawn = canvas::render_board(f.imgui(), state, in); });
     ASSERT_EQ(drawn.page_rects.size(), 4u);

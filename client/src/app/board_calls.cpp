@@ -404,6 +404,9 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
   void notation_ghost(const canvas::paint::PagePlacement& placement, const theme::Rect& shown) const override {
     overlays::notation_ghost(app_, placement, shown);
   }
+  bool notation_stamp(const tools::PageToolInput& page, tools::ToolType tool) const override {
+    return instrument_steps::stamp_armed_notation(app::instrument_calls::deps(app_), page, tool);
+  }
   bool magic_pen_hooks(const canvas::paint::PagePlacement& placement) const override {
     return overlays::magic_pen_hooks(app_, placement);
   }
@@ -427,9 +430,9 @@ class AppPageTools final : public ::client::board::PageToolsCalls {
 };
 
 // One page's tools with what they read of the others and the calls they make into them.
-void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+bool page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                 std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) {
-  if (!app.annotations->doc || !app.board->tools) return;
+  if (!app.annotations->doc || !app.board->tools) return false;
   instrument_audition::Ops audition(app);
   ::client::board::PageToolsInputs in;
   in.doc = app.annotations->doc.get();
@@ -458,8 +461,8 @@ void page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
     const theme::Rect menu = app.markup_menu->layout.window;
     if (menu.width() > 0) in.markup_menu_area = theme::Rect{{menu.min.x - 2, menu.min.y - 2}, {menu.max.x + 2, menu.max.y + 2}};
   }
-  ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, page_rects,
-                                  drawing);
+  return ::client::board::run_page_tools(*app.board, in, AppPageTools(app, instruments), placement, shown, page_rects,
+                                         drawing);
 }
 
 // What the board's frame steps call into the others while they run: the pedal's settings saved,
@@ -519,12 +522,13 @@ class AppCanvas final : public ::client::board::CanvasCalls {
   explicit AppCanvas(PdfViewerApp& app) : app_(app) {}
   // A mark the page's tools selected lends its look to its tool in this frame: the option rows
   // drew before the board (the window's full screen as this frame started).
-  void page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+  bool page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                   std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) const override {
     const std::optional<tools::SelectedItem> before = app_.board->tools ? app_.board->tools->selection : std::nullopt;
-    board_calls::page_tools(app_, placement, shown, page_rects, drawing);
+    const bool hovered = board_calls::page_tools(app_, placement, shown, page_rects, drawing);
     if (app_.board->tools && app_.board->tools->selection != before)
       ::client::bars::lend_selection_look(bars_calls::deps(app_), app_.window->fullscreen);
+    return hovered;
   }
   void page_layers(canvas::paint::MarkupInput& markup) const override {
     overlays::page(app_, markup);

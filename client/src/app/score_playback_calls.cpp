@@ -113,7 +113,12 @@ void replay_from_here(PdfViewerApp& app) {
 }
 std::optional<canvas::ScoreFollow> board_follow(PdfViewerApp& app) { return ps::board_follow(*app.score_play); }
 bool page_score_dial(PdfViewerApp& app, const ps::HandleArea& area) {
-  return app.score_play && ps::page_score_dial(*app.score_play, deps(app), area);
+  if (!app.score_play) return false;
+  const bool skip = ps::page_score_dial(*app.score_play, deps(app), area);
+  // The board shows each place the handle is dragged over as it is reached.
+  if (app.score_play->handle.state == canvas::score_dial::HandleState::Dragging && app.repaint)
+    app.repaint.request_repaint();
+  return skip;
 }
 std::optional<shared::voice_playback::VoiceSolo> voice_solo(const PdfViewerApp& app) {
   return ps::voice_solo(read_deps(app));

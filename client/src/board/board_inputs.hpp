@@ -120,8 +120,8 @@ class CanvasCalls {
  public:
   virtual ~CanvasCalls() = default;
   // The page tools acting on each page shown, what the other modules paint on the pages, and
-  // their cursors.
-  virtual void page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
+  // their cursors (the page tools true when the page's area is hovered).
+  virtual bool page_tools(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                           std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) const = 0;
   virtual void page_layers(canvas::paint::MarkupInput& markup) const = 0;
   virtual void page_cursors(const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
@@ -249,6 +249,9 @@ class PageToolsCalls {
   // The notation tool's armed mark drawn at the pointer over the page (`shown` on screen), after
   // the pick-up and before the magic pen's hooks and the tools.
   virtual void notation_ghost(const canvas::paint::PagePlacement& placement, const theme::Rect& shown) const = 0;
+  // The notation tool's click with a symbol in hand stamps it on the page (after the ghost,
+  // before the magic pen's hooks); true when the stamp was written, when no tool sees the click.
+  virtual bool notation_stamp(const tools::PageToolInput& page, tools::ToolType tool) const = 0;
   // The magic pen's hooks on the page (its hold-to-open dial, its stamp ring, its slur or barre
   // preview), after the pick-up and before the tools; true when they took the press, which then
   // reaches no tool.

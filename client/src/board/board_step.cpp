@@ -533,7 +533,7 @@ void draw_canvas(BoardState& b, const BoardInputs& in, const CanvasInputs& cin, 
   const CanvasCalls& calls = *cin.calls;
   draw.page_tools = [&calls](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                              std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) {
-    calls.page_tools(placement, shown, page_rects, drawing);
+    return calls.page_tools(placement, shown, page_rects, drawing);
   };
   draw.page_layers = [&calls](canvas::paint::MarkupInput& markup) { calls.page_layers(markup); };
   draw.page_cursors = [&calls](const canvas::paint::PagePlacement& placement, const theme::Rect& shown,

@@ -349,10 +349,10 @@ void marks_in_progress(tools::ToolType tool, const tools::PageToolInput& in, Boa
 
 }  // namespace
 
-void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCalls& calls,
+bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCalls& calls,
                     const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing) {
-  if (!pin.doc || !b.tools) return;
+  if (!pin.doc || !b.tools) return false;
   BoardTools& t = *b.tools;
   platform::crdt::Doc& doc = *pin.doc;
 
@@ -380,7 +380,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     for (std::size_t i = 0; i + 1 < b.pointer_trail.size(); ++i)
       in.response.trail.push_back({b.pointer_trail[i].x, b.pointer_trail[i].y});
   // While the score's playhead handle holds the pointer on this page, nothing below sees it.
-  if (calls.page_score_dial(in, ImGui::GetID(area_id.c_str()), page_rects)) return;
+  if (calls.page_score_dial(in, ImGui::GetID(area_id.c_str()), page_rects)) return in.response.hovered;
   const tools::ToolType tool = calls.before_page_tools(in, hits);
 
   // With no tool in hand a click still taps a tape and opens a comment or audio pin, and a
@@ -439,14 +439,18 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     if (in.response.middle_clicked) calls.middle_click();
     const std::optional<tools::SelectedItem> chosen = t.selection;
     calls.notation_ghost(placement, shown);
+    // A notation stamp placed by this click, or a press the magic pen's hooks took, reaches no tool.
+    const bool stamped = calls.notation_stamp(in, tool);
+    if (stamped) frame.document_changed = true;
     if (calls.magic_pen_hooks(placement)) t.page.pointer_taken = true;
-    if (!t.page.pointer_taken) {
+    const bool tools_run = !stamped && !t.page.pointer_taken;
+    if (tools_run) {
       tools::PageToolsApp page_app{tool, t.page, target, pin.tools_locked};
       tools::page_basic_tools(page_app, gui, frame, in);
+      if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
+        ImGui::SetMouseCursor(resize_cursor(*edges));
+      if (calls.instrument_tools(in, gui, hits, tool)) frame.document_changed = true;
     }
-    if (const auto edges = std::exchange(t.page.audition.resize_pointer, std::nullopt))
-      ImGui::SetMouseCursor(resize_cursor(*edges));
-    if (calls.instrument_tools(in, gui, hits, tool)) frame.document_changed = true;
     // The tools saw the selection the press met (a click beside a selected mark only lets go of
     // it); what a tool selected this frame stays.
     if (pick.clear && t.selection == chosen) t.selection.reset();
@@ -457,7 +461,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
       if (at && pin.markup_menu_area->contains({(*at)[0], (*at)[1]})) t.selection = chosen;
     }
 
-    if (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying) {
+    if (tools_run && (tool == tools::ToolType::Mover || tool == tools::ToolType::Eraser || t.page.carrying)) {
       tools::MoverTarget mover{doc, *t.written, static_cast<uint16_t>(std::max<std::size_t>(1, b.pages.page_count())),
                                access};
       mover.selection = &t.selection;
@@ -498,6 +502,7 @@ void run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
   }
   drawing.stroke = stroke_in_progress(t.page.ink);
   marks_in_progress(tool, in, t, *pin.styles, drawing);
+  return in.response.hovered;
 }
 
 bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked, const tools::AccessContext& access,

@@ -26,8 +26,9 @@ struct PageToolsInputs;
 class PageToolsCalls;
 
 // One page's tools for this frame, from inside the board's window, over the board's state and
-// what they read of the others (gathered for each page when the canvas is drawn).
-void run_page_tools(BoardState& b, const PageToolsInputs& in, const PageToolsCalls& calls,
+// what they read of the others (gathered for each page when the canvas is drawn); true when the
+// page's area is hovered.
+bool run_page_tools(BoardState& b, const PageToolsInputs& in, const PageToolsCalls& calls,
                     const canvas::paint::PagePlacement& placement, const theme::Rect& shown,
                     std::span<const theme::Rect> page_rects, canvas::paint::MarksInProgress& drawing);
 

@@ -164,7 +164,11 @@ void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect&
   markup.doc = in.doc;
   markup.seams = *in.seams;
   markup.pixels_per_point = in.pixels_per_point;
-  if (in.page_tools) in.page_tools(markup.placement, shown, area.page_rects, markup.drawing);
+  if (in.page_tools && in.page_tools(markup.placement, shown, area.page_rects, markup.drawing) && full.width() > 0 &&
+      full.height() > 0) {
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    drawn.pointer = PagePointer{page, Vec2{(m.x - full.min.x) / full.width(), (m.y - full.min.y) / full.height()}};
+  }
   if (in.page_layers) in.page_layers(markup);
   // The marks of a page out of the painter's clip would not show: they are not painted.
   if (meets_clip(dl, shown)) {

@@ -141,8 +141,9 @@ struct BoardDrawInput {
   std::function<void(float clearance, BoardScroll& scroll)> settle_clearance;
   // The tools of the page, run for each page shown before its marks are painted (inside the
   // board's window, so that they can make the page's interactive item over `shown`, the part of
-  // the page on screen): they read the page's input and fill in what they are drawing on it.
-  std::function<void(const paint::PagePlacement& placement, const Rect& shown, std::span<const Rect> page_rects,
+  // the page on screen): they read the page's input and fill in what they are drawing on it; true
+  // when the page's area is hovered this frame.
+  std::function<bool(const paint::PagePlacement& placement, const Rect& shown, std::span<const Rect> page_rects,
                      paint::MarksInProgress& drawing)>
       page_tools;
   // The overlay layers of a page (comments, pins, tapes, pointers, flashes, part lines, beacons),
@@ -251,8 +252,17 @@ struct BoardPageItem {
 void board_page_body(BoardPageArea& area, const BoardPageItem& item, const Rect& visible);
 
 // What one frame drew, for the rest of the frame and for tests.
+// A page and a point across its whole (uncropped) rectangle, 0..1.
+struct PagePointer {
+  std::size_t page = 0;
+  Vec2 at;
+};
+
 struct BoardDrawn {
   std::vector<Rect> page_rects;
+  // The page whose area the pointer hovers this frame and the pointer across that page's whole
+  // rectangle (none: the pointer is over no page's area, or under a bar or window above them).
+  std::optional<PagePointer> pointer;
   // The board showed the chosen parts' bands in place of the pages (the part view), and the bands
   // it drew (empty outside it).
   bool part_view = false;

@@ -451,9 +451,9 @@ bool instrument_tool(ToolType tool) {
 // A notation symbol in hand (armed once from the toolbar, else the tool's own) is stamped by a
 // primary click on the page while the board takes changes, whatever lies under the click; the
 // palette and the other tools sit that frame out. A one-shot gives the tool out before it back.
-namespace {
-bool stamp_armed_notation(const Deps& d, const tools::PageToolInput& in) {
+bool stamp_armed_notation(const Deps& d, const tools::PageToolInput& in, ToolType tool) {
   namespace ns = shared::notation_stamp;
+  if (tool != ToolType::NotationStamp || !d->doc()) return false;
   InstrumentTools& it = *d->board()->tools->instruments;
   if (!d->notation_armed_once() && it.notation_armed >= ns::kSymbolCount) return false;
   const tools::PageResponse& r = in.response;
@@ -471,7 +471,6 @@ bool stamp_armed_notation(const Deps& d, const tools::PageToolInput& in) {
   if (written) mark_changed(d);
   return written;
 }
-}  // namespace
 
 namespace {
 // The guide tools' drags, a block of the page tools.
@@ -511,7 +510,6 @@ bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, const t
   InstrumentTools& it = *t.instruments;
   forget_taken_press(it);
   if (!instrument_tool(tool)) return false;
-  if (tool == ToolType::NotationStamp && stamp_armed_notation(d, in)) return true;
   // The guides are blocks of the page tools, run there.
   if (tool == ToolType::HairpinGuide || guide_tool(tool)) return false;
   instrument_tools::StampTarget target = stamp_target(d);

@@ -117,6 +117,10 @@ void arm_page_actions(const Deps& d, tools::RubberBandActions& actions);
 // The page tools' blocks that are these tools': the diagram editors and the guides.
 void arm_page_blocks(const Deps& d, tools::InstrumentBlocks& blocks);
 
+// The notation tool's click on the page with a symbol in hand: the symbol is stamped there (the
+// selection let go of); true when it was written, when no other tool sees the click.
+bool stamp_armed_notation(const Deps& d, const tools::PageToolInput& in, tools::ToolType tool);
+
 // One page's frame for the tool in hand; true when the document changed.
 bool run_instrument_tools(const Deps& d, const tools::PageToolInput& in, const tools::PageGui& gui,
                           const tools::HitSearch& hits, tools::ToolType tool);

@@ -249,60 +249,24 @@ void on_board(platform::shell::Frame& f, const Rect& board, Draw draw) {
 
 }  // namespace
 
-std::optional<PagePointer> pointer_on_pages(const std::vector<Rect>& page_rects,
-                                            const std::vector<std::size_t>& visible_pages,
-                                            const geometry::DocumentCrop& crop, std::optional<Vec2> mouse) {
-  if (!mouse) return std::nullopt;
-  for (const std::size_t page : visible_pages) {
-    if (page >= page_rects.size()) continue;
-    const Rect& shown = page_rects[page];
-    if (!(shown.width() > 0 && shown.height() > 0) || mouse->x < shown.min.x || mouse->x > shown.max.x ||
-        mouse->y < shown.min.y || mouse->y > shown.max.y)
-      continue;
-    const Rect r = canvas::full_page_rect(shown, crop);
-    return PagePointer{page, Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()}};
-  }
-  return std::nullopt;
-}
-
-bool board_hovered(ImGuiContext* imgui) {
-  if (!imgui) return false;
-  const ImGuiWindow* hovered = imgui->HoveredWindow;
-  return hovered && hovered->RootWindow && std::string_view(hovered->RootWindow->Name) == "##board";
-}
-
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f) {
   if (!in.in_room() || !in.board_frame || !in.viewport || !in.drawn || in.drawn->page_rects.empty()) return;
   const canvas::BoardDrawn& drawn = *in.drawn;
   const Rect visible = *in.viewport;
-  std::optional<Vec2> mouse;
-  // The pointer is the room's only while it is over the pages themselves: under a bar of the
-  // chrome or a window above the board it points at neither.
-  if (ImGuiContext* imgui = f.imgui(); imgui && board_hovered(imgui)) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(imgui);
-    const ImVec2 mp = ImGui::GetIO().MousePos;
-    ImGui::SetCurrentContext(previous);
-    mouse = Vec2{mp.x, mp.y};
-  }
-  auto inside = [](const Rect& r, Vec2 p) {
-    return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y && r.width() > 0 && r.height() > 0;
-  };
+  // The pointer is the room's only while a page's own area holds it: under a bar of the chrome or
+  // a window above the board it points at neither.
   std::optional<std::uint64_t> pointer_page;
   std::optional<Vec2> pointer;
+  if (drawn.pointer) {
+    pointer_page = drawn.pointer->page;
+    pointer = drawn.pointer->at;
+  }
   const PresenterFacts& p = in.presenter;
   vs::Report report;
   if (drawn.part_view) {
     // The part view: the pointer over a band is over its page, and the band nearest the visible
     // centre stands for the page.
     namespace pv = canvas::overlays::part_view;
-    for (const pv::DrawnBand& d : drawn.bands) {
-      if (!mouse || !inside(d.band, *mouse)) continue;
-      const Rect& r = d.full_page;
-      pointer_page = d.page;
-      pointer = Vec2{(mouse->x - r.min.x) / r.width(), (mouse->y - r.min.y) / r.height()};
-      break;
-    }
     const pv::DrawnBand* centre = nullptr;
     for (const pv::DrawnBand& d : drawn.bands) {
       if (!centre ||
@@ -321,10 +285,6 @@ void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::s
     // placed across the whole page it is over.
     const std::size_t page = std::min(canvas::spread_lead_page(current, in.view), drawn.page_rects.size() - 1);
     const Rect shown = drawn.page_rects[page];
-    if (const auto on = pointer_on_pages(drawn.page_rects, drawn.visible_pages, in.crop, mouse)) {
-      pointer_page = on->page;
-      pointer = on->at;
-    }
     report = vs::frame_report(page, shown, visible, p.presenting, pointer_page, pointer);
   }
   if (auto message = vs::frame_send(o.throttle, report, o.now_ms, *in.room_code, in.me,

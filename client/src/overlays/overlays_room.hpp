@@ -80,19 +80,6 @@ void follow_switched_on(OverlaysState& o, std::optional<float> span);
 // A follower's zoom fitted to the board's viewport in `in` (the board calls it with this frame's,
 // before it lays out the pages); the follow state first.
 void follow_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, platform::shell::Frame& f);
-// The page under the pointer and the pointer across that page's whole (uncropped) rectangle, 0..1:
-// the first of the visible pages whose rectangle as shown holds the pointer. The part of a cropped
-// page that is not shown is not the page: the pointer there is over the gap or the next page.
-struct PagePointer {
-  std::uint64_t page = 0;
-  theme::Vec2 at;
-};
-std::optional<PagePointer> pointer_on_pages(const std::vector<theme::Rect>& page_rects,
-                                            const std::vector<std::size_t>& visible_pages,
-                                            const geometry::DocumentCrop& crop, std::optional<theme::Vec2> mouse);
-// Whether the pointer is over the board's own window, not over a bar or window above it (as the
-// toolkit found the hovered window this frame).
-bool board_hovered(ImGuiContext* imgui);
 // Frame step after the board: what this board reports to the room and, while presenting, the box
 // of a follower's view.
 void report_viewport(OverlaysState& o, const OverlaysRoomInputs& in, platform::shell::Frame& f);

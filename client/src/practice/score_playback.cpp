@@ -600,8 +600,6 @@ void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f) {
     s.follow.reset();
     return;
   }
-  // The board shows each place the handle is dragged over as it is reached.
-  if (s.handle.state == canvas::score_dial::HandleState::Dragging) f.request_repaint();
   if (!s.run->player->is_paused() && s.handle.state == canvas::score_dial::HandleState::None) {
     if (const auto point = score_playback_point(s); point && s.follow != point->page) {
       s.follow = point->page;

@@ -222,7 +222,7 @@ std::vector<shared::score_patch::ScorePatch> fixes_and_heard(const Deps& d);
 bool play_bar(ScorePlay& s, const Deps& d, std::uint64_t bar);
 
 // One frame: the cached playability, the cursor's layer, the rebuild when the solo changed, the
-// end of the run, the view following the music, and a repaint while the playhead handle is dragged.
+// end of the run and the view following the music.
 void frame_step(ScorePlay& s, const Deps& d, platform::shell::Frame& f);
 
 // Fills the "score playback" slot with the frame step over the state and what it is handed.
