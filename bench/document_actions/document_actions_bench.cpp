@@ -1,11 +1,12 @@
-// The work the document commands do in every frame with 10,000 marks and a 20 MB PDF open: the
-// PDF's key, the score-map refresh and the transposition refresh with nothing changed, and the
-// rehearsal timeline's fingerprint of the document while the timeline is open. The reference
-// answers the same per-frame questions (has another PDF opened, has the timeline's set of marks
-// changed) in the same state by hashing the whole PDF and re-encoding the whole document, the
-// way a content digest would. Ours and the reference alternate run by run; each run is the mean
-// CPU time of one frame over many frames. Prints medians with the lowest and highest run.
-// Usage: tessaline_bench_document_actions [runs]
+// The work the document commands do in every frame with 10,000 marks (or as many as asked) and a
+// 20 MB PDF open: the PDF's key, the score-map refresh and the transposition refresh with nothing
+// changed, and the rehearsal timeline's fingerprint of the document while the timeline is open.
+// The reference answers the same per-frame questions (has another PDF opened, has the timeline's
+// set of marks changed) in the same state by hashing the whole PDF and re-encoding the whole
+// document, the way a content digest would. Ours and the reference alternate run by run; each run
+// is the mean CPU time of one frame over many frames. Prints medians with the lowest and highest
+// run.
+// Usage: tessaline_bench_document_actions [runs] [marks]
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -36,6 +37,7 @@ struct IdleEngine : TransposeEngine {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 21;
+  const int marks = argc > 2 ? std::atoi(argv[2]) : 10000;
   constexpr int kFrames = 200;
   std::mt19937 rng(1);
   Bytes filled(20u << 20);
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     auto strokes = doc.get_or_insert_map("strokes_map");
     auto texts = doc.get_or_insert_map("texts_map");
     auto txn = doc.transact_mut();
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < marks; ++i) {
       const std::string id = base::uuid_v7_at(1700000000000ull + static_cast<std::uint64_t>(i) * 250);
       if (i % 2) {
         client::model::StrokeData s{id, "Ana", 0, {{0.1f, 0.1f}, {0.2f, 0.3f}, {0.4f, 0.2f}}, {0, 0, 0, 255}, 2.0f};
@@ -151,7 +153,7 @@ int main(int argc, char** argv) {
     const double b = reference();
     p.add(a, b);
   }
-  std::printf("per-frame work, 10,000 marks, 20 MB PDF (CPU ms per frame, %d runs, median [min-max])\n", runs);
+  std::printf("per-frame work, %d marks, 20 MB PDF (CPU ms per frame, %d runs, median [min-max])\n", marks, runs);
   std::printf("  ours:      %s\n", bench::show(bench::spread(p.ours), 4).c_str());
   std::printf("  reference: %s  (whole-PDF hash and whole-document digest)\n", bench::show(bench::spread(p.ref), 4).c_str());
   std::printf("  ratio:     %s\n", bench::show(p.ratio(), 5).c_str());

@@ -64,10 +64,12 @@ TEST(DocumentJourney, OpenMarkSaveCloseReopenExportCropAndReplay) {
   toggle_rehearsal_timeline(timeline, *s.doc, true, lock);
   ASSERT_EQ(timeline.index.stamps.size(), 1u);
   timeline.scrubber.step_backward(timeline.index);
-  timeline_frame(timeline, *s.doc, true, 1.0, lock);
+  const auto refresh = [&] { refresh_timeline_index(timeline, *s.doc); };
+  const auto apply_lock = [&] { apply_timeline_lock(timeline, lock); };
+  timeline_frame(timeline, *s.doc, true, 1.0, refresh, apply_lock);
   EXPECT_EQ(tool, client::tools::ToolType::None);
   timeline.scrubber.step_forward(timeline.index);
-  timeline_frame(timeline, *s.doc, true, 1.1, lock);
+  timeline_frame(timeline, *s.doc, true, 1.1, refresh, apply_lock);
   EXPECT_EQ(tool, client::tools::ToolType::Ligado);
 
   // The sidecar alone opens with its PDF embedded, moved somewhere else.

@@ -182,33 +182,53 @@ TEST(TimelineFrame, BuildsTicksWithTheClockAndClosesOnANewDocument) {
   auto tool = ToolType::Pen;
   bool editing = false, selection = false;
   TimelineLockTarget target{tool, false, editing, selection};
+  // The frame refreshes and locks through what it is handed; the locks of one frame are counted.
+  int locks = 0;
+  auto frame = [&](const platform::crdt::Doc& d, double now) {
+    locks = 0;
+    return timeline_frame(t, d, true, now, [&] { refresh_timeline_index(t, doc); },
+                          [&] {
+                            ++locks;
+                            apply_timeline_lock(t, target);
+                          });
+  };
   toggle_rehearsal_timeline(t, doc, true, target);
   ASSERT_TRUE(t.open);
   EXPECT_EQ(t.index.stamps.size(), 3u);
+  EXPECT_FALSE(frame(doc, 9.0));
+  EXPECT_EQ(locks, 1);  // at the end only
   t.scrubber.toggle_play(t.index);
-  EXPECT_TRUE(timeline_frame(t, doc, true, 10.0, target));
+  EXPECT_TRUE(frame(doc, 10.0));
+  EXPECT_EQ(locks, 2);  // after the tick, and at the end
   EXPECT_EQ(tool, ToolType::None);
   EXPECT_EQ(t.scrubber.cutoff, 999u);
-  timeline_frame(t, doc, true, 10.2496, target);  // 250 ms to the nearest
+  frame(doc, 10.2496);  // 250 ms to the nearest
   EXPECT_EQ(t.scrubber.cutoff, 1000u);
   // A mark added meanwhile rebuilds the index and keeps the moment.
   add(4000);
-  timeline_frame(t, doc, true, 10.3, target);
+  frame(doc, 10.3);
   EXPECT_EQ(t.index.stamps.size(), 4u);
   EXPECT_EQ(t.scrubber.cutoff, 1000u);
   // Editing a mark in place changes nothing; removing one rebuilds.
   add(2000, 0.7f);
-  timeline_frame(t, doc, true, 10.31, target);
+  frame(doc, 10.31);
   EXPECT_EQ(t.index.stamps.size(), 4u);
   EXPECT_EQ(t.index.entries.size(), 4u);
   {
     auto txn = doc.transact_mut();
     strokes.remove(*txn, ids.at(3000));
   }
-  timeline_frame(t, doc, true, 10.32, target);
+  frame(doc, 10.32);
   EXPECT_EQ(t.index.stamps, (std::vector<std::uint64_t>{1000, 2000, 4000}));
-  platform::crdt::Doc other;
-  timeline_frame(t, other, true, 10.4, target);
+  // The document is who it is whoever writes into it: another writer's id keeps it open.
+  doc.set_client_id(doc.client_id() + 1);
+  frame(doc, 10.35);
+  EXPECT_TRUE(t.open);
+  // Another document closes it, even one written under the same client id.
+  platform::crdt::Doc other(doc.client_id());
+  EXPECT_NE(other.guid(), doc.guid());
+  EXPECT_FALSE(frame(other, 10.4));
+  EXPECT_EQ(locks, 1);
   EXPECT_FALSE(t.open);
   EXPECT_FALSE(t.scrubber.cutoff);
   EXPECT_EQ(tool, ToolType::Pen);

@@ -15,6 +15,8 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/sync/annotation_document.hpp"
+#include "platform/src/crdt/doc.hpp"
 #include "client/tests/app_blank_score_fixture.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "platform/src/shell/harness.hpp"
@@ -214,6 +216,46 @@ TEST_F(FrameTimelineTest, APlayingTimelineMovesOnWithTheClockAndClosesForAnother
   documents::close(*app);
   h.run_frame(*app);
   EXPECT_FALSE(t.timeline.open);
+}
+
+// The timeline follows the document, not the id the user writes under: a peer writing under our
+// client id moves us to a fresh one and the past stays shown; another document closes it, even
+// one that writes under the same client id.
+TEST_F(FrameTimelineTest, TheTimelineKnowsTheDocumentByItsOwnIdentity) {
+  two_strokes(0.3f, 0.4f, 0.6f, 0.7f);
+  app->toggle_rehearsal_timeline();
+  TicksState& t = *app->ticks;
+  ASSERT_TRUE(t.timeline.open);
+  t.timeline.scrubber.step_backward(t.timeline.index);
+  h.run_frame(*app);
+  ASSERT_TRUE(t.timeline.scrubber.cutoff);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::None);
+
+  platform::crdt::Doc& doc = *app->annotations->doc;
+  const std::uint64_t id = doc.client_id();
+  // A peer that has our marks writes one more under our id.
+  platform::crdt::Doc twin(id + 1);
+  ASSERT_TRUE(twin.apply_update_v1(doc.encode_state_as_update_v1()).has_value());
+  twin.set_client_id(id);
+  {
+    auto map = twin.get_or_insert_map("scratch_map");
+    auto txn = twin.transact_mut();
+    map.insert(*txn, "k", platform::crdt::Value(1));
+  }
+  ASSERT_TRUE(doc.apply_update_v1(twin.encode_state_as_update_v1()).has_value());
+  ASSERT_NE(doc.client_id(), id);
+  h.run_frame(*app);
+  EXPECT_TRUE(t.timeline.open);
+  EXPECT_TRUE(t.timeline.scrubber.cutoff);
+
+  // A fresh document in its place (as joining a room seeds one), writing under the same id.
+  const std::uint64_t writer = doc.client_id();
+  app->seed_annotations();
+  app->annotations->doc->set_client_id(writer);
+  h.run_frame(*app);
+  EXPECT_FALSE(t.timeline.open);
+  EXPECT_FALSE(t.timeline.scrubber.cutoff);
+  EXPECT_EQ(app->chrome->current_tool, ToolType::Pen);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "client/src/bidi/utf.hpp"
 #include "client/src/markdown/render.hpp"
-#include "client/src/markdown/sign_badge.hpp"
+#include "client/src/canvas/paint/small_painters.hpp"
 #include "client/src/theme/text_edit_widget.hpp"
 #include "client/src/theme/color.hpp"
 #include "client/src/theme/draw.hpp"
@@ -382,7 +382,7 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   auto body = [&] {
     cid = ImGui::GetID("comment");
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    out = markdown::render_comment_composer_with_sign("comment", text, &sign, &priv, "Add a comment...", 320);
+    out = markdown::render_comment_composer_with_sign("comment", text, &sign, canvas::comment_sign_paint::badge_shapes, &priv, "Add a comment...", 320);
   };
   h.frame(body);
   // "B" is the first toolbar button, at the card's top-left inside its 10-point margin
@@ -408,7 +408,7 @@ TEST(MarkdownComposer, SaveAndCancelAreButtonsOfTheUsualPadding) {
   bool saved = false, cancelled = false;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    auto out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, "Add a comment...", 320);
+    auto out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
     saved |= out.save;
     cancelled |= out.cancel;
   };
@@ -455,7 +455,7 @@ TEST(MarkdownComposer, SaveAndCancelAreButtonsOfTheUsualPadding) {
 std::function<void()> picker_at_20(markdown::CommentSignDraft& sign) {
   return [&sign] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    markdown::sign_picker(sign);
+    markdown::sign_picker(sign, canvas::comment_sign_paint::badge_shapes);
   };
 }
 
@@ -465,9 +465,47 @@ TEST(MarkdownComposer, TheSignPickersTilesCarryThePagesBadges) {
   const auto body = picker_at_20(sign);
   h.frame(body);
   h.frame(body);
-  EXPECT_GT(theme::testing::vertices_in(markdown::kGlyphBrown, {0, 0}, {1280, 200}), 0);
+  EXPECT_GT(theme::testing::vertices_in(canvas::comment_sign_paint::kGlyphBrown, {0, 0}, {1280, 200}), 0);
   EXPECT_GT(theme::testing::vertices_in(theme::rgb(205, 45, 45), {0, 0}, {1280, 200}), 0);
   EXPECT_GT(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
+}
+
+// The picker draws the badge it is handed, one per tile in the kinds' order, on the tile's left,
+// and none when it is handed none.
+namespace handed_badge {
+std::vector<std::pair<theme::Rect, std::uint8_t>> asked;
+theme::Shapes marker(const theme::Rect& r, std::uint8_t kind) {
+  asked.emplace_back(r, kind);
+  return {theme::RectShape{r, 0, theme::rgb(1, 2, 3), {}}};
+}
+}  // namespace handed_badge
+
+TEST(MarkdownComposer, TheSignPickerDrawsTheBadgeItIsHanded) {
+  Harness h;
+  markdown::CommentSignDraft sign;
+  const auto picker = [&](markdown::SignBadge badge) {
+    return [&sign, badge] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      markdown::sign_picker(sign, badge);
+    };
+  };
+  h.frame(picker(nullptr));
+  h.frame(picker(nullptr));
+  EXPECT_EQ(theme::testing::vertices_in(canvas::comment_sign_paint::kGlyphBrown, {0, 0}, {1280, 200}), 0);
+  EXPECT_EQ(theme::testing::vertices_in(theme::rgba(0, 0, 0, 45), {0, 0}, {1280, 200}), 0);
+  handed_badge::asked.clear();
+  h.frame(picker(handed_badge::marker));
+  EXPECT_GT(theme::testing::vertices_in(theme::rgb(1, 2, 3), {0, 0}, {1280, 200}), 0);
+  ASSERT_EQ(handed_badge::asked.size(), 6u);
+  for (std::uint8_t k = 0; k < 6; ++k) {
+    const theme::Rect& r = handed_badge::asked[k].first;
+    EXPECT_EQ(handed_badge::asked[k].second, k);
+    EXPECT_FLOAT_EQ(r.width(), 28);
+    EXPECT_FLOAT_EQ(r.height(), 22);
+  }
+  // Three tiles a row: the second row's badges sit under the first's.
+  EXPECT_FLOAT_EQ(handed_badge::asked[3].first.min.x, handed_badge::asked[0].first.min.x);
+  EXPECT_GT(handed_badge::asked[3].first.min.y, handed_badge::asked[0].first.max.y);
 }
 
 // A dwell sign's alarm card takes the sign's colour and its darkened form (each channel times 2/3,
@@ -548,7 +586,7 @@ TEST(MarkdownComposer, TheSignTilesKeepToTheComposersWidth) {
   markdown::CommentSignDraft sign;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    (void)markdown::render_comment_composer_with_sign("comment", text, &sign, nullptr, "Add a comment...", 320);
+    (void)markdown::render_comment_composer_with_sign("comment", text, &sign, canvas::comment_sign_paint::badge_shapes, nullptr, "Add a comment...", 320);
   };
   h.frame(body);
   const auto picked_at = [&](float x) {
@@ -607,7 +645,7 @@ TEST(MarkdownComposer, ItsSpacesComeOnTopOfTheUsualSpacingOnce) {
     markdown::ComposerOutput out;
     auto body = [&] {
       ImGui::SetCursorScreenPos(ImVec2(20, 20));
-      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, c.with_private ? &priv : nullptr,
+      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, c.with_private ? &priv : nullptr,
                                                         "Add a comment...", 320);
       saved |= out.save;
     };
@@ -654,7 +692,7 @@ TEST(MarkdownComposer, ThePrivacySwitchIsTheToolkitsCheckBox) {
   markdown::ComposerOutput out;
   auto body = [&] {
     ImGui::SetCursorScreenPos(ImVec2(20, 20));
-    out = markdown::render_comment_composer_with_sign("comment", text, nullptr, &priv, "Add a comment...", 320);
+    out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, &priv, "Add a comment...", 320);
   };
   h.move({1270, 790});
   h.frame(body);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <regex>
 #include "platform/tests/support/crdt_contents.hpp"
 
 #include "platform/src/crdt/doc.hpp"
@@ -436,6 +437,23 @@ TEST(CrdtDoc, APeerWritingUnderOurClientIdMovesUsToAFreshOne) {
   ASSERT_TRUE(twin.apply_update_v1(fresh.encode_state_as_update_v1(twin.state_vector())).has_value());
   EXPECT_EQ(contents(twin), contents(fresh));
   EXPECT_EQ(contents(fresh), "m/w=4;m/y=2;");
+}
+
+// A document is known by its guid: a random version-4 UUID of its own unless one is given, kept
+// when the client id it writes under moves.
+TEST(CrdtDoc, EveryDocumentHasItsOwnGuidThatOutlivesItsClientId) {
+  crdt::Doc a(42), b(42);
+  const std::regex v4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  EXPECT_TRUE(std::regex_match(a.guid(), v4)) << a.guid();
+  EXPECT_TRUE(std::regex_match(b.guid(), v4)) << b.guid();
+  EXPECT_NE(a.guid(), b.guid());
+  EXPECT_EQ(crdt::Doc(crdt::DocOptions{.guid = "room-7"}).guid(), "room-7");
+  // A twin's writes under our id move us to a fresh client id; the document stays the same one.
+  set(b, "m", "y", Value(2));
+  const std::string before = a.guid();
+  ASSERT_TRUE(a.apply_update_v1(b.encode_state_as_update_v1()).has_value());
+  EXPECT_NE(a.client_id(), 42u);
+  EXPECT_EQ(a.guid(), before);
 }
 
 TEST(CrdtDoc, DeletedContentIsCollectedAndMerged) {

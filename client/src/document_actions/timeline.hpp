@@ -62,10 +62,11 @@ void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc
 void apply_timeline_lock(RehearsalTimeline& t, TimelineLockTarget target);
 void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages,
                                TimelineLockTarget target);
-// One frame while open: a new document or no pages closes it; else refresh (`refresh`, or the
-// index's own refresh when none is given), and while playing advance by the time since the last
-// tick (whole milliseconds, nearest). True when a repaint is wanted soon.
-bool timeline_frame(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages, double now_s,
-                    TimelineLockTarget target, const std::function<void()>& refresh = {});
+// One frame while open: a new document or no pages closes it; else `refresh`, and while playing
+// advance by the time since the last tick (whole milliseconds, nearest) and `lock`; `lock` once
+// more at the end (and after closing). The application hands in its own refresh and lock. True
+// when a repaint is wanted soon.
+bool timeline_frame(RehearsalTimeline& t, const platform::crdt::Doc& doc, bool has_pages, double now_s,
+                    const std::function<void()>& refresh, const std::function<void()>& lock);
 
 }  // namespace client::document_actions

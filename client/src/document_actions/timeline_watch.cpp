@@ -1,7 +1,5 @@
 // Keeping the rehearsal timeline's index up to date with the document: built whole when the
 // marks' fingerprint changes; and the tools put away while the past is shown.
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -43,11 +41,12 @@ RehearsalTimelineIndex timeline_index(const platform::crdt::Doc& doc, const plat
 }
 
 namespace {
-// The document's identity as text: its guid when it has one, with its client id, which a fresh
-// document draws anew (most documents here have no guid).
-std::string doc_identity(const platform::crdt::Doc& doc) { return fmt::format("{}:{}", doc.guid(), doc.client_id()); }
+// Every document draws a unique guid of its own when made, so another document, even one written
+// under the same client id, has another identity.
+const std::string& doc_identity(const platform::crdt::Doc& doc) { return doc.guid(); }
 
-void close_timeline(RehearsalTimeline& t, TimelineLockTarget target) {
+// Back to closed; the caller applies the lock then (with no cutoff it gives the tool back).
+void close_timeline(RehearsalTimeline& t) {
   t.scrubber.cutoff.reset();
   t.scrubber.elapsed = 0;
   t.scrubber.playing = false;
@@ -55,7 +54,6 @@ void close_timeline(RehearsalTimeline& t, TimelineLockTarget target) {
   t.index = {};
   t.last_tick_s.reset();
   t.doc_id.reset();
-  apply_timeline_lock(t, target);
 }
 }  // namespace
 
@@ -90,7 +88,8 @@ void apply_timeline_lock(RehearsalTimeline& t, TimelineLockTarget target) {
 void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages,
                                TimelineLockTarget target) {
   if (t.open) {
-    close_timeline(t, target);
+    close_timeline(t);
+    apply_timeline_lock(t, target);
     return;
   }
   if (!has_pages) return;
@@ -100,29 +99,27 @@ void toggle_rehearsal_timeline(RehearsalTimeline& t, platform::crdt::Doc& doc, b
   refresh_timeline_index(t, doc);
 }
 
-bool timeline_frame(RehearsalTimeline& t, platform::crdt::Doc& doc, bool has_pages, double now_s,
-                    TimelineLockTarget target, const std::function<void()>& refresh) {
+bool timeline_frame(RehearsalTimeline& t, const platform::crdt::Doc& doc, bool has_pages, double now_s,
+                    const std::function<void()>& refresh, const std::function<void()>& lock) {
   if (!t.open) return false;
   if (!has_pages || t.doc_id != doc_identity(doc)) {
-    close_timeline(t, target);
+    close_timeline(t);
+    lock();
     return false;
   }
-  if (refresh)
-    refresh();
-  else
-    refresh_timeline_index(t, doc);
+  refresh();
   bool repaint = false;
   if (t.scrubber.playing) {
     std::uint64_t dt = 0;
     if (t.last_tick_s) dt = static_cast<std::uint64_t>(std::max(0.0, std::round((now_s - *t.last_tick_s) * 1000.0)));
     t.last_tick_s = now_s;
     t.scrubber.tick(t.index, dt);
-    apply_timeline_lock(t, target);
+    lock();
     repaint = true;
   } else {
     t.last_tick_s.reset();
   }
-  apply_timeline_lock(t, target);
+  lock();
   return repaint;
 }
 

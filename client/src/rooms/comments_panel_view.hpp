@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/src/markdown/sign_picker.hpp"
 #include "client/src/rooms/comments_panel.hpp"
 #include "client/src/rooms/layouts.hpp"
 #include "client/src/theme/shapes.hpp"
@@ -38,6 +39,8 @@ struct PanelView {
   std::function<bool(const std::string& author)> offers_moderation;
   // A dialog has the keyboard in this frame: its Escape leaves the comment being edited.
   bool dialog_has_keys = false;
+  // The comment badge the editor's sign picker shows (the page's own painter).
+  markdown::SignBadge sign_badge = nullptr;
 };
 
 // Where the last frame put the panel's controls: `PanelLayout` (layouts.hpp).

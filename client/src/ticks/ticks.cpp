@@ -182,15 +182,10 @@ void timeline_step(TicksState& t, const Deps& d, platform::shell::Frame& f) {
   if (!d.board->frame) return;
   const double now_s = seconds_of(f.now());
   // The rehearsal timeline follows the open document, and while it plays moves on with the clock.
-  if (t.timeline.open) {
-    {
-      LockTarget lock(d);
-      if (da::timeline_frame(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), now_s, lock.get(),
-                             [&d] { d->refresh_timeline_index(); }))
-        f.request_repaint_after(std::chrono::milliseconds(16));
-    }
-    d->apply_timeline_lock();
-  }
+  if (t.timeline.open &&
+      da::timeline_frame(t.timeline, *d->annotations(), has_pages(*d.pdf, *d.board), now_s,
+                         [&d] { d->refresh_timeline_index(); }, [&d] { d->apply_timeline_lock(); }))
+    f.request_repaint_after(std::chrono::milliseconds(16));
 }
 
 void install(TicksState& t, const Deps& d, frame::Registry& slots) {

@@ -1,8 +1,10 @@
 #include "platform/src/crdt/doc.hpp"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <random>
+#include <string>
 
 #include "platform/src/crdt/store.hpp"
 
@@ -17,6 +19,28 @@ uint64_t random_client_id() {
   if (urandom) urandom.read(reinterpret_cast<char*>(&v), sizeof v);
   if (!urandom) v = std::random_device{}();
   return v;
+}
+
+// A random version-4 UUID in lower-case hyphenated text: a document's own identity.
+std::string random_guid() {
+  std::array<uint8_t, 16> b{};
+  std::ifstream urandom("/dev/urandom", std::ios::binary);
+  if (urandom) urandom.read(reinterpret_cast<char*>(b.data()), b.size());
+  if (!urandom) {
+    std::random_device rd;
+    for (auto& v : b) v = static_cast<uint8_t>(rd());
+  }
+  b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40);
+  b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(36);
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    out.push_back(kHex[b[i] >> 4]);
+    out.push_back(kHex[b[i] & 0x0F]);
+  }
+  return out;
 }
 
 }  // namespace detail
@@ -167,7 +191,7 @@ Doc::Doc() : Doc(DocOptions{}) {}
 Doc::Doc(uint64_t client_id) : Doc(DocOptions{client_id, {}, true}) {}
 Doc::Doc(DocOptions options) : s_(std::make_shared<detail::Store>()) {
   s_->client_id = options.client_id ? (*options.client_id & detail::kMaxClient) : detail::random_client_id();
-  s_->guid = std::move(options.guid);
+  s_->guid = options.guid.empty() ? detail::random_guid() : std::move(options.guid);
   s_->gc = options.gc;
 }
 Doc::~Doc() = default;

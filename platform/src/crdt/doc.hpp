@@ -192,7 +192,7 @@ class Map {
 
 struct DocOptions {
   std::optional<uint64_t> client_id;  // random from the OS source when absent
-  std::string guid;                   // optional identity of the document
+  std::string guid;                   // the document's unique id; a fresh random one when empty
   bool gc = true;                     // replace deleted content by tombstones
 };
 

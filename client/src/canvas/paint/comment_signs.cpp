@@ -1,18 +1,20 @@
-#include "client/src/markdown/sign_badge.hpp"
+// The badge of a comment sign: a plate in the sign's colour with the sign's glyph (spectacles,
+// warning triangle, stop sign, lightning, breath mark), or the three text lines of a plain
+// comment.
+#include "client/src/canvas/paint/small_painters.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-namespace client::markdown {
+namespace client::canvas::comment_sign_paint {
 
 using theme::Color32;
 using theme::Rect;
 using theme::Shapes;
 using theme::Stroke;
 using theme::Vec2;
-
 
 namespace {
 
@@ -116,4 +118,4 @@ Shapes badge_shapes(const Rect& b, std::uint8_t kind) {
   return out;
 }
 
-}  // namespace client::markdown
+}  // namespace client::canvas::comment_sign_paint
