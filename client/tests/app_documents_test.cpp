@@ -1054,20 +1054,25 @@ TEST_F(AppDocumentsTest, WhatTheFirstScreenDoesNotShowWaitsForItAndThenComes) {
 }
 
 // The library is open once the application is built, before any frame; a score it knows is
-// marked opened by the opening itself (its record, else its sidecar's), and seeding is left to a
-// window's build: a test run's library has no starter scores.
+// marked opened by the opening itself (its record, else its sidecar's).
 TEST_F(AppDocumentsTest, TheLibraryIsOpenFromTheStartAndTheOpeningMarksAKnownScoreOpened) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {});
   ASSERT_TRUE(app->library->manager) << "opened with the application";
   library::LibraryManager& lib = *app->library->manager;
-  EXPECT_TRUE(lib.manifest().scores.empty()) << "no starter scores in a test run";
+  // The program's start wrote the sample scores into the new library.
+  ASSERT_EQ(lib.manifest().scores.size(), 3u);
+  for (const auto& s : lib.manifest().scores) EXPECT_TRUE(s.is_sample) << s.title;
   lib.add_file_async(score().string(), std::nullopt);
   ASSERT_TRUE(test_support::eventually([&] {
     h.run_frame(*app);
-    return lib.manifest().scores.size() == 1;
+    return lib.manifest().scores.size() == 4;
   }));
-  const auto opened_at = [&] { return lib.manifest().scores.front().last_opened; };
+  const auto opened_at = [&] {
+    for (const auto& s : lib.manifest().scores)
+      if (fs::path(s.file_path) == score()) return s.last_opened;
+    return std::uint64_t{0};
+  };
   ASSERT_EQ(opened_at(), 0u);
   ASSERT_TRUE(app->open_file_path(score()));
   EXPECT_NE(opened_at(), 0u) << "marked by the opening, before the next frame";

@@ -72,7 +72,7 @@ TEST_F(AppLibraryWindowTest, AChangeMadeJustBeforeTheProgramEndsIsWritten) {
   ASSERT_EQ(manifest().setlists.size(), 1u);
   holder.reset();  // at once: the frame's one-second pause between writes never came
   app = nullptr;
-  const std::string saved = history::testing::slurp(settings.path() / "libraries" / key / "library.json");
+  const std::string saved = history::testing::slurp(session->dir() / "libraries" / key / "library.json");
   EXPECT_NE(saved.find("\"Encore\""), std::string::npos) << saved;
 }
 

@@ -110,7 +110,7 @@ TEST_F(AppLibraryWindowTest, ASetlistReorderedInItsViewIsStoredInThatOrder) {
        "import sys, json\nm = json.load(open(sys.argv[1]))\n"
        "items = sorted(m['setlists'][0]['items'], key=lambda i: i['sequence'])\n"
        "print(' '.join(i['score_id'] for i in items))",
-       (settings.path() / "libraries" / key / "library.json").string()});
+       (session->dir() / "libraries" / key / "library.json").string()});
   ASSERT_TRUE(py.ok()) << py.err;
   EXPECT_EQ(py.out, second + " " + first + "\n");
 }

@@ -25,6 +25,7 @@
 #include "client/src/chrome/menus.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library/manager.hpp"
+#include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_documents_support.hpp"
 #include "client/src/frame/commands.hpp"
 
@@ -54,14 +55,27 @@ std::optional<TextureUpload> recorded_upload(PdfViewerApp& app, const std::strin
 
 namespace client::app::documents_test {
 
-// The application on the start page, the library scrolled into view.
+// The application on the start page, the library scrolled into view. It is built from a scripted
+// run's session, as test objects are, so its library starts empty: the program's own start would
+// write the sample scores into it.
 struct AppLibraryWindowTest : AppDocumentsTest {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = nullptr;
+  // Outlives the application: its folder holds the settings and the library files, read by the
+  // tests after the program has ended.
+  std::shared_ptr<test_driver::TestSession> session = test_driver::TestSession::new_();
 
   void SetUp() override {
     AppDocumentsTest::SetUp();
-    app = start(h);
+    // The application wakes the window and reads the time through the window's repaint handle, as
+    // the program's does (the library's worker asks for a frame when it answers).
+    holder = h.create([&](sh::CreationContext& cc) {
+      services.clock = [repaint = cc.repaint] { return repaint.now(); };
+      std::unique_ptr<PdfViewerApp> made = PdfViewerApp::with_session(session, services);
+      made->repaint = cc.repaint;
+      return std::unique_ptr<sh::App>(std::move(made));
+    });
+    app = static_cast<PdfViewerApp*>(holder.get());
     app->headless = true;
     frames();
     ASSERT_NE(library_calls::manager(*app), nullptr);

@@ -22,6 +22,8 @@
 #include "client/src/credentials/credentials.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/library/manager.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/src/ui/rails.hpp"
@@ -333,6 +335,49 @@ TEST_F(AppTest, SandboxedObjects) {
   EXPECT_FALSE(again->history->config.instrument_onboarding_seen);
   EXPECT_TRUE(again->rails->shown[1]);
   EXPECT_FALSE(again->rails->shown[0]);
+}
+
+// The program's own start writes the sample scores into a library that never had them, whatever
+// its creation context carries (here none: no window, no GPU); an object built for a scripted run
+// from its session starts with the library empty and never seeds it.
+TEST_F(AppTest, TheProgramsStartSeedsANewLibraryWithTheSampleScoresAndASessionObjectDoesNot) {
+  PdfViewerApp* app = start_bare({});
+  ASSERT_TRUE(app->library->manager);
+  EXPECT_TRUE(app->library->runtime.seeding_enabled);
+  const library::LibraryManager& lib = *app->library->manager;
+  const auto& m = lib.manifest();
+  EXPECT_TRUE(m.samples_seeded);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"Gymnop\xC3\xA9"
+       "die No. 1",
+       "gymnopedie_no1.pdf"},
+      {"Capricho \xC3\x81rabe", "capricho_arabe.pdf"},
+      {"Preludio from Partita No. 3, BWV 1006", "bach_bwv1006_preludio.pdf"}};
+  ASSERT_EQ(m.scores.size(), expected.size());
+  const fs::path samples = lib.storage().samples_dir(m.user_key);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(m.scores[i].title, expected[i].first);
+    EXPECT_TRUE(m.scores[i].is_sample);
+    EXPECT_EQ(fs::path(m.scores[i].file_path), samples / expected[i].second);
+    EXPECT_TRUE(fs::is_regular_file(samples / expected[i].second));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(samples / expected[i].second).replace_extension("zorv")));
+  }
+  // Saved at once: the library file of the profile's library, beside the settings, holds them.
+  const std::string saved = slurp(settings / "libraries" / m.user_key / "library.json");
+  EXPECT_NE(saved.find("Capricho"), std::string::npos);
+
+  std::vector<std::unique_ptr<PdfViewerApp>> sessions;
+  sessions.push_back(PdfViewerApp::new_sandboxed());
+  sessions.push_back(PdfViewerApp::with_session(test_driver::TestSession::new_()));
+  for (const auto& made : sessions) {
+    ASSERT_TRUE(made->library->manager);
+    EXPECT_FALSE(made->library->runtime.seeding_enabled);
+    const auto& empty = made->library->manager->manifest();
+    EXPECT_TRUE(empty.scores.empty());
+    EXPECT_FALSE(empty.samples_seeded);
+    EXPECT_FALSE(fs::exists(made->library->manager->storage().samples_dir(empty.user_key)));
+  }
 }
 
 // Restoring the rails and toolbars from the settings puts the notation toolbar's marks, place and

@@ -83,9 +83,9 @@ std::unique_ptr<PdfViewerApp> PdfViewerApp::new_(platform::shell::CreationContex
   app->rails->tip_bar_shown = app->history->config.show_tip_bar;
   app->migrate_tip_ledger();
   ui::read_view_bars(*app->rails, app->history->config);
-  // The starter scores go into a library that never had them; a test run (a harness's display,
-  // no GPU) seeds none.
-  if (ctx.gpu) library_calls::enable_seeding(*app);
+  // The starter scores go into a library that never had them, whatever window the program has
+  // (a scripted run's object, built from its session, seeds none).
+  library_calls::enable_seeding(*app);
 
   os_open::OpenQueue& queue = *app->services.open_queue;
   queue.set_context(ctx.repaint);
