@@ -449,6 +449,44 @@ TEST_F(AppDocumentsTest, AnErasedMarkLeavesNothingThatRemembersIt) {
     t.page.last_dial_barre.reset();
   }
 }
+// The Mover's drag over a selected stroke in a room as a guest: the user's own stroke moves,
+// another member's stays as it was.
+TEST_F(AppDocumentsTest, TheMoverDragsOnlyAMarkTheUserMayMove) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  ASSERT_TRUE(app->open_file_path(score()));
+  ASSERT_TRUE(run_until_pages(h, *app));
+  const AppMode was = app->mode;
+  app->history->config.username = "Ana";
+  app->mode = mode::Room{"ROOM1", std::nullopt, false};
+  const auto stored = [&](const std::string& id) { return sidecar::from_doc(*app->annotations->doc).strokes.at(id); };
+  const auto start_x = [&](const std::string& id) { return stored(id).points.front()[0]; };
+  struct Case {
+    const char* id;
+    const char* author;
+    bool moves;
+  };
+  const Case cases[] = {{"own", "Ana", true}, {"bos", "Bo", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    put_stroke(*app, c.id, c.author);
+    const float laid = start_x(c.id);
+    const model::StrokeData before = stored(c.id);
+    instrument_testing::set_current_tool(*app, tools::ToolType::Mover);
+    h.run_frame(*app);
+    app->board->tools->selection = tools::SelectedItem{tools::selected::Stroke{c.id}};
+    frame_testing::drag_in_frames(h, *app, on_page(*app, 0, 0.45f, 0.5f), on_page(*app, 0, 0.55f, 0.5f), 6);
+    EXPECT_EQ(start_x(c.id) > laid + 0.05f, c.moves);
+    if (!c.moves) {
+      EXPECT_EQ(stored(c.id), before) << "the record is as it was";
+    }
+    app->board->tools->selection.reset();
+    instrument_testing::set_current_tool(*app, tools::ToolType::None);
+    h.run_frame(*app);
+  }
+  app->mode = was;
+}
+
 // Committing the edit of a text mark ends the edit in the call itself, whatever the text: the
 // edit's target, the editor's place on the page and its buffer are gone when it returns (a text
 // of blanks deletes the mark); without an edit under way nothing changes.

@@ -332,7 +332,7 @@ TEST(AccessFilters, MoveAndViewFilters) {
                         {Role::Guest, "mine", true},
                         {Role::Solo, "gone", false}};
   for (const auto& c : cases)
-    EXPECT_EQ(may_move_selection(ctx(c.role), doc, selected::Stroke{c.id}), c.may_move) << int(c.role) << c.id;
+    EXPECT_EQ(may_move_selection(ctx(c.role), canvas::hit_test::Searcher{}, doc, selected::Stroke{c.id}), c.may_move) << int(c.role) << c.id;
   auto c = ctx(Role::Solo);
   c.blocked_users = {"bo"};
   EXPECT_FALSE(view_filter(c)("theirs", "bo"));

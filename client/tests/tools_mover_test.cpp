@@ -16,8 +16,10 @@ struct Harness {
   sidecar::SidecarState state;
   std::optional<SelectedItem> selection;
   bool doc_changed = false;
+  const canvas::hit_test::Searcher hits;
   MoverTarget target{doc, state, 10};
   Harness() {
+    target.hits = &hits;
     target.selection = &selection;
     target.doc_changed = &doc_changed;
     target.access.local_user = "ana";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/tools/echo_takes.hpp"
-#include "client/src/tools/markup_store.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
 #include "client/tests/tools_test_support.hpp"
@@ -18,11 +18,11 @@ std::optional<std::string> author_of(crdt::Doc& doc, const SelectedItem& item) {
   std::optional<std::string> read, written;
   {
     auto txn = doc.transact();
-    read = markup_author(*txn, item);
+    read = canvas::hit_test::markup_author(*txn, item);
   }
   {
     auto txn = doc.transact_mut();
-    written = markup_author(*txn, item);
+    written = canvas::hit_test::markup_author(*txn, item);
   }
   EXPECT_EQ(read, written) << item.id();
   return read;
@@ -30,7 +30,7 @@ std::optional<std::string> author_of(crdt::Doc& doc, const SelectedItem& item) {
 
 bool remove(crdt::Doc& doc, sidecar::SidecarState& state, const SelectedItem& item) {
   auto txn = doc.transact_mut();
-  return remove_markup(doc, *txn, state, item);
+  return canvas::hit_test::remove_markup(*txn, state, item);
 }
 
 TEST(MarkupAuthor, EveryHandleNamesTheSameRecord) {
@@ -155,12 +155,12 @@ TEST(RemoveMarkup, ATakeGoesWithItsNote) {
   put_raw(doc, "audio_take_notes_map", "odd", crdt::Value::bytes(std::vector<uint8_t>{0, 0}));
   put_raw(doc, "audio_take_notes_map", "lone", crdt::Value::bytes(std::vector<uint8_t>{0, 0}));
   auto txn = doc.transact_mut();
-  const auto removed = echo_takes::remove_take(doc, *txn, "t1");
+  const auto removed = echo_takes::remove_take(*txn, "t1");
   ASSERT_TRUE(removed);
   EXPECT_EQ(removed->take_bytes, take);
   EXPECT_EQ(removed->note_bytes, (std::vector<uint8_t>{1, 0}));
-  EXPECT_FALSE(echo_takes::remove_take(doc, *txn, "lone")) << "no take of that id";
-  EXPECT_FALSE(echo_takes::remove_take(doc, *txn, "odd"));
+  EXPECT_FALSE(echo_takes::remove_take(*txn, "lone")) << "no take of that id";
+  EXPECT_FALSE(echo_takes::remove_take(*txn, "odd"));
   const auto notes = doc.get_map("audio_take_notes_map");
   EXPECT_TRUE(notes->contains_key(*txn, "lone"));
   EXPECT_FALSE(notes->contains_key(*txn, "odd")) << "the unreadable take's note went with it";

@@ -57,6 +57,7 @@
 #include "client/src/audio/metronome_driver.hpp"
 #include "client/src/audio/ruler_player.hpp"
 #include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/canvas/paint/page_markups.hpp"
 #include "client/src/instrument_tools/finders.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
@@ -171,7 +172,7 @@ tools::MarkFilter PdfViewerApp::move_filter() const { return tools::move_filter(
 tools::MarkFilter PdfViewerApp::view_filter() const { return tools::view_filter(access_of(*this)); }
 
 bool PdfViewerApp::may_move_selection(const tools::SelectedItem& item) const {
-  return annotations && annotations->doc && tools::may_move_selection(access_of(*this), *annotations->doc, item);
+  return annotations && annotations->doc && tools::may_move_selection(access_of(*this), canvas::hit_test::Searcher{}, *annotations->doc, item);
 }
 
 tools::AccessContext access_of(const PdfViewerApp& app) {

@@ -14,6 +14,7 @@
 #include <imgui_internal.h>
 
 #include "client/src/board/board_state.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/magic_pen.hpp"
@@ -184,7 +185,7 @@ class AppBarServices : public options_bar::BarServices {
     if (!(*d_.doc)) return false;
     auto txn = (*d_.doc)->transact();
     if (!txn) return false;
-    const auto author = tools::markup_author(*txn, item);
+    const auto author = canvas::hit_test::markup_author(*txn, item);
     return author && d_->move_filter()(item.id(), *author);
   }
 

@@ -513,13 +513,13 @@ bool delete_selected_markup(BoardTools& t, platform::crdt::Doc* doc, bool locked
   if (locked) return false;
   const tools::SelectedItem item = *t.selection;
   // Only a mark the user may move can be deleted.
-  if (!tools::may_move_selection(access, *doc, item)) return false;
+  if (!tools::may_move_selection(access, canvas::hit_test::Searcher{}, *doc, item)) return false;
   const auto& pick = t.instruments->staff.pick;
   if (staff_tool && item.kind() == tools::SelKind::StaffBar && pick && pick->bar == item.id())
     return staff_note && staff_note();
   bool removed = false;
   if (auto write = doc->transact_mut()) {
-    tools::remove_markup(*doc, *write, *t.written, item);
+    canvas::hit_test::remove_markup(*write, *t.written, item);
     removed = true;
   }
   t.selection.reset();

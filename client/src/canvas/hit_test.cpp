@@ -3,12 +3,9 @@
 #include <optional>
 
 #include "client/src/canvas/hit_search.hpp"
-#include "client/src/tools/markup_store.hpp"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::canvas::hit_test {
-
-using tools::markup_author;
 
 namespace hit_search {
 

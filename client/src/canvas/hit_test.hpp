@@ -4,7 +4,9 @@
 // the answer is a selection naming the kind, the record and the grabbed handle.
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/hit_hooks.hpp"
 #include "client/src/tools/selected_item.hpp"
 #include "platform/src/crdt/doc.hpp"
@@ -28,6 +30,17 @@ std::optional<SelectedItem> hit_test_where(uint16_t page, const crdt::Doc& doc, 
                                            const MarkFilter& filter, const HitPoint& at,
                                            const HitFinders& finders = {});
 
+// The `author` field of the record a selection names, read from its kind's map without any turn;
+// nothing when the map, the entry or a decodable byte buffer is missing. A write transaction is
+// passed as it is: the same reading.
+std::optional<std::string> markup_author(const crdt::ReadTxn& txn, const SelectedItem& item);
+
+// Removes the mark a selection names from its kind's map(s) and the state's table(s), with its
+// companions: a ruler's rhythm and beams, a tape's shared state, a comment's private flag and sign,
+// an audio pin's takes and their notes. Missing maps or ids count as removed already. True when
+// the item is a comment (callers refresh the room's comment list), false otherwise.
+bool remove_markup(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item);
+
 // The search handed to the tools below the canvas: `hit_test_where` with these finders (absent:
 // the basic kinds only), which must outlive it.
 class Searcher final : public tools::HitSearch {
@@ -37,6 +50,8 @@ class Searcher final : public tools::HitSearch {
                                     const MarkFilter& filter, const HitPoint& at) const override;
   std::optional<SelectedItem> where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
                                     const MarkFilter& filter, const HitPoint& at) const override;
+  std::optional<std::string> author(const crdt::ReadTxn& txn, const SelectedItem& item) const override;
+  bool remove(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) const override;
 
  private:
   const HitFinders* finders_;

@@ -7,9 +7,9 @@
 
 #include "base/src/text_space.hpp"
 #include "client/src/document_actions/crop.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
-#include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
@@ -208,7 +208,7 @@ bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& ed
   const tools::SelectedItem item{tools::selected::Text{id}};
   if (blank) {
     if (auto txn = doc.transact_mut()) {
-      tools::remove_markup(doc, *txn, state, item);
+      canvas::hit_test::remove_markup(*txn, state, item);
       txn->commit();
     }
     if (selection && *selection == item) {

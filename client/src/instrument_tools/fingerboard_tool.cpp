@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/instrument_tools/diagram_under.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::instrument_tools {
@@ -81,7 +81,7 @@ bool commit_violin_fingerboard_editor(StampTarget& t, FingerboardTool& tool) {
     t.undo_boundary();
     {
       auto txn = t.doc.transact_mut();
-      tools::remove_markup(t.doc, opened(txn, "removed", item.id()), t.state, item);
+      canvas::hit_test::remove_markup(opened(txn, "removed", item.id()), t.state, item);
     }
     t.undo_boundary();
     if (tool.last_placed == editor.stored_id) tool.last_placed.reset();

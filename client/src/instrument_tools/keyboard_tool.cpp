@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "base/src/uuid.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/instrument_tools/diagram_under.hpp"
 #include "client/src/tools/mark_kinds.hpp"
-#include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/record_io.hpp"
 
 namespace client::instrument_tools {
@@ -91,7 +91,7 @@ bool commit_piano_keyboard_editor(StampTarget& t, KeyboardTool& tool) {
   t.undo_boundary();
   {
     auto txn = open_write(t, "a keyboard diagram", "removed");
-    tools::remove_markup(t.doc, txn, t.state, item);
+    canvas::hit_test::remove_markup(txn, t.state, item);
   }
   t.undo_boundary();
   if (tool.last_placed == editor.id) tool.last_placed.reset();

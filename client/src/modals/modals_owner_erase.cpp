@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/tools/access.hpp"
 
@@ -45,7 +46,8 @@ void render_owner_erase_prompt(ModalsState& m, const OwnerEraseInputs& in, const
     tools::cancel_owner_erase(q);
     return;
   }
-  tools::EraseTarget target{*in.doc, *in.written};
+  const canvas::hit_test::Searcher hits;
+  tools::EraseTarget target{*in.doc, *in.written, &hits};
   target.forget_erased = [&calls](const tools::SelectedItem& gone) { calls.forget_erased(gone); };
   target.comments_changed = [&calls] { calls.comments_changed(); };
   target.room_update = [&calls] { calls.marks_changed(); };

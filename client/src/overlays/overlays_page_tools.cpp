@@ -5,6 +5,7 @@
 
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/board/board_tools.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "client/src/canvas/overlays/editors.hpp"
 #include "platform/src/crdt/doc.hpp"
 
@@ -35,7 +36,7 @@ tools::ToolType before_page_tools(OverlaysFrameState& o, const OverlaysPageTools
     if (auto txn = doc.transact()) {
       const auto hit = tools::hit_on_page(&hits, in, doc, *txn, tools::move_filter(facts.access), uv);
       if (hit && hit->kind() == tools::SelKind::Text) {
-        const auto author = tools::markup_author(*txn, *hit);
+        const auto author = canvas::hit_test::markup_author(*txn, *hit);
         in.over_own_kind = author && shared::markup_access::is_own(*author, facts.me);
       }
     }

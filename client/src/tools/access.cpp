@@ -85,10 +85,11 @@ uint64_t view_fingerprint(const AccessContext& ctx) {
   return h;
 }
 
-bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const SelectedItem& item) {
+bool may_move_selection(const AccessContext& ctx, const HitSearch& hits, const crdt::Doc& doc,
+                        const SelectedItem& item) {
   auto txn = doc.transact();
   if (!txn) return false;
-  const auto author = markup_author(*txn, item);
+  const auto author = hits.author(*txn, item);
   if (!author) return false;
   return visible(ctx, item.id(), *author) && ma::can_move(*author, ctx.local_user, ctx.role);
 }
@@ -135,7 +136,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   if (!txn) return EraseOutcome::Nothing;
   const auto hit = t.hits->where(page, t.doc, *txn, filter, at);
   if (!hit) return EraseOutcome::Nothing;
-  const std::string author = markup_author(*txn, *hit).value_or(std::string());
+  const std::string author = t.hits->author(*txn, *hit).value_or(std::string());
   switch (erase_decision(ctx, author)) {
     case ma::EraseDecision::Refuse: return EraseOutcome::Refused;
     case ma::EraseDecision::Ask: queue.pending_owner_erase.emplace_back(*hit, author); return EraseOutcome::Queued;
@@ -144,7 +145,7 @@ EraseOutcome erase_at(const AccessContext& ctx, OwnerErase& queue, EraseTarget& 
   bool comment = false;
   {
     auto write = std::move(*txn);
-    comment = remove_markup(t.doc, write, t.state, *hit);
+    comment = t.hits->remove(write, t.state, *hit);
   }  // committed here
   if (t.room_update) t.room_update();
   if (t.forget_erased) t.forget_erased(*hit);
@@ -168,11 +169,11 @@ std::size_t confirm_owner_erase(OwnerErase& queue, EraseTarget& t, const std::fu
   bool comment = false;
   {
     auto opened = t.doc.transact_mut();
-    if (!opened) return 0;
+    if (!opened || !t.hits) return 0;
     auto txn = std::move(*opened);
     for (const auto& [item, author] : pending) {
-      if (!markup_author(txn, item)) continue;  // gone already
-      comment = remove_markup(t.doc, txn, t.state, item) || comment;
+      if (!t.hits->author(txn, item)) continue;  // gone already
+      comment = t.hits->remove(txn, t.state, item) || comment;
       ++removed;
     }
   }  // committed here

@@ -14,7 +14,6 @@
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/hit_hooks.hpp"
 #include "shared/src/markup_access/markup_access.hpp"
-#include "client/src/tools/markup_store.hpp"
 #include "client/src/tools/selected_item.hpp"
 
 namespace client::tools {
@@ -53,8 +52,10 @@ bool shows_markup(const AccessContext& ctx, std::string_view id, std::string_vie
 // Changes whenever what `shows_markup` answers may change: the user, the blocked authors, the
 // private marks, the view's filter, and the second while a recency filter is on.
 uint64_t view_fingerprint(const AccessContext& ctx);
-// Whether a selection's mark still exists and may be moved (and deleted) now.
-bool may_move_selection(const AccessContext& ctx, const crdt::Doc& doc, const SelectedItem& item);
+// Whether a selection's mark still exists and may be moved (and deleted) now; its author is read
+// through `hits`.
+bool may_move_selection(const AccessContext& ctx, const HitSearch& hits, const crdt::Doc& doc,
+                        const SelectedItem& item);
 
 // The marks waiting for the host's confirmation, and the question's two flags.
 struct OwnerErase {
@@ -71,7 +72,8 @@ struct OwnerErase {
 struct EraseTarget {
   crdt::Doc& doc;
   sidecar::SidecarState& state;
-  // The search of the marks under the eraser (none: nothing is erased at a point).
+  // The search of the marks under the eraser, which also reads the authors of marks and removes
+  // them (none: nothing is erased, at a point or by the confirmation).
   const HitSearch* hits = nullptr;
   // Drops every reference to an erased mark (the selection, the text being edited, the options
   // row's target, the magic pen's mark).

@@ -43,8 +43,8 @@ std::optional<echo::TakeNote> note_for(const crdt::Doc& doc, const crdt::ReadTxn
   return echo::TakeNote::decode(v->as_bytes());
 }
 
-std::optional<echo::RemovedTake> remove_take(crdt::Doc& doc, crdt::TransactionMut& txn, std::string_view take_id) {
-  auto takes = doc.get_map(kTakesMap);
+std::optional<echo::RemovedTake> remove_take(crdt::TransactionMut& txn, std::string_view take_id) {
+  auto takes = txn.get_map(kTakesMap);
   if (!takes) return std::nullopt;
   const crdt::Value* v = takes->get(txn, take_id);
   if (!v) return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<echo::RemovedTake> remove_take(crdt::Doc& doc, crdt::TransactionMu
   // The note goes with its take even when the take's value was not readable: a note left behind
   // would wait for a take that can never come back.
   std::optional<std::vector<std::uint8_t>> note_bytes;
-  if (auto notes = doc.get_map(kNotesMap)) {
+  if (auto notes = txn.get_map(kNotesMap)) {
     note_bytes = buffer_of(notes->get(txn, take_id));
     notes->remove(txn, take_id);
   }
@@ -61,9 +61,9 @@ std::optional<echo::RemovedTake> remove_take(crdt::Doc& doc, crdt::TransactionMu
   return echo::RemovedTake{std::string(take_id), std::move(*take_bytes), std::move(note_bytes)};
 }
 
-std::vector<echo::RemovedTake> remove_takes_of_pin(crdt::Doc& doc, crdt::TransactionMut& txn, std::string_view pin_id) {
+std::vector<echo::RemovedTake> remove_takes_of_pin(crdt::TransactionMut& txn, std::string_view pin_id) {
   std::vector<echo::RemovedTake> out;
-  const auto takes = doc.get_map(kTakesMap);
+  const auto takes = txn.get_map(kTakesMap);
   if (!takes) return out;
   std::vector<std::string> keys;
   takes->for_each(txn, [&](std::string_view key, const crdt::Value& value) {
@@ -72,13 +72,12 @@ std::vector<echo::RemovedTake> remove_takes_of_pin(crdt::Doc& doc, crdt::Transac
       keys.emplace_back(key);
   });
   for (const auto& k : keys)
-    if (auto r = remove_take(doc, txn, k)) out.push_back(std::move(*r));
+    if (auto r = remove_take(txn, k)) out.push_back(std::move(*r));
   return out;
 }
 
-void remove_takes_of_pin(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                         std::string_view pin_id) {
-  for (const auto& r : remove_takes_of_pin(doc, txn, pin_id)) {
+void remove_takes_of_pin(crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view pin_id) {
+  for (const auto& r : remove_takes_of_pin(txn, pin_id)) {
     state.audio_takes.erase(r.id);
     state.audio_take_notes.erase(r.id);
   }

@@ -32,12 +32,11 @@ std::optional<echo::TakeNote> note_for(const crdt::Doc& doc, const crdt::ReadTxn
 
 // Removes a take and its note. A value that is not a take's bytes still goes, and takes its note
 // with it, but nothing is returned for it.
-std::optional<echo::RemovedTake> remove_take(crdt::Doc& doc, crdt::TransactionMut& txn, std::string_view take_id);
+std::optional<echo::RemovedTake> remove_take(crdt::TransactionMut& txn, std::string_view take_id);
 // Removes every take whose pin id is `pin_id` (takes that do not name a pin stay).
-std::vector<echo::RemovedTake> remove_takes_of_pin(crdt::Doc& doc, crdt::TransactionMut& txn, std::string_view pin_id);
+std::vector<echo::RemovedTake> remove_takes_of_pin(crdt::TransactionMut& txn, std::string_view pin_id);
 // The same, and the removed ids leave the sidecar's mirror of both maps.
-void remove_takes_of_pin(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state,
-                         std::string_view pin_id);
+void remove_takes_of_pin(crdt::TransactionMut& txn, sidecar::SidecarState& state, std::string_view pin_id);
 
 // The pin's takes as this viewer sees them, oldest first.
 std::vector<echo::EchoTakeView> list_for_pin(const crdt::Doc& doc, const crdt::ReadTxn& txn, std::string_view pin_id,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/src/sidecar/sidecar_types.hpp"
 #include "client/src/tools/markup_metrics.hpp"
 #include "client/src/tools/page_input.hpp"
 #include "client/src/tools/selected_item.hpp"
@@ -70,7 +71,8 @@ struct HitFinders {
 
 // The search of the marks under the pointer across every kind, which lives with the canvas above
 // the tools. The tools that pick marks up (the pins, the page tools, the eraser) are handed it by
-// whoever builds their input; without one they find nothing.
+// whoever builds their input; without one they find nothing. It also reads a mark's author and
+// removes a mark, for the tools that decide on a selection or erase one.
 class HitSearch {
  public:
   virtual ~HitSearch() = default;
@@ -80,6 +82,10 @@ class HitSearch {
   // The same inside a write transaction, which also sees what that transaction changed so far.
   virtual std::optional<SelectedItem> where(uint16_t page, const crdt::Doc& doc, const crdt::TransactionMut& txn,
                                             const MarkFilter& filter, const HitPoint& at) const = 0;
+  // The author of the mark a selection names, or nothing (in a read or a write transaction).
+  virtual std::optional<std::string> author(const crdt::ReadTxn& txn, const SelectedItem& item) const = 0;
+  // Removes the mark a selection names with what belongs to it; true for a comment.
+  virtual bool remove(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) const = 0;
 };
 
 // The first mark the filter accepts under `uv` (page fractions) on the page of `in`, searched

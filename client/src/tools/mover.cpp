@@ -30,7 +30,7 @@ bool drag_selection(ToolType tool, const PageToolInput& in, MoverTarget& t) {
     auto txn = t.doc.transact();
     if (!txn || tape_covers(t.doc, *txn, item.id())) return false;
   }
-  if (!may_move_selection(t.access, t.doc, item)) return false;
+  if (!t.hits || !may_move_selection(t.access, *t.hits, t.doc, item)) return false;
   t.grabbed = true;
   const float w = in.page_rect.w != 0 ? in.page_rect.w : 1, h = in.page_rect.h != 0 ? in.page_rect.h : 1;
   const float du = in.response.drag_delta[0] / w, dv = in.response.drag_delta[1] / h;

@@ -34,8 +34,9 @@ struct MoverTarget {
   // staff and hairpin marks). Unset: those marks stay where they are.
   std::function<void(crdt::TransactionMut&, const SelectedItem&, float du, float dv, const PageToolInput&)> move_other;
   std::function<void()> comments_changed;
-  // The search across kinds of the Mover's double click, and the frame it asks to open a comment
-  // on (none: a double click opens nothing).
+  // The search across kinds of the Mover's double click, which also reads the author of the
+  // dragged mark, and the frame it asks to open a comment on (none: a double click opens nothing
+  // and nothing is dragged).
   const HitSearch* hits = nullptr;
   frame::FrameCtx* frame = nullptr;
   // Set by a frame of a drag the selection may make: the pointer then shows the closed hand. A

@@ -1,7 +1,5 @@
 #include "client/src/tools/page_tools.hpp"
 
-#include "client/src/tools/markup_store.hpp"
-
 namespace client::tools {
 
 void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& frame, const PageToolInput& in) {
@@ -80,7 +78,7 @@ void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& fr
         if (txn && t.pins.hits) {
           hit = t.pins.hits->where(in.page, t.pins.doc, *txn, view_filter(t.pins.access),
                               HitPoint{uv[0], uv[1], in.page_rect.w, in.page_rect.h, in.scale});
-          if (hit) author = markup_author(*txn, *hit);
+          if (hit) author = t.pins.hits->author(*txn, *hit);
         }
       }
       if (!hit) {

@@ -6,7 +6,7 @@
 #include "client/src/canvas/overlays/dials.hpp"
 #include "client/src/barre_label/barre_label.hpp"
 #include "client/src/tools/markup_codec.hpp"
-#include "client/src/tools/markup_store.hpp"
+#include "client/src/canvas/hit_test.hpp"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
 
 namespace client::canvas::overlays::editors {
@@ -123,7 +123,7 @@ bool commit_chord_diagram(const Target& t, model::FretboardEditor e, std::option
     sidecar::SidecarState none;
     sidecar::SidecarState& state = t.state != nullptr ? *t.state : none;
     if (auto txn = t.doc->transact_mut())
-      tools::remove_markup(*t.doc, *txn, state, tools::SelectedItem{tools::selected::FretboardDiagram{*e.editing_id}});
+      hit_test::remove_markup(*txn, state, tools::SelectedItem{tools::selected::FretboardDiagram{*e.editing_id}});
     return true;
   }
   if (!t.in_room && t.state != nullptr) t.state->fretboard_diagrams[d.id] = view_frame::store(d);

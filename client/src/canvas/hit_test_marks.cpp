@@ -1,17 +1,25 @@
-#include "client/src/tools/markup_store.hpp"
-
+// Reading one mark's author and removing a mark with the records that belong to it.
 #include <initializer_list>
+
+#include "client/src/canvas/hit_test.hpp"
 
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/echo_takes.hpp"
 #include "client/src/tools/markup_codec.hpp"
 
-namespace client::tools {
+namespace client::canvas::hit_test {
+
+using tools::for_each_kind;
+using tools::map_of;
+using tools::SelKind;
+using tools::whole_of;
+namespace echo_takes = tools::echo_takes;
+namespace view_frame = tools::view_frame;
 
 namespace {
 
-void remove_from(crdt::Doc& doc, crdt::TransactionMut& txn, std::string_view map_name, std::string_view id) {
-  if (auto map = doc.get_map(map_name)) map->remove(txn, id);
+void remove_from(crdt::TransactionMut& txn, std::string_view map_name, std::string_view id) {
+  if (auto map = txn.get_map(map_name)) map->remove(txn, id);
 }
 
 template <class Table>
@@ -38,36 +46,44 @@ std::optional<std::string> markup_author(const crdt::ReadTxn& txn, const Selecte
   return author;
 }
 
-bool remove_markup(crdt::Doc& doc, crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) {
+bool remove_markup(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) {
   const std::string_view id = item.id();
   const SelKind whole = whole_of(item.kind());
   // The kind's own map and table.
   for_each_kind([&](const auto& kind) {
     if (kind.map != map_of(whole)) return;
-    remove_from(doc, txn, kind.map, id);
+    remove_from(txn, kind.map, id);
     erase_key(kind.table(state), id);
   });
   switch (whole) {
     case SelKind::Comment:
-      remove_from(doc, txn, "private_comments_map", id);
-      remove_from(doc, txn, "comment_signs_map", id);
+      remove_from(txn, "private_comments_map", id);
+      remove_from(txn, "comment_signs_map", id);
       erase_key(state.private_comments, id);
       erase_key(state.comment_signs, id);
       return true;
     case SelKind::MetricRuler:
-      remove_from(doc, txn, "metric_ruler_rhythms_map", id);
-      remove_from(doc, txn, "metric_ruler_beams_map", id);
+      remove_from(txn, "metric_ruler_rhythms_map", id);
+      remove_from(txn, "metric_ruler_beams_map", id);
       erase_key(state.metric_ruler_rhythms, id);
       erase_key(state.metric_ruler_beams, id);
       break;
-    case SelKind::MaskingTape: remove_from(doc, txn, "mask_states_map", id); break;
+    case SelKind::MaskingTape: remove_from(txn, "mask_states_map", id); break;
     case SelKind::Audio:
       // Whether or not the pin itself was there.
-      echo_takes::remove_takes_of_pin(doc, txn, state, id);
+      echo_takes::remove_takes_of_pin(txn, state, id);
       break;
     default: break;
   }
   return false;
 }
 
-}  // namespace client::tools
+std::optional<std::string> Searcher::author(const crdt::ReadTxn& txn, const SelectedItem& item) const {
+  return markup_author(txn, item);
+}
+
+bool Searcher::remove(crdt::TransactionMut& txn, sidecar::SidecarState& state, const SelectedItem& item) const {
+  return remove_markup(txn, state, item);
+}
+
+}  // namespace client::canvas::hit_test
