@@ -58,8 +58,7 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
   EXPECT_EQ(manifest().setlists[0].items[0].score_id, id);
   EXPECT_EQ(manifest().setlists[0].items[0].sequence, 0u);
 
-  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  click(button_of(w().layout.play, manifest().setlists[0].id));
+  play_setlist(manifest().setlists[0].id);
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   EXPECT_EQ(app->document_path(), piece);
   EXPECT_TRUE(w().runtime.playback.has_value());
@@ -152,8 +151,7 @@ TEST_F(AppLibraryWindowTest, AStepPastTheLastPageOfASetlistsScoreOpensTheNextSco
     SCOPED_TRACE(c.name);
     library_calls::show(*app);
     frames();
-    click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-    click(button_of(w().layout.play, list));
+    play_setlist(list);
     ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_first; }));
     ASSERT_TRUE(run_until_pages(h, *app));
     board::turn_to_page(*app->board, app->board->pages.page_count() - 1);
@@ -182,19 +180,13 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
   ASSERT_TRUE(library_calls::manager(*app)->replace_score(second));
   const fs::path opens_first = manifest().scores[0].file_path, opens_second = manifest().scores[1].file_path;
   frames();
-  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  click(button_of(w().layout.play, list));
+  play_setlist(list);
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   ASSERT_EQ(app->document_path(), opens_first);
   ASSERT_TRUE(run_until_pages(h, *app));
   frames();
   // The controls sit in the page pill; the theme's buttons are known by their ids there.
-  auto button = [&](std::string_view label) -> const sh::DrawnItem* {
-    const auto id = frame_testing::label_id("page_pill", label);
-    for (const auto& item : h.last_items())
-      if (item.id == id) return &item;
-    return nullptr;
-  };
+  auto button = [&](std::string_view label) { return drawn_button("page_pill", label); };
   auto press = [&](std::string_view label) {
     const sh::DrawnItem* b = button(label);
     if (!b) return false;
@@ -243,8 +235,7 @@ TEST_F(AppLibraryWindowTest, APlayedSetlistsControlsOnTheBoardStepThroughItsScor
 TEST_F(AppLibraryWindowTest, OnTheDashboardAPlayingSetlistsControlsDrawNothing) {
   const std::string list = recital_of_two();
   frames();
-  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  click(button_of(w().layout.play, list));
+  play_setlist(list);
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   ASSERT_TRUE(run_until_pages(h, *app));
   frames();
@@ -262,17 +253,11 @@ TEST_F(AppLibraryWindowTest, WithTheBottomBarHiddenASetlistsControlsFloatAtTheBo
   const fs::path opens_second = manifest().scores[1].file_path;
   app->history->config.show_bottom_bar = false;
   frames();
-  click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
-  click(button_of(w().layout.play, list));
+  play_setlist(list);
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::LocalDocument>(app->mode); }));
   ASSERT_TRUE(run_until_pages(h, *app));
   frames();
-  auto button = [&](const char* window, std::string_view label) -> const sh::DrawnItem* {
-    const auto id = frame_testing::label_id(window, label);
-    for (const auto& item : h.last_items())
-      if (item.id == id) return &item;
-    return nullptr;
-  };
+  auto button = [&](const char* window, std::string_view label) { return drawn_button(window, label); };
   EXPECT_EQ(button("page_pill", "Next score"), nullptr) << "no bottom bar";
   // The tip bar open at the board's foot hides the floating pill; closed, the pill shows.
   ASSERT_TRUE(app->rails);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "client/src/library/manager.hpp"
 #include "client/src/test_driver/test_session.hpp"
 #include "client/tests/app_documents_support.hpp"
+#include "client/tests/app_frame_support.hpp"
 #include "client/src/frame/commands.hpp"
 
 namespace client::app::library_window_testing {
@@ -107,6 +109,18 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     for (const auto& [key, rect] : rows)
       if (key == id) return rect;
     return {};
+  }
+  // Presses a setlist's Play key on the library's Setlists screen.
+  void play_setlist(const std::string& id) {
+    click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::Setlists)));
+    click(button_of(w().layout.play, id));
+  }
+  // The theme's button with this label drawn last frame in the window named, or null.
+  const sh::DrawnItem* drawn_button(const char* window, std::string_view label) {
+    const auto id = frame_testing::label_id(window, label);
+    for (const auto& item : h.last_items())
+      if (item.id == id) return &item;
+    return nullptr;
   }
   std::string id_of(const std::string& title) {
     for (const auto& s : manifest().scores)
