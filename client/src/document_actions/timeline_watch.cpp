@@ -59,7 +59,7 @@ void close_timeline(RehearsalTimeline& t) {
 
 void refresh_timeline_index(RehearsalTimeline& t, const platform::crdt::Doc& doc) {
   const std::uint64_t serial = doc.write_serial();
-  if (t.fingerprinted_at == serial && t.built != kNoFingerprint) return;
+  if (t.fingerprinted_at == serial) return;
   auto txn = doc.transact();
   if (!txn) return;
   const TimelineFingerprint now = fingerprint(doc, *txn);
