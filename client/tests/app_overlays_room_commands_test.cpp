@@ -129,7 +129,7 @@ TEST(AppOverlaysRoomCommands, EachCallQueuesWhatItAsksOfTheOthers) {
        {}},
       {"the badge's Match calls off the span's pending write",
        [](overlays::OverlaysState&, overlays::OverlaysRoomInputs&) {},
-       [](auto& o, auto& in, auto& out, auto&) { room::match_presenter_zoom(o, in, out, 0.4f); },
+       [](auto& o, auto&, auto& out, auto&) { room::match_presenter_zoom(o, out, 0.4f); },
        {Command::CancelZoomSpanWrite}},
       {"the presenter's report is kept for the follow state",
        [](overlays::OverlaysState&, overlays::OverlaysRoomInputs&) {},

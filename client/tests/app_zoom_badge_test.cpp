@@ -262,8 +262,8 @@ TEST(AppZoomBadge, TheRoomWindowsFollowSwitchReadsTheSpanInItsOwnFrame) {
 }
 
 // The follower's span is kept under the name this client takes part in the room with (here a
-// guest's student name), not the settings' user name; a span an earlier build kept under the
-// settings' name is still read while none is kept under the room name.
+// guest's student name), not the settings' user name: an entry under the settings' name is no span
+// of this participant's, read or written.
 TEST(AppZoomBadge, TheFollowersSpanIsKeptUnderTheNameItTakesPartInTheRoomWith) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
@@ -273,12 +273,12 @@ TEST(AppZoomBadge, TheFollowersSpanIsKeptUnderTheNameItTakesPartInTheRoomWith) {
   ASSERT_EQ(w.app->local_user(), "ada");
   w.store_raw("ada", 0.4);
   w.follow_teacher();
-  ASSERT_TRUE(w.o().followed_zoom_span) << "the earlier build's entry";
-  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.4f);
+  EXPECT_FALSE(w.o().followed_zoom_span) << "the settings' name's entry is not read";
+  EXPECT_FALSE(w.app->read_viewer_zoom_span());
   w.store_raw("Mia", 0.7);
   w.follow_again();
   ASSERT_TRUE(w.o().followed_zoom_span);
-  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.7f) << "the room name's entry first";
+  EXPECT_FLOAT_EQ(*w.o().followed_zoom_span, 0.7f) << "the room name's entry";
 
   // A zoom of the user's is written under the room name half a second later.
   const auto key = chrome::rect_of(ImGui::GetCurrentContext(), "zoom_in");
@@ -396,18 +396,20 @@ TEST(AppZoomBadge, TheToolboxZoomKeysGiveTheFollowerAShareOfTheirOwn) {
 TEST(AppZoomBadge, TheApplicationsZoomCallsKeepTheFollowersShareAndWriteItWhenAsked) {
   FollowerWindow w;
   ASSERT_TRUE(w.open());
-  EXPECT_FALSE(w.app->write_viewer_zoom_span()) << "not following: no share to write";
+  w.app->write_viewer_zoom_span();
+  EXPECT_FALSE(w.stored_span()) << "not following: no share to write";
   w.follow_teacher();
   ASSERT_FALSE(w.o().followed_zoom_span);
-  EXPECT_FALSE(w.app->write_viewer_zoom_span()) << "following at the presenter's share";
+  w.app->write_viewer_zoom_span();
+  EXPECT_FALSE(w.stored_span()) << "following at the presenter's share";
   w.app->document->zoom_factor *= 1.5f;
-  w.app->note_user_zoom_change(w.h.now());
+  w.app->note_user_zoom_change();
   ASSERT_TRUE(w.o().followed_zoom_span);
   const float board = w.app->board->canvas.viewport->width();
   const float page = w.app->board->pages.sizes.at(0).width;
   EXPECT_NEAR(*w.o().followed_zoom_span, board / (w.app->document->zoom_factor * page), 1e-4f);
   EXPECT_FALSE(w.stored_span()) << "kept, not yet written";
-  EXPECT_TRUE(w.app->write_viewer_zoom_span());
+  w.app->write_viewer_zoom_span();
   ASSERT_TRUE(w.stored_span());
   EXPECT_FLOAT_EQ(*w.stored_span(), *w.o().followed_zoom_span);
 }

@@ -34,6 +34,11 @@ TEST(CanvasZoom, GestureAndCommandWheel) {
   EXPECT_FLOAT_EQ(*zoom_after(2.0f, 1.5f, true, 2), 3.0f);     // a pinch wins over the wheel
   EXPECT_FLOAT_EQ(*zoom_after(2.0f, 0.0f, true, 2), 2.2f);     // a factor ≤ 0 is ignored
   EXPECT_FLOAT_EQ(*zoom_after(4.0f, 2.0f, false, 0), 5.0f);
+  // Any factor above 0 but 1 multiplies, an endless one too, and the clamp then holds the zoom.
+  EXPECT_FLOAT_EQ(*zoom_after(2.0f, std::numeric_limits<float>::infinity(), true, 2), 5.0f);
+  EXPECT_FLOAT_EQ(*zoom_after(0.5f, std::numeric_limits<float>::min(), false, 0), 0.25f);
+  // Not a number is no factor: the wheel's step stands.
+  EXPECT_FLOAT_EQ(*zoom_after(2.0f, std::numeric_limits<float>::quiet_NaN(), true, 2), 2.2f);
 }
 
 // The keys first, in their order, then a pinch or the wheel, on one zoom clamped once.

@@ -1366,7 +1366,7 @@ TEST(BoardSteps, TheWheelZoomsTheLentDocumentOnlyInAFrameTheBoardRuns) {
       explicit ZoomNotes(int& notes) : notes_(notes) {}
       void save_pedal(const shared::pedal::PedalConfig&) const override {}
       void send_to_room(const shared::room_messages::MessagePayload&) const override {}
-      void note_user_zoom_change(sh::Instant) const override { ++notes_; }
+      void note_user_zoom_change() const override { ++notes_; }
       void write_viewer_zoom_span() const override {}
       void reset_room_scoped_state() const override {}
       void report_crash(const std::string&) const override {}

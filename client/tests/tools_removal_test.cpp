@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "client/src/tools/echo_takes.hpp"
 #include "client/src/canvas/hit_test.hpp"
+#include "client/src/tools/mark_kinds.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "shared/src/audio_echo/audio_echo.hpp"
 #include "client/tests/tools_test_support.hpp"
@@ -55,6 +61,62 @@ TEST(MarkupAuthor, EveryHandleNamesTheSameRecord) {
   for (const auto& item : {SelectedItem{selected::Text{"junk"}}, SelectedItem{selected::Text{"word"}},
                            SelectedItem{selected::Text{"absent"}}, SelectedItem{selected::Comment{"t"}}})
     EXPECT_FALSE(author_of(doc, item)) << item.id();
+}
+
+// Every handle variant of the 26 kinds reads the author from its kind's map: each map holds a
+// record under the same id, written by the kind's codec with bytes after it, whose author names
+// the map.
+TEST(MarkupAuthor, EachVariantReadsItsKindsMap) {
+  using K = SelKind;
+  const std::pair<std::initializer_list<SelKind>, std::string_view> rows[] = {
+      {{K::Stroke}, "strokes_map"},
+      {{K::Text}, "texts_map"},
+      {{K::BarreStart, K::BarreEnd, K::Barre}, "barres_map"},
+      {{K::LigadoStart, K::LigadoEnd, K::LigadoBow, K::Ligado}, "ligados_map"},
+      {{K::Comment}, "comments_map"},
+      {{K::Audio}, "audios_map"},
+      {{K::ZorvStamp}, "zorv_stamps_map"},
+      {{K::LhStamp}, "lh_stamps_map"},
+      {{K::StringStamp}, "string_stamps_map"},
+      {{K::AccidentalStamp}, "accidental_stamps_map"},
+      {{K::VoiceHighlight}, "voice_highlights_map"},
+      {{K::FretboardDiagram}, "fretboard_diagrams_map"},
+      {{K::NotationStamp}, "notation_stamps_map"},
+      {{K::MetricRulerStart, K::MetricRulerEnd, K::MetricRuler}, "metric_rulers_map"},
+      {{K::MaskingTapeStart, K::MaskingTapeEnd, K::MaskingTape}, "masks_map"},
+      {{K::ViolinStamp}, "violin_stamps_map"},
+      {{K::ViolinGuideStart, K::ViolinGuideEnd, K::ViolinGuide}, "violin_guides_map"},
+      {{K::ViolinFingerboard}, "violin_fingerboards_map"},
+      {{K::ViolinHarmonic}, "violin_harmonics_map"},
+      {{K::ChordStamp}, "chord_stamps_map"},
+      {{K::StaffBar}, "staff_bars_map"},
+      {{K::PianoStamp}, "piano_stamps_map"},
+      {{K::HairpinGuideStart, K::HairpinGuideEnd, K::HairpinGuideAperture, K::HairpinGuide}, "hairpin_guides_map"},
+      {{K::PianoGuideStart, K::PianoGuideEnd, K::PianoGuide, K::PianoGuideNotch}, "piano_guides_map"},
+      {{K::PianoMark}, "piano_marks_map"},
+      {{K::PianoKeyboard}, "piano_keyboards_map"},
+  };
+  crdt::Doc doc;
+  std::size_t variants = 0;
+  for (const auto& [kinds, map] : rows) {
+    bool written = false;
+    for_each_kind([&](const auto& kind) {
+      using R = typename std::decay_t<decltype(kind)>::Record;
+      if (kind.map != map) return;
+      R r{};
+      r.id = "m";
+      r.author = std::string(map);
+      std::vector<uint8_t> bytes = view_frame::encode(r);
+      bytes.insert(bytes.end(), {7, 7, 7});  // a later layout's fields
+      put_raw(doc, map, "m", crdt::Value::bytes(bytes));
+      written = true;
+    });
+    ASSERT_TRUE(written) << map;
+    variants += kinds.size();
+  }
+  EXPECT_EQ(variants, static_cast<std::size_t>(kSelKindCount));
+  for (const auto& [kinds, map] : rows)
+    for (const SelKind k : kinds) EXPECT_EQ(author_of(doc, selection_of(k, "m")), std::string(map)) << sel_kind_name(k);
 }
 
 TEST(RemoveMarkup, HandleRemovesTheWholeMark) {

@@ -557,12 +557,13 @@ class PdfViewerApp : public platform::shell::App {
   // sent once to be merged with the account's, then the account's room library asked for; nothing
   // more until the next sign-in, nothing while signed out (app/session_calls.cpp).
   void sync_recent_rooms_once();
-  // A zoom the user made (keys, wheel, menus, the toolbox) at the frame's time `now`: while
-  // following a presenter it becomes this participant's own share of the page width, written to
-  // the room half a second after the newest change; and that write itself, the follower's own span
-  // into the room's metadata, sent at once (false without one) (app/overlays_calls.cpp).
-  void note_user_zoom_change(platform::shell::Instant now);
-  bool write_viewer_zoom_span();
+  // A zoom the user made (keys, wheel, menus, the toolbox), at the time of the frame it was made
+  // in: while following a presenter it becomes this participant's own share of the page width,
+  // written to the room half a second after the newest change; and that write itself, the
+  // follower's own span into the room's metadata, sent at once (nothing without one)
+  // (app/overlays_calls.cpp).
+  void note_user_zoom_change();
+  void write_viewer_zoom_span();
   // The board's frame prologue, once per frame before the per-frame ticks: the frame's context
   // made afresh (none while no frame runs); and the zoom's input, once per frame before the
   // board: the zoom keys, a pinch or Command with the wheel, the span's delayed write to the room

@@ -119,7 +119,7 @@ class AppStrip final : public toolbox::Host {
     if (!app_.board) return;
     app_.board->pages.zoom_timers.zoom_changed(now);
     // While following, the new zoom becomes this participant's own span of the page.
-    if (app_.document && app_.overlays) app_.note_user_zoom_change(now);
+    if (app_.document && app_.overlays) app_.note_user_zoom_change();
   }
   void match_presenter_zoom(float span) const override {
     if (app_.board && app_.overlays) overlays::match_presenter_zoom(app_, span);

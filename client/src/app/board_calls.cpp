@@ -477,9 +477,7 @@ class AppBoardCalls final : public ::client::board::BoardCalls {
     app_.history->save();
   }
   void send_to_room(const rm::MessagePayload& message) const override { sync::send_to_room(*app_.room, message); }
-  void note_user_zoom_change(platform::shell::Instant now) const override {
-    app_.note_user_zoom_change(now);
-  }
+  void note_user_zoom_change() const override { app_.note_user_zoom_change(); }
   void write_viewer_zoom_span() const override { app_.write_viewer_zoom_span(); }
   void reset_room_scoped_state() const override { app_.reset_room_scoped_state(); }
   void report_crash(const std::string& text) const override { app_.report_crash(text); }

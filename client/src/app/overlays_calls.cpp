@@ -540,9 +540,10 @@ ZoomBadgeFacts zoom_badge_facts(PdfViewerApp& app) {
 }
 
 void match_presenter_zoom(PdfViewerApp& app, float span) {
-  with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out) {
-    room::match_presenter_zoom(o, in, out, span);
+  with_room(app, [&](OverlaysState& o, const OverlaysRoomInputs&, commands::Commands& out) {
+    room::match_presenter_zoom(o, out, span);
   });
+  app.write_viewer_zoom_span();
 }
 
 }  // namespace client::overlays
@@ -604,14 +605,15 @@ void PdfViewerApp::magic_pen_frame() {
   tools::magic_pen::magic_pen_frame(o.pen, host, in);
 }
 
-void PdfViewerApp::note_user_zoom_change(platform::shell::Instant now) {
+void PdfViewerApp::note_user_zoom_change() {
+  const platform::shell::Instant now = board && board->frame_at ? *board->frame_at : services.clock();
   overlays::with_room(*this, [&](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
                                  frame::commands::Commands& out) { overlays::room::note_user_zoom_change(o, in, out, now); });
 }
 
-bool PdfViewerApp::write_viewer_zoom_span() {
-  return overlays::with_room(*this, [](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
-                                       frame::commands::Commands&) { return overlays::room::write_viewer_zoom_span(o, in); });
+void PdfViewerApp::write_viewer_zoom_span() {
+  overlays::with_room(*this, [](overlays::OverlaysState& o, const overlays::OverlaysRoomInputs& in,
+                                frame::commands::Commands&) { overlays::room::write_viewer_zoom_span(o, in); });
 }
 
 std::optional<float> PdfViewerApp::read_viewer_zoom_span() {

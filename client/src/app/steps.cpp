@@ -784,7 +784,10 @@ void PdfViewerApp::update(platform::shell::Frame& f) {
   // Each step's saves write the settings file as they are asked, in order: none waits for the
   // frame's end.
   if (board) board->pointer_trail.assign(f.pointer_trail().begin(), f.pointer_trail().end());
-  if (board) board->frame_time = f.time();
+  if (board) {
+    board->frame_time = f.time();
+    board->frame_at = f.now();
+  }
   if (window) window::note_size(*window, f.imgui());
   const std::size_t toasts_before = board ? board->toasts.size() : 0;
   // A frame that ended under a screen that takes the window carries out nothing asked in it: the

@@ -66,7 +66,7 @@ class BoardCalls {
   virtual void send_to_room(const shared::room_messages::MessagePayload& message) const = 0;
   // The user changed the zoom (the room's viewers keep their zoom span), and the span's write once
   // it rests.
-  virtual void note_user_zoom_change(platform::shell::Instant now) const = 0;
+  virtual void note_user_zoom_change() const = 0;
   virtual void write_viewer_zoom_span() const = 0;
   // The metronome's glow now and its colour, while it plays (none otherwise).
   virtual std::optional<std::pair<shared::metronome::MetronomeGlow, shared::metronome::Rgb>> metronome_glow()

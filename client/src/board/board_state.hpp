@@ -92,6 +92,8 @@ struct BoardState {
   // newest toast was posted at: its three seconds count from then, even when the chrome, which
   // draws it, already ran in that frame.
   double frame_time = 0;
+  // The same time on the frames' clock (none before the first frame).
+  std::optional<platform::shell::Instant> frame_at;
   std::optional<double> last_toast_at;
   std::vector<std::string> crash_reports;
   // How many scrolls to a page were asked since the start, all through scroll_to_page below.

@@ -361,7 +361,7 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
 void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom) {
   in.document->zoom_factor = canvas::clamp_zoom(zoom);
   b.pages.zoom_timers.zoom_changed(f.now());
-  in.calls->note_user_zoom_change(f.now());
+  in.calls->note_user_zoom_change();
   f.request_repaint();
 }
 

@@ -29,7 +29,7 @@ ZoomInputResult read_zoom_input(float zoom, const ZoomInput& in) {
   if (in.key_out) z *= kZoomOutFactor;
   if (in.key_reset) z = 1.0f;
   bool changed = in.key_in || in.key_out || in.key_reset;
-  if (in.gesture_factor != 1.0f && in.gesture_factor > 0 && std::isfinite(in.gesture_factor)) {
+  if (in.gesture_factor != 1.0f && in.gesture_factor > 0) {
     z *= in.gesture_factor;
     changed = true;
   } else if (in.command_held && std::fabs(in.scroll_y) > 0.1f) {

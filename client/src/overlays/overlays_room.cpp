@@ -59,9 +59,7 @@ std::optional<Vec2> own_span(const OverlaysRoomInputs& in) {
 
 std::optional<float> read_own_zoom_span(const OverlaysRoomInputs& in) {
   if (!in.doc) return std::nullopt;
-  std::optional<float> span = canvas::read_viewer_zoom_span(*in.doc, in.me);
-  if (!span && in.me != in.local_user) span = canvas::read_viewer_zoom_span(*in.doc, in.local_user);
-  return span;
+  return canvas::read_viewer_zoom_span(*in.doc, in.me);
 }
 
 std::optional<vs::ViewfinderBox> viewfinder_box(const OverlaysState& o, const OverlaysRoomInputs& in) {
@@ -171,10 +169,9 @@ ZoomBadgeFacts zoom_badge_facts(const OverlaysState& o, const OverlaysRoomInputs
   return out;
 }
 
-void match_presenter_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, float span) {
+void match_presenter_zoom(OverlaysState& o, commands::Commands& out, float span) {
   o.followed_zoom_span = span;
   out.push(Command::CancelZoomSpanWrite);
-  write_viewer_zoom_span(o, in);
 }
 
 float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in) {

@@ -46,8 +46,8 @@ namespace room {
 
 // The share of the current page's displayed width and height the board shows at its zoom.
 std::optional<theme::Vec2> own_span(const OverlaysRoomInputs& in);
-// This participant's own zoom span as the room keeps it: under the name it takes part in the room
-// with, else under the settings' user name where the two differ (an earlier build kept it there).
+// This participant's own zoom span as the room keeps it, under the name it takes part in the room
+// with.
 std::optional<float> read_own_zoom_span(const OverlaysRoomInputs& in);
 // The box of a follower's view over the board's visible rectangle in `in`, and the room left above
 // and below it; none before a follower reported its view.
@@ -96,8 +96,9 @@ void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, comma
 // Writes the follower's own span into the room's metadata and sends it; false without one.
 bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in);
 ZoomBadgeFacts zoom_badge_facts(const OverlaysState& o, const OverlaysRoomInputs& in);
-// The badge's Match: the follower's own span becomes `span`, written to the room at once.
-void match_presenter_zoom(OverlaysState& o, const OverlaysRoomInputs& in, commands::Commands& out, float span);
+// The badge's Match: the follower's own span becomes `span`, its delayed write called off (the
+// caller writes it to the room at once).
+void match_presenter_zoom(OverlaysState& o, commands::Commands& out, float span);
 // The room the board keeps above and below its pages while this client presents to others.
 float viewfinder_pad(const OverlaysState& o, const OverlaysRoomInputs& in);
 
