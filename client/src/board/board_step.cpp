@@ -359,68 +359,22 @@ void drain_pages(BoardState& b, const BoardInputs& in, Out&, platform::shell::Fr
 }
 
 void zoom_to(BoardState& b, const BoardInputs& in, platform::shell::Frame& f, float zoom) {
-  in.document->zoom_factor = canvas::clamp_zoom(zoom);
-  b.pages.zoom_timers.zoom_changed(f.now());
-  in.calls->note_user_zoom_change();
-  f.request_repaint();
+  canvas::change_zoom(*in.document, b.pages, zoom, [&in] { in.calls->note_user_zoom_change(); }, f);
 }
-
-namespace {
-
-// The zoom keys of this frame's presses, each read once, in the keys' order, on its first press
-// (held down, its repeats count too): the press is taken out of the frame's keys and from the
-// toolkit's widgets, so that no later step, widget or text field sees it. Under a dialog and in a
-// text field too.
-void take_zoom_keys(BoardState& b, platform::shell::Frame& f, canvas::ZoomInput& into) {
-  for (const commands::ZoomKey& key : commands::kZoomKeys) {
-    const auto it = std::find_if(b.keys.begin(), b.keys.end(), [&](const platform::shell::KeyEvent& k) {
-      return k.pressed && commands::chord_matches(key.chord, k);
-    });
-    if (it == b.keys.end()) continue;
-    platform::shell::take_key_press(f.imgui(), it->key);
-    b.keys.erase(it);
-    switch (key.command) {
-      case commands::Command::ZoomIn: into.key_in = true; break;
-      case commands::Command::ZoomOut: into.key_out = true; break;
-      default: into.key_reset = true; break;
-    }
-  }
-}
-
-}  // namespace
 
 void capture_zoom_input(BoardState& b, const BoardInputs& in, Out&, platform::shell::Frame& f) {
   if (!b.frame) {
     b.scroll_y = 0;
     return;
   }
-  const canvas::DocumentState& document = *in.document;
-  canvas::ZoomInput input;
-  take_zoom_keys(b, f, input);
-  input.command_held = b.command_held;
-  input.scroll_y = b.scroll_y;
-  const canvas::ZoomInputResult r = canvas::read_zoom_input(document.zoom_factor, input);
-  b.scroll_y = 0;
-  if (r.zoom) zoom_to(b, in, f, *r.zoom);
-  const canvas::ZoomTick tick = b.pages.zoom_timers.tick(f.now());
-  if (tick.write_span) in.calls->write_viewer_zoom_span();
-  // The frame just after the next delay ends carries it out (the timers fire once it has passed).
-  if (const auto due = b.pages.zoom_timers.due()) {
-    const auto left = std::max(*due - f.now(), platform::shell::Duration::zero());
-    f.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1));
-  }
-  if (!tick.rerender) return;
-  // The bytes held in memory, or, when none are, the file's, read by the loader as it needs them.
-  base::SharedBytes bytes = document.pdf_bytes;
-  if (!bytes && document.path)
-    if (auto file = base::LateFileBytes::open(*document.path)) bytes = base::SharedBytes::of_file(std::move(file));
-  if (!bytes) return;
-  const canvas::RerenderPlan plan =
-      canvas::rerender_plan(document.zoom_factor, b.pages.sizes_known, b.pages.pixels_per_point);
-  platform::shell::RepaintHandle wake = f.repaint_handle();
-  canvas::start_page_load(
-      b.pages, std::move(bytes), [wake] { wake.request_repaint(); }, plan.render_scale,
-      plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
+  canvas::ZoomFrame zoom{b.keys,
+                         b.command_held,
+                         b.scroll_y,
+                         *in.document,
+                         b.pages,
+                         [&in] { in.calls->note_user_zoom_change(); },
+                         [&in] { in.calls->write_viewer_zoom_span(); }};
+  canvas::capture_zoom_input(zoom, f);
 }
 
 // After everything of the frame is drawn: the Spruce theme dresses the toolkit's buttons and

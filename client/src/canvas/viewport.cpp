@@ -6,6 +6,15 @@
 
 #include <fmt/format.h>
 
+#include "base/src/file_bytes.hpp"
+#include "base/src/shared_bytes.hpp"
+#include "client/src/canvas/canvas_state.hpp"
+#include "client/src/canvas/page_load.hpp"
+#include "client/src/frame/commands.hpp"
+#include "client/src/pdf/loader.hpp"
+#include "client/src/sync/room_link.hpp"
+#include "platform/src/shell/imgui_input.hpp"
+
 namespace client::canvas {
 
 float clamp_zoom(float zoom) {
@@ -166,6 +175,85 @@ std::optional<std::array<float, 2>> own_viewport_span(float visible_width, float
   if (!(shown.width > 0) || !(shown.height > 0) || !(zoom > 0) || !(visible_width > 0) || !(visible_height > 0))
     return std::nullopt;
   return std::array<float, 2>{visible_width / (shown.width * zoom), visible_height / (shown.height * zoom)};
+}
+
+void change_zoom(DocumentState& document, PageLoad& pages, float zoom,
+                 const std::function<void()>& note_user_zoom_change, platform::shell::Frame& f) {
+  document.zoom_factor = clamp_zoom(zoom);
+  pages.zoom_timers.zoom_changed(f.now());
+  if (note_user_zoom_change) note_user_zoom_change();
+  f.request_repaint();
+}
+
+namespace {
+
+// The zoom keys of this frame's presses, each read once, in the keys' order, on its first press
+// (held down, its repeats count too): the press is taken out of the frame's keys and from the
+// toolkit's widgets, so that no later step, widget or text field sees it. Under a dialog and in a
+// text field too.
+void take_zoom_keys(std::vector<platform::shell::KeyEvent>& keys, platform::shell::Frame& f, ZoomInput& into) {
+  namespace commands = frame::commands;
+  for (const commands::ZoomKey& key : commands::kZoomKeys) {
+    const auto it = std::find_if(keys.begin(), keys.end(), [&](const platform::shell::KeyEvent& k) {
+      return k.pressed && commands::chord_matches(key.chord, k);
+    });
+    if (it == keys.end()) continue;
+    platform::shell::take_key_press(f.imgui(), it->key);
+    keys.erase(it);
+    switch (key.command) {
+      case commands::Command::ZoomIn: into.key_in = true; break;
+      case commands::Command::ZoomOut: into.key_out = true; break;
+      default: into.key_reset = true; break;
+    }
+  }
+}
+
+}  // namespace
+
+void capture_zoom_input(ZoomFrame& z, platform::shell::Frame& f) {
+  ZoomInput input;
+  take_zoom_keys(z.keys, f, input);
+  input.command_held = z.command_held;
+  input.scroll_y = z.scroll_y;
+  const ZoomInputResult r = read_zoom_input(z.document.zoom_factor, input);
+  z.scroll_y = 0;
+  if (r.zoom) change_zoom(z.document, z.pages, *r.zoom, z.note_user_zoom_change, f);
+  const ZoomTick tick = z.pages.zoom_timers.tick(f.now());
+  if (tick.write_span && z.write_viewer_zoom_span) z.write_viewer_zoom_span();
+  // The frame just after the next delay ends carries it out (the timers fire once it has passed).
+  if (const auto due = z.pages.zoom_timers.due()) {
+    const auto left = std::max(*due - f.now(), platform::shell::Duration::zero());
+    f.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1));
+  }
+  if (!tick.rerender) return;
+  // The bytes held in memory, or, when none are, the file's, read by the loader as it needs them.
+  base::SharedBytes bytes = z.document.pdf_bytes;
+  if (!bytes && z.document.path)
+    if (auto file = base::LateFileBytes::open(*z.document.path)) bytes = base::SharedBytes::of_file(std::move(file));
+  if (!bytes) return;
+  const RerenderPlan plan = rerender_plan(z.document.zoom_factor, z.pages.sizes_known, z.pages.pixels_per_point);
+  platform::shell::RepaintHandle wake = f.repaint_handle();
+  start_page_load(
+      z.pages, std::move(bytes), [wake] { wake.request_repaint(); }, plan.render_scale,
+      plan.first_load ? pdf::LoadKind::Document : pdf::LoadKind::ZoomRerender, f.now());
+}
+
+bool note_user_zoom_change(std::optional<float>& viewer_span, bool following,
+                           std::optional<std::array<float, 2>> board_size, std::optional<std::size_t> followed_page,
+                           std::size_t current_page, float zoom, const PageSizes& pages) {
+  const std::optional<float> span = user_zoom_span(following, board_size, followed_page, current_page, zoom, pages);
+  if (!span) return false;
+  viewer_span = *span;
+  return true;
+}
+
+bool write_viewer_zoom_span(const std::optional<float>& viewer_span, platform::crdt::Doc& doc,
+                            std::string_view user_name, sync::RoomLink& link, const std::string& room_code) {
+  if (!viewer_span) return false;
+  if (!store_viewer_zoom_span(doc, user_name, *viewer_span)) return false;
+  // Without a connection the write stays in the document and goes out with the next resync.
+  if (!sync::broadcast_crdt_update(link, doc, room_code)) link.last_sv = doc.clocks();
+  return true;
 }
 
 }  // namespace client::canvas

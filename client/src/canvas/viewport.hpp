@@ -1,12 +1,15 @@
 #pragma once
-// The zoom as values: the shortcut, gesture and wheel steps and their limits, the half-second
-// delays before the pages are re-rendered and before a follower's own zoom is written to the
-// room, and the viewer zoom span (the fraction of the page width a follower keeps in view).
-// The clock is passed in, so a burst of changes can be checked on a fake clock.
+// The zoom: the shortcut, gesture and wheel steps and their limits, the half-second delays before
+// the pages are re-rendered and before a follower's own zoom is written to the room, and the
+// viewer zoom span (the fraction of the page width a follower keeps in view); then the zoom's
+// operations over the state they change (the document's zoom, the page load, the follower's
+// span), which the application's members of the same names hand them. The clock is the frame's,
+// so a burst of changes can be checked on a fake clock.
 #include <array>
 #include <cstdint>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,8 +19,16 @@
 #include "client/src/canvas/board.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
+#include "platform/src/shell/input.hpp"
+
+namespace client::sync {
+struct RoomLink;
+}  // namespace client::sync
 
 namespace client::canvas {
+
+struct DocumentState;
+struct PageLoad;
 
 inline constexpr float kMinZoom = 0.25f;
 inline constexpr float kMaxZoom = 5.0f;
@@ -169,5 +180,43 @@ bool store_viewer_zoom_span(platform::crdt::Doc& doc, std::string_view user_name
 // shows at the zoom (the first page's size stands in when the current one is not reported).
 std::optional<std::array<float, 2>> own_viewport_span(float visible_width, float visible_height,
                                                       std::size_t current_page, float zoom, const PageSizes& pages);
+
+// ---- the zoom's operations over the state they change ---------------------------------------
+
+// A zoom the user made: the document's zoom becomes it, clamped; it is stamped as the newest
+// change (the pages are rendered again once the zoom rests) and `note_user_zoom_change` is told.
+void change_zoom(DocumentState& document, PageLoad& pages, float zoom,
+                 const std::function<void()>& note_user_zoom_change, platform::shell::Frame& f);
+
+// What one frame's zoom input reads and changes.
+struct ZoomFrame {
+  // The frame's key presses: each zoom key's first press is taken out of them (and from the
+  // toolkit's widgets), so that nothing after the zoom sees it.
+  std::vector<platform::shell::KeyEvent>& keys;
+  // Control or Command held, and the frame's vertical wheel delta (used up here).
+  bool command_held = false;
+  float& scroll_y;
+  DocumentState& document;
+  PageLoad& pages;
+  std::function<void()> note_user_zoom_change;
+  std::function<void()> write_viewer_zoom_span;
+};
+// Once a frame, before the board: the zoom keys in their order, then a pinch or, without one,
+// Command with the wheel, on one zoom clamped and stamped once; then the follower's span written
+// to the room half a second after its newest change; then, half a second after the newest zoom
+// change, the pages' images started again at the new zoom (the earlier load's receiver dropped).
+void capture_zoom_input(ZoomFrame& z, platform::shell::Frame& f);
+
+// A user zoom while following: the followed page's span at the new zoom becomes the follower's
+// own (`viewer_span`); true when it did, and its write to the room is then due.
+bool note_user_zoom_change(std::optional<float>& viewer_span, bool following,
+                           std::optional<std::array<float, 2>> board_size, std::optional<std::size_t> followed_page,
+                           std::size_t current_page, float zoom, const PageSizes& pages);
+
+// The follower's own span written into the room's metadata under `user_name` now, the document's
+// changes since the state last sent going to the room as one update (kept for the next resync
+// without a connection). Nothing without a span; false when nothing was written.
+bool write_viewer_zoom_span(const std::optional<float>& viewer_span, platform::crdt::Doc& doc,
+                            std::string_view user_name, sync::RoomLink& link, const std::string& room_code);
 
 }  // namespace client::canvas

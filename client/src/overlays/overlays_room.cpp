@@ -143,21 +143,14 @@ void note_user_zoom_change(OverlaysState& o, const OverlaysRoomInputs& in, comma
   const Rect v = *in.viewport;
   const std::optional<std::size_t> followed =
       o.room_view.followed_page ? std::optional<std::size_t>(*o.room_view.followed_page) : std::nullopt;
-  const std::optional<float> span = canvas::user_zoom_span(in.follow_flag, std::array<float, 2>{v.width(), v.height()},
-                                                           followed, in.current_page, in.zoom, in.sizes());
-  if (!span) return;
-  o.followed_zoom_span = *span;
-  out.push(Command::ArmZoomSpanWrite, commands::At{now});
+  if (canvas::note_user_zoom_change(o.followed_zoom_span, in.follow_flag, std::array<float, 2>{v.width(), v.height()},
+                                    followed, in.current_page, in.zoom, in.sizes()))
+    out.push(Command::ArmZoomSpanWrite, commands::At{now});
 }
 
 bool write_viewer_zoom_span(const OverlaysState& o, const OverlaysRoomInputs& in) {
-  if (!o.followed_zoom_span || !in.in_room() || !in.doc || !in.session) return false;
-  platform::crdt::Doc& doc = *in.doc;
-  if (!canvas::store_viewer_zoom_span(doc, in.me, *o.followed_zoom_span)) return false;
-  // Without a connection the write stays in the document and goes out with the next resync.
-  if (!sync::broadcast_crdt_update(*in.session->link, doc, *in.room_code))
-    in.session->link->last_sv = doc.clocks();
-  return true;
+  if (!in.in_room() || !in.doc || !in.session) return false;
+  return canvas::write_viewer_zoom_span(o.followed_zoom_span, *in.doc, in.me, *in.session->link, *in.room_code);
 }
 
 ZoomBadgeFacts zoom_badge_facts(const OverlaysState& o, const OverlaysRoomInputs& in) {
