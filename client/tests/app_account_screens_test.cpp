@@ -602,10 +602,10 @@ TEST(AppAccountScreens, TheFavouriteToolsAreKeptInStepWithTheAccount) {
   EXPECT_EQ(w.service.requests_to("GET", "/api/user/favorite-tools").size(), 1u);
 }
 
-// A failed fetch is not tried again in its session, and nothing is uploaded in that session: the
-// list here may be another account's. The change stays owed and goes up in the next session, once
-// that session's copy is read; a failed upload waits 30 s.
-TEST(AppAccountScreens, AFailedFavouritesFetchUploadsNothingInItsSession) {
+// A failed fetch is not tried again in its session, and the change owed of a list never
+// reconciled with another account still goes up in it; a failed upload waits 30 s, and half a
+// minute on the change still owed goes up again.
+TEST(AppAccountScreens, AFailedFavouritesFetchIsNotTriedAgainAndTheChangeOwedStillGoesUp) {
   AccountWindow w;
   w.script_signed_in_service();
   w.service.answer_json("GET", "/api/user/favorite-tools", 503, R"({"error":"down"})");
@@ -618,25 +618,13 @@ TEST(AppAccountScreens, AFailedFavouritesFetchUploadsNothingInItsSession) {
   ASSERT_TRUE(w.frames_until([&] { return gets() == 1 && !f.pending; }));
   ASSERT_TRUE(f.ids.add("chords"));
   app::favorites::favorites_changed(f, *w.app->history, 1800000000000);
+  ASSERT_TRUE(w.frames_until([&] { return puts() == 1 && !f.pending; }));
+  EXPECT_EQ(w.service.requests_to("PUT", "/api/user/favorite-tools")[0].header("Authorization"), "Bearer sess-2");
+  ASSERT_TRUE(f.retry_at);
   w.frames(30);
   EXPECT_EQ(gets(), 1u) << "not fetched again in the session";
-  EXPECT_EQ(puts(), 0u) << "nothing goes up over an unread copy";
-  EXPECT_TRUE(c.favorite_tools_dirty) << "the change stays owed";
-  EXPECT_FALSE(c.favorite_tools_account) << "never reconciled";
-
-  // A new session reads the copy and sends the change; its failure waits 30 s before a retry.
-  app::account::request_sign_out(*w.app);
-  ASSERT_TRUE(w.frames_until([&] { return !account::signed_in(*w.app); }));
-  w.service.replace("POST", "/api/auth/email/login", tests::support::json_answer(200, R"({"session_id":"sess-3"})"));
-  w.service.replace("GET", "/api/user/favorite-tools",
-                    tests::support::json_answer(200, R"({"tools":["pen"],"changed_at_ms":1700000000000})"));
-  w.sign_in();
-  ASSERT_TRUE(w.frames_until([&] { return puts() == 1 && !f.pending; }));
-  EXPECT_EQ(gets(), 2u);
-  EXPECT_EQ(w.service.requests_to("PUT", "/api/user/favorite-tools")[0].header("Authorization"), "Bearer sess-3");
-  ASSERT_TRUE(f.retry_at);
-  w.frames(20);
   EXPECT_EQ(puts(), 1u) << "no retry within 30 s";
+  EXPECT_TRUE(c.favorite_tools_dirty) << "the change stays owed";
   // Half a minute on, the change still owed goes up again.
   w.service.replace("PUT", "/api/user/favorite-tools",
                     tests::support::json_answer(200, w.service.requests_to("PUT", "/api/user/favorite-tools")[0].body));
@@ -647,6 +635,42 @@ TEST(AppAccountScreens, AFailedFavouritesFetchUploadsNothingInItsSession) {
   EXPECT_EQ(json_field(w.service.requests_to("PUT", "/api/user/favorite-tools")[1].body, "tools"),
             R"(["magic_pen","pen","highlighter","eraser","bar_fixer","text","comment","audio","mover","chords"])")
       << "the defaults shown, with the tool added";
+  EXPECT_EQ(c.favorite_tools_account, std::optional<std::string>("ann@example.com"));
+  EXPECT_EQ(gets(), 1u);
+}
+
+// After a failed fetch, a list last reconciled with another account goes up in no upload of that
+// session: it would be written over this account's own favourites. Its change stays owed; the
+// next session reads the account's copy and takes it, as for any list of another account.
+TEST(AppAccountScreens, AFailedFavouritesFetchSendsNoListOfAnotherAccount) {
+  AccountWindow w;
+  w.script_signed_in_service();
+  w.service.answer_json("GET", "/api/user/favorite-tools", 503, R"({"error":"down"})");
+  w.service.answer_json("PUT", "/api/user/favorite-tools", 200, R"({"tools":["chords"],"changed_at_ms":1800000000000})");
+  const auto gets = [&] { return w.service.requests_to("GET", "/api/user/favorite-tools").size(); };
+  const auto puts = [&] { return w.service.requests_to("PUT", "/api/user/favorite-tools").size(); };
+  app::favorites::FavoritesState& f = *w.app->favorites;
+  history::HistoryConfig& c = w.app->history->config;
+  c.favorite_tools_account = "Bob@Example.com";
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return gets() == 1 && !f.pending; }));
+  ASSERT_TRUE(f.ids.add("chords"));
+  app::favorites::favorites_changed(f, *w.app->history, 1800000000000);
+  w.frames(30);
+  EXPECT_EQ(puts(), 0u) << "another account's list stays here";
+  EXPECT_TRUE(c.favorite_tools_dirty) << "the change stays owed";
+
+  app::account::request_sign_out(*w.app);
+  ASSERT_TRUE(w.frames_until([&] { return !account::signed_in(*w.app); }));
+  w.service.replace("POST", "/api/auth/email/login", tests::support::json_answer(200, R"({"session_id":"sess-3"})"));
+  w.service.replace("GET", "/api/user/favorite-tools",
+                    tests::support::json_answer(200, R"({"tools":["pen"],"changed_at_ms":1700000000000})"));
+  w.sign_in();
+  ASSERT_TRUE(w.frames_until([&] { return c.favorite_tools == std::vector<std::string>{"pen"}; }));
+  w.frames(20);
+  EXPECT_EQ(f.ids.ids, (std::vector<std::string>{"pen"})) << "the account's own copy taken";
+  EXPECT_EQ(puts(), 0u);
+  EXPECT_FALSE(c.favorite_tools_dirty);
   EXPECT_EQ(c.favorite_tools_account, std::optional<std::string>("ann@example.com"));
 }
 

@@ -999,6 +999,23 @@ TEST_F(AppDocumentsTest, TheTranspositionsPagesAndFileStemThroughTheApplication)
   }
 }
 
+// With no score open the transposition's exports answer as they do for any score: the PDF is
+// refused at concert pitch, and the MusicXML export leaves its refusal as the window's status.
+TEST_F(AppDocumentsTest, TheTranspositionsExportsAnswerWithNoScoreOpen) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h);
+  for (int i = 0; i < 50 && !app->annotations->doc; ++i) h.run_frame(*app);
+  ASSERT_TRUE(app->annotations->doc) << "the board's empty document";
+  ASSERT_FALSE(app->document->pdf_bytes.has_value());
+  const fs::path out = fs::temp_directory_path() / "tessaline-no-score.pdf";
+  EXPECT_EQ(app->export_transposed_pdf_to(out), std::optional<std::string>("Move the score to another key first."));
+  app->ticks->transposition.interval.semitones = 2;
+  EXPECT_EQ(app->export_transposed_pdf_to(out), std::optional<std::string>("The score is still being read."));
+  EXPECT_FALSE(fs::exists(out));
+  app->export_transposed_musicxml_action(score_reader::musicxml::ExportFormat::MusicXml);
+  EXPECT_EQ(app->ticks->transposition.status, std::optional<std::string>("The score is still being read."));
+}
+
 // Opened from the transposition window, on its first doubtful bar or on a bar it left as printed,
 // the fixer is marked as opened from there and forgets both bar bands its card was placed by; an
 // opening from anywhere else clears the mark.

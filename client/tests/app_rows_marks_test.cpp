@@ -698,6 +698,33 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   options_bar::set_trace(false);
 }
 
+// The hairpin the row works on is the selected one; the hairpin placed last stands in only while
+// no hairpin is selected. A selected hairpin the document no longer holds takes nothing, and the
+// one placed last keeps its look; with the selection gone, a change reaches the placed one again.
+TEST_F(AppRowsMarksTest, TheHairpinRowRestylesTheSelectedHairpinOnlyNeverThePlacedOneInItsStead) {
+  namespace hg = shared::hairpin_guide;
+  tools::ToolStyles& styles = *app->tool_styles;
+  const auto placed = place_plain_hairpin(styles);
+  ASSERT_EQ(placed.size(), 1u);
+  const auto& [id, hairpin] = *placed.begin();
+  instrument_testing::select(*app, tools::SelectedItem{tools::selected::HairpinGuide{"hairpin-guide-gone"}});
+  options_bar::set_trace(true);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control(h, *app, "Dashed"));
+  h.run_frames_until_idle(*app, 4);
+  EXPECT_EQ(instrument_testing::stored_hairpin_guides(*app).at(id), hairpin) << "the placed hairpin kept its look";
+  EXPECT_TRUE(styles.hairpin_style.dashed) << "the tool is armed dashed all the same";
+  instrument_testing::clear_selection(*app);
+  h.run_frames_until_idle(*app, 4);
+  ASSERT_TRUE(click_control(h, *app, "swatchc42828")) << "the Red swatch";
+  h.run_frames_until_idle(*app, 4);
+  options_bar::set_trace(false);
+  const hg::HairpinGuideData now = instrument_testing::stored_hairpin_guides(*app).at(id);
+  EXPECT_EQ(now.color, (tools::Rgba{0xC4, 0x28, 0x28, 255})) << "the placed hairpin takes the change";
+  EXPECT_TRUE(now.style.dashed) << "with the armed line style";
+  EXPECT_EQ(now.kind, hairpin.kind);
+}
+
 // A hairpin the Mover selects lends the tool its look in the frame of the click, though the rows
 // draw before the board: the tool is armed as the hairpin, and the hairpin is left as it was.
 TEST_F(AppRowsMarksTest, AHairpinTheMoverSelectsLendsTheToolItsLookInTheFrameOfTheClick) {

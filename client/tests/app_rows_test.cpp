@@ -898,10 +898,10 @@ class AppRowsPagesTest : public instrument_testing::InstrumentApp {
   sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
 };
 
-// The rhythm editor stands by its ruler wherever the board lays out the ruler's page: where the
-// ruler is painted on screen, at the very place it is painted; with its page scrolled away and
-// not painted, still open beside the ruler, off the screen with it.
-TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhetherItsPageIsPaintedOrNot) {
+// The rhythm editor stands by its ruler while the ruler is on screen, at the very place it is
+// painted; with its page scrolled away, the ruler off the screen, the editor is not shown, and
+// it comes back with the ruler.
+TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhileTheRulerIsOnScreen) {
   pick(ToolType::MetricRuler);
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.8f), on_page(*app, 0, 0.7f, 0.8f), 10);
   ASSERT_EQ(stored().metric_rulers.size(), 1u);
@@ -933,11 +933,13 @@ TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhetherItsPageIsPaintedO
 
   frame::commands::ask_page(*app->commands, {2, frame::commands::PageMove::Jump});
   h.run_frames_until_idle(*app, 6);
-  ASSERT_TRUE(editor_shown());
-  EXPECT_FALSE(app->board->drawn.rhythm_anchor) << "the ruler's page is not painted";
   const auto away = ruler_at();
   ASSERT_TRUE(away);
   EXPECT_LT(away->max.y, 0.0f) << "the ruler went up with its page";
+  EXPECT_FALSE(editor_shown()) << "no editor for a ruler off the screen";
+  frame::commands::ask_page(*app->commands, {0, frame::commands::PageMove::Jump});
+  h.run_frames_until_idle(*app, 6);
+  EXPECT_TRUE(editor_shown()) << "the editor is back with its ruler";
   options_bar::set_trace(false);
 }
 

@@ -66,7 +66,7 @@ TEST_F(AppDocumentsTest, NothingIsTransposedBeforeTheWholeScoreIsRead) {
   sh::Harness& h = shared_harness();
   PdfViewerApp* app = start(h, {unread.string()});
   da::Transposition& t = app->ticks->transposition;
-  const da::TranspositionInterval up{false, 2};
+  const da::TranspositionInterval up{2, false};
   const fs::path out = docs.path() / "early.pdf";
   int frames_before = 0;
   ASSERT_TRUE(frames_until(h, *app, [&] {
@@ -102,7 +102,7 @@ TEST_F(AppDocumentsTest, TheTransposedPdfMeasuresThePagesItDraws) {
   da::Transposition& t = app->ticks->transposition;
   ASSERT_TRUE(fixed_score_worked_out(h, *app));
   ticks::toggle_transposition(*app);
-  t.interval = {false, 2};
+  t.interval = {2, false};
   app->set_transposition_pages("1");
   const auto shown = app->transposed_page(0);
   ASSERT_TRUE(shown);
@@ -143,7 +143,7 @@ TEST_F(AppDocumentsTest, TheFrameKeepsTheFixedScoreInStepWithTheReading) {
 
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
-  const da::TranspositionInterval up{false, 2};
+  const da::TranspositionInterval up{2, false};
   t.interval = up;
   ASSERT_TRUE(frames_until(h, *app, [&] { return t.page_cache.count({0, up}) > 0; }));
   EXPECT_EQ(t.fixed, fixed);
@@ -199,7 +199,7 @@ TEST_F(AppDocumentsTest, TheFirstBarLeftAsPrintedIsFoundAmongTheFixedScoresBars)
   const auto d = ticks::transposition_deps(*app);
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
-  t.interval = {false, 2};
+  t.interval = {2, false};
   h.run_frame(*app);
   ASSERT_TRUE(t.fixed);
   instrument_testing::set_current_tool(*app, tools::ToolType::None);
@@ -239,7 +239,7 @@ TEST_F(AppDocumentsTest, TheTransposedPdfIsWrittenToThePathTheApplicationIsGiven
   const fs::path out = docs.path() / "moved.pdf";
   EXPECT_EQ(app->export_transposed_pdf_to(out), std::optional<std::string>("Move the score to another key first."));
   EXPECT_FALSE(fs::exists(out));
-  t.interval = {false, 2};
+  t.interval = {2, false};
   h.run_frame(*app);
   ASSERT_TRUE(t.fixed);
   ASSERT_TRUE(app->ticks->reading);
@@ -266,7 +266,7 @@ TEST_F(AppDocumentsTest, TheTransposedMusicXmlIsWrittenInTheFormatAskedFor) {
   EXPECT_EQ(app->ticks->reading->fingerprint, hidden_bars::fingerprint(*app)) << "the score's own fingerprint";
   ticks::toggle_transposition(*app);
   ASSERT_TRUE(t.open);
-  t.interval = {false, 2};
+  t.interval = {2, false};
   h.run_frame(*app);
   struct Case {
     score_reader::musicxml::ExportFormat format;

@@ -41,14 +41,14 @@ TEST(TransposeEngine, TheStateHoldsTheReadingsPagesAndPdfWithoutCopies) {
   EXPECT_EQ(pdf.use_count(), 2);
 
   // Measuring a page's print opens the PDF from the same bytes, once, and keeps the print.
-  t->interval = {false, 2};
+  t->interval = {2, false};
   EXPECT_TRUE(transposed_page(*t, *engine, *in, 0));
   ASSERT_TRUE(t->score_pdf);
   EXPECT_EQ(t->prints.size(), 1u);
   EXPECT_EQ(pdf.use_count(), 3) << "the opened PDF reads the shared bytes in place";
   EXPECT_FALSE(transposed_page(*t, *engine, *in, 1)) << "a page the PDF lacks";
   // Another interval and new corrections keep the print and the opened PDF.
-  t->interval = {true, -3};
+  t->interval = {-3, true};
   in->corrections = {"patch-1"};
   EXPECT_TRUE(transposed_page(*t, *engine, *in, 0));
   EXPECT_TRUE(t->score_pdf);
@@ -74,7 +74,7 @@ TEST(TransposeEngine, TheMusicXmlExportIsMadeUnderTheScoresOwnFingerprint) {
     fingerprint.scanned = scanned;
     const Reading reading{pages->size(), true, pages,
                           std::make_shared<const score_reader::musicxml::ScoreFingerprint>(fingerprint)};
-    const auto made = engine->transposed_export_pages(reading, {}, {false, 2}, PageSelection{},
+    const auto made = engine->transposed_export_pages(reading, {}, {2, false}, PageSelection{},
                                                       score_reader::musicxml::ExportFormat::MusicXml, "Etude");
     if (scanned) {
       ASSERT_TRUE(std::holds_alternative<std::string>(made));

@@ -78,13 +78,13 @@ TEST(TranspositionRefresh, RebuildsOnlyWhatChanged) {
   f.reading = std::make_shared<Reading>(copied);
   refresh_transposition(f.t, f.engine, f.in());
   EXPECT_EQ(f.engine.fixed_calls, 2);
-  f.t.interval = {false, 2};
+  f.t.interval = {2, false};
   ASSERT_TRUE(transposed_page(f.t, f.engine, f.in(), 0));
   ASSERT_TRUE(transposed_page(f.t, f.engine, f.in(), 0));
   EXPECT_EQ(f.engine.page_calls, 1);
-  f.t.interval = {false, 3};
+  f.t.interval = {3, false};
   transposed_page(f.t, f.engine, f.in(), 0);
-  f.t.interval = {false, 2};
+  f.t.interval = {2, false};
   transposed_page(f.t, f.engine, f.in(), 0);
   EXPECT_EQ(f.engine.page_calls, 2);  // back to an interval drawn before: from the cache
   EXPECT_EQ(f.engine.measured, 1) << "the page's print is measured once, whatever the interval";
@@ -124,7 +124,7 @@ TEST(TranspositionExport, RefusalsThenACheckedPdf) {
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, f.in(), w, dir / "x.pdf"), "Pages are numbered from 1.");
   set_transposition_pages(f.t, "2", 3);
   EXPECT_FALSE(f.t.pages_error);
-  f.t.interval = {false, 2};
+  f.t.interval = {2, false};
   f.engine.key = "D major / B minor";
   dialogs.answers = {dir / "out.pdf"};
   export_transposed_pdf_action(f.t, f.engine, f.in(), s, w);
@@ -142,6 +142,23 @@ TEST(TranspositionExport, RefusalsThenACheckedPdf) {
   EXPECT_EQ(f.t.status, "Could not save " + (dir / "full.pdf").string() + ": Disk full");
 }
 
+// The suggested name reads the key from the score reading itself, before the state has taken
+// that reading in: the stem is worked out ahead of the export's refresh.
+TEST(TranspositionExport, TheSuggestedNameNamesTheKeyOfTheScoreReading) {
+  Fixture f;
+  DocumentSession s;
+  s.current_pdf_path = fs::path("/scores/Sonata.pdf");
+  DocumentWorld w;
+  QueueDialogs dialogs;
+  w.dialogs = &dialogs;
+  f.t.interval = {2, false};
+  f.engine.key = "D major / B minor";
+  dialogs.answers = {std::nullopt};
+  export_transposed_pdf_action(f.t, f.engine, f.in(), s, w);
+  EXPECT_EQ(dialogs.proposed, std::vector<std::string>{"Sonata (D major).pdf"});
+  EXPECT_FALSE(f.t.status) << "a cancelled dialog leaves no status";
+}
+
 TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   ASSERT_TRUE(test_support::require_tool("xmllint"));
   Scratch dir;
@@ -150,12 +167,12 @@ TEST(TranspositionExport, MusicXmlThroughTheQueuedPathValidates) {
   DocumentWorld w;
   LibraryRuntime runtime;  // its queued paths stand in for the dialogs
   w.library = &runtime;
-  f.t.interval = {true, -3};
+  f.t.interval = {-3, true};
   TranspositionInputs none{&f.pdf, nullptr, {}};
   export_transposed_musicxml_action(f.t, f.engine, none, s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "The score is still being read.");
   refresh_transposition(f.t, f.engine, f.in());
-  f.t.interval = {true, -3};
+  f.t.interval = {-3, true};
   s.sandboxed = true;
   runtime.queued_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, f.in(), s, w, kMusicXml);
@@ -184,23 +201,23 @@ TEST(TranspositionExport, EachExportDrawsInTheIntervalAskedFor) {
     return out;
   };
 
-  f.t.interval = {true, -3};
+  f.t.interval = {-3, true};
   s.sandboxed = true;
   runtime.queued_save_path = dir / "t.musicxml";
   export_transposed_musicxml_action(f.t, f.engine, in, s, w, kMusicXml);
   EXPECT_EQ(f.t.status, "Saved t.musicxml (10 of 12 bars)");
-  EXPECT_EQ(f.engine.exported_in, (TranspositionInterval{true, -3}));
+  EXPECT_EQ(f.engine.exported_in, (TranspositionInterval{-3, true}));
   EXPECT_EQ(f.engine.exported_fixes, (std::vector<std::string>{"patch-1", "heard-1"}));
   EXPECT_FALSE(f.t.fixed) << "the command builds no fixed score of the state's";
   EXPECT_FALSE(f.t.pdf_key);
 
   refresh_transposition(f.t, f.engine, in);
-  f.t.interval = {false, 2};
+  f.t.interval = {2, false};
   Bytes other = *f.pdf;
   other.push_back('\n');
   f.pdf = std::move(other);
   EXPECT_EQ(export_transposed_pdf_to(f.t, f.engine, in, w, dir / "x.pdf"), std::nullopt);
-  EXPECT_EQ(f.engine.pdf_in, (TranspositionInterval{false, 2}));
+  EXPECT_EQ(f.engine.pdf_in, (TranspositionInterval{2, false}));
   EXPECT_EQ(f.t.interval, TranspositionInterval{}) << "the state started afresh stays at concert pitch";
   EXPECT_TRUE(fs::exists(dir / "x.pdf"));
 }

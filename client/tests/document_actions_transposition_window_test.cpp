@@ -46,16 +46,16 @@ TranspositionChoices back() {
 
 TEST(TranspositionWindow, ChoicesMoveTheIntervalAsTheKeysAndChipsSay) {
   const std::vector<Choice> cases = {
-      {"the printed key picked is concert pitch", {false, 3}, 0, picked(0), {false, 0}},
-      {"G flat major from C major is +6 with flats", {}, 0, picked(-6), {true, 6}},
-      {"F sharp major from C major is +6 without", {}, 0, picked(6), {false, 6}},
-      {"D major from B flat major is up a major third", {}, -2, picked(2), {false, 4}},
-      {"without a printed key a picked key changes nothing", {false, 2}, std::nullopt, picked(2), {false, 2}},
-      {"+1 at +12 stays at +12", {false, 12}, 0, stepped(1), {false, 12}},
-      {"-1 from 0", {}, 0, stepped(-1), {false, -1}},
-      {"Eb instrument is +9, not -3", {}, 0, instrument(9), {false, 9}},
-      {"back to original clears both", {true, 5}, 0, back(), {false, 0}},
-      {"prefer flats ticked", {false, 2}, 0, stepped(0), {true, 2}, true},
+      {"the printed key picked is concert pitch", {3, false}, 0, picked(0), {0, false}},
+      {"G flat major from C major is +6 with flats", {}, 0, picked(-6), {6, true}},
+      {"F sharp major from C major is +6 without", {}, 0, picked(6), {6, false}},
+      {"D major from B flat major is up a major third", {}, -2, picked(2), {4, false}},
+      {"without a printed key a picked key changes nothing", {2, false}, std::nullopt, picked(2), {2, false}},
+      {"+1 at +12 stays at +12", {12, false}, 0, stepped(1), {12, false}},
+      {"-1 from 0", {}, 0, stepped(-1), {-1, false}},
+      {"Eb instrument is +9, not -3", {}, 0, instrument(9), {9, false}},
+      {"back to original clears both", {5, true}, 0, back(), {0, false}},
+      {"prefer flats ticked", {2, false}, 0, stepped(0), {2, true}, true},
   };
   for (const Choice& c : cases) {
     Transposition t;
@@ -64,7 +64,7 @@ TEST(TranspositionWindow, ChoicesMoveTheIntervalAsTheKeysAndChipsSay) {
     view.interval = c.start;
     view.printed_key = c.printed;
     TranspositionChoices choices = c.choices;
-    choices.flats = c.tick_flats || c.start.flats;
+    choices.flats = c.tick_flats || c.start.prefer_flats;
     apply_transposition_choices(t, view, choices, {});
     EXPECT_EQ(t.interval, c.want) << c.what;
   }
@@ -139,7 +139,7 @@ TEST(TranspositionWindow, NoticesCountTheirBars) {
   EXPECT_EQ(left_as_printed_notice(4),
             "4 bars could not be read, so they are shown as printed, tinted in the exported PDF too.");
   EXPECT_EQ(key_name(0), "C major / A minor");
-  EXPECT_EQ(key_moved_by(0, {false, 2}), 2) << "C up a major second is D";
+  EXPECT_EQ(key_moved_by(0, {2, false}), 2) << "C up a major second is D";
   EXPECT_EQ(key_moved_by(-3, {}), -3);
 }
 
@@ -162,7 +162,7 @@ TEST(TranspositionWindow, TextsWithoutAColourOfTheirOwnAreInTheDefaultTextColour
   };
   TranspositionView v;
   v.has_reading = v.reading_has_pages = true;
-  v.interval = {false, 3};
+  v.interval = {3, false};
   v.pages_label = "All pages";
   const Counts bare = drawn(v);
   v.status = "Exported.";
@@ -171,7 +171,7 @@ TEST(TranspositionWindow, TextsWithoutAColourOfTheirOwnAreInTheDefaultTextColour
   EXPECT_EQ(with_status.text, bare.text) << "not in the palette's text";
   // "Up a tritone" has three glyphs fewer than "Up a minor third" (no instrument chip is chosen at
   // either): a muted name would show it.
-  v.interval = {false, 6};
+  v.interval = {6, false};
   const Counts tritone = drawn(v);
   EXPECT_EQ(tritone.muted, with_status.muted) << "the interval's name is not muted";
   EXPECT_LT(tritone.plain, with_status.plain) << "it is in the default text colour";
@@ -229,7 +229,7 @@ TEST(TranspositionWindow, TheViewReadsTheKeysTheBarsLeftAsPrintedAndWhatCanBeExp
   EXPECT_EQ(v.left_as_printed, 0u);
   EXPECT_FALSE(v.can_export_pdf) << "nothing to export at concert pitch over all pages";
 
-  t.interval = {false, 2};
+  t.interval = {2, false};
   v = transposition_view(t, engine, in);
   EXPECT_EQ(v.shown_key, 1) << "F up a major second is G";
   EXPECT_EQ(v.left_as_printed, 2u);
@@ -265,7 +265,7 @@ TEST(TranspositionWindow, TheViewAsksTheApplicationsOperations) {
     return std::shared_ptr<const TransposedPage>(drawn);
   };
   refresh_transposition(t, engine, in);
-  t.interval = {false, 2};
+  t.interval = {2, false};
   const TranspositionView v = transposition_view(t, engine, in);
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2}));
@@ -289,7 +289,7 @@ TEST(TranspositionWindow, TheBarsLeftAsPrintedAreSummedEveryFrame) {
   };
   in.reading = std::make_shared<Reading>(Reading{4, true, numbered_pages(4)});
   refresh_transposition(t, engine, in);
-  t.interval = {false, 2};
+  t.interval = {2, false};
   const std::vector<std::pair<bool, std::size_t>> frames = {{true, 0}, {true, 2}, {true, 2}, {false, 2}};
   TranspositionView v;
   for (std::size_t frame = 0; frame < frames.size(); ++frame) {

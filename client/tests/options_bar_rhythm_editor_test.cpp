@@ -7,6 +7,7 @@
 #include "imgui_internal.h"
 
 #include "client/src/options_bar/rhythm_editor.hpp"
+#include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -207,6 +208,24 @@ TEST(OptionsBarRhythmEditor, ValueButtonsTakeTheOutlineOfTheirState) {
       EXPECT_EQ(theme::testing::vertices_in(border, lo, hi), 0);
     }
   }
+}
+
+// A value's glyph and its tuplet number are painted in the style's text colour, which in
+// DarkRosewood is not the palette's text colour.
+TEST(OptionsBarRhythmEditor, ValueGlyphsTakeTheStylesTextColour) {
+  Editor e(theme::AppTheme::DarkRosewood);
+  e.frame();
+  e.frame();
+  const theme::Color32 style = theme::style_text_color(), palette = theme::tokens().text;
+  ASSERT_FALSE(style == palette);
+  const auto vs = e.values();
+  const auto it = std::find_if(vs.begin(), vs.end(), [](const TracedItem* v) {
+    return v->selected && v->label.find("triplet") != std::string::npos;
+  });
+  ASSERT_NE(it, vs.end()) << "an enabled triplet";
+  const ImVec2 lo((*it)->rect.min.x, (*it)->rect.min.y), hi((*it)->rect.max.x, (*it)->rect.max.y);
+  EXPECT_GT(theme::testing::vertices_in(style, lo, hi), 0);
+  EXPECT_EQ(theme::testing::vertices_in(palette, lo, hi), 0);
 }
 
 }  // namespace

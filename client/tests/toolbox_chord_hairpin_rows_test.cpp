@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include "imgui.h"
 
 #include "client/src/toolbox/chord_hairpin_rows.hpp"
 #include "client/src/tools/access.hpp"
@@ -165,6 +168,41 @@ TEST(ToolboxHairpinRow, ArrowDropsTheApertureSlider) {
   shown = *last.kind_picked;
   f.frame(body);
   EXPECT_NE(options_bar::traced("Aperture"), nullptr) << "the next frame brings the opening back";
+}
+
+// The row keeps 3 points between its controls and none between lines, whatever spacing the bar
+// around it has: what follows it stands where it would under a spacing of none down.
+TEST(ToolboxHairpinRow, KeepsThreePointsAcrossAndNoneDown) {
+  HairpinArmed armed;
+  float spacing = -1;
+  // How far below its line the row leaves the cursor, drawn inside the given item spacing.
+  const auto below_under = [&](ImVec2 around) {
+    Frames f;
+    float below = -1;
+    auto body = [&] {
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, around);
+      options_bar::Row row;
+      const float top = ImGui::GetCursorScreenPos().y;
+      (void)show_hairpin_row(row, armed, hg::HairpinKind::Crescendo);
+      spacing = row.spacing;
+      below = ImGui::GetCursorScreenPos().y - (top + row.line_height());
+      ImGui::PopStyleVar();
+    };
+    f.frame(body);
+    f.frame(body);
+    return below;
+  };
+  EXPECT_NEAR(below_under(ImVec2(8, 12)), below_under(ImVec2(3, 0)), 0.5f);
+  EXPECT_FLOAT_EQ(spacing, 4) << "the swatches, the picker and the sliders stand 4 apart";
+  Frames f;
+  f.frame([&] {
+    options_bar::Row row;
+    (void)show_hairpin_row(row, armed, hg::HairpinKind::Crescendo);
+  });
+  const options_bar::TracedItem* crescendo = options_bar::traced("< Crescendo");
+  const options_bar::TracedItem* decrescendo = options_bar::traced("> Decrescendo");
+  ASSERT_TRUE(crescendo && decrescendo);
+  EXPECT_NEAR(decrescendo->rect.min.x - crescendo->rect.max.x, 3, 0.5f);
 }
 
 // A kind picked saves the five keys even when it is the kind already armed.

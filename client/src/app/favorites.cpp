@@ -142,7 +142,11 @@ void poll(FavoritesState& f, history::HistoryManager& settings, const auth::Auth
   if (!auth.signed_in() || !id || id->token.empty()) return;
   const std::string& token = id->token;
   if (f.fetched_for == token) {
-    if (f.fetch_failed || !f.dirty || (f.retry_at && now < *f.retry_at)) return;
+    if (!f.dirty || (f.retry_at && now < *f.retry_at)) return;
+    // The service's copy was not read: a list last reconciled with another account would go up
+    // over this account's own favourites. It waits for a session whose copy is read.
+    const std::optional<std::string>& owner = settings.config.favorite_tools_account;
+    if (f.fetch_failed && owner && lowercase(*owner) != lowercase(id->email)) return;
     f.retry_at.reset();
     f.dirty = false;
     f.pending = start_request(workers, auth, token, lowercase(id->email), true, calls.local());

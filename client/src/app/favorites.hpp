@@ -67,9 +67,9 @@ struct FavoritesState {
   bool arranging = false;
   bool picker_open = false;
   bool dirty = false;  // an upload is owed
-  // The fetch of `fetched_for` failed. Nothing goes up in that session: the list here may be
-  // another account's (or older than the service's), and an upload would write it over the
-  // account's own. A change stays owed for the next session.
+  // The fetch of `fetched_for` failed. A list last reconciled with another account then goes up
+  // in no upload of that session: it would be written over this account's own. Its change stays
+  // owed for the next session.
   bool fetch_failed = false;
 
   // The settings' list (the defaults while none was ever set), each id once and at most 64.

@@ -46,7 +46,8 @@ void PdfViewerApp::set_transposition_pages(std::string_view text) {
 }
 
 std::string PdfViewerApp::transposition_file_stem(std::string_view title) {
-  return da::transposition_file_stem(ticks->transposition, *ticks->transpose_engine, title);
+  const da::Pages* reading = ticks->reading ? ticks->reading->pages.get() : nullptr;
+  return da::transposition_file_stem(ticks->transposition, *ticks->transpose_engine, reading, title);
 }
 
 void PdfViewerApp::export_transposed_pdf_action() { tr::export_pdf(*ticks, ticks::transposition_deps(*this)); }

@@ -151,7 +151,10 @@ void draw_hairpin_guide_row(const Deps& d, options_bar::Row& row, options_bar::B
   const instrument_tools::InstrumentEdits& edits = d->instrument_edits();  // each hairpin written is one undo step
   std::optional<tools::SelectedItem>& last = d.board->tools->instruments->last_placed;
   toolbox::HairpinTarget hairpins;
-  if (last && last->kind() == tools::SelKind::HairpinGuide) hairpins.last_placed = stored_hairpin(d, last->id());
+  // A selected hairpin is the one worked on, even when the document no longer holds it: the one
+  // placed last stands in only while no hairpin is selected.
+  if (!selected && last && last->kind() == tools::SelKind::HairpinGuide)
+    hairpins.last_placed = stored_hairpin(d, last->id());
   hairpins.selected = chosen;
   const bool wrote = toolbox::apply_hairpin_result(armed, r, hairpins, last, *d->history(), mark_guard(d),
                                                    [&edits](const shared::hairpin_guide::HairpinGuideData& g) {

@@ -58,7 +58,7 @@ std::size_t SeededHash::operator()(std::size_t page) const { return std::size_t(
 
 std::size_t SeededHash::operator()(const std::pair<std::size_t, TranspositionInterval>& key) const {
   const std::uint64_t interval =
-      (std::uint64_t(std::uint8_t(key.second.semitones)) << 1) | std::uint64_t(key.second.flats ? 1 : 0);
+      (std::uint64_t(std::uint8_t(key.second.semitones)) << 1) | std::uint64_t(key.second.prefer_flats ? 1 : 0);
   return std::size_t(mix(mix(seed ^ key.first) ^ interval));
 }
 
@@ -128,7 +128,7 @@ std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, Transpos
   const shared::score_transpose::PageFixes none;
   const auto& fixes = page < t.fixed->fixes.size() ? t.fixed->fixes[page] : none;
   auto shared = std::make_shared<const TransposedPage>(engine.transpose_page_with(
-      (*t.fixed->pages)[page], *print, t.interval.flats, t.interval.semitones, fixes));
+      (*t.fixed->pages)[page], *print, t.interval.prefer_flats, t.interval.semitones, fixes));
   t.page_cache.emplace(std::make_pair(page, t.interval), shared);
   return shared;
 }
@@ -144,11 +144,12 @@ void set_transposition_pages(Transposition& t, std::string_view text, std::size_
   }
 }
 
-std::string transposition_file_stem(Transposition& t, TransposeEngine& engine, std::string_view title) {
+std::string transposition_file_stem(Transposition& t, TransposeEngine& engine, const Pages* reading,
+                                    std::string_view title) {
   std::optional<std::string> key_part;
   if (t.interval.semitones != 0) {
     std::optional<std::string> name;
-    if (t.reading) name = engine.transposed_key_name(*t.reading, t.interval);
+    if (reading) name = engine.transposed_key_name(*reading, t.interval);
     if (name) {
       key_part = name->substr(0, name->find(" / "));
     } else {
@@ -160,7 +161,7 @@ std::string transposition_file_stem(Transposition& t, TransposeEngine& engine, s
 
 namespace {
 std::string stem_of(Transposition& t, TransposeEngine& engine, const TranspositionInputs& in, std::string_view title) {
-  return in.file_stem ? in.file_stem(title) : transposition_file_stem(t, engine, title);
+  return in.file_stem ? in.file_stem(title) : transposition_file_stem(t, engine, pages_of(in).get(), title);
 }
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "score_reader/src/musicxml/session.hpp"
 #include "score_reader/src/notation/page.hpp"
 #include "score_reader/src/pdf/score_pdf.hpp"
+#include "score_reader/src/staff_marks/transposition.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/score_patch/score_patch.hpp"
 #include "shared/src/score_transpose/file.hpp"
@@ -40,11 +41,9 @@ using shared::transposition_session::export_stem;
 using shared::transposition_session::interval_name;
 using shared::transposition_session::semitones_label;
 
-struct TranspositionInterval {
-  bool flats = false;
-  std::int8_t semitones = 0;
-  auto operator<=>(const TranspositionInterval&) const = default;
-};
+// The chosen transposition: a signed semitone count, and whether the key six fifths away is
+// spelled with flats.
+using score_reader::transposition::TranspositionInterval;
 
 // One transposed page as the canvas paints it: its `tints` are the bars left as printed; the
 // measured line weights of a printed page; the page readings with the corrections applied.
@@ -176,7 +175,9 @@ std::shared_ptr<const TransposedPage> transposed_page(Transposition& t, Transpos
                                                       const TranspositionInputs& in, std::size_t page);
 // The typed page text stored and read against the score reading's page count (0 without one).
 void set_transposition_pages(Transposition& t, std::string_view text, std::size_t page_count);
-std::string transposition_file_stem(Transposition& t, TransposeEngine& engine, std::string_view title);
+// The key part is read from the score reading's pages (none: no reading).
+std::string transposition_file_stem(Transposition& t, TransposeEngine& engine, const Pages* reading,
+                                    std::string_view title);
 // Writes the transposed PDF through the atomic replacement; the error text, or none.
 std::optional<std::string> export_transposed_pdf_to(Transposition& t, TransposeEngine& engine,
                                                     const TranspositionInputs& in, const DocumentWorld& world,

@@ -57,7 +57,7 @@ TransposedPage TransposeEngine::transpose_page_with(const score_reader::notation
 
 base::Result<Bytes> TransposeEngine::exported_pages(std::span<const std::uint8_t> pdf, const FixedScore& fixed,
                                                     TranspositionInterval interval, const PageSelection& pages) {
-  return sct::exported_pages(pdf, fixed, interval.flats, interval.semitones, pages);
+  return sct::exported_pages(pdf, fixed, interval.prefer_flats, interval.semitones, pages);
 }
 
 std::optional<std::int8_t> TransposeEngine::printed_key(const Pages& pages) {
@@ -69,14 +69,14 @@ std::optional<std::int8_t> TransposeEngine::printed_key(const Pages& pages) {
 std::optional<std::string> TransposeEngine::transposed_key_name(const Pages& pages, TranspositionInterval interval) {
   const auto key = first_key(pages);
   if (!key) return std::nullopt;
-  return key->transposed_by(sctr::TranspositionInterval{interval.semitones, interval.flats}).name();
+  return key->transposed_by(interval).name();
 }
 
 std::variant<TransposeEngine::MusicXmlFile, std::string> TransposeEngine::transposed_export_pages(
     const Reading& reading, const TranspositionFixes& fixes, TranspositionInterval interval,
     const PageSelection& pages, mx::ExportFormat format, const std::string& stem) {
   auto made = sct::transposed_export_pages(reading.pages, fingerprint_of(reading), fixes.patches, fixes.confirmations,
-                                           interval.flats, interval.semitones, pages, format, stem);
+                                           interval.prefer_flats, interval.semitones, pages, format, stem);
   if (auto* error = std::get_if<std::string>(&made)) return *error;
   auto& file = std::get<mx::TransposedExport>(made);
   return MusicXmlFile{file.file_name, Bytes(file.bytes.begin(), file.bytes.end()), file.qualifying, file.bars};

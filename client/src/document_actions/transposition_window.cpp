@@ -81,12 +81,12 @@ bool pages_box(std::string& text, const std::optional<std::string>& error, const
 
 TranspositionInterval interval_between(std::int8_t from_fifths, std::int8_t to_fifths) {
   const st::TranspositionInterval i = key_of(from_fifths).interval_to(key_of(to_fifths));
-  return TranspositionInterval{i.prefer_flats, i.semitones};
+  return i;
 }
 
 std::int8_t key_moved_by(std::int8_t fifths, TranspositionInterval interval) {
   if (interval.semitones == 0) return fifths;
-  return key_of(fifths).transposed_by(st::TranspositionInterval{interval.semitones, interval.flats}).fifths;
+  return key_of(fifths).transposed_by(interval).fifths;
 }
 
 std::string key_name(std::int8_t fifths) { return key_of(fifths).name(); }
@@ -148,7 +148,7 @@ TranspositionView transposition_view(Transposition& t, TransposeEngine& engine, 
 
 TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   TranspositionChoices c;
-  c.flats = v.interval.flats;
+  c.flats = v.interval.prefer_flats;
   c.pages_text = v.pages_text;
   const theme::Tokens tk = theme::tokens();
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
@@ -260,7 +260,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
   space(16);
   theme::rule();
   space(12);
-  if (chip_button("Back to original", 0, v.interval.semitones != 0 || v.interval.flats)) c.back_to_original = true;
+  if (chip_button("Back to original", 0, v.interval.semitones != 0 || v.interval.prefer_flats)) c.back_to_original = true;
   // "Close" ends at the content's right edge, however wide its label is drawn.
   ImGui::SameLine(ImGui::GetCursorPosX() + kWidth - theme::toggle_chip_width("Close"));
   if (chip_button("Close", 0, true)) c.close = true;
@@ -270,7 +270,7 @@ TranspositionChoices draw_transposition_window(const TranspositionView& v) {
 
 void apply_transposition_choices(Transposition& t, const TranspositionView& view, const TranspositionChoices& c,
                                  const TranspositionWindowActions& actions) {
-  const bool flats_at_start = t.interval.flats;
+  const bool flats_at_start = t.interval.prefer_flats;
   if (c.picked_key && view.printed_key) t.interval = interval_between(*view.printed_key, *c.picked_key);
   if (c.pages_changed) {
     if (actions.set_pages)
@@ -281,7 +281,7 @@ void apply_transposition_choices(Transposition& t, const TranspositionView& view
   if (c.back_to_original) t.interval = {};
   if (c.step != 0) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(t.interval.semitones + c.step));
   if (c.instrument) t.interval.semitones = static_cast<std::int8_t>(clamp_semitones(*c.instrument));
-  if (c.flats != flats_at_start) t.interval.flats = c.flats;
+  if (c.flats != flats_at_start) t.interval.prefer_flats = c.flats;
   if (c.export_pdf && actions.export_pdf) actions.export_pdf();
   if (c.export_format && actions.export_musicxml) actions.export_musicxml(*c.export_format);
   if (c.close) t.open = false;

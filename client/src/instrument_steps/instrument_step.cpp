@@ -621,8 +621,8 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   const auto stored = notation_tools::stored_ruler(ruler_context(d), target->first);
   if (!stored) return;
   const shared::metric_ruler::MetricRulerData& ruler = *stored;
-  // The ruler where the board laid out its page this frame, on screen or not; in the part view,
-  // where its page is painted in bands, where the board painted it.
+  // The ruler where the board laid out its page this frame; in the part view, where its page is
+  // painted in bands, where the board painted it. A ruler off the screen has no editor.
   const board::BoardState& board = *d->board();
   std::optional<theme::Rect> at = board.drawn.rhythm_anchor;
   if (!board.drawn.part_view) {
@@ -633,7 +633,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
     }
     at = canvas::ruler_on_board(board.drawn, board.pages, board.crop, ruler, target->second, beams);
   }
-  if (!at) return;
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const float right = screen->Pos.x + screen->Size.x, bottom = screen->Pos.y + screen->Size.y;
+  if (!at || at->max.x < screen->Pos.x || at->min.x > right || at->max.y < screen->Pos.y || at->min.y > bottom) return;
   shared::metric_ruler::Rail rail = shared::metric_ruler::Rail::Top;
   bool rests = false;
   const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, rail, rests);

@@ -63,7 +63,7 @@ Response value_button(Row& row, const mr::RhythmNote& note) {
                  0, look.outline_width);
     const std::string glyph = note.glyph();
     const float shift = note.tuplet != mr::Tuplet::None ? 3.0f : 0.0f;
-    const theme::Color32 ink = theme::tokens().text;
+    const theme::Color32 ink = theme::style_text_color();
     theme::draw_text(d, value_glyph_origin(r.rect, glyph, shift), glyph, 20, ink, theme::Family::Smufl);
     const std::string_view number = tuplet_number(note.tuplet);
     if (!number.empty()) theme::draw_text(d, {r.rect.min.x + 4, r.rect.min.y + 2}, number, 9, ink);

@@ -323,14 +323,11 @@ std::string elided(const StyledText& t, float width) {
   return bidi::to_utf8(std::u32string_view(c).substr(0, n)) + "\u2026";
 }
 
-namespace {
-// The text colour in force: one pushed over the window's style, else the style's own.
 theme::Color32 style_text_color() {
   const ImVec4& c = ImGui::GetStyleColorVec4(ImGuiCol_Text);
   const auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255.0f), 0L, 255L)); };
   return theme::from_unmultiplied(byte(c.x), byte(c.y), byte(c.z), byte(c.w));
 }
-}  // namespace
 
 Truncated paint_truncated(const StyledText& t, Sense sense) {
   const float avail = ImGui::GetContentRegionAvail().x;

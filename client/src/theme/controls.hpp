@@ -44,6 +44,8 @@ struct Truncated {
 // The text cut with an ellipsis to the room left on the line; its region reacts as `sense` says.
 // A text that sets no colour is painted in the style's text colour.
 Truncated paint_truncated(const StyledText& t, Sense sense);
+// The text colour in force: one pushed over the window's style, else the style's own.
+Color32 style_text_color();
 // The text as it fits in `width`: whole, or its widest prefix (by character) with "…" after it.
 std::string elided(const StyledText& t, float width);
 

@@ -124,7 +124,7 @@ namespace {
 // there, so that the transposition does not take them for another document.
 void export_transposition(TranspositionState& t, const Deps& d,
                           std::optional<score_reader::musicxml::ExportFormat> musicxml) {
-  if (!t.transpose_engine || !pdf_of(d)) return;
+  if (!t.transpose_engine) return;
   const da::TranspositionInputs in = inputs(t, d);
   d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     da::ResumeWith resume(world.dialogs, [&t, d, musicxml] { export_transposition(t, d, musicxml); });
@@ -162,7 +162,6 @@ std::optional<std::string> export_pdf_to(TranspositionState& t, const Deps& d, c
     return da::export_transposed_pdf_to(t.transposition, *t.transpose_engine, in, *t.lent_world, path);
   }
   std::optional<std::string> error = "No score is open.";
-  if (!pdf_of(d)) return error;
   da::TranspositionInputs in = inputs(t, d);
   d->with_session([&](da::DocumentSession& s, da::DocumentWorld& world) {
     in.pdf = &s.pdf_bytes;
