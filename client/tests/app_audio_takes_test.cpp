@@ -437,6 +437,30 @@ TEST_F(AppAudioTakesTest, TheInspectorOfOnesPinListsATakeAsNew) {
   EXPECT_EQ(views[0].title, "bob's Take 1");
 }
 
+// The record row of ann's pin holding bob's take, by the user name the settings keep: bob is
+// offered another take, a name that differs from his in case only is offered a first one, and the
+// pin's author is offered none; "Close" is there in every case.
+TEST_F(AppAudioTakesTest, TheRecordRowWeighsTheTakesAgainstTheSettingsNameExactly) {
+  const std::string take = base::uuid_v7();
+  tap_pin_with_bobs_take(take);
+  ASSERT_TRUE(takes().inspector);
+  const char* window = "Audio pin###audio_inspector";
+  struct Case {
+    const char* user;
+    bool first, another;
+  };
+  const Case cases[] = {{"bob", false, true}, {"Bob", true, false}, {"cy", true, false}, {"ann", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    app->history->config.username = c.user;
+    h.run_frame(*app);
+    h.run_frame(*app);
+    EXPECT_EQ(button(window, "Record My Take") != nullptr, c.first);
+    EXPECT_EQ(button(window, "+ Record Another Take") != nullptr, c.another);
+    EXPECT_NE(button(window, "Close"), nullptr);
+  }
+}
+
 std::string hex_of(const std::vector<std::uint8_t>& bytes) {
   std::string s;
   for (std::uint8_t b : bytes) s += {"0123456789abcdef"[b >> 4], "0123456789abcdef"[b & 15]};

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <imgui.h>
@@ -320,6 +323,59 @@ TEST(AppRoomsStart, ARoomCodeIsTenUniformCharactersDrawnByWideningMultiplication
     for (char ch : code) EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) << code;
   }
   EXPECT_NE(a, b) << "two codes are drawn apart";
+}
+
+namespace {
+
+// The 64 key-stream bytes of ChaCha20 at block `counter` under `key`, as OpenSSL makes them (its
+// 16-byte IV: the 32-bit block counter, then a nonce of zeros).
+std::vector<std::uint8_t> openssl_chacha20_block(const std::array<std::uint8_t, 32>& key, std::uint32_t counter) {
+  std::array<std::uint8_t, 16> iv{};
+  for (int i = 0; i < 4; ++i) iv[i] = static_cast<std::uint8_t>(counter >> (8 * i));
+  std::vector<std::uint8_t> zeros(64, 0), out(64, 0);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int len = 0;
+  EXPECT_EQ(EVP_EncryptInit_ex(ctx, EVP_chacha20(), nullptr, key.data(), iv.data()), 1);
+  EXPECT_EQ(EVP_EncryptUpdate(ctx, out.data(), &len, zeros.data(), 64), 1);
+  EVP_CIPHER_CTX_free(ctx);
+  return out;
+}
+
+std::vector<std::uint8_t> block_bytes(const std::array<std::uint32_t, 16>& words) {
+  std::vector<std::uint8_t> out;
+  for (std::uint32_t w : words)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+  return out;
+}
+
+}  // namespace
+
+// The room codes' generator is the ChaCha block function: at 20 rounds it gives OpenSSL's ChaCha20
+// key stream for the same key and block, and at 12 rounds the published stream of the all-zero key.
+TEST(AppRoomsStart, TheRoomCodesStreamIsChaCha) {
+  struct Case {
+    const char* name;
+    std::array<std::uint8_t, 32> key;
+    std::uint32_t counter;
+  };
+  std::array<std::uint8_t, 32> counting{};
+  for (std::size_t i = 0; i < counting.size(); ++i) counting[i] = static_cast<std::uint8_t>(i);
+  std::array<std::uint8_t, 32> high{};
+  high.fill(0xA5);
+  const Case cases[] = {{"zero key, first block", {}, 0},
+                        {"counting key, second block", counting, 1},
+                        {"0xA5 key, a far block", high, 0x89ABCDEFu}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<std::uint32_t, 8> words{};
+    for (std::size_t i = 0; i < 8; ++i)
+      for (int b = 0; b < 4; ++b) words[i] |= std::uint32_t{c.key[4 * i + b]} << (8 * b);
+    EXPECT_EQ(block_bytes(app::chacha_block(words, c.counter, 20)), openssl_chacha20_block(c.key, c.counter));
+  }
+  const std::vector<std::uint8_t> twelve = block_bytes(app::chacha_block({}, 0, 12));
+  const std::vector<std::uint8_t> published = {0x9b, 0xf4, 0x9a, 0x6a, 0x07, 0x55, 0xf9, 0x53,
+                                               0x81, 0x1f, 0xce, 0x12, 0x5f, 0x26, 0x83, 0xd5};
+  EXPECT_EQ(std::vector<std::uint8_t>(twelve.begin(), twelve.begin() + 16), published);
 }
 
 // The student form's answer reaches the window: a created student's link is copied, shown and

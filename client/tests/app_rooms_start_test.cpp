@@ -3,6 +3,8 @@
 // room-share window are in app_rooms_share_window_test.cpp; leaving a lesson, the comments panel,
 // the roster and the dwell signs are in app_rooms_teaching_test.cpp.
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "client/src/os_open/macos/handover.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/start_page/start_step.hpp"
+#include "client/src/theme/frames.hpp"
 #include "client/src/app/start_step_calls.hpp"
 #include "client/tests/start_answer_support.hpp"
 #include "client/tests/app_rooms_start_support.hpp"
@@ -213,6 +216,34 @@ TEST(AppRoomsStart, TheActivityPageAnswers) {
     EXPECT_EQ(ap::apply(t, k.action, items), k.outcome);
     EXPECT_EQ(t.page.has_value(), k.open_after);
     EXPECT_EQ(t.limit, k.limit_after);
+  }
+}
+
+// The activity page asked for on the start page fills the window with a scroll area of at least 64
+// by 64 points, the page laid in the content column.
+TEST(AppRoomsStart, TheActivityPageLiesInTheContentColumnOfAScrollArea) {
+  struct Case {
+    const char* name;
+    platform::shell::Vec2 size;
+  };
+  const Case cases[] = {{"a wide window", {1280, 800}}, {"a narrow window", {420, 600}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w(c.size);
+    w.frames();
+    start::apply_dashboard_action(*w.app, act::ShowActivity{});
+    w.frames();
+    ImGuiWindow* page = ImGui::FindWindowByName("##activity_page");
+    ASSERT_TRUE(page && page->Active);
+    ImGuiWindow* area = nullptr;
+    for (ImGuiWindow* child : page->DC.ChildWindows)
+      if (std::string(child->Name).find("##activity_scroll") != std::string::npos) area = child;
+    ASSERT_TRUE(area && area->Active) << "the page is drawn in its own scroll area";
+    EXPECT_GE(area->Size.x, 64.0f);
+    EXPECT_GE(area->Size.y, 64.0f);
+    // The column reaches its gap plus its width across the area.
+    const theme::ContentColumn column = theme::content_column_layout(area->ContentRegionRect.GetWidth());
+    EXPECT_GE(area->ContentSize.x + 0.5f, column.left_gap + column.column_width);
   }
 }
 

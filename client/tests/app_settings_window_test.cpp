@@ -118,7 +118,9 @@ TEST(AppSettingsWindow, ClicksOutsideAndEscapeCloseItAndSignedOutItIsNeverShown)
     }
     EXPECT_EQ(f.w().open, c.stays_open);
     if (c.how == 3) {
-      EXPECT_EQ(f.w().notice, "Copied to clipboard.");
+      ASSERT_TRUE(f.w().notice.has_value());
+      EXPECT_EQ(f.w().notice->text, "Copied to clipboard.");
+      EXPECT_EQ(f.w().notice->kind, 0u);
     }
     EXPECT_EQ(account::signed_in(*f.app), c.how != 4);
   }

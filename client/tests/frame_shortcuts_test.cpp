@@ -510,6 +510,47 @@ TEST(ToolKeys, TheBarFixerTakesNAndShiftNAlsoWithAlt) {
     EXPECT_EQ(o.fixer_previous, c.previous);
     EXPECT_EQ(o.fixer_flip_original, c.flip);
     EXPECT_EQ(o.tool, ToolType::BarFixer) << "N is the fixer's, not the string stamp's";
+    // N and Shift+N are consumed (no widget sees them); O is only pressed.
+    EXPECT_EQ(o.consumed.size(), c.next || c.previous ? 1u : 0u);
+  }
+}
+
+// Ctrl+R takes back the tool in hand before the last change, when one is recorded and it is not
+// the one in hand; with neither Alt nor Shift held the press is consumed either way.
+TEST(ToolKeys, CtrlRTakesBackThePreviousToolAndIsConsumed) {
+  auto ctrl_r = [](bool alt, bool shift) {
+    KeyEvent k = bare(Key::R);
+    k.modifiers.ctrl = k.modifiers.command = true;
+    k.modifiers.alt = alt;
+    k.modifiers.shift = shift;
+    return k;
+  };
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    std::optional<ToolType> previous;
+    bool timeline;
+    ToolType after;
+    std::size_t consumed;
+  };
+  const Case cases[] = {
+      {"back to the pen", ctrl_r(false, false), ToolType::Pen, false, ToolType::Pen, 1},
+      {"none recorded", ctrl_r(false, false), std::nullopt, false, ToolType::Eraser, 1},
+      {"recorded None", ctrl_r(false, false), ToolType::None, false, ToolType::Eraser, 1},
+      {"the tool in hand", ctrl_r(false, false), ToolType::Eraser, false, ToolType::Eraser, 1},
+      {"with Alt", ctrl_r(true, false), ToolType::Pen, false, ToolType::Eraser, 0},
+      {"with Shift", ctrl_r(false, true), ToolType::Pen, false, ToolType::Eraser, 0},
+      {"timeline shown", ctrl_r(false, false), ToolType::Pen, true, ToolType::Eraser, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Gate g;
+    g.previous_tool = c.previous;
+    g.timeline_shown = c.timeline;
+    const Outcome o = read_tool_keys({c.key}, ToolType::Eraser, g);
+    EXPECT_EQ(o.tool, c.after);
+    EXPECT_EQ(o.changed, c.after != ToolType::Eraser);
+    EXPECT_EQ(o.consumed.size(), c.consumed);
   }
 }
 

@@ -128,5 +128,36 @@ TEST(KeyboardToolKeys, TheRowsReadFirstAndTheToolKeysOnlyWhereTheirGateIsGiven) 
   }
 }
 
+// The presses the keys consume leave the input (no later reader or widget sees them): the bar
+// fixer's N and Shift+N, Ctrl+R, a digit while the notation toolbar is shown; O and the tool
+// letters are only pressed and stay.
+TEST(KeyboardToolKeys, TheKeysThatConsumeTheirPressTakeItOutOfTheInput) {
+  struct Case {
+    const char* name;
+    KeyEvent key;
+    ToolType in_hand;
+    std::size_t keys_left;
+  };
+  const Case cases[] = {
+      {"N with the fixer", press(Key::N), ToolType::BarFixer, 0},
+      {"Shift+N with the fixer", press(Key::N, false, true), ToolType::BarFixer, 0},
+      {"O with the fixer", press(Key::O), ToolType::BarFixer, 1},
+      {"Ctrl+R", press(Key::R, true), ToolType::Pen, 0},
+      {"a digit under the notation toolbar", press(Key::Num3), ToolType::None, 0},
+      {"P", press(Key::P), ToolType::None, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    chrome::ChromeState chrome;
+    chrome.current_tool = c.in_hand;
+    commands::Commands queue;
+    const FakeHost host(queue, {}, chrome, true);
+    const Deps d{std::shared_ptr<const Host>(&host, [](const Host*) {})};
+    std::vector<KeyEvent> keys = {c.key};
+    take_keys(d, nullptr, keys, keys);
+    EXPECT_EQ(keys.size(), c.keys_left);
+  }
+}
+
 }  // namespace
 }  // namespace client::keyboard

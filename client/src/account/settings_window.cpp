@@ -420,10 +420,7 @@ void open(AccountState& a) {
 
 namespace {
 
-void close_settings(AccountState& a) {
-  a.settings->close();
-  a.auth->notice.reset();
-}
+void close_settings(AccountState& a) { a.settings->close(); }
 
 // What the delete request carries for the method the service chose; none before it chose.
 std::optional<api::DeletionConfirmation> confirmation_of(const SettingsState& s) {
@@ -463,7 +460,7 @@ void apply_settings_action(AccountState& acc, const SettingsWindowInputs& in, co
           close_settings(acc);
         } else if constexpr (std::is_same_v<A, sa::CopyText>) {
           if (ImGui::GetCurrentContext()) ImGui::SetClipboardText(a.text.c_str());
-          w.notice = "Copied to clipboard.";
+          w.notice = SettingsNotice{"Copied to clipboard.", 0};
         }
       },
       action);
@@ -531,8 +528,8 @@ void render_settings_window(AccountState& acc, const SettingsWindowInputs& input
   }
   SettingsInputs in;
   in.identity = c.identity();
-  in.notice = w.notice ? w.notice : c.notice;
-  in.notice_is_error = !w.notice && c.notice_is_error;
+  in.notice = w.notice ? std::optional<std::string>(w.notice->text) : c.notice;
+  in.notice_is_error = w.notice ? w.notice->kind != 0 : c.notice_is_error;
   in.busy = c.busy;
   in.code_cooldown_secs = cooldown(c);
   if (inputs.history) in.theme = history::chosen_theme(*inputs.history);

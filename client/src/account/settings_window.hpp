@@ -99,11 +99,18 @@ std::string_view deletion_result_word(std::string_view outcome);
 // The avatar colour's index among five, by the FNV-1a hash of the name (the second for none).
 std::size_t avatar_color_index(std::string_view name);
 
+// A notice of the settings window: its text and its kind (0 tells that something was done, 1 that
+// it failed).
+struct SettingsNotice {
+  std::string text;
+  std::uint8_t kind = 0;
+};
+
 struct SettingsWindow {
   bool open = false;
   SettingsState state;
   // A notice of the window's own (a copied address); the controller's requests have theirs.
-  std::optional<std::string> notice;
+  std::optional<SettingsNotice> notice;
   // The start page's Settings chip, which opened the window.
   std::optional<theme::Rect> anchor;
   SettingsLayout layout;

@@ -4,8 +4,10 @@
 // crash reports, and the room codes this client makes up.
 #include "client/src/app/session_calls.hpp"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,19 +48,82 @@ std::optional<std::size_t> room_code_index(std::uint32_t word) {
   return static_cast<std::size_t>(wide >> 32);
 }
 
-std::string generate_room_code() {
-  // Words from the system's cryptographic generator (a generator of each thread's own, seeded and
-  // reseeded by the system).
-  std::string code;
-  while (code.size() < 10) {
-    std::uint32_t words[8];
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(words), sizeof words) != 1) {
-      std::fputs("the system's random generator failed\n", stderr);
-      std::abort();
-    }
-    for (std::uint32_t w : words)
-      if (const auto i = room_code_index(w); i && code.size() < 10) code.push_back(kCodeAlphabet[*i]);
+std::array<std::uint32_t, 16> chacha_block(const std::array<std::uint32_t, 8>& key, std::uint64_t counter,
+                                           int rounds) {
+  // The state: the four words of "expand 32-byte k", the key, the 64-bit block counter (low word
+  // first) and a stream number of 0.
+  std::array<std::uint32_t, 16> x = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
+  for (std::size_t i = 0; i < 8; ++i) x[4 + i] = key[i];
+  x[12] = static_cast<std::uint32_t>(counter);
+  x[13] = static_cast<std::uint32_t>(counter >> 32);
+  const std::array<std::uint32_t, 16> start = x;
+  const auto rotl = [](std::uint32_t v, int c) { return (v << c) | (v >> (32 - c)); };
+  const auto quarter = [&](int a, int b, int c, int d) {
+    x[a] += x[b], x[d] = rotl(x[d] ^ x[a], 16);
+    x[c] += x[d], x[b] = rotl(x[b] ^ x[c], 12);
+    x[a] += x[b], x[d] = rotl(x[d] ^ x[a], 8);
+    x[c] += x[d], x[b] = rotl(x[b] ^ x[c], 7);
+  };
+  for (int r = 0; r < rounds; r += 2) {
+    quarter(0, 4, 8, 12), quarter(1, 5, 9, 13), quarter(2, 6, 10, 14), quarter(3, 7, 11, 15);
+    quarter(0, 5, 10, 15), quarter(1, 6, 11, 12), quarter(2, 7, 8, 13), quarter(3, 4, 9, 14);
   }
+  for (std::size_t i = 0; i < 16; ++i) x[i] += start[i];
+  return x;
+}
+
+namespace {
+
+// Each thread's own generator of the room codes: ChaCha with 12 rounds over a key drawn from the
+// system's random source, drawn again after every 64 KiB of output.
+class CodeGenerator {
+ public:
+  std::uint32_t next() {
+    if (!keyed_ || given_ >= kReseedAfter) reseed();
+    if (used_ == block_.size()) {
+      block_ = chacha_block(key_, counter_++, 12);
+      used_ = 0;
+    }
+    given_ += sizeof(std::uint32_t);
+    return block_[used_++];
+  }
+
+ private:
+  static constexpr std::size_t kReseedAfter = 64 * 1024;
+
+  void reseed() {
+    auto* bytes = reinterpret_cast<unsigned char*>(key_.data());
+    std::size_t got = 0;
+    while (got < sizeof key_) {
+      const ssize_t n = ::getrandom(bytes + got, sizeof key_ - got, 0);
+      if (n > 0) {
+        got += static_cast<std::size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        std::fputs("the system's random source failed\n", stderr);
+        std::abort();
+      }
+    }
+    counter_ = 0;
+    used_ = block_.size();
+    given_ = 0;
+    keyed_ = true;
+  }
+
+  std::array<std::uint32_t, 8> key_{};
+  std::array<std::uint32_t, 16> block_{};
+  std::uint64_t counter_ = 0;
+  std::size_t used_ = 16, given_ = 0;
+  bool keyed_ = false;
+};
+
+thread_local CodeGenerator t_codes;
+
+}  // namespace
+
+std::string generate_room_code() {
+  std::string code;
+  while (code.size() < 10)
+    if (const auto i = room_code_index(t_codes.next())) code.push_back(kCodeAlphabet[*i]);
   return code;
 }
 
@@ -109,11 +174,12 @@ void PdfViewerApp::start_join(const std::string& code) {
       if (item.zoom_factor) document->zoom_factor = *item.zoom_factor;
       break;
     }
+  sync::watch_local_changes(session, *annotations->doc);
+  join_connection(code);
+  // A hosted room's lesson starts with the join; any other has no lesson clock.
   rooms->students->room_joined(
       hosted, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count());
-  sync::watch_local_changes(session, *annotations->doc);
-  join_connection(code);
   mode = mode::Room{code, name, hosted};
   // The room joins the recent rooms, here and on the account.
   history->track_item_with_name(code, history::ItemType::RemoteRoom, document->zoom_factor, std::nullopt, name);

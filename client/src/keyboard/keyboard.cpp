@@ -16,8 +16,8 @@ namespace commands = ::client::frame::commands;
 using commands::Command;
 using platform::shell::KeyEvent;
 
-void take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand, const tools::tool_keys::Gate& gate,
-                    commands::Commands& queue) {
+tools::tool_keys::Outcome take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand,
+                                         const tools::tool_keys::Gate& gate, commands::Commands& queue) {
   for (const commands::Queued& q : queue.queued)
     if (const auto* tool = std::get_if<tools::ToolType>(&q.payload); tool && q.command == Command::ChooseTool)
       in_hand = *tool;
@@ -31,6 +31,7 @@ void take_tool_keys(const std::vector<KeyEvent>& keys, tools::ToolType in_hand, 
   if (keyed.fixer_next) queue.push(Command::NextBarInDoubt);
   if (keyed.fixer_previous) queue.push(Command::PreviousBarInDoubt);
   if (keyed.fixer_flip_original) queue.push(Command::FlipBarAsPrinted);
+  return keyed;
 }
 
 namespace {
@@ -88,7 +89,17 @@ void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& 
   if (!chrome) return;
   chrome::ChromeState& s = *chrome;
   // Their conditions are read as the last frame left them (full screen as it started).
-  if (gates.tools) take_tool_keys(keys, s.current_tool, *gates.tools, queue);
+  // A press consumed by the keys below goes out of the input and out of the widgets' sight.
+  const auto consume = [&](platform::shell::Key key, const platform::shell::Modifiers& mods) {
+    const auto it = std::find_if(keys.begin(), keys.end(),
+                                 [&](const KeyEvent& k) { return k.pressed && k.key == key && k.modifiers == mods; });
+    if (it == keys.end()) return;
+    keys.erase(it);
+    platform::shell::take_key_press(imgui, key);
+  };
+  if (gates.tools)
+    for (const KeyEvent& gone : take_tool_keys(keys, s.current_tool, *gates.tools, queue).consumed)
+      consume(gone.key, gone.modifiers);
   // While a menu is open, Escape is the menu's: it closes the menu, and puts nothing away.
   const bool menu_open = theme::bar_menu_open(imgui);
   if (menu_open) commands::escape_taken(queue);
@@ -102,6 +113,8 @@ void take_keys(const Deps& d, ImGuiContext* imgui, const std::vector<KeyEvent>& 
     chrome::seed_notation_toolbar(s, *config);
   const chrome::NotationKeys nk = chrome::notation_toolbar_keys(
       chords, {gates.keys.modal_open, s.timeline_open, s.notation.shown, s.notation.armed_now(), gates.fullscreen});
+  for (const chrome::KeyPress& p : chords.presses)
+    if (p.consumed) consume(p.key, p.mods);
   s.notation_keys.give_back = s.notation_keys.give_back || nk.give_back;
   if (nk.digit) s.notation_keys.digit = nk.digit;
   if (nk.give_back) commands::escape_taken(queue);

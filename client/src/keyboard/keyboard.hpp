@@ -55,9 +55,10 @@ struct Deps {
   const Host* operator->() const { return host.get(); }
 };
 
-// The tool keys over the presses the rows left: each queues its command. The tool in hand is the
-// one the frame's earlier keys asked for, when they did.
-void take_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType in_hand,
+// The tool keys over the presses the rows left: each queues its command; what they read is
+// returned (with the presses they consume). The tool in hand is the one the frame's earlier keys
+// asked for, when they did.
+tools::tool_keys::Outcome take_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType in_hand,
                     const tools::tool_keys::Gate& gate, frame::commands::Commands& queue);
 
 // Reads one group of the keyboard's rows over this input's key events `keys` before the frame:

@@ -146,23 +146,29 @@ std::vector<InspectorAction> render_audio_inspector(const InspectorView& v, std:
   if (v.player) {
     theme::draw_modal_rule(v.modal_rule);
     float progress = v.player->progress;
-    ImGui::SetNextItemWidth(220);
+    // The slider takes the row's width that the times leave.
+    const theme::StyledText times{v.player->elapsed + " / " + v.player->total, 11.5f,
+                                  theme::label_text(theme::active_theme())};
+    ImGui::SetNextItemWidth(std::max(1.0f, ImGui::GetContentRegionAvail().x - theme::measure_text(times.text, times.size).x -
+                                               ImGui::GetStyle().ItemSpacing.x));
     if (ImGui::SliderFloat("##inspector_seek", &progress, 0.0f, 1.0f, "")) out.push_back(SeekTo{progress});
     ImGui::SameLine();
-    theme::label({v.player->elapsed + " / " + v.player->total, 11.5f, theme::label_text(theme::active_theme())});
+    theme::label(times);
   }
   theme::draw_modal_rule(v.modal_rule);
   const TakeOffer offer = take_offer(v.can_take_here, v.can_record, authors, v.user);
+  // "Close" ends at the row's right end: placed by its own width.
+  const theme::ButtonSpec close = theme::skinned("Close", secondary_skin());
+  const float close_w = theme::measure_text(close.label.text, close.label.size).x + 2 * close.padding.x;
   if (offer == TakeOffer::RecordMyTake || offer == TakeOffer::RecordAnotherTake) {
     if (theme::primary_sized(take_offer_label(offer), {0, 0}, 16, 44, 24).clicked) out.push_back(StartTake{});
     ImGui::SameLine();
   } else if (offer == TakeOffer::ThreeTakesMessage) {
-    theme::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted}, 250);
+    // The message wraps in the room the row leaves beside "Close".
+    theme::label({std::string(kThreeTakesMessage), 11.5f, tk.text_muted},
+                 std::max(1.0f, ImGui::GetContentRegionAvail().x - close_w - ImGui::GetStyle().ItemSpacing.x));
     ImGui::SameLine();
   }
-  // "Close" ends at the row's right end: placed by its own width.
-  const theme::ButtonSpec close = theme::skinned("Close", secondary_skin());
-  const float close_w = theme::measure_text(close.label.text, close.label.size).x + 2 * close.padding.x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - close_w));
   if (theme::add(close).clicked) out.push_back(CloseInspector{});
   ImGui::PopStyleVar();

@@ -8,6 +8,7 @@
 
 #include "base/src/uuid.hpp"
 #include "client/src/board/board_state.hpp"
+#include "client/src/history/history_calls.hpp"
 #include "client/src/modal_router/audio_windows.hpp"
 #include "client/src/practice/audio_step.hpp"
 #include "client/src/practice/audio_step_state.hpp"
@@ -251,7 +252,8 @@ void render_audio_inspector(AudioTakesState& s, const Deps& d, platform::shell::
   v.modal_rule = d.modal_rule;
   v.pin_id = pin->id.empty() ? s.inspector->pin_id : pin->id;
   v.pin_author = pin->author;
-  v.user = user(d);
+  // The name the inspector weighs the takes against: the one the settings keep.
+  if (const history::HistoryManager* h = d->history()) v.user = history::username(*h);
   v.recorded_label = echo::recorded_label(echo::created_at_ms(v.pin_id), utc_offset_minutes());
   for (const auto& t : echo_takes(d, v.pin_id))
     v.takes.push_back({t.id, t.author, t.title, t.label, t.feedback, t.is_new, t.can_delete, t.can_note});

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "client/src/api/identity.hpp"
@@ -120,10 +121,15 @@ void render_user_activity_page(StartPageState& s, const StartInputs& in, StartCa
   ImGui::SetNextWindowPos(vp->WorkPos);
   ImGui::SetNextWindowSize(vp->WorkSize);
   begin_page_panel("##activity_page");
-  const float w = ImGui::GetContentRegionAvail().x;
-  const auto width_class = static_cast<std::uint8_t>(theme::content_column_layout(w).size_class);
-  ui::activity::ActivityView view = ap::build_view(s.activity, activity_in, width_class);
-  s.last_activity_action = ui::activity::render(view);
+  // A scroll area at least 64 by 64 points, holding the page in the content column (24 points of
+  // space above it, 48 below).
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  ImGui::BeginChild("##activity_scroll", {std::max(64.0f, room.x), std::max(64.0f, room.y)}, false);
+  theme::content_column([&](int size_class) {
+    ui::activity::ActivityView view = ap::build_view(s.activity, activity_in, static_cast<std::uint8_t>(size_class));
+    s.last_activity_action = ui::activity::render(view);
+  });
+  ImGui::EndChild();
   ImGui::End();
   if (!s.last_activity_action) return;
   f.request_repaint();

@@ -46,8 +46,14 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
       if (m.command || m.ctrl || m.mac_cmd) continue;
       // O and N want no modifier at all; Shift+N steps back also with Alt held.
       if (k.key == Key::O && !m.shift && !m.alt) out.fixer_flip_original = true;
-      if (k.key == Key::N && m.shift) out.fixer_previous = true;
-      if (k.key == Key::N && !m.shift && !m.alt) out.fixer_next = true;
+      if (k.key == Key::N && m.shift) {
+        out.fixer_previous = true;
+        out.consumed.push_back(k);
+      }
+      if (k.key == Key::N && !m.shift && !m.alt) {
+        out.fixer_next = true;
+        out.consumed.push_back(k);
+      }
     }
   // The passage audition's keys, whatever else hides the tools.
   if (g.experimental_audition)
@@ -72,6 +78,7 @@ Outcome read_tool_keys(const std::vector<KeyEvent>& keys, ToolType current, cons
   for (const KeyEvent& k : keys) {
     const auto& m = k.modifiers;
     if (!k.pressed || k.key != Key::R || !(m.command || m.ctrl || m.mac_cmd) || m.alt || m.shift) continue;
+    out.consumed.push_back(k);
     if (g.previous_tool && *g.previous_tool != ToolType::None && *g.previous_tool != out.tool) {
       out.tool = *g.previous_tool;
       out.changed = true;

@@ -5,7 +5,7 @@
 // plays the metric ruler, U takes up or puts down the passage audition (when it is switched on)
 // and Space then plays or pauses its passage, Escape puts the staff tool's placing down, Delete and Backspace delete the
 // selected mark, Ctrl+R goes back to the tool in hand before the last change. Read over the presses
-// of one input before the frame, without consuming them.
+// of one input before the frame; the presses that are consumed are listed in the outcome.
 #include <optional>
 #include <vector>
 
@@ -37,6 +37,9 @@ struct Outcome {
   // With the bar fixer in hand: N and Shift+N step to the next and previous bar in doubt, O flips
   // between the bar as printed and as fixed.
   bool fixer_next = false, fixer_previous = false, fixer_flip_original = false;
+  // The presses the keys consume (the bar fixer's N and Shift+N, Ctrl+R): taken out of the
+  // frame's input by the caller, so that no widget sees them.
+  std::vector<platform::shell::KeyEvent> consumed;
 };
 
 Outcome read_tool_keys(const std::vector<platform::shell::KeyEvent>& keys, tools::ToolType current, const Gate& gate);
