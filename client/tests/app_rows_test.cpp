@@ -9,6 +9,8 @@
 #include <iterator>
 #include <tuple>
 
+#include <fmt/format.h>
+
 #include "client/src/app/app.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/frame/commands.hpp"
@@ -402,6 +404,110 @@ TEST_F(AppRowsTest, TheGuideRowRestylesThePedalLinePlacedLast) {
   bool badge = false;
   for (const options_bar::TracedItem& t : traced_row()) badge |= t.label == tool_badge;
   EXPECT_TRUE(badge) << tool_badge;
+}
+
+// The keyboard row over the diagram in hand: the labels, octaves and hand segments arm the tool,
+// save their settings and rewrite the selected diagram at once; "Edit Keys ⏷" opens the keys over
+// it, and while they are open the segment is marked and a change reaches the editor's working copy,
+// which the keys write as they close; with no diagram in hand the segment cannot be pressed.
+TEST_F(AppRowsTest, TheKeyboardRowRewritesTheDiagramInHandOrTheEditorsCopy) {
+  namespace pk = shared::piano_keyboard;
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoKeyboardDiagram);
+  h.click(on_page(*app, 0, 0.2f, 0.3f));
+  h.run_frames_until_idle(*app, 6);
+  ASSERT_EQ(stored().piano_keyboards.size(), 1u);
+  const pk::PianoKeyboardData placed = stored().piano_keyboards.begin()->second;
+  ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
+  ASSERT_EQ(placed.labels, pk::KeyLabels::Fingers);
+  ASSERT_EQ(placed.hand, pk::KeyboardHand::Right);
+  auto traced_row = [&] {
+    options_bar::set_trace(true);
+    options_bar::trace().clear();
+    h.run_frame(*app);
+    std::vector<options_bar::TracedItem> items = options_bar::trace();
+    options_bar::set_trace(false);
+    return items;
+  };
+  auto traced = [](const std::vector<options_bar::TracedItem>& items,
+                   std::string_view label) -> std::optional<options_bar::TracedItem> {
+    for (const auto& t : items)
+      if (t.label == label) return t;
+    return std::nullopt;
+  };
+  auto press = [&](std::string_view label) {
+    const auto items = traced_row();
+    const auto t = traced(items, label);
+    if (!t) return false;
+    h.move_pointer({t->rect.center().x, t->rect.center().y});
+    h.run_frame(*app);
+    h.click({t->rect.center().x, t->rect.center().y});
+    h.run_frames_until_idle(*app, 6);
+    return true;
+  };
+  const history::HistoryConfig& saved = app->history->config;
+  const std::uint8_t other_octaves = placed.octaves == 3 ? 2 : 3;
+  struct Case {
+    std::string segment, after;
+    std::function<void(const pk::PianoKeyboardData&)> check;
+  };
+  const Case cases[] = {
+      {"1\u20135", "C D E",
+       [&](const pk::PianoKeyboardData& d) {
+         EXPECT_EQ(d.labels, pk::KeyLabels::Pitches);
+         EXPECT_EQ(saved.last_piano_keyboard_labels, pk::KeyLabels::Pitches);
+         EXPECT_EQ(app->tool_styles->piano_keyboard_labels, pk::KeyLabels::Pitches);
+       }},
+      {fmt::format("{} oct", placed.octaves), fmt::format("{} oct", other_octaves),
+       [&](const pk::PianoKeyboardData& d) {
+         EXPECT_EQ(d.octaves, other_octaves);
+         EXPECT_EQ(saved.last_piano_keyboard_octaves, other_octaves);
+       }},
+      {"RH", "LH",
+       [&](const pk::PianoKeyboardData& d) {
+         EXPECT_EQ(d.hand, pk::KeyboardHand::Left);
+         EXPECT_EQ(saved.last_piano_keyboard_hand, pk::KeyboardHand::Left);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.segment);
+    ASSERT_TRUE(press(c.segment)) << "the row shows " << c.segment;
+    ASSERT_EQ(stored().piano_keyboards.size(), 1u);
+    c.check(stored().piano_keyboards.begin()->second);
+    EXPECT_TRUE(traced(traced_row(), c.after)) << "the segment now reads " << c.after;
+  }
+  const pk::PianoKeyboardData rewritten = stored().piano_keyboards.begin()->second;
+
+  // The keys opened over the selected diagram: the segment is marked, the row edits the copy only.
+  const auto closed = traced(traced_row(), "Edit Keys \u23f7");
+  ASSERT_TRUE(closed);
+  EXPECT_FALSE(closed->selected);
+  ASSERT_TRUE(press("Edit Keys \u23f7"));
+  const auto& editor = frame_testing::instruments_of(*app).dials.keyboard.editor;
+  ASSERT_TRUE(editor.has_value()) << "the keys are open over the diagram";
+  EXPECT_EQ(editor->id, placed.id);
+  const auto open = traced(traced_row(), "Edit Keys \u23f7");
+  ASSERT_TRUE(open);
+  EXPECT_TRUE(open->selected);
+  // A click on the row is a click outside the keys: the change goes into the working copy, and the
+  // keys, closing, write that copy (had the row written the stored diagram, the unchanged copy
+  // would have been written over it).
+  ASSERT_TRUE(press("LH"));
+  EXPECT_FALSE(editor.has_value()) << "a click outside the keys closes them";
+  EXPECT_EQ(saved.last_piano_keyboard_hand, pk::KeyboardHand::Right);
+  pk::PianoKeyboardData expected = rewritten;
+  expected.hand = pk::KeyboardHand::Right;
+  EXPECT_EQ(stored().piano_keyboards.begin()->second, expected);
+
+  // After a change of tool nothing is in hand: the segment is there but cannot be pressed.
+  pick(ToolType::Pen);
+  frame_testing::drop_selection(*app);
+  pick(ToolType::PianoKeyboardDiagram);
+  const auto none = traced(traced_row(), "Edit Keys \u23f7");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->selected);
+  ASSERT_TRUE(press("Edit Keys \u23f7"));
+  EXPECT_FALSE(editor.has_value()) << "no diagram to edit";
 }
 
 // Each bowed-string tool's row opens with the badge that names it, before its controls.

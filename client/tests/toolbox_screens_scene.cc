@@ -65,7 +65,7 @@ void draw_scene(ImGuiContext* gui, StripState& strip, AppTheme th) {
   audition.can_play = true;
   line(n++, [&](auto& row) { show_audition_row(row, audition, th); });
   PianoGuideValues guide;
-  line(n++, [&](auto& row) { show_piano_guide_row(row, PianoGuideKind::PedalLine, guide); });
+  line(n++, [&](auto& row) { show_piano_guide_row(row, shared::piano_guide::PianoGuideKind::PedalLine, guide); });
   line(n++, [&](auto& row) { show_piano_stamp_row(row, false, true, {0x1b, 0x8a, 0x3a, 255}, {}); });
   TapeControls tape;
   shared::masking_tape::HoldToPeek hold;

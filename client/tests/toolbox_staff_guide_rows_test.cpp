@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/src/toolbox/piano_rows.hpp"
 #include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/tests/theme_harness.hpp"
 
@@ -7,6 +8,7 @@ namespace client::toolbox {
 namespace {
 
 namespace sb = shared::staff_bar;
+using shared::piano_guide::PianoGuideKind;
 
 struct Frames {
   theme::testing::Harness h;

@@ -736,9 +736,9 @@ class PdfViewerApp : public platform::shell::App {
                                 const std::optional<std::string>& selected);
   void draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
                             const std::optional<std::string>& selected);
-  // `kind`: 0 pedal line, 1 substitution, 2 hands; `tool`: the touch stamp or the harmony.
-  void draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
-                            const std::optional<std::string>& selected);
+  // `tool`: the touch stamp or the harmony.
+  void draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                            shared::piano_guide::PianoGuideKind kind, const std::optional<std::string>& selected);
   void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx, model::ToolType tool,
                            const std::optional<std::string>& selected);
   void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,

@@ -236,8 +236,8 @@ class AppBars final : public ::client::bars::Host {
                             options_bar::BarContext& ctx) const override {
     app_.draw_piano_stamp_row(row, ctx, kind, selected);
   }
-  void draw_piano_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
-                            options_bar::BarContext& ctx) const override {
+  void draw_piano_guide_row(options_bar::Row& row, shared::piano_guide::PianoGuideKind kind,
+                            const std::optional<std::string>& selected, options_bar::BarContext& ctx) const override {
     app_.draw_piano_guide_row(row, ctx, kind, selected);
   }
   void draw_piano_mark_row(options_bar::Row& row, tools::ToolType tool, const std::optional<std::string>& selected,
@@ -496,7 +496,8 @@ void PdfViewerApp::draw_piano_stamp_row(options_bar::Row& row, options_bar::BarC
                                         const std::optional<std::string>& selected) {
   ::client::bars::draw_piano_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+void PdfViewerApp::draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+                                        shared::piano_guide::PianoGuideKind kind,
                                         const std::optional<std::string>& selected) {
   ::client::bars::draw_piano_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }

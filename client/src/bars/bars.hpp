@@ -199,7 +199,7 @@ class Host {
                                         options_bar::BarContext& ctx) const = 0;
   virtual void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind,
                                     const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
-  virtual void draw_piano_guide_row(options_bar::Row& row, std::uint8_t kind,
+  virtual void draw_piano_guide_row(options_bar::Row& row, shared::piano_guide::PianoGuideKind kind,
                                     const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;
   virtual void draw_piano_mark_row(options_bar::Row& row, tools::ToolType tool,
                                    const std::optional<std::string>& selected, options_bar::BarContext& ctx) const = 0;

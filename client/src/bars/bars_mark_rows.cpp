@@ -142,7 +142,7 @@ bool mark_row(const Deps& d, options_bar::Row& row, options_bar::ToolRow which, 
     case R::ViolinFingerboard: d->draw_violin_fingerboard_row(row, selected, ctx); return true;
     case R::ViolinHarmonic: d->draw_violin_harmonic_row(row, selected, ctx); return true;
     case R::PianoStamp: d->draw_piano_stamp_row(row, kind, selected, ctx); return true;
-    case R::PianoGuide: d->draw_piano_guide_row(row, kind, selected, ctx); return true;
+    case R::PianoGuide: d->draw_piano_guide_row(row, piano_guide_kind(kind), selected, ctx); return true;
     case R::PianoMark:
       d->draw_piano_mark_row(row, kind == 1 ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
                              selected, ctx);

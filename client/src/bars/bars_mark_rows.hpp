@@ -25,6 +25,9 @@ enum class SelKind : uint8_t;
 namespace shared::notation_stamp {
 enum class NotationSymbol;
 }
+namespace shared::piano_guide {
+enum class PianoGuideKind;
+}
 
 namespace client::bars {
 
@@ -51,9 +54,11 @@ void draw_violin_harmonic_row(const Deps& d, options_bar::Row& row, const std::o
                               options_bar::BarContext& ctx);
 void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
                           const std::optional<std::string>& selected, options_bar::BarContext& ctx);
-// `kind`: 0 pedal line, 1 substitution, 2 hands; `tool`: the touch stamp or the harmony.
-void draw_piano_guide_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+// The piano guide kind of the options bar's row kind: 0 pedal line, 1 substitution, 2 hands.
+shared::piano_guide::PianoGuideKind piano_guide_kind(std::uint8_t row_kind);
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, shared::piano_guide::PianoGuideKind kind,
                           const std::optional<std::string>& selected, options_bar::BarContext& ctx);
+// `tool`: the touch stamp or the harmony.
 void draw_piano_mark_row(const Deps& d, options_bar::Row& row, tools::ToolType tool,
                          const std::optional<std::string>& selected, options_bar::BarContext& ctx);
 

@@ -6,7 +6,6 @@
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "client/src/toolbox/piano_rows.hpp"
-#include "client/src/toolbox/staff_guide_rows.hpp"
 #include "client/src/toolbox/stamp_tape_rows.hpp"
 #include "client/src/tools/tool_styles.hpp"
 
@@ -23,7 +22,6 @@ class PianoRows : public MarkRowEdits {
     using R = options_bar::ToolRow;
     switch (which) {
       case R::PianoStamp: draw_piano_stamp_row(row, kind, selected, ctx); break;
-      case R::PianoGuide: draw_piano_guide_row(row, kind, selected, ctx); break;
       case R::PianoMark:
         draw_piano_mark_row(row, kind == 1 ? tools::ToolType::PianoHarmonicVoicing : tools::ToolType::PianoTouchStamp,
                             selected, ctx);
@@ -31,6 +29,52 @@ class PianoRows : public MarkRowEdits {
       default: return false;
     }
     return true;
+  }
+
+  void draw_piano_guide_row(options_bar::Row& row, shared::piano_guide::PianoGuideKind tool_kind,
+                            const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
+    namespace pg = shared::piano_guide;
+    tools::ToolStyles& s = *d_.tool_styles;
+    std::optional<std::string> id = selected;
+    if (selected && ctx.mover_selection)
+      if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = g->first;
+    id = in_hand(id, tools::SelKind::PianoGuide);
+    const auto guide = stored(tools::kinds::piano_guide, id);
+    // Only a selected guide is shown; with nothing selected the row shows the tool, even when a
+    // guide placed last is the one a change would restyle.
+    const bool customizing = guide && selected;
+    const pg::PianoGuideKind shown_kind = customizing ? guide->kind : tool_kind;
+    const tools::ToolType shown_tool = shown_kind == pg::PianoGuideKind::Substitution ? tools::ToolType::PianoSubstitutionGuide
+                                       : shown_kind == pg::PianoGuideKind::HandDistribution
+                                           ? tools::ToolType::HandDistributionGuide
+                                           : tools::ToolType::PianoPedalLine;
+    options_bar::piano_badge(row, shown_tool, (customizing ? guide->style : s.piano_guide_style).badge(shown_kind),
+                             customizing);
+    // A selected guide lends the tool its look.
+    if (customizing) lend_piano_guide_look(d_, *id);
+    toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
+                                s.piano_guide_width, false};
+    toolbox::show_piano_guide_row(row, shown_kind, v);
+    if (!v.changed) return;
+    s.piano_guide_style.half_pedal = v.half_pedal;
+    s.piano_guide_style.dashed = v.dashed;
+    s.piano_guide_color = v.color;
+    s.piano_guide_width = shared::piano_guide::clamp_width(v.width);
+    history::HistoryConfig& c = d_->history()->config;
+    c.last_piano_guide_style = s.piano_guide_style;
+    c.last_piano_guide_color = s.piano_guide_color;
+    c.last_piano_guide_width = s.piano_guide_width;
+    save();
+    const instrument_tools::InstrumentEdits& edits = d_->instrument_edits();
+    if (rewrite(
+            tools::kinds::piano_guide, id,
+            [&](pg::PianoGuideData& g) {
+              g.style = toolbox::restyled_guide_style(g.kind, g.style, v);
+              g.color = s.piano_guide_color;
+              g.width = s.piano_guide_width;
+            },
+            [&](const pg::PianoGuideData& g) { edits.write_piano_guide(g); }))
+      ctx.document_changed = true;
   }
 
  private:
@@ -79,57 +123,6 @@ class PianoRows : public MarkRowEdits {
       remembered.editorial = armed.editorial;
     }
     if (r.style_changed && apply_piano_stamp_style(r.style, id)) ctx.document_changed = true;
-  }
-
-  void draw_piano_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
-                            options_bar::BarContext& ctx) {
-    namespace pg = shared::piano_guide;
-    tools::ToolStyles& s = *d_.tool_styles;
-    std::optional<std::string> id = selected;
-    if (selected && ctx.mover_selection)
-      if (const auto g = instrument_tools::selected_piano_guide(*ctx.mover_selection)) id = g->first;
-    id = in_hand(id, tools::SelKind::PianoGuide);
-    const auto guide = stored(tools::kinds::piano_guide, id);
-    toolbox::PianoGuideKind k = toolbox::PianoGuideKind::PedalLine;
-    const pg::PianoGuideKind tool_kind = kind == 1   ? pg::PianoGuideKind::Substitution
-                                         : kind == 2 ? pg::PianoGuideKind::HandDistribution
-                                                     : pg::PianoGuideKind::PedalLine;
-    // Only a selected guide is shown; with nothing selected the row shows the tool, even when a
-    // guide placed last is the one a change would restyle.
-    const bool customizing = guide && selected;
-    const pg::PianoGuideKind shown_kind = customizing ? guide->kind : tool_kind;
-    k = static_cast<toolbox::PianoGuideKind>(shown_kind);
-    const tools::ToolType shown_tool = shown_kind == pg::PianoGuideKind::Substitution ? tools::ToolType::PianoSubstitutionGuide
-                                       : shown_kind == pg::PianoGuideKind::HandDistribution
-                                           ? tools::ToolType::HandDistributionGuide
-                                           : tools::ToolType::PianoPedalLine;
-    options_bar::piano_badge(row, shown_tool, (customizing ? guide->style : s.piano_guide_style).badge(shown_kind),
-                             customizing);
-    // A selected guide lends the tool its look.
-    if (customizing) lend_piano_guide_look(d_, *id);
-    toolbox::PianoGuideValues v{s.piano_guide_style.half_pedal, s.piano_guide_style.dashed, s.piano_guide_color,
-                                s.piano_guide_width, false};
-    toolbox::show_piano_guide_row(row, k, v);
-    if (!v.changed) return;
-    s.piano_guide_style.half_pedal = v.half_pedal;
-    s.piano_guide_style.dashed = v.dashed;
-    s.piano_guide_color = v.color;
-    s.piano_guide_width = shared::piano_guide::clamp_width(v.width);
-    history::HistoryConfig& c = d_->history()->config;
-    c.last_piano_guide_style = s.piano_guide_style;
-    c.last_piano_guide_color = s.piano_guide_color;
-    c.last_piano_guide_width = s.piano_guide_width;
-    save();
-    const instrument_tools::InstrumentEdits& edits = d_->instrument_edits();
-    if (rewrite(
-            tools::kinds::piano_guide, id,
-            [&](pg::PianoGuideData& g) {
-              g.style = toolbox::restyled_guide_style(static_cast<toolbox::PianoGuideKind>(g.kind), g.style, v);
-              g.color = s.piano_guide_color;
-              g.width = s.piano_guide_width;
-            },
-            [&](const pg::PianoGuideData& g) { edits.write_piano_guide(g); }))
-      ctx.document_changed = true;
   }
 
   void draw_piano_mark_row(options_bar::Row& row, tools::ToolType tool, const std::optional<std::string>& selected,
@@ -193,9 +186,14 @@ void draw_piano_stamp_row(const Deps& d, options_bar::Row& row, std::uint8_t kin
                           const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
   piano_row(d, row, options_bar::ToolRow::PianoStamp, kind, selected, ctx);
 }
-void draw_piano_guide_row(const Deps& d, options_bar::Row& row, std::uint8_t kind,
+shared::piano_guide::PianoGuideKind piano_guide_kind(std::uint8_t row_kind) {
+  using K = shared::piano_guide::PianoGuideKind;
+  return row_kind == 1 ? K::Substitution : row_kind == 2 ? K::HandDistribution : K::PedalLine;
+}
+void draw_piano_guide_row(const Deps& d, options_bar::Row& row, shared::piano_guide::PianoGuideKind kind,
                           const std::optional<std::string>& selected, options_bar::BarContext& ctx) {
-  piano_row(d, row, options_bar::ToolRow::PianoGuide, kind, selected, ctx);
+  const toolbox::MarkGuard guard = mark_guard(d);
+  PianoRows(d, guard).draw_piano_guide_row(row, kind, selected, ctx);
 }
 void draw_piano_mark_row(const Deps& d, options_bar::Row& row, tools::ToolType tool,
                          const std::optional<std::string>& selected, options_bar::BarContext& ctx) {

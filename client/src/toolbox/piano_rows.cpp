@@ -14,6 +14,7 @@
 namespace client::toolbox {
 
 namespace pk = shared::piano_keyboard;
+namespace pg = shared::piano_guide;
 
 const std::vector<options_bar::InkEntry>& piano_palette() {
   static const std::vector<options_bar::InkEntry> k = {
@@ -94,7 +95,7 @@ KeyboardReport show_piano_keyboard_row(options_bar::Row& row, KeyboardValues v, 
   if (options_bar::draw_segment(row, fmt::format("{} oct", v.octaves), false)
           .fancy_tooltip("Two or three octaves")
           .clicked) {
-    v.octaves = pk::next_octaves(v.octaves);
+    v.octaves = pk::clamp_octaves(pk::next_octaves(v.octaves));
     r.octaves = true;
   }
   if (options_bar::draw_segment(row, v.labels == pk::KeyLabels::Fingers ? "1–5" : "C D E", false)
@@ -148,6 +149,39 @@ pk::PianoKeyboardData keyboard_with_change(const pk::PianoKeyboardData& d, const
   if (r.octaves) out.set_octaves(r.values.octaves);
   if (r.labels) out.labels = r.values.labels;
   if (r.hand) out.hand = r.values.hand;
+  return out;
+}
+
+void show_piano_guide_row(options_bar::Row& row, pg::PianoGuideKind kind, PianoGuideValues& v) {
+  row.spacing = 3;
+  if (kind == pg::PianoGuideKind::PedalLine) {
+    if (options_bar::draw_segment(row, "½ Half pedal", v.half_pedal)
+            .fancy_tooltip("Draw the line dashed, for a half pedal")
+            .clicked) {
+      v.half_pedal = !v.half_pedal;
+      v.changed = true;
+    }
+  } else if (kind == pg::PianoGuideKind::Substitution) {
+    if (options_bar::draw_segment(row, "Dashed", v.dashed).fancy_tooltip("Draw the arrow dashed").clicked) {
+      v.dashed = !v.dashed;
+      v.changed = true;
+    }
+  }
+  if (kind != pg::PianoGuideKind::HandDistribution) {
+    row.space(4);
+    options_bar::draw_separator(row);
+  }
+  row.spacing = 4;
+  v.changed |= piano_colour_choice(row, "piano_guide_any_colour", v.color);
+  row.space(6);
+  v.changed |= options_bar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
+}
+
+pg::PianoGuideStyle restyled_guide_style(pg::PianoGuideKind kind, const pg::PianoGuideStyle& stored,
+                                         const PianoGuideValues& armed) {
+  pg::PianoGuideStyle out = stored;
+  if (kind == pg::PianoGuideKind::PedalLine) out.half_pedal = armed.half_pedal;
+  if (kind == pg::PianoGuideKind::Substitution) out.dashed = armed.dashed;
   return out;
 }
 

@@ -101,38 +101,4 @@ StaffReport show_staff_row(options_bar::Row& row, const StaffShown& s) {
   return r;
 }
 
-void show_piano_guide_row(options_bar::Row& row, PianoGuideKind kind, PianoGuideValues& v) {
-  row.spacing = 3;
-  if (kind == PianoGuideKind::PedalLine) {
-    if (options_bar::draw_segment(row, "½ Half pedal", v.half_pedal)
-            .fancy_tooltip("Draw the line dashed, for a half pedal")
-            .clicked) {
-      v.half_pedal = !v.half_pedal;
-      v.changed = true;
-    }
-  } else if (kind == PianoGuideKind::Substitution) {
-    if (options_bar::draw_segment(row, "Dashed", v.dashed).fancy_tooltip("Draw the arrow dashed").clicked) {
-      v.dashed = !v.dashed;
-      v.changed = true;
-    }
-  }
-  if (kind != PianoGuideKind::HandDistribution) {
-    row.space(4);
-    options_bar::draw_separator(row);
-  }
-  row.spacing = 4;
-  v.changed |= piano_colour_choice(row, "piano_guide_any_colour", v.color);
-  row.space(6);
-  v.changed |= options_bar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
-}
-
-shared::piano_guide::PianoGuideStyle restyled_guide_style(PianoGuideKind kind,
-                                                          const shared::piano_guide::PianoGuideStyle& stored,
-                                                          const PianoGuideValues& armed) {
-  shared::piano_guide::PianoGuideStyle out = stored;
-  if (kind == PianoGuideKind::PedalLine) out.half_pedal = armed.half_pedal;
-  if (kind == PianoGuideKind::Substitution) out.dashed = armed.dashed;
-  return out;
-}
-
 }  // namespace client::toolbox

@@ -1,6 +1,6 @@
 #pragma once
 // The staff row (clef, time, note value, dot, rest, chord, accidental, colour, and Play for a
-// given bar) and the piano guide row (half pedal or dashed, colour, weight).
+// given bar).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +8,6 @@
 
 #include "client/src/options_bar/widget_kit.hpp"
 #include "client/src/toolbox/basic_rows.hpp"
-#include "shared/src/piano_guide/piano_guide_style.hpp"
 #include "shared/src/staff_bar/staff_armed.hpp"
 
 namespace client::toolbox {
@@ -39,22 +38,5 @@ using TimeChoice = std::optional<std::optional<shared::staff_bar::TimeSig>>;
 // ("Custom…" for any other time).
 std::vector<options_bar::OptionEntry<TimeChoice>> time_entries(const std::optional<shared::staff_bar::TimeSig>& shown);
 StaffReport show_staff_row(options_bar::Row& row, const StaffShown& shown);
-
-// ---------------------------------------------------------------------------------------------
-// Piano guide row.
-
-enum class PianoGuideKind : uint8_t { PedalLine = 0, Substitution = 1, HandDistribution = 2 };
-struct PianoGuideValues {
-  bool half_pedal = false, dashed = false;
-  Rgba color{58, 58, 60, 255};
-  float width = 1.5f;
-  bool changed = false;
-};
-void show_piano_guide_row(options_bar::Row& row, PianoGuideKind kind, PianoGuideValues& v);
-// The guide in hand restyled: colour and width, and by its kind the half-pedal flag (pedal
-// line) or the dashed flag (substitution); a hand distribution guide keeps its whole style.
-shared::piano_guide::PianoGuideStyle restyled_guide_style(PianoGuideKind kind,
-                                                          const shared::piano_guide::PianoGuideStyle& stored,
-                                                          const PianoGuideValues& armed);
 
 }  // namespace client::toolbox
