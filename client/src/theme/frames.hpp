@@ -18,9 +18,11 @@ struct ImGuiWindow;
 
 namespace client::theme {
 
-// Frames and modal chrome.
+// Frames and modal chrome. A window's frame: its inner margins, the margin it leaves clear around
+// its painted frame, its corner radius, outline, shadow and fill.
 struct WindowFrame {
   float margin_left, margin_right, margin_top, margin_bottom;
+  float outer_margin;
   float rounding;
   theme::Stroke outline;
   theme::Vec2 shadow_offset;
@@ -64,7 +66,7 @@ ContentColumn content_column_layout(float available_width);
 void content_column(const std::function<void(int size_class)>& body);
 // A sign-in provider's button, 320 x 44, its label centred with the icon (17 x 17, tinted with
 // the label's colour, in a slot of 27) when a texture is given.
-Response provider_button(std::string_view label, const ChipStyle& style, std::optional<std::uint64_t> icon);
+Response provider_button(std::optional<std::uint64_t> texture, std::string_view label, const ChipStyle& style);
 // Uploads a picture (RGBA rows, not premultiplied) under a name to the program's texture store,
 // with linear filtering or not; the texture, or none when there is no store.
 using PictureUpload = std::function<std::optional<std::uint64_t>(const std::string& name, std::uint32_t width,
