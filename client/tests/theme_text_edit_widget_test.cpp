@@ -449,6 +449,54 @@ TEST(MarkdownComposer, SaveAndCancelAreButtonsOfTheUsualPadding) {
   EXPECT_NEAR(save_left - cancel_right - 1, ImGui::GetStyle().ItemSpacing.x, 1);
 }
 
+// The composer's editor lies on `field` and is outlined as the theme's base visuals outline a
+// widget: idle in `border` (Spruce: `track`; the dark theme none), and while it is being edited in
+// the selection outline (white, Nocturn `text_strong`), never in the pressed `accent_bright`.
+TEST(MarkdownComposer, TheEditorIsOutlinedInTheThemesBaseVisuals) {
+  struct Row {
+    AppTheme theme;
+    std::optional<Color32> idle, edited;  // none: no outline
+  };
+  const Tokens spruce = tokens_for(AppTheme::Spruce), nocturn = tokens_for(AppTheme::Nocturn),
+               gold = tokens_for(AppTheme::SonataGold);
+  const Row rows[] = {
+      {AppTheme::SonataGold, gold.border, kWhite},
+      {AppTheme::Spruce, spruce.track, kWhite},
+      {AppTheme::Nocturn, nocturn.border, nocturn.text_strong},
+      {AppTheme::DarkRosewood, std::nullopt, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(theme_index(r.theme));
+    const Tokens t = tokens_for(r.theme);
+    Harness h(r.theme);
+    std::string text;
+    markdown::ComposerOutput out;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
+    };
+    h.move({900, 700});
+    h.frame(body);
+    h.frame(body);
+    const Rect e = out.response.rect;
+    const ImVec2 lo{e.min.x - 1, e.min.y - 1}, hi{e.max.x + 1, e.max.y + 1};
+    EXPECT_GT(testing::vertices_in(t.field, lo, hi), 0) << "its background";
+    if (r.idle) {
+      EXPECT_GT(testing::vertices_in(*r.idle, lo, hi), 0) << "idle";
+    }
+    if (r.theme == AppTheme::Spruce || !r.idle) {
+      EXPECT_EQ(testing::vertices_in(t.border, lo, hi), 0) << "idle";
+    }
+    h.click(ImVec2(e.center().x, e.center().y), body);
+    h.frame(body);
+    ASSERT_TRUE(has_focus(out.response.id));
+    if (r.edited) {
+      EXPECT_GT(testing::vertices_in(*r.edited, lo, hi), 0) << "being edited";
+    }
+    EXPECT_EQ(testing::vertices_in(t.accent_bright, lo, hi), 0) << "being edited";
+  }
+}
+
 // The sign picker's tiles carry the badges the page draws: the spectacles, triangle, bolt and
 // breath mark in glyph brown, the stop sign's red octagon, over the plates' soft shadow.
 // The sign picker alone at (20, 20), over `sign`.

@@ -378,9 +378,12 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   o.font_size = 14;
   o.text_color = t.text;
   o.caret_color = t.text_strong;
+  // The region's background and selection fill are the composer's; its outlines and corners are
+  // the base visuals of the theme, the field being edited outlined as a selection is.
   o.selection = t.accent_wash;
-  o.margin = {6, 4};
-  o.look = {t.field, t.border, t.accent, t.accent_bright, 1, 6};
+  const AppTheme th = active_theme();
+  o.look = {t.field, widget_look(th, WidgetState::Idle).outline, widget_look(th, WidgetState::Hovered).outline,
+            selection_look(th).outline, 1, 6};
   o.layouter = bidi::create_bidi_layouter(theme::font_for(Family::Proportional, 14), 14);
   auto ed = theme::text_editor(id, text, o);
   out.response.id = ed.id;
