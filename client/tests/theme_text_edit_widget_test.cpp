@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "imgui.h"
 
@@ -397,6 +398,39 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   sign.kind = 1;
   h.frame(body);
   EXPECT_FALSE(sign.alarm);
+}
+
+// A hovered toolbar button lies on the wash, its corners rounded as every widget of the base
+// visuals (6 points): its corner-most point of the wash stands that far inside both its edges.
+TEST(MarkdownComposer, AHoveredToolbarButtonsWashHasTheWidgetsCorners) {
+  Harness h;
+  std::string text;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    (void)markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
+  };
+  h.move({20 + 10 + 13, 20 + 10 + 11});  // over "B"
+  h.frame(body);
+  h.frame(body);
+  // The painter hands the toolkit the stored (premultiplied) bytes.
+  const Color32 w = tokens().accent_wash;
+  const ImU32 wash = IM_COL32(w.r, w.g, w.b, w.a);
+  float left = FLT_MAX, top = FLT_MAX;
+  std::vector<ImVec2> points;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == wash && v.pos.y < 60) {
+        points.push_back(v.pos);
+        left = std::min(left, v.pos.x);
+        top = std::min(top, v.pos.y);
+      }
+  ASSERT_FALSE(points.empty());
+  float corner = FLT_MAX;
+  for (const ImVec2& p : points) corner = std::min(corner, (p.x - left) + (p.y - top));
+  // The arc's first point past the edge: 1 − cos 30° and 1 − sin 30° of the radius, 3.8 points
+  // along both edges together for 6 (2.5 for 4).
+  EXPECT_NEAR(corner, 6 * (2 - std::cos(0.5236f) - std::sin(0.5236f)), 0.05f);
 }
 
 // Save and Cancel are buttons of the usual padding: each its 11-point label plus the button

@@ -324,7 +324,9 @@ bool frameless(const char* text, float size, Color32 color, const char* tip, boo
   r.id = id;
   r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
   if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
-  if (r.hovered || r.held) paint(dl(), RectShape{r.rect, 4, t.accent_wash, {}});
+  // Hovered or pressed: the wash, in the corners every widget of the base visuals has.
+  const ImGuiStyle* base = base_style();
+  if (r.hovered || r.held) paint(dl(), RectShape{r.rect, base ? base->FrameRounding : 6, t.accent_wash, {}});
   draw_text_anchored(dl(), r.rect.center(), {0.5f, 0.5f}, text, size, color);
   if (strong) draw_text_anchored(dl(), r.rect.center() + Vec2{0.6f, 0}, {0.5f, 0.5f}, text, size, color);
   if (tip) r.compact_tooltip(tip);
