@@ -187,7 +187,7 @@ TEST(TextEditWidget, RightToLeftSelectionIsPaintedOverTheDisplayedLetters) {
   f.frame();
   f.click({100, 40});
   ASSERT_TRUE(has_focus(f.id));
-  const Color32 full = style_fields().selection;
+  const Color32 full = fields_styled_by(style_fields).selection;
   const Color32 half = scale_linear(full, 0.5f);
   ASSERT_NE(half, full);
   // What carries the full colour with nothing selected (the focused field's outline): a

@@ -758,8 +758,6 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   }
   EXPECT_EQ(theme::modal_frame_for(AppTheme::DarkRosewood).fill, rgba(25, 23, 21, 245));
   EXPECT_FLOAT_EQ(theme::modal_frame_for(AppTheme::Nocturn).shadow_blur, 20);
-  EXPECT_FLOAT_EQ(theme::style_library_fields().rounding, 6);
-  EXPECT_FLOAT_EQ(theme::style_fields().rounding, 12);
   EXPECT_FLOAT_EQ(theme::vertical_text_margin(20, 18), 2);
   EXPECT_FLOAT_EQ(theme::vertical_text_margin(44, 18), 13);
 }
@@ -1750,6 +1748,40 @@ TEST(ThemeFrames, TheModalFrameOfEachTheme) {
     EXPECT_FLOAT_EQ(f.rounding, 12);
     EXPECT_EQ(f.shadow_offset, (Vec2{0, 8}));
     EXPECT_FLOAT_EQ(f.shadow_spread, 0);
+  }
+}
+
+// The style functions set the visuals of a region's fields over its base visuals: the field's
+// background, its outlines idle, hovered, pressed and being edited, and its corners (12, or 6 for
+// the library's), leaving the region's selection fill as it was.
+TEST(ThemeFrames, TheStyleFunctionsSetTheFieldVisualsOfTheirRegion) {
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::SonataGold, AppTheme::Spruce, AppTheme::Nocturn}) {
+    SCOPED_TRACE(theme_index(th));
+    Harness h(th);
+    const Tokens t = tokens_for(th);
+    FieldRegion ui = base_field_region();
+    const FieldStyle base = ui.visuals;
+    EXPECT_FLOAT_EQ(base.rounding, 6);
+    EXPECT_EQ(base.idle, widget_look(th, WidgetState::Idle).outline);
+    style_fields(ui);
+    const FieldStyle f = ui.visuals;
+    EXPECT_EQ(f.background, t.field);
+    EXPECT_EQ(f.idle, t.border);
+    EXPECT_EQ(f.hovered, t.accent);
+    EXPECT_EQ(f.pressed, t.accent_bright);
+    EXPECT_EQ(f.selection_outline, t.accent);
+    EXPECT_FLOAT_EQ(f.rounding, 12);
+    EXPECT_EQ(f.selection, base.selection);
+    FieldRegion library = base_field_region();
+    style_library_fields(library);
+    FieldStyle expected = f;
+    expected.rounding = 6;
+    const FieldStyle& l = library.visuals;
+    EXPECT_EQ((std::array<Color32, 6>{l.background, l.idle, l.hovered, l.pressed, l.selection_outline, l.selection}),
+              (std::array<Color32, 6>{expected.background, expected.idle, expected.hovered, expected.pressed,
+                                      expected.selection_outline, expected.selection}));
+    EXPECT_FLOAT_EQ(l.rounding, 6);
+    EXPECT_FLOAT_EQ(fields_styled_by(style_fields).rounding, 12);
   }
 }
 

@@ -264,16 +264,34 @@ Response provider_button(std::optional<std::uint64_t> icon, std::string_view l, 
   return r;
 }
 
-FieldStyle style_fields() {
-  theme::Tokens t = theme::tokens();
-  // The selection keeps the base style's fill: the fields' visuals change only their outlines.
-  return {t.field, t.border, t.accent, t.accent_bright, t.accent, theme::selection_fill(theme::active_theme()), 12};
+FieldRegion base_field_region() {
+  const theme::AppTheme th = theme::active_theme();
+  return {{theme::text_field_background(th), theme::widget_look(th, theme::WidgetState::Idle).outline,
+           theme::widget_look(th, theme::WidgetState::Hovered).outline,
+           theme::widget_look(th, theme::WidgetState::Pressed).outline, theme::selection_look(th).outline,
+           theme::selection_fill(th), 6}};
 }
 
-FieldStyle style_library_fields() {
-  FieldStyle s = style_fields();
-  s.rounding = 6;
-  return s;
+void style_fields(FieldRegion& ui) {
+  theme::Tokens t = theme::tokens();
+  // The outlines and the corners change; the selection fill stays the region's.
+  ui.visuals.background = t.field;
+  ui.visuals.idle = t.border;
+  ui.visuals.hovered = t.accent;
+  ui.visuals.pressed = t.accent_bright;
+  ui.visuals.selection_outline = t.accent;
+  ui.visuals.rounding = 12;
+}
+
+void style_library_fields(FieldRegion& ui) {
+  style_fields(ui);
+  ui.visuals.rounding = 6;
+}
+
+FieldStyle fields_styled_by(StyleFn style) {
+  FieldRegion ui = base_field_region();
+  style(ui);
+  return ui.visuals;
 }
 
 }  // namespace client::theme

@@ -93,14 +93,24 @@ theme::Rect current_window_rect();
 
 // Text fields' visuals.
 // A field's visuals: its background, its outline idle, hovered and pressed, the outline of a
-// field being edited (the toolkit's selection outline, as the field has the keyboard) and the
-// fill behind selected text.
+// field being edited (the toolkit's selection outline, as the field has the keyboard), the fill
+// behind selected text and the corner radius.
 struct FieldStyle {
   theme::Color32 background, idle, hovered, pressed, selection_outline, selection;
   float rounding;
 };
-FieldStyle style_fields();
-FieldStyle style_library_fields();
-using StyleFn = FieldStyle (*)();
+// A region of the interface as its text fields see it: the visuals they are drawn with, the
+// theme's base visuals until a style function changes them.
+struct FieldRegion {
+  FieldStyle visuals;
+};
+// A region in the base visuals of the active theme.
+FieldRegion base_field_region();
+// The style functions: each sets the visuals of the fields of the region it is given.
+void style_fields(FieldRegion& ui);
+void style_library_fields(FieldRegion& ui);
+using StyleFn = void (*)(FieldRegion& ui);
+// The visuals of fields in a nested region of the base visuals that `style` was called in.
+FieldStyle fields_styled_by(StyleFn style);
 
 }  // namespace client::theme
