@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "imgui.h"
 
@@ -186,7 +187,7 @@ TEST(TextEditWidget, RightToLeftSelectionIsPaintedOverTheDisplayedLetters) {
   f.frame();
   f.click({100, 40});
   ASSERT_TRUE(has_focus(f.id));
-  const Color32 full = style_fields().selection;
+  const Color32 full = fields_styled_by(style_fields).selection;
   const Color32 half = scale_linear(full, 0.5f);
   ASSERT_NE(half, full);
   // What carries the full colour with nothing selected (the focused field's outline): a
@@ -399,6 +400,39 @@ TEST(MarkdownComposer, ToolbarBoldWithNothingSelectedAndRows) {
   EXPECT_FALSE(sign.alarm);
 }
 
+// A hovered toolbar button lies on the wash, its corners rounded as every widget of the base
+// visuals (6 points): its corner-most point of the wash stands that far inside both its edges.
+TEST(MarkdownComposer, AHoveredToolbarButtonsWashHasTheWidgetsCorners) {
+  Harness h;
+  std::string text;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(20, 20));
+    (void)markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
+  };
+  h.move({20 + 10 + 13, 20 + 10 + 11});  // over "B"
+  h.frame(body);
+  h.frame(body);
+  // The painter hands the toolkit the stored (premultiplied) bytes.
+  const Color32 w = tokens().accent_wash;
+  const ImU32 wash = IM_COL32(w.r, w.g, w.b, w.a);
+  float left = FLT_MAX, top = FLT_MAX;
+  std::vector<ImVec2> points;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == wash && v.pos.y < 60) {
+        points.push_back(v.pos);
+        left = std::min(left, v.pos.x);
+        top = std::min(top, v.pos.y);
+      }
+  ASSERT_FALSE(points.empty());
+  float corner = FLT_MAX;
+  for (const ImVec2& p : points) corner = std::min(corner, (p.x - left) + (p.y - top));
+  // The arc's first point past the edge: 1 − cos 30° and 1 − sin 30° of the radius, 3.8 points
+  // along both edges together for 6 (2.5 for 4).
+  EXPECT_NEAR(corner, 6 * (2 - std::cos(0.5236f) - std::sin(0.5236f)), 0.05f);
+}
+
 // Save and Cancel are buttons of the usual padding: each its 11-point label plus the button
 // padding on every side, Save ending at the content's right edge and Cancel one item spacing left
 // of it. Clicks along the bottom row find each button's extent.
@@ -447,6 +481,54 @@ TEST(MarkdownComposer, SaveAndCancelAreButtonsOfTheUsualPadding) {
   EXPECT_NEAR(save_right - save_left + 1, ss.x + 2 * pad.x, 1);
   EXPECT_NEAR(cancel_right - cancel_left + 1, cs.x + 2 * pad.x, 1);
   EXPECT_NEAR(save_left - cancel_right - 1, ImGui::GetStyle().ItemSpacing.x, 1);
+}
+
+// The composer's editor lies on `field` and is outlined as the theme's base visuals outline a
+// widget: idle in `border` (Spruce: `track`; the dark theme none), and while it is being edited in
+// the selection outline (white, Nocturn `text_strong`), never in the pressed `accent_bright`.
+TEST(MarkdownComposer, TheEditorIsOutlinedInTheThemesBaseVisuals) {
+  struct Row {
+    AppTheme theme;
+    std::optional<Color32> idle, edited;  // none: no outline
+  };
+  const Tokens spruce = tokens_for(AppTheme::Spruce), nocturn = tokens_for(AppTheme::Nocturn),
+               gold = tokens_for(AppTheme::SonataGold);
+  const Row rows[] = {
+      {AppTheme::SonataGold, gold.border, kWhite},
+      {AppTheme::Spruce, spruce.track, kWhite},
+      {AppTheme::Nocturn, nocturn.border, nocturn.text_strong},
+      {AppTheme::DarkRosewood, std::nullopt, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(theme_index(r.theme));
+    const Tokens t = tokens_for(r.theme);
+    Harness h(r.theme);
+    std::string text;
+    markdown::ComposerOutput out;
+    auto body = [&] {
+      ImGui::SetCursorScreenPos(ImVec2(20, 20));
+      out = markdown::render_comment_composer_with_sign("comment", text, nullptr, nullptr, nullptr, "Add a comment...", 320);
+    };
+    h.move({900, 700});
+    h.frame(body);
+    h.frame(body);
+    const Rect e = out.response.rect;
+    const ImVec2 lo{e.min.x - 1, e.min.y - 1}, hi{e.max.x + 1, e.max.y + 1};
+    EXPECT_GT(testing::vertices_in(t.field, lo, hi), 0) << "its background";
+    if (r.idle) {
+      EXPECT_GT(testing::vertices_in(*r.idle, lo, hi), 0) << "idle";
+    }
+    if (r.theme == AppTheme::Spruce || !r.idle) {
+      EXPECT_EQ(testing::vertices_in(t.border, lo, hi), 0) << "idle";
+    }
+    h.click(ImVec2(e.center().x, e.center().y), body);
+    h.frame(body);
+    ASSERT_TRUE(has_focus(out.response.id));
+    if (r.edited) {
+      EXPECT_GT(testing::vertices_in(*r.edited, lo, hi), 0) << "being edited";
+    }
+    EXPECT_EQ(testing::vertices_in(t.accent_bright, lo, hi), 0) << "being edited";
+  }
 }
 
 // The sign picker's tiles carry the badges the page draws: the spectacles, triangle, bolt and

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <string>
@@ -20,6 +21,7 @@
 #include "client/src/theme/color_picker.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/fonts.hpp"
+#include "client/src/theme/frames.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/item.hpp"
 #include "client/src/theme/style.hpp"
@@ -756,8 +758,6 @@ TEST(ThemeControls, TrackedAndColumnsAndPickerCards) {
   }
   EXPECT_EQ(theme::modal_frame_for(AppTheme::DarkRosewood).fill, rgba(25, 23, 21, 245));
   EXPECT_FLOAT_EQ(theme::modal_frame_for(AppTheme::Nocturn).shadow_blur, 20);
-  EXPECT_FLOAT_EQ(theme::style_library_fields().rounding, 6);
-  EXPECT_FLOAT_EQ(theme::style_fields().rounding, 12);
   EXPECT_FLOAT_EQ(theme::vertical_text_margin(20, 18), 2);
   EXPECT_FLOAT_EQ(theme::vertical_text_margin(44, 18), 13);
 }
@@ -1716,6 +1716,165 @@ TEST(ThemeFrames, AContentColumnsBodyHasTheColumnsWidth) {
     EXPECT_FLOAT_EQ(inside, c.column_width);
     EXPECT_FLOAT_EQ(left, ImGui::GetStyle().WindowPadding.x + c.left_gap);
     EXPECT_FLOAT_EQ(after, outside);
+  }
+}
+
+// The modal frame of each theme, and what every theme shares: margins 24 across and 20 down, no
+// outer margin, corners of 12, a 1-point outline and a shadow 8 points down with no spread.
+TEST(ThemeFrames, TheModalFrameOfEachTheme) {
+  struct Row {
+    AppTheme theme;
+    Color32 outline;
+    float blur;
+    Color32 shadow, fill;
+  };
+  const Row rows[] = {
+      {AppTheme::DarkRosewood, rgba(110, 89, 24, 60), 24, rgba(0, 0, 0, 150), rgba(25, 23, 21, 245)},
+      {AppTheme::IvoryWhite, rgba(41, 41, 43, 60), 20, rgba(0, 0, 0, 50), rgba(253, 253, 253, 250)},
+      {AppTheme::SonataGold, rgba(75, 40, 7, 60), 20, rgba(0, 0, 0, 50), rgba(248, 243, 235, 250)},
+      {AppTheme::Spruce, rgba(75, 40, 7, 60), 20, rgba(0, 0, 0, 50), rgba(248, 243, 234, 250)},
+      {AppTheme::Nocturn, rgba(9, 51, 101, 60), 20, rgba(0, 0, 0, 50), rgba(246, 249, 253, 250)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(theme_index(r.theme));
+    const WindowFrame f = modal_frame_for(r.theme);
+    EXPECT_EQ(f.outline.color, r.outline);
+    EXPECT_FLOAT_EQ(f.outline.width, 1);
+    EXPECT_FLOAT_EQ(f.shadow_blur, r.blur);
+    EXPECT_EQ(f.shadow_color, r.shadow);
+    EXPECT_EQ(f.fill, r.fill);
+    EXPECT_EQ((std::array<float, 5>{f.margin_left, f.margin_right, f.margin_top, f.margin_bottom, f.outer_margin}),
+              (std::array<float, 5>{24, 24, 20, 20, 0}));
+    EXPECT_FLOAT_EQ(f.rounding, 12);
+    EXPECT_EQ(f.shadow_offset, (Vec2{0, 8}));
+    EXPECT_FLOAT_EQ(f.shadow_spread, 0);
+  }
+}
+
+// The style functions set the visuals of a region's fields over its base visuals: the field's
+// background, its outlines idle, hovered, pressed and being edited, and its corners (12, or 6 for
+// the library's), leaving the region's selection fill as it was.
+TEST(ThemeFrames, TheStyleFunctionsSetTheFieldVisualsOfTheirRegion) {
+  for (AppTheme th : {AppTheme::DarkRosewood, AppTheme::SonataGold, AppTheme::Spruce, AppTheme::Nocturn}) {
+    SCOPED_TRACE(theme_index(th));
+    Harness h(th);
+    const Tokens t = tokens_for(th);
+    FieldRegion ui = base_field_region();
+    const FieldStyle base = ui.visuals;
+    EXPECT_FLOAT_EQ(base.rounding, 6);
+    EXPECT_EQ(base.idle, widget_look(th, WidgetState::Idle).outline);
+    style_fields(ui);
+    const FieldStyle f = ui.visuals;
+    EXPECT_EQ(f.background, t.field);
+    EXPECT_EQ(f.idle, t.border);
+    EXPECT_EQ(f.hovered, t.accent);
+    EXPECT_EQ(f.pressed, t.accent_bright);
+    EXPECT_EQ(f.selection_outline, t.accent);
+    EXPECT_FLOAT_EQ(f.rounding, 12);
+    EXPECT_EQ(f.selection, base.selection);
+    FieldRegion library = base_field_region();
+    style_library_fields(library);
+    FieldStyle expected = f;
+    expected.rounding = 6;
+    const FieldStyle& l = library.visuals;
+    EXPECT_EQ((std::array<Color32, 6>{l.background, l.idle, l.hovered, l.pressed, l.selection_outline, l.selection}),
+              (std::array<Color32, 6>{expected.background, expected.idle, expected.hovered, expected.pressed,
+                                      expected.selection_outline, expected.selection}));
+    EXPECT_FLOAT_EQ(l.rounding, 6);
+    EXPECT_FLOAT_EQ(fields_styled_by(style_fields).rounding, 12);
+  }
+}
+
+// The corners of what was drawn with the texture `texture` in the last frame (none when nothing
+// was).
+std::optional<Rect> drawn_with(ImTextureID texture) {
+  std::optional<Rect> r;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.TextureId != texture) continue;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const ImVec2 p = list->VtxBuffer[list->IdxBuffer[cmd.IdxOffset + i] + cmd.VtxOffset].pos;
+        if (!r) r = Rect{{p.x, p.y}, {p.x, p.y}};
+        r->min = {std::min(r->min.x, p.x), std::min(r->min.y, p.y)};
+        r->max = {std::max(r->max.x, p.x), std::max(r->max.y, p.y)};
+      }
+    }
+  }
+  return r;
+}
+
+// A sign-in provider's button is 320 by 44 in its look. Without a texture its label is centred
+// alone; with one, the label and a slot of 27 (a 17-point picture and a gap of 10) are centred
+// together, the picture's top 9.5 above the middle.
+TEST(ThemeFrames, AProviderButtonCentresItsLabelWithTheIconsSlot) {
+  Harness h;
+  const ImTextureID logo = reinterpret_cast<ImTextureID>(7);
+  Response google, apple;
+  auto body = [&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    google = provider_button(std::nullopt, "Continue with Google", google_provider_style());
+    ImGui::SetCursorScreenPos(ImVec2(40, 120));
+    apple = provider_button(7, "Sign in with Apple", apple_provider_style());
+  };
+  h.move({900, 700});
+  h.frame(body);
+  h.frame(body);
+  EXPECT_EQ(google.rect, (Rect{{40, 40}, {360, 84}}));
+  EXPECT_EQ(apple.rect, (Rect{{40, 120}, {360, 164}}));
+  for (auto [style, fill] : {std::pair{google_provider_style(), rgb(20, 17, 16)}, std::pair{apple_provider_style(), rgb(38, 26, 14)}}) {
+    EXPECT_EQ(style.fill, fill);
+    EXPECT_EQ(style.text_color, rgb(237, 228, 214));
+    EXPECT_EQ(style.outline, rgb(90, 74, 56));
+    EXPECT_FLOAT_EQ(style.size, 15);
+  }
+  EXPECT_GT(testing::vertices_in(rgb(20, 17, 16), {40, 40}, {361, 85}), 0) << "Google's fill at rest";
+  EXPECT_GT(testing::vertices_in(rgb(38, 26, 14), {40, 120}, {361, 165}), 0) << "Apple's fill at rest";
+  const std::optional<Rect> icon = drawn_with(logo);
+  ASSERT_TRUE(icon);
+  const float label = text_size({"Sign in with Apple", 15, rgb(237, 228, 214)}).x;
+  EXPECT_NEAR(icon->min.x, 200 - (27 + label) / 2, 0.01);
+  EXPECT_NEAR(icon->min.y, 142 - 9.5f, 0.01);
+  EXPECT_NEAR(icon->width(), 17, 0.01);
+  EXPECT_NEAR(icon->height(), 17, 0.01);
+  // Google's button draws no picture: its label alone takes the middle.
+  h.frame([&] {
+    ImGui::SetCursorScreenPos(ImVec2(40, 40));
+    provider_button(std::nullopt, "Continue with Google", google_provider_style());
+  });
+  EXPECT_FALSE(drawn_with(logo));
+}
+
+// Two modals shown in one frame with different shields: each shield is a layer of its own, dimming
+// the whole screen in black at alpha 160, the one shown later on top, and both beneath the
+// floating window of the modal.
+TEST(ThemeFrames, TwoShieldsInOneFrameAreTwoLayersTheLaterOnTop) {
+  Harness h({AppTheme::SonataGold}, {800, 600});
+  auto body = [&] {
+    shield("first_modal_shield");
+    shield("second_modal_shield");
+    begin_modal_window("second_modal", {200, 100});
+    end_modal();
+  };
+  h.frame(body);
+  h.frame(body);
+  const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+  auto at = [&](const char* name) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w ? static_cast<int>(order.index_from_ptr(order.find(const_cast<ImGuiWindow*>(w)))) : -1;
+  };
+  ASSERT_GE(at("first_modal_shield"), 0);
+  EXPECT_LT(at("first_modal_shield"), at("second_modal_shield"));
+  EXPECT_LT(at("second_modal_shield"), at("second_modal"));
+  for (const char* name : {"first_modal_shield", "second_modal_shield"}) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    const ImU32 dim = to_toolkit(rgba(0, 0, 0, 160));
+    EXPECT_TRUE(std::any_of(w->DrawList->VtxBuffer.begin(), w->DrawList->VtxBuffer.end(),
+                            [&](const ImDrawVert& v) { return v.col == dim; }))
+        << name;
+    EXPECT_EQ((std::array<float, 4>{w->Pos.x, w->Pos.y, w->Size.x, w->Size.y}), (std::array<float, 4>{0, 0, 800, 600}))
+        << name;
   }
 }
 

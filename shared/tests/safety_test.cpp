@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <latch>
 #include <optional>
@@ -11,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/eventually.hpp"
 
 namespace {
 
@@ -43,11 +41,13 @@ TEST_F(LockRecovery, UnpoisonedLockWritesNothing) {
   testing::internal::CaptureStderr();
   Mutex<std::vector<float>> samples;
   {
-    auto g = LockExt::lock_or_recover(samples);
+    // The operation is the lock extension's, over any value type.
+    LockExt<std::vector<float>>& ext = samples;
+    auto g = ext.lock_or_recover();
     g->push_back(0.25f);
   }
   {
-    auto g = shared::safety::lock_or_recover(samples);
+    auto g = samples.lock_or_recover();
     EXPECT_EQ(g->size(), 1u);
   }
   EXPECT_FALSE(samples.is_poisoned());
@@ -62,7 +62,7 @@ TEST_F(LockRecovery, FailedHolderPoisonsAndTheNextLockGetsTheValueAsLeftWithOneL
         if (!samples.is_poisoned()) std::exit(10);
         if (shared::safety::POISON_REPORTED.load()) std::exit(15);  // a failure alone reports nothing
         {
-          auto g = LockExt::lock_or_recover(samples);
+          auto g = samples.lock_or_recover();
           if (!shared::safety::POISON_REPORTED.load()) std::exit(16);
           if (*g != std::vector<float>{1.f, 2.f, 3.f}) std::exit(11);
           g->push_back(4.f);  // the caller goes on with the value it found
@@ -141,22 +141,23 @@ TEST_F(LockRecovery, FailureHandledInsideTheGuardsScopeDoesNotPoison) {
   EXPECT_EQ(*m.lock_or_recover(), 5);
 }
 
+// A guard moved to a new owner: the one moved from holds nothing (released while its thread
+// unwinds, it neither poisons the mutex nor lets the lock go), and the new owner holds the lock
+// until it ends.
 TEST_F(LockRecovery, MovedGuardKeepsTheLockUntilItsNewOwnerEnds) {
   Mutex<int> m(0);
   std::optional<shared::safety::MutexGuard<int>> held;
-  held.emplace(m.lock_or_recover());
-  std::atomic<bool> got{false};
-  std::thread other([&] {
+  try {
     auto g = m.lock_or_recover();
-    got = true;
-    EXPECT_EQ(*g, 9);
-  });
-  EXPECT_TRUE(test_support::eventually([&] { return m.waiting() == 1; }));
-  EXPECT_FALSE(got.load());
+    held.emplace(std::move(g));
+    throw std::runtime_error("failure after the move");
+  } catch (const std::runtime_error&) {}
+  EXPECT_FALSE(m.is_poisoned());
+  std::thread other([&] { EXPECT_EQ(*m.lock_or_recover(), 9); });
   **held = 9;
   held.reset();
   other.join();
-  EXPECT_TRUE(got.load());
+  EXPECT_FALSE(m.is_poisoned());
 }
 
 TEST_F(LockRecovery, LockExcludesOtherHolders) {

@@ -69,8 +69,8 @@ void sample_screen(SampleState& s) {
   theme::count_badge_tinted("12", t.accent);
   ImGui::SameLine();
   theme::keycap("Ctrl+K");
-  theme::provider_button("Continue with Google", theme::google_provider_style(), std::nullopt);
-  theme::provider_button("Sign in with Apple", theme::apple_provider_style(), std::nullopt);
+  theme::provider_button(std::nullopt, "Continue with Google", theme::google_provider_style());
+  theme::provider_button(std::nullopt, "Sign in with Apple", theme::apple_provider_style());
   theme::fancy_checkbox(s.flag_a, {"Show printed fingerings", 13, t.text});
   theme::fancy_checkbox(s.flag_b, {"Hidden bars", 13, t.text});
   theme::field_with_icon_bidi("search", s.search, theme::hint("Search rooms"), icon_lens, col_w - 10);

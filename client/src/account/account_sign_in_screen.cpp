@@ -96,7 +96,7 @@ struct Screen {
   }
   bool framed(const char* label, th::Rect& where) {
     centre(320);
-    theme::Response r = theme::provider_button(label, theme::ChipStyle{th::rgb(0x14, 0x11, 0x10), kEmphasis, th::rgb(0x5A, 0x4A, 0x38), 15}, false);
+    theme::Response r = theme::provider_button(std::nullopt, label, theme::ChipStyle{th::rgb(0x14, 0x11, 0x10), kEmphasis, th::rgb(0x5A, 0x4A, 0x38), 15});
     where = r.rect;
     layout.texts.emplace_back(label);
     return r.clicked;
@@ -322,7 +322,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFo
     if (flags.google) {
       d.centre(320);
       theme::Response g =
-          theme::provider_button("Continue with Google", theme::google_provider_style(), std::nullopt);
+          theme::provider_button(std::nullopt, "Continue with Google", theme::google_provider_style());
       layout.google = g.rect;
       layout.texts.emplace_back("Continue with Google");
       if (g.clicked) choice = sc::Google{};
@@ -331,7 +331,7 @@ std::optional<SignInChoice> render_sign_in(const auth::AuthState& state, EmailFo
       if (flags.google) d.space(8);
       d.centre(320);
       theme::Response ap =
-          theme::provider_button("Sign in with Apple", theme::apple_provider_style(), theme::apple_logo(upload));
+          theme::provider_button(theme::apple_logo(upload), "Sign in with Apple", theme::apple_provider_style());
       layout.apple = ap.rect;
       layout.texts.emplace_back("Sign in with Apple");
       if (ap.clicked) choice = sc::Apple{};

@@ -324,7 +324,9 @@ bool frameless(const char* text, float size, Color32 color, const char* tip, boo
   r.id = id;
   r.rect = {{bb.Min.x, bb.Min.y}, {bb.Max.x, bb.Max.y}};
   if (ImGui::ItemAdd(bb, id)) r.clicked = ImGui::ButtonBehavior(bb, id, &r.hovered, &r.held);
-  if (r.hovered || r.held) paint(dl(), RectShape{r.rect, 4, t.accent_wash, {}});
+  // Hovered or pressed: the wash, in the corners every widget of the base visuals has.
+  const ImGuiStyle* base = base_style();
+  if (r.hovered || r.held) paint(dl(), RectShape{r.rect, base ? base->FrameRounding : 6, t.accent_wash, {}});
   draw_text_anchored(dl(), r.rect.center(), {0.5f, 0.5f}, text, size, color);
   if (strong) draw_text_anchored(dl(), r.rect.center() + Vec2{0.6f, 0}, {0.5f, 0.5f}, text, size, color);
   if (tip) r.compact_tooltip(tip);
@@ -378,9 +380,12 @@ ComposerOutput render_comment_composer_with_sign(const char* id_str, std::string
   o.font_size = 14;
   o.text_color = t.text;
   o.caret_color = t.text_strong;
+  // The region's background and selection fill are the composer's; its outlines and corners are
+  // the base visuals of the theme, the field being edited outlined as a selection is.
   o.selection = t.accent_wash;
-  o.margin = {6, 4};
-  o.look = {t.field, t.border, t.accent, t.accent_bright, 1, 6};
+  const AppTheme th = active_theme();
+  o.look = {t.field, widget_look(th, WidgetState::Idle).outline, widget_look(th, WidgetState::Hovered).outline,
+            selection_look(th).outline, 1, 6};
   o.layouter = bidi::create_bidi_layouter(theme::font_for(Family::Proportional, 14), 14);
   auto ed = theme::text_editor(id, text, o);
   out.response.id = ed.id;

@@ -96,7 +96,8 @@ void alarm_card(CommentSignDraft& d, const Tokens& t) {
     ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, to_toolkit(dc.rail));
     ImGui::PushStyleColor(ImGuiCol_FrameBgActive, to_toolkit(dc.rail));
     ImGui::SetNextItemWidth(avail - 16);
-    if (ImGui::SliderFloat("##dwell", &s, 1.0f, 10.0f, "%.1f s")) {
+    // The slider shows no value of its own: the pill above holds the dwell.
+    if (ImGui::SliderFloat("##dwell", &s, 1.0f, 10.0f, "")) {
       s = std::round(s * 2) / 2;  // steps of 0.5 s
       d.dwell_ms = clamp_dwell(static_cast<uint32_t>(std::lround(s * 1000)));
     }

@@ -767,6 +767,7 @@ DialToolsOutcome draw_dial_tools_panel(MagicPenBase& b, const Rect& opener) {
                                    10,
                                    8,
                                    8,
+                                   0,
                                    8,
                                    {1, tk.border},
                                    {0, 6},

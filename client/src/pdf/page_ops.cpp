@@ -175,7 +175,7 @@ MergeDialogAnswer render_merge_modal(MergeDialogState& state, const theme::Modal
     // In error the field's own outline is red: the same 1-point rounded stroke, laid over it.
     if (sel.is_error())
       theme::paint(ImGui::GetWindowDrawList(),
-                   theme::RectShape{last_rect(), theme::style_fields().rounding, theme::kTransparent, {1, kErrorRed}});
+                   theme::RectShape{last_rect(), theme::fields_styled_by(theme::style_fields).rounding, theme::kTransparent, {1, kErrorRed}});
     theme::extra_gap(5);
     text("all  \u00B7  3  \u00B7  1-14  \u00B7  1,3,5-7", 11, kCaption);
     theme::extra_gap(3);

@@ -37,7 +37,7 @@ PickerStyle picker_style_for_theme() {
   const theme::Tokens t = theme::tokens();
   // The library fields' visuals first: the text field's background and the outline of a field
   // being edited stay theirs; the widgets' looks below are the picker's own.
-  const FieldStyle fields = style_library_fields();
+  const FieldStyle fields = fields_styled_by(style_library_fields);
   PickerStyle s;
   s.field_background = fields.background;
   s.selection_outline = {1, fields.selection_outline};

@@ -590,14 +590,14 @@ Response from_editor(const theme::EditorOutput& e) {
 
 Response sized_field(const char* id, std::string& text, std::string_view h, float font_size, theme::Family family,
                      StyleFn style, float width, float height, float margin, bool multiline) {
-  auto o = field_options(style(), font_size, family, width, height, margin);
+  auto o = field_options(fields_styled_by(style), font_size, family, width, height, margin);
   o.hint = std::string(h);
   o.multiline = multiline;
   return from_editor(theme::text_editor(id, text, o));
 }
 
 Response library_field_multiline(const char* id, std::string& text, int rows, float width, std::string_view hint) {
-  auto o = field_options(style_library_fields(), 12.5f, serif_font(12.5f).family, width, 0, 8);
+  auto o = field_options(fields_styled_by(style_library_fields), 12.5f, serif_font(12.5f).family, width, 0, 8);
   o.hint = std::string(hint);
   o.margin = {8, 6};
   o.multiline = true;
@@ -643,7 +643,7 @@ bidi::FieldOutput field_output(const theme::EditorOutput& out) {
 
 Response sized_bidi_field(const char* id, std::string& text, const StyledText& h, float font_size, theme::Family family,
                           StyleFn style, float width, float height, float margin) {
-  FieldStyle s = style();
+  FieldStyle s = fields_styled_by(style);
   auto o = field_options(s, font_size, family, width, height, margin);
   o.hint = h.text;
   o.hint_size = h.size;

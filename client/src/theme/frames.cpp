@@ -36,7 +36,7 @@ void paint_window_frame(const theme::Rect& r, const WindowFrame& frame) {
 
 WindowFrame modal_frame_for(theme::AppTheme theme) {
   WindowFrame f{
-      24, 24, 20, 20, 12, {1, theme::rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, theme::rgba(0, 0, 0, 50), theme::rgba(248, 243, 235, 250)};
+      24, 24, 20, 20, 0, 12, {1, theme::rgba(75, 40, 7, 60)}, {0, 8}, 20, 0, theme::rgba(0, 0, 0, 50), theme::rgba(248, 243, 235, 250)};
   switch (theme) {
     case theme::AppTheme::DarkRosewood:
       f.outline.color = theme::rgba(110, 89, 24, 60);
@@ -108,16 +108,9 @@ void dim_screen(const std::string& n, void (*lay)()) {
 }  // namespace
 
 void shield(std::string_view name) {
-  std::string n(name);
-  // A dialog that lays its shield before its window (so that the shield is still there in the
-  // frame its Escape closes it) and then opens the window, which lays the same shield, dims the
-  // board once: a second coat would darken it beyond black at alpha 160.
-  if (const ImGuiWindow* drawn = ImGui::FindWindowByName(n.c_str());
-      drawn && drawn->LastFrameActive == ImGui::GetFrameCount())
-    return;
   // On top of the shields and beneath every floating window (the dialog it stands behind, a card
   // or the search window shown before it), above the board and its chrome.
-  dim_screen(n, theme::lay_current_window_as_shield);
+  dim_screen(std::string(name), theme::lay_current_window_as_shield);
 }
 
 void blocking_area(std::string_view name) { dim_screen(std::string(name), theme::lay_current_window_in_windows_order); }
@@ -141,7 +134,9 @@ bool begin_modal_window(const char* name, theme::Vec2 size) {
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
   ImGuiWindow* w = ImGui::GetCurrentWindow();
-  theme::Rect r{theme::vv(w->Pos), theme::vv(w->Pos) + theme::vv(w->Size)};
+  // The frame is painted inside the window's outer margin.
+  const theme::Vec2 outer{f.outer_margin, f.outer_margin};
+  theme::Rect r{theme::vv(w->Pos) + outer, theme::vv(w->Pos) + theme::vv(w->Size) - outer};
   theme::dl()->PushClipRectFullScreen();
   theme::paint(theme::dl(), theme::ShadowShape{r, f.rounding, f.shadow_offset, f.shadow_blur, f.shadow_spread, f.shadow_color});
   theme::paint(theme::dl(), theme::RectShape{r, f.rounding, f.fill, f.outline});
@@ -249,8 +244,7 @@ std::optional<std::uint64_t> dashboard_logo(const PictureUpload& upload) {
   return kept_picture("dashboard_logo", embedded::app_icon_png(), upload);
 }
 
-Response provider_button(std::string_view l, const ChipStyle& s, std::optional<std::uint64_t> icon) {
-  if (icon == 0u) icon.reset();  // no texture has the number 0
+Response provider_button(std::optional<std::uint64_t> icon, std::string_view l, const ChipStyle& s) {
   Response r = allocate_item(ImGui::GetID(std::string(l).c_str()), {320, 44});
   float t = theme::animate_bool(r.id, r.hovered);
   theme::Color32 to_fill = theme::rgb(32, 27, 23), to_out = theme::rgb(210, 160, 92);
@@ -270,16 +264,34 @@ Response provider_button(std::string_view l, const ChipStyle& s, std::optional<s
   return r;
 }
 
-FieldStyle style_fields() {
-  theme::Tokens t = theme::tokens();
-  // The selection keeps the base style's fill: the fields' visuals change only their outlines.
-  return {t.field, t.border, t.accent, t.accent_bright, t.accent, theme::selection_fill(theme::active_theme()), 12};
+FieldRegion base_field_region() {
+  const theme::AppTheme th = theme::active_theme();
+  return {{theme::text_field_background(th), theme::widget_look(th, theme::WidgetState::Idle).outline,
+           theme::widget_look(th, theme::WidgetState::Hovered).outline,
+           theme::widget_look(th, theme::WidgetState::Pressed).outline, theme::selection_look(th).outline,
+           theme::selection_fill(th), 6}};
 }
 
-FieldStyle style_library_fields() {
-  FieldStyle s = style_fields();
-  s.rounding = 6;
-  return s;
+void style_fields(FieldRegion& ui) {
+  theme::Tokens t = theme::tokens();
+  // The outlines and the corners change; the selection fill stays the region's.
+  ui.visuals.background = t.field;
+  ui.visuals.idle = t.border;
+  ui.visuals.hovered = t.accent;
+  ui.visuals.pressed = t.accent_bright;
+  ui.visuals.selection_outline = t.accent;
+  ui.visuals.rounding = 12;
+}
+
+void style_library_fields(FieldRegion& ui) {
+  style_fields(ui);
+  ui.visuals.rounding = 6;
+}
+
+FieldStyle fields_styled_by(StyleFn style) {
+  FieldRegion ui = base_field_region();
+  style(ui);
+  return ui.visuals;
 }
 
 }  // namespace client::theme

@@ -18,9 +18,11 @@ struct ImGuiWindow;
 
 namespace client::theme {
 
-// Frames and modal chrome.
+// Frames and modal chrome. A window's frame: its inner margins, the margin it leaves clear around
+// its painted frame, its corner radius, outline, shadow and fill.
 struct WindowFrame {
   float margin_left, margin_right, margin_top, margin_bottom;
+  float outer_margin;
   float rounding;
   theme::Stroke outline;
   theme::Vec2 shadow_offset;
@@ -64,7 +66,7 @@ ContentColumn content_column_layout(float available_width);
 void content_column(const std::function<void(int size_class)>& body);
 // A sign-in provider's button, 320 x 44, its label centred with the icon (17 x 17, tinted with
 // the label's colour, in a slot of 27) when a texture is given.
-Response provider_button(std::string_view label, const ChipStyle& style, std::optional<std::uint64_t> icon);
+Response provider_button(std::optional<std::uint64_t> texture, std::string_view label, const ChipStyle& style);
 // Uploads a picture (RGBA rows, not premultiplied) under a name to the program's texture store,
 // with linear filtering or not; the texture, or none when there is no store.
 using PictureUpload = std::function<std::optional<std::uint64_t>(const std::string& name, std::uint32_t width,
@@ -91,14 +93,24 @@ theme::Rect current_window_rect();
 
 // Text fields' visuals.
 // A field's visuals: its background, its outline idle, hovered and pressed, the outline of a
-// field being edited (the toolkit's selection outline, as the field has the keyboard) and the
-// fill behind selected text.
+// field being edited (the toolkit's selection outline, as the field has the keyboard), the fill
+// behind selected text and the corner radius.
 struct FieldStyle {
   theme::Color32 background, idle, hovered, pressed, selection_outline, selection;
   float rounding;
 };
-FieldStyle style_fields();
-FieldStyle style_library_fields();
-using StyleFn = FieldStyle (*)();
+// A region of the interface as its text fields see it: the visuals they are drawn with, the
+// theme's base visuals until a style function changes them.
+struct FieldRegion {
+  FieldStyle visuals;
+};
+// A region in the base visuals of the active theme.
+FieldRegion base_field_region();
+// The style functions: each sets the visuals of the fields of the region it is given.
+void style_fields(FieldRegion& ui);
+void style_library_fields(FieldRegion& ui);
+using StyleFn = void (*)(FieldRegion& ui);
+// The visuals of fields in a nested region of the base visuals that `style` was called in.
+FieldStyle fields_styled_by(StyleFn style);
 
 }  // namespace client::theme

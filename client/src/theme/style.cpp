@@ -158,7 +158,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_ChildBg] = v4(kTransparent);
     c[ImGuiCol_PopupBg] = v4(rgb(24, 21, 18));
     c[ImGuiCol_Border] = v4(t.border);
-    c[ImGuiCol_FrameBg] = v4(rgb(20, 17, 16));
+    c[ImGuiCol_FrameBg] = v4(text_field_background(theme));
     c[ImGuiCol_FrameBgHovered] = v4(widget_fill(theme, WidgetState::Hovered));
     c[ImGuiCol_FrameBgActive] = v4(widget_fill(theme, WidgetState::Pressed));
     c[ImGuiCol_Button] = v4(widget_fill(theme, WidgetState::Idle));
@@ -179,7 +179,7 @@ void apply_style(ImGuiContext* ctx, AppTheme theme) {
     c[ImGuiCol_ChildBg] = v4(kTransparent);
     c[ImGuiCol_PopupBg] = v4(spruce ? rgb(250, 245, 236) : t.surface);
     c[ImGuiCol_Border] = v4(t.border);  // windows: `border` in every theme (Spruce's `track` is for idle widgets)
-    c[ImGuiCol_FrameBg] = v4(t.field);
+    c[ImGuiCol_FrameBg] = v4(text_field_background(theme));
     c[ImGuiCol_FrameBgHovered] = v4(t.surface_alt);
     c[ImGuiCol_FrameBgActive] = v4(t.surface_alt);
     c[ImGuiCol_Button] = v4(spruce ? rgb(234, 219, 192) : widget_fill(theme, WidgetState::Idle));
@@ -354,6 +354,8 @@ Color32 selection_fill(AppTheme theme) {
 Color32 panel_fill(AppTheme theme) { return is_dark(theme) ? rgb(32, 28, 24) : tokens_for(theme).background; }
 
 Color32 label_text(AppTheme theme) { return is_dark(theme) ? rgb(242, 221, 184) : tokens_for(theme).text; }
+
+Color32 text_field_background(AppTheme theme) { return is_dark(theme) ? rgb(20, 17, 16) : tokens_for(theme).field; }
 
 StateLook selection_look(AppTheme theme) {
   const Tokens& t = tokens_for(theme);

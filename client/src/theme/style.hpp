@@ -50,6 +50,8 @@ Color32 label_text(AppTheme theme);
 Color32 panel_fill(AppTheme theme);
 // The fill behind selected text and selected rows in the base style.
 Color32 selection_fill(AppTheme theme);
+// The background of a text field in the base style.
+Color32 text_field_background(AppTheme theme);
 // The outline of a selected item (its fill is the toolkit's header colour).
 StateLook selection_look(AppTheme theme);
 

@@ -97,7 +97,7 @@ std::optional<BlankChoice> render(BlankModalState& s, AppTheme th, BlankLayout* 
   if (frame::escape_for("Insert blank page")) return Cancel{};
   std::optional<BlankChoice> choice;
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
-  if (!theme::begin_modal("blank_modal", {kBlankContent + frame.margin_left + frame.margin_right, 0})) return choice;
+  if (!theme::begin_modal_window("blank_modal", {kBlankContent + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   const BlankPlacement at_start = s.placement;
   if (title_row(blank_title(s.placement))) choice = Cancel{};

@@ -109,7 +109,7 @@ std::optional<CropChoice> render(CropModalState& s, const CropPageInfo& page, Ap
   std::optional<CropChoice> choice;
   // The content is 480 points wide, inside the modal frame's margins.
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
-  if (!theme::begin_modal("crop_modal", {480 + frame.margin_left + frame.margin_right, 0})) return choice;
+  if (!theme::begin_modal_window("crop_modal", {480 + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Crop & Rotate Margins")) choice = Cancel{};
   theme::label({"Drag the sides in to the music. The same crop is used on every page.", 12, tk.text_muted});

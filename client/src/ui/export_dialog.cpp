@@ -57,7 +57,7 @@ std::optional<PdfExportChoice> render(PdfExportDialogState& s) {
   std::optional<PdfExportChoice> choice;
   // The content is 400 points wide, inside the modal frame's margins.
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
-  if (!theme::begin_modal("export_dialog", {400 + frame.margin_left + frame.margin_right, 0})) return choice;
+  if (!theme::begin_modal_window("export_dialog", {400 + frame.margin_left + frame.margin_right, 0})) return choice;
   const theme::Tokens tk = theme::tokens();
   if (title_row("Export to PDF")) choice = PdfExportChoice::Cancel;
   gap(16);

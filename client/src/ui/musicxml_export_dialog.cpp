@@ -180,7 +180,7 @@ std::optional<MusicXmlExportChoice> render(
   std::optional<MusicXmlExportChoice> choice;
   // The content is 440 points wide, inside the modal frame's margins.
   const theme::WindowFrame frame = theme::modal_frame_for(theme::active_theme());
-  if (!theme::begin_modal("musicxml_export_dialog", {440 + frame.margin_left + frame.margin_right, 0})) return choice;
+  if (!theme::begin_modal_window("musicxml_export_dialog", {440 + frame.margin_left + frame.margin_right, 0})) return choice;
   MusicXmlLayout drawn;
   const theme::Tokens tk = theme::tokens();
   bool changed = false;

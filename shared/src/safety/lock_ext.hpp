@@ -5,10 +5,9 @@
 // in the process writes one line to standard error; later ones are silent.
 //
 //   shared::safety::Mutex<std::vector<float>> samples;
-//   auto g = samples.lock_or_recover();     // or LockExt::lock_or_recover(samples)
+//   auto g = samples.lock_or_recover();
 //   g->push_back(0.5f);
 #include <atomic>
-#include <cstddef>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -29,6 +28,15 @@ void note_recovery();
 
 template <class T>
 class Mutex;
+template <class T>
+class MutexGuard;
+
+// The lock extension of the mutex, for a mutex over any value type: its one operation.
+template <class T>
+struct LockExt {
+  // Blocks until the lock is held and returns its guard; never fails, poisoned or not.
+  MutexGuard<T> lock_or_recover();
+};
 
 // Access to the guarded value while the lock is held; releases the lock when it goes out of
 // scope. A guard released while its thread unwinds from an exception that began after the guard
@@ -57,15 +65,16 @@ class [[nodiscard]] MutexGuard {
   const T* operator->() const { return &get(); }
 
  private:
-  friend class Mutex<T>;
+  friend struct LockExt<T>;
   explicit MutexGuard(Mutex<T>& m) : mutex_(&m), unwinding_at_entry_(std::uncaught_exceptions()) {}
   Mutex<T>* mutex_;
   int unwinding_at_entry_;
 };
 
-// A mutex around one value, with a poisoned mark that, once set, stays set.
+// A mutex around one value, with a poisoned mark that, once set, stays set. It is locked only
+// through its extension's `lock_or_recover`.
 template <class T>
-class Mutex {
+class Mutex : public LockExt<T> {
  public:
   Mutex() = default;
   explicit Mutex(T value) : value_(std::move(value)) {}
@@ -74,42 +83,24 @@ class Mutex {
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
-  // Blocks until the lock is held and returns its guard; never fails, poisoned or not.
-  MutexGuard<T> lock_or_recover() {
-    if (!mutex_.try_lock()) {
-      waiting_.fetch_add(1, std::memory_order_relaxed);
-      mutex_.lock();
-      waiting_.fetch_sub(1, std::memory_order_relaxed);
-    }
-    MutexGuard<T> guard(*this);
-    if (poisoned_.load(std::memory_order_acquire)) detail::note_recovery();
-    return guard;
-  }
-
   bool is_poisoned() const { return poisoned_.load(std::memory_order_acquire); }
-
-  // How many threads are waiting for the lock right now (for tests and diagnostics).
-  std::size_t waiting() const { return waiting_.load(std::memory_order_relaxed); }
 
  private:
   friend class MutexGuard<T>;
+  friend struct LockExt<T>;
   std::mutex mutex_;
   std::atomic<bool> poisoned_{false};
-  std::atomic<std::size_t> waiting_{0};
   T value_{};
 };
 
-// The lock extension: one operation over mutexes of any value type.
-struct LockExt {
-  template <class T>
-  static MutexGuard<T> lock_or_recover(Mutex<T>& m) {
-    return m.lock_or_recover();
-  }
-};
-
 template <class T>
-MutexGuard<T> lock_or_recover(Mutex<T>& m) {
-  return m.lock_or_recover();
+MutexGuard<T> LockExt<T>::lock_or_recover() {
+  Mutex<T>& m = static_cast<Mutex<T>&>(*this);
+  m.mutex_.lock();
+  // The guard notes whether this thread is already unwinding.
+  MutexGuard<T> guard(m);
+  if (m.poisoned_.load(std::memory_order_acquire)) detail::note_recovery();
+  return guard;
 }
 
 }  // namespace shared::safety
