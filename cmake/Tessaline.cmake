@@ -279,6 +279,10 @@ endif()
 # header and unity batches.
 function(tessaline_static_library lib folder batch no_unity)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c ${folder}/*.S)
+  # The folders of modules nested inside this one are theirs, not this module's.
+  foreach(nested ${TESSALINE_NESTED_MODULES})
+    list(FILTER srcs EXCLUDE REGEX "^${folder}/${nested}/")
+  endforeach()
   if(srcs)
     add_library(${lib} STATIC ${srcs})
     set(scope PUBLIC)
@@ -327,7 +331,9 @@ endfunction()
 # MODULES makes each folder of src/ a library of its own: "theme: bidi" is the folder src/theme,
 # compiled into tessaline_<name>_theme, which links tessaline_<name>_bidi and the DEPS. A module
 # links only the modules listed before it, so the list is an order of the layers; every folder of
-# src/ must be listed. tessaline_<name> is then an interface library over the modules no other
+# src/ must be listed. A folder inside a module's folder is a module of its own when the list names
+# it by its path ("ui/toolbar: ui" is src/ui/toolbar, compiled into tessaline_<name>_ui_toolbar and
+# left out of tessaline_<name>_ui); a folder inside a module's that holds a module.cmake must be. tessaline_<name> is then an interface library over the modules no other
 # module links (the top of the layers), and through them every other one. Each module's archive
 # comes on the link line before those of the modules it declares, so code that calls up into a
 # module above its own fails to link. (A call down into a module that a line leaves out may still
@@ -350,7 +356,7 @@ function(tessaline_library name)
     set(module "")
     set(linked)
     foreach(word ${ARG_MODULES})
-      if(word MATCHES "^([a-z0-9_]+):$")
+      if(word MATCHES "^([a-z0-9_]+(/[a-z0-9_]+)*):$")
         set(module ${CMAKE_MATCH_1})
         if(module IN_LIST modules)
           message(FATAL_ERROR "tessaline_library(${name}): the module '${module}' is listed twice")
@@ -374,15 +380,37 @@ function(tessaline_library name)
         message(FATAL_ERROR "tessaline_library(${name}): the folder src/${folder} is not in the modules")
       endif()
     endforeach()
-    set(tops)
-    foreach(module ${modules})
-      list(TRANSFORM uses_${module} PREPEND ${lib}_ OUTPUT_VARIABLE uses)
-      tessaline_static_library(${lib}_${module} ${CMAKE_CURRENT_SOURCE_DIR}/src/${module} ${ARG_UNITY_BATCH}
-                               "${ARG_NO_UNITY}" ${uses} ${ARG_DEPS})
-      if(NOT module IN_LIST linked)
-        list(APPEND tops ${lib}_${module})
+    file(GLOB_RECURSE nested_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/src
+         ${CMAKE_CURRENT_SOURCE_DIR}/src/*/module.cmake)
+    foreach(file ${nested_files})
+      get_filename_component(folder ${file} DIRECTORY)
+      if(folder MATCHES "/" AND NOT folder IN_LIST modules)
+        message(FATAL_ERROR "tessaline_library(${name}): the folder src/${folder} holds a module.cmake and is "
+                            "not in the modules")
       endif()
     endforeach()
+    set(tops)
+    foreach(module ${modules})
+      # A module's library is named by its path, with "_" for "/".
+      string(REPLACE "/" "_" target_${module} ${module})
+      list(TRANSFORM uses_${module} REPLACE "/" "_" OUTPUT_VARIABLE uses)
+      list(TRANSFORM uses PREPEND ${lib}_)
+      set(TESSALINE_NESTED_MODULES)
+      foreach(other ${modules})
+        string(FIND "${other}" "${module}/" at)
+        if(at EQUAL 0)
+          string(LENGTH "${module}/" skip)
+          string(SUBSTRING "${other}" ${skip} -1 inner)
+          list(APPEND TESSALINE_NESTED_MODULES ${inner})
+        endif()
+      endforeach()
+      tessaline_static_library(${lib}_${target_${module}} ${CMAKE_CURRENT_SOURCE_DIR}/src/${module} ${ARG_UNITY_BATCH}
+                               "${ARG_NO_UNITY}" ${uses} ${ARG_DEPS})
+      if(NOT module IN_LIST linked)
+        list(APPEND tops ${lib}_${target_${module}})
+      endif()
+    endforeach()
+    set(TESSALINE_NESTED_MODULES)
     add_library(${lib} INTERFACE)
     target_link_libraries(${lib} INTERFACE ${tops})
   else()
@@ -434,9 +462,9 @@ function(tessaline_library name)
     # Bottom up, each with its module's own library, so that a module's file may use what a
     # module below it found.
     foreach(module ${modules})
-      set(TESSALINE_LIB ${lib}_${module})
+      set(TESSALINE_LIB ${lib}_${target_${module}})
       set(m ${CMAKE_CURRENT_SOURCE_DIR}/src/${module}/module.cmake)
-      if(m IN_LIST module_files)
+      if(m IN_LIST module_files OR (module MATCHES "/" AND EXISTS ${m}))
         include(${m})
       endif()
     endforeach()

@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "bench/support/measure.hpp"
-#include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/options_bar/rows_gui.hpp"
+#include "client/src/ui/toolbar/options_bar.hpp"
+#include "client/src/ui/toolbar/rows_gui.hpp"
 #include "client/src/theme/style.hpp"
 #include "bench/support/headless_gui.hpp"
 #include "imgui.h"
 
 namespace {
 
-using namespace client::options_bar;
+using namespace client::ui::toolbar;
 using client::theme::AppTheme;
 
 using bench::thread_cpu_ms;

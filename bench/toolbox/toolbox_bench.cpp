@@ -18,8 +18,8 @@
 
 #include "bench/support/measure.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/toolbox/stamp_tape_rows.hpp"
-#include "client/src/toolbox/toolbox_gui.hpp"
+#include "client/src/ui/toolbar/stamp_tape_rows.hpp"
+#include "client/src/ui/toolbar/toolbox_gui.hpp"
 #include "client/src/theme/style.hpp"
 #include "bench/support/headless_gui.hpp"
 #include "imgui.h"
@@ -27,7 +27,7 @@
 namespace {
 
 using client::theme::AppTheme;
-namespace tb = client::toolbox;
+namespace tb = client::ui::toolbar;
 
 using bench::thread_cpu_ms;
 
@@ -59,7 +59,7 @@ struct StripFrame {
     in.menus.menu.document_open = true;
     tb::show_toolbox_content(gui, in, {{10, 3}, {1270, 23}}, AppTheme::SonataGold);
     ImGui::SetCursorScreenPos({10, 34});
-    client::options_bar::Row row;
+    client::ui::toolbar::Row row;
     tb::show_piano_stamp_row(row, false, stamp.editorial, stamp.style.color, stamp.style);
   }
 };

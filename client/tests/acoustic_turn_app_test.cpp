@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"

@@ -29,7 +29,7 @@
 #include "client/src/practice/audio_step.hpp"
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/audio/fake_host.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/shapes.hpp"
 #include "client/tests/app_audio_takes_support.hpp"
 #include "client/tests/app_frame_support.hpp"
@@ -724,12 +724,12 @@ TEST_F(AppAudioTakesTest, TheMoversPlayVoiceNoteOnTheSelectedPinPlaysIt) {
   // The click on the pin played it too: that player goes, so the row's button is seen to start one.
   takes().player.reset();
   h.run_frame(*app);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play Voice Note");
+  const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play Voice Note");
   ASSERT_NE(play, nullptr) << "the Mover's row of a selected voice note";
   const theme::Vec2 at = play->rect.center();
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   h.click({at.x, at.y});
   h.run_frames_until_idle(*app, 6);
   ASSERT_NE(takes().player, nullptr) << "the row's button plays the note";
@@ -750,12 +750,12 @@ TEST_F(AppAudioTakesTest, AVoiceNoteThatCannotStartSetsTheAudioStatusLineStamped
   audio::ScopedFakeHost fake;
   app->headless_audio = false;
   h.run_frame(*app);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play Voice Note");
+  const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play Voice Note");
   ASSERT_NE(play, nullptr);
   const theme::Vec2 at = play->rect.center();
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   const auto before = std::chrono::system_clock::now();
   h.click({at.x, at.y});
   h.run_frames_until_idle(*app, 6);

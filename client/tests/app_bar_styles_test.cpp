@@ -33,10 +33,10 @@
 #include "client/src/instrument_steps/instrument_step.hpp"
 #include "client/src/notation_palette/notation_palette.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
-#include "client/src/options_bar/dispatch.hpp"
+#include "client/src/ui/toolbar/dispatch.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -61,7 +61,7 @@ using instrument_testing::set_current_tool;
 using tools::ToolType;
 
 constexpr tools::Rgba kInkBlue{0x1c, 0x42, 0x96, 255};
-using options_bar::Rgba8;
+using ui::toolbar::Rgba8;
 
 sh::Harness& styles_harness() {
   static sh::Harness* h = new sh::Harness();
@@ -97,27 +97,27 @@ class AppBarStylesTest : public frame_testing::BlankScoreBase {
   // Clicks the options bar's control drawn last (or first) under `label`; false when none was
   // drawn.
   bool click_control(std::string_view label, bool first = false) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
     std::optional<sh::Vec2> at;
-    const options_bar::TracedItem* item = options_bar::traced(label);
+    const ui::toolbar::TracedItem* item = ui::toolbar::traced(label);
     if (first)
-      for (const options_bar::TracedItem& t : options_bar::trace())
+      for (const ui::toolbar::TracedItem& t : ui::toolbar::trace())
         if (t.label == label) {
           item = &t;
           break;
         }
     if (item) at = sh::Vec2{(item->rect.min.x + item->rect.max.x) / 2, (item->rect.min.y + item->rect.max.y) / 2};
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     if (!at) return false;
     click_in_frames(h, *app, *at);
     return true;
   }
   bool drawn(std::string_view label) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const bool found = options_bar::traced(label) != nullptr;
-    options_bar::set_trace(false);
+    const bool found = ui::toolbar::traced(label) != nullptr;
+    ui::toolbar::set_trace(false);
     return found;
   }
 
@@ -220,12 +220,12 @@ TEST_F(AppBarStylesTest, TheTextRowArmsTheNextTextWithoutSavingIt) {
 TEST_F(AppBarStylesTest, TheNotationRowBeginsWhereEveryRowBegins) {
   auto gap = [&](ToolType tool, std::string_view badge, std::string_view first) {
     pick(tool);
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* b = options_bar::traced(badge);
-    const options_bar::TracedItem* c = options_bar::traced(first);
+    const ui::toolbar::TracedItem* b = ui::toolbar::traced(badge);
+    const ui::toolbar::TracedItem* c = ui::toolbar::traced(first);
     const float g = b && c ? c->rect.min.x - b->rect.max.x : -1;
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     return g;
   };
   const float text = gap(ToolType::Text, "T Text Tool", "Color");
@@ -262,13 +262,13 @@ TEST_F(AppBarStylesTest, TheStaffRowShowsTheSelectedBarsOwnValues) {
   ASSERT_TRUE(record_testing::write_staff_bar(*app, bar));
   pick(ToolType::Staff);
   auto row = [&] {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    std::vector<options_bar::TracedItem> items = options_bar::trace();
-    options_bar::set_trace(false);
+    std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
+    ui::toolbar::set_trace(false);
     return items;
   };
-  auto has = [](const std::vector<options_bar::TracedItem>& items, std::string_view label, bool selected) {
+  auto has = [](const std::vector<ui::toolbar::TracedItem>& items, std::string_view label, bool selected) {
     return std::any_of(items.begin(), items.end(),
                        [&](const auto& i) { return i.label == label && i.selected == selected; });
   };
@@ -505,18 +505,18 @@ TEST_F(AppBarStylesTest, AnInstrumentRowShowsTheSelectedMarksOwnColour) {
     ASSERT_EQ(ids.size(), 1u);
     (*app->tool_styles).*c.armed = green;
     instrument_testing::select(*app, tools::selection_of(c.kind, ids[0]));
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* own = options_bar::traced("swatchc42828");
-    const options_bar::TracedItem* armed = options_bar::traced("swatch1b8a3a");
+    const ui::toolbar::TracedItem* own = ui::toolbar::traced("swatchc42828");
+    const ui::toolbar::TracedItem* armed = ui::toolbar::traced("swatch1b8a3a");
     EXPECT_TRUE(own && own->selected) << "the mark's own colour";
     EXPECT_FALSE(armed && armed->selected);
     if (c.badge) {
-      const options_bar::TracedItem* badge = options_bar::traced(c.badge);
+      const ui::toolbar::TracedItem* badge = ui::toolbar::traced(c.badge);
       EXPECT_TRUE(badge && badge->selected) << "marked as customizing";
       EXPECT_EQ((*app->tool_styles).*c.armed, red) << "the mark's colour became the tool's";
     }
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     instrument_testing::clear_selection(*app);
   }
 }
@@ -573,14 +573,14 @@ TEST_F(AppBarStylesTest, TheBowStampRowMarksTheToolsSymbolUnlessAStampIsSelected
                         Case{true, vs::ViolinSymbol::DownBow, vs::ViolinSymbol::Retake}}) {
     SCOPED_TRACE(c.select ? "selected" : "tool only");
     if (c.select) instrument_testing::select(*app, tools::SelectedItem{tools::selected::ViolinStamp{ids[0]}});
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* marked = options_bar::traced(vs::chip_label(c.marked));
-    const options_bar::TracedItem* unmarked = options_bar::traced(vs::chip_label(c.unmarked));
+    const ui::toolbar::TracedItem* marked = ui::toolbar::traced(vs::chip_label(c.marked));
+    const ui::toolbar::TracedItem* unmarked = ui::toolbar::traced(vs::chip_label(c.unmarked));
     ASSERT_TRUE(marked && unmarked);
     EXPECT_TRUE(marked->selected);
     EXPECT_FALSE(unmarked->selected);
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
   }
   instrument_testing::clear_selection(*app);
 }
@@ -1064,7 +1064,7 @@ TEST_F(AppBarStylesTest, AMarkOnlyTheDocumentHoldsShowsItsOwnRowWhenSelected) {
       {K::Text, "text-elsewhere", from_elsewhere(text), "Customizing Text", true},
       {K::Ligado, "ligado-elsewhere", from_elsewhere(ligado), "\u2312 Customizing Ligado", true},
       {K::FretboardDiagram, "diagram-elsewhere", from_elsewhere(diagram), "Customizing Fretboard", true},
-      {K::ZorvStamp, "zorv-elsewhere", from_elsewhere(zorv), options_bar::zorv_badge(uint8_t(zorv.finger)), true},
+      {K::ZorvStamp, "zorv-elsewhere", from_elsewhere(zorv), ui::toolbar::zorv_badge(uint8_t(zorv.finger)), true},
       {K::NotationStamp, "notation-elsewhere", from_elsewhere(notation),
        notation_palette::selected_badge(notation.symbol), true},
       {K::MetricRuler, "ruler-elsewhere", from_elsewhere(ruler), "\u2669 Customizing Metric Ruler", false},
@@ -1083,14 +1083,14 @@ TEST_F(AppBarStylesTest, AMarkOnlyTheDocumentHoldsShowsItsOwnRowWhenSelected) {
     c.write(c.id);
     h.run_frames_until_idle(*app, 4);
     it::select(*app, tools::selection_of(c.kind, c.id));
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    EXPECT_NE(options_bar::traced(c.label), nullptr) << "the row of the selected mark";
+    EXPECT_NE(ui::toolbar::traced(c.label), nullptr) << "the row of the selected mark";
     if (c.coloured) {
-      const options_bar::TracedItem* own = options_bar::traced("swatchc42828");
+      const ui::toolbar::TracedItem* own = ui::toolbar::traced("swatchc42828");
       EXPECT_TRUE(own && own->selected) << "the mark's own colour";
     }
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     it::clear_selection(*app);
   }
 }
@@ -1165,12 +1165,12 @@ TEST_F(AppBarStylesTest, ACustomizingRowArmsOnlyWhatChangedAndSavesTheRecordsLoo
     keys_hold(kInkBlue, 40.0f);
 
     armed_colour = grey;
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* slider = options_bar::traced(c.slider);
+    const ui::toolbar::TracedItem* slider = ui::toolbar::traced(c.slider);
     ASSERT_NE(slider, nullptr);
     const sh::Vec2 left{slider->rect.min.x + 2, (slider->rect.min.y + slider->rect.max.y) / 2};
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     click_in_frames(h, *app, left);  // the track's left end: the lowest size
     EXPECT_EQ(record(), std::pair(kInkBlue, c.lowest));
     EXPECT_EQ(armed_size, c.lowest);
@@ -1303,10 +1303,10 @@ namespace {
 TEST_F(AppBarStylesTest, TheMetricRulerRowSpacesItsControlsSixApart) {
   pick(ToolType::MetricRuler);
   instrument_testing::clear_selection(*app);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  const std::vector<options_bar::TracedItem> items = options_bar::trace();
-  options_bar::set_trace(false);
+  const std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
+  ui::toolbar::set_trace(false);
   for (const char* caption : {"Color", "Beats"}) {
     std::size_t at = items.size();
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -1326,10 +1326,10 @@ TEST_F(AppBarStylesTest, StandardClickedOverAnExplicitStandardListStoresNoList) 
   app->history->save();
   ASSERT_FALSE(settings_file().last_fretboard_tuning.empty());
   ASSERT_TRUE(drawn("Standard"));
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  ASSERT_TRUE(options_bar::traced("Standard") && options_bar::traced("Standard")->selected);
-  options_bar::set_trace(false);
+  ASSERT_TRUE(ui::toolbar::traced("Standard") && ui::toolbar::traced("Standard")->selected);
+  ui::toolbar::set_trace(false);
   ASSERT_TRUE(click_control("Standard"));
   EXPECT_TRUE(app->tool_styles->fretboard_tuning.empty());
   EXPECT_TRUE(settings_file().last_fretboard_tuning.empty());

@@ -37,8 +37,8 @@
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/bar_fixer/bar_fixer.hpp"
-#include "client/src/bars/bars.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/chrome/chrome_state.hpp"
@@ -72,7 +72,7 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
   PdfViewerApp& a = *app;
   ::client::menus::MenusState menus;
   ::client::chrome::ChromeState chrome;
-  const frame::OwnedState<::client::bars::BarsState> bars = ::client::bars::make_state();
+  const frame::OwnedState<::client::ui::toolbar::BarsState> bars = ::client::ui::toolbar::make_state();
   // Installs a feature from the application's deps, its host dropped unless `with`.
   const auto with_host = [](auto d, bool with) {
     if (!with) d.host.reset();
@@ -139,16 +139,16 @@ TEST(AppFeatureHosts, EachFeatureWithoutItsHostIsNamedAndRefusedAndWithTheApplic
         "metronome bar"}},
       {"bars",
        [&](frame::Registry& r, bool with) {
-         ::client::bars::install(*bars, with ? bars_calls::deps(a) : ::client::bars::Deps{}, r);
+         ::client::ui::toolbar::install(*bars, with ? bars_calls::deps(a) : ::client::ui::toolbar::Deps{}, r);
        },
        {"bars", "toolbox strip"},
        {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       // The bars with their own host but the strip's left out.
       {"toolbox strip",
        [&](frame::Registry& r, bool with) {
-         ::client::bars::Deps d = bars_calls::deps(a);
+         ::client::ui::toolbar::Deps d = bars_calls::deps(a);
          if (!with) d.strip.host.reset();
-         ::client::bars::install(*bars, d, r);
+         ::client::ui::toolbar::install(*bars, d, r);
        },
        {},
        {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},

@@ -33,7 +33,7 @@
 #include "client/src/ticks/ticks.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/room_network_calls.hpp"
@@ -329,7 +329,7 @@ TEST(AppFrameSlots, TheFeaturesThatInstallThemselvesFillTheirOwnSlots) {
        {frame::commands::Command::OpenFile, frame::commands::Command::Quit, frame::commands::Command::SaveAs,
         frame::commands::Command::Save}},
       {"bars",
-       [&](frame::Registry& r) { ::client::bars::install(*app->bars, bars_calls::deps(*app), r); },
+       [&](frame::Registry& r) { ::client::ui::toolbar::install(*app->bars, bars_calls::deps(*app), r); },
        {"toolbox strip", "options bar", "bottom bar", "setlist pill"}},
       {"speed trap",
        [&](frame::Registry& r) {

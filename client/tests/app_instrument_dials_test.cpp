@@ -24,7 +24,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/instrument_inspectors/inspectors.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/chord_support.hpp"
 #include "imgui_internal.h"
@@ -1018,11 +1018,11 @@ TEST_F(AppInstrumentDialsTest, AFingerboardDiagramIsWrittenOnlyWhenItsInspectorC
     app->tool_styles->violin_fingerboard_scale = d.scale > 1.0f ? 0.5f : 1.5f;
     app->tool_styles->violin_fingerboard_instrument =
         d.instrument == vf::BowedInstrument::Cello ? vf::BowedInstrument::Viola : vf::BowedInstrument::Cello;
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* badge = options_bar::traced("\U0001f3bb Fingerboard");
+    const ui::toolbar::TracedItem* badge = ui::toolbar::traced("\U0001f3bb Fingerboard");
     EXPECT_TRUE(badge && badge->selected);
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     EXPECT_FLOAT_EQ(app->tool_styles->violin_fingerboard_scale, d.scale);
     EXPECT_EQ(app->tool_styles->violin_fingerboard_instrument, d.instrument);
   }
@@ -1408,10 +1408,10 @@ TEST_F(AppInstrumentDialsTest, TheBarreRowRelabelsTheBarrePlacedLastWithTheDial)
   set_current_tool(*app, ToolType::Barre);
   h.run_frames_until_idle(*app, 4);
   ASSERT_FALSE(app->board->tools->selection.has_value()) << "no barre is selected";
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   const bool clicked = click_control(h, *app, "B");
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   ASSERT_TRUE(clicked) << "the barre row shows its prefix B";
   h.run_frames_until_idle(*app, 4);
   barres = stored_barres(*app);

@@ -17,11 +17,11 @@
 #include "client/src/app/score_playback_calls.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/theme/controls.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/practice/score_playback.hpp"
 #include "client/src/instrument_steps/instrument_step.hpp"
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/app_instrument_calls_support.hpp"
 #include "client/tests/app_audition_passage_access.hpp"
@@ -61,10 +61,10 @@ TEST_F(AppDocumentsTest, APassageIsReadThenPlaysPausesSeeksAndEnds) {
   EXPECT_EQ(audition_passage(*app)->label, "Passage contains unreadable notation");
   {
     // The options row says why it cannot play.
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frames_until_idle(*app, 2);
-    EXPECT_NE(options_bar::traced("Passage contains unreadable notation"), nullptr);
-    options_bar::set_trace(false);
+    EXPECT_NE(ui::toolbar::traced("Passage contains unreadable notation"), nullptr);
+    ui::toolbar::set_trace(false);
   }
   // Nothing to play: a click in it starts no player.
   h.click(on_page(*app, 0, 0.5f, 0.48f));
@@ -655,11 +655,11 @@ TEST_F(AppDocumentsTest, TheRowsSpeedAndTempoRetimeThePassageWithoutRestartingIt
 
   struct Pick {
     const char* what;
-    toolbox::AuditionReport report;
+    ui::toolbar::AuditionReport report;
     float speed;        // the setting after the pick
     std::uint16_t bpm;  // the setting after the pick
   };
-  toolbox::AuditionReport faster, beyond, slower;
+  ui::toolbar::AuditionReport faster, beyond, slower;
   faster.speed = 1.5f;
   beyond.speed = 9.0f;
   slower.tempo = 500;
@@ -680,7 +680,7 @@ TEST_F(AppDocumentsTest, TheRowsSpeedAndTempoRetimeThePassageWithoutRestartingIt
     EXPECT_LT(audition_player_elapsed(*app), before) << "the second moves with the faster tempo";
   }
 
-  toolbox::AuditionReport other;
+  ui::toolbar::AuditionReport other;
   other.instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Violin};
   instrument_steps::apply_audition_row(deps, other);
   EXPECT_TRUE(audition_waiting(*app)) << "another instrument is other music: the passage is built again";
@@ -731,7 +731,7 @@ TEST_F(AppPassageRowTest, TheRowsInstrumentStopsThePausedPassageAndTellsTheRoom)
   client::instrument_steps::instrument_audition::audition_state(deps).audience = shared::audition_room::AuditionAudience::Room;
   while (room.rx.try_recv()) {
   }
-  toolbox::AuditionReport violin;
+  ui::toolbar::AuditionReport violin;
   violin.instrument = shared::score_audio::choice::Fixed{shared::score_audio::PlaybackInstrument::Violin};
   instrument_steps::apply_audition_row(deps, violin);
   EXPECT_FALSE(audition_has_player(*app));
@@ -758,7 +758,7 @@ TEST_F(AppPassageRowTest, TheRowsStopPutsThePlayPositionBackAtTheStartWithOrWith
   ASSERT_TRUE(audition_passage(*app) && audition_passage(*app)->playable);
   const instrument_steps::Deps deps = instrument_calls::deps(*app);
   auto& state = client::instrument_steps::instrument_audition::audition_state(deps);
-  toolbox::AuditionReport stop;
+  ui::toolbar::AuditionReport stop;
   stop.stop = true;
   for (const bool with_player : {true, false}) {
     SCOPED_TRACE(with_player ? "with a player" : "without a player");
@@ -783,7 +783,7 @@ TEST_F(AppPassageRowTest, TheRowsDoubtfulSwitchReplaysTheScoresPlaybackFromWhere
   // A mark on the running playback: a playback built again no longer carries it.
   app->score_play->run->playback.bpm = 1;
   const bool before = app->history->config.play_doubtful_bars;
-  toolbox::AuditionReport doubtful;
+  ui::toolbar::AuditionReport doubtful;
   doubtful.doubtful = true;
   instrument_steps::apply_audition_row(instrument_calls::deps(*app), doubtful);
   EXPECT_EQ(app->history->config.play_doubtful_bars, !before);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "client/src/app/bar_fixer_calls.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/app/instrument_calls.hpp"
@@ -151,11 +151,11 @@ TEST_F(AppDocumentsTest, ATapesPlayBadgePlaysTheNotesItHidesAndStopsThem) {
 
   // A tape selected by one of its ends is the selected tape too: the row offers to play it.
   app->board->tools->selection = tools::SelectedItem{tools::selected::MaskingTapeEnd{"tape-bar"}};
-  options_bar::set_trace(true);
-  options_bar::trace().clear();
+  ui::toolbar::set_trace(true);
+  ui::toolbar::trace().clear();
   h.run_frame(*app);
-  EXPECT_TRUE(options_bar::traced("Play hidden")) << "the playback group of the tape held by its end";
-  options_bar::set_trace(false);
+  EXPECT_TRUE(ui::toolbar::traced("Play hidden")) << "the playback group of the tape held by its end";
+  ui::toolbar::set_trace(false);
   app->board->tools->selection.reset();
   h.run_frames_until_idle(*app, 3);
 

@@ -19,7 +19,7 @@
 #include "client/src/rooms/student_controller.hpp"
 #include "client/src/rooms_frame/rooms.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/app/ticks_calls.hpp"
 #include "client/src/audio/score_player.hpp"
 #include "client/src/ticks/ticks_state.hpp"
@@ -261,12 +261,12 @@ TEST_F(AppInstrumentTest, TheSelectedRulersPlayControlPlaysAndStopsItsClickTrack
   ASSERT_EQ(selection(*app)->id(), id);
   // Where the bar drew the control of this label in a frame of its own.
   const auto control = [&](std::string_view label) -> std::optional<sh::Vec2> {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* item = options_bar::traced(label);
+    const ui::toolbar::TracedItem* item = ui::toolbar::traced(label);
     std::optional<sh::Vec2> at;
     if (item) at = sh::Vec2{item->rect.center().x, item->rect.center().y};
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     return at;
   };
   const auto play = control("\u25b6");

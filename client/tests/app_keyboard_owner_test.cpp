@@ -43,9 +43,9 @@
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/app/overlays_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -533,11 +533,11 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
                                                std::string_view after = {}) {
     // The toolkit's memory outlives an application in the shared harness: no list is open.
     theme::set_open_popup(std::nullopt);
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     hh.run_frame(a);
     std::optional<sh::Vec2> at;
     bool past = after.empty();
-    for (const options_bar::TracedItem& t : options_bar::trace()) {
+    for (const ui::toolbar::TracedItem& t : ui::toolbar::trace()) {
       if (!past) {
         past = t.label == after;
         continue;
@@ -547,7 +547,7 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
         break;
       }
     }
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     ASSERT_TRUE(at) << "the row draws " << label;
     frame_testing::click_in_frames(hh, a, *at);
   };
@@ -602,13 +602,13 @@ TEST_F(AppDocumentsTest, AnEscapeBehindADialogClosesWhatIsOpenBehindItWithIt) {
          click_row_control(hh, a, "Dial Tools");
        },
        [](sh::Harness& hh, PdfViewerApp& a) {
-         options_bar::set_trace(true);
+         ui::toolbar::set_trace(true);
          hh.run_frame(a);
-         const options_bar::TracedItem* segment = nullptr;
-         for (const options_bar::TracedItem& t : options_bar::trace())
+         const ui::toolbar::TracedItem* segment = nullptr;
+         for (const ui::toolbar::TracedItem& t : ui::toolbar::trace())
            if (t.label.starts_with("Dial Tools")) segment = &t;
          const bool open = segment && segment->selected;
-         options_bar::set_trace(false);
+         ui::toolbar::set_trace(false);
          return open;
        }},
       // The audition row's tempo field while a number is typed: Escape leaves the tempo.
@@ -822,12 +822,12 @@ TEST_F(AppDocumentsTest, EscapeClosesAnOpenColourPopupBeforeItPutsTheToolAway) {
   sh::Harness& h = shared_harness();
   using tools::ToolType;
   const auto any_colour_at = [](sh::Harness& hh, PdfViewerApp& a) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     hh.run_frame(a);
     std::optional<sh::Vec2> at;
-    if (const options_bar::TracedItem* t = options_bar::traced("any_colour"))
+    if (const ui::toolbar::TracedItem* t = ui::toolbar::traced("any_colour"))
       at = sh::Vec2{(t->rect.min.x + t->rect.max.x) / 2, (t->rect.min.y + t->rect.max.y) / 2};
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     return at;
   };
   for (const bool row_goes_away : {false, true}) {

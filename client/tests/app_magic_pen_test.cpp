@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -204,10 +204,10 @@ TEST_F(AppMagicPenTest, TheStampRingPlacesTheFingerClickedAtTheHoldPoint) {
   EXPECT_NEAR(stamp.pos[1], 0.5f, 0.01f);
   EXPECT_EQ(current_tool(*app), tools::ToolType::MagicPen);
   // The pen's options row offers the placed stamp's colour and size.
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  const bool target_row = options_bar::traced("Stamp") != nullptr;
-  options_bar::set_trace(false);
+  const bool target_row = ui::toolbar::traced("Stamp") != nullptr;
+  ui::toolbar::set_trace(false);
   EXPECT_TRUE(target_row) << "the magic pen's row for the stamp it placed";
 }
 
@@ -273,13 +273,13 @@ TEST_F(AppMagicPenTest, TheStampItPlacedTakesTheColourChosenInItsRow) {
   click_at(h, *app, slot_point(*app, 2, 5));
   ASSERT_EQ(instrument_testing::stored_zorv_stamps(*app).size(), 1u);
   auto click_control = [&](std::string_view label) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* item = options_bar::traced(label);
+    const ui::toolbar::TracedItem* item = ui::toolbar::traced(label);
     const std::optional<sh::Vec2> at =
         item ? std::optional(sh::Vec2{(item->rect.min.x + item->rect.max.x) / 2, (item->rect.min.y + item->rect.max.y) / 2})
              : std::nullopt;
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     if (at) click_at(h, *app, *at);
     return at.has_value();
   };
@@ -443,10 +443,10 @@ TEST_F(AppMagicPenTest, TheDialToolsSegmentCountsTheToolsTheDialOffers) {
     SCOPED_TRACE(guitar ? "guitar rail shown" : "guitar rail hidden");
     ASSERT_TRUE(app->set_secondary_toolbar(0, guitar));
     h.run_frames_until_idle(*app, 4);
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    EXPECT_NE(options_bar::traced(label), nullptr);
-    options_bar::set_trace(false);
+    EXPECT_NE(ui::toolbar::traced(label), nullptr);
+    ui::toolbar::set_trace(false);
   }
   EXPECT_EQ(app->magic_pen_tools,
             (std::vector<tools::ToolType>{tools::ToolType::Text, tools::ToolType::Barre, tools::ToolType::ZorvStamp}))
@@ -458,12 +458,12 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
   PdfViewerApp* app = open_score(h, {"text", "mover"});
   ASSERT_TRUE(app);
   const auto click_traced = [&](std::string_view label) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* item = options_bar::traced(label);
+    const ui::toolbar::TracedItem* item = ui::toolbar::traced(label);
     const bool found = item != nullptr;
     const theme::Vec2 at = found ? item->rect.center() : theme::Vec2{};
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     if (found) {
       h.click({at.x, at.y});
       h.run_frames_until_idle(*app, 6);
@@ -473,11 +473,11 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
   ASSERT_TRUE(click_traced("Dial Tools \u00b7 2 \u23f7")) << "the segment counts the two stored tools";
   {
     // Each tool is a row of its own, at least 240 points wide and 24 tall, marked when on the dial.
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
     for (const auto& [name, on] : {std::pair{"Text", true}, std::pair{"Ligado", false}}) {
       SCOPED_TRACE(name);
-      const options_bar::TracedItem* row = options_bar::traced(name);
+      const ui::toolbar::TracedItem* row = ui::toolbar::traced(name);
       ASSERT_NE(row, nullptr);
       EXPECT_GE(row->rect.width(), 240.0f);
       EXPECT_FLOAT_EQ(row->rect.height(), 24.0f);
@@ -492,13 +492,13 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
     // Under its segment, but kept inside the 800-point window: its letters' column is not cut off.
     EXPECT_LE(panel->Pos.x + panel->Size.x, 800.0f - 8.0f);
     EXPECT_GE(panel->Pos.x, 8.0f);
-    const options_bar::TracedItem* select_all = options_bar::traced("Select All");
-    const options_bar::TracedItem* deselect_all = options_bar::traced("Deselect All");
+    const ui::toolbar::TracedItem* select_all = ui::toolbar::traced("Select All");
+    const ui::toolbar::TracedItem* deselect_all = ui::toolbar::traced("Deselect All");
     ASSERT_TRUE(select_all && deselect_all);
     EXPECT_FLOAT_EQ(select_all->rect.min.x - panel->Pos.x, 10.0f);
     EXPECT_FLOAT_EQ(select_all->rect.min.y - panel->Pos.y, 8.0f);
     EXPECT_FLOAT_EQ(deselect_all->rect.min.x - select_all->rect.max.x, 6.0f);
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
   }
   ASSERT_TRUE(click_traced("Text")) << "the panel stays open on the next frames";
   EXPECT_EQ(app->history->config.magic_pen_tools, (std::vector<std::string>{"mover"}));
@@ -520,10 +520,10 @@ TEST_F(AppMagicPenTest, TheDialToolsPanelChangesTheStoredToolsAndTheNextDial) {
   // of its slots.
   h.click(on_screen(*app, 0, 0.2f, 0.2f));
   h.run_frames_until_idle(*app, 6);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  EXPECT_EQ(options_bar::traced("Music Tools"), nullptr) << "closed by the click outside";
-  options_bar::set_trace(false);
+  EXPECT_EQ(ui::toolbar::traced("Music Tools"), nullptr) << "closed by the click outside";
+  ui::toolbar::set_trace(false);
   const sh::Vec2 hold = on_screen(*app, 0, 0.5f, 0.45f);
   ASSERT_TRUE(hold_open(h, *app, hold));
   h.move_pointer(slot_point(*app, 0, 3));

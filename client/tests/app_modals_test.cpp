@@ -31,7 +31,7 @@
 #include "client/src/model/stamps.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
 #include "client/src/pdf/page_ops.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/modals/modals_step.hpp"
 #include "client/src/os_open/os_open_state.hpp"
 #include "client/src/rooms/claim_window.hpp"
@@ -86,7 +86,7 @@ TEST_F(AppDocumentsTest, CtrlFOpensTheSearchBarTypedWordsLightUpAndEnterStepsThr
   {
     const ImGuiWindow* window = ImGui::FindWindowByName("Search PDF");
     ASSERT_NE(window, nullptr);
-    EXPECT_FLOAT_EQ(window->Pos.y, options_bar::kStripHeight + 10);
+    EXPECT_FLOAT_EQ(window->Pos.y, ui::toolbar::kStripHeight + 10);
   }
   // Ctrl is let go, then the word is typed into the bar's field, which has the keyboard.
   h.push(sh::ModifiersChanged{sh::Modifiers{}});

@@ -8,13 +8,13 @@
 #include "client/src/app/markup_loading.hpp"
 #include "client/src/app/notation_toolbar.hpp"
 #include "client/src/app/window.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/options_bar/tips.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/ui/rails.hpp"
 
 namespace {
@@ -177,7 +177,7 @@ TEST(NotationToolbarApp, TheRailLeadsWithTheInstrument) {
 TEST(ToolChangeApp, TheApplicationNoticesTheChange) {
   auto app = client::app::PdfViewerApp::new_sandboxed();
   client::board::reset_tools(*app->board);
-  const client::options_bar::ToolChangeRecord& record = app->bars->options->bar.tool_change;
+  const client::ui::toolbar::ToolChangeRecord& record = app->bars->options->bar.tool_change;
   std::optional<client::tools::SelectedItem>& selection = app->board->tools->selection;
   app->chrome->current_tool = ToolType::Pen;
   app->note_tool_change();
@@ -192,7 +192,7 @@ TEST(ToolChangeApp, TheApplicationNoticesTheChange) {
   EXPECT_EQ(app->board->tools->instruments->notation_armed, 255);
   EXPECT_EQ(record.previous, ToolType::Ligado);
   EXPECT_EQ(record.before_last_change, ToolType::Pen);
-  using client::options_bar::kGuitarSlots, client::options_bar::kViolinSlots, client::options_bar::kPianoSlots;
+  using client::ui::toolbar::kGuitarSlots, client::ui::toolbar::kViolinSlots, client::ui::toolbar::kPianoSlots;
   EXPECT_EQ(record.hubs[kGuitarSlots + 0], ToolType::Ligado);
   EXPECT_EQ(record.hubs[kViolinSlots + 0], ToolType::Ligado);
   EXPECT_EQ(record.hubs[kPianoSlots + 1], ToolType::Ligado);

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/audio/audio_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/practice_calls.hpp"

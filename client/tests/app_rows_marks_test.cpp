@@ -15,11 +15,11 @@
 #include "client/src/app/app.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/app/instrument_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/ticks/ticks_state.hpp"
-#include "client/src/toolbox/staff_guide_rows.hpp"
+#include "client/src/ui/toolbar/staff_options.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
@@ -30,8 +30,8 @@
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
-#include "client/src/bars/bars_styles.hpp"
-#include "client/src/bars/bars_mark_rows.hpp"
+#include "client/src/ui/toolbar/bars_styles.hpp"
+#include "client/src/ui/toolbar/bars_mark_rows.hpp"
 #include "client/src/sidecar/sidecar_state.hpp"
 #include "client/src/tools/view_frame.hpp"
 #include "client/src/model/marks.hpp"
@@ -125,10 +125,10 @@ TEST_F(AppRowsMarksTest, AStaffBarThatStartsPlayingQuietsASoundingChord) {
   ASSERT_TRUE(client::instrument_steps::play_chord_stamp(client::app::instrument_calls::deps(*app), chords.front()));
   ASSERT_TRUE(chord_player_running(*app));
   // The staff row's play button, pressed while the chord sounds.
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
-  options_bar::set_trace(false);
+  const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play");
+  ui::toolbar::set_trace(false);
   ASSERT_NE(play, nullptr) << "the staff row of the bar in hand";
   const theme::Vec2 at = play->rect.center();
   h.click({at.x, at.y});
@@ -151,9 +151,9 @@ TEST_F(AppRowsMarksTest, TheChordsRowShowsTheSelectedStampsLookAndRestylesOnlyIt
   ASSERT_FLOAT_EQ(placed.begin()->second.size, 30);
   instrument_testing::clear_selection(*app);  // the stamp placed is no longer in hand
 
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 2);
-  const options_bar::TracedItem* badge = options_bar::traced("C\u2077 Chords");
+  const ui::toolbar::TracedItem* badge = ui::toolbar::traced("C\u2077 Chords");
   ASSERT_NE(badge, nullptr) << "the row opens with its badge";
   EXPECT_FALSE(badge->selected);
   ASSERT_TRUE(click_control(h, *app, "M"));
@@ -163,11 +163,11 @@ TEST_F(AppRowsMarksTest, TheChordsRowShowsTheSelectedStampsLookAndRestylesOnlyIt
 
   instrument_testing::select(*app, tools::SelectedItem{tools::selected::ChordStamp{id}});
   h.run_frames_until_idle(*app, 4);
-  badge = options_bar::traced("C\u2077 Chords");
+  badge = ui::toolbar::traced("C\u2077 Chords");
   ASSERT_NE(badge, nullptr);
   EXPECT_TRUE(badge->selected) << "lit for a selected stamp";
-  const options_bar::TracedItem* large = options_bar::traced("L");
-  const options_bar::TracedItem* medium = options_bar::traced("M");
+  const ui::toolbar::TracedItem* large = ui::toolbar::traced("L");
+  const ui::toolbar::TracedItem* medium = ui::toolbar::traced("M");
   ASSERT_TRUE(large && medium);
   EXPECT_TRUE(large->selected) << "the stamp's own size is shown";
   EXPECT_FALSE(medium->selected);
@@ -175,7 +175,7 @@ TEST_F(AppRowsMarksTest, TheChordsRowShowsTheSelectedStampsLookAndRestylesOnlyIt
   h.run_frames_until_idle(*app, 4);
   EXPECT_FLOAT_EQ(chord_stamps_in(*app).at(id).size, 14) << "the selected stamp is restyled";
   EXPECT_FLOAT_EQ(styles.chord_size, 14);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // The staff row's play button plays the bar at the metronome's tempo, in the audition's
@@ -204,10 +204,10 @@ TEST_F(AppRowsMarksTest, AStaffBarPlaysAtTheMetronomesTempoInTheAuditionsInstrum
     app->history->config.audition_instrument = c.choice;
     app->history->config.show_guitar_toolbar = c.guitar_rail;
     app->history->config.show_violin_toolbar = false;
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
-    options_bar::set_trace(false);
+    const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play");
+    ui::toolbar::set_trace(false);
     ASSERT_NE(play, nullptr);
     const theme::Vec2 at = play->rect.center();
     h.click({at.x, at.y});
@@ -295,10 +295,10 @@ TEST_F(AppRowsMarksTest, DeletingTheBarAndEscapePutTheStaffToolDown) {
   ASSERT_EQ(stored_staff_bars(*app).at(id).events.size(), 2u);
   staff.pick.reset();  // Delete then takes the bar, not its picked note
   ASSERT_EQ(staff.focused, id);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
-  options_bar::set_trace(false);
+  const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play");
+  ui::toolbar::set_trace(false);
   ASSERT_NE(play, nullptr);
   h.click({play->rect.center().x, play->rect.center().y});
   h.run_frames_until_idle(*app, 6);
@@ -360,10 +360,10 @@ TEST_F(AppRowsMarksTest, ThePlayingBarsSoundingNoteIsDrawnInTheAccent) {
     return n;
   };
   EXPECT_EQ(lit(), 0u) << "nothing sounds yet";
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
-  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
-  options_bar::set_trace(false);
+  const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play");
+  ui::toolbar::set_trace(false);
   ASSERT_NE(play, nullptr);
   h.move_pointer({play->rect.center().x, play->rect.center().y});
   h.press();
@@ -458,14 +458,14 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   ASSERT_EQ(events().size(), 2u);
   const std::int8_t low = events()[0].heads.at(0).step, high = events()[1].heads.at(0).step;
   ASSERT_TRUE(staff_note_picked(*app));
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   // (The row and the card below it settle first: a row that wraps into a second line moves the
   // card down a frame later.)
   auto caption = [&] {
     h.run_frames_until_idle(*app, 6);
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    for (const auto& t : options_bar::trace())
+    for (const auto& t : ui::toolbar::trace())
       if (t.label.rfind("Note ", 0) == 0) return t.label;
     return std::string();
   };
@@ -475,10 +475,10 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
   EXPECT_EQ(events()[1].heads.at(0).step, low);
   EXPECT_EQ(caption().rfind("Note 1 of 2", 0), 0u);
   // The first step chip, "One step higher", stands 6 points after the caption, in its row.
-  options_bar::trace().clear();
+  ui::toolbar::trace().clear();
   h.run_frame(*app);
-  const options_bar::TracedItem* caption_item = nullptr;
-  for (const auto& t : options_bar::trace())
+  const ui::toolbar::TracedItem* caption_item = nullptr;
+  for (const auto& t : ui::toolbar::trace())
     if (t.label.rfind("Note ", 0) == 0) caption_item = &t;
   ASSERT_NE(caption_item, nullptr);
   const sh::Vec2 c{caption_item->rect.max.x + 6 + 3 + 14, caption_item->rect.center().y};
@@ -493,13 +493,13 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
 
   // The time field: a valid time typed and ended with Enter is armed and written to the bar.
   h.run_frame(*app);
-  ASSERT_TRUE(click_control(h, *app, toolbox::time_button(app->tool_styles->staff_armed.time)));
+  ASSERT_TRUE(click_control(h, *app, ui::toolbar::time_button(app->tool_styles->staff_armed.time)));
   ASSERT_TRUE(click_control(h, *app, "Custom\u2026"));
   const sh::FrameResult open_card = h.run_frame(*app);
   const sh::DrawnItem* field = open_card.find("##staff_time_text");
   ASSERT_NE(field, nullptr) << "the time field is open";
   frame_testing::type_into(h, *app, *field, "7/8");
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   const shared::staff_bar::TimeSig seven_eight{7, 8};
   EXPECT_EQ(app->tool_styles->staff_armed.time, seven_eight);
   EXPECT_EQ(stored_staff_bars(*app).at(bar.id).time, seven_eight) << "the bar in hand takes it";
@@ -512,7 +512,7 @@ TEST_F(AppRowsMarksTest, TheStaffRowsNoteCardAndTimeFieldEditTheBarInHand) {
 TEST_F(AppRowsMarksTest, EachEntryOfTheTimeListArmsItsTimeAndTicksItselfNextTime) {
   namespace sb = shared::staff_bar;
   pick(ToolType::Staff);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 3);
   auto& armed = app->tool_styles->staff_armed;
   armed.time = sb::TimeSig{5, 4};
@@ -529,11 +529,11 @@ TEST_F(AppRowsMarksTest, EachEntryOfTheTimeListArmsItsTimeAndTicksItselfNextTime
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     h.run_frame(*app);
-    ASSERT_TRUE(click_control(h, *app, toolbox::time_button(armed.time)));
-    options_bar::trace().clear();
+    ASSERT_TRUE(click_control(h, *app, ui::toolbar::time_button(armed.time)));
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
     for (const char* e : {"No time", "4/4", "3/4", "2/4", "6/8", "Custom\u2026"}) {
-      const options_bar::TracedItem* item = options_bar::traced(e);
+      const ui::toolbar::TracedItem* item = ui::toolbar::traced(e);
       ASSERT_NE(item, nullptr) << e << " is listed";
       EXPECT_EQ(item->selected, std::string_view(e) == c.ticked_before) << e;
     }
@@ -542,7 +542,7 @@ TEST_F(AppRowsMarksTest, EachEntryOfTheTimeListArmsItsTimeAndTicksItselfNextTime
     EXPECT_EQ(armed.time, c.armed_after);
     EXPECT_FALSE(h.run_frame(*app).find("##staff_time_text")) << "only Custom\u2026 opens the field";
   }
-  ASSERT_TRUE(click_control(h, *app, toolbox::time_button(armed.time)));
+  ASSERT_TRUE(click_control(h, *app, ui::toolbar::time_button(armed.time)));
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Custom\u2026"));
   const sh::FrameResult open_card = h.run_frame(*app);
@@ -550,14 +550,14 @@ TEST_F(AppRowsMarksTest, EachEntryOfTheTimeListArmsItsTimeAndTicksItselfNextTime
   const sh::DrawnItem* field = open_card.find("##staff_time_text");
   ASSERT_NE(field, nullptr) << "Custom\u2026 opens the field";
   EXPECT_EQ(frame_testing::instruments_of(*app).staff_time_text, "4/4") << "the field starts from the shown time";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // A value or a rest picked in the staff row arms note entry: the pointer then shows the armed
 // glyph anywhere on the page, not only over a bar's writing area, until the tool is put down.
 TEST_F(AppRowsMarksTest, AValueOrRestPickedInTheStaffRowShowsItsGlyphOffAStaffUntilTheToolIsPutDown) {
   pick(ToolType::Staff);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 3);
   const sh::Vec2 off = on_page(*app, 0, 0.5f, 0.8f);
   auto glyph_at = [&](sh::Vec2 at) {
@@ -575,7 +575,7 @@ TEST_F(AppRowsMarksTest, AValueOrRestPickedInTheStaffRowShowsItsGlyphOffAStaffUn
     pick(ToolType::Staff);
     EXPECT_FALSE(glyph_at(off)) << "the change of tool put the staff tool down";
   }
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
@@ -591,7 +591,7 @@ TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
     return written;
   };
   ASSERT_EQ(states(), 0u) << "fresh tapes cover the music";
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Peek All"));
   EXPECT_EQ(states(), 2u) << "each tape has its uncovering written";
@@ -602,7 +602,7 @@ TEST_F(AppRowsMarksTest, PeekAllUncoversEveryTapeAndMaskAllCoversThemAgain) {
   }();
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Mask All"));
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   std::size_t i = 0;
   for (const std::string& id : tapes) {
     const std::optional<std::vector<std::uint8_t>> value = shared_mask_state(*app, id);
@@ -622,12 +622,12 @@ TEST_F(AppRowsMarksTest, PeekAllIsDisabledWhileTheTimelineLocksEditing) {
   for (const bool locked : {true, false}) {
     SCOPED_TRACE(locked ? "locked" : "open");
     app->ticks->timeline.scrubber.cutoff = locked ? std::optional<std::uint64_t>(1) : std::nullopt;
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* peek = options_bar::traced("Peek All");
+    const ui::toolbar::TracedItem* peek = ui::toolbar::traced("Peek All");
     ASSERT_NE(peek, nullptr);
     const theme::Vec2 at = peek->rect.center();
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     h.move_pointer({at.x, at.y});
     h.run_frame(*app);
     h.press();
@@ -655,17 +655,17 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   styles.hairpin_aperture = 8.0f;
   styles.hairpin_style.dashed = true;
   instrument_testing::select(*app, tools::SelectedItem{tools::selected::HairpinGuide{id}});
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
-  const options_bar::TracedItem* badge = options_bar::traced("< Hairpin & Arrow Tool");
+  const ui::toolbar::TracedItem* badge = ui::toolbar::traced("< Hairpin & Arrow Tool");
   ASSERT_NE(badge, nullptr) << "the row opens with its badge";
   EXPECT_TRUE(badge->selected) << "marked as customizing";
-  const options_bar::TracedItem* crescendo = options_bar::traced("< Crescendo");
-  const options_bar::TracedItem* arrow = options_bar::traced("Arrow");
+  const ui::toolbar::TracedItem* crescendo = ui::toolbar::traced("< Crescendo");
+  const ui::toolbar::TracedItem* arrow = ui::toolbar::traced("Arrow");
   ASSERT_TRUE(crescendo && arrow);
   EXPECT_TRUE(crescendo->selected);
   EXPECT_FALSE(arrow->selected);
-  EXPECT_NE(options_bar::traced("Aperture"), nullptr) << "a crescendo has an opening to set";
+  EXPECT_NE(ui::toolbar::traced("Aperture"), nullptr) << "a crescendo has an opening to set";
   // "Dashed" toggles the hairpin's own look: it becomes dashed, its width and opening kept.
   ASSERT_TRUE(click_control(h, *app, "Dashed"));
   h.run_frames_until_idle(*app, 4);
@@ -692,10 +692,10 @@ TEST_F(AppRowsMarksTest, TheHairpinRowCustomizesTheSelectedHairpinFromItsOwnLook
   // Without a selection the badge is drawn plain.
   instrument_testing::clear_selection(*app);
   h.run_frames_until_idle(*app, 4);
-  badge = options_bar::traced("< Hairpin & Arrow Tool");
+  badge = ui::toolbar::traced("< Hairpin & Arrow Tool");
   ASSERT_NE(badge, nullptr);
   EXPECT_FALSE(badge->selected);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // The hairpin the row works on is the selected one; the hairpin placed last stands in only while
@@ -708,7 +708,7 @@ TEST_F(AppRowsMarksTest, TheHairpinRowRestylesTheSelectedHairpinOnlyNeverThePlac
   ASSERT_EQ(placed.size(), 1u);
   const auto& [id, hairpin] = *placed.begin();
   instrument_testing::select(*app, tools::SelectedItem{tools::selected::HairpinGuide{"hairpin-guide-gone"}});
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, "Dashed"));
   h.run_frames_until_idle(*app, 4);
@@ -718,7 +718,7 @@ TEST_F(AppRowsMarksTest, TheHairpinRowRestylesTheSelectedHairpinOnlyNeverThePlac
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, "swatchc42828")) << "the Red swatch";
   h.run_frames_until_idle(*app, 4);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   const hg::HairpinGuideData now = instrument_testing::stored_hairpin_guides(*app).at(id);
   EXPECT_EQ(now.color, (tools::Rgba{0xC4, 0x28, 0x28, 255})) << "the placed hairpin takes the change";
   EXPECT_TRUE(now.style.dashed) << "with the armed line style";
@@ -765,11 +765,11 @@ TEST_F(AppRowsMarksTest, AnInstrumentPickedForASelectedFingerboardKeepsItsScaleA
   config.last_violin_fingerboard_preset = vf::FingerboardPreset::FirstHigh2;
   pick(ToolType::ViolinFingerboardDiagram);
   instrument_testing::select(*app, tools::SelectedItem{tools::selected::ViolinFingerboard{older.id}});
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, "Violin \u23f7"));
   ASSERT_TRUE(click_control(h, *app, "Viola (C G D A)"));
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   const auto stored = instrument_testing::stored_violin_fingerboards(*app);
   ASSERT_EQ(stored.count(older.id), 1u);
   const vf::ViolinFingerboardData& now = stored.at(older.id);
@@ -818,10 +818,10 @@ TEST_F(AppRowsMarksTest, AFingerboardItemWithoutAKnownInstrumentIsSelectedAsAVio
     ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(cello.id));
     pick(ToolType::ViolinFingerboardDiagram);
     instrument_testing::select(*app, tools::SelectedItem{tools::selected::ViolinFingerboard{cello.id}});
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frames_until_idle(*app, 4);
-    EXPECT_NE(options_bar::traced("Violin \u23f7"), nullptr);
-    options_bar::set_trace(false);
+    EXPECT_NE(ui::toolbar::traced("Violin \u23f7"), nullptr);
+    ui::toolbar::set_trace(false);
   }
 }
 
@@ -830,16 +830,16 @@ TEST_F(AppRowsMarksTest, TheKeyboardRowOpensWithItsBadgeNamingTheArmedPreset) {
   namespace pk = shared::piano_keyboard;
   tools::ToolStyles& styles = *app->tool_styles;
   pick(ToolType::PianoKeyboardDiagram);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   for (const auto& [preset, badge] : {std::pair{pk::KeyboardPreset::FiveFinger, "\U0001f3b9 Keyboard \u00b7 5-finger"},
                                       std::pair{pk::KeyboardPreset::Triad1st, "\U0001f3b9 Keyboard \u00b7 1st inv."},
                                       std::pair{pk::KeyboardPreset::Octave, "\U0001f3b9 Keyboard \u00b7 Octave"}}) {
     styles.piano_keyboard_preset = preset;
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frames_until_idle(*app, 3);
-    EXPECT_NE(options_bar::traced(badge), nullptr) << badge;
+    EXPECT_NE(ui::toolbar::traced(badge), nullptr) << badge;
   }
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // An octaves, labels or hand click reaches the diagram placed last with that one value: its other
@@ -859,7 +859,7 @@ TEST_F(AppRowsMarksTest, AKeyboardRowClickChangesOnlyItsOwnValueOfTheDiagramPlac
   ASSERT_EQ(placed.octaves, 2);
   instrument_testing::clear_selection(*app);
   app->board->tools->instruments->dials.keyboard.editor.reset();
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   struct Case {
     const char* segment;  // the segment clicked, as it reads with the case's arming
     uint8_t armed_octaves;
@@ -879,7 +879,7 @@ TEST_F(AppRowsMarksTest, AKeyboardRowClickChangesOnlyItsOwnValueOfTheDiagramPlac
     styles.piano_keyboard_octaves = c.armed_octaves;
     styles.piano_keyboard_labels = c.armed_labels;
     styles.piano_keyboard_hand = c.armed_hand;
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frames_until_idle(*app, 3);
     ASSERT_TRUE(click_control(h, *app, c.segment)) << c.segment;
     h.run_frames_until_idle(*app, 4);
@@ -890,7 +890,7 @@ TEST_F(AppRowsMarksTest, AKeyboardRowClickChangesOnlyItsOwnValueOfTheDiagramPlac
     EXPECT_EQ(now.scale, before.scale) << c.segment;
     EXPECT_EQ(now.color, before.color) << c.segment;
   }
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // The voice chosen on the Voice Highlighter's row is the voice its strokes are stored as, with the
@@ -898,7 +898,7 @@ TEST_F(AppRowsMarksTest, AKeyboardRowClickChangesOnlyItsOwnValueOfTheDiagramPlac
 // remembered as the one placed last.
 TEST_F(AppRowsMarksTest, TheVoiceChosenOnTheRowIsTheVoiceTheStrokeIsStoredAs) {
   pick(ToolType::VoiceHighlighter);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   struct Case {
     const char* chip;
@@ -960,11 +960,11 @@ TEST_F(AppRowsMarksTest, ASelectedChordDiagramLoweredToFourFretsDropsWhatLiesBey
   instrument_testing::write_fretboard_diagram(*app, d);
   pick(ToolType::FretboardDiagram);
   instrument_testing::select(*app, tools::SelectedItem{tools::selected::FretboardDiagram{d.id}});
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, "4"));
   h.run_frames_until_idle(*app, 4);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   const auto stored = instrument_testing::stored_fretboard_diagrams(*app);
   ASSERT_EQ(stored.count(d.id), 1u);
   const model::FretboardDiagramData& now = stored.at(d.id);
@@ -1028,7 +1028,7 @@ namespace {
 // picks, with that voice's colour, in place; its points stay.
 TEST_F(AppRowsMarksTest, TheVoiceRowRestylesTheSelectedVoiceHighlight) {
   pick(ToolType::VoiceHighlighter);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, "Melody"));
   h.run_frame(*app);
@@ -1042,7 +1042,7 @@ TEST_F(AppRowsMarksTest, TheVoiceRowRestylesTheSelectedVoiceHighlight) {
   h.run_frames_until_idle(*app, 2);
   ASSERT_TRUE(click_control(h, *app, "Bass"));
   h.run_frames_until_idle(*app, 4);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   ASSERT_EQ(stored().count(before.id), 1u);
   const model::VoiceHighlightData now = stored().at(before.id);
   EXPECT_EQ(now.voice, 2);
@@ -1101,21 +1101,21 @@ TEST_F(AppRowsMarksTest, TheInstrumentStampRowsRestyleTheirStampAsEveryPlacedMar
   pedal.size = 20;
   instrument_testing::write_piano_stamp(*app, pedal);
   h.run_frames_until_idle(*app, 4);
-  const bars::Deps deps = bars_calls::deps(*app);
+  const ui::toolbar::Deps deps = bars_calls::deps(*app);
   struct Case {
     const char* what;
-    std::function<bool(const toolbox::StampValues&)> apply;
+    std::function<bool(const ui::toolbar::StampValues&)> apply;
     std::function<std::pair<tools::Rgba, float>()> stored;
     std::function<std::array<float, 2>()> pos;
   };
   const std::vector<Case> cases = {
-      {"violin stamp", [&](const toolbox::StampValues& v) { return bars::apply_violin_stamp_style(deps, v, bow.id); },
+      {"violin stamp", [&](const ui::toolbar::StampValues& v) { return ui::toolbar::apply_violin_stamp_style(deps, v, bow.id); },
        [&] {
          const auto r = instrument_testing::stored_violin_stamps(*app).at(bow.id);
          return std::pair{r.color, r.size};
        },
        [&] { return instrument_testing::stored_violin_stamps(*app).at(bow.id).pos; }},
-      {"piano stamp", [&](const toolbox::StampValues& v) { return bars::apply_piano_stamp_style(deps, v, pedal.id); },
+      {"piano stamp", [&](const ui::toolbar::StampValues& v) { return ui::toolbar::apply_piano_stamp_style(deps, v, pedal.id); },
        [&] {
          const auto r = instrument_testing::stored_piano_stamps(*app).at(pedal.id);
          return std::pair{r.color, r.size};
@@ -1132,7 +1132,7 @@ TEST_F(AppRowsMarksTest, TheInstrumentStampRowsRestyleTheirStampAsEveryPlacedMar
     EXPECT_EQ(c.pos(), at);
   }
   // A stamp no longer there is not restyled.
-  EXPECT_FALSE(bars::apply_violin_stamp_style(deps, {{1, 2, 3, 255}, 30.0f}, std::string("violin-gone")));
+  EXPECT_FALSE(ui::toolbar::apply_violin_stamp_style(deps, {{1, 2, 3, 255}, 30.0f}, std::string("violin-gone")));
 }
 
 // In a room, a voice highlight the voice row restyles is sent to the room at once, before the
@@ -1167,7 +1167,7 @@ namespace {
 // with another tool in hand.
 TEST_F(AppRowsMarksTest, TheVoiceRowsShowChipsFilterTheBoard) {
   pick(ToolType::VoiceHighlighter);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   // A melody line across the page at 0.3 and a bass line at 0.7.
   const auto trace_voice = [&](std::string_view voice, float y) {
@@ -1178,7 +1178,7 @@ TEST_F(AppRowsMarksTest, TheVoiceRowsShowChipsFilterTheBoard) {
   };
   trace_voice("Melody", 0.3f);
   trace_voice("Bass", 0.7f);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   ASSERT_EQ(sidecar::from_doc(*app->annotations->doc).voice_highlights.size(), 2u);
   app->board->tools->selection.reset();
   // Whether the board drew anything across the band of the page at y (the page's own picture
@@ -1198,18 +1198,18 @@ TEST_F(AppRowsMarksTest, TheVoiceRowsShowChipsFilterTheBoard) {
   ASSERT_TRUE(drawn_at(0.7f));
   // The chips are traced as "Show All", "Show Melody", ...
   const auto click_chip = [&](std::string_view label) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
     const bool clicked = click_control(h, *app, "Show " + std::string(label));
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     ASSERT_TRUE(clicked) << label;
   };
   const auto chip_on = [&](std::string_view label) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
-    const options_bar::TracedItem* chip = options_bar::traced("Show " + std::string(label));
+    const ui::toolbar::TracedItem* chip = ui::toolbar::traced("Show " + std::string(label));
     const bool on = chip && chip->selected;
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     return on;
   };
   EXPECT_TRUE(chip_on("All"));

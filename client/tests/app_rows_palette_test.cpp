@@ -9,7 +9,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/tests/app_frame_support.hpp"
 #include "client/tests/app_instrument_fixture.hpp"
 #include "client/tests/app_instrument_marks_support.hpp"
@@ -90,11 +90,11 @@ TEST_F(AppRowsPaletteTest, ThePalettesRecentSectionHoldsOnlyStampedSymbols) {
 TEST_F(AppRowsPaletteTest, TheNotationRowsHintFollowsTheHeldAndTheArmedMark) {
   namespace ns = shared::notation_stamp;
   const auto hint_shown = [&](const std::string& start) {
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
     bool found = false;
-    for (const auto& t : options_bar::trace()) found = found || t.label.rfind(start, 0) == 0;
-    options_bar::set_trace(false);
+    for (const auto& t : ui::toolbar::trace()) found = found || t.label.rfind(start, 0) == 0;
+    ui::toolbar::set_trace(false);
     return found;
   };
   const std::string palette = "\u2139 Click the score to open the palette";

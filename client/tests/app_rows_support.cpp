@@ -4,13 +4,13 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 
 namespace client::app::frame_testing {
 
 bool click_control(platform::shell::Harness& h, PdfViewerApp& app,
                    const std::function<bool(const std::string&)>& match) {
-  const auto& items = options_bar::trace();
+  const auto& items = ui::toolbar::trace();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!match(it->label)) continue;
     const auto c = it->rect.center();

@@ -22,7 +22,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/tools/tool_styles.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -172,10 +172,10 @@ TEST_F(AppRowsTest, EachRowsControlArmsItsToolSavesTheSettingAndRestylesTheMarkI
     if (c.count) {
       ASSERT_EQ(c.count(stored()), before + 1) << "the mark to restyle was laid";
     }
-    options_bar::set_trace(true);
+    ui::toolbar::set_trace(true);
     h.run_frame(*app);
     ASSERT_TRUE(click_control(h, *app, c.control)) << "the row shows " << c.control;
-    options_bar::set_trace(false);
+    ui::toolbar::set_trace(false);
     c.check(*app, stored());
   }
   // The settings writer has the last of them.
@@ -239,19 +239,19 @@ TEST_F(AppRowsTest, ASelectedHarmonyMarkLendsItsLookAndKeepsItsVoiceSegment) {
   EXPECT_EQ(app->tool_styles->zorv_color, placed.color);
   EXPECT_FLOAT_EQ(app->tool_styles->zorv_size, placed.size);
   EXPECT_EQ(stored().piano_marks.begin()->second, placed) << "showing it wrote nothing";
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   const auto* h0 = std::get_if<pk::Harmony>(&placed.mark);
   ASSERT_NE(h0, nullptr);
   ASSERT_EQ(h0->mark.voice, pk::VoiceBalance::None);
   // The badge names the harmony and is drawn in its customizing state.
-  const auto& drawn = options_bar::trace();
+  const auto& drawn = ui::toolbar::trace();
   const auto badge = std::find_if(drawn.begin(), drawn.end(),
                                   [](const auto& t) { return t.label.starts_with("V\u2077 Harmony \u00b7 "); });
   ASSERT_NE(badge, drawn.end());
   EXPECT_TRUE(badge->selected) << "customizing the selected mark";
   ASSERT_TRUE(click_control(h, *app, "Voice \u2013")) << "the voice segment of the selected harmony mark";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   const auto* h1 = std::get_if<pk::Harmony>(&stored().piano_marks.begin()->second.mark);
   ASSERT_NE(h1, nullptr);
   EXPECT_EQ(h1->mark.voice, pk::VoiceBalance::Soprano);
@@ -363,15 +363,15 @@ TEST_F(AppRowsTest, TheGuideRowRestylesThePedalLinePlacedLast) {
   const auto placed = stored().piano_guides.begin()->second;
   frame_testing::drop_selection(*app);
   auto traced_row = [&] {
-    options_bar::set_trace(true);
-    options_bar::trace().clear();
+    ui::toolbar::set_trace(true);
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    std::vector<options_bar::TracedItem> items = options_bar::trace();
-    options_bar::set_trace(false);
+    std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
+    ui::toolbar::set_trace(false);
     return items;
   };
-  std::optional<options_bar::TracedItem> swatch, half_pedal;
-  for (const options_bar::TracedItem& t : traced_row()) {
+  std::optional<ui::toolbar::TracedItem> swatch, half_pedal;
+  for (const ui::toolbar::TracedItem& t : traced_row()) {
     if (!swatch && t.label.rfind("swatch", 0) == 0 && !t.selected) swatch = t;
     if (t.label == "\u00bd Half pedal") half_pedal = t;
   }
@@ -402,7 +402,7 @@ TEST_F(AppRowsTest, TheGuideRowRestylesThePedalLinePlacedLast) {
   const std::string tool_badge = std::string("_/\\_ Pedal Line \u00b7 ") +
                                  app->tool_styles->piano_guide_style.badge(shared::piano_guide::PianoGuideKind::PedalLine);
   bool badge = false;
-  for (const options_bar::TracedItem& t : traced_row()) badge |= t.label == tool_badge;
+  for (const ui::toolbar::TracedItem& t : traced_row()) badge |= t.label == tool_badge;
   EXPECT_TRUE(badge) << tool_badge;
 }
 
@@ -422,15 +422,15 @@ TEST_F(AppRowsTest, TheKeyboardRowRewritesTheDiagramInHandOrTheEditorsCopy) {
   ASSERT_EQ(placed.labels, pk::KeyLabels::Fingers);
   ASSERT_EQ(placed.hand, pk::KeyboardHand::Right);
   auto traced_row = [&] {
-    options_bar::set_trace(true);
-    options_bar::trace().clear();
+    ui::toolbar::set_trace(true);
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    std::vector<options_bar::TracedItem> items = options_bar::trace();
-    options_bar::set_trace(false);
+    std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
+    ui::toolbar::set_trace(false);
     return items;
   };
-  auto traced = [](const std::vector<options_bar::TracedItem>& items,
-                   std::string_view label) -> std::optional<options_bar::TracedItem> {
+  auto traced = [](const std::vector<ui::toolbar::TracedItem>& items,
+                   std::string_view label) -> std::optional<ui::toolbar::TracedItem> {
     for (const auto& t : items)
       if (t.label == label) return t;
     return std::nullopt;
@@ -516,24 +516,24 @@ TEST_F(AppRowsTest, TheAuditionRowShowsAStoredSpeedAsThePlayerTakesIt) {
   app->history->config.audition_speed = 9.0f;
   frame_testing::drop_selection(*app);
   pick(ToolType::PassageAudition);
-  options_bar::set_trace(true);
-  options_bar::trace().clear();
+  ui::toolbar::set_trace(true);
+  ui::toolbar::trace().clear();
   h.run_frame(*app);
-  EXPECT_TRUE(options_bar::traced("3.0x \u23f7")) << "clamped to 3.0x";
-  EXPECT_FALSE(options_bar::traced("9.0x \u23f7"));
-  options_bar::set_trace(false);
+  EXPECT_TRUE(ui::toolbar::traced("3.0x \u23f7")) << "clamped to 3.0x";
+  EXPECT_FALSE(ui::toolbar::traced("9.0x \u23f7"));
+  ui::toolbar::set_trace(false);
 }
 
 // The audition row's experimental badge is recorded in the chrome's register where it is painted.
 TEST_F(AppRowsTest, TheAuditionBadgeIsRecordedInTheChromeRegister) {
   frame_testing::drop_selection(*app);
   pick(ToolType::PassageAudition);
-  options_bar::set_trace(true);
-  options_bar::trace().clear();
+  ui::toolbar::set_trace(true);
+  ui::toolbar::trace().clear();
   h.run_frame(*app);
-  const options_bar::TracedItem* painted = options_bar::traced("audition_badge");
+  const ui::toolbar::TracedItem* painted = ui::toolbar::traced("audition_badge");
   const std::optional<theme::Rect> noted = chrome::rect_of(ImGui::GetCurrentContext(), "audition_badge");
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   ASSERT_NE(painted, nullptr);
   ASSERT_TRUE(noted.has_value());
   EXPECT_FLOAT_EQ(noted->min.x, painted->rect.min.x);
@@ -556,20 +556,20 @@ TEST_F(AppRowsTest, TheViolinRowsOpenWithTheirBadges) {
       {ToolType::ViolinHarmonic, "\u25ca Harmonics"},
       {ToolType::ViolinFingerboardDiagram, "\U0001f3bb Fingerboard"},
   };
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.badge);
     frame_testing::drop_selection(*app);
     pick(r.tool);
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    const auto& drawn = options_bar::trace();
+    const auto& drawn = ui::toolbar::trace();
     const auto at = std::find_if(drawn.begin(), drawn.end(), [&](const auto& t) { return t.label == r.badge; });
     ASSERT_NE(at, drawn.end()) << "the row draws its badge";
     EXPECT_TRUE(std::all_of(drawn.begin(), at, [&](const auto& t) { return t.rect.min.x <= at->rect.min.x; }))
         << "nothing of the row stands before the badge";
   }
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // Each piano tool's row opens with its badge: the tool's icon and name, then what the row shows
@@ -585,11 +585,11 @@ TEST_F(AppRowsTest, ThePianoRowsOpenWithBadgesNamingWhatTheyShow) {
       {ToolType::PianoPedalStamp, "Ped. Pedal \u00b7 Ped."},
       {ToolType::PianoTouchStamp, "\u2b07 Touch \u00b7 Drop"},
   };
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   auto badge_drawn = [&](std::string_view badge) {
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    const auto& drawn = options_bar::trace();
+    const auto& drawn = ui::toolbar::trace();
     const auto at = std::find_if(drawn.begin(), drawn.end(), [&](const auto& t) { return t.label == badge; });
     return at != drawn.end() &&
            std::all_of(drawn.begin(), at, [&](const auto& t) { return t.rect.min.x <= at->rect.min.x; });
@@ -606,7 +606,7 @@ TEST_F(AppRowsTest, ThePianoRowsOpenWithBadgesNamingWhatTheyShow) {
   EXPECT_TRUE(badge_drawn("_/\\_ Pedal Line \u00b7 Ped. \u00bd"));
   ASSERT_TRUE(click_control(h, *app, "\u00bd Half pedal"));
   EXPECT_TRUE(badge_drawn("_/\\_ Pedal Line \u00b7 Ped."));
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // The chord builder opens from the row's chord button on the armed chord, and from a click on a
@@ -618,14 +618,14 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   auto open = [&] { return frame_testing::instruments_of(*app).chords.editor_open; };
   auto button = [](const std::string& l) { return l.size() > 4 && l.substr(l.size() - 4) == " \u23f7"; };
   pick(ToolType::Chords);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   // The row's button opens the builder on the armed chord and closes it again.
   frame_testing::drop_selection(*app);
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, button));
   EXPECT_TRUE(open());
   h.run_frame(*app);
-  const auto& drawn = options_bar::trace();
+  const auto& drawn = ui::toolbar::trace();
   EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const auto& t) { return t.label == "Phrygian dominant"; }))
       << "the builder's rows are drawn";
   ASSERT_TRUE(click_control(h, *app, button));
@@ -683,7 +683,7 @@ TEST_F(AppRowsTest, TheChordBuilderArmsWhatItsChipsAndTypedTextMake) {
   EXPECT_FALSE(open());
   EXPECT_FALSE(frame_testing::instruments_of(*app).chords.edited.has_value());
   EXPECT_EQ(app->tool_styles->chord, chord_of("G7/B"));
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // A selected chord stamp shows its own look in the row, and a look picked there arms the stamp's
@@ -704,19 +704,19 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
   app->tool_styles->chord_color = {0x1B, 0x8A, 0x3A, 255};
   frame_testing::drop_selection(*app);
   app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{id}};
-  options_bar::set_trace(true);
-  options_bar::trace().clear();
+  ui::toolbar::set_trace(true);
+  ui::toolbar::trace().clear();
   h.run_frame(*app);
   auto selected = [](std::string_view label) {
-    const options_bar::TracedItem* t = options_bar::traced(label);
+    const ui::toolbar::TracedItem* t = ui::toolbar::traced(label);
     return t && t->selected;
   };
-  EXPECT_TRUE(options_bar::traced("Dm7 \u23f7")) << "the stamp's chord on the builder button";
+  EXPECT_TRUE(ui::toolbar::traced("Dm7 \u23f7")) << "the stamp's chord on the builder button";
   EXPECT_TRUE(selected("M")) << "the stamp's size";
   EXPECT_FALSE(selected("L"));
   EXPECT_TRUE(selected("swatchc42828")) << "the stamp's colour";
   ASSERT_TRUE(click_control(h, *app, "\u0394" "7"));
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   EXPECT_EQ(app->tool_styles->chord_style, cs::NotationStyle::Symbolic);
   EXPECT_EQ(app->tool_styles->chord, std::get<cs::Chord>(cs::parse::parse("Dm7"))) << "the stamp's chord is armed";
   EXPECT_FLOAT_EQ(app->tool_styles->chord_size, 20);
@@ -732,10 +732,10 @@ TEST_F(AppRowsTest, TheChordsRowShowsTheSelectedStampsOwnLook) {
 // 20-point control (a slider is traced by its track, a chip not at all: the callers check the
 // exact height). The lines are the runs of controls whose spans overlap, in the order drawn.
 // Returns the separators checked.
-std::vector<options_bar::TracedItem> expect_centred_lines(const std::vector<options_bar::TracedItem>& items) {
+std::vector<ui::toolbar::TracedItem> expect_centred_lines(const std::vector<ui::toolbar::TracedItem>& items) {
   struct Line {
     float top, bottom;
-    std::vector<options_bar::TracedItem> items;
+    std::vector<ui::toolbar::TracedItem> items;
   };
   std::vector<Line> lines;
   for (const auto& t : items) {
@@ -746,7 +746,7 @@ std::vector<options_bar::TracedItem> expect_centred_lines(const std::vector<opti
     l.bottom = std::max(l.bottom, t.rect.max.y);
     l.items.push_back(t);
   }
-  std::vector<options_bar::TracedItem> separators;
+  std::vector<ui::toolbar::TracedItem> separators;
   for (const Line& l : lines) {
     float tallest = 0;
     for (const auto& t : l.items)
@@ -764,13 +764,13 @@ std::vector<options_bar::TracedItem> expect_centred_lines(const std::vector<opti
 
 // The options bar's controls as the frame after next draws them: by then every line's height is
 // the one its tallest control asked for in the frame before.
-std::vector<options_bar::TracedItem> settled_bar(sh::Harness& h, PdfViewerApp& app) {
-  options_bar::set_trace(true);
+std::vector<ui::toolbar::TracedItem> settled_bar(sh::Harness& h, PdfViewerApp& app) {
+  ui::toolbar::set_trace(true);
   h.run_frame(app);
-  options_bar::trace().clear();
+  ui::toolbar::trace().clear();
   h.run_frame(app);
-  std::vector<options_bar::TracedItem> items = options_bar::trace();
-  options_bar::set_trace(false);
+  std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
+  ui::toolbar::set_trace(false);
   return items;
 }
 
@@ -783,7 +783,7 @@ TEST_F(AppRowsTest, TheChordsRowsControlsAreCentredOnTheirLine) {
   ASSERT_EQ(stored().chord_stamps.size(), 1u);
   frame_testing::drop_selection(*app);
   app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{stored().chord_stamps.begin()->first}};
-  const std::vector<options_bar::TracedItem> items = settled_bar(h, *app);
+  const std::vector<ui::toolbar::TracedItem> items = settled_bar(h, *app);
   for (const char* label : {"C\u2077 Chords", "Maj", "maj7", "M", "swatch3a3a3c", "\u25b6 Play"})
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& t) { return t.label == label; })) << label;
   const auto separators = expect_centred_lines(items);
@@ -815,7 +815,7 @@ TEST_F(AppRowsTest, ARowsControlsCentreOnItsTallestControl) {
     SCOPED_TRACE(tools::tool_name(c.tool));
     pick(c.tool);
     h.run_frame(*app);
-    const std::vector<options_bar::TracedItem> items = settled_bar(h, *app);
+    const std::vector<ui::toolbar::TracedItem> items = settled_bar(h, *app);
     const auto it = std::find_if(items.begin(), items.end(), [&](const auto& t) { return t.label == c.before; });
     ASSERT_NE(it, items.end()) << c.before;
     const auto separators = expect_centred_lines(items);
@@ -840,7 +840,7 @@ TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
   app->tool_styles->chord = saved;
   frame_testing::drop_selection(*app);
   app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{id}};
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, button));
   const InstrumentTools& it = frame_testing::instruments_of(*app);
@@ -857,7 +857,7 @@ TEST_F(AppRowsTest, TheChordBuildersStampIsLetGoWhenTheToolChanges) {
   ASSERT_TRUE(click_control(h, *app, "Maj"));
   EXPECT_EQ(app->tool_styles->chord, cs::apply(cs::QuickChord::MajorTriad, std::get<cs::Chord>(cs::parse::parse("Dm7"))));
   EXPECT_EQ(stored().chord_stamps.at(id).chord, std::get<cs::Chord>(cs::parse::parse("Dm7"))) << "the stamp is let go";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // Choosing Custom for the laid ruler opens the rhythm editor beside it: a value that fits goes on
@@ -873,14 +873,14 @@ TEST_F(AppRowsTest, TheSelectedRulersCustomSwitchGoesThroughTheToolsArming) {
   ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 0u);
   pick(ToolType::Mover);
   app->board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{id}};
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
   h.run_frames_until_idle(*app, 4);
   ASSERT_TRUE(click_control(h, *app, "Custom"));
   EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "the selected ruler carries a rhythm";
   EXPECT_TRUE(app->board->tools->instruments->ruler_arming.custom) << "the edit is the tool's arming";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // A size pick restyles the selected chord stamp; one that leaves the stamp as it is stores nothing,
@@ -894,7 +894,7 @@ TEST_F(AppRowsTest, TheRoomHearsOfAChordRestyleOnlyWhenItChangedTheStamp) {
   const std::string id = stored().chord_stamps.begin()->first;
   frame_testing::drop_selection(*app);
   app->board->tools->selection = tools::SelectedItem{tools::selected::ChordStamp{id}};
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frames_until_idle(*app, 4);
   const float before = stored().chord_stamps.at(id).size;
   ASSERT_TRUE(click_control(h, *app, before < 30 ? "L" : "S"));
@@ -911,7 +911,7 @@ TEST_F(AppRowsTest, TheRoomHearsOfAChordRestyleOnlyWhenItChangedTheStamp) {
   // The pick found its stamp: the frame still counts the document as changed and sends.
   EXPECT_GE(room.taken(), 1);
   EXPECT_EQ(room.peer.state_vector().clocks, held) << "nothing new reaches the room";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   app->mode = was;
 }
 
@@ -927,12 +927,12 @@ TEST_F(AppRowsTest, TheSelectedRulersRowShowsItsOwnCustomRhythm) {
   app->board->tools->instruments->ruler_arming.custom = false;
   pick(ToolType::Mover);
   app->board->tools->selection = tools::SelectedItem{tools::selected::MetricRuler{id}};
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   auto labels = [&] {
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
     std::vector<std::string> out;
-    for (const auto& t : options_bar::trace()) out.push_back(t.label);
+    for (const auto& t : ui::toolbar::trace()) out.push_back(t.label);
     return out;
   };
   h.run_frames_until_idle(*app, 4);
@@ -943,7 +943,7 @@ TEST_F(AppRowsTest, TheSelectedRulersRowShowsItsOwnCustomRhythm) {
   ASSERT_TRUE(click_control(h, *app, "1 & 2 &"));
   EXPECT_TRUE(stored().metric_rulers.at(id).config.show_labels) << "the edit reached the ruler";
   EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "and kept its rhythm";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail) {
@@ -952,12 +952,12 @@ TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.8f), on_page(*app, 0, 0.7f, 0.8f), 10);
   ASSERT_EQ(stored().metric_rulers.size(), 1u);
   const std::string id = stored().metric_rulers.begin()->first;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   // The items of one frame, freshly drawn.
   auto frame_items = [&] {
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    return options_bar::trace();
+    return ui::toolbar::trace();
   };
   auto shown = [&](const std::string& label) {
     const auto items = frame_items();
@@ -995,7 +995,7 @@ TEST_F(AppRowsTest, CustomRhythmOpensTheRulersRhythmEditorWhoseValuesGoOnItsRail
   ASSERT_TRUE(click_control(h, *app, "Done"));
   EXPECT_FALSE(shown("Remove last")) << "closed by Done";
   EXPECT_EQ(stored().metric_ruler_rhythms.count(id), 1u) << "closing keeps the rhythm";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 class AppRowsPagesTest : public instrument_testing::InstrumentApp {
@@ -1012,15 +1012,15 @@ TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhileTheRulerIsOnScreen)
   drag_in_frames(h, *app, on_page(*app, 0, 0.2f, 0.8f), on_page(*app, 0, 0.7f, 0.8f), 10);
   ASSERT_EQ(stored().metric_rulers.size(), 1u);
   const std::string id = stored().metric_rulers.begin()->first;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   h.run_frame(*app);
   ASSERT_TRUE(click_control(h, *app, [](const std::string& l) { return l.rfind("Poly off", 0) == 0; }));
   ASSERT_TRUE(click_control(h, *app, "Custom"));
   ASSERT_EQ(stored().metric_ruler_rhythms.count(id), 1u);
   auto editor_shown = [&] {
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    const auto& items = options_bar::trace();
+    const auto& items = ui::toolbar::trace();
     return std::any_of(items.begin(), items.end(), [](const auto& t) { return t.label == "Remove last"; });
   };
   auto ruler_at = [&] {
@@ -1046,7 +1046,7 @@ TEST_F(AppRowsPagesTest, TheRhythmEditorStandsByItsRulerWhileTheRulerIsOnScreen)
   frame::commands::ask_page(*app->commands, {0, frame::commands::PageMove::Jump});
   h.run_frames_until_idle(*app, 6);
   EXPECT_TRUE(editor_shown()) << "the editor is back with its ruler";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // With the editor open on a ruler of eight eighths, the status line counts what is left, a click
@@ -1058,11 +1058,11 @@ TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
   drag_in_frames(h, *app, on_page(*app, 0, 0.35f, 0.6f), on_page(*app, 0, 0.9f, 0.6f), 10);
   ASSERT_EQ(stored().metric_rulers.size(), 1u);
   const std::string id = stored().metric_rulers.begin()->first;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   auto shown = [&](const std::string& label) {
-    options_bar::trace().clear();
+    ui::toolbar::trace().clear();
     h.run_frame(*app);
-    const auto& items = options_bar::trace();
+    const auto& items = ui::toolbar::trace();
     return std::any_of(items.begin(), items.end(), [&](const auto& t) { return t.label == label; });
   };
   h.run_frame(*app);
@@ -1082,7 +1082,7 @@ TEST_F(AppRowsTest, ClicksBetweenTheEditedRulersNotesJoinAndSplitTheirBeams) {
   }
   ASSERT_EQ(stored().metric_ruler_rhythms.at(id).notes.size(), 8u);
   EXPECT_TRUE(shown("Measure full"));
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 
   // Where the top rail's glyphs stand on screen, from the ruler's own layout.
   const mr::MetricRulerData ruler = stored().metric_rulers.at(id);

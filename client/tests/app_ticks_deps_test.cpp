@@ -10,7 +10,7 @@
 #include "client/src/app/app.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"

@@ -22,8 +22,8 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/audio/metronome_bar.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
@@ -57,7 +57,7 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   o.frames(2);
   EXPECT_EQ(menus::view_context(app::menus_calls::deps(*o.app), false).reading, ReadingState::Readable);
   ASSERT_TRUE(o.rect("count_in"));
-  const Rect board{{0, options_bar::kStripHeight}, {800, 600}};
+  const Rect board{{0, ui::toolbar::kStripHeight}, {800, 600}};
   EXPECT_NEAR(o.rect("count_in")->max.x, board.max.x - 12, 0.5f);
   EXPECT_NEAR(o.rect("count_in")->min.y, board.min.y + 12, 0.5f);
 
@@ -85,14 +85,14 @@ TEST(ChromeInApp, CountInIslandInBarFollowing) {
   // The start key is an option-row segment, at a segment's height and in its colours (not
   // selected without a listening microphone).
   EXPECT_GE(o.rect("count_in:start")->height(), 19.0f);
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   o.frames(2);
-  const options_bar::TracedItem* start = options_bar::traced("\u25B6 Count In");
+  const ui::toolbar::TracedItem* start = ui::toolbar::traced("\u25B6 Count In");
   ASSERT_NE(start, nullptr) << "drawn as a segment";
   EXPECT_FALSE(start->selected);
-  EXPECT_EQ(start->fill, options_bar::segment_colors(theme::active_theme(), false).fill);
-  EXPECT_NE(options_bar::traced("This Page"), nullptr);
-  options_bar::set_trace(false);
+  EXPECT_EQ(start->fill, ui::toolbar::segment_colors(theme::active_theme(), false).fill);
+  EXPECT_NE(ui::toolbar::traced("This Page"), nullptr);
+  ui::toolbar::set_trace(false);
 
   auto press = [&](const char* name, int times) {
     for (int i = 0; i < times; ++i) o.click(name);

@@ -15,8 +15,8 @@
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/options_bar/tips.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -144,7 +144,7 @@ TEST(ChromeIslandsInApp, TheMetronomeBarFollowsThePillsOfItsOwnFrame) {
   o.h.tap_key(sh::Key::P);
   app::practice_calls::metronome(*o.app).bar_open = true;
   o.frames(3);
-  const Rect free = rail_free_area({{0, options_bar::kStripHeight}, {800, 600}},
+  const Rect free = rail_free_area({{0, ui::toolbar::kStripHeight}, {800, 600}},
                                    o.app->history->config.show_bottom_bar, false);
   const auto placed_now = [&] {
     const auto bar = o.rect("metronome_bar");
@@ -198,7 +198,7 @@ TEST(ChromeIslandsInApp, TheRailIsDrawnAfterTheBarsAndThePillsBeforeItKnowItsPla
   // it in every frame.
   for (int step = 0; step < 5; ++step) {
     o.app->history->config.rail_positions["main"] = {4.0f + 4.0f * static_cast<float>(step),
-                                                     options_bar::kStripHeight + 8};
+                                                     ui::toolbar::kStripHeight + 8};
     o.frames(1);
     const auto rail = o.rect("tool_rail"), settings = o.rect("settings_pill"), tip = o.rect("tip_pill");
     ASSERT_TRUE(rail && settings && tip) << "step " << step;
@@ -229,7 +229,7 @@ TEST(ChromeIslandsInApp, TheSettingsPillStandsAtTheBoardsTopLeftClearOfTheRail) 
     o.frames(4);
     const auto settings = o.rect("settings_pill"), rail = o.rect("tool_rail");
     ASSERT_TRUE(settings && rail);
-    EXPECT_FLOAT_EQ(settings->min.y, options_bar::kStripHeight + 12);
+    EXPECT_FLOAT_EQ(settings->min.y, ui::toolbar::kStripHeight + 12);
     EXPECT_FLOAT_EQ(rail->min.x, 12) << "the rail docked at the board's left edge";
     if (!c.rail_in_band) {
       EXPECT_GT(rail->min.y, settings->max.y) << "the rail starts below the pill";

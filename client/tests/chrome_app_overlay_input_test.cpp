@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/bars/bars_state.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/theme/menu_state.hpp"

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/practice_calls.hpp"

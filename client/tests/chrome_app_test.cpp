@@ -12,7 +12,7 @@
 #include "client/src/tools/tool_type.hpp"
 #include "client/src/audio/fake_host.hpp"
 #include "client/src/app/practice_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/board_draw.hpp"
@@ -27,9 +27,9 @@
 #include "client/src/theme/style.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/menus/menus.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/options_bar/tips.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/start_page/start_page.hpp"
 #include "client/tests/app_documents_state_support.hpp"
@@ -774,7 +774,7 @@ TEST(ChromeInApp, AFullDockedToolbarInALowWindowStaysBelowTheStrip) {
   const auto bar = rect_of(ImGui::GetCurrentContext(), "notation_toolbar");
   ASSERT_TRUE(bar);
   ASSERT_TRUE(rect_of(ImGui::GetCurrentContext(), "notation_toolbar:item:DoubleSharp"));
-  EXPECT_GE(bar->min.y, options_bar::kStripHeight + 12 - 0.5f);
+  EXPECT_GE(bar->min.y, ui::toolbar::kStripHeight + 12 - 0.5f);
 }
 
 // Arming a mark brings the notation row under the options bar, which moves the tip pill down: in
@@ -864,7 +864,7 @@ TEST(ChromeInApp, ReducedModeLeavesTheLoneKeys) {
   const auto audition = o.rect("viewer_audition"), metronome = o.rect("metronome_key");
   ASSERT_TRUE(audition && metronome);
   const Rect fa =
-      rail_free_area({{0, options_bar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar, false);
+      rail_free_area({{0, ui::toolbar::kStripHeight}, {800, 600}}, o.app->history->config.show_bottom_bar, false);
   EXPECT_NEAR(audition->min.x, fa.min.x + 12, 0.5f);
   EXPECT_NEAR(audition->center().y, fa.center().y - 50, 0.5f);
   EXPECT_NEAR(metronome->center().y, fa.center().y, 0.5f);
@@ -1224,7 +1224,7 @@ TEST(ChromeInApp, NotationToolbarReordersAndPicks) {
   EXPECT_EQ(o.app->chrome->current_tool, tools::ToolType::Pen);
   EXPECT_FALSE(o.app->chrome->notation.armed_now());
   // The pen comes back as the tool last used: the give-back is no change of tool of its own.
-  const options_bar::ToolChangeRecord& change = o.app->bars->options->bar.tool_change;
+  const ui::toolbar::ToolChangeRecord& change = o.app->bars->options->bar.tool_change;
   EXPECT_EQ(change.previous, tools::ToolType::Pen);
   EXPECT_EQ(change.before_last_change, std::optional<tools::ToolType>(tools::ToolType::Pen));
   EXPECT_EQ(history::HistoryManager::at(o.app->history->path).config.notation_toolbar_items.value_or(""),
@@ -1342,7 +1342,7 @@ TEST(ChromeInApp, AcousticPillPausesTheListener) {
   const auto pill = o.rect("acoustic_turn_pill");
   ASSERT_TRUE(pill);
   EXPECT_NEAR(pill->max.x, 800 - 12, 0.5f);
-  EXPECT_NEAR(pill->min.y, options_bar::kStripHeight + 12, 0.5f);
+  EXPECT_NEAR(pill->min.y, ui::toolbar::kStripHeight + 12, 0.5f);
   EXPECT_FALSE(o.listener_paused());
   o.click("acoustic_turn_pill");
   EXPECT_TRUE(o.listener_paused()) << "the listener the strip reads";

@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/app/menus_calls.hpp"
 #include "client/src/canvas/canvas_state.hpp"
@@ -21,7 +21,7 @@
 #include "client/src/theme/menu_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/library_window/library_window_state.hpp"
-#include "client/src/options_bar/tips.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -567,7 +567,7 @@ TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
   ASSERT_TRUE(o.wait_for_pages());
   o.h.tap_key(sh::Key::P);
   o.page_under_the_bars();
-  const auto text = o.rect(options_bar::kTipTextRect);
+  const auto text = o.rect(ui::toolbar::kTipTextRect);
   ASSERT_TRUE(text) << "the pill shows its tip";
   ASSERT_TRUE(o.page_rect(0).contains(text->center()))
       << "the tip lies over the page: tip " << text->min.x << "," << text->min.y << " page " << o.page_rect(0).min.x
@@ -579,12 +579,12 @@ TEST(ChromeApp, AStrokeStartedOnTheTipIsDrawnAndAClickOnItTurnsTheTip) {
   EXPECT_NE(o.app->bars->options->bar.tips.index, index) << "the click asked for another tip";
   EXPECT_EQ(strokes(), 0u) << "the click on the tip left no dot on the page";
 
-  o.stroke_from(o.rect(options_bar::kTipTextRect).value_or(*text).center());
+  o.stroke_from(o.rect(ui::toolbar::kTipTextRect).value_or(*text).center());
   EXPECT_EQ(strokes(), 1u) << "the stroke that started on the pill is on the page";
 
   // The bulb badge the same: a click on it is the pill's and leaves no dot, a stroke started on
   // it is drawn.
-  const auto bulb = o.rect(options_bar::kTipBulbRect);
+  const auto bulb = o.rect(ui::toolbar::kTipBulbRect);
   ASSERT_TRUE(bulb) << "the pill notes its bulb";
   ASSERT_TRUE(o.page_rect(0).contains(bulb->center())) << "the bulb lies over the page";
   o.h.click({bulb->center().x, bulb->center().y});

@@ -2,7 +2,7 @@
 
 #include "base/src/platform_words.hpp"
 #include "client/src/document_actions/tips.hpp"
-#include "client/src/options_bar/tips.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/history/history_config.hpp"
 
 namespace {
@@ -13,8 +13,8 @@ using client::tools::ToolType;
 const std::vector<std::string> kNoFavorites;
 
 TEST(Tips, KeysDropTheBulbAndTheSpace) {
-  EXPECT_EQ(client::options_bar::tip_text(tip_text(1)), "Scroll with the mouse wheel or trackpad to move through the score.");
-  EXPECT_EQ(client::options_bar::tip_text("  \xF0\x9F\x92\xA1  Words"), "Words");
+  EXPECT_EQ(client::ui::toolbar::tip_text(tip_text(1)), "Scroll with the mouse wheel or trackpad to move through the score.");
+  EXPECT_EQ(client::ui::toolbar::tip_text("  \xF0\x9F\x92\xA1  Words"), "Words");
   TipLedger ledger;
   ledger["main"].seen = {"Scroll with the mouse wheel or trackpad to move through the score."};
   auto fresh = new_tips(ledger, "main", set_tips("main", kNoFavorites));

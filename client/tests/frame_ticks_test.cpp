@@ -7,7 +7,7 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"

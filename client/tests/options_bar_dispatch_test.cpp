@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "client/src/options_bar/bottom_bar.hpp"
-#include "client/src/options_bar/dispatch.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/nav_bar.hpp"
+#include "client/src/ui/toolbar/dispatch.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using T = ToolType;
@@ -331,4 +331,4 @@ TEST(OptionsBarStrip, ZoomPercentages) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

@@ -3,13 +3,13 @@
 // asks, and a bar over a document drawn frame by frame in the harness.
 #include "imgui.h"
 
-#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/ui/toolbar/options_bar.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::options_bar::bar_testing {
+namespace client::ui::toolbar::bar_testing {
 
 using theme::testing::Harness;
 using T = ToolType;
@@ -134,4 +134,4 @@ struct Bar {
   }
 };
 
-}  // namespace client::options_bar::bar_testing
+}  // namespace client::ui::toolbar::bar_testing

@@ -8,7 +8,7 @@
 #include "imgui.h"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
-#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/ui/toolbar/options_bar.hpp"
 #include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/record_io.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
@@ -19,7 +19,7 @@
 #include "client/tests/options_bar_gui_fixtures.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using namespace bar_testing;
@@ -387,4 +387,4 @@ TEST(OptionsBarGui, BottomBarPagesAndRoomPill) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

@@ -5,7 +5,7 @@
 #include "imgui.h"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 
-#include "client/src/options_bar/bar_gui.hpp"
+#include "client/src/ui/toolbar/options_bar.hpp"
 #include "client/src/notation_palette/notation_palette.hpp"
 #include "shared/src/notation_stamp/notation_stamp.hpp"
 #include "client/src/tools/mark_kinds.hpp"
@@ -13,7 +13,7 @@
 #include "client/tests/options_bar_gui_fixtures.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using namespace bar_testing;
@@ -55,7 +55,7 @@ TEST(OptionsBarGui, TheTipPillSitsUnderTheBarAndCycles) {
   EXPECT_FLOAT_EQ(pill->min.y, bar->max.y + 4);
   EXPECT_FLOAT_EQ(pill->min.x, 12);
   // Inner margins of 5 points at both ends, the bulb first and the close key last.
-  const auto bulb = chrome::rect_of(b.gui, options_bar::kTipBulbRect);
+  const auto bulb = chrome::rect_of(b.gui, ui::toolbar::kTipBulbRect);
   const auto close_key = chrome::rect_of(b.gui, "tip_close");
   ASSERT_TRUE(bulb && close_key);
   EXPECT_NEAR(bulb->min.x - pill->min.x, 5, 0.5f);
@@ -332,9 +332,9 @@ TEST(OptionsBarGui, FretboardRowMarksTheTuningsPreset) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 // The card's own 4 points and the inner frame's margins (4 at the sides, 3 above and below) around
@@ -358,4 +358,4 @@ TEST(OptionsBarGui, TheBarsMarginsHugItsRow) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

@@ -5,11 +5,11 @@
 #include "imgui.h"
 
 #include "client/src/model/stamps.hpp"
-#include "client/src/options_bar/dispatch.hpp"
-#include "client/src/options_bar/instrument_rows.hpp"
+#include "client/src/ui/toolbar/dispatch.hpp"
+#include "client/src/ui/toolbar/instrument_rows.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using theme::testing::Harness;
@@ -144,4 +144,4 @@ TEST(OptionsBarStaffRow, CustomOpensTheFieldAndItsCommitArms) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

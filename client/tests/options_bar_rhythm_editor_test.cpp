@@ -6,12 +6,15 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "client/src/options_bar/rhythm_editor.hpp"
+#include "client/src/ui/metric_ruler_rhythm_editor/rhythm_editor.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::options_bar {
+namespace client::ui::metric_ruler_rhythm_editor {
+
+// The editor is drawn with the options bar's widget kit, whose trace the tests read.
+using namespace ui::toolbar;
 namespace {
 
 using theme::testing::Harness;
@@ -229,4 +232,4 @@ TEST(OptionsBarRhythmEditor, ValueGlyphsTakeTheStylesTextColour) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::metric_ruler_rhythm_editor

@@ -7,14 +7,14 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "client/src/options_bar/rows_gui.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/rows_gui.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using theme::testing::Harness;
@@ -592,4 +592,4 @@ TEST(OptionsBarMagicPenGui, DialPanelGroupGaps) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

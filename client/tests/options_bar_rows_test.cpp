@@ -6,11 +6,11 @@
 #include <string>
 #include <tuple>
 
-#include "client/src/options_bar/rows.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/rows.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "shared/src/audition/tempo.hpp"
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using shared::metronome::NoteValue;
@@ -237,4 +237,4 @@ TEST(OptionsBarMaskingTape, Labels) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

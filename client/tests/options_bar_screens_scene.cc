@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/options_bar/instrument_rows.hpp"
-#include "client/src/options_bar/rows_gui.hpp"
+#include "client/src/ui/toolbar/options_bar.hpp"
+#include "client/src/ui/toolbar/instrument_rows.hpp"
+#include "client/src/ui/toolbar/rows_gui.hpp"
 #include "imgui.h"
 
 namespace options_bar_screens {
 
-using namespace client::options_bar;
+using namespace client::ui::toolbar;
 
 namespace {
 

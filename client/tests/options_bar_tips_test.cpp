@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "client/src/options_bar/tips.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using T = ToolType;
@@ -228,4 +228,4 @@ TEST(OptionsBarToolChange, ClosesEditorsInOrderAndBroadcastsWrites) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

@@ -6,7 +6,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/dropdown.hpp"
@@ -14,7 +14,7 @@
 #include "client/tests/theme_harness.hpp"
 #include "shared/src/ruler_audio/ruler_audio.hpp"
 
-namespace client::options_bar {
+namespace client::ui::toolbar {
 namespace {
 
 using theme::rgb;
@@ -775,4 +775,4 @@ TEST(WidgetKitRuler, AudioRow) {
 }
 
 }  // namespace
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar

@@ -23,13 +23,13 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
-#include "client/src/toolbox/app_strip.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/app_strip.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "imgui.h"
 #include "platform/src/shell/harness.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace sh = platform::shell;
@@ -54,7 +54,7 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   ASSERT_FLOAT_EQ(a.document->zoom_factor, opened);
 
   ToolboxState state;
-  const Deps d = app::bars_calls::toolbox_deps(a);
+  const StripDeps d = app::bars_calls::toolbox_deps(a);
   read_others(d, state.strip);
   EXPECT_EQ(state.strip.pdf_path, pdf.string());
   EXPECT_EQ(strip_title(false, std::nullopt, state.strip.pdf_path), "Étude in G");
@@ -85,7 +85,7 @@ TEST(ToolboxInApp, TheEarCannotFollowAReadingWithoutNotationAndIgnoresClicks) {
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& a = static_cast<app::PdfViewerApp&>(*holder);
-  const Deps d = app::bars_calls::toolbox_deps(a);
+  const StripDeps d = app::bars_calls::toolbox_deps(a);
   const ExaminedReading none = d->examined_reading();
   EXPECT_FALSE(none.present || none.examined);
   EXPECT_EQ(none.followable, Followable::Unknown);
@@ -131,7 +131,7 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& a = static_cast<app::PdfViewerApp&>(*holder);
-  const Deps d = app::bars_calls::toolbox_deps(a);
+  const StripDeps d = app::bars_calls::toolbox_deps(a);
   struct Row {
     const char* view;
     std::function<void()> set;
@@ -190,7 +190,7 @@ TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
   auto holder =
       h.create([](sh::CreationContext&) { return std::unique_ptr<sh::App>(app::PdfViewerApp::new_sandboxed()); });
   auto& a = static_cast<app::PdfViewerApp&>(*holder);
-  const bars::Deps d = app::bars_calls::deps(a);
+  const ui::toolbar::Deps d = app::bars_calls::deps(a);
   struct Row {
     const char* view;
     std::function<bool()> holds;
@@ -225,4 +225,4 @@ TEST(AppBarsDeps, EachViewTheBarsReadIsTheApplicationsOwn) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

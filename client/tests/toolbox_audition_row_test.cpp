@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace choice = shared::score_audio::choice;
@@ -13,8 +13,8 @@ namespace choice = shared::score_audio::choice;
 // One frame of the row, traced.
 void draw_row(theme::testing::Harness& h, const AuditionValues& v) {
   h.frame([&] {
-    options_bar::trace().clear();
-    options_bar::Row row;
+    ui::toolbar::trace().clear();
+    ui::toolbar::Row row;
     show_audition_row(row, v, theme::AppTheme::SonataGold);
   });
 }
@@ -73,7 +73,7 @@ TEST(ToolboxAuditionRow, TooltipNamesTheRoomOnlyForAHostWhoShares) {
 
 TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
   theme::testing::Harness h;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   AuditionValues v;
   v.can_play = true;
   v.speed = 0.8f;
@@ -81,44 +81,44 @@ TEST(ToolboxAuditionRow, StopAndAudienceAppearOnlyWhenTheyApply) {
   frame();
   // The experimental badge: "Audition" and the "Exp" chip on a light green plate 18 points high
   // on the row's middle, as wide as the word, the chip and their gaps.
-  const options_bar::TracedItem* badge = options_bar::traced("audition_badge");
+  const ui::toolbar::TracedItem* badge = ui::toolbar::traced("audition_badge");
   ASSERT_TRUE(badge);
   EXPECT_FLOAT_EQ(badge->rect.height(), 18);
   EXPECT_FLOAT_EQ(badge->rect.width(),
                   theme::measure_text("Audition", 10).x + 15 + 2 + theme::measure_text("Exp", 7).x + 5 + 3);
   EXPECT_EQ(badge->fill, theme::rgb(0xEA, 0xF3, 0xEC));
-  EXPECT_TRUE(options_bar::traced("▶ Play"));
-  EXPECT_FALSE(options_bar::traced("■"));
-  EXPECT_TRUE(options_bar::traced("0.8x ⏷"));
-  EXPECT_TRUE(options_bar::traced("♬ Piano ⏷"));
-  EXPECT_FALSE(options_bar::traced("👤 Just me ⏷"));
+  EXPECT_TRUE(ui::toolbar::traced("▶ Play"));
+  EXPECT_FALSE(ui::toolbar::traced("■"));
+  EXPECT_TRUE(ui::toolbar::traced("0.8x ⏷"));
+  EXPECT_TRUE(ui::toolbar::traced("♬ Piano ⏷"));
+  EXPECT_FALSE(ui::toolbar::traced("👤 Just me ⏷"));
   v.started = v.playing = true;
   v.room_host = true;
   frame();
-  EXPECT_TRUE(options_bar::traced("■"));
-  ASSERT_TRUE(options_bar::traced("⏸ Pause"));
-  EXPECT_TRUE(options_bar::traced("⏸ Pause")->selected);
-  EXPECT_TRUE(options_bar::traced("👤 Just me ⏷"));
+  EXPECT_TRUE(ui::toolbar::traced("■"));
+  ASSERT_TRUE(ui::toolbar::traced("⏸ Pause"));
+  EXPECT_TRUE(ui::toolbar::traced("⏸ Pause")->selected);
+  EXPECT_TRUE(ui::toolbar::traced("👤 Just me ⏷"));
   v.started = false;  // after Stop
   frame();
-  EXPECT_FALSE(options_bar::traced("■"));
-  options_bar::set_trace(false);
+  EXPECT_FALSE(ui::toolbar::traced("■"));
+  ui::toolbar::set_trace(false);
 }
 
 // The row's segments are padded 5 by 1 around their labels and 20 points high; the experimental
 // badge, reserved first and painted last, sits on the middle of the row's line.
 TEST(ToolboxAuditionRow, SegmentsArePaddedFiveByOneAndTheBadgeSitsOnTheRowsMiddle) {
   theme::testing::Harness h;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   AuditionValues v;
   v.can_play = true;
   v.bars_selected = true;
   draw_row(h, v);
-  const options_bar::TracedItem* badge = options_bar::traced("audition_badge");
+  const ui::toolbar::TracedItem* badge = ui::toolbar::traced("audition_badge");
   ASSERT_TRUE(badge);
   for (const char* label : {"ABCD", "Clear", "Doubtful"}) {
     SCOPED_TRACE(label);
-    const options_bar::TracedItem* seg = options_bar::traced(label);
+    const ui::toolbar::TracedItem* seg = ui::toolbar::traced(label);
     ASSERT_TRUE(seg);
     EXPECT_FLOAT_EQ(seg->rect.width(), std::max(30.0f, theme::measure_text(label, 11).x + 10));
     EXPECT_FLOAT_EQ(seg->rect.height(), 20);
@@ -126,12 +126,12 @@ TEST(ToolboxAuditionRow, SegmentsArePaddedFiveByOneAndTheBadgeSitsOnTheRowsMiddl
   }
   v.bars_selected = false;
   draw_row(h, v);
-  const options_bar::TracedItem* hint = options_bar::traced("Drag over some music to hear it");
-  const options_bar::TracedItem* play = options_bar::traced("\u25b6 Play");
+  const ui::toolbar::TracedItem* hint = ui::toolbar::traced("Drag over some music to hear it");
+  const ui::toolbar::TracedItem* play = ui::toolbar::traced("\u25b6 Play");
   ASSERT_TRUE(hint && play);
   EXPECT_NEAR(hint->rect.center().y, play->rect.center().y, 0.5f) << "the hint on the row's middle";
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

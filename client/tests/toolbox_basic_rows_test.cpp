@@ -4,12 +4,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/ui/toolbar/basic_rows.hpp"
 #include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace fs = std::filesystem;
@@ -242,16 +242,16 @@ TEST(ToolboxBasicRows, RulerRowChangesAreHandedToTheClickTrack) {
 // The rows in headless frames, with the widget kit's trace to find the controls.
 struct RowFrames {
   Harness h;
-  RowFrames() { options_bar::set_trace(true); }
-  ~RowFrames() { options_bar::set_trace(false); }
+  RowFrames() { ui::toolbar::set_trace(true); }
+  ~RowFrames() { ui::toolbar::set_trace(false); }
   void frame(const std::function<void()>& body) {
     h.frame([&] {
-      options_bar::trace().clear();
+      ui::toolbar::trace().clear();
       body();
     });
   }
   ImVec2 at(std::string_view label) {
-    const options_bar::TracedItem* t = options_bar::traced(label);
+    const ui::toolbar::TracedItem* t = ui::toolbar::traced(label);
     EXPECT_TRUE(t) << label;
     return t ? ImVec2{t->rect.center().x, t->rect.center().y} : ImVec2{-1, -1};
   }
@@ -283,8 +283,8 @@ TEST(ToolboxBasicRows, PickingRedKeepsTheOpacityInEveryInkRow) {
     };
     for (int i = 0; i < 2; ++i) f.frame(body);
     const std::string name = "tool " + std::to_string(static_cast<int>(tool));
-    ASSERT_TRUE(options_bar::traced("swatch1c4296")) << name;
-    EXPECT_TRUE(options_bar::traced("swatch1c4296")->selected) << name;
+    ASSERT_TRUE(ui::toolbar::traced("swatch1c4296")) << name;
+    EXPECT_TRUE(ui::toolbar::traced("swatch1c4296")->selected) << name;
     f.click("swatchc42828", body);
     ASSERT_TRUE(changed) << name;
     EXPECT_EQ(armed.color, (Rgba{0xc4, 0x28, 0x28, 128})) << name;
@@ -303,21 +303,21 @@ TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {
     armed = r.values;
   };
   for (int i = 0; i < 2; ++i) f.frame(body);
-  ASSERT_TRUE(options_bar::traced("Lute"));
-  EXPECT_TRUE(options_bar::traced("Lute")->selected);
-  EXPECT_FALSE(options_bar::traced("Standard")->selected);
+  ASSERT_TRUE(ui::toolbar::traced("Lute"));
+  EXPECT_TRUE(ui::toolbar::traced("Lute")->selected);
+  EXPECT_FALSE(ui::toolbar::traced("Standard")->selected);
   f.click("Standard", body);
   EXPECT_TRUE(armed.tuning.empty()) << "the standard tuning is stored as no list";
   f.frame(body);
-  EXPECT_TRUE(options_bar::traced("Standard")->selected);
+  EXPECT_TRUE(ui::toolbar::traced("Standard")->selected);
   f.click("Drop D", body);
   EXPECT_EQ(armed.tuning, (std::vector<std::string>{"E", "B", "G", "D", "A", "D"}));
   f.frame(body);
-  EXPECT_TRUE(options_bar::traced("Drop D")->selected);
+  EXPECT_TRUE(ui::toolbar::traced("Drop D")->selected);
   armed.tuning = {"E", "B", "G", "D", "A", "C"};  // no preset's
   f.frame(body);
   for (const char* name : {"Standard", "Drop D", "Lute", "Double Drop D"})
-    EXPECT_FALSE(options_bar::traced(name)->selected) << name;
+    EXPECT_FALSE(ui::toolbar::traced(name)->selected) << name;
   f.click("5", body);
   EXPECT_EQ(armed.frets, 5);
   EXPECT_EQ(changes, 3);
@@ -332,9 +332,9 @@ TEST(ToolboxBasicRows, ChordDiagramRowSetsFretsAndTuning) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 // Premultiplied drawing colours back to the stored unmultiplied bytes, against a table Python
@@ -366,7 +366,7 @@ TEST(ToolboxColourBytes, UnmultiplyMatchesTheSrgbFormula) {
       int want = -1;
       in >> want;
       const uint8_t ch = static_cast<uint8_t>(c);
-      const Rgba8 got = options_bar::bytes_from_drawing(theme::Color32{ch, ch, ch, alphas[i]});
+      const Rgba8 got = ui::toolbar::bytes_from_drawing(theme::Color32{ch, ch, ch, alphas[i]});
       if (got.r != want) {
         ++mismatches;
         ADD_FAILURE() << "alpha " << int(alphas[i]) << " channel " << c << ": " << int(got.r) << " != " << want;
@@ -377,17 +377,17 @@ TEST(ToolboxColourBytes, UnmultiplyMatchesTheSrgbFormula) {
   }
   // An opaque colour comes back unchanged; the round trip of an unmultiplied colour at alpha 128
   // lands within one step.
-  EXPECT_EQ(options_bar::bytes_from_drawing(theme::rgb(0xc4, 0x28, 0x28)), (Rgba8{0xc4, 0x28, 0x28, 255}));
+  EXPECT_EQ(ui::toolbar::bytes_from_drawing(theme::rgb(0xc4, 0x28, 0x28)), (Rgba8{0xc4, 0x28, 0x28, 255}));
   for (int c = 0; c < 256; c += 5) {
-    const Rgba8 back = options_bar::bytes_from_drawing(options_bar::drawing_from_bytes({uint8_t(c), 0, 0, 128}));
+    const Rgba8 back = ui::toolbar::bytes_from_drawing(ui::toolbar::drawing_from_bytes({uint8_t(c), 0, 0, 128}));
     EXPECT_NEAR(back.r, c, 1) << c;
   }
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 // A size slider dragged over 60 frames hands each value to the settings' writer thread; the file
@@ -405,4 +405,4 @@ TEST(ToolboxStampRow, ADragEndsWithItsLastSizeInTheFile) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

@@ -5,11 +5,11 @@
 
 #include "imgui.h"
 
-#include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "client/src/ui/toolbar/chord_hairpin_rows.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,16 +17,16 @@ namespace hg = shared::hairpin_guide;
 
 struct Frames {
   theme::testing::Harness h;
-  Frames() { options_bar::set_trace(true); }
-  ~Frames() { options_bar::set_trace(false); }
+  Frames() { ui::toolbar::set_trace(true); }
+  ~Frames() { ui::toolbar::set_trace(false); }
   void frame(const std::function<void()>& body) {
     h.frame([&] {
-      options_bar::trace().clear();
+      ui::toolbar::trace().clear();
       body();
     });
   }
   bool click(std::string_view label, const std::function<void()>& body) {
-    const options_bar::TracedItem* t = options_bar::traced(label);
+    const ui::toolbar::TracedItem* t = ui::toolbar::traced(label);
     if (!t) return false;
     h.move({t->rect.center().x, t->rect.center().y});
     h.press(true);
@@ -48,33 +48,33 @@ TEST(ToolboxChordsRow, SizeSegmentFollowsTheNearestSize) {
   v.chord_label = "Cmaj7";
   v.size = 17;
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_chords_row(row, v);
   });
-  ASSERT_TRUE(options_bar::traced("S"));
-  EXPECT_TRUE(options_bar::traced("S")->selected);
-  EXPECT_FALSE(options_bar::traced("M")->selected);
+  ASSERT_TRUE(ui::toolbar::traced("S"));
+  EXPECT_TRUE(ui::toolbar::traced("S")->selected);
+  EXPECT_FALSE(ui::toolbar::traced("M")->selected);
   for (auto q : {"Maj", "Min", "Triad", "Dim", "Dom7", "7th", "Phryg"}) {
-    ASSERT_TRUE(options_bar::traced(q)) << q;
-    EXPECT_FALSE(options_bar::traced(q)->selected) << q;
+    ASSERT_TRUE(ui::toolbar::traced(q)) << q;
+    EXPECT_FALSE(ui::toolbar::traced(q)->selected) << q;
   }
-  EXPECT_TRUE(options_bar::traced("Cmaj7 ⏷"));
+  EXPECT_TRUE(ui::toolbar::traced("Cmaj7 ⏷"));
   // Without a selected stamp the row ends with the swatches, whatever the room.
   v.room_host = true;
   v.audience = AuditionAudience::Room;
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_chords_row(row, v);
   });
-  EXPECT_FALSE(options_bar::traced("▶ Play"));
-  EXPECT_FALSE(options_bar::traced("Room ⏷"));
+  EXPECT_FALSE(ui::toolbar::traced("▶ Play"));
+  EXPECT_FALSE(ui::toolbar::traced("Room ⏷"));
   v.stamp_selected = true;
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_chords_row(row, v);
   });
-  EXPECT_TRUE(options_bar::traced("▶ Play"));
-  EXPECT_TRUE(options_bar::traced("Room ⏷"));
+  EXPECT_TRUE(ui::toolbar::traced("▶ Play"));
+  EXPECT_TRUE(ui::toolbar::traced("Room ⏷"));
   EXPECT_EQ(chord_play_tooltip(true, AuditionAudience::Room), "Hear this chord, played to the room");
   EXPECT_EQ(chord_play_tooltip(false, AuditionAudience::Room), "Hear this chord. Only you hear it.");
 }
@@ -154,20 +154,20 @@ TEST(ToolboxHairpinRow, ArrowDropsTheApertureSlider) {
   hg::HairpinKind shown = hg::HairpinKind::Arrow;
   HairpinRowResult last;
   auto body = [&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     const HairpinRowResult r = show_hairpin_row(row, armed, shown);
     if (r.kind_picked) last = r;
   };
   f.frame(body);
   f.frame(body);
-  EXPECT_TRUE(options_bar::traced("Arrow")->selected);
-  EXPECT_EQ(options_bar::traced("Aperture"), nullptr) << "an arrow has no opening";
+  EXPECT_TRUE(ui::toolbar::traced("Arrow")->selected);
+  EXPECT_EQ(ui::toolbar::traced("Aperture"), nullptr) << "an arrow has no opening";
   ASSERT_TRUE(f.click("< Crescendo", body));
   ASSERT_TRUE(last.kind_picked);
   EXPECT_EQ(*last.kind_picked, hg::HairpinKind::Crescendo);
   shown = *last.kind_picked;
   f.frame(body);
-  EXPECT_NE(options_bar::traced("Aperture"), nullptr) << "the next frame brings the opening back";
+  EXPECT_NE(ui::toolbar::traced("Aperture"), nullptr) << "the next frame brings the opening back";
 }
 
 // The row keeps 3 points between its controls and none between lines, whatever spacing the bar
@@ -181,7 +181,7 @@ TEST(ToolboxHairpinRow, KeepsThreePointsAcrossAndNoneDown) {
     float below = -1;
     auto body = [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, around);
-      options_bar::Row row;
+      ui::toolbar::Row row;
       const float top = ImGui::GetCursorScreenPos().y;
       (void)show_hairpin_row(row, armed, hg::HairpinKind::Crescendo);
       spacing = row.spacing;
@@ -196,11 +196,11 @@ TEST(ToolboxHairpinRow, KeepsThreePointsAcrossAndNoneDown) {
   EXPECT_FLOAT_EQ(spacing, 4) << "the swatches, the picker and the sliders stand 4 apart";
   Frames f;
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     (void)show_hairpin_row(row, armed, hg::HairpinKind::Crescendo);
   });
-  const options_bar::TracedItem* crescendo = options_bar::traced("< Crescendo");
-  const options_bar::TracedItem* decrescendo = options_bar::traced("> Decrescendo");
+  const ui::toolbar::TracedItem* crescendo = ui::toolbar::traced("< Crescendo");
+  const ui::toolbar::TracedItem* decrescendo = ui::toolbar::traced("> Decrescendo");
   ASSERT_TRUE(crescendo && decrescendo);
   EXPECT_NEAR(decrescendo->rect.min.x - crescendo->rect.max.x, 3, 0.5f);
 }
@@ -222,4 +222,4 @@ TEST_F(ToolboxHairpinApply, PickingTheArmedKindStillSavesTheKeys) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

@@ -6,16 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "client/src/toolbox/toolbox_gui.hpp"
+#include "client/src/ui/toolbar/toolbox_gui.hpp"
 #include "client/src/chrome/islands.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "imgui_internal.h"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 using theme::testing::Harness;
@@ -430,7 +430,7 @@ TEST(ToolboxGui, TheZoomFieldIsTwentyPointsHighAndTakesTypedAndDraggedPercentage
 TEST(ToolboxGui, TheStripsRowIsTwentySixPointsHighFromTheContentsTop) {
   Harness h(AppTheme::SonataGold, {1280, 800});
   std::optional<theme::Rect> row, strip;
-  h.frame([&] { strip = options_bar::render_toolbox(false, [&](const theme::Rect& r) { row = r; }); });
+  h.frame([&] { strip = ui::toolbar::render_toolbox(false, [&](const theme::Rect& r) { row = r; }); });
   ASSERT_TRUE(strip && row);
   EXPECT_FLOAT_EQ(strip->height(), 26);
   EXPECT_FLOAT_EQ(row->min.x, 10);
@@ -439,7 +439,7 @@ TEST(ToolboxGui, TheStripsRowIsTwentySixPointsHighFromTheContentsTop) {
   EXPECT_FLOAT_EQ(row->height(), 26);
   EXPECT_FLOAT_EQ(row->center().y, 16);
   row.reset();
-  h.frame([&] { EXPECT_FALSE(options_bar::render_toolbox(true, [&](const theme::Rect& r) { row = r; })); });
+  h.frame([&] { EXPECT_FALSE(ui::toolbar::render_toolbox(true, [&](const theme::Rect& r) { row = r; })); });
   EXPECT_FALSE(row) << "full screen draws no strip";
 }
 
@@ -490,4 +490,4 @@ TEST(ToolboxGui, CloseInTheStripEndsAGuestLesson) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

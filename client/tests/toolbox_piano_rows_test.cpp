@@ -2,18 +2,18 @@
 
 #include <filesystem>
 
-#include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_rows.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/draw.hpp"
 #include "imgui.h"
 #include "tests/support/run_tool.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,25 +51,25 @@ TEST(ToolboxPianoRows, VoiceCycleOfFiveReturnsToTheStart) {
 // points after the picker.
 TEST(ToolboxPianoRows, TheSizeSliderStandsTenPointsAfterThePicker) {
   theme::testing::Harness h;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   float picker_right = 0;
   h.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     Rgba c{0x3a, 0x3a, 0x3c, 255};
     piano_colour_choice(row, "piano_mark_any_colour", c);
     picker_right = ImGui::GetItemRectMax().x;
   });
-  options_bar::trace().clear();
+  ui::toolbar::trace().clear();
   h.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_piano_mark_row(row, false, 0, StampValues{{0x3a, 0x3a, 0x3c, 255}, 40});
   });
-  const options_bar::TracedItem* size = options_bar::traced("Size");
+  const ui::toolbar::TracedItem* size = ui::toolbar::traced("Size");
   ASSERT_NE(size, nullptr);
   // The slider's frame: 8 points, the label at 11 points, 7 points, then the track.
   const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
   EXPECT_NEAR(frame_left - picker_right, 10, 0.01);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 // The editor's working copy takes an arming change sanitised, and tells whether it changed: the
@@ -181,27 +181,27 @@ TEST(ToolboxPianoRows, LabelsClickSavesAndRewritesAsPythonReadsIt) {
   fs::create_directories(dir);
   history::HistoryManager history = history::HistoryManager::at(dir / "history.json");
   theme::testing::Harness h;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   KeyboardValues armed;
   armed.octaves = 3;
   KeyboardReport last;
   auto body = [&] {
-    options_bar::trace().clear();
-    options_bar::Row row;
+    ui::toolbar::trace().clear();
+    ui::toolbar::Row row;
     const KeyboardReport r = show_piano_keyboard_row(row, armed, false, true);
     if (r.labels || r.octaves || r.hand || r.style) last = r;
   };
   h.frame(body);
   h.frame(body);
-  const options_bar::TracedItem* seg = options_bar::traced("1–5");
+  const ui::toolbar::TracedItem* seg = ui::toolbar::traced("1–5");
   ASSERT_TRUE(seg);
-  EXPECT_TRUE(options_bar::traced("3 oct"));
+  EXPECT_TRUE(ui::toolbar::traced("3 oct"));
   h.move({seg->rect.center().x, seg->rect.center().y});
   h.press(true);
   h.frame(body);
   h.press(false);
   h.frame(body);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
   ASSERT_TRUE(last.labels);
   armed = last.values;
   save_keyboard_arming(armed, history);
@@ -234,4 +234,4 @@ TEST(ToolboxPianoRows, LabelsClickSavesAndRewritesAsPythonReadsIt) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

@@ -24,7 +24,7 @@
 #include "platform/src/shell/shell.hpp"
 
 namespace shell = platform::shell;
-using namespace client::toolbox;
+using namespace client::ui::toolbar;
 using client::theme::AppTheme;
 
 namespace {

@@ -2,20 +2,20 @@
 // a line.
 #include "client/tests/toolbox_screens_scene.hpp"
 
-#include "client/src/options_bar/widget_kit.hpp"
-#include "client/src/toolbox/audition_row.hpp"
-#include "client/src/toolbox/basic_rows.hpp"
-#include "client/src/toolbox/chord_hairpin_rows.hpp"
-#include "client/src/toolbox/piano_rows.hpp"
-#include "client/src/toolbox/stamp_tape_rows.hpp"
-#include "client/src/toolbox/staff_guide_rows.hpp"
-#include "client/src/toolbox/toolbox_gui.hpp"
-#include "client/src/toolbox/violin_rows.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
+#include "client/src/ui/toolbar/basic_rows.hpp"
+#include "client/src/ui/toolbar/chord_hairpin_rows.hpp"
+#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/stamp_tape_rows.hpp"
+#include "client/src/ui/toolbar/staff_options.hpp"
+#include "client/src/ui/toolbar/toolbox_gui.hpp"
+#include "client/src/ui/toolbar/violin_rows.hpp"
 #include "imgui.h"
 
 namespace toolbox_screens {
 
-using namespace client::toolbox;
+using namespace client::ui::toolbar;
 using client::chrome::Rect;
 using client::theme::AppTheme;
 
@@ -25,7 +25,7 @@ namespace {
 template <class F>
 void line(int index, F&& body) {
   ImGui::SetCursorScreenPos({10.0f, 40.0f + 36.0f * float(index)});
-  client::options_bar::Row row;
+  client::ui::toolbar::Row row;
   body(row);
 }
 

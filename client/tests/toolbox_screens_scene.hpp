@@ -3,7 +3,7 @@
 // toolbox_screens_scene.cc apart from the window program that shows it.
 #include "client/src/chrome/islands.hpp"
 #include "client/src/theme/app_theme.hpp"
-#include "client/src/toolbox/toolbox.hpp"
+#include "client/src/ui/toolbar/toolbox.hpp"
 
 namespace toolbox_screens {
 
@@ -11,6 +11,6 @@ inline constexpr int kWidth = 1100, kHeight = 640;
 
 // Draws the strip's content and every tool's row below it, in the theme, over a window of
 // kWidth × kHeight.
-void draw_scene(ImGuiContext* gui, client::toolbox::StripState& strip, client::theme::AppTheme th);
+void draw_scene(ImGuiContext* gui, client::ui::toolbar::StripState& strip, client::theme::AppTheme th);
 
 }  // namespace toolbox_screens

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "client/src/toolbox/piano_rows.hpp"
-#include "client/src/toolbox/staff_guide_rows.hpp"
+#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/staff_options.hpp"
 #include "client/tests/theme_harness.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace sb = shared::staff_bar;
@@ -12,11 +12,11 @@ using shared::piano_guide::PianoGuideKind;
 
 struct Frames {
   theme::testing::Harness h;
-  Frames() { options_bar::set_trace(true); }
-  ~Frames() { options_bar::set_trace(false); }
+  Frames() { ui::toolbar::set_trace(true); }
+  ~Frames() { ui::toolbar::set_trace(false); }
   void frame(const std::function<void()>& body) {
     h.frame([&] {
-      options_bar::trace().clear();
+      ui::toolbar::trace().clear();
       body();
     });
   }
@@ -46,28 +46,28 @@ TEST(ToolboxStaffRow, PlayOnlyForAGivenBarAndNoSwatchForAnOddColour) {
   s.values.color = {1, 2, 3, 255};
   s.values.value = shared::metronome::NoteValue::Eighth;
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_staff_row(row, s);
   });
-  EXPECT_FALSE(options_bar::traced("▶ Play"));
+  EXPECT_FALSE(ui::toolbar::traced("▶ Play"));
   int selected_swatches = 0;
-  for (const auto& t : options_bar::trace())
+  for (const auto& t : ui::toolbar::trace())
     if (t.label.rfind("swatch", 0) == 0) selected_swatches += t.selected;
   EXPECT_EQ(selected_swatches, 0);
-  ASSERT_TRUE(options_bar::traced("\u266A"));
-  EXPECT_TRUE(options_bar::traced("\u266A")->selected);
-  EXPECT_FALSE(options_bar::traced("\u2669")->selected);
-  EXPECT_TRUE(options_bar::traced("Treble ⏷"));
+  ASSERT_TRUE(ui::toolbar::traced("\u266A"));
+  EXPECT_TRUE(ui::toolbar::traced("\u266A")->selected);
+  EXPECT_FALSE(ui::toolbar::traced("\u2669")->selected);
+  EXPECT_TRUE(ui::toolbar::traced("Treble ⏷"));
   s.given_bar = "staff-1";
   s.playing = true;
   s.values.color = {0x1c, 0x42, 0x96, 255};
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_staff_row(row, s);
   });
-  ASSERT_TRUE(options_bar::traced("■ Stop"));
-  EXPECT_TRUE(options_bar::traced("■ Stop")->selected);
-  EXPECT_TRUE(options_bar::traced("swatch1c4296")->selected);
+  ASSERT_TRUE(ui::toolbar::traced("■ Stop"));
+  EXPECT_TRUE(ui::toolbar::traced("■ Stop")->selected);
+  EXPECT_TRUE(ui::toolbar::traced("swatch1c4296")->selected);
 }
 
 // The row's controls in their order, as drawn: the clef and time buttons, a divider, the seven
@@ -102,11 +102,11 @@ TEST(ToolboxStaffRow, TheControlsInTheirOrder) {
     s.given_bar = c.given_bar;
     s.playing = c.playing;
     f.frame([&] {
-      options_bar::Row row;
+      ui::toolbar::Row row;
       show_staff_row(row, s);
     });
     std::vector<std::string> labels, selected;
-    for (const auto& t : options_bar::trace()) {
+    for (const auto& t : ui::toolbar::trace()) {
       labels.push_back(t.label);
       if (t.selected) selected.push_back(t.label);
     }
@@ -124,12 +124,12 @@ TEST(ToolboxPianoGuideRow, ControlsByKindAndRestyleByKind) {
   PianoGuideValues v;
   for (PianoGuideKind kind : {PianoGuideKind::PedalLine, PianoGuideKind::Substitution, PianoGuideKind::HandDistribution}) {
     f.frame([&] {
-      options_bar::Row row;
+      ui::toolbar::Row row;
       show_piano_guide_row(row, kind, v);
     });
-    EXPECT_EQ(options_bar::traced("½ Half pedal") != nullptr, kind == PianoGuideKind::PedalLine);
-    EXPECT_EQ(options_bar::traced("Dashed") != nullptr, kind == PianoGuideKind::Substitution);
-    EXPECT_TRUE(options_bar::traced("swatchc87800"));
+    EXPECT_EQ(ui::toolbar::traced("½ Half pedal") != nullptr, kind == PianoGuideKind::PedalLine);
+    EXPECT_EQ(ui::toolbar::traced("Dashed") != nullptr, kind == PianoGuideKind::Substitution);
+    EXPECT_TRUE(ui::toolbar::traced("swatchc87800"));
   }
   shared::piano_guide::PianoGuideStyle stored;
   stored.half_pedal = true;
@@ -146,4 +146,4 @@ TEST(ToolboxPianoGuideRow, ControlsByKindAndRestyleByKind) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

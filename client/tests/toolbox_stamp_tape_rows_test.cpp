@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "client/src/toolbox/stamp_tape_rows.hpp"
+#include "client/src/ui/toolbar/stamp_tape_rows.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/theme/draw.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace fs = std::filesystem;
@@ -61,17 +61,17 @@ TEST(ToolboxPianoStampRow, EditorialReachesFingerStampsOnly) {
 
 TEST(ToolboxPianoStampRow, PedalRowHasNoBrackets) {
   theme::testing::Harness h;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   for (bool pedal : {true, false}) {
     h.frame([&] {
-      options_bar::trace().clear();
-      options_bar::Row row;
+      ui::toolbar::trace().clear();
+      ui::toolbar::Row row;
       show_piano_stamp_row(row, pedal, false, {0x3a, 0x3a, 0x3c, 255}, {});
     });
-    EXPECT_EQ(options_bar::traced("( )") != nullptr, !pedal);
-    ASSERT_TRUE(options_bar::traced("swatchc87800"));  // LH amber of the piano palette
+    EXPECT_EQ(ui::toolbar::traced("( )") != nullptr, !pedal);
+    ASSERT_TRUE(ui::toolbar::traced("swatchc87800"));  // LH amber of the piano palette
   }
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 struct ToolboxTapeRow : ::testing::Test {
@@ -141,36 +141,36 @@ TEST(ToolboxTapeRowLabels, InstrumentChipAndLimits) {
   EXPECT_EQ(notes_limit_label(PlayNotesLimit::Full), "Full");
   // Without readable notes under the tape the row ends after the shared controls.
   theme::testing::Harness h;
-  options_bar::set_trace(true);
+  ui::toolbar::set_trace(true);
   TapeControls c;
   shared::masking_tape::HoldToPeek hold;
   std::optional<HiddenPlayback> hidden;
   auto frame = [&] {
     h.frame([&] {
-      options_bar::trace().clear();
-      options_bar::Row row;
+      ui::toolbar::trace().clear();
+      ui::toolbar::Row row;
       show_masking_tape_row(row, c, true, hold, 1000, hidden, PlayNotesLimit::Two,
                             choice::Fixed{PlaybackInstrument::Piano});
     });
   };
   frame();
-  EXPECT_TRUE(options_bar::traced("Peek All"));
-  EXPECT_FALSE(options_bar::traced("Play hidden"));
+  EXPECT_TRUE(ui::toolbar::traced("Peek All"));
+  EXPECT_FALSE(ui::toolbar::traced("Play hidden"));
   hidden = HiddenPlayback{"t", false, PlaybackInstrument::Piano};
   frame();
-  EXPECT_TRUE(options_bar::traced("Play hidden"));
-  EXPECT_TRUE(options_bar::traced("2 notes ⏷"));
-  EXPECT_TRUE(options_bar::traced("Piano ⏷"));
-  options_bar::set_trace(false);
+  EXPECT_TRUE(ui::toolbar::traced("Play hidden"));
+  EXPECT_TRUE(ui::toolbar::traced("2 notes ⏷"));
+  EXPECT_TRUE(ui::toolbar::traced("Piano ⏷"));
+  ui::toolbar::set_trace(false);
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar
 
-#include "client/src/toolbox/chord_hairpin_rows.hpp"
+#include "client/src/ui/toolbar/chord_hairpin_rows.hpp"
 #include "tests/support/run_tool.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 // The keys the hairpin, tape and metric ruler rows write, as Python's json module reads them.
@@ -217,19 +217,19 @@ TEST_F(ToolboxTapeRow, RowKeysReadBackWithPythonJson) {
 // stands 4 + 6 points after the picker.
 TEST(ToolboxPianoStampRow, TheSizeSliderStandsTenPointsAfterThePicker) {
   theme::testing::Harness h;
-  options_bar::set_trace(true);
-  options_bar::trace().clear();
+  ui::toolbar::set_trace(true);
+  ui::toolbar::trace().clear();
   h.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_piano_stamp_row(row, false, false, Rgba{0x3a, 0x3a, 0x3c, 255}, StampValues{});
   });
-  const options_bar::TracedItem* green = options_bar::traced("swatch1b8a3a");
-  const options_bar::TracedItem* size = options_bar::traced("Size");
+  const ui::toolbar::TracedItem* green = ui::toolbar::traced("swatch1b8a3a");
+  const ui::toolbar::TracedItem* size = ui::toolbar::traced("Size");
   ASSERT_TRUE(green && size);
   const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
   EXPECT_NEAR(frame_left - green->rect.max.x, 4 + 26 + 10, 0.01);
-  options_bar::set_trace(false);
+  ui::toolbar::set_trace(false);
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

@@ -4,9 +4,9 @@
 #include <limits>
 #include <thread>
 
-#include "client/src/toolbox/toolbox.hpp"
+#include "client/src/ui/toolbar/toolbox.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 TEST(ToolboxStrip, ZoomKeysAndFieldKeepTheirRange) {
@@ -339,4 +339,4 @@ TEST(ToolboxStrip, TempoAndSpeedHelpers) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

@@ -1,28 +1,28 @@
 #include <gtest/gtest.h>
 
-#include "client/src/toolbox/violin_rows.hpp"
+#include "client/src/ui/toolbar/violin_rows.hpp"
 #include "shared/src/violin_fingerboard/fingerboard_layout.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "client/src/theme/draw.hpp"
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 namespace vh = shared::violin_harmonic;
 
 struct Frames {
   theme::testing::Harness h;
-  Frames() { options_bar::set_trace(true); }
-  ~Frames() { options_bar::set_trace(false); }
+  Frames() { ui::toolbar::set_trace(true); }
+  ~Frames() { ui::toolbar::set_trace(false); }
   void frame(const std::function<void()>& body) {
     h.frame([&] {
-      options_bar::trace().clear();
+      ui::toolbar::trace().clear();
       body();
     });
   }
   // Presses on the control in one frame and releases in the next; returns false when absent.
   bool click(std::string_view label, const std::function<void()>& body) {
-    const options_bar::TracedItem* t = options_bar::traced(label);
+    const ui::toolbar::TracedItem* t = ui::toolbar::traced(label);
     if (!t) return false;
     h.move({t->rect.center().x, t->rect.center().y});
     h.press(true);
@@ -74,23 +74,23 @@ TEST(ToolboxViolinRows, ArtificialShowsTheNoteControlsInTheSameFrame) {
   armed.style.harmonic_type = vh::HarmonicType::Natural;
   bool saw_note_with_click = false;
   auto body = [&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     HarmonicCopy copy = armed;
     copy.changed = false;
     show_violin_harmonic_row(row, copy, theme::AppTheme::SonataGold);
     if (copy.changed) {
-      saw_note_with_click = options_bar::traced("‹") != nullptr;
+      saw_note_with_click = ui::toolbar::traced("‹") != nullptr;
       armed = copy;
     }
   };
   f.frame(body);
   f.frame(body);
-  EXPECT_TRUE(options_bar::traced("String: A"));
-  EXPECT_FALSE(options_bar::traced("‹"));
+  EXPECT_TRUE(ui::toolbar::traced("String: A"));
+  EXPECT_FALSE(ui::toolbar::traced("‹"));
   ASSERT_TRUE(f.click("Artificial", body));
   EXPECT_EQ(armed.style.harmonic_type, vh::HarmonicType::Artificial);
   EXPECT_TRUE(saw_note_with_click);
-  EXPECT_FALSE(options_bar::traced("String: A"));
+  EXPECT_FALSE(ui::toolbar::traced("String: A"));
 }
 
 TEST(ToolboxViolinRows, TouchSegmentCyclesFourLabelsAlwaysMarked) {
@@ -98,15 +98,15 @@ TEST(ToolboxViolinRows, TouchSegmentCyclesFourLabelsAlwaysMarked) {
   HarmonicCopy armed;
   armed.style.touch_interval = vh::TouchInterval::Octave;
   auto body = [&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_violin_harmonic_row(row, armed, theme::AppTheme::Nocturn);
   };
   f.frame(body);
   std::vector<std::string> seen;
   for (int i = 0; i < 4; ++i) {
     const std::string label(touch_label(armed.style.touch_interval));
-    ASSERT_TRUE(options_bar::traced(label)) << label;
-    EXPECT_TRUE(options_bar::traced(label)->selected);
+    ASSERT_TRUE(ui::toolbar::traced(label)) << label;
+    EXPECT_TRUE(ui::toolbar::traced(label)->selected);
     seen.push_back(label);
     ASSERT_TRUE(f.click(label, body));
     f.frame(body);  // the new label shows from the next frame
@@ -132,14 +132,14 @@ TEST(ToolboxViolinRows, FingerboardScaleWrapsAndTheCurrentSwatchStillCounts) {
   armed.scale = 1.5f;
   FingerboardOutputs seen;
   auto body = [&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     const FingerboardOutputs o = show_violin_fingerboard_row(row, armed, false, false);
     seen.style_changed |= o.style_changed;
     seen.edit_grid |= o.edit_grid;
   };
   f.frame(body);
   f.frame(body);
-  ASSERT_TRUE(options_bar::traced("Preset: 1st Hi 2 ⏷"));
+  ASSERT_TRUE(ui::toolbar::traced("Preset: 1st Hi 2 ⏷"));
   ASSERT_TRUE(f.click("swatch3a3a3c", body));
   EXPECT_TRUE(seen.style_changed);
   seen = {};
@@ -152,9 +152,9 @@ TEST(ToolboxViolinRows, FingerboardScaleWrapsAndTheCurrentSwatchStillCounts) {
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar
 
-namespace client::toolbox {
+namespace client::ui::toolbar {
 namespace {
 
 TEST(ToolboxViolinStampRow, FamiliesAndTheirSymbols) {
@@ -179,14 +179,14 @@ TEST(ToolboxViolinStampRow, ShownSymbolIsMarkedAndAPickIsReported) {
   Frames f;
   std::optional<ViolinSymbol> picked;
   auto body = [&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     const auto r = show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::UpBow, {});
     if (r.symbol_picked) picked = r.symbol_picked;
   };
   f.frame(body);
   f.frame(body);
-  EXPECT_TRUE(options_bar::traced("Up")->selected);
-  EXPECT_FALSE(options_bar::traced("Down")->selected);
+  EXPECT_TRUE(ui::toolbar::traced("Up")->selected);
+  EXPECT_FALSE(ui::toolbar::traced("Down")->selected);
   ASSERT_TRUE(f.click("Fr.", body));
   EXPECT_EQ(picked, ViolinSymbol::Frog);
 }
@@ -196,17 +196,17 @@ TEST(ToolboxViolinGuideRow, KindSwapsOnlyItsOwnControls) {
   ViolinGuideValues v;
   for (ViolinGuideKind kind : {ViolinGuideKind::BowRuler, ViolinGuideKind::Shift}) {
     f.frame([&] {
-      options_bar::Row row;
+      ui::toolbar::Row row;
       show_violin_guide_row(row, kind, v);
     });
-    EXPECT_EQ(options_bar::traced("W.B.") != nullptr, kind == ViolinGuideKind::BowRuler);
-    EXPECT_EQ(options_bar::traced("Wavy") != nullptr, kind == ViolinGuideKind::Shift);
-    EXPECT_TRUE(options_bar::traced("swatch3a3a3c"));
-    EXPECT_TRUE(options_bar::traced("swatch3a3a3c")->selected);
+    EXPECT_EQ(ui::toolbar::traced("W.B.") != nullptr, kind == ViolinGuideKind::BowRuler);
+    EXPECT_EQ(ui::toolbar::traced("Wavy") != nullptr, kind == ViolinGuideKind::Shift);
+    EXPECT_TRUE(ui::toolbar::traced("swatch3a3a3c"));
+    EXPECT_TRUE(ui::toolbar::traced("swatch3a3a3c")->selected);
   }
   EXPECT_FALSE(v.changed);
   auto body = [&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_violin_guide_row(row, ViolinGuideKind::BowRuler, v);
   };
   f.frame(body);
@@ -221,11 +221,11 @@ TEST(ToolboxViolinGuideRow, TheWeightSliderStandsTenPointsAfterThePicker) {
   Frames f;
   ViolinGuideValues v;
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_violin_guide_row(row, ViolinGuideKind::Shift, v);
   });
-  const options_bar::TracedItem* green = options_bar::traced("swatch1b8a3a");
-  const options_bar::TracedItem* weight = options_bar::traced("Weight");
+  const ui::toolbar::TracedItem* green = ui::toolbar::traced("swatch1b8a3a");
+  const ui::toolbar::TracedItem* weight = ui::toolbar::traced("Weight");
   ASSERT_TRUE(green && weight);
   // The slider's frame: 8 points, the label at 11 points, 7 points, then the track.
   const float frame_left = weight->rect.min.x - 7 - theme::measure_text("Weight", 11).x - 8;
@@ -236,15 +236,15 @@ TEST(ToolboxViolinGuideRow, TheWeightSliderStandsTenPointsAfterThePicker) {
 TEST(ToolboxViolinStampRow, TheSizeSliderStandsTenPointsAfterThePicker) {
   Frames f;
   f.frame([&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     show_violin_stamp_row(row, ViolinStampFamily::Bow, ViolinSymbol::DownBow, StampValues{});
   });
-  const options_bar::TracedItem* green = options_bar::traced("swatch1b8a3a");
-  const options_bar::TracedItem* size = options_bar::traced("Size");
+  const ui::toolbar::TracedItem* green = ui::toolbar::traced("swatch1b8a3a");
+  const ui::toolbar::TracedItem* size = ui::toolbar::traced("Size");
   ASSERT_TRUE(green && size);
   const float frame_left = size->rect.min.x - 7 - theme::measure_text("Size", 11).x - 8;
   EXPECT_NEAR(frame_left - green->rect.max.x, 4 + 26 + 10, 0.01);
 }
 
 }  // namespace
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar

@@ -124,14 +124,14 @@ namespace client::sync {
 struct AnnotationDocument;
 struct RoomSession;
 }  // namespace client::sync
-namespace client::toolbox {
+namespace client::ui::toolbar {
 struct StampValues;
 }
-namespace client::options_bar {
+namespace client::ui::toolbar {
 struct BarContext;
 class BarServices;
 struct Row;
-}  // namespace client::options_bar
+}  // namespace client::ui::toolbar
 namespace client::chrome {
 struct ChromeState;
 struct MenuBarInput;
@@ -181,7 +181,7 @@ struct BoardState;
 namespace client::documents {
 struct DocumentsState;
 }
-namespace client::bars {
+namespace client::ui::toolbar {
 struct BarsState;
 }
 namespace client::start_page {
@@ -248,7 +248,7 @@ namespace instrument_calls {
 struct Views;
 }
 using ::client::board::BoardState;
-using ::client::bars::BarsState;
+using ::client::ui::toolbar::BarsState;
 using ::client::start_page::StartPageState;
 struct WindowState;
 using ::client::rooms_frame::RoomsState;
@@ -356,7 +356,7 @@ class PdfViewerApp : public platform::shell::App {
   StatePtr<chrome::ChromeState> chrome;
   // The pages on the board, the canvas's memory and the autosave's (client/src/board/board_state.hpp).
   frame::OwnedState<BoardState> board;
-  // The toolbox strip, the options bar and the bottom bar (client/src/bars/bars_state.hpp).
+  // The toolbox strip, the options bar and the bottom bar (client/src/ui/toolbar/bars_state.hpp).
   frame::OwnedState<BarsState> bars;
   // The start page's own fields (client/src/start_page/start_step.hpp).
   ModuleState<StartPageState> start;
@@ -711,7 +711,7 @@ class PdfViewerApp : public platform::shell::App {
   // (app/bars_calls.cpp): each shows the row in the options bar for the tool in hand, or
   // customizing the selected mark `selected`, and carries out what the user did in it; `kind` is
   // the family of stamps or guides the row is for. The options bar calls them.
-  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
+  void draw_staff_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, const std::optional<std::string>& selected);
   // The options bar's frame: the islands of the tool in hand's row (or the selection's), the
   // selection's keys and the audio status, the barre restyle applied; and the bottom bar's: the
   // page pill with its page-view key and mute buttons, and the room pill (app/bars_calls.cpp).
@@ -720,28 +720,28 @@ class PdfViewerApp : public platform::shell::App {
   void render_bottom_bar(platform::shell::Frame& f);
   // The row of the tool in hand: its badge, then the row of its family over the options bar's
   // services (the rows above among them); true when the barre row changed the barre style.
-  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row, options_bar::BarServices& services);
-  void draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx, const std::optional<std::string>& selected);
-  void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  bool draw_tool_options(ui::toolbar::BarContext& ctx, ui::toolbar::Row& row, ui::toolbar::BarServices& services);
+  void draw_chords_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, const std::optional<std::string>& selected);
+  void draw_masking_tape_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                              const std::optional<std::string>& selected);
-  void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_hairpin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                               const std::optional<std::string>& selected);
-  void draw_violin_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+  void draw_violin_stamp_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
                              const std::optional<std::string>& selected);
-  void draw_violin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+  void draw_violin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
                              const std::optional<std::string>& selected);
-  void draw_violin_fingerboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_violin_fingerboard_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                    const std::optional<std::string>& selected);
-  void draw_violin_harmonic_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_violin_harmonic_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                 const std::optional<std::string>& selected);
-  void draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+  void draw_piano_stamp_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
                             const std::optional<std::string>& selected);
   // `tool`: the touch stamp or the harmony.
-  void draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_piano_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                             shared::piano_guide::PianoGuideKind kind, const std::optional<std::string>& selected);
-  void draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx, model::ToolType tool,
+  void draw_piano_mark_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, model::ToolType tool,
                            const std::optional<std::string>& selected);
-  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_piano_keyboard_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                const std::optional<std::string>& selected);
 
   // The masking tapes (app/masking_tape_calls.cpp), kept in the document's "masks_map" with their
@@ -859,9 +859,9 @@ class PdfViewerApp : public platform::shell::App {
   // The stamp rows' colour and size (`picked`) armed, written to the stamp keys and saved, and
   // given to the piano stamp, piano mark or violin stamp being worked on (`id`, else the one placed
   // last of that kind) (app/bars_calls.cpp); true when a record was rewritten.
-  bool apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
-  bool apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
-  bool apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id);
+  bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
+  bool apply_piano_mark_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
+  bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id);
 
   // The metric ruler (app/annotation_tool_calls.cpp). A ruler placed on page `page` from `start`
   // (page fractions) to `end` (a click: none) on a page `page_width` points wide at zoom 1, in the
@@ -1065,9 +1065,9 @@ class PdfViewerApp : public platform::shell::App {
   // Mover's selection (`selection`, with the tool in hand), true when it drew them; the magic
   // pen's base row. The tool change of this frame noticed, right after the toolbox strip: on a
   // change the selection goes and every tool's pending editing is closed.
-  bool draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, model::ToolType tool,
+  bool draw_selection_options(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, model::ToolType tool,
                               tools::SelectedItem selection);
-  void draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx);
+  void draw_magic_pen_base(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx);
   void note_tool_change();
   // The View menu's two mark filter submenus and the timeline's row, drawn into the menu's area
   // (app/bars_calls.cpp).

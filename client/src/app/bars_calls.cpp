@@ -22,13 +22,13 @@
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/app/score_playback_calls.hpp"
-#include "client/src/bars/bars_mark_rows.hpp"
-#include "client/src/bars/bars_state.hpp"
-#include "client/src/bars/bars_styles.hpp"
-#include "client/src/bars/bars_tool_rows.hpp"
+#include "client/src/ui/toolbar/bars_mark_rows.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_styles.hpp"
+#include "client/src/ui/toolbar/bars_tool_rows.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/options_bar/bar_gui.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/options_bar.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/overlays/overlays_frame_state.hpp"
@@ -45,7 +45,7 @@ namespace ps = practice::score_playback;
 namespace {
 
 // What the top strip asks of the application each frame.
-class AppStrip final : public toolbox::Host {
+class AppStrip final : public ui::toolbar::StripHost {
  public:
   explicit AppStrip(PdfViewerApp& app) : app_(app), menus_(menus_calls::deps(app)) {}
 
@@ -81,18 +81,18 @@ class AppStrip final : public toolbox::Host {
     return app_.board && app_.board->tools &&
            instrument_steps::instrument_audition::playing_tape(instrument_calls::deps(app_)).has_value();
   }
-  toolbox::ExaminedReading examined_reading() const override {
-    toolbox::ExaminedReading out;
+  ui::toolbar::ExaminedReading examined_reading() const override {
+    ui::toolbar::ExaminedReading out;
     const practice::acoustic::AcousticTurn* turn = app_.chrome ? acoustic::of(app_) : nullptr;
     if (!turn) return out;
     const practice::acoustic::ExaminedReading e = practice::acoustic::examined_reading(*turn);
     out.present = e.present;
     out.examined = e.examined;
-    if (e.examined) out.followable = e.followable ? toolbox::Followable::Yes : toolbox::Followable::No;
+    if (e.examined) out.followable = e.followable ? ui::toolbar::Followable::Yes : ui::toolbar::Followable::No;
     return out;
   }
-  toolbox::ZoomBadge zoom_badge() const override {
-    toolbox::ZoomBadge z;
+  ui::toolbar::ZoomBadge zoom_badge() const override {
+    ui::toolbar::ZoomBadge z;
     if (!app_.board || !app_.overlays) return z;
     const overlays::ZoomBadgeFacts facts = overlays::zoom_badge_facts(app_);
     z.presenter_active = facts.presenter_active;
@@ -145,7 +145,7 @@ class AppStrip final : public toolbox::Host {
 
 // What the options bar and the bottom bar ask of the application each frame: the instrument
 // tools' calls over their views of it, the menus' and the rest of the application's own.
-class AppBars final : public ::client::bars::Host {
+class AppBars final : public ::client::ui::toolbar::Host {
  public:
   explicit AppBars(PdfViewerApp& app)
       : app_(app), tools_(instrument_calls::deps(app)), menus_(menus_calls::deps(app)) {}
@@ -155,15 +155,15 @@ class AppBars final : public ::client::bars::Host {
   std::string local_user() const override { return app_.local_user(); }
   tools::AccessContext access() const override { return access_of(app_); }
   tools::MarkFilter move_filter() const override { return app_.move_filter(); }
-  bool apply_piano_stamp_style(const toolbox::StampValues& picked,
+  bool apply_piano_stamp_style(const ui::toolbar::StampValues& picked,
                                const std::optional<std::string>& id) const override {
     return app_.apply_piano_stamp_style(picked, id);
   }
-  bool apply_piano_mark_style(const toolbox::StampValues& picked,
+  bool apply_piano_mark_style(const ui::toolbar::StampValues& picked,
                               const std::optional<std::string>& id) const override {
     return app_.apply_piano_mark_style(picked, id);
   }
-  bool apply_violin_stamp_style(const toolbox::StampValues& picked,
+  bool apply_violin_stamp_style(const ui::toolbar::StampValues& picked,
                                 const std::optional<std::string>& id) const override {
     return app_.apply_violin_stamp_style(picked, id);
   }
@@ -175,21 +175,21 @@ class AppBars final : public ::client::bars::Host {
   bool arm_fretboard_style() const override { return app_.arm_fretboard_style(); }
 
   // The rows the application draws.
-  bool draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
-                         options_bar::BarServices& services) const override {
+  bool draw_tool_options(ui::toolbar::BarContext& ctx, ui::toolbar::Row& row,
+                         ui::toolbar::BarServices& services) const override {
     return app_.draw_tool_options(ctx, row, services);
   }
   void render_options_bar(platform::shell::Frame& f) const override { app_.render_options_bar(f); }
   void render_bottom_bar(platform::shell::Frame& f) const override { app_.render_bottom_bar(f); }
-  void draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_staff_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                       const std::optional<std::string>& selected) const override {
     app_.draw_staff_row(row, ctx, selected);
   }
-  bool draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, tools::ToolType tool,
+  bool draw_selection_options(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, tools::ToolType tool,
                               tools::SelectedItem selection) const override {
     return app_.draw_selection_options(row, ctx, tool, std::move(selection));
   }
-  void draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx) const override {
+  void draw_magic_pen_base(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx) const override {
     app_.draw_magic_pen_base(row, ctx);
   }
   void note_tool_change() const override { app_.note_tool_change(); }
@@ -200,48 +200,48 @@ class AppBars final : public ::client::bars::Host {
   void pick_notation_tool_symbol(shared::notation_stamp::NotationSymbol symbol) const override {
     app_.pick_notation_tool_symbol(symbol);
   }
-  void draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_piano_keyboard_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                const std::optional<std::string>& selected) const override {
     app_.draw_piano_keyboard_row(row, ctx, selected);
   }
-  void draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_masking_tape_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                              const std::optional<std::string>& selected) const override {
     app_.draw_masking_tape_row(row, ctx, selected);
   }
-  void draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+  void draw_hairpin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                               const std::optional<std::string>& selected) const override {
     app_.draw_hairpin_guide_row(row, ctx, selected);
   }
-  void draw_chords_row(options_bar::Row& row, const std::optional<std::string>& selected,
-                       options_bar::BarContext& ctx) const override {
+  void draw_chords_row(ui::toolbar::Row& row, const std::optional<std::string>& selected,
+                       ui::toolbar::BarContext& ctx) const override {
     app_.draw_chords_row(row, ctx, selected);
   }
-  void draw_violin_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
-                             options_bar::BarContext& ctx) const override {
+  void draw_violin_stamp_row(ui::toolbar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                             ui::toolbar::BarContext& ctx) const override {
     app_.draw_violin_stamp_row(row, ctx, kind, selected);
   }
-  void draw_violin_guide_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
-                             options_bar::BarContext& ctx) const override {
+  void draw_violin_guide_row(ui::toolbar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                             ui::toolbar::BarContext& ctx) const override {
     app_.draw_violin_guide_row(row, ctx, kind, selected);
   }
-  void draw_violin_fingerboard_row(options_bar::Row& row, const std::optional<std::string>& selected,
-                                   options_bar::BarContext& ctx) const override {
+  void draw_violin_fingerboard_row(ui::toolbar::Row& row, const std::optional<std::string>& selected,
+                                   ui::toolbar::BarContext& ctx) const override {
     app_.draw_violin_fingerboard_row(row, ctx, selected);
   }
-  void draw_violin_harmonic_row(options_bar::Row& row, const std::optional<std::string>& selected,
-                                options_bar::BarContext& ctx) const override {
+  void draw_violin_harmonic_row(ui::toolbar::Row& row, const std::optional<std::string>& selected,
+                                ui::toolbar::BarContext& ctx) const override {
     app_.draw_violin_harmonic_row(row, ctx, selected);
   }
-  void draw_piano_stamp_row(options_bar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
-                            options_bar::BarContext& ctx) const override {
+  void draw_piano_stamp_row(ui::toolbar::Row& row, std::uint8_t kind, const std::optional<std::string>& selected,
+                            ui::toolbar::BarContext& ctx) const override {
     app_.draw_piano_stamp_row(row, ctx, kind, selected);
   }
-  void draw_piano_guide_row(options_bar::Row& row, shared::piano_guide::PianoGuideKind kind,
-                            const std::optional<std::string>& selected, options_bar::BarContext& ctx) const override {
+  void draw_piano_guide_row(ui::toolbar::Row& row, shared::piano_guide::PianoGuideKind kind,
+                            const std::optional<std::string>& selected, ui::toolbar::BarContext& ctx) const override {
     app_.draw_piano_guide_row(row, ctx, kind, selected);
   }
-  void draw_piano_mark_row(options_bar::Row& row, tools::ToolType tool, const std::optional<std::string>& selected,
-                           options_bar::BarContext& ctx) const override {
+  void draw_piano_mark_row(ui::toolbar::Row& row, tools::ToolType tool, const std::optional<std::string>& selected,
+                           ui::toolbar::BarContext& ctx) const override {
     app_.draw_piano_mark_row(row, ctx, tool, selected);
   }
   bool room_read_only() const override {
@@ -296,8 +296,8 @@ class AppBars final : public ::client::bars::Host {
   bool toggle_tape_playback(std::string_view id) const override {
     return instrument_steps::instrument_audition::toggle_tape_playback(tools_, id);
   }
-  void audition_row_state(toolbox::AuditionValues& v) const override { instrument_steps::audition_row_state(tools_, v); }
-  void apply_audition_row(const toolbox::AuditionReport& r) const override {
+  void audition_row_state(ui::toolbar::AuditionValues& v) const override { instrument_steps::audition_row_state(tools_, v); }
+  void apply_audition_row(const ui::toolbar::AuditionReport& r) const override {
     instrument_steps::apply_audition_row(tools_, r);
   }
   bool audition_offers_mute() const override { return instrument_steps::audition_room::offers_mute(tools_); }
@@ -314,15 +314,15 @@ class AppBars final : public ::client::bars::Host {
   void close_tip_bar_here() const override { ::client::menus::close_tip_bar_here(menus_); }
   void take_pick(const chrome::MenuPick& pick) const override { ::client::menus::take_pick(*app_.menus, pick); }
   void toggle_page_view() const override { ::client::menus::toggle_page_view(menus_); }
-  options_bar::PageViewInput page_view_key_input() const override {
+  ui::toolbar::PageViewInput page_view_key_input() const override {
     namespace pv = canvas::page_view;
     const pv::PageViewState& s = app_.board->page_view;
     const pv::RoomView room = ::client::menus::room_view(menus_);
-    options_bar::PageViewInput in;
+    ui::toolbar::PageViewInput in;
     const pv::PageViewRole role = app_.page_view_role();
-    in.role = std::holds_alternative<pv::role::Follower>(role)    ? options_bar::PageViewRole::Following
-              : std::holds_alternative<pv::role::Presenter>(role) ? options_bar::PageViewRole::Presenting
-                                                                   : options_bar::PageViewRole::Free;
+    in.role = std::holds_alternative<pv::role::Follower>(role)    ? ui::toolbar::PageViewRole::Following
+              : std::holds_alternative<pv::role::Presenter>(role) ? ui::toolbar::PageViewRole::Presenting
+                                                                   : ui::toolbar::PageViewRole::Free;
     in.own_facing = s.own_page_view_mode != canvas::PageViewMode::Single;
     if (room.active_presenter && room.presenter_layout)
       in.presenter_facing = room.presenter_layout->is_two_page || room.presenter_layout->is_book_mode;
@@ -355,8 +355,8 @@ class AppBars final : public ::client::bars::Host {
 
 }  // namespace
 
-toolbox::Deps toolbox_deps(PdfViewerApp& app) {
-  toolbox::Deps d;
+ui::toolbar::StripDeps toolbox_deps(PdfViewerApp& app) {
+  ui::toolbar::StripDeps d;
   d.mode = &app.mode;
   d.zoom = app.document ? &app.document->zoom_factor : nullptr;
   d.turning_enabled = app.chrome ? &app.chrome->turning_enabled : nullptr;
@@ -365,8 +365,8 @@ toolbox::Deps toolbox_deps(PdfViewerApp& app) {
   return d;
 }
 
-::client::bars::Deps deps(PdfViewerApp& app) {
-  ::client::bars::Deps d;
+::client::ui::toolbar::Deps deps(PdfViewerApp& app) {
+  ::client::ui::toolbar::Deps d;
   d.mode = &app.mode;
   d.tool_styles = app.tool_styles.get();
   d.board = app.board.get();
@@ -390,27 +390,27 @@ namespace client::app {
 
 // The rows over the bars' views of this object; the masking tape's row keeps the press held on
 // Peek All in the options bar's state between frames.
-bool PdfViewerApp::draw_tool_options(options_bar::BarContext& ctx, options_bar::Row& row,
-                                     options_bar::BarServices& services) {
-  return options_bar::draw_tool_options(ctx, row, services);
+bool PdfViewerApp::draw_tool_options(ui::toolbar::BarContext& ctx, ui::toolbar::Row& row,
+                                     ui::toolbar::BarServices& services) {
+  return ui::toolbar::draw_tool_options(ctx, row, services);
 }
 
 void PdfViewerApp::render_options_bar(platform::shell::Frame& f) {
-  if (bars) ::client::bars::options_bar(*bars, bars_calls::deps(*this), f);
+  if (bars) ::client::ui::toolbar::options_bar(*bars, bars_calls::deps(*this), f);
 }
 
 void PdfViewerApp::render_bottom_bar(platform::shell::Frame& f) {
-  if (bars) ::client::bars::bottom_bar(*bars, bars_calls::deps(*this), f);
+  if (bars) ::client::ui::toolbar::bottom_bar(*bars, bars_calls::deps(*this), f);
 }
 
-bool PdfViewerApp::apply_piano_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
-  return ::client::bars::apply_piano_stamp_style(bars_calls::deps(*this), picked, id);
+bool PdfViewerApp::apply_piano_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::ui::toolbar::apply_piano_stamp_style(bars_calls::deps(*this), picked, id);
 }
-bool PdfViewerApp::apply_piano_mark_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
-  return ::client::bars::apply_piano_mark_style(bars_calls::deps(*this), picked, id);
+bool PdfViewerApp::apply_piano_mark_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::ui::toolbar::apply_piano_mark_style(bars_calls::deps(*this), picked, id);
 }
-bool PdfViewerApp::apply_violin_stamp_style(const toolbox::StampValues& picked, const std::optional<std::string>& id) {
-  return ::client::bars::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
+bool PdfViewerApp::apply_violin_stamp_style(const ui::toolbar::StampValues& picked, const std::optional<std::string>& id) {
+  return ::client::ui::toolbar::apply_violin_stamp_style(bars_calls::deps(*this), picked, id);
 }
 
 void PdfViewerApp::render_menu_items(std::size_t index, bool& menu_open, const chrome::MenuBarInput& in,
@@ -445,69 +445,69 @@ void PdfViewerApp::view_menu_score_map_items(chrome::MenuArea& area) {
   ::client::chrome::view_menu_score_map_items(area);
 }
 
-bool PdfViewerApp::draw_selection_options(options_bar::Row& row, options_bar::BarContext& ctx, tools::ToolType tool,
+bool PdfViewerApp::draw_selection_options(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, tools::ToolType tool,
                                           tools::SelectedItem selection) {
-  return ::client::bars::draw_selection_options(*bars, bars_calls::deps(*this), row, ctx, tool, selection);
+  return ::client::ui::toolbar::draw_selection_options(*bars, bars_calls::deps(*this), row, ctx, tool, selection);
 }
 
-void PdfViewerApp::draw_magic_pen_base(options_bar::Row& row, options_bar::BarContext& ctx) {
-  ::client::bars::draw_magic_pen_base(*bars, bars_calls::deps(*this), row, ctx);
+void PdfViewerApp::draw_magic_pen_base(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx) {
+  ::client::ui::toolbar::draw_magic_pen_base(*bars, bars_calls::deps(*this), row, ctx);
 }
 
 void PdfViewerApp::note_tool_change() {
   if (!bars || !bars->options || !chrome) return;
   // A change closes the tools' editors: the board is drawn again without them.
-  if (::client::bars::note_tool_change(*bars, bars_calls::deps(*this)) && repaint) repaint.request_repaint();
+  if (::client::ui::toolbar::note_tool_change(*bars, bars_calls::deps(*this)) && repaint) repaint.request_repaint();
 }
 
-void PdfViewerApp::draw_staff_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_staff_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                   const std::optional<std::string>& selected) {
-  ::client::bars::draw_staff_row(bars_calls::deps(*this), row, ctx, selected);
+  ::client::ui::toolbar::draw_staff_row(bars_calls::deps(*this), row, ctx, selected);
 }
-void PdfViewerApp::draw_chords_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_chords_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                    const std::optional<std::string>& selected) {
-  ::client::bars::draw_chords_row(bars_calls::deps(*this), row, selected, ctx);
+  ::client::ui::toolbar::draw_chords_row(bars_calls::deps(*this), row, selected, ctx);
 }
-void PdfViewerApp::draw_masking_tape_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_masking_tape_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                          const std::optional<std::string>& selected) {
-  ::client::bars::draw_masking_tape_row(bars_calls::deps(*this), row, ctx, bars->options->peek_hold, selected);
+  ::client::ui::toolbar::draw_masking_tape_row(bars_calls::deps(*this), row, ctx, bars->options->peek_hold, selected);
 }
-void PdfViewerApp::draw_hairpin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_hairpin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                           const std::optional<std::string>& selected) {
-  ::client::bars::draw_hairpin_guide_row(bars_calls::deps(*this), row, ctx, selected);
+  ::client::ui::toolbar::draw_hairpin_guide_row(bars_calls::deps(*this), row, ctx, selected);
 }
-void PdfViewerApp::draw_violin_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+void PdfViewerApp::draw_violin_stamp_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
                                          const std::optional<std::string>& selected) {
-  ::client::bars::draw_violin_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
+  ::client::ui::toolbar::draw_violin_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_violin_guide_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+void PdfViewerApp::draw_violin_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
                                          const std::optional<std::string>& selected) {
-  ::client::bars::draw_violin_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
+  ::client::ui::toolbar::draw_violin_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_violin_fingerboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_violin_fingerboard_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                                const std::optional<std::string>& selected) {
-  ::client::bars::draw_violin_fingerboard_row(bars_calls::deps(*this), row, selected, ctx);
+  ::client::ui::toolbar::draw_violin_fingerboard_row(bars_calls::deps(*this), row, selected, ctx);
 }
-void PdfViewerApp::draw_violin_harmonic_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_violin_harmonic_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                             const std::optional<std::string>& selected) {
-  ::client::bars::draw_violin_harmonic_row(bars_calls::deps(*this), row, selected, ctx);
+  ::client::ui::toolbar::draw_violin_harmonic_row(bars_calls::deps(*this), row, selected, ctx);
 }
-void PdfViewerApp::draw_piano_stamp_row(options_bar::Row& row, options_bar::BarContext& ctx, std::uint8_t kind,
+void PdfViewerApp::draw_piano_stamp_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, std::uint8_t kind,
                                         const std::optional<std::string>& selected) {
-  ::client::bars::draw_piano_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
+  ::client::ui::toolbar::draw_piano_stamp_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_piano_guide_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_piano_guide_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                         shared::piano_guide::PianoGuideKind kind,
                                         const std::optional<std::string>& selected) {
-  ::client::bars::draw_piano_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
+  ::client::ui::toolbar::draw_piano_guide_row(bars_calls::deps(*this), row, kind, selected, ctx);
 }
-void PdfViewerApp::draw_piano_mark_row(options_bar::Row& row, options_bar::BarContext& ctx, model::ToolType tool,
+void PdfViewerApp::draw_piano_mark_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx, model::ToolType tool,
                                        const std::optional<std::string>& selected) {
-  ::client::bars::draw_piano_mark_row(bars_calls::deps(*this), row, tool, selected, ctx);
+  ::client::ui::toolbar::draw_piano_mark_row(bars_calls::deps(*this), row, tool, selected, ctx);
 }
-void PdfViewerApp::draw_piano_keyboard_row(options_bar::Row& row, options_bar::BarContext& ctx,
+void PdfViewerApp::draw_piano_keyboard_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,
                                            const std::optional<std::string>& selected) {
-  ::client::bars::draw_piano_keyboard_row(bars_calls::deps(*this), row, ctx, selected);
+  ::client::ui::toolbar::draw_piano_keyboard_row(bars_calls::deps(*this), row, ctx, selected);
 }
 
 }  // namespace client::app

@@ -1,7 +1,7 @@
 #pragma once
 // The bars as the application composes them: what the toolbox strip, the options bar and the
 // bottom bar read of the application and ask of it, bound to it.
-#include "client/src/bars/bars.hpp"
+#include "client/src/ui/toolbar/bars.hpp"
 
 namespace client::app {
 class PdfViewerApp;
@@ -9,8 +9,8 @@ class PdfViewerApp;
 
 namespace client::app::bars_calls {
 
-::client::bars::Deps deps(PdfViewerApp& app);
+::client::ui::toolbar::Deps deps(PdfViewerApp& app);
 // The top strip's share of them.
-toolbox::Deps toolbox_deps(PdfViewerApp& app);
+ui::toolbar::StripDeps toolbox_deps(PdfViewerApp& app);
 
 }  // namespace client::app::bars_calls

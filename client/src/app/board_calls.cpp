@@ -17,7 +17,7 @@
 #include "client/src/app/bars_calls.hpp"
 #include "client/src/app/window.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/bars/bars.hpp"
+#include "client/src/ui/toolbar/bars.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/board/board_inputs.hpp"
 #include "client/src/board/board_state.hpp"
@@ -72,8 +72,8 @@
 #include "client/src/sync/annotation_document.hpp"
 #include "client/src/sync/room_session.hpp"
 #include "client/src/chrome/islands.hpp"
-#include "client/src/options_bar/tips.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
 #include "client/src/theme/app_theme.hpp"
@@ -452,10 +452,10 @@ bool page_tools(PdfViewerApp& app, const canvas::paint::PagePlacement& placement
   // started on it to the page beneath wherever it has no key (its keys take their own presses).
   {
     ImGuiContext* const drawn = ImGui::GetCurrentContext();
-    in.chrome_click_area = chrome::rect_of(drawn, options_bar::kTipClickArea);
+    in.chrome_click_area = chrome::rect_of(drawn, ui::toolbar::kTipClickArea);
     const ImVec2 m = ImGui::GetIO().MousePos;
     const theme::Vec2 pointer{m.x, m.y};
-    const auto tip = chrome::rect_of(drawn, options_bar::kTipPill);
+    const auto tip = chrome::rect_of(drawn, ui::toolbar::kTipPill);
     in.under_island = chrome::covers(drawn, pointer) && !(tip && tip->contains(pointer));
   }
   if (app.markup_menu && app.markup_menu->request) {
@@ -526,7 +526,7 @@ class AppCanvas final : public ::client::board::CanvasCalls {
     const std::optional<tools::SelectedItem> before = app_.board->tools ? app_.board->tools->selection : std::nullopt;
     const bool hovered = board_calls::page_tools(app_, placement, shown, page_rects, drawing);
     if (app_.board->tools && app_.board->tools->selection != before)
-      ::client::bars::lend_selection_look(bars_calls::deps(app_), app_.window->fullscreen);
+      ::client::ui::toolbar::lend_selection_look(bars_calls::deps(app_), app_.window->fullscreen);
     return hovered;
   }
   void page_layers(canvas::paint::MarkupInput& markup) const override {

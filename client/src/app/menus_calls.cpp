@@ -15,10 +15,10 @@
 #include "client/src/app/room_share_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"
 #include "client/src/app/ticks_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/options_bar/tips.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 
 namespace client::app {
@@ -59,7 +59,7 @@ class AppMenus final : public ::client::menus::Host {
   }
   void toggle_page_view_mode() const override { app_.toggle_page_view_mode(); }
   void restore_tool(tools::ToolType tool) const override {
-    if (app_.bars && app_.bars->options) options_bar::restore_tool(app_.bars->options->bar.tool_change, tool);
+    if (app_.bars && app_.bars->options) ui::toolbar::restore_tool(app_.bars->options->bar.tool_change, tool);
   }
   bool all_masks(bool peek) const override { return peek ? app_.peek_all_masks(false) : app_.mask_all_masks(); }
   bool has_masking_tapes() const override { return app_.has_masking_tapes(); }

@@ -7,16 +7,16 @@
 #include <variant>
 
 #include "client/src/app/app.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
-#include "client/src/options_bar/bars_options_state.hpp"
-#include "client/src/options_bar/tips.hpp"
+#include "client/src/ui/toolbar/bars_options_state.hpp"
+#include "client/src/ui/toolbar/tips.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/src/toolbox/basic_rows.hpp"
+#include "client/src/ui/toolbar/basic_rows.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 
 namespace client::app::notation_toolbar {
@@ -116,7 +116,7 @@ bool PdfViewerApp::remove_notation_item(NotationSymbol symbol) {
     // The remembered tool is in hand again, and is the tool last used too: taking it up is no
     // change of tool.
     chrome::set_current_tool(s, tool);
-    if (bars && bars->options) options_bar::restore_tool(bars->options->bar.tool_change, s.current_tool);
+    if (bars && bars->options) ui::toolbar::restore_tool(bars->options->bar.tool_change, s.current_tool);
   }
   return true;
 }
@@ -130,7 +130,7 @@ void PdfViewerApp::pick_notation_tool_symbol(NotationSymbol symbol) {
   const bool locked = chrome && chrome->timeline_past;
   if (notation_toolbar::pick_notation_tool_symbol(held, symbol, read_only, locked))
     ::client::board::drop_selection_and_palette(tools);
-  tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : toolbox::kNoSymbol;
+  tools.instruments->notation_armed = held ? static_cast<std::uint8_t>(*held) : ui::toolbar::kNoSymbol;
 }
 
 }  // namespace client::app

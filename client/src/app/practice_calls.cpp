@@ -12,7 +12,7 @@
 #include "client/src/app/modals_calls.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/app/board_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/app/ticks_calls.hpp"

@@ -3,7 +3,7 @@
 #include "client/src/app/account_calls.hpp"
 #include "client/src/app/app.hpp"
 #include "client/src/app/chrome_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/app/instrument_calls.hpp"
 #include "client/src/app/rooms_calls.hpp"
 #include "client/src/ticks/ticks_state.hpp"

@@ -19,7 +19,7 @@
 #include "client/src/practice/audio_step_state.hpp"
 #include "client/src/app/bar_fixer_calls.hpp"
 #include "client/src/app/bars_calls.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/start_page/start_page_frame.hpp"
 #include "client/src/board/board_step.hpp"
 #include "client/src/app/board_calls.hpp"
@@ -687,7 +687,7 @@ void install_features(PdfViewerApp& app, frame::Registry& slots) {
   practice::audio_takes::install(*app.audio_takes, audio_takes::deps(app), slots);
   practice::speed_trap::install(*app.speed_trap, practice_calls::speed_trap_deps(app), slots);
   instrument_steps::install(instrument_calls::deps(app), slots);
-  ::client::bars::install(*app.bars, bars_calls::deps(app), slots);
+  ::client::ui::toolbar::install(*app.bars, bars_calls::deps(app), slots);
   for (const AppStep& step : kAppSteps)
     slots.fill(step.slot, [&app, run = step.run](platform::shell::Frame& f) { run(app, f, app.services); });
 }
@@ -719,7 +719,7 @@ PdfViewerApp::PdfViewerApp(AppServices s)
       speed_trap(std::make_unique<practice::speed_trap::SpeedTrap>()),
       chrome(std::make_unique<chrome::ChromeState>()),
       board(board::make_state()),
-      bars(::client::bars::make_state()),
+      bars(::client::ui::toolbar::make_state()),
       start(start::make_state()),
       audio(std::make_unique<audio::AudioState>()),
       documents(std::make_unique<DocumentsState>()),

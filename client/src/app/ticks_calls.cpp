@@ -15,7 +15,7 @@
 #include "client/src/app/overlays_calls.hpp"
 #include "client/src/app/practice_calls.hpp"
 #include "client/src/bar_fixer/bar_fixer_state.hpp"
-#include "client/src/bars/bars_state.hpp"
+#include "client/src/ui/toolbar/bars_state.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"

@@ -15,7 +15,7 @@
 #include "client/src/corrections/stored_fixes.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/crdt/undo.hpp"
 #include "score_reader/src/musicxml/session.hpp"
@@ -146,9 +146,9 @@ bool read_only(const Deps& d) { return d->timeline_locked() || !d->may_edit_scor
 
 std::uint8_t instrument(const Deps& d) {
   const history::HistoryConfig& c = d->history()->config;
-  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+  const ui::toolbar::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
-  return toolbox::instrument_number(toolbox::instrument_in_use(c.audition_instrument, rails));
+  return ui::toolbar::instrument_number(ui::toolbar::instrument_in_use(c.audition_instrument, rails));
 }
 
 namespace {

@@ -30,7 +30,6 @@
 #include "client/src/document_actions/score_map.hpp"
 #include "client/src/history/history_config.hpp"
 #include "client/src/modal_router/search_bar.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
 #include "client/src/pdf/loader.hpp"
 #include "client/src/rooms/presenter.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
@@ -438,7 +437,7 @@ theme::Rect board_panel_area(platform::shell::Frame& f) {
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(f.imgui());
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float inset = std::clamp(f.fullscreen() ? 0.0f : options_bar::kStripHeight, 0.0f, vp->WorkSize.y);
+  const float inset = std::clamp(f.fullscreen() ? 0.0f : chrome::kStripHeight, 0.0f, vp->WorkSize.y);
   const theme::Rect panel{{vp->WorkPos.x, vp->WorkPos.y + inset},
                           {vp->WorkPos.x + vp->WorkSize.x, vp->WorkPos.y + vp->WorkSize.y}};
   ImGui::SetCurrentContext(previous);

@@ -21,6 +21,10 @@ using theme::Color32;
 using theme::Rect;
 using theme::Vec2;
 
+// The height of the toolbox strip across the top of the window: the board and its islands start
+// below it (nothing in full screen).
+inline constexpr float kStripHeight = 26;
+
 struct NamedRect {
   std::string name;
   Rect rect;

@@ -9,7 +9,7 @@
 
 #include "client/src/audio/metronome_bar.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"
-#include "client/src/options_bar/widget_kit.hpp"
+#include "client/src/ui/toolbar/widgets.hpp"
 
 namespace client::chrome_frame {
 
@@ -29,14 +29,14 @@ CountInReport show_count_in(ImGuiContext* gui, Vec2 corner, bool running, bool m
     return step;
   };
   show_island(gui, "count_in", Pivot::RightTop, corner, 1, th, [&] {
-    options_bar::Row row;
+    ui::toolbar::Row row;
     row.spacing = 3;
     if (running) {
-      if (options_bar::draw_segment(row, "\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
+      if (ui::toolbar::draw_segment(row, "\u25A0 Stop", false).fancy_tooltip("Stop following from the count-in.").clicked)
         rep.kind = K::Stop;
     } else {
       ImGui::BeginDisabled(!mic);
-      theme::Response start = options_bar::draw_segment(row, "\u25B6 Count In", mic);
+      theme::Response start = ui::toolbar::draw_segment(row, "\u25B6 Count In", mic);
       start.fancy_tooltip(
           "Counts 3, 2, 1, Go on a drum at the tempo set. Start playing on Go, from the bar set: the highlight "
           "follows you from there.");
@@ -47,7 +47,7 @@ CountInReport show_count_in(ImGuiContext* gui, Vec2 corner, bool running, bool m
     if (const int step = stepper("From bar", start_bar, "bar: start further back or on", "count_in:bar"))
       rep = {K::StartBar, int64_t{start_bar} + step};
     if (first_bar) {
-      theme::Response page = options_bar::draw_segment(row, "This Page", false);
+      theme::Response page = ui::toolbar::draw_segment(row, "This Page", false);
       page.fancy_tooltip("Start from the first bar of the page you are on.");
       if (page.clicked) rep = {K::StartBar, *first_bar};
     }

@@ -18,7 +18,7 @@
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/hands_free/hands_free.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/ui/rails.hpp"
 #include "platform/src/shell/app.hpp"
@@ -198,7 +198,7 @@ void draw_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame
 // The window below the toolbox strip (all of it in full screen, where the strip is hidden).
 Rect board_area(platform::shell::Frame& f) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  return {{0, f.fullscreen() ? 0.0f : options_bar::kStripHeight}, {display.x, display.y}};
+  return {{0, f.fullscreen() ? 0.0f : ui::toolbar::kStripHeight}, {display.x, display.y}};
 }
 
 namespace {

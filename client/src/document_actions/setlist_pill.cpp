@@ -9,7 +9,6 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/toolbox/strip.hpp"
 #include "client/src/theme/controls.hpp"
 
 namespace client::document_actions {
@@ -55,7 +54,7 @@ SetlistPresses setlist_controls_row(const SetlistControls& c, ImDrawList& area) 
   ImGui::EndDisabled();
   if (c.next) {
     const std::string whole = fmt::format("Next: {}", *c.next);
-    const std::string shown = toolbox::elide_to_width(
+    const std::string shown = theme::elide_to_width(
         whole, kNextWidth, [](std::string_view t) { return theme::measure_text(t, kTextSize).x; });
     ImGui::SameLine();
     centre_text(kTextSize);

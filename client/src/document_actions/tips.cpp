@@ -1,7 +1,6 @@
 #include "client/src/document_actions/tips.hpp"
 
 #include "client/src/chrome/rail.hpp"
-#include "client/src/options_bar/tips.hpp"
 
 #include <algorithm>
 #include <array>
@@ -167,11 +166,22 @@ const std::vector<ToolType>& fixed_tools(std::string_view rail) {
   return main;
 }
 
-bool seen_key(const history::TipLedgerEntry& e, std::string_view tip) { return e.seen.count(options_bar::tip_text(tip)) > 0; }
+bool seen_key(const history::TipLedgerEntry& e, std::string_view tip) { return e.seen.count(tip_text(tip)) > 0; }
 
 }  // namespace
 
 std::span<const std::string_view> tip_rails() { return chrome::RailSet; }
+
+std::string tip_text(std::string_view tip) {
+  std::size_t i = 0;
+  while (i < tip.size()) {
+    const auto c = static_cast<unsigned char>(tip[i]);
+    const bool white = c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+    if (c < 0x80 && !white) break;
+    ++i;  // a byte of a non-ASCII character, or white space
+  }
+  return std::string(tip.substr(i));
+}
 
 std::string_view tip_text(int number) { return number >= 1 && number <= 66 ? kTips[number - 1] : std::string_view(); }
 
@@ -236,7 +246,7 @@ bool visible(const TipLedger& ledger, std::string_view rail, std::span<const std
 void close(TipLedger& ledger, std::string_view rail, std::span<const std::string_view> tips) {
   auto& entry = ledger[std::string(rail)];
   entry.seen.clear();
-  for (auto tip : tips) entry.seen.insert(options_bar::tip_text(tip));
+  for (auto tip : tips) entry.seen.insert(tip_text(tip));
   entry.open = false;
 }
 

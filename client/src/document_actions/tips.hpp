@@ -18,8 +18,10 @@ using history::TipLedger;
 std::span<const std::string_view> tip_rails();
 
 // The 66 tips, numbered from 1. A tip is seen by its text without the bulb and the space before
-// its words (`options_bar::tip_text`).
+// its words (`tip_text` of the tip).
 std::string_view tip_text(int number);
+// The tip as shown: every leading character that is not ASCII, or is white space, removed.
+std::string tip_text(std::string_view tip);
 // A tool's bank of tips.
 std::vector<std::string_view> tool_bank(tools::ToolType tool);
 // The tools of a rail (the favourites rail from the favourite ids, unknown ids skipped).

@@ -14,9 +14,9 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/audio/score_player.hpp"
-#include "client/src/options_bar/rows.hpp"
+#include "client/src/ui/toolbar/rows.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 #include "shared/src/audition/passage.hpp"
 
 namespace client::instrument_steps::audition_room {
@@ -48,11 +48,11 @@ bool hosting(const Deps& d) {
 
 bool silent_here(const Deps& d) {
   const PassageAudition* a = state(d);
-  return a && options_bar::plays_muted_here(a->audience, hosting(d));
+  return a && ui::toolbar::plays_muted_here(a->audience, hosting(d));
 }
 
 bool sends_to_room(const Deps& d, AuditionAudience audience) {
-  return options_bar::may_send_to_room(room_of(d->mode()) != nullptr, audience, hosting(d));
+  return ui::toolbar::may_send_to_room(room_of(d->mode()) != nullptr, audience, hosting(d));
 }
 
 void send_audition_state(const Deps& d, Running running) {
@@ -89,7 +89,7 @@ void set_audition_audience(const Deps& d, AuditionAudience audience) {
   // The room stops first, also between Room and Both.
   if (sends_to_room(d, a->audience)) send_audition_state(d, Running::Stopped);
   a->audience = audience;
-  const bool silent = options_bar::plays_muted_here(audience, hosting(d));
+  const bool silent = ui::toolbar::plays_muted_here(audience, hosting(d));
   if (a->player) a->player->set_muted(silent);
   if (silent) a->note_player.reset();
   if (sends_to_room(d, audience)) send_audition_state(d, Running::AsIs);
@@ -124,7 +124,7 @@ void receive_remote_audition_state(const Deps& d, std::shared_ptr<const ar::Room
     // The render thread shares the received state's notes (an alias into the kept state).
     auto started = audio::ScorePlayer::start_shared_at(d->headless_audio() ? 1 : 0,
                                                        audio::ScorePlayer::SharedNotes(kept, &kept->notes), s.bpm,
-                                                       toolbox::instrument_number(s.instrument), hold, s.elapsed_secs);
+                                                       ui::toolbar::instrument_number(s.instrument), hold, s.elapsed_secs);
     if (started) r.player = std::move(*started);
     r.sender = s.sender;
     r.state = kept;
@@ -158,7 +158,7 @@ void receive_remote_note_tap(const Deps& d, const ar::RoomAuditionNoteTap& tap) 
   PassageAudition* a = state(d);
   if (!a) return;
   if (!a->tracker.peer_muted)
-    instrument_audition::sound_audition_note(d, tap.midi, toolbox::instrument_number(tap.instrument), 0.8f);
+    instrument_audition::sound_audition_note(d, tap.midi, ui::toolbar::instrument_number(tap.instrument), 0.8f);
   a->tap = PassageAudition::Tap{tap.pitch_name, d->now(), 1.25f, tap.page_index, tap.waypoint_x,
                                 tap.waypoint_y};
   a->tap_midi = tap.midi;

@@ -24,7 +24,7 @@
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/tools/page_tools.hpp"
 #include "client/src/tools/tool_styles.hpp"
-#include "client/src/options_bar/rhythm_editor.hpp"
+#include "client/src/ui/metric_ruler_rhythm_editor/rhythm_editor.hpp"
 #include "client/src/notation_tools/metric_ruler_tool.hpp"
 #include "shared/src/metric_ruler/custom_rhythm.hpp"
 #include "base/src/uuid.hpp"
@@ -35,7 +35,7 @@
 #include "shared/src/notation_palette/recent.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/toolbox/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_rows.hpp"
 
 namespace client::instrument_steps {
 
@@ -345,8 +345,8 @@ instrument_tools::KeyboardTool& keyboard_tool(const Deps& d) {
   keyboard.armed = {s.piano_keyboard_preset, s.piano_keyboard_octaves, s.piano_keyboard_labels,
                     s.piano_keyboard_hand,   s.piano_keyboard_scale,   s.piano_keyboard_color};
   keyboard.save_settings = [d](const instrument_tools::KeyboardArmed& a) {
-    toolbox::KeyboardValues armed{a.preset, a.octaves, a.labels, a.hand, a.scale, a.color};
-    toolbox::save_keyboard_arming(armed, *d->history());
+    ui::toolbar::KeyboardValues armed{a.preset, a.octaves, a.labels, a.hand, a.scale, a.color};
+    ui::toolbar::save_keyboard_arming(armed, *d->history());
     adopt_keyboard_arming(d);
   };
   return keyboard;
@@ -638,9 +638,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   if (!at || at->max.x < screen->Pos.x || at->min.x > right || at->max.y < screen->Pos.y || at->min.y > bottom) return;
   shared::metric_ruler::Rail rail = shared::metric_ruler::Rail::Top;
   bool rests = false;
-  const auto edit = options_bar::render_rhythm_editor(*at, ruler.config, target->second, rail, rests);
+  const auto edit = ui::metric_ruler_rhythm_editor::render_rhythm_editor(*at, ruler.config, target->second, rail, rests);
   if (!edit) return;
-  namespace oe = options_bar::rhythm_edit;
+  namespace oe = ui::metric_ruler_rhythm_editor::rhythm_edit;
   namespace ne = notation_tools::rhythm_edit;
   if (std::holds_alternative<oe::Close>(*edit)) {
     d->close_metric_ruler_rhythm_editor();

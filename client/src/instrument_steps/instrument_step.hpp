@@ -44,10 +44,10 @@ struct ChordAudition;
 namespace shared::hairpin_guide {
 struct HairpinGuideData;
 }
-namespace client::toolbox {
+namespace client::ui::toolbar {
 struct AuditionValues;
 struct AuditionReport;
-}  // namespace client::toolbox
+}  // namespace client::ui::toolbar
 namespace client::tools {
 struct PageToolInput;
 struct PageGui;
@@ -164,8 +164,8 @@ void put_staff_down(const Deps& d);
 // The audition row's play, stop, clear and audience: what it shows of the selected passage, and
 // its reports carried out by the passage audition (which answers nothing while it is not
 // available: the selection is still put away by Clear).
-void audition_row_state(const Deps& d, toolbox::AuditionValues& v);
-void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r);
+void audition_row_state(const Deps& d, ui::toolbar::AuditionValues& v);
+void apply_audition_row(const Deps& d, const ui::toolbar::AuditionReport& r);
 // The passage audition's instrument: kept in the settings (saved when it changed), and the
 // passage built again for it on the next frame, for a pick of the same instrument too.
 void set_audition_instrument(const Deps& d, const shared::score_audio::InstrumentChoice& choice);

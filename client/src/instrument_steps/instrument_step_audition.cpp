@@ -17,8 +17,8 @@
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
-#include "client/src/toolbox/audition_row.hpp"
-#include "client/src/toolbox/toolbox.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
+#include "client/src/ui/toolbar/toolbox.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/bar_fixer/session.hpp"
 #include "shared/src/hidden_bars/score_pages.hpp"
@@ -32,9 +32,9 @@ namespace {
 PassageAudition& state(const Deps& d) { return *d->board()->tools->instruments->audition_passage; }
 
 std::uint8_t instrument(const history::HistoryConfig& c) {
-  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+  const ui::toolbar::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
-  return toolbox::instrument_number(toolbox::instrument_in_use(c.audition_instrument, rails));
+  return ui::toolbar::instrument_number(ui::toolbar::instrument_in_use(c.audition_instrument, rails));
 }
 
 // Builds the passage of a selection from the reading in view, with the user's fixes, the bars

@@ -12,14 +12,14 @@
 #include "client/src/instrument_steps/instrument_step_audition.hpp"
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/instrument_frame/passage_audition_state.hpp"
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 #include "shared/src/audition/tempo.hpp"
 #include "shared/src/audition/unreadable_bar.hpp"
 
 namespace client::instrument_steps {
 
 // The audition row of the toolbox, over the passage audition's state.
-void audition_row_state(const Deps& d, toolbox::AuditionValues& v) {
+void audition_row_state(const Deps& d, ui::toolbar::AuditionValues& v) {
   if (!d->board()->tools) return;
   const BoardTools& t = *d->board()->tools;
   v.bars_selected = t.page.audition.selection.has_value();
@@ -40,10 +40,10 @@ void audition_row_state(const Deps& d, toolbox::AuditionValues& v) {
     for (const auto& bar : a.passage->unreadable)
       if (!bar.fixed) v.unverified_lines.push_back(shared::audition::unreadable_detail(bar));
   }
-  v.audience = static_cast<toolbox::AuditionAudience>(a.audience);
+  v.audience = static_cast<ui::toolbar::AuditionAudience>(a.audience);
 }
 
-void apply_audition_row(const Deps& d, const toolbox::AuditionReport& r) {
+void apply_audition_row(const Deps& d, const ui::toolbar::AuditionReport& r) {
   if (!d->board()->tools) return;
   BoardTools& t = *d->board()->tools;
   history::HistoryManager* h = d->history();

@@ -17,10 +17,10 @@
 #include "client/src/instrument_frame/passage_audition_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
-#include "client/src/options_bar/rows.hpp"
+#include "client/src/ui/toolbar/rows.hpp"
 #include "client/src/notation_tools/ruler_playback.hpp"
 #include "client/src/sync/room_session.hpp"
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 #include "shared/src/chord_symbol/room.hpp"
 #include "shared/src/chord_symbol/voicing.hpp"
 
@@ -169,9 +169,9 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   }
   if (!stamp) return false;
   const history::HistoryConfig& c = d->history()->config;
-  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+  const ui::toolbar::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
-  const auto instrument = toolbox::instrument_in_use(c.audition_instrument, rails);
+  const auto instrument = ui::toolbar::instrument_in_use(c.audition_instrument, rails);
   const auto audience = static_cast<shared::audition_room::AuditionAudience>(it.chord_audience);
   // The host of a connected room plays a chord to it when the room is among the audience; a guest
   // (whose row offers no audience) hears it alone. A message that cannot be built sends nothing,
@@ -187,7 +187,7 @@ bool play_chord_stamp(const Deps& d, std::string_view id) {
   notation_tools::ChordSound sound = chord_sound(d);
   // "Room" keeps the host's device silent, also when nothing could be sent.
   const bool muted = hosting && audience == shared::audition_room::AuditionAudience::Room;
-  if (!notation_tools::sound_chord(sound, cs::voicing::chord_notes(stamp->chord), toolbox::instrument_number(instrument),
+  if (!notation_tools::sound_chord(sound, cs::voicing::chord_notes(stamp->chord), ui::toolbar::instrument_number(instrument),
                                    muted)) {
     it.chords.sounding.reset();
     return false;

@@ -16,16 +16,16 @@
 #include "client/src/history/history.hpp"
 #include "client/src/notation_tools/masking_tape_tool.hpp"
 #include "client/src/overlays/overlays_state.hpp"
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 
 namespace client::instrument_steps::instrument_audition {
 
 namespace {
 
 std::uint8_t hidden_bars_instrument(const history::HistoryConfig& c) {
-  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+  const ui::toolbar::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
-  return toolbox::instrument_number(toolbox::instrument_in_use(c.hidden_bar_instrument, rails));
+  return ui::toolbar::instrument_number(ui::toolbar::instrument_in_use(c.hidden_bar_instrument, rails));
 }
 
 // The tape's notes voiced for an instrument, from the reading in view.

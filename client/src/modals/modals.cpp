@@ -16,7 +16,7 @@
 #include "client/src/reading/reading.hpp"
 #include "client/src/ui/crop_modal.hpp"
 #include "client/src/ui/blank_modal.hpp"
-#include "client/src/options_bar/toolbox_strip.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/theme/style.hpp"
 
 namespace client::modals {
@@ -199,7 +199,7 @@ void render_search_step(ModalsState& m, const ModalsInputs& in, platform::shell:
   if (in.mode == mr::ModeKind::Dashboard) return;
   static const mr::PdfBytes kNone;
   mr::render_search_window(bar, f.fullscreen(), bar.open ? search_bytes(m, in) : kNone, m.search_work, m.start_worker,
-                           options_bar::kStripHeight);
+                           ui::toolbar::kStripHeight);
   // A step by Enter or the arrows: the board brings that match into view in the next frame.
   if (bar.jump) f.request_repaint();
 }

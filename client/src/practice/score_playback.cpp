@@ -22,7 +22,7 @@
 #include "client/src/theme/tokens.hpp"
 #include "client/src/tools/audition_painters.hpp"
 #include "client/src/tools/view_frame.hpp"
-#include "client/src/toolbox/audition_row.hpp"
+#include "client/src/ui/toolbar/audition_options.hpp"
 #include "platform/src/crdt/doc.hpp"
 #include "platform/src/shell/app.hpp"
 #include "platform/src/shell/cursors.hpp"
@@ -52,9 +52,9 @@ float now_secs(audio::ScorePlayer& p) { return p.elapsed_secs(); }
 
 PlaybackInstrument instrument(const history::HistoryManager& h) {
   const history::HistoryConfig& c = h.config;
-  const toolbox::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
+  const ui::toolbar::RailsShown rails{c.show_guitar_toolbar, c.show_music_toolbar, c.show_violin_toolbar,
                                   c.show_piano_toolbar, c.show_favorites_toolbar};
-  return toolbox::instrument_in_use(c.audition_instrument, rails);
+  return ui::toolbar::instrument_in_use(c.audition_instrument, rails);
 }
 
 void end_drag(ScorePlay& s) {
@@ -197,7 +197,7 @@ bool start_score_run(ScorePlay& s, const Deps& d, ScorePlayback playback, float 
   const float start = std::clamp(std::isfinite(secs) ? secs : 0.0f, 0.0f, playback.total_secs);
   const bool synthetic = d->synthetic();
   auto player = audio::ScorePlayer::start_at(synthetic ? 1 : 0, playback.notes, playback.bpm,
-                                             toolbox::instrument_number(playback.instrument), playback.total_secs,
+                                             ui::toolbar::instrument_number(playback.instrument), playback.total_secs,
                                              start);
   if (!player) {
     if (d.board) board::show_toast(*d.board, "\u26A0\uFE0F " + player.error());

@@ -23,7 +23,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/toolkit_bridge.hpp"
-#include "client/src/toolbox/toolbox.hpp"
+#include "client/src/ui/toolbar/toolbox.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/theme/dropdown.hpp"
 #include "client/src/theme/item.hpp"
@@ -398,9 +398,9 @@ void tools_page(PreferencesWindowState&, const Deps& d) {
   {
     ChipFlow flow;
     for (float speed : {0.5f, 0.75f, 1.0f, 1.25f, 1.5f}) {
-      if (flow.chip(toolbox::speed_label(speed), toolbox::clamp_speed(c.audition_speed) == speed).clicked &&
+      if (flow.chip(ui::toolbar::speed_label(speed), ui::toolbar::clamp_speed(c.audition_speed) == speed).clicked &&
           c.enable_experimental_audition) {
-        const float next = toolbox::clamp_speed(speed);
+        const float next = ui::toolbar::clamp_speed(speed);
         if (next != c.audition_speed) {
           c.audition_speed = next;
           d->history()->save();

@@ -20,7 +20,7 @@
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
-#include "client/src/toolbox/toolbox.hpp"
+#include "client/src/ui/toolbar/toolbox.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/theme/controls.hpp"
 #include "client/src/theme/dropdown.hpp"

@@ -34,7 +34,7 @@ struct StandReading;
 namespace client::board {
 struct BoardState;
 }
-namespace client::toolbox {
+namespace client::ui::toolbar {
 struct StripState;
 }
 namespace client::audio {
@@ -86,7 +86,7 @@ struct Deps {
   // Whether the window is open (kept with the board's timed features, which pause for it).
   bool* open = nullptr;
   // The toolbox's gear asks through the strip; closing the window tells the strip.
-  toolbox::StripState* strip = nullptr;
+  ui::toolbar::StripState* strip = nullptr;
   ui::RailState* rails = nullptr;
   // The score filters, the listening page turn and its sound check, the registry the sound check
   // panel draws into.

@@ -778,4 +778,35 @@ std::optional<theme::AppTheme> theme_picker_row(theme::AppTheme current, std::ve
   return result;
 }
 
+namespace {
+// Byte offsets where a code point starts.
+std::vector<std::size_t> code_point_starts(std::string_view s) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) out.push_back(i);
+  return out;
+}
+}  // namespace
+
+std::string elide_to_width(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure) {
+  if (measure(text) <= max_width) return std::string(text);
+  static constexpr std::string_view kEllipsis = "…";
+  const std::vector<std::size_t> starts = code_point_starts(text);
+  // The longest prefix that fits with the ellipsis, found by halving.
+  std::size_t lo = 0, hi = starts.size();
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    std::string probe(text.substr(0, mid < starts.size() ? starts[mid] : text.size()));
+    probe += kEllipsis;
+    if (measure(probe) <= max_width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  std::string out(text.substr(0, lo < starts.size() ? starts[lo] : text.size()));
+  // Trailing blanks before the ellipsis read as a gap.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + std::string(kEllipsis);
+}
+
 }  // namespace client::theme

@@ -48,6 +48,9 @@ Truncated paint_truncated(const StyledText& t, Sense sense);
 Color32 style_text_color();
 // The text as it fits in `width`: whole, or its widest prefix (by character) with "…" after it.
 std::string elided(const StyledText& t, float width);
+// The text shortened with an ellipsis to fit `max_width` by `measure` (points of a UTF-8 text);
+// it is cut between code points, never inside one.
+std::string elide_to_width(std::string_view text, float max_width, const std::function<float(std::string_view)>& measure);
 
 // Buttons.
 ButtonSpec chip(std::string_view label, const ChipStyle& style);
