@@ -56,6 +56,20 @@ expected = [
     "the line of rooms in client/layers.txt",
     "client/src/theme/climbs.hpp:4: theme includes from app, which its library does not link: add app to the "
     "line of theme in client/layers.txt",
+    # A folder inside ui named by its path is a module apart: ui and it include each other round a
+    # cycle, ui does not link it, and each has a namespace of its own that the other's files may not
+    # take. A folder inside ui with a module.cmake is a module too, and needs its line; a plain
+    # folder inside ui (ui/parts) is ui's.
+    "client modules include each other in a cycle (ui, ui/toolbar): ui -> ui/toolbar at client/src/ui/panel.hpp:1; "
+    "ui/toolbar -> ui at client/src/ui/toolbar/bar.hpp:1",
+    "client/src/ui/panel.hpp:1: ui includes from ui/toolbar, which its library does not link: add ui/toolbar to "
+    "the line of ui in client/layers.txt",
+    "client/src/ui/toolbar/misfiled.hpp:2: its main namespace is client::ui; a file of client/src/ui/toolbar "
+    "declares client::ui::toolbar",
+    "client/src/ui/borrows.hpp:2: its main namespace is client::ui::toolbar; a file of client/src/ui declares "
+    "client::ui",
+    "client/src/ui/stray/loose.hpp:1: the client module 'ui/stray' has no layer: add it to the layer table, "
+    "client/layers.txt",
 ]
 run = subprocess.run([sys.executable, check, tree], capture_output=True, text=True)
 lines = sorted(l for l in run.stdout.splitlines() if not l.startswith("check-includes:"))
