@@ -176,7 +176,7 @@ class Host {
   virtual void render_options_bar(platform::shell::Frame& f) const = 0;
   virtual void render_bottom_bar(platform::shell::Frame& f) const = 0;
   // The options rows of the tools whose rows the application draws (through its members of these
-  // names, which call the rows of client/src/bars): `selected`, the selected mark a row
+  // names, which call the rows of client/src/ui/toolbar): `selected`, the selected mark a row
   // customizes (none: the tool's own row); `kind`, the family of stamps or guides.
   // `selected`: the staff bar or keyboard diagram handed over as the selection, if any.
   virtual void draw_staff_row(ui::toolbar::Row& row, ui::toolbar::BarContext& ctx,

@@ -1,5 +1,5 @@
 #pragma once
-// What the options bar's mark rows share (bars_mark_rows.cpp, bars_chords_row.cpp,
+// What the options bar's mark rows share (bars_mark_rows.cpp, chords_options.cpp,
 // bars_violin_rows.cpp and bars_piano_rows.cpp): the mark in hand, its stored record, and the
 // record rewritten through the mark guard; only those files include it.
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // What the bars around the board keep between frames: the toolbox strip's (the camera page
 // turner, the listener, the preferences flag), and the options bar's share, a state of its own
-// (options_bar/bars_options_state.hpp).
+// (bars_options_state.hpp).
 #include "client/src/frame/frame_step.hpp"
 #include "client/src/ui/toolbar/app_strip.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bottom bar as plain decisions: which of the page pill, the room pill and the corner mute
 // buttons are drawn, what the page field lands on, and the labels of the mute buttons and the
-// page-view key. The toolkit side is bar_gui.cpp.
+// page-view key. The toolkit side is options_bar.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 // What the files of the options bar's drawing share: the islands the bar is drawn in, the
 // settings save, the metric ruler's rows (drawn for the tool and for a selected ruler) and small
 // conversions between the toolkit's types and the records'. The bar itself is drawn in
-// bar_gui.cpp, the Mover selection's customizing rows in bar_selection_rows.cpp and
-// bar_customizing_rows.cpp, the tip pill in bar_tip_pill.cpp and the bottom bar in
-// bar_bottom_gui.cpp.
+// options_bar.cpp, the Mover selection's customizing rows in options_bar_selection.cpp and
+// bar_customizing_rows.cpp, the tip pill in tip_pill.cpp and the bottom bar in
+// nav_bar_gui.cpp.
 #include <array>
 #include <cstdint>
 #include <functional>

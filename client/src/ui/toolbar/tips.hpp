@@ -1,6 +1,6 @@
 #pragma once
 // The tip pill's choices and the record of tool changes. Plain values: the pill's drawing lives
-// in bar_gui.cpp; what the tip ledger and the tools' editors own is reached through the small
+// in options_bar.cpp; what the tip ledger and the tools' editors own is reached through the small
 // interfaces below.
 #include <array>
 #include <cstdint>
