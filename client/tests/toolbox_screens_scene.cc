@@ -6,6 +6,7 @@
 #include "client/src/ui/toolbar/audition_options.hpp"
 #include "client/src/ui/toolbar/basic_rows.hpp"
 #include "client/src/ui/toolbar/chord_hairpin_rows.hpp"
+#include "client/src/ui/toolbar/piano_guide_options.hpp"
 #include "client/src/ui/toolbar/piano_rows.hpp"
 #include "client/src/ui/toolbar/stamp_tape_rows.hpp"
 #include "client/src/ui/toolbar/staff_options.hpp"

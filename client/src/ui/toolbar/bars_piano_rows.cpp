@@ -5,6 +5,7 @@
 #include "client/src/ui/toolbar/instrument_rows.hpp"
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
+#include "client/src/ui/toolbar/piano_guide_options.hpp"
 #include "client/src/ui/toolbar/piano_rows.hpp"
 #include "client/src/ui/toolbar/stamp_tape_rows.hpp"
 #include "client/src/tools/tool_styles.hpp"

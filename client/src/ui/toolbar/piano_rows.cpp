@@ -14,7 +14,6 @@
 namespace client::ui::toolbar {
 
 namespace pk = shared::piano_keyboard;
-namespace pg = shared::piano_guide;
 
 const std::vector<ui::toolbar::InkEntry>& piano_palette() {
   static const std::vector<ui::toolbar::InkEntry> k = {
@@ -149,39 +148,6 @@ pk::PianoKeyboardData keyboard_with_change(const pk::PianoKeyboardData& d, const
   if (r.octaves) out.set_octaves(r.values.octaves);
   if (r.labels) out.labels = r.values.labels;
   if (r.hand) out.hand = r.values.hand;
-  return out;
-}
-
-void show_piano_guide_row(ui::toolbar::Row& row, pg::PianoGuideKind kind, PianoGuideValues& v) {
-  row.spacing = 3;
-  if (kind == pg::PianoGuideKind::PedalLine) {
-    if (ui::toolbar::draw_segment(row, "½ Half pedal", v.half_pedal)
-            .fancy_tooltip("Draw the line dashed, for a half pedal")
-            .clicked) {
-      v.half_pedal = !v.half_pedal;
-      v.changed = true;
-    }
-  } else if (kind == pg::PianoGuideKind::Substitution) {
-    if (ui::toolbar::draw_segment(row, "Dashed", v.dashed).fancy_tooltip("Draw the arrow dashed").clicked) {
-      v.dashed = !v.dashed;
-      v.changed = true;
-    }
-  }
-  if (kind != pg::PianoGuideKind::HandDistribution) {
-    row.space(4);
-    ui::toolbar::draw_separator(row);
-  }
-  row.spacing = 4;
-  v.changed |= piano_colour_choice(row, "piano_guide_any_colour", v.color);
-  row.space(6);
-  v.changed |= ui::toolbar::draw_slider_sized(row, "Weight", v.width, 0.5f, 6.0f, 76);
-}
-
-pg::PianoGuideStyle restyled_guide_style(pg::PianoGuideKind kind, const pg::PianoGuideStyle& stored,
-                                         const PianoGuideValues& armed) {
-  pg::PianoGuideStyle out = stored;
-  if (kind == pg::PianoGuideKind::PedalLine) out.half_pedal = armed.half_pedal;
-  if (kind == pg::PianoGuideKind::Substitution) out.dashed = armed.dashed;
   return out;
 }
 

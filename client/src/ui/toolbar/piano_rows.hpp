@@ -1,8 +1,8 @@
 #pragma once
-// The piano tools' rows: the piano mark row (touch and harmony marks), the piano keyboard diagram
-// row and the piano guide row (half pedal or dashed, colour, weight): their controls as report
-// functions, and what a report does to the armed values, the settings and the mark in hand
-// (through the mark guard).
+// The piano tools' rows: the piano mark row (touch and harmony marks) and the piano keyboard
+// diagram row, with the piano palette they and the piano guide row (piano_guide_options.hpp)
+// share: their controls as report functions, and what a report does to the armed values, the
+// settings and the mark in hand (through the mark guard).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,7 +13,6 @@
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/ui/toolbar/basic_rows.hpp"
 #include "client/src/ui/toolbar/mark_guard.hpp"
-#include "shared/src/piano_guide/piano_guide.hpp"
 #include "shared/src/piano_keyboard/piano_keyboard.hpp"
 
 namespace client::ui::toolbar {
@@ -77,22 +76,5 @@ bool rework_working_copy(shared::piano_keyboard::PianoKeyboardData& working,
 // row's values; its other fields stay its own.
 shared::piano_keyboard::PianoKeyboardData keyboard_with_change(const shared::piano_keyboard::PianoKeyboardData& d,
                                                                const KeyboardReport& r);
-
-// ---------------------------------------------------------------------------------------------
-// Piano guide row.
-
-// The values the row is given and may change; `changed` is set by any control that changed one.
-struct PianoGuideValues {
-  bool half_pedal = false, dashed = false;
-  Rgba color{58, 58, 60, 255};
-  float width = 1.5f;
-  bool changed = false;
-};
-void show_piano_guide_row(ui::toolbar::Row& row, shared::piano_guide::PianoGuideKind kind, PianoGuideValues& v);
-// The guide in hand restyled: colour and width, and by its kind the half-pedal flag (pedal
-// line) or the dashed flag (substitution); a hand distribution guide keeps its whole style.
-shared::piano_guide::PianoGuideStyle restyled_guide_style(shared::piano_guide::PianoGuideKind kind,
-                                                          const shared::piano_guide::PianoGuideStyle& stored,
-                                                          const PianoGuideValues& armed);
 
 }  // namespace client::ui::toolbar
