@@ -18,7 +18,8 @@
 
 #include "bench/support/measure.hpp"
 #include "client/src/history/history.hpp"
-#include "client/src/ui/toolbar/stamp_tape_rows.hpp"
+#include "client/src/ui/toolbar/masking_tape_options.hpp"
+#include "client/src/ui/toolbar/piano_stamp_options.hpp"
 #include "client/src/ui/toolbar/toolbox_gui.hpp"
 #include "client/src/theme/style.hpp"
 #include "bench/support/headless_gui.hpp"

@@ -2,7 +2,8 @@
 
 #include <filesystem>
 
-#include "client/src/ui/toolbar/stamp_tape_rows.hpp"
+#include "client/src/ui/toolbar/masking_tape_options.hpp"
+#include "client/src/ui/toolbar/piano_stamp_options.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"

@@ -7,7 +7,8 @@
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "client/src/ui/toolbar/piano_guide_options.hpp"
 #include "client/src/ui/toolbar/piano_rows.hpp"
-#include "client/src/ui/toolbar/stamp_tape_rows.hpp"
+#include "client/src/ui/toolbar/masking_tape_options.hpp"
+#include "client/src/ui/toolbar/piano_stamp_options.hpp"
 #include "client/src/tools/tool_styles.hpp"
 
 namespace client::ui::toolbar {

@@ -28,7 +28,8 @@
 #include "client/src/ui/toolbar/mark_guard.hpp"
 #include "client/src/ui/toolbar/piano_rows.hpp"
 #include "client/src/ui/toolbar/staff_options.hpp"
-#include "client/src/ui/toolbar/stamp_tape_rows.hpp"
+#include "client/src/ui/toolbar/masking_tape_options.hpp"
+#include "client/src/ui/toolbar/piano_stamp_options.hpp"
 
 namespace client::ui::toolbar {
 
