@@ -15,6 +15,7 @@
 #include "client/src/instrument_frame/instrument_tools_state.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/ui/rails.hpp"
 
 namespace {

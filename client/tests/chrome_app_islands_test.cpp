@@ -16,6 +16,7 @@
 #include "client/src/chrome/rail.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"

@@ -29,6 +29,7 @@
 #include "client/src/menus/menus.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/ui/rails.hpp"
 #include "client/src/start_page/start_page.hpp"

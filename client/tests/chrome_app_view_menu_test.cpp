@@ -22,6 +22,7 @@
 #include "client/src/history/history.hpp"
 #include "client/src/library_window/library_window_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/sidecar/doc_bridge.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
 #include "client/src/sync/annotation_document.hpp"

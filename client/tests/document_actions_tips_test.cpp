@@ -3,6 +3,7 @@
 #include "base/src/platform_words.hpp"
 #include "client/src/document_actions/tips.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/history/history_config.hpp"
 
 namespace {

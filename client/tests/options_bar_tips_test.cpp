@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 
 namespace client::ui::toolbar {
 namespace {

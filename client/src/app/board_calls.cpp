@@ -73,6 +73,7 @@
 #include "client/src/sync/room_session.hpp"
 #include "client/src/chrome/islands.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/ui/toolbar/toolbox_strip.hpp"
 #include "client/src/app/chrome_calls.hpp"
 #include "client/src/chrome_frame/chrome_frame.hpp"

@@ -32,6 +32,7 @@
 #include "client/src/frame/commands.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 #include "client/src/theme/dropdown.hpp"
 

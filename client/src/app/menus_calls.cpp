@@ -19,6 +19,7 @@
 #include "client/src/board/board_state.hpp"
 #include "client/src/ui/toolbar/bars_options_state.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/overlays/overlays_state.hpp"
 
 namespace client::app {

@@ -15,6 +15,7 @@
 #include "client/src/ui/toolbar/rows.hpp"
 #include "client/src/ui/toolbar/rows_gui.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/ui/toolbar/widgets.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
 #include "platform/src/crdt/doc.hpp"

@@ -11,6 +11,7 @@
 #include "client/src/ui/toolbar/options_bar.hpp"
 #include "client/src/ui/toolbar/options_bar_parts.hpp"
 #include "client/src/ui/toolbar/tips.hpp"
+#include "client/src/ui/toolbar/tool_buttons.hpp"
 #include "client/src/theme/draw.hpp"
 #include "client/src/theme/icons.hpp"
 #include "client/src/theme/style.hpp"
