@@ -41,6 +41,8 @@ struct Ledger : TipLedger {
 struct Services : BarServices {
   Ledger ledger;
   TipLedger& tips() override { return ledger; }
+  void set_colour_setting(std::string_view, Rgba8) override {}
+  void set_size_setting(std::string_view, float) override {}
   void tool_row(Row& row, ToolRow, uint8_t, const std::optional<std::string>&, BarContext&) override {
     draw_badge(row, "C\u2077 Chords", client::theme::rgb(0x94, 0x55, 0x17), false);
     draw_separator(row);

@@ -43,6 +43,8 @@ struct Services : BarServices {
   std::vector<ToolRow> rows;
   TipLedger& tips() override { return ledger; }
   void set_setting(std::string_view k) override { keys.emplace_back(k); }
+  void set_colour_setting(std::string_view k, Rgba8) override { keys.emplace_back(k); }
+  void set_size_setting(std::string_view k, float) override { keys.emplace_back(k); }
   void save_settings() override {
     ++saves;
     keys_at_save.push_back(keys.size());

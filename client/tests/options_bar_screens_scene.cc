@@ -36,6 +36,8 @@ struct Services : BarServices {
   TimeFieldState field{true, "7/8"};
   sb::StaffArmed armed;
   Staffless doc;
+  void set_colour_setting(std::string_view, Rgba8) override {}
+  void set_size_setting(std::string_view, float) override {}
   void tool_row(Row& row, ToolRow r, uint8_t, const std::optional<std::string>&, BarContext&) override {
     if (r != ToolRow::Staff) return;
     StaffRowInput in;

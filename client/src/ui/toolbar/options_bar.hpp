@@ -96,8 +96,8 @@ class BarServices {
   virtual void set_setting(std::string_view /*key*/) {}
   // A colour or a size key that takes the given value instead of the armed one (a restyled
   // record's look saved as it is, whatever the tool holds).
-  virtual void set_colour_setting(std::string_view key, Rgba8 /*colour*/) { set_setting(key); }
-  virtual void set_size_setting(std::string_view key, float /*size*/) { set_setting(key); }
+  virtual void set_colour_setting(std::string_view key, Rgba8 colour) = 0;
+  virtual void set_size_setting(std::string_view key, float size) = 0;
   virtual void save_settings() {}
   // The magic pen's settings: the dial's tools (stored as their ids and saved at once; a failed
   // save is dropped like every other), the pen ink it shares with the pen ("last_pen_color",
