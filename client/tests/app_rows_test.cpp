@@ -59,6 +59,15 @@ class AppRowsTest : public instrument_testing::InstrumentApp {
  protected:
   AppRowsTest() : InstrumentApp(rows_harness(), 1) {}
   sidecar::SidecarState stored() const { return sidecar::from_doc(*app->annotations->doc); }
+  // The options bar's items as one frame draws them.
+  std::vector<ui::toolbar::TracedItem> traced_row() {
+    ui::toolbar::set_trace(true);
+    ui::toolbar::trace().clear();
+    h.run_frame(*app);
+    std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
+    ui::toolbar::set_trace(false);
+    return items;
+  }
 };
 
 enum class Lay { Click, DialRight, Drag, Nothing };
@@ -362,14 +371,6 @@ TEST_F(AppRowsTest, TheGuideRowRestylesThePedalLinePlacedLast) {
   ASSERT_EQ(stored().piano_guides.size(), 1u);
   const auto placed = stored().piano_guides.begin()->second;
   frame_testing::drop_selection(*app);
-  auto traced_row = [&] {
-    ui::toolbar::set_trace(true);
-    ui::toolbar::trace().clear();
-    h.run_frame(*app);
-    std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
-    ui::toolbar::set_trace(false);
-    return items;
-  };
   std::optional<ui::toolbar::TracedItem> swatch, half_pedal;
   for (const ui::toolbar::TracedItem& t : traced_row()) {
     if (!swatch && t.label.rfind("swatch", 0) == 0 && !t.selected) swatch = t;
@@ -421,14 +422,6 @@ TEST_F(AppRowsTest, TheKeyboardRowRewritesTheDiagramInHandOrTheEditorsCopy) {
   ASSERT_EQ(frame_testing::selected_id(*app), std::optional<std::string>(placed.id));
   ASSERT_EQ(placed.labels, pk::KeyLabels::Fingers);
   ASSERT_EQ(placed.hand, pk::KeyboardHand::Right);
-  auto traced_row = [&] {
-    ui::toolbar::set_trace(true);
-    ui::toolbar::trace().clear();
-    h.run_frame(*app);
-    std::vector<ui::toolbar::TracedItem> items = ui::toolbar::trace();
-    ui::toolbar::set_trace(false);
-    return items;
-  };
   auto traced = [](const std::vector<ui::toolbar::TracedItem>& items,
                    std::string_view label) -> std::optional<ui::toolbar::TracedItem> {
     for (const auto& t : items)
