@@ -29,16 +29,6 @@ uint32_t note_key(const mr::RhythmNote& n) {
   return uint32_t(n.value) | uint32_t(n.dotted) << 4 | uint32_t(n.tuplet) << 5 | uint32_t(n.rest) << 8;
 }
 
-Response enabled_segment(Row& row, std::string_view label, bool selected, bool enabled) {
-  if (!enabled) ImGui::BeginDisabled();
-  Response r = draw_segment(row, label, selected);
-  if (!enabled) {
-    ImGui::EndDisabled();
-    r.clicked = false;
-  }
-  return r;
-}
-
 // A 30×34 button with the value's music glyph (and its tuplet number), framed in the toolkit's
 // look for the state it is in; the caller disables it when the value does not fit.
 Response value_button(Row& row, const mr::RhythmNote& note) {
@@ -147,9 +137,9 @@ std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, 
     if (draw_segment(row, "Rest", rests).fancy_tooltip("Place rests").clicked) rests = true;
     row.space(8);
     const bool any = !shown.empty();
-    if (enabled_segment(row, "Remove last", false, any).fancy_tooltip("Take back the last value").clicked)
+    if (segment_if(row, "Remove last", false, any).fancy_tooltip("Take back the last value").clicked)
       edit = rhythm_edit::RemoveLast{};
-    if (enabled_segment(row, "Clear", false, any).fancy_tooltip("Empty the measure").clicked) edit = rhythm_edit::Clear{};
+    if (segment_if(row, "Clear", false, any).fancy_tooltip("Empty the measure").clicked) edit = rhythm_edit::Clear{};
   }
   std::unordered_set<uint32_t> fits;
   for (const auto& [group, values] : mr::rail_options(config, shown, rests))

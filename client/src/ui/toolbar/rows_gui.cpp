@@ -39,16 +39,6 @@ bool enter_pressed() {
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
 }
 
-// A segment drawn disabled (faded, taking no input) unless `enabled`.
-Response segment_if(Row& row, std::string_view label, bool selected, bool enabled) {
-  if (!enabled) ImGui::BeginDisabled();
-  Response r = draw_segment(row, label, selected);
-  if (!enabled) {
-    ImGui::EndDisabled();
-    r.clicked = false;
-  }
-  return r;
-}
 
 }  // namespace
 

@@ -318,6 +318,16 @@ Response draw_segment(Row& row, std::string_view label, bool selected) {
   return segment_sized(row, label, selected, 0);
 }
 
+Response segment_if(Row& row, std::string_view label, bool selected, bool enabled) {
+  if (!enabled) ImGui::BeginDisabled();
+  Response r = draw_segment(row, label, selected);
+  if (!enabled) {
+    ImGui::EndDisabled();
+    r.clicked = false;
+  }
+  return r;
+}
+
 Response draw_button(Row& row, std::string_view label, float text_pt) {
   return segment_sized(row, label, false, 0, text_pt);
 }

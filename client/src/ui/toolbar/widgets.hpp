@@ -125,6 +125,8 @@ const TracedItem* traced(std::string_view label);
 // The controls.
 
 Response draw_segment(Row& row, std::string_view label, bool selected);
+// A segment drawn disabled (faded, taking no input) unless `enabled`.
+Response segment_if(Row& row, std::string_view label, bool selected, bool enabled);
 // A button drawn as an unselected segment, its label at the given text size.
 Response draw_button(Row& row, std::string_view label, float text_pt);
 Response draw_check_segment(Row& row, std::string_view label, bool ticked);
