@@ -47,9 +47,9 @@ void forscore_preview_frames(const lib::UserLibraryManifest& m, sh::Harness& h, 
   c.total_pages = 3000;
   c.total_bookmarks = 1500;
   client::library_window::LibraryWindowState w;
-  w.forscore = client::library::ForscoreImportState::begin("/tmp/Spring Recital.4ss", "/tmp/imports");
-  w.forscore->on_inspected(std::move(c));
-  w.forscore->expanded.assign(500, true);
+  w.runtime.forscore_import = client::library::ForscoreImportState::begin("/tmp/Spring Recital.4ss", "/tmp/imports");
+  w.runtime.forscore_import->on_inspected(std::move(c));
+  w.runtime.forscore_import->expanded.assign(500, true);
   auto draw = [&] {
     h.run_ui([&](sh::Frame&) {
       (void)client::library_window::forscore_import_modal::render(w, m);

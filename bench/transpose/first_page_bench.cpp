@@ -73,7 +73,7 @@ Timed one_run(const std::vector<uint8_t>& pdf, std::size_t page, int run) {
     if (page > 0) client::board::scroll_to_page(*a.board, page);
     while (!page_drawn(a, page) && bench::Clock::now() < limit) frame();
     const auto start = bench::Clock::now();
-    const da::TranspositionInterval up{false, 2};
+    const da::TranspositionInterval up{2, false};
     auto& t = a.ticks->transposition;
     while (bench::Clock::now() < limit) {
       frame();
