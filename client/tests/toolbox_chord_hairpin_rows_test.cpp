@@ -5,7 +5,8 @@
 
 #include "imgui.h"
 
-#include "client/src/ui/toolbar/chord_hairpin_rows.hpp"
+#include "client/src/ui/toolbar/chords_options.hpp"
+#include "client/src/ui/toolbar/hairpin_guide_options.hpp"
 #include "client/src/tools/access.hpp"
 #include "client/tests/theme_harness.hpp"
 

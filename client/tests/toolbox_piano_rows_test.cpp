@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 #include "client/src/history/history.hpp"
 #include "client/tests/history_test_support.hpp"
 #include "shared/src/piano_keyboard/keyboard_layout.hpp"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/src/ui/toolbar/piano_guide_options.hpp"
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 #include "client/src/ui/toolbar/staff_options.hpp"
 #include "client/tests/theme_harness.hpp"
 

@@ -168,7 +168,8 @@ TEST(ToolboxTapeRowLabels, InstrumentChipAndLimits) {
 }  // namespace
 }  // namespace client::ui::toolbar
 
-#include "client/src/ui/toolbar/chord_hairpin_rows.hpp"
+#include "client/src/ui/toolbar/chords_options.hpp"
+#include "client/src/ui/toolbar/hairpin_guide_options.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::ui::toolbar {

@@ -35,7 +35,7 @@
 #include "shared/src/notation_palette/recent.hpp"
 #include "shared/src/staff_bar/staff_pitch.hpp"
 #include "client/src/theme/tokens.hpp"
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 
 namespace client::instrument_steps {
 

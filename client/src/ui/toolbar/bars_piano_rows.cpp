@@ -6,7 +6,7 @@
 #include "shared/src/piano_guide/guide_geometry.hpp"
 #include "shared/src/piano_keyboard/mark_layout.hpp"
 #include "client/src/ui/toolbar/piano_guide_options.hpp"
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 #include "client/src/ui/toolbar/masking_tape_options.hpp"
 #include "client/src/ui/toolbar/piano_stamp_options.hpp"
 #include "client/src/tools/tool_styles.hpp"

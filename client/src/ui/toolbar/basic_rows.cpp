@@ -25,6 +25,17 @@ Rgba to_rgba(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
 
 const std::vector<ui::toolbar::InkEntry>& pen_palette() { return ui::toolbar::ink_palette(); }
 
+std::optional<Rgba> pen_swatches(Row& row, const Rgba& shown) {
+  std::optional<Rgba> out;
+  const float spacing = row.spacing;
+  row.spacing = 4;
+  for (const auto& e : pen_palette())
+    if (ui::toolbar::draw_swatch(row, e.color, to_bytes(shown) == e.color).fancy_tooltip(e.name).clicked)
+      out = to_rgba(e.color);
+  row.spacing = spacing;
+  return out;
+}
+
 uint8_t alpha_from_opacity(float value) {
   if (!std::isfinite(value)) return 255;
   return static_cast<uint8_t>(std::clamp(std::lround(value * 255.0f), 0L, 255L));

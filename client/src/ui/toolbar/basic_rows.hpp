@@ -31,6 +31,8 @@ Rgba to_rgba(Rgba8 c);
 
 // The palette of every basic row, in order, before the any-colour picker.
 const std::vector<ui::toolbar::InkEntry>& pen_palette();
+// The five pen colours as swatches, 4 points apart; the picked one, when clicked.
+std::optional<Rgba> pen_swatches(Row& row, const Rgba& shown);
 
 // The highlighter's and voice highlighter's opacity never drops below 26 of 255.
 inline constexpr uint8_t kMinOpacity = 26;

@@ -6,7 +6,7 @@
 #include "client/src/ui/toolbar/bars_views.hpp"
 #include "client/src/notation_tools/chord_tool.hpp"
 #include "client/src/ui/toolbar/rows_gui.hpp"
-#include "client/src/ui/toolbar/chord_hairpin_rows.hpp"
+#include "client/src/ui/toolbar/chords_options.hpp"
 #include "shared/src/chord_symbol/parse.hpp"
 
 namespace client::ui::toolbar {

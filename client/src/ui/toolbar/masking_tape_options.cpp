@@ -3,7 +3,7 @@
 #include <array>
 
 #include "client/src/ui/toolbar/rows_gui.hpp"
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 #include "imgui.h"
 
 namespace client::ui::toolbar {

@@ -1,7 +1,7 @@
 #pragma once
 // The piano guide row (half pedal or dashed, colour, weight): its controls, and the guide in hand
 // restyled from the armed values.
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 #include "shared/src/piano_guide/piano_guide.hpp"
 
 namespace client::ui::toolbar {

@@ -1,6 +1,6 @@
 #include "client/src/ui/toolbar/piano_stamp_options.hpp"
 
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 
 namespace client::ui::toolbar {
 

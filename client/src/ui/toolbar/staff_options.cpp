@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 
 namespace client::ui::toolbar {
 

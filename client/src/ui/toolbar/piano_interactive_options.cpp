@@ -1,4 +1,4 @@
-#include "client/src/ui/toolbar/piano_rows.hpp"
+#include "client/src/ui/toolbar/piano_interactive_options.hpp"
 
 #include <algorithm>
 #include <array>
