@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -119,24 +120,20 @@ TEST(OptionsBarRhythmEditor, AnEmptyRailDisablesRemoveAndClear) {
   EXPECT_TRUE(status("Beat 1 of 4 \u00b7 4 beats left"));
 }
 
-// The rail written and the rest mode are the editor's own, kept in the toolkit's memory: a caller
-// that holds no state of its own finds them as the card left them.
-TEST(OptionsBarRhythmEditor, TheRailAndTheRestModeAreKeptInTheToolkitsMemory) {
+// The rail written and the rest mode are the caller's to keep: a frame with nothing clicked hands
+// them back as they were given, whatever an earlier card chose.
+TEST(OptionsBarRhythmEditor, TheRailAndTheRestModeAreTheCallersToKeep) {
   Editor e;
-  e.click("Bottom");
-  e.click("Rest");
-  mr::Rail rail = mr::Rail::Top;
-  bool rests = false;
-  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, rail, rests); });
-  EXPECT_EQ(rail, mr::Rail::Bottom);
-  EXPECT_TRUE(rests);
   e.click("Top");
   e.click("Note");
-  rail = mr::Rail::Bottom;
-  rests = true;
-  e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, rail, rests); });
-  EXPECT_EQ(rail, mr::Rail::Top);
-  EXPECT_FALSE(rests);
+  for (const auto& [rail_in, rests_in] : {std::pair{mr::Rail::Bottom, true}, std::pair{mr::Rail::Top, false},
+                                          std::pair{mr::Rail::Bottom, false}}) {
+    mr::Rail rail = rail_in;
+    bool rests = rests_in;
+    e.h.frame([&] { (void)render_rhythm_editor({{100, 100}, {400, 140}}, e.config, e.rhythm, rail, rests); });
+    EXPECT_EQ(rail, rail_in);
+    EXPECT_EQ(rests, rests_in);
+  }
 }
 
 TEST(OptionsBarRhythmEditor, AFullMeasureDisablesThePalette) {

@@ -636,9 +636,9 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   const ImGuiViewport* screen = ImGui::GetMainViewport();
   const float right = screen->Pos.x + screen->Size.x, bottom = screen->Pos.y + screen->Size.y;
   if (!at || at->max.x < screen->Pos.x || at->min.x > right || at->max.y < screen->Pos.y || at->min.y > bottom) return;
-  shared::metric_ruler::Rail rail = shared::metric_ruler::Rail::Top;
-  bool rests = false;
-  const auto edit = ui::metric_ruler_rhythm_editor::render_rhythm_editor(*at, ruler.config, target->second, rail, rests);
+  board::BoardState& kept = *d->board();
+  const auto edit = ui::metric_ruler_rhythm_editor::render_rhythm_editor(*at, ruler.config, target->second,
+                                                                         kept.rhythm_rail, kept.rhythm_rests);
   if (!edit) return;
   namespace oe = ui::metric_ruler_rhythm_editor::rhythm_edit;
   namespace ne = notation_tools::rhythm_edit;
@@ -649,7 +649,7 @@ void render_metric_ruler_rhythm_editor(const Deps& d) {
   notation_tools::RhythmEdit change = ne::Clear{};
   if (const auto* add = std::get_if<oe::Add>(&*edit)) change = ne::Place{add->note};
   if (std::holds_alternative<oe::RemoveLast>(*edit)) change = ne::RemoveLast{};
-  if (d->edit_metric_ruler_rhythm(rail, change)) mark_changed(d);
+  if (d->edit_metric_ruler_rhythm(kept.rhythm_rail, change)) mark_changed(d);
 }
 
 }  // namespace

@@ -181,15 +181,7 @@ std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRuler
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-  // The editor's two state bytes, the rail written and whether rests are placed, live in the
-  // toolkit's memory of the editor's own window: read, changed by the card, written back.
-  ImGuiStorage* memory = ImGui::GetStateStorage();
-  const ImGuiID rail_key = ImGui::GetID("rail"), rests_key = ImGui::GetID("rests");
-  rail = memory->GetInt(rail_key, 0) == static_cast<int>(mr::Rail::Bottom) ? mr::Rail::Bottom : mr::Rail::Top;
-  rests = memory->GetBool(rests_key, false);
   auto edit = rhythm_editor_ui(config, rhythm, rail, rests);
-  memory->SetInt(rail_key, static_cast<int>(rail));
-  memory->SetBool(rests_key, rests);
   ImGui::End();
   return edit;
 }

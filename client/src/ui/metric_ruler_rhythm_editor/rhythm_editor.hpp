@@ -51,8 +51,8 @@ theme::Vec2 value_glyph_origin(Rect button, std::string_view glyph, float shift)
 // the placing mode (`rests`: rests instead of notes) are changed in place by its segments.
 std::optional<RhythmEdit> rhythm_editor_ui(const mr::MetricRulerConfig& config, const mr::CustomRhythm& rhythm,
                                            mr::Rail& rail, bool& rests);
-// The card itself, placed by the ruler's rectangle on screen. `rail` and `rests` are given the two
-// state bytes the toolkit keeps for the editor, as the card left them.
+// The card itself, placed by the ruler's rectangle on screen. `rail` and `rests` are the editor's
+// choices its caller keeps between frames, changed in place by the card.
 std::optional<RhythmEdit> render_rhythm_editor(Rect ruler, const mr::MetricRulerConfig& config,
                                                const mr::CustomRhythm& rhythm, mr::Rail& rail, bool& rests);
 
