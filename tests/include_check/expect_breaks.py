@@ -59,7 +59,7 @@ expected = [
     # A folder inside ui named by its path is a module apart: ui and it include each other round a
     # cycle, ui does not link it, and each has a namespace of its own that the other's files may not
     # take. A folder inside ui with a module.cmake is a module too, and needs its line; a plain
-    # folder inside ui (ui/parts) is ui's.
+    # folder inside ui (ui/widgets) is ui's.
     "client modules include each other in a cycle (ui, ui/toolbar): ui -> ui/toolbar at client/src/ui/panel.hpp:1; "
     "ui/toolbar -> ui at client/src/ui/toolbar/bar.hpp:1",
     "client/src/ui/panel.hpp:1: ui includes from ui/toolbar, which its library does not link: add ui/toolbar to "
