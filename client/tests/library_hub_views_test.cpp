@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/src/platform_words.hpp"
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/tests/library_hub_support.hpp"
 #include "client/tests/theme_harness.hpp"

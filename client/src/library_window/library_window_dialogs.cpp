@@ -16,7 +16,7 @@
 #include "client/src/library_window/library_window_view.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 #include "base/src/utf8.hpp"
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/archives/forscore_text.hpp"
 #include "client/src/bidi/bidi.hpp"
 #include "client/src/start_page/logic.hpp"

@@ -1,9 +1,9 @@
 // The score library's window content: the header with the import and export buttons, the
 // confirmations, the search and category chips, and the body that chooses the face (recent,
 // library, rooms) and opens the two inspectors; the faces and inspectors are drawn by the files
-// library_window_hub_parts.hpp names. It draws from the library's records and the screens' state and
+// library_window_hub_draw.hpp names. It draws from the library's records and the screens' state and
 // hands back at most one action; the application's state is not seen here.
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

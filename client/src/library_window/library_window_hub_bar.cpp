@@ -3,7 +3,7 @@
 // search field with the category chips, the search-scope row, the filter row and the facet chips.
 // The lists its dropdowns offer are built here too, for the inspectors to share.
 #include "base/src/platform_words.hpp"
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

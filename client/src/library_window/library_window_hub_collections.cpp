@@ -1,7 +1,7 @@
 // The score library window's search results and bookmarks: the scores a search finds under
 // their heading, then the bookmarks and setlists it finds; and the Bookmarks category, the
 // bookmarked scores by title with a row for each bookmark.
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

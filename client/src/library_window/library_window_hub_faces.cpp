@@ -1,6 +1,6 @@
 // The score library window's Recent and Rooms faces: the recently opened scores as tiles beside
 // the recent rooms, and the rooms found online as cards.
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

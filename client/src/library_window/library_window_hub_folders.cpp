@@ -2,7 +2,7 @@
 // chosen folder, the batch-tag bar, the tree of tracked and virtual folders beside (or above, when
 // narrow) the chosen folder's subfolders and scores, and the folder menus.
 #include "base/src/platform_words.hpp"
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

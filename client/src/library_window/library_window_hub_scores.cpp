@@ -1,7 +1,7 @@
 // The score library window's scores: the score cards with their pictures, stars and pills, the
 // score's menu, the table, and the score list that lays them out.
 #include "base/src/platform_words.hpp"
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/frame/keyboard_owner.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 

@@ -1,7 +1,7 @@
 // The score library window's Setlists category: the field that names a new setlist, the setlists
 // as a column of rows, and the chosen setlist's entries in playing order, each with its controls
 // to move it up or down or take it out.
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

@@ -1,5 +1,5 @@
 // The inspectors' lists of names (composers, arrangers, genres, tags) edited as removable chips.
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 // The score library's inspector of one score: every change is stored at once as the edited record.
 #include "base/src/platform_words.hpp"
-#include "client/src/library_window/library_window_hub_parts.hpp"
+#include "client/src/library_window/library_window_hub_draw.hpp"
 #include "client/src/library_window/library_window_widgets.hpp"
 
 #include <fmt/format.h>

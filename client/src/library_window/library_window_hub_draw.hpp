@@ -1,5 +1,5 @@
 #pragma once
-// The score library window's content, by what each part draws: the header, the strips, the search
+// The score library window's content, by what each file draws: the header, the strips, the search
 // and the category chips with the body that chooses the face (library_window_hub.cpp); the score
 // cards, their menu, the table and the score list (library_window_hub_scores.cpp); the Recent and
 // Rooms faces (library_window_hub_faces.cpp); the folders, setlists, bookmarks and other search
