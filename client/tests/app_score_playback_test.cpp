@@ -20,6 +20,7 @@
 #include "platform/src/shell/cursors.hpp"
 #include "client/src/canvas/canvas_state.hpp"
 #include "client/src/chrome/chrome_state.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/sync/annotation_document.hpp"
@@ -311,6 +312,15 @@ TEST_F(ScorePlaybackTest, ThePlayheadsHandleReachesBesideAndAboveTheLine) {
   EXPECT_NEAR(box[2], x + 10, 0.5f);
   EXPECT_NEAR(box[1], top - 30, 0.5f);
   EXPECT_NEAR(box[3], bottom + 6, 0.5f);
+  // The painted playhead is noted for the rest of the window: its bar, 2 points either side of
+  // the line, from 6 above the top of its band to 6 below the foot.
+  ImGui::SetCurrentContext(h.imgui());
+  const std::optional<theme::Rect> noted = chrome::rect_of(ImGui::GetCurrentContext(), "score_playhead");
+  ASSERT_TRUE(noted) << "the playhead's rectangle is noted where it is painted";
+  EXPECT_NEAR(noted->min.x, x - 2, 0.5f);
+  EXPECT_NEAR(noted->max.x, x + 2, 0.5f);
+  EXPECT_NEAR(noted->min.y, top - 6, 0.5f);
+  EXPECT_NEAR(noted->max.y, bottom + 6, 0.5f);
 }
 
 // A press on the playhead's handle, beside and above the line, takes the playhead along; the

@@ -155,6 +155,17 @@ TEST(CanvasOverlaysPageLayers, AFlashedTapeVanishesOnThePeerForItsLength) {
     EXPECT_NEAR(seen[0].opacity, s.opacity, 1e-6) << s.at;
   }
   EXPECT_TRUE(tapes_on_page(peer, 1, tracker, 9000, seams).empty());
+  // The page's read is over before the animation values are asked for: they may open any
+  // transaction of their own, a write one included.
+  bool wrote = false;
+  seen = tapes_on_page(peer, 0, tracker, 9000, seams, [&](std::string_view) {
+    wrote = peer.transact_mut().has_value();
+    return mt::Cover{0.25f, 0.5f};
+  });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(wrote);
+  EXPECT_EQ(seen[0].opacity, 0.25f);
+  EXPECT_EQ(seen[0].unveil, 0.5f);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/canvas/page_body.hpp"
+#include "client/src/chrome/islands.hpp"
 #include "client/src/frame/commands.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/history/history_calls.hpp"
@@ -497,6 +498,10 @@ void install_layer(ScorePlay& s, const Deps& d) {
                                                         point->y_top,  point->y_bottom, point->band_top,
                                                         point->band_bottom};
     return pb;
+  };
+  // Where the playhead was painted, for the window's other parts to find it this frame.
+  layers.playhead_drawn = [](const canvas::Rect& r) {
+    if (ImGuiContext* gui = ImGui::GetCurrentContext()) chrome::note_rect(gui, "score_playhead", r);
   };
 }
 

@@ -62,12 +62,21 @@ std::vector<TapeOnPage> tapes_on_page(const platform::crdt::Doc& doc, std::uint1
                                       const std::function<shared::masking_tape::Cover(std::string_view id)>& cover) {
   namespace mt = shared::masking_tape;
   std::vector<TapeOnPage> out;
-  auto txn = doc.transact();
-  if (!txn) return out;
-  std::vector<mt::MaskingTapeData> tapes = tools::tapes_on_page(doc, *txn, page);
+  std::vector<mt::MaskingTapeData> tapes;
+  {
+    // This read serves the page's tapes only; the animation values read the shared states anew.
+    auto txn = doc.transact();
+    if (!txn) return out;
+    tapes = tools::tapes_on_page(doc, *txn, page);
+  }
   std::erase_if(tapes, [&](const mt::MaskingTapeData& t) { return !seams.shows_markup(t.id, t.author); });
+  const auto cover_of = [&](std::string_view id) {
+    if (cover) return cover(id);
+    auto txn = doc.transact();
+    return txn ? notation_tools::mask_cover(doc, *txn, tracker, id, now) : mt::Cover{};
+  };
   for (mt::MaskingTapeData& t : tapes) {
-    const mt::Cover c = cover ? cover(t.id) : notation_tools::mask_cover(doc, *txn, tracker, t.id, now);
+    const mt::Cover c = cover_of(t.id);
     TapeOnPage on;
     on.selected = seams.is_selected("masks_map", t.id);
     on.tape = std::move(t);
@@ -119,7 +128,8 @@ void install_page_layers(paint::MarkupInput& in, const PageLayers& l) {
       in.hooks[layer] = [&l, layer](paint::LayerContext& ctx) {
         const auto pb = l.playback(ctx.frame.placement.page_index);
         if (!pb) return;
-        paint_playback(ctx, layer, *pb, l.measure);
+        const std::optional<Rect> playhead = paint_playback(ctx, layer, *pb, l.measure);
+        if (playhead && l.playhead_drawn) l.playhead_drawn(*playhead);
       };
   if (l.listener)
     in.hooks[kListenerLayer] = [&l](paint::LayerContext& ctx) {

@@ -238,6 +238,8 @@ struct PageLayers {
   std::function<std::vector<std::array<float, 4>>(std::uint16_t page)> fingering_masks;
   // Score playback and audition (none: layers 42 to 45 empty).
   std::function<std::optional<PlaybackPage>(std::uint16_t page)> playback;
+  // Told the playhead's rectangle on the screen each time layer 45 paints it.
+  std::function<void(const Rect& playhead)> playhead_drawn;
   // (Layer 46, the passage audition, is painted by the audition's own hook,
   // instrument_steps/instrument_step_audition_paint.cpp, which takes the chips painted straight
   // from the painter.)

@@ -77,7 +77,8 @@ bool PinCache::refresh(const platform::crdt::Doc& doc, const platform::crdt::Rea
   // The takes: counted by the pin id each one leads with; takes of pins not on the board are
   // counted but never new.
   take_counts_ = tools::echo_takes::counts_by_pin(doc, txn);
-  new_takes_ = tools::echo_takes::pins_with_new_takes(doc, txn, viewer_.user, viewer_.role, authors_);
+  if (!take_counts_.empty())
+    new_takes_ = tools::echo_takes::pins_with_new_takes(doc, txn, viewer_.user, viewer_.role, authors_);
   return true;
 }
 
