@@ -63,9 +63,6 @@ std::string failure_text(DecodeFailure f, uint64_t detail, uint64_t count) {
     case DecodeFailure::trailing_bytes:
       return "The data has " + std::to_string(count) + (count == 1 ? " byte" : " bytes") +
              " left over after the value.";
-    case DecodeFailure::too_deep:
-      return "The data nests records deeper than " + std::to_string(kMaxDepth) +
-             " levels, which no record of this system does.";
   }
   return "The data could not be read.";
 }

@@ -20,15 +20,15 @@
 // newtypes, NamedEnum enums (u32 index), std::variant (u32 index, then the alternative: its fields
 // for a record, nothing for an empty record or std::monostate) and std::monostate.
 //
-// Writing: std::map and std::set are written in their order; the unordered containers are written
-// sorted by key (operator<), so equal data gives equal bytes. Reading accepts any order; a
-// repeated map key keeps the later value, a repeated set element counts once.
+// Writing: every map and set is written in its own iteration order (a hash table's is whatever its
+// buckets give, so equal hash tables may give their entries in different orders); nothing is
+// sorted. Reading accepts any order; a repeated map key keeps the later value, a repeated set
+// element counts once.
 //
-// Reading reserves at most 1 MiB of elements up front for a list, set or map, however large the
-// stated count; a text or byte string whose stated length exceeds the bytes left fails before
-// anything is allocated. The decode failures are the six of DecodeFailure, plus one guard of our
-// own: records or variants nested more than 512 levels deep fail as too_deep, so that damaged
-// data for a self-containing record cannot exhaust the stack.
+// Reading reserves at most 1 MiB of elements up front for a list, set, map or byte string, however
+// large the stated count; a text string whose stated length exceeds the bytes left fails before
+// anything is allocated. The decode failures are the six of DecodeFailure. A type that contains
+// itself is refused at compile time (damaged data could make its reading recurse without end).
 //
 // Error sentences: "The data ended before the value was complete.", "An optional value's tag
 // byte was 2; ...", "A true-or-false value's byte was 2; ...", "A text string in the data is not
@@ -57,10 +57,6 @@ enum class DecodeFailure : uint8_t {
   bad_utf8,           // 4. a text string was not valid UTF-8
   bad_variant_index,  // 5. a variant index not below the number of variants
   trailing_bytes,     // 6. strict reader only: bytes remain after the value
-  // Not one of the format's own conditions: a guard for record types that contain themselves (through a
-  // list or a variant), so that damaged data cannot exhaust the stack. No record of this system
-  // nests anywhere near kMaxDepth levels.
-  too_deep,
 };
 
 namespace codec_detail {

@@ -34,7 +34,6 @@ namespace codec_detail {
 using namespace ::base::kinds;
 
 inline constexpr std::size_t kReserveBytes = 1u << 20;  // 1 MiB of elements reserved at most
-inline constexpr uint32_t kMaxDepth = 512;              // records and variants nested inside each other
 
 // Numbers whose in-memory bytes are their encoding (so a block of them copies at once).
 template <class T>
@@ -116,6 +115,40 @@ constexpr std::size_t min_size() {
     return min_sum_of(field_type_list<T>{});
   else if constexpr (is_variant<T>::value)
     return 4 + min_alt(static_cast<T*>(nullptr));
+  else
+    return 0;
+}
+
+// How deep records and variants nest inside T. A type that contains itself (through a list or a
+// map) has no end to it, and the reader refuses it at compile time: reading one would recurse as
+// deep as damaged data says. No record of this system contains itself.
+template <class T>
+constexpr std::size_t nesting();
+template <class Tuple, std::size_t... I>
+constexpr std::size_t nesting_max(std::index_sequence<I...>) {
+  return std::max({std::size_t{0}, nesting<std::tuple_element_t<I, Tuple>>()...});
+}
+template <class... F>
+constexpr std::size_t nesting_max_of(fields_detail::type_list<F...>) {
+  return std::max({std::size_t{0}, nesting<F>()...});
+}
+template <class... A>
+constexpr std::size_t nesting_alt(std::variant<A...>*) {
+  return std::max({std::size_t{0}, nesting<A>()...});
+}
+template <class T>
+constexpr std::size_t nesting() {
+  if constexpr (is_vector<T>::value || is_set<T>::value || is_uset<T>::value || is_optional<T>::value ||
+                is_std_array<T>::value)
+    return nesting<typename T::value_type>();
+  else if constexpr (is_map<T>::value || is_umap<T>::value)
+    return std::max(nesting<typename T::key_type>(), nesting<typename T::mapped_type>());
+  else if constexpr (is_pair<T>::value || is_tuple<T>::value)
+    return nesting_max<T>(std::make_index_sequence<std::tuple_size_v<T>>{});
+  else if constexpr (Record<T>)
+    return 1 + nesting_max_of(field_type_list<T>{});
+  else if constexpr (is_variant<T>::value)
+    return 1 + nesting_alt(static_cast<T*>(nullptr));
   else
     return 0;
 }
@@ -222,21 +255,6 @@ class StreamSink {
 template <class S, class T>
 void put(S& s, const T& v);
 
-template <class S, class C>
-void put_sorted_set(S& s, const C& c) {
-  s.num(static_cast<uint64_t>(c.size()));
-  for (auto* e : sorted_elements(c)) put(s, *e);
-}
-
-template <class S, class C>
-void put_sorted_map(S& s, const C& c) {
-  s.num(static_cast<uint64_t>(c.size()));
-  for (auto* e : sorted_elements(c)) {
-    put(s, e->first);
-    put(s, e->second);
-  }
-}
-
 template <class S, class T>
 void put(S& s, const T& v) {
   if constexpr (std::is_same_v<T, bool>) {
@@ -260,36 +278,21 @@ void put(S& s, const T& v) {
     } else {
       for (const auto& e : v) put(s, e);
     }
-  } else if constexpr (is_set<T>::value || is_map<T>::value) {
+  } else if constexpr (is_set<T>::value || is_map<T>::value || is_uset<T>::value || is_umap<T>::value) {
+    // In the container's own order: a hash table's is whatever its buckets give.
     s.num(static_cast<uint64_t>(v.size()));
     if constexpr (std::is_same_v<S, SizeSink> && fixed_size<typename T::value_type>() != kVariable &&
-                  is_set<T>::value) {
+                  (is_set<T>::value || is_uset<T>::value)) {
       s.n += static_cast<uint64_t>(v.size()) * fixed_size<typename T::value_type>();
     } else {
       for (const auto& e : v) {
-        if constexpr (is_map<T>::value) {
+        if constexpr (is_map<T>::value || is_umap<T>::value) {
           put(s, e.first);
           put(s, e.second);
         } else {
           put(s, e);
         }
       }
-    }
-  } else if constexpr (is_uset<T>::value || is_umap<T>::value) {
-    if constexpr (std::is_same_v<S, SizeSink>) {  // order does not change the size
-      s.num(static_cast<uint64_t>(v.size()));
-      for (const auto& e : v) {
-        if constexpr (is_umap<T>::value) {
-          put(s, e.first);
-          put(s, e.second);
-        } else {
-          put(s, e);
-        }
-      }
-    } else if constexpr (is_umap<T>::value) {
-      put_sorted_map(s, v);
-    } else {
-      put_sorted_set(s, v);
     }
   } else if constexpr (is_optional<T>::value) {
     if (v) {
@@ -329,7 +332,6 @@ struct Reader {
   DecodeFailure failure = DecodeFailure::end_of_input;
   uint64_t detail = 0;
   uint64_t count = 0;
-  uint32_t depth = 0;
 
   std::size_t left() const { return static_cast<std::size_t>(end - p); }
   bool fail(DecodeFailure f, uint64_t d = 0, uint64_t c = 0) {
@@ -403,10 +405,12 @@ bool get(Reader& r, T& v) {
     if (!get_count<E>(r, n)) return false;
     v.clear();
     if constexpr (is_raw_v<E>) {
-      // The whole block must be there before anything is allocated.
+      // At most 1 MiB of elements reserved up front; the block is copied in once it is all there.
+      v.reserve(reserve_count(n, sizeof(E)));
       if (n > r.left() / sizeof(E)) return r.fail(DecodeFailure::end_of_input);
-      v.resize(static_cast<std::size_t>(n));
-      if (n) std::memcpy(v.data(), r.p, static_cast<std::size_t>(n) * sizeof(E));
+      const std::size_t k = static_cast<std::size_t>(n);
+      v.resize(k);
+      if (k) std::memcpy(v.data(), r.p, k * sizeof(E));
       r.p += n * sizeof(E);
       return true;
     } else {
@@ -477,10 +481,8 @@ bool get(Reader& r, T& v) {
     if constexpr (field_count<T>() == 0) {
       return true;
     } else {
-      if (++r.depth > kMaxDepth) return r.fail(DecodeFailure::too_deep);
       bool ok = true;  // the first field that fails stops the reading
       for_each_field(v, [&](std::string_view, auto& f) { ok = ok && get(r, f); });
-      --r.depth;
       return ok;
     }
   } else if constexpr (is_variant<T>::value) {
@@ -488,10 +490,7 @@ bool get(Reader& r, T& v) {
     if (!r.num(i)) return false;
     constexpr std::size_t n = std::variant_size_v<T>;
     if (i >= n) return r.fail(DecodeFailure::bad_variant_index, i, n);
-    if (++r.depth > kMaxDepth) return r.fail(DecodeFailure::too_deep);
-    const bool ok = get_alternative(r, v, i, std::make_index_sequence<n>{});
-    --r.depth;
-    return ok;
+    return get_alternative(r, v, i, std::make_index_sequence<n>{});
   } else {
     static_assert(always_false<T>::value, "base::codec: unsupported type");
   }
@@ -499,6 +498,7 @@ bool get(Reader& r, T& v) {
 
 template <class T>
 Result<T> decode(std::span<const uint8_t> bytes, bool strict, DecodeFailure* kind, std::size_t* consumed = nullptr) {
+  static_assert(nesting<T>() != kVariable, "base::codec: a type that contains itself");
   Reader r{bytes.data(), bytes.data() + bytes.size()};
   T value{};
   bool ok = get(r, value);

@@ -1,16 +1,8 @@
-// The binary record codec on damaged data: nesting within the guard, every truncation and
+// The binary record codec on damaged data: every truncation and
 // corruption of a rich value, and the reservation cap (a counting allocator).
 #include "base/tests/codec_test_support.hpp"
 
 using namespace codec_test;
-
-TEST(CodecFailures, DepthWithinTheGuardReads) {
-  Node n;
-  Node* at = &n;
-  for (int i = 0; i < 200; ++i) at = &at->children.emplace_back();
-  auto back = base::decode_strict<Node>(base::encode_record(n));
-  ASSERT_TRUE(back.has_value()) << back.error();
-}
 
 TEST(CodecFailures, EveryTruncationOfARichValueFailsCleanly) {
   Rich r{{TextData{"a", 1, {1, 2}, "t", {1, 2, 3, 4}, 3, 9}},

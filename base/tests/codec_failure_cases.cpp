@@ -26,16 +26,6 @@ std::vector<FailureCase> bad_byte_failure_cases() {
       {"an enum index equal to the count", lenient_as<Finger>(), hex("05 00 00 00"), F::bad_variant_index},
       {"an enum index 2^32-1 in a record", lenient_as<FingerMark>(), hex("FF FF FF FF"), F::bad_variant_index},
       {"a variant index equal to the count", lenient_as<Shape>(), hex("03 00 00 00"), F::bad_variant_index},
-      {"records nested deeper than the guard", lenient_as<Node>(),
-       [] {
-         Bytes b;
-         for (int i = 0; i < 100000; ++i) {
-           const Bytes one = base::encode_record(uint64_t{1});
-           append(b, one);
-         }
-         return b;
-       }(),
-       F::too_deep},
   };
 }
 

@@ -103,12 +103,6 @@ struct FingerMark {
   TESSALINE_RECORD(FingerMark, finger)
 };
 
-// A record that contains itself, for the nesting guard.
-struct Node {
-  std::vector<Node> children;
-  TESSALINE_RECORD(Node, children)
-};
-
 struct Rich {
   std::vector<TextData> texts;
   std::map<std::string, Shape> shapes;

@@ -90,21 +90,27 @@ TEST(CodecWriters, EncodeAppendAddsAfterExistingBytes) {
   EXPECT_EQ(out, want);
 }
 
-TEST(CodecWriters, UnorderedContainersAreWrittenSorted) {
+TEST(CodecWriters, HashTablesAreWrittenInTheirOwnOrder) {
   std::unordered_set<std::string> s;
-  std::set<std::string> sorted;
-  for (int i = 0; i < 100; ++i) {
-    std::string k(1, 'k');
-    k += std::to_string(i * 7919 % 101);
-    s.insert(k);
-    sorted.insert(k);
+  for (int i = 0; i < 100; ++i) s.insert("k" + std::to_string(i * 7919 % 101));
+  std::unordered_map<uint32_t, std::string> m;
+  for (uint32_t i = 0; i < 50; ++i) m[i * 2654435761u] = std::to_string(i);
+  // The count, then each element as the table iterates over it: nothing sorts them.
+  Bytes set_bytes = base::encode_record(uint64_t{s.size()});
+  for (const auto& e : s) append(set_bytes, base::encode_record(e));
+  Bytes map_bytes = base::encode_record(uint64_t{m.size()});
+  for (const auto& [k, v] : m) {
+    append(map_bytes, base::encode_record(k));
+    append(map_bytes, base::encode_record(v));
   }
-  EXPECT_EQ(base::encode_record(s), base::encode_record(sorted));
+  EXPECT_EQ(base::encode_record(s), set_bytes);
+  EXPECT_EQ(base::encode_record(m), map_bytes);
   std::ostringstream os;
-  ASSERT_TRUE(base::encode_into(s, os).has_value());
-  const Bytes b = base::encode_record(sorted);
-  EXPECT_EQ(os.str(), std::string(b.begin(), b.end()));
-  EXPECT_EQ(base::encoded_size(s), b.size());
+  ASSERT_TRUE(base::encode_into(m, os).has_value());
+  EXPECT_EQ(os.str(), std::string(map_bytes.begin(), map_bytes.end()));
+  EXPECT_EQ(base::encoded_size(s), set_bytes.size());
+  EXPECT_EQ(base::decode_strict<std::unordered_set<std::string>>(set_bytes).value(), s);
+  EXPECT_EQ((base::decode_strict<std::unordered_map<uint32_t, std::string>>(map_bytes).value()), m);
 }
 
 TEST(CodecWriters, FixedSizesAreKnownAtCompileTime) {

@@ -204,10 +204,15 @@ TEST(ServiceData, FavouritesOverridesVerdictsAndAudioLinks) {
   const std::string mint_base = f.service.base_url();
   f.service.answer_json("POST", "/api/export/qr-tokens", 200,
                         R"({"tokens":[{"audio_id":"a1","url":"https://l/1"},{"audio_id":2,"url":"x"}]})");
-  auto reply = mint_audio_qr_links_at(t, mint_base, "tok", R"({"clips":[]})");
-  ASSERT_TRUE(reply) << reply.error();
+  auto links = mint_audio_qr_links_at(t, mint_base, "tok", R"({"clips":[]})");
+  ASSERT_TRUE(links) << links.error();
   const std::map<std::string, std::string> want_links{{"a1", "https://l/1"}};
-  EXPECT_EQ(audio_qr::minted_urls(*reply), want_links);
+  EXPECT_EQ(*links, want_links);
+  // A reply whose "tokens" is empty is a success with no links.
+  f.service.replace("POST", "/api/export/qr-tokens", json_answer(200, R"({"tokens":[]})"));
+  auto none = mint_audio_qr_links_at(t, mint_base, "tok", "{}");
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_TRUE(none->empty());
   struct Case {
     int status;
     std::string body, want;

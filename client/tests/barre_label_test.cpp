@@ -96,11 +96,10 @@ TEST(BarreLabel, Normalisers) {
   EXPECT_EQ(bl::normalize_fraction("½ "), "½");
   EXPECT_EQ(bl::normalize_fraction("¼"), "");
   EXPECT_EQ(bl::normalize_fraction("⅓"), "⅓");
-  // The label's rules are the ones the settings clean their remembered parts with.
-  for (const char* text : {" b ", "cb", "", "\u00a0B", "\u00bd ", "\u00bc", "\u2153\u2003", "C\u00a0"}) {
-    EXPECT_EQ(bl::normalize_prefix(text), client::history::normalize_prefix(text)) << text;
-    EXPECT_EQ(bl::normalize_fraction(text), client::history::normalize_fraction(text)) << text;
-  }
+  // White space as Unicode has it, and the full upper case.
+  EXPECT_EQ(bl::normalize_prefix("\u00a0b\u2003"), "B");
+  EXPECT_EQ(bl::normalize_fraction("\u2153\u2003"), "\u2153");
+  EXPECT_EQ(bl::normalize_prefix("x"), "C");
 }
 
 }  // namespace

@@ -218,6 +218,21 @@ TEST(GuideExport, DashesBandsAndDots) {
   EXPECT_EQ(count(half.operators(), "h\nf\n"), 2u) << "the band and the dot are closed polygons\n" << half.operators();
 }
 
+// Every plain stroke is a path of its own, a one-point stroke too; one without points is none.
+TEST(GuideExport, PlainStrokesAreOnePathEach) {
+  sidecar::SidecarState s;
+  GuideLayout layout;
+  layout.strokes.push_back({{{10, 10}, {30, 10}, {30, 40}}, 2.0f, false});
+  layout.strokes.push_back({{{50, 50}}, 1.0f, false});
+  layout.strokes.push_back({{}, 1.0f, false});
+  PageContent out;
+  guide_layout(out, ink_page(s, 600, 800, 1, 0), layout, {0, 0, 0, 255});
+  const auto& ops = out.operators();
+  EXPECT_EQ(count(ops, "S\n"), 2u) << ops;
+  EXPECT_NE(ops.find(xy(10, 790) + " m\n" + xy(30, 790) + " l\n" + xy(30, 760) + " l\nS"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(xy(50, 750) + " m\nS"), std::string::npos) << ops;
+}
+
 // A string number's circle is worked out in the stamp's units with the second coordinate down the
 // page: from its rightmost point it passes the top (a quarter round) before the bottom.
 TEST(GuideExport, ViolinCirclesAreTracedInShapeUnits) {

@@ -32,6 +32,16 @@ struct Point {
 };
 using Mark = std::variant<Cleared, Label, Point>;
 
+// A record the binary reader takes must not contain itself, so the nesting stops one level down.
+struct Child {
+  std::string id;
+  Kind kind = Kind::Pen;
+  std::vector<Mark> marks;
+  std::unordered_map<uint32_t, std::string> numbered;
+  std::optional<uint16_t> page;
+  TESSALINE_RECORD(Child, id, kind, marks, numbered, page)
+};
+
 struct Item {
   std::string id;
   Kind kind = Kind::Pen;
@@ -45,7 +55,7 @@ struct Item {
   std::unordered_map<uint32_t, std::string> numbered;
   std::set<char32_t> letters;
   std::pair<bool, std::string> pair;
-  std::vector<Item> children;
+  std::vector<Child> children;
   TESSALINE_RECORD(Item, id, kind, small, big, page, color, marks, by_name, flags, numbered, letters, pair, children)
   TESSALINE_FIELD_OPTIONS(base::defaulted("color"), base::omitted_when_absent("page"), base::renamed("kind", "type"))
 };

@@ -122,10 +122,11 @@ std::chrono::milliseconds next_backoff(std::uint32_t attempt, std::mt19937_64& r
 Result<std::string> profile_url_from_handoff(const nlohmann::json& answer, std::string_view base_url);
 Result<std::string> create_profile_handoff_url(const Client& c, std::string_view token);
 
-// POST /api/export/qr-tokens with a 120 s limit, the request's JSON text as its body: the JSON of a
-// successful reply (audio_qr::minted_urls reads its links); a failure is the text the export shows.
-Result<nlohmann::json> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
-                                              std::string_view base_url, std::string_view token,
-                                              std::string_view body);
+// POST /api/export/qr-tokens with a 120 s limit, the request's JSON text as its body: the links of a
+// successful reply, audio note id to URL (audio_qr::minted_urls); a failure is the text the export
+// shows.
+Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
+                                                                  std::string_view base_url, std::string_view token,
+                                                                  std::string_view body);
 
 }  // namespace client::api

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "client/src/audio_qr/audio_qr.hpp"
+
 namespace client::api {
 
 // --- statuses --------------------------------------------------------------------------------
@@ -71,9 +73,9 @@ Result<std::string> create_profile_handoff_url(const Client& c, std::string_view
   return profile_url_from_handoff(*v, c.base_url());
 }
 
-Result<nlohmann::json> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
-                                              std::string_view base_url, std::string_view token,
-                                              std::string_view body) {
+Result<std::map<std::string, std::string>> mint_audio_qr_links_at(std::shared_ptr<const HttpTransport> transport,
+                                                                  std::string_view base_url, std::string_view token,
+                                                                  std::string_view body) {
   HttpOptions options;
   options.total_timeout = std::chrono::seconds(120);
   options.no_proxy = is_loopback_url(base_url);
@@ -81,7 +83,7 @@ Result<nlohmann::json> mint_audio_qr_links_at(std::shared_ptr<const HttpTranspor
   auto r = c.send("POST", std::string(base_url) + "/api/export/qr-tokens", token, std::string(body));
   if (!r) return base::err(fmt::format("could not reach the service ({})", r.error()));
   auto v = json_or_null(r->body);
-  if (is_success(r->status)) return v;
+  if (is_success(r->status)) return audio_qr::minted_urls(v);
   if (r->status == 404) return base::err(std::string(kAccountsOutOfDate));
   return base::err(string_member(v, "message").value_or("the service refused them"));
 }

@@ -1,11 +1,10 @@
 #pragma once
 // The data side of minting links for the audio notes of an export: the notes as an ordered list of
-// clips, the JSON body of the request, the call that sends it, and the pins the export prints, one
-// per clip that received a link.
+// clips, the JSON body of the request, the links read out of the reply (the server API client sends
+// the request), and the pins the export prints, one per clip that received a link.
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,13 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "base/src/result.hpp"
 #include "shared/src/qr_export/qr_layout.hpp"
 #include "client/src/sidecar/sidecar_types.hpp"
-
-namespace client::api {
-class HttpTransport;
-}  // namespace client::api
 
 namespace client::audio_qr {
 
@@ -43,10 +37,6 @@ std::string mint_request_body(const std::string& room_code, const std::string& s
 // The "tokens" of a mint reply: audio note id to link; elements without both strings are skipped,
 // and a later element for the same id replaces the earlier link.
 std::map<std::string, std::string> minted_urls(const nlohmann::json& reply);
-// Asks the service for the links of a request made by mint_request_body, read by minted_urls.
-base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
-                                                            std::string_view base_url, std::string_view token,
-                                                            std::string_view body);
 std::vector<shared::qr_export::QrPin> pins_for(const std::vector<AudioClip>& clips, const std::map<std::string, std::string>& urls);
 
 // Standard Base64 with padding.

@@ -1,12 +1,9 @@
-// The exchange with the service that mints the audio notes' links: the request's JSON text and
-// the call that sends it and the links read out of its reply. Apart from the clips' side
-// (audio_qr.cpp), which reads the sidecar's state, so that neither file parses both that state and
-// the JSON library.
+// The JSON side of minting the audio notes' links: the request's text and the links read out of
+// its reply. Apart from the clips' side (audio_qr.cpp), which reads the sidecar's state, so that
+// neither file parses both that state and the JSON library.
 #include <nlohmann/json.hpp>
 
 #include "base/src/json_value.hpp"
-#include "client/src/api/conventions.hpp"
-#include "client/src/api/rooms.hpp"
 #include "client/src/audio_qr/audio_qr.hpp"
 
 namespace client::audio_qr {
@@ -23,23 +20,27 @@ std::string mint_request_body(const std::string& room_code, const std::string& s
   return base::json::write_value(body);
 }
 
-std::map<std::string, std::string> minted_urls(const nlohmann::json& reply) {
-  std::map<std::string, std::string> out;
-  if (const auto* tokens = api::array_member(reply, "tokens"))
-    for (const auto& t : *tokens) {
-      auto id = api::string_member(t, "audio_id");
-      auto url = api::string_member(t, "url");
-      if (id && url) out[*id] = *url;
-    }
-  return out;
+namespace {
+
+const nlohmann::json* string_at(const nlohmann::json& v, const char* key) {
+  if (!v.is_object()) return nullptr;
+  auto it = v.find(key);
+  return it != v.end() && it->is_string() ? &*it : nullptr;
 }
 
-base::Result<std::map<std::string, std::string>> mint_links(std::shared_ptr<const api::HttpTransport> transport,
-                                                            std::string_view base_url, std::string_view token,
-                                                            std::string_view body) {
-  auto reply = api::mint_audio_qr_links_at(std::move(transport), base_url, token, body);
-  if (!reply) return base::err(reply.error());
-  return minted_urls(*reply);
+}  // namespace
+
+std::map<std::string, std::string> minted_urls(const nlohmann::json& reply) {
+  std::map<std::string, std::string> out;
+  if (!reply.is_object()) return out;
+  auto tokens = reply.find("tokens");
+  if (tokens == reply.end() || !tokens->is_array()) return out;
+  for (const auto& t : *tokens) {
+    const auto* id = string_at(t, "audio_id");
+    const auto* url = string_at(t, "url");
+    if (id && url) out[id->get<std::string>()] = url->get<std::string>();
+  }
+  return out;
 }
 
 }  // namespace client::audio_qr

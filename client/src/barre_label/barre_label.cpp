@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "client/src/history/history.hpp"
+#include "base/src/text_space.hpp"
+#include "shared/src/unicode/properties.hpp"
 
 namespace client::barre_label {
 
@@ -39,10 +40,16 @@ std::array<std::pair<std::string, Vec2>, 15> spokes(float radius) {
 
 std::string_view roman(uint8_t fret) { return fret >= 1 && fret <= 15 ? kNumerals[fret - 1] : std::string_view{}; }
 
-// The settings clean what they remember with the same two rules (white space as Unicode has it).
-std::string normalize_fraction(std::string_view text) { return history::normalize_fraction(text); }
+// The settings clean what they remember with these two rules too (white space as Unicode has it).
+std::string normalize_fraction(std::string_view text) {
+  std::string t(base::trim_unicode_space(text));
+  return (t == "\u00bd" || t == "\u2153" || t == "\u2154") ? t : std::string();
+}
 
-std::string normalize_prefix(std::string_view text) { return history::normalize_prefix(text); }
+std::string normalize_prefix(std::string_view text) {
+  std::string t = shared::unicode::upper(base::trim_unicode_space(text));
+  return (t == "C" || t == "B") ? t : std::string("C");
+}
 
 std::string compose(std::string_view fraction, std::string_view prefix, uint8_t fret) {
   const uint8_t f = std::clamp<uint8_t>(fret, 1, 15);

@@ -10,6 +10,7 @@
 
 #include "base/src/utf8.hpp"
 #include "client/src/api/conventions.hpp"
+#include "client/src/api/rooms.hpp"
 #include "client/src/document_actions/save.hpp"
 #include "client/src/document_actions/save_steps.hpp"
 
@@ -72,7 +73,7 @@ QrExportStart export_pdf_with_audio_qr_action(DocumentSession& s, DocumentWorld&
   if (!job.workers) job.workers = std::make_unique<base::Workers>();
   job.workers->spawn([tx = std::move(tx), access, body]() mutable {
     const std::string base_url = access.base_url ? *access.base_url : api::auth_base_url();
-    auto minted = audio_qr::mint_links(access.transport, base_url, *access.token, body);
+    auto minted = api::mint_audio_qr_links_at(access.transport, base_url, *access.token, body);
     if (minted)
       (void)tx.send(MintResult(std::move(*minted)));
     else

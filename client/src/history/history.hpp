@@ -115,11 +115,8 @@ class HistoryManager {
 // Whole seconds since the Unix epoch; 0 for a clock before it.
 std::uint64_t unix_now_secs();
 
-// Label rules shared by the stored styles and the start-up seeding.
-std::string normalize_fraction(std::string_view fraction);
-std::string normalize_prefix(std::string_view prefix);
+// The slur's articulation letter as the stored styles and the start-up seeding keep it.
 std::string normalize_articulation(std::string_view articulation);
-std::uint8_t clamp_frets(std::uint8_t frets);
 std::string trim_white_space(std::string_view s);
 
 }  // namespace client::history

@@ -14,6 +14,8 @@
 
 #include "base/src/ascii.hpp"
 #include "base/src/text_space.hpp"
+#include "client/src/barre_label/barre_label.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/notation_palette/recent.hpp"
 #include "shared/src/unicode/properties.hpp"
 
@@ -38,30 +40,18 @@ using base::equal_ignoring_ascii_case;
 
 std::string trim_white_space(std::string_view s) { return std::string(base::trim_unicode_space(s)); }
 
-std::string normalize_fraction(std::string_view fraction) {
-  std::string t = trim_white_space(fraction);
-  return (t == "\u00bd" || t == "\u2153" || t == "\u2154") ? t : std::string();
-}
-
-std::string normalize_prefix(std::string_view prefix) {
-  std::string t = shared::unicode::upper(trim_white_space(prefix));
-  return (t == "C" || t == "B") ? t : std::string("C");
-}
-
 std::string normalize_articulation(std::string_view articulation) {
   // The full upper case: "ſ" (long s) is an S.
   std::string t = shared::unicode::upper(trim_white_space(articulation));
   return (t.empty() || t == "H" || t == "P" || t == "S") ? t : std::string();
 }
 
-std::uint8_t clamp_frets(std::uint8_t frets) { return frets >= 5 ? 5 : 4; }
-
 void HistoryManager::update_barre_style(Rgba color, float thickness, std::string_view fraction,
                                         std::string_view prefix) {
   config.last_barre_color = color;
   config.last_barre_thickness = thickness;
-  config.last_barre_fraction = normalize_fraction(fraction);
-  config.last_barre_prefix = normalize_prefix(prefix);
+  config.last_barre_fraction = barre_label::normalize_fraction(fraction);
+  config.last_barre_prefix = barre_label::normalize_prefix(prefix);
   save();
 }
 
@@ -87,7 +77,7 @@ void HistoryManager::update_fretboard_style(Rgba color, std::uint8_t frets, std:
   config.last_fretboard_color = color;
   if (!std::isnan(size)) size = std::min(std::max(size, 24.0f), 160.0f);
   config.last_fretboard_size = size;
-  config.last_fretboard_frets = clamp_frets(frets);
+  config.last_fretboard_frets = shared::fretboard::clamp_frets(frets);
   config.last_fretboard_tuning = std::move(tuning);
   save();  // the size slider writes on every frame of a drag
 }

@@ -123,7 +123,7 @@ void guide_layout(PageContent& out, const InkPage& page, const GuideLayout& layo
   for (const auto& st : layout.strokes) {
     const float width = st.width / k;
     if (!st.dashed) {
-      if (st.points.size() < 2) continue;
+      if (st.points.empty()) continue;  // a path needs a first point
       out.begin(color, Paint::Stroke, width);
       out.move(map(st.points[0]));
       for (std::size_t i = 1; i < st.points.size(); ++i) out.line(map(st.points[i]));

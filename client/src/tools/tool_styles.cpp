@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/src/barre_label/barre_label.hpp"
 #include "client/src/history/history.hpp"
+#include "shared/src/fretboard/fretboard_geometry.hpp"
 #include "shared/src/hairpin_guide/hairpin_guide.hpp"
 
 namespace client::tools {
@@ -28,8 +30,8 @@ ToolStyles seed_tool_styles(const history::HistoryConfig& c) {
   s.zorv_size = c.last_zorv_size;
   s.barre_color = c.last_barre_color;
   s.barre_thickness = c.last_barre_thickness;
-  s.barre_fraction = history::normalize_fraction(c.last_barre_fraction);
-  s.barre_prefix = history::normalize_prefix(c.last_barre_prefix);
+  s.barre_fraction = barre_label::normalize_fraction(c.last_barre_fraction);
+  s.barre_prefix = barre_label::normalize_prefix(c.last_barre_prefix);
   s.ligado_color = c.last_ligado_color;
   s.ligado_thickness = c.last_ligado_thickness;
   s.ligado_text_size = c.last_ligado_text_size;
@@ -41,7 +43,7 @@ ToolStyles seed_tool_styles(const history::HistoryConfig& c) {
   // A size that is not a number stays as it is; the lower bound is applied first.
   s.fretboard_size = c.last_fretboard_size;
   if (!std::isnan(s.fretboard_size)) s.fretboard_size = std::min(std::max(s.fretboard_size, 24.0f), 160.0f);
-  s.fretboard_frets = history::clamp_frets(c.last_fretboard_frets);
+  s.fretboard_frets = shared::fretboard::clamp_frets(c.last_fretboard_frets);
   s.fretboard_tuning = c.last_fretboard_tuning;
   s.metric_ruler_config = c.last_metric_ruler_config.sanitized();
   s.metric_ruler_color = c.last_metric_ruler_color;
