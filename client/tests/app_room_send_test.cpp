@@ -16,6 +16,7 @@
 
 #include "base/src/channel.hpp"
 #include "client/src/app/app.hpp"
+#include "client/src/app/audio_takes_calls.hpp"
 #include "client/src/app/board_calls.hpp"
 #include "client/src/app/documents_calls.hpp"
 #include "client/src/app/library_window_calls.hpp"
@@ -283,6 +284,59 @@ TEST_F(AppDocumentsTest, ADeletionAndAnUndoStepReachTheRoomAsTheyAreMade) {
   h.run_frame(*app);
   EXPECT_EQ(room.taken(), 0) << "the frame's end has nothing left to send";
   app->mode = mode::LocalDocument{score()};
+}
+
+// A voice highlight, a slur and an audio pin placed through the application go into the
+// annotation document always; into the marks the application keeps beside it only in a local
+// document (a room's are read from the document the room shares).
+TEST_F(AppDocumentsTest, NewMarksAreKeptBesideTheDocumentOnlyInALocalDocument) {
+  sh::Harness& h = shared_harness();
+  PdfViewerApp* app = start(h, {score().string()});
+  ASSERT_TRUE(run_until_pages(h, *app));
+  app->history->config.username = "Ana";
+  const auto in_document = [&](const char* map, const std::string& id) {
+    const auto m = app->annotations->doc->get_map(map);
+    const auto txn = app->annotations->doc->transact();
+    return m && txn && m->get(*txn, id) != nullptr;
+  };
+  const auto place = [&](const std::string& kind, float u) -> std::string {
+    if (kind == "voice") {
+      if (!app->place_voice_mark(0, {{u, 0.3f}, {u + 0.1f, 0.3f}})) return {};
+      return *app->board->tools->page.last_voice_mark;
+    }
+    if (kind == "ligado") return app->place_ligado_returning_id(0, std::nullopt, {u, 0.5f}, 612, 792);
+    if (!app::audio_takes::start_recording(*app)) return {};
+    app->board->tools->page.pins.pending_audio_note = tools::PagePoint{0, {u, 0.7f}};
+    if (!app->commit_active_audio()) return {};
+    const auto& audios = sidecar::from_doc(*app->annotations->doc).audios;
+    for (const auto& [id, a] : audios)
+      if (std::abs(a.pos[0] - u) < 1e-4f) return id;
+    return {};
+  };
+  const auto kept = [&](const std::string& kind, const std::string& id) {
+    const sidecar::SidecarState& w = *app->board->tools->written;
+    if (kind == "voice") return w.voice_highlights.count(id) > 0;
+    if (kind == "ligado") return w.ligados.count(id) > 0;
+    return w.audios.count(id) > 0;
+  };
+  const struct {
+    const char* kind;
+    const char* map;
+  } kinds[] = {{"voice", "voice_highlights_map"}, {"ligado", "ligados_map"}, {"audio", "audios_map"}};
+  float u = 0.1f;
+  for (const bool in_room : {false, true}) {
+    std::optional<HostedRoom> room;
+    if (in_room) room.emplace(*app, "KEEP01");
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(std::string(k.kind) + (in_room ? " in a room" : " alone"));
+      u += 0.1f;
+      const std::string id = place(k.kind, u);
+      ASSERT_FALSE(id.empty());
+      EXPECT_TRUE(in_document(k.map, id));
+      EXPECT_EQ(kept(k.kind, id), !in_room);
+    }
+    if (in_room) app->mode = mode::LocalDocument{score()};
+  }
 }
 
 // This participant's new marks are announced to the room under its display name (here a guest

@@ -791,35 +791,34 @@ class PdfViewerApp : public platform::shell::App {
   std::optional<std::string> export_transposed_pdf_to(const std::filesystem::path& path);
   void export_transposed_musicxml_action(score_reader::musicxml::ExportFormat format);
 
-  // Edits of whole marks. The selected mark deleted when this user may move it, or the staff
-  // tool's picked note on its bar; true when one went, sent to the room at once
-  // (app/board_calls.cpp).
+  // Edits of whole marks (app/markup_ops.cpp). The selected mark deleted when this user may move
+  // it, or the staff tool's picked note on its bar; true when one went, sent to the room at once.
   bool delete_selected_markup();
   // The text mark `id` opened in the text editor, its text, place, colour and size taken up and
   // the mark selected; and the edited text stored in the mark being edited (a blank text removes
-  // it); each true when it did (app/board_calls.cpp).
+  // it); each true when it did.
   bool begin_text_edit(const std::string& id);
   bool commit_text_edit(const std::string& text);
   // A voice highlight through the drawn points (page fractions of the turned view) in the
   // options row's voice, size and colour; true when placed. A slur from `start` to `end` on a
-  // page shown `w` × `h` points in the ligado tool's look; the new slur's id (app/board_calls.cpp).
+  // page shown `w` × `h` points in the ligado tool's look; the new slur's id.
   bool place_voice_mark(std::uint16_t page, const std::vector<std::array<float, 2>>& points);
   std::string place_ligado_returning_id(std::uint16_t page, std::optional<std::array<float, 2>> end,
                                         std::array<float, 2> start, float w, float h);
   // One step of the document's undo history back (`undo`) or forward, the crop kept for whoever
   // may not crop, the marks read again from the document and the step sent to the room; with a
-  // GUI context, a repaint asked. True when a step was taken (app/documents_calls.cpp).
+  // GUI context, a repaint asked. True when a step was taken.
   bool document_undo_step(bool undo, ImGuiContext* gui);
   // The chord-diagram editor on a new diagram with its corner at a page point (view frame, 0..1);
   // an editor already open is stored first, so that nothing drawn in it is lost. And the open
-  // editor stored and closed; true when the document changed (app/overlays_calls.cpp).
+  // editor stored and closed; true when the document changed.
   void open_fretboard_editor(std::uint16_t page, std::array<float, 2> at);
   bool commit_fretboard_editor();
   // The overlays of one page, once a frame after its tools: the diagram editors, the text and
   // comment inputs, the dials and the palette, each over its own page (app/overlays_calls.cpp).
   void page_overlays(canvas::paint::MarkupInput& page);
   // The recording in progress stopped and placed as an audio pin where it was started; true when
-  // a pin was placed (app/audio_takes_calls.cpp).
+  // a pin was placed (app/markup_ops.cpp).
   bool commit_active_audio();
   // The recording window (its time limit, Escape and endings), the audio pin's inspector and the
   // playback window of this frame; a recording saved into the annotation document raises the

@@ -91,10 +91,6 @@ base::Result<void> play_clip(PdfViewerApp& app, std::vector<std::uint8_t> clip, 
 
 }  // namespace audio_takes
 
-bool PdfViewerApp::commit_active_audio() {
-  return practice::audio_takes::commit_active_audio(*audio_takes, audio_takes::deps(*this));
-}
-
 void PdfViewerApp::render_audio_windows(platform::shell::Frame& f, frame::FrameCtx& ctx) {
   practice::audio_takes::render_audio_windows(*audio_takes, audio_takes::deps(*this), f, ctx);
 }

@@ -215,12 +215,4 @@ bool PdfViewerApp::apply_document_crop(const geometry::DocumentCrop& crop) {
   return ::client::documents::apply_crop(*documents, documents::deps(*this), crop);
 }
 
-bool PdfViewerApp::document_undo_step(bool undo, ImGuiContext* gui) {
-  if (!::client::documents::undo_step(*documents, documents::deps(*this), undo)) return false;
-  // The room has the step at once, and the board is drawn again with it.
-  broadcast_crdt_update();
-  if (gui && repaint) repaint.request_repaint();
-  return true;
-}
-
 }  // namespace client::app

@@ -322,6 +322,11 @@ class AppPenHost final : public mp::PenCalls {
   PdfViewerApp& app_;
 };
 
+bool with_magic_pen(PdfViewerApp& app, const PenStep& step) {
+  AppPenHost host(app);
+  return step(frame_state(app).pen, host);
+}
+
 void show_window(PdfViewerApp& app, const model::CommentData& c, theme::Vec2 at) {
   OverlaysCommentWindowInputs in;
   in.me = app.local_user();
@@ -550,60 +555,7 @@ void match_presenter_zoom(PdfViewerApp& app, float span) {
 
 namespace client::app {
 
-void PdfViewerApp::open_fretboard_editor(std::uint16_t page, std::array<float, 2> at) {
-  ::client::overlays::open_chord_editor(*this, page, at);
-}
-
-bool PdfViewerApp::commit_fretboard_editor() { return ::client::overlays::commit_chord_editor(*this); }
-
 void PdfViewerApp::page_overlays(canvas::paint::MarkupInput& page) { ::client::overlays::overlay_pass(*this, page); }
-
-// The tools on the magic pen's dial, as the object holds them, the guitar's own only while its
-// rail is shown.
-std::vector<model::ToolType> PdfViewerApp::active_magic_pen_tools() const {
-  return tools::magic_pen::offered_tools(magic_pen_tools, rails->shown[0]);
-}
-
-// The magic pen's dial, over the session the overlays keep for it.
-
-void PdfViewerApp::set_magic_pen_tools(std::vector<model::ToolType> list) {
-  history->config.magic_pen_tools = tools::magic_pen::ids_from_tools(list);
-  history->save();
-  magic_pen_tools = std::move(list);
-}
-
-bool PdfViewerApp::open_magic_pen_dial(std::uint16_t page, float x, float y) {
-  overlays::parts::AppPenHost host(*this);
-  return tools::magic_pen::open_magic_pen_dial(overlays::frame_state(*this).pen, host, page, x, y);
-}
-
-void PdfViewerApp::pick_magic_pen_tool(model::ToolType tool) {
-  overlays::parts::AppPenHost host(*this);
-  tools::magic_pen::pick_magic_pen_tool(overlays::frame_state(*this).pen, host, tool);
-}
-
-bool PdfViewerApp::place_magic_pen_stamp(std::size_t slot) {
-  overlays::parts::AppPenHost host(*this);
-  return tools::magic_pen::place_magic_pen_stamp(overlays::frame_state(*this).pen, host, slot);
-}
-
-bool PdfViewerApp::finish_magic_pen(model::ToolType tool, std::optional<tools::SelectedItem> target) {
-  overlays::parts::AppPenHost host(*this);
-  return tools::magic_pen::finish_magic_pen(overlays::frame_state(*this).pen, host, tool, std::move(target));
-}
-
-// The input is the pointer and keys the overlays read once at the start of this frame.
-void PdfViewerApp::magic_pen_frame() {
-  overlays::OverlaysFrameState& o = overlays::frame_state(*this);
-  tools::magic_pen::FrameInput in;
-  in.any_down = o.pointer.any_down;
-  in.any_pressed = o.pointer.any_pressed;
-  in.any_released = o.pointer.any_released;
-  in.dragging = o.pointer.dragging;
-  in.escape = o.pointer.escape;
-  overlays::parts::AppPenHost host(*this);
-  tools::magic_pen::magic_pen_frame(o.pen, host, in);
-}
 
 void PdfViewerApp::note_user_zoom_change() {
   const platform::shell::Instant now = board && board->frame_at ? *board->frame_at : services.clock();

@@ -6,6 +6,7 @@
 // the presenter's flashes.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ struct PagePlacement;
 namespace client::theme {
 struct Rect;
 }
+namespace client::tools::magic_pen {
+struct MagicPenSession;
+class PenHost;
+}  // namespace client::tools::magic_pen
 namespace client::tools {
 struct PageToolInput;
 class HitSearch;
@@ -66,6 +71,12 @@ void close_text_input(PdfViewerApp& app);
 void close_comment_window(PdfViewerApp& app);
 // A page's pen or dial step asks for the next frame.
 void ask_pen_repaint(PdfViewerApp& app);
+namespace parts {
+// One step of the magic pen over the session the overlays keep for it and what the pen asks of
+// the application (its tool, selection, editors, recorder, stamps and repaint); the step's answer.
+using PenStep = std::function<bool(tools::magic_pen::MagicPenSession&, tools::magic_pen::PenHost&)>;
+bool with_magic_pen(PdfViewerApp& app, const PenStep& step);
+}  // namespace parts
 // Whether the board takes changes now: not a read-only room, not a past moment of the timeline.
 bool board_writable(PdfViewerApp& app);
 

@@ -414,6 +414,7 @@ bool run_page_tools(BoardState& b, const PageToolsInputs& pin, const PageToolsCa
     drawing.ligado_style = {place.ligado.color, place.ligado.thickness, place.ligado.text_size,
                             place.ligado.articulation};
     tools::VoiceTarget voice{doc, *t.written, me};
+    voice.in_room = in_room;
     tools::arm_voice(voice, styles);
     voice.edits = pin.edits.get();
     drawing.voice_style = {voice.color, voice.size};

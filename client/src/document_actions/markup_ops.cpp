@@ -217,18 +217,19 @@ bool commit_text_edit(crdt::Doc& doc, sidecar::SidecarState& state, TextEdit& ed
     }
     return true;
   }
+  // One write transaction: the mark is decoded in it, and it closes with nothing changed when the
+  // mark has gone.
+  auto txn = doc.transact_mut();
+  if (!txn) return false;
+  auto map = txn->get_or_insert_map(tools::kinds::text.map);
+  const crdt::Value* stored = map.get(*txn, id);
   std::optional<model::TextData> record;
-  {
-    auto txn = doc.transact();
-    if (!txn) return false;
-    record = tools::read_record<model::TextData>(doc, *txn, tools::kinds::text.map, id);
-  }
+  if (stored && stored->is_bytes())
+    if (auto decoded = tools::view_frame::decode<model::TextData>(stored->as_bytes())) record = std::move(*decoded);
   if (!record) return false;
   record->text = text;
   record->color = edit.color;
   record->size = edit.size;
-  auto txn = doc.transact_mut();
-  if (!txn) return false;
   tools::write_record(*txn, state, tools::kinds::text, id, *record);
   txn->commit();
   return true;

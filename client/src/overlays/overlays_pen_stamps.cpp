@@ -12,7 +12,7 @@ std::string place_pen_stamp(const OverlaysPenInputs& in, BoardTools& t, const to
                             tools::ToolType kind, std::uint8_t value, std::uint16_t page, std::array<float, 2> at) {
   instrument_tools::StampTarget target{*in.doc, *in.written, in.me};
   target.color = in.styles->zorv_color;
-  if (in.styles->zorv_size > 0) target.size = in.styles->zorv_size;
+  target.size = in.styles->zorv_size;
   target.selection = &t.selection;
   target.broadcast = [&host] { host.mark_changed(); };
   return instrument_tools::place_fingering_stamp(target, kind, page, at, value, "string-");

@@ -176,7 +176,7 @@ void arm_page_tools(AudioTakesState& s, const Deps& d, tools::PageToolInput& in,
   }
 }
 
-bool commit_active_audio(AudioTakesState& s, const Deps& d) {
+bool commit_active_audio(AudioTakesState& s, const Deps& d, bool in_room) {
   std::unique_ptr<audio::AudioRecorder> recorder = std::move(s.recorder);
   // Without a recording nothing is placed, and a pin waiting for one keeps waiting.
   if (!recorder) return false;
@@ -204,7 +204,7 @@ bool commit_active_audio(AudioTakesState& s, const Deps& d) {
   const tools::view_frame::TurnScope view_turn(geometry::Rotation::from_degrees(d.board->crop.rotation_degrees));
   auto txn = document->transact_mut();
   if (!txn) return false;
-  tools::write_record(*txn, *written, tools::kinds::audio, pin.id, pin);
+  tools::write_placed_record(*txn, *written, tools::kinds::audio, pin.id, pin, in_room);
   s.last_saved_pin = pin.id;
   return true;
 }

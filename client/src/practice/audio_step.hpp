@@ -111,8 +111,9 @@ base::Result<void> play_clip(AudioTakesState& s, const Deps& d, std::vector<std:
 
 // Stops the recorder and stores what it recorded as an audio pin (the WAV bytes) at the
 // pending placement; true when the collaborative document changed. Nothing is stored when the
-// recorder or the placement is missing or the recording cannot be encoded (the user is told).
-bool commit_active_audio(AudioTakesState& s, const Deps& d);
+// recorder or the placement is missing or the recording cannot be encoded (the user is told). In a
+// room the pin goes into the document only; the sidecar state reads it from there.
+bool commit_active_audio(AudioTakesState& s, const Deps& d, bool in_room);
 
 // Frame step, before the board: the notices of the pin tools, the hold repaint, the recording
 // window with its time limit and endings, the pin's inspector and the playback window. A saved

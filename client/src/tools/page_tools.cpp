@@ -64,7 +64,7 @@ void page_basic_tools(PageToolsApp& app, const PageGui& gui, frame::FrameCtx& fr
   if (tools.blocks.chord_diagram_click) tools.blocks.chord_diagram_click(in, t.pins.hits, tool);
   if (tools.blocks.diagram_editors) tools.blocks.diagram_editors(in, tool);
 
-  // The double click on a text (and, with the Mover, on a comment).
+  // The double click on a text, with the Mover or the Text tool.
   page_text_double_click(tool, in, tools.pins, t.pins);
 
   // The general click.

@@ -8,7 +8,9 @@
 #include "base/src/uuid.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/sidecar/sidecar_state_core.hpp"
+#include "client/src/tools/mark_kinds.hpp"
 #include "client/src/tools/markup_codec.hpp"
+#include "client/src/tools/record_io.hpp"
 #include "shared/src/masking_tape/masking_tape.hpp"
 
 namespace client::tools {
@@ -35,12 +37,7 @@ std::string place_ligado_returning_id(PlaceTarget& t, uint16_t page, std::option
   l.color = t.ligado.color;
   l.thickness = t.ligado.thickness;
   l.text_size = t.ligado.text_size;
-  if (!t.in_room) t.state.ligados.insert_or_assign(l.id, view_frame::store(l));
-  auto txn = t.doc.transact_mut();
-  if (txn) {
-    auto map = txn->get_or_insert_map("ligados_map");
-    map.insert(*txn, l.id, platform::crdt::Value::bytes(view_frame::encode(l)));
-  }
+  if (auto txn = t.doc.transact_mut()) write_placed_record(*txn, t.state, kinds::ligado, l.id, l, t.in_room);
   return l.id;
 }
 

@@ -21,11 +21,17 @@ std::optional<R> read_record(const platform::crdt::Doc& doc, const platform::crd
 }
 
 template <class Kind>
-void write_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
-                  const std::string& id, const typename Kind::Record& r) {
+void write_placed_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
+                         const std::string& id, const typename Kind::Record& r, bool in_room) {
   auto map = txn.get_or_insert_map(kind.map);
   map.insert(txn, id, platform::crdt::Value::bytes(view_frame::encode(r)));
-  kind.table(state).insert_or_assign(id, view_frame::store(r));
+  if (!in_room) kind.table(state).insert_or_assign(id, view_frame::store(r));
+}
+
+template <class Kind>
+void write_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
+                  const std::string& id, const typename Kind::Record& r) {
+  write_placed_record(txn, state, kind, id, r, false);
 }
 
 template <const auto& kind>
@@ -39,7 +45,10 @@ using KindOf = std::remove_cvref_t<decltype(kind)>;
       const platform::crdt::Doc&, const platform::crdt::ReadTxn&, std::string_view, std::string_view);     \
   template void write_record<KindOf<kinds::kind>>(platform::crdt::TransactionMut&, sidecar::SidecarState&, \
                                                   const KindOf<kinds::kind>&, const std::string&,          \
-                                                  const KindOf<kinds::kind>::Record&);
+                                                  const KindOf<kinds::kind>::Record&);                \
+  template void write_placed_record<KindOf<kinds::kind>>(                                                  \
+      platform::crdt::TransactionMut&, sidecar::SidecarState&, const KindOf<kinds::kind>&, const std::string&, \
+      const KindOf<kinds::kind>::Record&, bool);
 
 namespace client::tools {
 

@@ -33,5 +33,10 @@ std::optional<typename Kind::Record> stored_record(const platform::crdt::Doc& do
 template <class Kind>
 void write_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
                   const std::string& id, const typename Kind::Record& r);
+// A newly placed mark: written into the document always, into the sidecar state only in a local
+// document (in a room the state is read again from the document the room keeps).
+template <class Kind>
+void write_placed_record(platform::crdt::TransactionMut& txn, sidecar::SidecarState& state, const Kind& kind,
+                         const std::string& id, const typename Kind::Record& r, bool in_room);
 
 }  // namespace client::tools

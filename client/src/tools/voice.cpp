@@ -21,7 +21,7 @@ bool place_voice_mark(VoiceTarget& t, uint16_t page, const std::vector<model::Po
   v.color = t.color;
   auto txn = t.doc.transact_mut();
   if (!txn) return false;
-  write_record(*txn, t.state, kinds::voice, v.id, v);
+  write_placed_record(*txn, t.state, kinds::voice, v.id, v, t.in_room);
   if (t.last_placed) *t.last_placed = v.id;
   return true;
 }
@@ -34,9 +34,8 @@ bool place(VoiceTarget& t, uint16_t page, const std::vector<model::Point>& point
 
 void arm_voice(VoiceTarget& v, const ToolStyles& styles) {
   v.voice = styles.voice;
-  if (styles.voice_size > 0) v.size = styles.voice_size;
-  if (styles.voice_color[3] > 0)
-    v.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
+  v.size = styles.voice_size;
+  v.color = {styles.voice_color[0], styles.voice_color[1], styles.voice_color[2], styles.voice_color[3]};
 }
 
 namespace {

@@ -29,6 +29,7 @@ struct VoiceTarget {
   std::string (*new_id)() = nullptr;
   std::optional<std::string>* last_placed = nullptr;  // takes the id of each mark stored
   const MarkEdits* edits = nullptr;                   // the application's road to `place_voice_mark`
+  bool in_room = false;  // a room's marks are read into the sidecar state from its document
 };
 
 struct ToolStyles;

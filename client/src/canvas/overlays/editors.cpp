@@ -83,11 +83,11 @@ model::FretboardEditor new_chord_editor(std::string id, std::string author, std:
   d.id = std::move(id);
   d.author = std::move(author);
   d.page_index = page;
-  d.pos = {std::clamp(at.x, 0.0f, 1.0f), std::clamp(at.y, 0.0f, 1.0f)};
+  d.pos = {at.x, at.y};
   d.starting_fret = fb::clamp_starting_fret(tool.starting_fret);
   d.num_frets = fb::clamp_frets(tool.frets);
   d.tuning = tool.tuning;
-  if (std::isfinite(tool.size) && tool.size > 0) d.size = tool.size;
+  d.size = tool.size;
   d.color = tool.color;
   e.page = page;
   return e;
