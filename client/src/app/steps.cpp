@@ -429,7 +429,11 @@ class AppLibraryPick final : public ::client::start_page::LibraryPick {
       return library_window::has_scores(w, in);
     });
   }
-  void show_scores() const override { show(app_); }
+  // All the scores, looked at afresh, for the user to pick the one to host.
+  void show_scores() const override {
+    show_library_hub(app_, library::LibraryCategory::AllScores);
+    refresh(app_);
+  }
 
  private:
   PdfViewerApp& app_;
