@@ -456,10 +456,6 @@ library::LibraryManager* manager(PdfViewerApp& app) {
   });
 }
 
-void show(PdfViewerApp& app) {
-  if (app.library) library_window::show(*app.library);
-}
-
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {
   if (app.library) library_window::follow_focus(*app.library, input);
 }
