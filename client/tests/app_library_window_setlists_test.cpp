@@ -65,7 +65,7 @@ TEST_F(AppLibraryWindowTest, ASetlistIsMadeFilledAndPlayedAndARemovalIsAskedFirs
 
   app->close_to_dashboard();
   frames();
-  library_calls::show(*app);  // the start page grew by the score just opened
+  library_window::show(*app->library);  // the start page grew by the score just opened
   frames();
   click(w().layout.categories.at(static_cast<std::size_t>(library::LibraryCategory::AllScores)));
   card_menu(id, "Remove from library\u2026");
@@ -149,7 +149,7 @@ TEST_F(AppLibraryWindowTest, AStepPastTheLastPageOfASetlistsScoreOpensTheNextSco
   app->history->config.pedal.enabled = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    library_calls::show(*app);
+    library_window::show(*app->library);
     frames();
     play_setlist(list);
     ASSERT_TRUE(frames_until([&] { return app->document_path() == opens_first; }));

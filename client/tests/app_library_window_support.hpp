@@ -81,7 +81,7 @@ struct AppLibraryWindowTest : AppDocumentsTest {
     app->headless = true;
     frames();
     ASSERT_NE(library_calls::manager(*app), nullptr);
-    library_calls::show(*app);  // scrolled into view on the start page
+    library_window::show(*app->library);  // scrolled into view on the start page
     frames();
   }
   library_window::LibraryWindowState& w() { return *app->library; }

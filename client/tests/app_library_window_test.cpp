@@ -193,8 +193,18 @@ TEST_F(AppLibraryWindowTest, AScoreOpenedFromTheCardAfterTheRoomPromptsLibraryCh
   frames();
   ASSERT_TRUE(documents_test::create_prompt_open(*app));
   ASSERT_TRUE(documents_test::library_pick_enabled(*app));
-  click(documents_test::library_pick(*app));
-  EXPECT_EQ(documents_test::hosting_armed(*app), 1);
+  // The library was left on another category: the prompt's choice shows all the scores, looked
+  // at afresh.
+  // Read in the frame of the answer: the library's step of the next frame takes the rescan up.
+  w().runtime.ui.category = library::LibraryCategory::Composers;
+  w().runtime.rescan_pending = false;
+  const theme::Rect pick = documents_test::library_pick(*app);
+  h.click({pick.center().x, pick.center().y});
+  for (int i = 0; i < 5 && documents_test::hosting_armed(*app) != 1; ++i) h.run_frame(*app);
+  ASSERT_EQ(documents_test::hosting_armed(*app), 1);
+  EXPECT_EQ(w().runtime.ui.category, library::LibraryCategory::AllScores) << "all the scores are shown";
+  EXPECT_EQ(w().runtime.ui.view, library::HubView::Library);
+  EXPECT_TRUE(w().runtime.rescan_pending) << "the library's folders are looked at again";
   frames();
   click(button_of(w().layout.open, id));
   ASSERT_TRUE(frames_until([&] { return std::holds_alternative<mode::Room>(app->mode); }));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "client/src/app/app.hpp"
+#include "client/src/app/window.hpp"
 #include "client/src/board/board_state.hpp"
 #include "client/src/board/board_tools_state.hpp"
 #include "client/src/frame/commands.hpp"
@@ -170,27 +171,27 @@ TEST(AppMarkupMenu, TheRehearsalTimelineClosesItAndOpensNone) {
   EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"only"});
 }
 
-// Full screen hides the board's tools: an open menu closes, and a secondary click opens none
-// until full screen ends.
-TEST(AppMarkupMenu, FullScreenClosesItAndOpensNone) {
+// Full screen reads the score with less chrome, but the mark under the pointer keeps its menu: an
+// open menu stays open across the change, a secondary click in full screen opens one, and its
+// "Delete" still works there.
+TEST(AppMarkupMenu, FullScreenKeepsItAndOpensOne) {
   BoardWindow w;
   ASSERT_TRUE(w.open_with_strokes({{"only", w.app->local_participant_name()}}));
-  const sh::Vec2 mark = w.on_page(0.45f, 0.2f);
-  w.click(mark, sh::MouseButton::Secondary);
+  w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
   ASSERT_TRUE(w.menu().request);
   auto toggle_full_screen = [&w] {
     w.h.tap_key(sh::Key::F11);
     for (int i = 0; i < 3; ++i) w.h.run_frame(*w.app);
   };
   toggle_full_screen();
-  EXPECT_FALSE(w.menu().request) << "full screen closes the menu";
-  const sh::Vec2 mark_now = w.on_page(0.45f, 0.2f);
-  w.click(mark_now, sh::MouseButton::Secondary);
-  EXPECT_FALSE(w.menu().request) << "no menu in full screen";
-  toggle_full_screen();
+  ASSERT_TRUE(w.app->window->fullscreen);
+  EXPECT_TRUE(w.menu().request) << "full screen leaves the open menu";
   w.click(w.on_page(0.45f, 0.2f), sh::MouseButton::Secondary);
-  EXPECT_TRUE(w.menu().request) << "the menu opens again once full screen ends";
-  EXPECT_EQ(w.stroke_ids(), std::vector<std::string>{"only"});
+  ASSERT_TRUE(w.menu().request) << "a secondary click in full screen opens the menu";
+  EXPECT_EQ(w.menu().layout.items, (std::vector<std::string>{"Delete"}));
+  w.click({w.menu().layout.remove.center().x, w.menu().layout.remove.center().y});
+  EXPECT_TRUE(w.stroke_ids().empty()) << "Delete in full screen removes the stroke";
+  toggle_full_screen();
 }
 
 // The menu belongs to the selection, not to the mark it opened over: it closes when nothing is

@@ -986,11 +986,15 @@ TEST_F(AppDocumentsTest, TheEpilogueCarriesOutTheFramesCommentRequestsInTheirOrd
     k.ask(asked);
     app->board->frame = asked;
     frame::commands::Commands out;
-    h.run_ui([&](sh::Frame& f) { board::frame_epilogue(*app->board, deps->inputs(), *deps.host, out, f); });
-    const board::FrameCtx left = *app->board->frame;
-    app->board->frame.reset();
-    EXPECT_FALSE(left.comment_focus || left.open_comment || left.comment_to_delete) << "each request is taken out";
-    EXPECT_EQ(left.document_changed, k.changed);
+    // Seen as in a room, a changed document is what the epilogue asks to send.
+    auto in = deps->inputs();
+    in.room_code = "ROOM42";
+    h.run_ui([&](sh::Frame& f) { board::frame_epilogue(*app->board, in, *deps.host, out, f); });
+    EXPECT_FALSE(app->board->frame) << "the epilogue drops the frame's context once its requests are carried out";
+    const bool sent = std::any_of(out.queued.begin(), out.queued.end(), [](const frame::commands::Queued& q) {
+      return q.command == frame::commands::Command::SendDocumentChanges;
+    });
+    EXPECT_EQ(sent, k.changed) << "the document changed";
     EXPECT_EQ(overlays::state(*app).comment_focus, k.focus_after);
     EXPECT_EQ(pins.comment_editing, k.editing_after);
     if (k.editing_after) {

@@ -5,6 +5,7 @@
 #include "client/src/start_page/invitation_cards.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -24,14 +25,27 @@ TEST(AppFrame, RoomStatusUrl) {
       return it == m.end() ? std::nullopt : std::optional<std::string>(it->second);
     };
   };
-  EXPECT_EQ(rooms_frame::room_status_url(env({}), true), "http://127.0.0.1:9/status");
-  // A test run takes only an address on this machine, with its port; elsewhere the one on which
-  // nothing answers.
-  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://127.0.0.1:5123/status"}}), true),
-            "http://127.0.0.1:5123/status");
-  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), true), "http://127.0.0.1:9/status");
-  EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s:5123/x"}}), true),
-            "http://127.0.0.1:9/status");
+  // A test run takes only an address on this machine, with its port, from the process's own
+  // environment (what a scripted run was started with); elsewhere the one on which nothing
+  // answers. The lent lookup does not reach it.
+  const struct {
+    std::optional<std::string> set;
+    std::string want;
+  } test_runs[] = {
+      {std::nullopt, "http://127.0.0.1:9/status"},
+      {"http://127.0.0.1:5123/status", "http://127.0.0.1:5123/status"},
+      {"http://s/x", "http://127.0.0.1:9/status"},
+      {"http://s:5123/x", "http://127.0.0.1:9/status"},
+  };
+  for (const auto& run : test_runs) {
+    SCOPED_TRACE(run.set.value_or("unset"));
+    if (run.set)
+      ::setenv("STATUS_SERVER_URL", run.set->c_str(), 1);
+    else
+      ::unsetenv("STATUS_SERVER_URL");
+    EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://127.0.0.1:7777/lent"}}), true), run.want);
+  }
+  ::unsetenv("STATUS_SERVER_URL");
   EXPECT_EQ(rooms_frame::room_status_url(env({{"STATUS_SERVER_URL", "http://s/x"}}), false), "http://s/x");
   EXPECT_EQ(rooms_frame::room_status_url(env({{"CRDT_SERVER_URL", "wss://host/ws/"}}), false), "http://host:8082/status");
   EXPECT_EQ(rooms_frame::room_status_url(env({{"CRDT_SERVER_URL", "ws://host:8080/"}}), false), "http://host:8082/status");

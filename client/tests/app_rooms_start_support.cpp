@@ -8,6 +8,8 @@
 
 #include "client/src/app/app.hpp"
 #include "client/src/app/library_window_calls.hpp"
+#include "client/src/library_window/library_window.hpp"
+#include "client/src/library_window/library_window_state.hpp"
 #include "client/src/modals/modals_state.hpp"
 #include "client/src/os_open/os_open.hpp"
 #include "client/src/pdf/blank_pdf.hpp"
@@ -97,7 +99,7 @@ theme::Rect Window::library_pick() const { return documents_test::library_pick(*
 void Window::set_library(std::function<bool()> has_scores, std::function<void()> show_scores) {
   documents_test::set_library(*app, std::move(has_scores), std::move(show_scores));
 }
-void Window::show_library_window() { library_calls::show(*app); }
+void Window::show_library_window() { library_window::show(*app->library); }
 bool Window::create_prompt_open() const { return documents_test::create_prompt_open(*app); }
 int Window::hosting_armed() const { return documents_test::hosting_armed(*app); }
 void Window::host_if_armed(const std::filesystem::path& pdf) { documents_test::host_if_armed(*app, pdf); }

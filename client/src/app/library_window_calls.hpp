@@ -33,8 +33,6 @@ library_window::LibraryInputs inputs(PdfViewerApp& app);
 
 // The library of the settings' folder, opened when the application is built.
 library::LibraryManager* manager(PdfViewerApp& app);
-// Brings the library into view on the start page.
-void show(PdfViewerApp& app);
 // Whether the window has the focus once this input's events are taken.
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input);
 // A PDF was opened (its load has started): its record is marked opened, or the file added.

@@ -429,7 +429,11 @@ class AppLibraryPick final : public ::client::start_page::LibraryPick {
       return library_window::has_scores(w, in);
     });
   }
-  void show_scores() const override { show(app_); }
+  // All the scores, looked at afresh, for the user to pick the one to host.
+  void show_scores() const override {
+    show_library_hub(app_, library::LibraryCategory::AllScores);
+    refresh(app_);
+  }
 
  private:
   PdfViewerApp& app_;
@@ -450,10 +454,6 @@ library::LibraryManager* manager(PdfViewerApp& app) {
   return with_library(app, [](LibraryWindowState& w, const LibraryInputs& in, commands::Commands&) {
     return library_window::manager(w, in);
   });
-}
-
-void show(PdfViewerApp& app) {
-  if (app.library) library_window::show(*app.library);
 }
 
 void follow_focus(PdfViewerApp& app, const platform::shell::RawInput& input) {

@@ -286,9 +286,12 @@ void frame_epilogue(BoardState& b, const BoardInputs& in, const Host& host, Out&
   // What changed the marks this frame goes to the room.
   if (ctx.document_changed && in.room_code) out.push(commands::Command::SendDocumentChanges);
   if (in.room_messages_waiting) f.request_repaint();
+  // The frame's requests are all carried out: its context goes with them.
+  b.frame.reset();
 }
 
 void end_of_frame(BoardState& b, const BoardInputs&, Out&, platform::shell::Frame&) {
+  // A frame that ended before the epilogue drops its context here.
   b.frame.reset();
   // The keys gathered for this frame served the pedal, the zoom and the board's scroll.
   b.keys.clear();

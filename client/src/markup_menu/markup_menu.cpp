@@ -37,8 +37,9 @@ std::optional<tools::SelectedItem> mark_at(const std::vector<theme::Rect>& page_
 }
 
 void step(MarkupMenuState& m, const Deps& deps, platform::shell::Frame& f) {
-  // Full screen hides the board's tools, and the menu with them.
-  if (!f.imgui() || !deps->on_board() || f.fullscreen()) {
+  // Off the board (the start page, the rehearsal timeline shown) there is no menu; full screen
+  // keeps it, as it keeps the marks it acts on.
+  if (!f.imgui() || !deps->on_board()) {
     m.request.reset();
     return;
   }

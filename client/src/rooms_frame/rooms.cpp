@@ -54,12 +54,9 @@ void start_room_status_worker(RoomsState& r, const RoomsInputs& in, std::vector<
 }  // namespace
 
 std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers) {
-  // A test run asks only a server on this machine: an address elsewhere gives the one on which
-  // nothing answers.
-  if (test_servers) {
-    std::optional<std::string> status = env("STATUS_SERVER_URL");
-    return status && api::is_test_safe_url(*status) ? *status : std::string("http://127.0.0.1:9/status");
-  }
+  // A test run asks only a server on this machine, read from the process's environment as every
+  // test server is: an address elsewhere gives the one on which nothing answers.
+  if (test_servers) return api::test_server_from_env("STATUS_SERVER_URL", "http://127.0.0.1:9/status");
   if (auto status = env("STATUS_SERVER_URL")) return *status;
   std::string collab = env("CRDT_SERVER_URL").value_or(kDefaultCollabUrl);
   for (const char* host : kServiceHosts)

@@ -196,7 +196,9 @@ void load_roster_once(RoomsState& r, const LessonsInputs& in);
 // Codes of the "RemoteRoom" items of the history, in history order.
 std::vector<std::string> room_codes_of(const history::HistoryConfig& config);
 
-// The room-status address: STATUS_SERVER_URL, else derived from the collaboration address.
+// The room-status address: STATUS_SERVER_URL, else derived from the collaboration address. A test
+// run (`test_servers`) takes only a test-safe STATUS_SERVER_URL of the process's environment; `env`
+// answers for the others.
 std::string room_status_url(const std::function<std::optional<std::string>(const char*)>& env, bool test_servers);
 
 // What the rooms' steps read of the others, bound once when they are installed; the application
