@@ -494,6 +494,25 @@ TEST(ChromeInApp, TheFavouritesBadgeRemovesOnAClickAndArrangeModeEndsWithTheList
   EXPECT_FALSE(app.favorites->arranging) << "arrange mode cannot stay on without favourites";
 }
 
+// The favourites' picker lives beside its add key: on the dashboard, where no rail is drawn, it
+// closes, and the next score opens without it.
+TEST(ChromeInApp, TheFavouritesPickerClosesWhereNoRailIsDrawn) {
+  OpenScore o("chrome_fav_dashboard_");
+  app::PdfViewerApp& app = *o.app;
+  app.rails->shown = {false, false, false, false, true};
+  o.frames(2);
+  o.click("favorites:add");
+  ASSERT_TRUE(app.favorites->picker_open);
+  app.close_to_dashboard();
+  o.frames(2);
+  ASSERT_TRUE(std::holds_alternative<app::mode::Dashboard>(app.mode));
+  EXPECT_FALSE(app.favorites->picker_open);
+  ASSERT_TRUE(app.open_file_path(o.score.pdf));
+  o.frames(3);
+  EXPECT_FALSE(app.favorites->picker_open);
+  EXPECT_FALSE(o.rect("favorites_picker"));
+}
+
 // The application's copy as the settings give it at start and at a restore of the toolbars.
 TEST(ChromeInApp, TheFavouritesComeFromTheSettings) {
   history::HistoryConfig c;
