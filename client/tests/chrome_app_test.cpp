@@ -462,6 +462,57 @@ TEST(ChromeInApp, TheFavouritesRailFollowsTheListTheApplicationKeeps) {
   EXPECT_FALSE(o.rect("favorites:tool:Chords"));
 }
 
+// In arrange mode a favourite's corner badge removes its tool on a click, pressed and let go on
+// it: the press alone removes nothing. The change is saved. Arrange mode stays on while favourites
+// are shown and ends, after the arrange key is drawn as "Done", once none is left.
+TEST(ChromeInApp, TheFavouritesBadgeRemovesOnAClickAndArrangeModeEndsWithTheList) {
+  OpenScore o("chrome_fav_badge_");
+  app::PdfViewerApp& app = *o.app;
+  app.rails->shown = {false, false, false, false, true};
+  app.favorites->ids.ids = {"pen", "text"};
+  o.frames(2);
+  o.click("favorites:arrange");
+  o.frames(2);
+  ASSERT_TRUE(app.favorites->arranging);
+  for (const char* tool : {"Pen", "Text"}) {
+    SCOPED_TRACE(tool);
+    const auto badge = o.rect(std::string("favorites:remove:") + tool);
+    ASSERT_TRUE(badge);
+    o.h.move_pointer({badge->center().x, badge->center().y});
+    o.frames(1);
+    o.h.press();
+    o.frames(2);
+    EXPECT_TRUE(o.rect(std::string("favorites:tool:") + tool)) << "a press alone removes nothing";
+    o.h.release();
+    // The release, then two frames for the rail to take its new size and place.
+    o.frames(4);
+    EXPECT_FALSE(o.rect(std::string("favorites:tool:") + tool));
+  }
+  EXPECT_TRUE(app.favorites->ids.ids.empty());
+  EXPECT_TRUE(app.history->config.favorite_tools.empty());
+  EXPECT_TRUE(app.history->config.favorite_tools_dirty) << "the change is stamped, owed and saved";
+  EXPECT_FALSE(app.favorites->arranging) << "arrange mode cannot stay on without favourites";
+}
+
+// The favourites' picker lives beside its add key: on the dashboard, where no rail is drawn, it
+// closes, and the next score opens without it.
+TEST(ChromeInApp, TheFavouritesPickerClosesWhereNoRailIsDrawn) {
+  OpenScore o("chrome_fav_dashboard_");
+  app::PdfViewerApp& app = *o.app;
+  app.rails->shown = {false, false, false, false, true};
+  o.frames(2);
+  o.click("favorites:add");
+  ASSERT_TRUE(app.favorites->picker_open);
+  app.close_to_dashboard();
+  o.frames(2);
+  ASSERT_TRUE(std::holds_alternative<app::mode::Dashboard>(app.mode));
+  EXPECT_FALSE(app.favorites->picker_open);
+  ASSERT_TRUE(app.open_file_path(o.score.pdf));
+  o.frames(3);
+  EXPECT_FALSE(app.favorites->picker_open);
+  EXPECT_FALSE(o.rect("favorites_picker"));
+}
+
 // The application's copy as the settings give it at start and at a restore of the toolbars.
 TEST(ChromeInApp, TheFavouritesComeFromTheSettings) {
   history::HistoryConfig c;

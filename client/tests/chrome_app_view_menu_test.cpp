@@ -105,6 +105,62 @@ TEST(ChromeInApp, ViewMenuRowsAct) {
   EXPECT_EQ(bar.menu.experimental_audition, o.app->history->config.enable_experimental_audition);
 }
 
+// The View menu's filter submenus carried out by the application: a score view and a recency
+// last for the session and hide marks on the board; the printed-fingering filter is stored and saved
+// only when its byte changes: "Hide All" stores 7, "Show All" 0, a second "Show All" nothing.
+TEST(ChromeInApp, TheViewMenusFiltersAreCarriedOut) {
+  namespace ma = shared::markup_access;
+  OpenScore o("chrome_view_filters_");
+  o.frames(3);
+  history::HistoryConfig& config = o.app->history->config;
+  const std::filesystem::path file = o.app->history->path;
+  auto stored = [&] {
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find("\"guitar_fingering_filter\":");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find_first_of(",}", at) - at);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> pick;
+    std::function<bool()> holds;
+  };
+  const Case cases[] = {
+      {"Clean Score", [&] { o.app->menus->score_view = uint8_t{3}; },
+       [&] { return o.app->chrome->score_filter.view == ma::MarkupView::Clean; }},
+      {"Mine Only", [&] { o.app->menus->score_view = uint8_t{1}; },
+       [&] { return o.app->chrome->score_filter.view == ma::MarkupView::Mine; }},
+      {"Older than 30 Days", [&] { o.app->menus->recency = uint8_t{3}; },
+       [&] { return o.app->chrome->score_filter.recency == ma::MarkupRecency::Archive; }},
+      {"Hide Left Hand", [&] { o.app->menus->fingering = FingeringClick::Left; },
+       [&] { return config.guitar_fingering_filter == 1 && stored() == "\"guitar_fingering_filter\": 1"; }},
+      {"Hide All", [&] { o.app->menus->fingering = FingeringClick::HideAll; },
+       [&] { return config.guitar_fingering_filter == 7 && stored() == "\"guitar_fingering_filter\": 7"; }},
+      {"Show All", [&] { o.app->menus->fingering = FingeringClick::ShowAll; },
+       [&] { return config.guitar_fingering_filter == 0 && stored() == "\"guitar_fingering_filter\": 0"; }},
+      {"Hide String Numbers", [&] { o.app->menus->fingering = FingeringClick::Strings; },
+       [&] { return config.guitar_fingering_filter == 4 && stored() == "\"guitar_fingering_filter\": 4"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.pick();
+    o.frames(2);
+    EXPECT_TRUE(c.holds());
+  }
+  // With nothing hidden "Show All" is disabled, so a second one stores nothing; "Hide All" is
+  // offered again.
+  o.app->menus->fingering = FingeringClick::ShowAll;
+  o.frames(2);
+  ASSERT_EQ(config.guitar_fingering_filter, 0);
+  MenuBarInput bar;
+  menus::fill_view_menus(app::menus_calls::deps(*o.app), bar, false);
+  const std::vector<MenuRow> rows = fingering_rows(bar.fingering, bar.has_vector_fingerings);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows.back().label, "Show All");
+  EXPECT_FALSE(rows.back().enabled);
+  EXPECT_TRUE(rows[rows.size() - 2].enabled);
+}
+
 // The rows of the menu opened under `title`, top to bottom, as the last frame laid them out.
 std::vector<sh::PaintRect> menu_rows(OpenScore& o, std::string_view title) {
   const auto& items = o.h.last_items();

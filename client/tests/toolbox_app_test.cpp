@@ -63,9 +63,10 @@ TEST(ToolboxInApp, ZoomKeysAndCloseActOnTheApplication) {
   apply_report(d, state, frame, sh::Clock::now(), 1.0);
   EXPECT_FLOAT_EQ(a.document->zoom_factor, opened * 1.2f);
   frame = {};
-  frame.strip.field = 15;
+  // The field's least percentage is the zoom as it is, below the keys' floor.
+  frame.strip.field = 20;
   apply_report(d, state, frame, sh::Clock::now(), 2.0);
-  EXPECT_FLOAT_EQ(a.document->zoom_factor, 0.25f);
+  EXPECT_FLOAT_EQ(a.document->zoom_factor, 0.2f);
   frame = {};
   frame.strip.close = true;
   read_others(d, state.strip);
@@ -155,7 +156,7 @@ TEST(ToolboxInApp, EachViewTheStripReadsComesFromTheApplication) {
        [&] { return d->document_path() == pdf && d->pdf_loaded() && d->page_count() == a.board->pages.sizes.size(); }},
       {"zoom", {}, [&] { return d.zoom == &a.document->zoom_factor; }},
       {"settings", {}, [&] { return d->history() == a.history.get(); }},
-      {"signed out", {}, [&] { return !d->signed_in_with_token(); }},
+      {"signed out", {}, [&] { return !d->signed_in(); }},
       {"the acoustic turn's switch", {}, [&] { return d.turning_enabled == &a.chrome->turning_enabled; }},
       {"the preferences' keys", {},
        [&] {

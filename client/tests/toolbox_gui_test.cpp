@@ -380,13 +380,13 @@ TEST(ToolboxGui, EyeAndEarFollowTheirSettings) {
 }
 
 // The zoom field is 20 points high, centred on the strip's middle line, its text centred in it;
-// a double click types the percentage, kept within 20..500 (the zoom then within the keys' range),
+// a double click types the percentage, kept within 20..500 (the zoom is that percentage over 100),
 // and a drag moves it 5 per point.
 TEST(ToolboxGui, TheZoomFieldIsTwentyPointsHighAndTakesTypedAndDraggedPercentages) {
   struct Case {
     const char* typed;
     float zoom;
-  } cases[] = {{"900", 5.0f}, {"15", 0.25f}, {"133", 1.33f}};
+  } cases[] = {{"900", 5.0f}, {"15", 0.2f}, {"133", 1.33f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     Strip s;

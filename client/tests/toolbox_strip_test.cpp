@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "client/src/ui/toolbar/toolbox.hpp"
+#include "client/src/ui/toolbar/toolbox_strip.hpp"
 
 namespace client::ui::toolbar {
 namespace {
@@ -20,11 +21,11 @@ TEST(ToolboxStrip, ZoomKeysAndFieldKeepTheirRange) {
     EXPECT_FLOAT_EQ(zoom_out_step(c.zoom), c.out);
   }
   EXPECT_EQ(zoom_field_value(zoom_in_step(1.0f)), 120);
-  // The field's drag range reaches 20 %; an edit below the keys' floor lands on it.
-  EXPECT_FLOAT_EQ(zoom_from_field(15), 0.25f);
-  EXPECT_EQ(zoom_field_value(zoom_from_field(15)), 25);
-  EXPECT_FLOAT_EQ(zoom_from_field(20), 0.25f);
-  EXPECT_FLOAT_EQ(zoom_from_field(650), 5.0f);
+  // The field holds 20..500 and its percentage is the zoom as it is: typing 15 shows 20 % and
+  // zooms to 0.2, below the keys' floor.
+  EXPECT_FLOAT_EQ(zoom_from_field(clamp_zoom_percent(15)), 0.2f);
+  EXPECT_EQ(zoom_field_value(zoom_from_field(clamp_zoom_percent(15))), 20);
+  EXPECT_FLOAT_EQ(zoom_from_field(clamp_zoom_percent(900)), 5.0f);
   EXPECT_FLOAT_EQ(zoom_from_field(133), 1.33f);
   EXPECT_FLOAT_EQ(clamp_strip_zoom(std::nanf("")), 1.0f);
 }
@@ -40,6 +41,9 @@ TEST(ToolboxStrip, PaletteFollowsTheThemeAndDefaultsToSonataGold) {
 TEST(ToolboxStrip, TitleComesFromTheRoomNameElseTheFileStem) {
   EXPECT_EQ(strip_title(true, std::string("Quartet"), std::string("/s/Bach.pdf")), "Quartet");
   EXPECT_EQ(strip_title(true, std::nullopt, std::string("/s/Bach.pdf")), "Bach");
+  // A room's name, even an empty one, is the title; an empty title is not drawn.
+  EXPECT_EQ(strip_title(true, std::string(), std::string("/s/Bach.pdf")), "");
+  EXPECT_FALSE(title_place(100, 1000, *strip_title(true, std::string(), std::string("/s/Bach.pdf"))).drawn);
   EXPECT_EQ(strip_title(false, std::nullopt, std::string("/s/Bach Suite.pdf")), "Bach Suite");
   EXPECT_EQ(strip_title(false, std::nullopt, std::nullopt), std::nullopt);
   EXPECT_EQ(strip_title(false, std::nullopt, std::string("/")), std::nullopt);
@@ -290,14 +294,14 @@ TEST(ToolboxStrip, ZoomChangesAreStampedAndNoted) {
   EXPECT_FLOAT_EQ(s.zoom, 1.2f);
   EXPECT_DOUBLE_EQ(s.last_zoom_change, 7.5);
   r = {};
-  r.field = 15;
+  r.field = 20;
   apply_strip_report(s, r, hf, hub, calls, 8.0);
-  EXPECT_FLOAT_EQ(s.zoom, 0.25f);
+  EXPECT_FLOAT_EQ(s.zoom, 0.2f);
   r = {};
   apply_strip_report(s, r, hf, hub, calls, 9.0);  // nothing pressed: nothing stamped
   EXPECT_DOUBLE_EQ(s.last_zoom_change, 8.0);
   ASSERT_EQ(noted.size(), 2u);
-  EXPECT_FLOAT_EQ(noted[1], 0.25f);
+  EXPECT_FLOAT_EQ(noted[1], 0.2f);
 }
 
 TEST(ToolboxStrip, PlayReportsThatPlaybackIsNotAvailable) {

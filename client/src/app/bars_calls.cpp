@@ -66,10 +66,7 @@ class AppStrip final : public ui::toolbar::StripHost {
     modals::set_recap_room(app_, rooms::recap_room(app_));
   }
   history::HistoryManager* history() const override { return app_.history.get(); }
-  bool signed_in_with_token() const override {
-    const api::Identity* id = account::identity(app_);
-    return account::signed_in(app_) && id && !id->token.empty();
-  }
+  bool signed_in() const override { return account::signed_in(app_) && account::identity(app_); }
   bool playing() const override { return app_.score_play && ps::running(*app_.score_play); }
   bool paused() const override { return app_.score_play && ps::paused(*app_.score_play); }
   bool reading_running() const override { return app_.modals && modals::score_reading_running(app_); }

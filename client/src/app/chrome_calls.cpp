@@ -114,6 +114,8 @@ class AppChrome final : public chrome_frame::Host {
     return app_.rail_tool_key(area, tool, size);
   }
   std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const override { return app_.favorites_picker(); }
+  void rail_favorites(RailDraw& column, float key_size) const override { app_.rail_favorites(column, key_size); }
+  void render_favorites_overlays() const override { app_.render_favorites_overlays(); }
   bool add_notation_item(NotationSymbol symbol) const override { return app_.add_notation_item(symbol); }
   bool remove_notation_item(NotationSymbol symbol) const override { return app_.remove_notation_item(symbol); }
   bool rail_leads_with_instrument() const override { return app_.rail_leads_with_instrument(); }

@@ -1,9 +1,11 @@
 // The favourite tools' operations of the application object, over the favourites module and the
 // settings.
 #include "client/src/app/app.hpp"
+#include "client/src/app/chrome_calls.hpp"
 #include "client/src/app/favorites.hpp"
 #include "client/src/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
+#include "client/src/theme/style.hpp"
 
 namespace client::app {
 
@@ -28,6 +30,15 @@ shared::favorites::SyncPlan PdfViewerApp::apply_remote_favorites(const std::stri
 std::vector<std::pair<model::ToolType, bool>> PdfViewerApp::favorites_picker() const {
   if (!favorites) return {};
   return chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
+}
+
+void PdfViewerApp::rail_favorites(chrome::RailDraw& column, float key_size) {
+  ::client::chrome::rail_favorites(column, key_size);
+  if (favorites) chrome_frame::apply_favorites_keys(::client::chrome::deps(*this), column.out.favorites);
+}
+
+void PdfViewerApp::render_favorites_overlays() {
+  if (favorites) chrome_frame::render_favorites_overlays(::client::chrome::deps(*this), theme::active_theme());
 }
 
 namespace favorites {

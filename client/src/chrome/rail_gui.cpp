@@ -10,6 +10,7 @@
 #include "client/src/theme/paint.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/theme/controls.hpp"
+#include "client/src/theme/item.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -145,14 +146,16 @@ bool favorites_rail::remove_badge(ImGuiContext* gui, Rect key, tools::ToolType t
   tip.fancy_tooltip("Remove from Favorites");
   if (!over) return false;
   ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  return ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  // A click: pressed on the badge and let go there without a drag.
+  const ImVec2 pressed_at = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+  return theme::clicked_now() && remove_badge_hit(key).contains({pressed_at.x, pressed_at.y});
 }
 
 void rail_favorites(RailDraw& d, float size) {
   const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
   const std::vector<std::string> visible = d.in.favorites->visible(known);
   const std::vector<tools::ToolType> shown = tools::favorite_ids::tool_for_id(std::span<const std::string>(visible));
-  const bool arranging = d.in.favorites_arranging && !visible.empty();
+  const bool arranging = d.in.favorites_arranging;
   for (std::size_t i = 0; i < visible.size() && i < shown.size(); ++i) {
     const tools::ToolType t = shown[i];
     const std::string tname(tools::tool_name(t));
@@ -164,7 +167,8 @@ void rail_favorites(RailDraw& d, float size) {
       if (k.clicked) d.out.chosen = toggled_tool(d.in.current, t);
       continue;
     }
-    // Over its corner badge the key gives way to the badge's own tooltip.
+    // Only the topmost control under the pointer is hovered: over its corner badge the key shows
+    // no hover card of its own, the badge's tooltip does.
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 m = ImGui::GetIO().MousePos;
     const bool over = remove_badge_hit(Rect{{at.x, at.y}, {at.x + size, at.y + size}}).contains({m.x, m.y});
@@ -252,7 +256,10 @@ RailOutput show_tool_rail(ImGuiContext* gui, const RailInput& in, AppTheme th) {
     const bool instrument_first = in.leads_with_instrument && !favorites_rail;
     const bool instrument_keys = !plain.empty() || h > 0;
     if (favorites_rail) {
-      rail_favorites(d, s);
+      if (in.favorites_keys)
+        in.favorites_keys(d, s);
+      else
+        rail_favorites(d, s);
     } else if (!instrument_first) {
       toolbox();
       if (instrument_keys) rail_divider(th);

@@ -47,6 +47,10 @@ struct RailInput {
   std::string undo_keys, redo_keys;
   // A plain tool key as the application draws it; unset, `rail_tool_key` below.
   std::function<RailDrawn(RailDraw&, tools::ToolType, float)> tool_key;
+  // The favourites hub's keys as the application draws them and carries out their report
+  // (given the rail's column and the key size); unset, `rail_favorites` below, its report left in
+  // the rail's output.
+  std::function<void(RailDraw&, float)> favorites_keys;
 };
 
 // What the favourites keys reported this frame.

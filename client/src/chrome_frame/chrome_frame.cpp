@@ -64,7 +64,10 @@ void pill_and_timeline_step(ChromeState& s, const Deps& d, platform::shell::Fram
 
 // The tool rail with its companions, its favourites and its flyout.
 void rail_step(ChromeState& s, const Deps& d, platform::shell::Frame& f) {
-  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history()) render_tool_rail(s, d, f);
+  if (!std::holds_alternative<model::mode::Dashboard>(*d.mode) && d->history())
+    render_tool_rail(s, d, f);
+  else
+    d->render_favorites_overlays();  // no rail drawn: the favourites' picker closes
 }
 
 // After the notation toolbar: the room's banners, the pending toast, the room's markup pill, then

@@ -111,6 +111,11 @@ class Host {
   // The tools the favourites' picker offers, in the id table's order, each with whether it is a
   // favourite.
   virtual std::vector<std::pair<tools::ToolType, bool>> favorites_picker() const = 0;
+  // The favourites hub's keys drawn into the rail's column with the rail's key size, their report
+  // carried out (the application's `rail_favorites`); and after the rail, the favourites' picker or
+  // hint island (its `render_favorites_overlays`).
+  virtual void rail_favorites(RailDraw& column, float key_size) const = 0;
+  virtual void render_favorites_overlays() const = 0;
   // Whether a window over the board takes this frame's Escape for itself (a dial, an inspector,
   // the palette, the chord editor), and the open comment's card closed.
   virtual bool window_takes_escape() const = 0;
@@ -209,6 +214,14 @@ void draw_part_pill(const Deps& d, platform::shell::Frame& f);
 // (`rail_rect`, `metronome_key_place`), for the options bar drawn before them.
 void lay_out_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
 void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f);
+// What the favourites hub's keys reported this frame, after the last of them: a removal (or else a
+// move) of the list, saved through `favorites_changed`; arrange mode and the picker toggled; arrange
+// mode ended while no favourite is shown.
+void apply_favorites_keys(const Deps& d, const FavoritesOutput& keys);
+// After the rail: while the favourites hub is shown and its add key was drawn this frame, the
+// picker beside the rail (a pick added and saved; a press outside it and the add key, or Escape,
+// closes it) or, while it is closed and no favourite is shown, the hint; else the picker closes.
+void render_favorites_overlays(const Deps& d, AppTheme theme);
 // The notation toolbar, beside the rail and below the settings and tip pills of this frame, which
 // are drawn before it; hidden with the rail's companions. It runs its picker while that is open.
 void render_notation_toolbar(ChromeState& s, const Deps& d, platform::shell::Frame& f);

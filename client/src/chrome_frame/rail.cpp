@@ -55,7 +55,19 @@ struct Favorites {
   }
 };
 
-void render_favorites_overlays(const Deps& d, Favorites& fav, const RailOutput& out, AppTheme th) {
+}  // namespace
+
+void apply_favorites_keys(const Deps& d, const FavoritesOutput& keys) {
+  Favorites fav(d);
+  const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
+  if (apply_arrange(fav.list, known, keys.remove, keys.move)) fav.changed(d);
+  if (keys.toggle_arranging) fav.arranging = !fav.arranging;
+  if (fav.list.visible(known).empty()) fav.arranging = false;
+  if (keys.toggle_picker) fav.picker_open = !fav.picker_open;
+}
+
+void render_favorites_overlays(const Deps& d, AppTheme th) {
+  Favorites fav(d);
   FavoriteTools& list = fav.list;
   const bool shown = d.rails && d.rails->shown[4];
   if (!shown) {
@@ -63,10 +75,6 @@ void render_favorites_overlays(const Deps& d, Favorites& fav, const RailOutput& 
     return;
   }
   const KnownTool known = [](std::string_view id) { return tools::favorite_ids::desktop_knows(id); };
-  if (apply_arrange(list, known, out.favorites.remove, out.favorites.move)) fav.changed(d);
-  if (out.favorites.toggle_arranging) fav.arranging = !fav.arranging;
-  if (list.visible(known).empty()) fav.arranging = false;
-  if (out.favorites.toggle_picker) fav.picker_open = !fav.picker_open;
   const auto add = rect_of(ImGui::GetCurrentContext(), "favorites:add");
   if (!add) {
     fav.picker_open = false;
@@ -89,6 +97,8 @@ void render_favorites_overlays(const Deps& d, Favorites& fav, const RailOutput& 
   const bool escape = escape_pressed();
   fav.picker_open = picker_stays_open(true, outside, escape);
 }
+
+namespace {
 
 // Annotating is locked while the rehearsal timeline shows a past moment.
 bool annotating_locked(const ChromeState& s) { return s.timeline_past; }
@@ -405,10 +415,11 @@ void render_tool_rail(ChromeState& s, const Deps& d, platform::shell::Frame& f) 
   in.favorites_arranging = favorites.arranging;
   in.favorites_picker_open = favorites.picker_open;
   in.tool_key = [&d](RailDraw& area, tools::ToolType tool, float size) { return d->rail_tool_key(area, tool, size); };
+  in.favorites_keys = [&d](RailDraw& area, float size) { d->rail_favorites(area, size); };
   const RailOutput out = show_tool_rail(ImGui::GetCurrentContext(), in, th);
   if (out.favorites.pulsing) f.request_repaint_after(std::chrono::milliseconds(33));
   draw_full_companions(s, d, in.in_room, out.key_size, in.free_area, f.fullscreen(), f.time(), th);
-  render_favorites_overlays(d, favorites, out, th);
+  d->render_favorites_overlays();
   s.rail_size = out.rail.max - out.rail.min;
   s.rail_rect = out.rail;
   // The rows drawn before the rail show a tool picked on it in the next frame: it comes at once.

@@ -31,7 +31,7 @@ void read_others(const StripDeps& d, StripState& s) {
   s.close_prompt_offered = d->close_prompt_offered();
   if (const history::HistoryManager* h = d->history()) {
     const history::HistoryConfig& c = h->config;
-    s.signed_in = d->signed_in_with_token();
+    s.signed_in = d->signed_in();
     s.acoustic_enabled = d.turning_enabled && *d.turning_enabled;
     s.hands_free_enabled = c.hands_free.enabled;
     s.acoustic_min_confidence = c.acoustic_turn.config.min_confidence;

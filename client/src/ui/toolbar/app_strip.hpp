@@ -57,10 +57,10 @@ class StripHost : public chrome::MenuBodies {
   virtual std::optional<std::string> guest_lesson_room() const = 0;
   virtual bool close_prompt_offered() const = 0;
   virtual void raise_close_prompt() const = 0;
-  // The settings (none before they are read at start), and whether an account is signed in with a
-  // session token (the recap is sent through the account).
+  // The settings (none before they are read at start), and whether an account is signed in (its
+  // state and its user both there).
   virtual history::HistoryManager* history() const = 0;
-  virtual bool signed_in_with_token() const = 0;
+  virtual bool signed_in() const = 0;
   // Score playback: the run, paused, the reading running, and whether anything of it can sound
   // (none: not known yet).
   virtual bool playing() const = 0;

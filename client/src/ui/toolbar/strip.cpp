@@ -28,11 +28,11 @@ float clamp_strip_zoom(float zoom) {
 float zoom_in_step(float zoom) { return clamp_strip_zoom(zoom * 1.2f); }
 float zoom_out_step(float zoom) { return clamp_strip_zoom(zoom * 0.8f); }
 long zoom_field_value(float zoom) { return std::lround(zoom * 100.0f); }
-float zoom_from_field(long percent) { return clamp_strip_zoom(static_cast<float>(percent) / 100.0f); }
+float zoom_from_field(long percent) { return static_cast<float>(percent) / 100.0f; }
 
 std::optional<std::string> strip_title(bool in_room, const std::optional<std::string>& room_name,
                                        const std::optional<std::string>& pdf_path) {
-  if (in_room && room_name && !room_name->empty()) return *room_name;
+  if (in_room && room_name) return *room_name;
   if (!pdf_path) return std::nullopt;
   const std::string stem = std::filesystem::path(*pdf_path).stem().string();
   if (stem.empty()) return std::nullopt;

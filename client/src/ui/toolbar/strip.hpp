@@ -36,12 +36,12 @@ float zoom_in_step(float zoom);
 float zoom_out_step(float zoom);
 // The field shows the zoom as a whole percentage.
 long zoom_field_value(float zoom);
-// An edited percentage as a zoom, kept within the keys' range (the field's own drag range reaches
-// 20 %, a zoom nothing else accepts).
+// An edited percentage as a zoom: the percentage over 100 (the field keeps it within 20..500).
 float zoom_from_field(long percent);
 
-// The title: the room's name inside a named room, else the file stem of the PDF path (its bytes
-// decoded, invalid sequences replaced); none without a stem.
+// The title: the room's name inside a room that has one (an empty name is an empty title, drawn as
+// nothing), else the file stem of the PDF path (its bytes decoded, invalid sequences replaced);
+// none without a stem.
 std::optional<std::string> strip_title(bool in_room, const std::optional<std::string>& room_name,
                                        const std::optional<std::string>& pdf_path);
 
@@ -64,7 +64,7 @@ struct CloseContext {
   std::optional<std::string> guest_lesson_room;  // the room code of a lesson joined as a guest
   uint8_t room_role = 0;                         // 1 = host
   bool close_prompt_offered = false;
-  bool signed_in = false;  // an account signed in with a session token
+  bool signed_in = false;  // an account signed in
 };
 // `lesson_activity` is asked only when the answer depends on it.
 CloseStep close_step(const CloseContext& ctx, const std::function<uint32_t()>& lesson_activity);

@@ -341,13 +341,8 @@ ToolboxFrame show_toolbox_content(ImGuiContext* gui, const StripInput& in, Rect 
     r.ear = clicked && face.clickable;
     chrome::note_rect(gui, "acoustic_ear", {vv(ImGui::GetItemRectMin()), vv(ImGui::GetItemRectMax())});
   }
-  {
-    const float x = row.place({chrome::kPillDividerWidth, kStripKeySize});
-    const Rect bar = chrome::pill_divider_bar({{x, middle - 12}, {x + chrome::kPillDividerWidth, middle + 12}});
-    ImGui::Dummy({chrome::kPillDividerWidth, kStripKeySize});
-    ImGui::GetWindowDrawList()->AddRectFilled(iv(bar.min), iv(bar.max),
-                                              theme::to_toolkit(chrome::border_color(th)));
-  }
+  row.place({chrome::kPillDividerWidth, kStripKeySize});
+  chrome::pill_divider(th, kStripKeySize);
   row.place(key);
   r.zoom_in = chrome::Key::show(strip_key(theme::icon_plus, "zoom_in", "Zoom in", "",
                                           "Hold Ctrl (or Cmd) and scroll to zoom smoothly."),

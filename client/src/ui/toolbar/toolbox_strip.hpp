@@ -22,8 +22,8 @@ using chrome::kStripHeight;
 inline constexpr float kStripRowHeight = 26;
 inline constexpr int kZoomMinPercent = 20, kZoomMaxPercent = 500;
 
-// A typed or dragged percentage kept in the field's range, 20..500. The zoom it becomes is kept in
-// 0.25..5.0 like every other zoom change, so 20 lands on 25 %.
+// A typed or dragged percentage kept in the field's range, 20..500; the zoom it becomes is that
+// percentage over 100, so 20 % is a zoom of 0.2, below the zoom keys' floor of 0.25.
 int clamp_zoom_percent(long long percent);
 inline float zoom_factor(int percent) { return float(percent) / 100.0f; }
 
