@@ -19,7 +19,7 @@
 #include "client/src/audio/score_player.hpp"
 #include "platform/src/shell/cursors.hpp"
 #include "client/src/canvas/canvas_state.hpp"
-#include "client/src/chrome/chrome_state.hpp"
+#include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/model/marks.hpp"
 #include "client/src/sync/annotation_document.hpp"

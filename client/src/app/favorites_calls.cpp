@@ -2,7 +2,7 @@
 // settings.
 #include "client/src/app/app.hpp"
 #include "client/src/app/favorites.hpp"
-#include "client/src/chrome/rail_gui.hpp"
+#include "client/src/ui/chrome/rail_gui.hpp"
 #include "client/src/history/history.hpp"
 
 namespace client::app {
@@ -27,7 +27,7 @@ shared::favorites::SyncPlan PdfViewerApp::apply_remote_favorites(const std::stri
 
 std::vector<std::pair<model::ToolType, bool>> PdfViewerApp::favorites_picker() const {
   if (!favorites) return {};
-  return chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
+  return ui::chrome::favorites_offered(favorites->ids, history && history->config.enable_experimental_audition);
 }
 
 namespace favorites {
