@@ -38,7 +38,7 @@ struct Headless : bench::HeadlessGui {
 struct ChromeFrame {
   double now = 100;
   // Sixty pen strokes a second apart, shown at the live present.
-  client::ui::chrome::RehearsalTimelineIndex timeline = [] {
+  client::ui::RehearsalTimelineIndex timeline = [] {
     std::vector<shared::rehearsal_timeline::TimelineEntry> strokes;
     for (int i = 0; i < 60; ++i) {
       auto e = shared::rehearsal_timeline::TimelineEntry::for_located_mark("strokes_map", "stroke", std::nullopt);
@@ -46,7 +46,7 @@ struct ChromeFrame {
       e.at_ms = 1'700'000'000'000 + uint64_t(i) * 1000;
       strokes.push_back(std::move(e));
     }
-    return client::ui::chrome::RehearsalTimelineIndex::make(std::move(strokes));
+    return client::ui::RehearsalTimelineIndex::make(std::move(strokes));
   }();
   NotationToolbarItems items = [] {
     NotationToolbarItems n;

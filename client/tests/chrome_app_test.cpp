@@ -23,7 +23,7 @@
 #include "client/src/app/preferences_calls.hpp"
 #include "client/src/ui/chrome/chrome_state.hpp"
 #include "client/src/ui/chrome/rail.hpp"
-#include "client/src/ui/chrome/timeline.hpp"
+#include "client/src/ui/timeline_bar.hpp"
 #include "client/src/theme/style.hpp"
 #include "client/src/history/history.hpp"
 #include "client/src/ui/menu/menus.hpp"
@@ -925,7 +925,7 @@ TEST(ChromeInApp, TheBannersOutlineIsAnAreaOfItsOwnOverTheBanner) {
   EXPECT_NEAR(w.Pos.y, banner->min.y - 2, 0.5f);
   EXPECT_NEAR(w.Size.x, banner->width() + 4, 0.5f);
   EXPECT_TRUE(w.Flags & ImGuiWindowFlags_NoInputs) << "the pointer passes to the banner";
-  const Color32 c = ui::chrome::timeline_colors(theme::active_theme()).banner;
+  const Color32 c = ui::timeline_colors(theme::active_theme()).banner;
   const ImU32 want = IM_COL32(c.r, c.g, c.b, 255);
   ASSERT_GT(w.DrawList->VtxBuffer.Size, 0);
   const bool banner_coloured = std::any_of(w.DrawList->VtxBuffer.begin(), w.DrawList->VtxBuffer.end(),

@@ -9,6 +9,7 @@
 namespace chrome_screens {
 
 using namespace client::ui::chrome;
+using shared::rehearsal_timeline::RehearsalTimelineIndex;
 
 struct Scene {
     RailPositions positions;

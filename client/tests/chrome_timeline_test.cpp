@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "client/src/ui/chrome/timeline.hpp"
+#include "client/src/ui/timeline_bar.hpp"
 #include "tests/support/run_tool.hpp"
 
 namespace client::ui::chrome {

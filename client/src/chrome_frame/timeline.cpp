@@ -58,7 +58,7 @@ void render_timeline_bar(ChromeState&, const Deps& d, platform::shell::Frame& f)
     case K::Play: t.scrubber.toggle_play(t.index); break;
     case K::Present: t.scrubber.scrub_to(t.index, t.index.stamps.size()); break;
     case K::Scrub: t.scrubber.scrub_to(t.index, static_cast<std::size_t>(a.count)); break;
-    case K::Speed: t.scrubber.speed = next_speed(t.scrubber.speed); break;
+    case K::Speed: t.scrubber.speed = ui::next_speed(t.scrubber.speed); break;
     case K::Close: d->close_timeline(); break;
   }
   if (a.kind != K::None) f.request_repaint();

@@ -15,7 +15,7 @@
 #include "client/src/ui/chrome/islands.hpp"
 #include "client/src/ui/chrome/key.hpp"
 #include "client/src/ui/chrome/menus.hpp"
-#include "client/src/ui/chrome/timeline.hpp"
+#include "client/src/ui/timeline_bar.hpp"
 #include "client/src/theme/widget_types.hpp"
 
 struct ImDrawList;

@@ -4,7 +4,7 @@
 #include "client/src/ui/chrome/grip.hpp"
 #include "client/src/ui/chrome/key.hpp"
 #include "client/src/ui/chrome/overlays.hpp"
-#include "client/src/ui/chrome/timeline.hpp"
+#include "client/src/ui/timeline_bar.hpp"
 #include "client/src/theme/shapes.hpp"
 
 namespace client::ui::chrome {

@@ -1,4 +1,4 @@
-#include "client/src/ui/chrome/timeline.hpp"
+#include "client/src/ui/timeline_bar.hpp"
 
 #include <fmt/format.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <ctime>
 
-namespace client::ui::chrome {
+namespace client::ui {
 
 std::string format_moment(int64_t ms) {
   const int64_t secs = ms >= 0 ? ms / 1000 : -((-(ms + 1)) / 1000) - 1;  // floor
@@ -97,4 +97,4 @@ TimelineColors timeline_colors(std::optional<AppTheme> t) {
   return k[theme::theme_index(t.value_or(theme::kDefaultTheme))];
 }
 
-}  // namespace client::ui::chrome
+}  // namespace client::ui

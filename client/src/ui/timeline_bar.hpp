@@ -11,7 +11,7 @@
 #include "client/src/theme/shapes.hpp"
 #include "shared/src/rehearsal_timeline/rehearsal_timeline.hpp"
 
-namespace client::ui::chrome {
+namespace client::ui {
 
 using theme::AppTheme;
 using theme::Color32;
@@ -54,4 +54,4 @@ struct TimelineColors {
 };
 TimelineColors timeline_colors(std::optional<AppTheme> theme);
 
-}  // namespace client::ui::chrome
+}  // namespace client::ui
